@@ -138,12 +138,9 @@ function(tw_add_tests)
   foreach(t IN LISTS targets)
     target_link_libraries(${t} PRIVATE ${libs})
     # The code under test keeps the build's optimisation; the test files themselves (mostly assertion macros)
-    # compile several times faster without it, which keeps CI short on small machines.
-    if(TW_SANITIZE)
-      target_compile_options(${t} PRIVATE -O0)
-    else()
-      target_compile_options(${t} PRIVATE -O1)
-    endif()
+    # compile faster without it, which keeps CI short on small machines. Measured on the plain build: a batch of
+    # eight node test files took a fifth less processor time at -O0 than at -O1, and the tests ran as fast.
+    target_compile_options(${t} PRIVATE -O0)
     if(A_QT)
       set_target_properties(${t} PROPERTIES AUTOMOC ON)
     endif()
@@ -169,14 +166,21 @@ function(tw_add_tests)
     string(APPEND list "$<JOIN:$<TARGET_OBJECTS:${t}>,\n>\n")
   endforeach()
   file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${exe}.objects CONTENT "${list}")
-  if(A_WHOLE AND NOT TW_TEST_BY_SUITE)
+  set(suite_labels "")
+  if(A_WHOLE AND TW_TEST_WHOLE)
     # Every test in one process, in an order of the moment (the run prints its seed first; --gtest_shuffle
     # --gtest_random_seed=<seed> repeats it): a test that leaves process-wide state behind for the next one fails
-    # here, not only when a developer happens to run the folder whole. Costly, so CTest starts it first.
+    # here, not only when a developer happens to run the folder whole. This is the run the test presets make of
+    # the folder (its tests are not run a second time one suite or one test a process); the longest, so CTest
+    # starts it first. GoogleTest ends its output with the list of the tests that failed, and the presets keep
+    # the end of a long output.
     add_test(NAME ${exe}.WholeShuffled COMMAND ${exe} --gtest_shuffle)
     set_tests_properties(${exe}.WholeShuffled PROPERTIES WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
                                                          ENVIRONMENT "${env}" TIMEOUT 1800 COST 10000
                                                          FIXTURES_REQUIRED ${TW_CHECKOUT_FIXTURE})
+    # The folder's tests stay listed suite by suite (or one by one) for a developer's `ctest -R`; the presets
+    # leave out what carries this label.
+    set(suite_labels in-whole-run)
   endif()
   if(TW_TEST_BY_SUITE)
     # One CTest test per GoogleTest suite, listed when CTest starts (see cmake/TwSuiteTests.cmake).
@@ -185,6 +189,7 @@ function(tw_add_tests)
 set(TW_SUITE_DIR \"${CMAKE_CURRENT_BINARY_DIR}\")
 set(TW_SUITE_ENV \"${env}\")
 set(TW_SUITE_FIXTURE \"${TW_CHECKOUT_FIXTURE}\")
+set(TW_SUITE_LABELS \"${suite_labels}\")
 include(\"${PROJECT_SOURCE_DIR}/cmake/TwSuiteTests.cmake\")
 ")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${suite_script})
@@ -195,7 +200,8 @@ include(\"${PROJECT_SOURCE_DIR}/cmake/TwSuiteTests.cmake\")
   # script that CTest runs after the discovered tests (<exe>_TESTS) are known.
   set(env_script ${CMAKE_CURRENT_BINARY_DIR}/${exe}_environment.cmake)
   file(WRITE ${env_script} "if(${exe}_TESTS)
-  set_tests_properties(\${${exe}_TESTS} PROPERTIES ENVIRONMENT \"${env}\" FIXTURES_REQUIRED ${TW_CHECKOUT_FIXTURE})
+  set_tests_properties(\${${exe}_TESTS} PROPERTIES ENVIRONMENT \"${env}\" FIXTURES_REQUIRED ${TW_CHECKOUT_FIXTURE}
+                       LABELS \"${suite_labels}\")
 endif()
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_script})

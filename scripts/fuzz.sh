@@ -65,12 +65,31 @@ fi
 name=$1
 seconds=$2
 [[ -x "$bin/fuzz_$name" ]] || { echo "fuzz: no target \"$name\" (try --list)" >&2; exit 2; }
-# A target that lays out or draws whole documents is slow per input: short inputs let it explore rather than crawl.
+# The limits of a campaign follow the program's own caps, so that it stops on a fault and never on an input the
+# program handles as designed:
+# - one allocation: at most one decoded picture at the cap on a picture (kMaxDecodedImageBytes, read here from the
+#   source: 200,000,000 bytes, 191 MiB rounded up); a larger one is a fault;
+# - the process: a document's pictures (kMaxDocumentImageBytes, 250,000,000 bytes) and the picture being decoded
+#   with its working memory, beside AddressSanitizer's quarantine of freed memory (256 MB), came to 925 MB at the
+#   most in ten-minute campaigns; 2 GB is a fault;
+# - time: an input of the targets that decode pictures may be a picture at the cap, about 20 processor-seconds
+#   under the sanitizers (images decodes it three times, html_document takes 8 for the page past the cap), so
+#   they allow two minutes, which a busy machine does not reach and a hang does; the other targets stop on an
+#   input that takes over 10 seconds.
+picture_cap=$(sed -n 's/^inline constexpr int64_t kMaxDecodedImageBytes = \([0-9]*\);$/\1/p' \
+  htmlview/images/ht_pixmap.h)
+[[ -n "$picture_cap" ]] || { echo "fuzz: no kMaxDecodedImageBytes in htmlview/images/ht_pixmap.h" >&2; exit 1; }
+timeout=10
 limits=()
 case "$name" in
-  html_document | svg) limits=(-max_len=4096) ;;
+  # A target that lays out or draws whole documents is slow per input: short inputs let it explore rather than
+  # crawl.
+  html_document) timeout=120 limits=(-max_len=4096) ;;
+  images) timeout=120 ;;
+  svg) limits=(-max_len=4096) ;;
 esac
+limits+=(-malloc_limit_mb=$(((picture_cap + (1 << 20) - 1) >> 20)) -rss_limit_mb=2048 -timeout="$timeout")
 work="$root/build/fuzz/corpus/$name"
 mkdir -p "$work" "$root/build/fuzz/crashes"
-exec "$bin/fuzz_$name" "$work" "fuzz/corpus/$name" -max_total_time="$seconds" "${limits[@]}" -timeout=10 -rss_limit_mb=2048 \
-  -malloc_limit_mb=100 -artifact_prefix="$root/build/fuzz/crashes/$name-" -print_final_stats=1
+exec "$bin/fuzz_$name" "$work" "fuzz/corpus/$name" -max_total_time="$seconds" "${limits[@]}" \
+  -artifact_prefix="$root/build/fuzz/crashes/$name-" -print_final_stats=1

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "matrix/kernel_dispatch.h"
@@ -34,10 +35,7 @@ class TGuardedMatrix {
     const std::size_t bytes = Bytes();
     const std::size_t body = (bytes + 32 + page - 1) / page * page;
     mapSize_ = body + page;
-    void* p = mmap(nullptr, mapSize_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) throw std::bad_alloc();
-    map_ = static_cast<char*>(p);
-    mprotect(map_ + body, page, PROT_NONE);
+    map_ = TakeMapping(mapSize_, page);
     char* end = map_ + body;
     std::uintptr_t start = reinterpret_cast<std::uintptr_t>(end) - bytes;
     if (!atGuard) {
@@ -55,7 +53,7 @@ class TGuardedMatrix {
     std::memcpy(data_, o.data_, Bytes());
   }
   TGuardedMatrix& operator=(const TGuardedMatrix&) = delete;
-  ~TGuardedMatrix() { munmap(map_, mapSize_); }
+  ~TGuardedMatrix() { Spares().Put(map_, mapSize_); }
 
   int Width() const { return width_; }
   int Height() const { return height_; }
@@ -103,6 +101,56 @@ class TGuardedMatrix {
   }
 
  private:
+  // Mappings given back by operands of this thread, kept for the next operand of the same size: a mapping, its
+  // guard page and its first use of every page cost system calls and page faults, and the table makes tens of
+  // thousands of operands. A reused body holds the last operand's bytes, which the constructor overwrites
+  // where the new operand lies; the guard page stays unreadable. Unmapped when the thread ends.
+  class TSpareMappings {
+   public:
+    TSpareMappings() = default;
+    TSpareMappings(const TSpareMappings&) = delete;
+    TSpareMappings& operator=(const TSpareMappings&) = delete;
+    ~TSpareMappings() {
+      for (const auto& [map, size] : spares_) munmap(map, size);
+    }
+    char* Take(std::size_t size) {
+      for (std::size_t i = spares_.size(); i-- > 0;)
+        if (spares_[i].second == size) {
+          char* map = spares_[i].first;
+          spares_.erase(spares_.begin() + static_cast<std::ptrdiff_t>(i));
+          return map;
+        }
+      return nullptr;
+    }
+    void Put(char* map, std::size_t size) {
+      // A few of each size are all a test holds at once; older spares beyond that are unmapped.
+      if (spares_.size() >= 64) {
+        munmap(spares_.front().first, spares_.front().second);
+        spares_.erase(spares_.begin());
+      }
+      spares_.emplace_back(map, size);
+    }
+
+   private:
+    std::vector<std::pair<char*, std::size_t>> spares_;
+  };
+  static TSpareMappings& Spares() {
+    static thread_local TSpareMappings spares;
+    return spares;
+  }
+  // A mapping of `size` bytes whose last page may not be touched.
+  static char* TakeMapping(std::size_t size, std::size_t page) {
+    if (char* map = Spares().Take(size)) return map;
+    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    char* map = static_cast<char*>(p);
+    if (mprotect(map + size - page, page, PROT_NONE) != 0) {
+      munmap(map, size);
+      throw std::bad_alloc();
+    }
+    return map;
+  }
+
   int width_, height_, stride_;
   char* map_ = nullptr;
   std::size_t mapSize_ = 0;
