@@ -19,11 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/help_file.h"
 #include "foundation/tests/settings_sandbox.h"
-#include "node/send_schedule.h"
-#include "simulator/ui/form_main.h"
-#include "simulator/ui/program.h"
+#include "simulator/tests/ui/program_under_test.h"
 #include "testsupport/file_events.h"
 #include "testsupport/scoped_env.h"
 
@@ -52,13 +49,8 @@ long long BytesWrittenSoFar() {
 // Starts the program on the sandbox's settings (with "-options <file>" when `options` is given), lets it settle,
 // then times its exit; `file` is the settings file watched.
 TExit StartAndExit(const std::filesystem::path& file, const std::filesystem::path& options) {
-  const std::string optionsText = options.string();
-  std::vector<const char*> argv = {"Tidewell"};
-  if (!options.empty()) argv.insert(argv.end(), {"-options", optionsText.c_str()});
-  argv.push_back(nullptr);
-  const TCommandLine cl = StartProgramProcess(static_cast<int>(argv.size()) - 1, argv.data());
-  InitProgramLibraries();
-  auto windows = std::make_unique<TProgramWindows>(cl);
+  test::ProgramUnderTest program;
+  program.Launch(options.empty() ? std::vector<std::string>{} : std::vector<std::string>{"-options", options.string()});
   // Shown, and its start-up timers run once.
   QElapsedTimer settle;
   settle.start();
@@ -67,17 +59,14 @@ TExit StartAndExit(const std::filesystem::path& file, const std::filesystem::pat
   test::FolderEvents events(file.parent_path());
   const long long writtenBefore = BytesWrittenSoFar();
   const auto start = Clock::now();
-  windows->Main().close();
-  windows.reset();
-  FinishProgramLibraries();
+  program.Main().close();
+  program.Stop();
   TExit exit;
   exit.Ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   exit.Written = BytesWrittenSoFar() - writtenBefore;
   exit.Renames = events.RenamedOnto(file.filename().string());
   std::error_code ec;
   exit.Bytes = static_cast<long long>(std::filesystem::file_size(file, ec));
-  ResetHelpFile();
-  ResetSendOffsetCounter();
   return exit;
 }
 

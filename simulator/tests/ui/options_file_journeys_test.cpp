@@ -14,9 +14,7 @@
 #include <QTest>
 #include <QWidget>
 
-#include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -27,6 +25,7 @@
 #include "node/ui/frame_port_status.h"
 #include "platform/ini_file.h"
 #include "simulator/tests/ui/program_under_test.h"
+#include "simulator/tests/ui/saved_options_compare.h"
 #include "simulator/ui/form_main.h"
 #include "simulator/ui/program.h"
 #include "testsupport/peer_skip.h"
@@ -34,7 +33,6 @@
 #include "testsupport/qt/accessible_action.h"
 #include "testsupport/qt/accessible_text.h"
 #include "testsupport/qt/qt_app.h"
-#include "testsupport/qt/test_fonts.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/temp_dir.h"
 
@@ -44,41 +42,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Writes the window to $TW_GRAB_DIR (default: the system temp folder)/journey_<name>.png.
-void GrabWindow(QWidget* window, const std::string& name) {
-  const char* dir = std::getenv("TW_GRAB_DIR");
-  const fs::path path = (dir ? fs::path(dir) : fs::temp_directory_path()) / ("journey_" + name + ".png");
-  window->grab().save(QString::fromStdString(path.string()));
-}
-
-// The settings boxes of one start as a screen reader has them; each is grabbed and closed with the bus's Press on
-// OK. Any other window that opens is recorded.
-struct SettingsBoxes {
-  std::vector<test::AccessibleReading> Read;
-  std::vector<std::string> Others;
-  test::AnswerModalDialogs Answer;
-  explicit SettingsBoxes(const std::string& grabName)
-      : Answer([this, grabName](QWidget* dialog) {
-          if (qobject_cast<TFormYesNo*>(dialog)) {
-            Read.push_back(test::ReadAccessibleWindow(dialog));
-            GrabWindow(dialog, grabName + "_" + std::to_string(Read.size()));
-            if (test::PressAccessibleButton(dialog, "OK")) return;
-            ADD_FAILURE() << "the box offers no OK on the accessibility bus";
-          } else {
-            Others.push_back(dialog->metaObject()->className() + std::string(" \"") +
-                             dialog->windowTitle().toStdString() + "\"");
-          }
-          dialog->close();
-        }) {}
-};
-
 // The program started as main starts it on an options file, and ended as it ends after its windows closed.
 class OptionsFileLinesJourney : public ::testing::Test {
  protected:
   void StartWithFile(const fs::path& ini) { ASSERT_TRUE(FProgram.Start(ini)); }
   void CloseAndStop() {
-    Main().close();
-    ASSERT_TRUE(test::WaitUntil([&] { return !Main().isVisible(); }));
+    ASSERT_TRUE(FProgram.CloseMain());
     QTest::qWait(50);
     FProgram.Stop();
   }
@@ -104,47 +73,6 @@ struct WrittenFile {
   std::vector<WrittenLine> Lines;
   std::string PortShown;  // what the NMEA 0183 port row shows after the start
 };
-
-// Compares the file the program saved with the one the user wrote, on their bytes. Arguments: the file as written,
-// as saved, the line break the user's lines end with ("CR" or "CRLF"), and one fate a line: keep, comment, drop, or
-// the hex of the line the program writes in its place. Prints every difference, then a count line.
-constexpr const char* kCompareOptionsFilePy = R"(import sys
-written, saved = (open(f, 'rb').read() for f in sys.argv[1:3])
-brk = {'CR': b'\r', 'CRLF': b'\r\n'}[sys.argv[3]]
-fates = open(sys.argv[4], 'rb').read().split()
-def lines(data):
-    parts = data.split(brk)
-    return parts[:-1] if parts[-1] == b'' else parts
-wlines, slines = lines(written), lines(saved)
-if len(fates) != len(wlines): print('%d fates for %d lines' % (len(fates), len(wlines)))
-if not saved.endswith(brk): print('the saved file does not end with the line break of the file')
-stray = b'\n' if brk == b'\r' else b'\r'
-for number, line in enumerate(slines, 1):
-    if stray in line: print('saved line %d holds another line break: %r' % (number, line))
-expected, dropped, counts = [], [], {'keep': 0, 'comment': 0, 'drop': 0, 'written': 0}
-for number, (line, fate) in enumerate(zip(wlines, fates), 1):
-    fate = fate.decode()
-    if fate == 'keep': expected.append((number, line))
-    elif fate == 'comment': expected.append((number, b';' + line))
-    elif fate == 'drop': dropped.append((number, line))
-    else: expected.append((number, bytes.fromhex(fate))); fate = 'written'
-    counts[fate] += 1
-at, added = 0, []
-for number, line in expected:
-    found = at
-    while found < len(slines) and slines[found] != line: found += 1
-    if found == len(slines):
-        print('line %d is not in the saved file as %r' % (number, line)); continue
-    added += slines[at:found]; at = found + 1
-added += slines[at:]
-for line in added:
-    if any((c < 0x20 and c != 9) or c == 0x7f for c in line): print('the added line %r holds a control byte' % line)
-    if line and not (line.startswith(b'[') and line.endswith(b']')) and b'=' not in line:
-        print('the added line %r is no setting' % line)
-for number, line in dropped:
-    if line in saved: print('line %d is still there' % number)
-print('kept %(keep)d, made comments %(comment)d, written in use %(written)d, left out %(drop)d' % counts)
-)";
 
 TEST_F(OptionsFileLinesJourney, KeysAboveTheFirstSectionAndCarriageReturnLineEndsAreToldOnceInLineOrderAndSettled) {
   const std::string notRead = ": the line is not read";
@@ -194,7 +122,7 @@ TEST_F(OptionsFileLinesJourney, KeysAboveTheFirstSectionAndCarriageReturnLineEnd
        "/dev/tidewell-crlf-port, 4800, 8, N, 1"},
   };
   const std::string py = test::PythonWith("sys");
-  const auto compare = dir.Write("compare_options_file.py", kCompareOptionsFilePy);
+  const auto compare = dir.Write("compare_saved_options.py", test::kCompareSavedOptionsPy);
   for (const WrittenFile& f : files) {
     SCOPED_TRACE(f.Name);
     std::string written, fates, told;
@@ -209,10 +137,10 @@ TEST_F(OptionsFileLinesJourney, KeysAboveTheFirstSectionAndCarriageReturnLineEnd
     }
     const fs::path path = dir.Write(std::string(f.Name) + ".ini", written);
     {
-      SettingsBoxes boxes(std::string("options_file_") + f.Name);
+      test::SettingsBoxesHeard boxes(std::string("options_file_") + f.Name);
       StartWithFile(path);
-      ASSERT_TRUE(test::WaitUntil([&] { return !boxes.Read.empty(); }, 10000)) << "nothing is told";
-      const test::AccessibleReading& box = boxes.Read[0];
+      ASSERT_TRUE(test::WaitUntil([&] { return !boxes.YesNo.empty(); }, 10000)) << "nothing is told";
+      const test::AccessibleReading& box = boxes.YesNo[0];
       EXPECT_EQ(box.Name, "Tidewell");
       EXPECT_EQ(box.Buttons, std::vector<std::string>{"OK"});
       ASSERT_EQ(box.Texts.size(), 1u);
@@ -226,27 +154,25 @@ TEST_F(OptionsFileLinesJourney, KeysAboveTheFirstSectionAndCarriageReturnLineEnd
       const std::string shown = Main().FrameNMEA0183PortStatus()->LabelPortInfo->text().toStdString();
       EXPECT_EQ(shown, f.PortShown);
       CloseAndStop();
-      EXPECT_EQ(boxes.Read.size(), 1u) << "a second settings box: " << boxes.Read.back().Texts[0];
+      EXPECT_EQ(boxes.YesNo.size(), 1u) << "a second settings box: " << boxes.YesNo.back().Texts[0];
       EXPECT_TRUE(boxes.Others.empty()) << boxes.Others[0];
     }
     EXPECT_TRUE(IniFileProblems(path).empty()) << IniFileProblems(path)[0].Text;
-    const std::string counts = "kept " + std::to_string(kept) + ", made comments " + std::to_string(commented) +
-                               ", written in use " + std::to_string(replaced) + ", left out " +
-                               std::to_string(dropped) + "\n";
+    const std::string counts = test::SavedOptionsCounts(kept, commented, replaced, dropped);
     const auto writtenFile = dir.Write(std::string(f.Name) + ".written", written);
     const auto fatesFile = dir.Write(std::string(f.Name) + ".fates", fates);
-    const std::string eol = f.Eol == "\r" ? "CR" : "CRLF";
+    const std::string eol = test::LineBreakName(f.Eol);
     std::string out;
     if (!py.empty()) {
       EXPECT_TRUE(test::RunPython(py, compare, {writtenFile.string(), path.string(), eol, fatesFile.string()}, out));
       EXPECT_EQ(out, counts);
     }
     {
-      SettingsBoxes again(std::string("options_file_again_") + f.Name);
+      test::SettingsBoxesHeard again(std::string("options_file_again_") + f.Name);
       StartWithFile(path);
-      test::WaitUntil([&] { return !again.Read.empty(); }, 500);
+      test::WaitUntil([&] { return !again.YesNo.empty(); }, 500);
       EXPECT_TRUE(GlobalIniReadOrder()->ReadProblems().empty()) << GlobalIniReadOrder()->ReadProblems()[0];
-      EXPECT_TRUE(again.Read.empty()) << "a settings box at the second start: " << again.Read[0].Texts[0];
+      EXPECT_TRUE(again.YesNo.empty()) << "a settings box at the second start: " << again.YesNo[0].Texts[0];
       EXPECT_EQ(Main().FrameNMEA0183PortStatus()->LabelPortInfo->text().toStdString(), f.PortShown);
       CloseAndStop();
       EXPECT_TRUE(again.Others.empty()) << again.Others[0];
@@ -271,7 +197,7 @@ TEST_F(OptionsFileLinesJourney, AnOptionsFileThatCannotBeSavedSaysWhichFileAndWh
     ASSERT_NE(qobject_cast<TFormYesNo*>(dialog), nullptr)
         << "an unexpected window: " << dialog->metaObject()->className();
     questions.push_back(test::ReadAccessibleWindow(dialog));
-    GrabWindow(dialog, "options_file_cannot_be_saved_" + std::to_string(questions.size()));
+    test::GrabJourney(dialog, "options_file_cannot_be_saved_" + std::to_string(questions.size()));
     if (!test::PressAccessibleButton(dialog, "Yes")) {
       ADD_FAILURE() << "the question offers no Yes on the accessibility bus";
       dialog->close();
@@ -279,10 +205,7 @@ TEST_F(OptionsFileLinesJourney, AnOptionsFileThatCannotBeSavedSaysWhichFileAndWh
   });
   StartWithFile(folder);
   QTest::qWait(50);
-  Main().close();
-  ASSERT_TRUE(test::WaitUntil([&] { return !Main().isVisible(); }));
-  QTest::qWait(50);
-  FProgram.Stop();
+  ASSERT_NO_FATAL_FAILURE(CloseAndStop());
   ASSERT_EQ(questions.size(), 1u) << "asked " << questions.size() << " times";
   const test::AccessibleReading& question = questions[0];
   EXPECT_EQ(question.Name, "Tidewell");

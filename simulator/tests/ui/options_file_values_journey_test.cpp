@@ -49,12 +49,6 @@ namespace tidewell {
 namespace options_file_values_journey_test {
 namespace {
 
-// Where the pictures of the windows go: $TW_GRAB_DIR, the system temp folder by default.
-std::filesystem::path GrabPath(const std::string& name) {
-  const char* dir = std::getenv("TW_GRAB_DIR");
-  return (dir ? std::filesystem::path(dir) : std::filesystem::temp_directory_path()) / ("journey_" + name + ".png");
-}
-
 // The window as a user sees it, with the tool tip showing over it.
 void GrabWithTip(QWidget* window, const std::string& name) {
   QImage shot = window->grab().toImage();
@@ -63,7 +57,7 @@ void GrabWithTip(QWidget* window, const std::string& name) {
       QPainter painter(&shot);
       painter.drawImage(window->mapFromGlobal(top->pos()), top->grab().toImage());
     }
-  shot.save(QString::fromStdString(GrabPath(name).string()));
+  shot.save(QString::fromStdString(test::JourneyGrabPath(name).string()));
 }
 
 // The rate a pseudo-terminal's line runs at, from its own settings.
@@ -155,8 +149,7 @@ class OptionsFileValuesJourney : public ::testing::Test {
     // What an earlier run left on the lines is not this run's.
     for (test::PtyPair* pty : {&n0183, &n2k})
       pty->ReadMasterUntil([](const std::string&) { return false; }, std::chrono::milliseconds(100));
-    QTest::mouseClick(Main().CBRun(), Qt::LeftButton, {}, QPoint(8, Main().CBRun()->height() / 2));
-    ASSERT_TRUE(test::WaitUntil([&] { return Main().CBRun()->isChecked(); }, 5000)) << "Run did not start";
+    ASSERT_TRUE(FProgram.ClickRun()) << "Run did not start";
   }
 
   // The gateway's bytes until `done` holds for them or 10 s passed.
@@ -214,8 +207,7 @@ TEST_F(OptionsFileValuesJourney, TypedRatesAndStartBytesAsTheUserSpelledThemAreR
         shows(options.CBNMEA2000BaudRate, options.EditNMEA2000BaudRate, c.rate2000);
         EXPECT_EQ(options.CBActisenseStartByte->currentText().toStdString(), c.shownByte);
         QTest::qWait(50);
-        options.grab().save(
-            QString::fromStdString(GrabPath(std::string("options_file_values_") + c.rate2000).string()));
+        test::GrabJourney(&options, std::string("options_file_values_") + c.rate2000);
       });
       ClickRun();
       EXPECT_EQ(LineRate(n0183), std::stoi(c.rate0183)) << "the NMEA 0183 line";

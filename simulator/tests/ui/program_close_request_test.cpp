@@ -35,7 +35,7 @@
 #include "foundation/ui/yes_no_form.h"
 #include "node/ui/form_options.h"
 #include "platform/ini_file.h"
-#include "simulator/tests/ui/program_at_hand.h"
+#include "simulator/tests/ui/program_under_test.h"
 #include "simulator/ui/tool_windows.h"
 #include "testsupport/child_peer.h"
 #include "testsupport/scoped_env.h"
@@ -142,7 +142,7 @@ class CloseRequest : public test::QtTestCase {
   };
 
   test::TempDir dir;
-  test::ProgramAtHand program;
+  test::ProgramUnderTest program;
 };
 
 // With the start box open, SIGTERM answers it and closes the program; its settings file ends as after the box
@@ -160,7 +160,7 @@ TEST_F(CloseRequest, TheStartBoxIsAnsweredAndTheProgramClosesAsFileExitCloses) {
     SCOPED_TRACE(bySignal ? "SIGTERM with the box open" : "the box answered, then File, Exit");
     Outcome o;
     Run run(dir, name, settings);
-    program.Start(run.Settings, true);
+    program.Launch({"-options", run.Settings.string()}, true);
     FileWrites writes(run.Settings);
     test::WhenReady box([] { return test::ModalOnTop<TFormYesNo>() != nullptr; }, [&] {
       TFormYesNo* form = test::ModalOnTop<TFormYesNo>();
@@ -255,7 +255,7 @@ TEST_F(CloseRequest, ADialogOpenedFromAMenuIsAnsweredAsItsCancel) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Run run(dir, c.name, "[FormOptions-Params]\r\nDualEngineSimulation=0\r\n");
-    program.Start(run.Settings, true);
+    program.Launch({"-options", run.Settings.string()}, true);
     std::vector<std::string> restarts;
     program.Main().Starter = [&](const std::vector<std::string>& args) { restarts.push_back(args.back()); };
     test::WhenReady signal(c.ready, [] { kill(getpid(), SIGTERM); });

@@ -89,6 +89,7 @@
 #include "platform/ini_file.h"
 #include "simulator/tests/ui/layout_check.h"
 #include "simulator/tests/ui/program_under_test.h"
+#include "simulator/tests/ui/saved_options_compare.h"
 #include "simulator/ui/binary_bank_widget.h"
 #include "simulator/ui/equipment_frame_widgets.h"
 #include "simulator/ui/form_at_anchor_simulation.h"
@@ -129,14 +130,6 @@ class Step {
  private:
   ::testing::ScopedTrace FTrace;
 };
-
-// Writes the window to $TW_GRAB_DIR (default: the system temp folder)/<name>.png.
-void Grab(QWidget* window, const std::string& name) {
-  const char* dir = std::getenv("TW_GRAB_DIR");
-  const std::filesystem::path path =
-      (dir ? std::filesystem::path(dir) : std::filesystem::temp_directory_path()) / ("journey_" + name + ".png");
-  window->grab().save(QString::fromStdString(path.string()));
-}
 
 std::string Plain(QString text) { return text.remove('&').toStdString(); }
 
@@ -314,6 +307,8 @@ class Journey : public ::testing::Test {
   void TearDown() override { StopProgram(); }
   // The program ends as it does after its windows closed; a test may start it again.
   void StopProgram() { FProgram.Stop(); }
+  // The main window closed as a user closes it (the settings saved); true once it is gone.
+  bool CloseMain() { return FProgram.CloseMain(); }
 
   TFormMain& Main() { return FProgram.Main(); }
 
@@ -337,7 +332,7 @@ class Journey : public ::testing::Test {
     test::AnswerModalDialogs answer([&](QWidget* dialog) {
       auto* options = qobject_cast<TFormOptions*>(dialog);
       ASSERT_NE(options, nullptr) << "the options window did not open: " << dialog->windowTitle().toStdString();
-      Grab(options, "options_opened");
+      test::GrabJourney(options, "options_opened");
       ClickTab(options->PageControlOptions, "NMEA2000");
       QTabWidget* pgns = options->PageControlPGNs;
       for (const std::string& tab : tabs) {
@@ -350,7 +345,7 @@ class Journey : public ::testing::Test {
         for (TFramePGNOptionsView* row : pgns->widget(index)->findChildren<TFramePGNOptionsView*>())
           EXPECT_TRUE(row->CBPGNEnabled->isChecked()) << "tab " << tab << ", row " << row->Row().Caption();
       }
-      Grab(options, "options_ticked");
+      test::GrabJourney(options, "options_ticked");
       QTest::mouseClick(options->findChild<QPushButton*>("ButtonOK"), Qt::LeftButton);
       answered = true;
     });
@@ -364,8 +359,7 @@ class Journey : public ::testing::Test {
 
   void ClickRun() {
     Step s("main window", "click Run");
-    QTest::mouseClick(Main().CBRun(), Qt::LeftButton, {}, QPoint(8, Main().CBRun()->height() / 2));
-    ASSERT_TRUE(test::WaitUntil([&] { return Main().CBRun()->isChecked(); }, 5000)) << "Run did not start";
+    ASSERT_TRUE(FProgram.ClickRun()) << "Run did not start";
   }
 
   test::TempDir dir;
@@ -500,7 +494,7 @@ TEST_F(Journey, OptionsThenRunAndThePeersReadWhatTheMainWindowShows) {
     collect();
     return false;
   }, 1500);
-  Grab(&Main(), "main_running");
+  test::GrabJourney(&Main(), "main_running");
   const auto shown = [&](const char* name) { return NumberIn(Frame(name)->EditValue()->text()); };
   const auto heading = shown("DataSourceTrueHeading");
   const auto sog = shown("DataSourceSOG");
@@ -650,7 +644,7 @@ TEST_F(Journey, ConsolesDeviceListCommandsAndInformationShowTheTraffic) {
     const int pgn = ConsoleColumn(*console, "Message");
     ASSERT_GE(pgn, 0) << "no Message column";
     ASSERT_TRUE(test::WaitUntil([&] { return !console->CellText(1, pgn).empty(); }, 5000));
-    Grab(console, "message_console");
+    test::GrabJourney(console, "message_console");
   }
   {
     Step s("Message information", "double click on the console's first row");
@@ -665,7 +659,7 @@ TEST_F(Journey, ConsolesDeviceListCommandsAndInformationShowTheTraffic) {
         5000))
         << "the information window shows nothing";
     EXPECT_NE(info->DocViewer()->Text().find("PGN"), std::string::npos) << info->DocViewer()->Text();
-    Grab(info->isWindow() ? static_cast<QWidget*>(info) : console, "message_info");
+    test::GrabJourney(info->isWindow() ? static_cast<QWidget*>(info) : console, "message_info");
   }
   {
     Step s("Message list", "Tools, Message list...: one row per kind and sender");
@@ -678,7 +672,7 @@ TEST_F(Journey, ConsolesDeviceListCommandsAndInformationShowTheTraffic) {
     ASSERT_GE(pgn, 0) << "no Message column";
     ASSERT_TRUE(test::WaitUntil([&] { return !list->CellText(1, pgn).empty() && !list->CellText(2, pgn).empty(); },
                                 10000));
-    Grab(list, "message_list");
+    test::GrabJourney(list, "message_list");
   }
   {
     Step s("Device list", "Tools, Device list...: the devices heard, and their count");
@@ -704,7 +698,7 @@ TEST_F(Journey, ConsolesDeviceListCommandsAndInformationShowTheTraffic) {
               std::optional<double>(static_cast<double>(devices->View().ViewDevices().size())))
         << "\"" << devices->LabelTotalItems()->text().toStdString() << "\" with "
         << devices->View().ViewDevices().size() << " devices listed";
-    Grab(devices, "device_list");
+    test::GrabJourney(devices, "device_list");
   }
   {
     Step s("NMEA 2000 commands", "Tools, NMEA 2000 Commands...; request PGN 130934 from everyone, Send Request");
@@ -726,7 +720,7 @@ TEST_F(Journey, ConsolesDeviceListCommandsAndInformationShowTheTraffic) {
       if (b->text() == "Send Request") send = b;
     ASSERT_NE(send, nullptr);
     QTest::mouseClick(send, Qt::LeftButton);
-    Grab(commands, "nmea2000_commands");
+    test::GrabJourney(commands, "nmea2000_commands");
     // The request goes out: the console, scrolling with the traffic again, shows the ISO request (59904) for
     // 130934 (0x01FF76, least significant byte first).
     QToolButton* autoScroll = nullptr;
@@ -774,7 +768,7 @@ TEST_F(Journey, AFarEndThatGoesAwayShowsOnTheStatusRow) {
                  row->LabelExt->text().toStdString().find(n0183.Near) != std::string::npos;
         },
         10000);
-    Grab(&Main(), "main_port_gone");
+    test::GrabJourney(&Main(), "main_port_gone");
     EXPECT_TRUE(said) << rowText() << ", " << row->LabelCommunicationInfo->text().toStdString();
     EXPECT_NE(row->RowColor(), normal) << "the row is not marked";
   }
@@ -784,7 +778,7 @@ TEST_F(Journey, AFarEndThatGoesAwayShowsOnTheStatusRow) {
     ASSERT_TRUE(n0183.OpenFar());
     const bool back = test::WaitUntil(
         [&] { return row->LabelPortStatus->text() == "Port Open" && row->LabelExt->text().isEmpty(); }, 15000);
-    Grab(&Main(), "main_port_back");
+    test::GrabJourney(&Main(), "main_port_back");
     EXPECT_TRUE(back) << rowText();
     EXPECT_EQ(row->RowColor(), normal) << "the row is still marked";
     std::string sentences;
@@ -835,7 +829,7 @@ TEST_F(Journey, ALargeLogLoadsAndTheProgressWindowSaysWhatWasKept) {
     ASSERT_NE(progress, nullptr);
     ASSERT_TRUE(test::WaitUntil([&] { return !loaded->Busy(); }, 30000));
     const std::string text = progress->LabelMsg().CaptionText();
-    Grab(progress, "load_progress");
+    test::GrabJourney(progress, "load_progress");
     EXPECT_TRUE(progress->isVisible()) << "the progress window closed without a word: " << text;
     // Whole numbers: "1000" must not be found inside "10000" or "1000.5".
     const std::vector<std::string> numbers = NumbersIn(text);
@@ -860,7 +854,7 @@ TEST_F(Journey, ALargeLogLoadsAndTheProgressWindowSaysWhatWasKept) {
         if (loaded->CellText(row, data).rfind("871300", 0) == 0) return true;
       return false;
     }, 5000)) << "the file's last message is not in the console; first row: " << loaded->CellText(1, data);
-    Grab(loaded, "recorded_console");
+    test::GrabJourney(loaded, "recorded_console");
   }
 }
 
@@ -876,11 +870,11 @@ struct BoxesSeen {
     Answer = std::make_unique<test::AnswerModalDialogs>([this, grabName](QWidget* dialog) {
       if (auto* form = qobject_cast<TFormYesNo*>(dialog)) {
         YesNo.push_back({form->windowTitle().toStdString(), form->MemoMessage->toPlainText().toStdString()});
-        Grab(form, grabName + "_" + std::to_string(YesNo.size()));
+        test::GrabJourney(form, grabName + "_" + std::to_string(YesNo.size()));
         (form->ButtonOK->isHidden() ? form->ButtonNo : form->ButtonOK)->click();
       } else if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
         Messages.push_back({box->windowTitle().toStdString(), (box->text() + "\n" + box->informativeText()).toStdString()});
-        Grab(box, grabName + "_message_" + std::to_string(Messages.size()));
+        test::GrabJourney(box, grabName + "_message_" + std::to_string(Messages.size()));
         box->accept();
       } else {
         ADD_FAILURE() << "an unexpected window: " << dialog->metaObject()->className() << " \""
@@ -955,7 +949,7 @@ TEST_F(Journey, ARowStoredUnderItsFormerNameShowsAsTheFileLeftIt) {
     EXPECT_EQ(NumberIn(main->EditPriority->text()), 4);
     EXPECT_EQ(NumberIn(main->EditSendDelay->text()), 0.5);
     EXPECT_FALSE(stbd->CBPGNEnabled->isChecked());
-    Grab(options, "options_engine_former_row_name");
+    test::GrabJourney(options, "options_engine_former_row_name");
     QTest::mouseClick(options->findChild<QPushButton*>("ButtonOK"), Qt::LeftButton);
     answered = true;
   });
@@ -998,7 +992,7 @@ bool CheckLayout(const std::string& name, QWidget* window, QWidget* part = nullp
   std::string file = name;
   for (char& c : file)
     if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  Grab(window, "layout_" + file);
+  test::GrabJourney(window, "layout_" + file);
   return shown && showsControls;
 }
 
@@ -1180,7 +1174,7 @@ void ChangeOptions(QMainWindow& main, const std::string& grabName, const std::fu
     auto* options = qobject_cast<TFormOptions*>(dialog);
     ASSERT_NE(options, nullptr) << "the options window did not open: " << dialog->windowTitle().toStdString();
     change(*options);
-    Grab(options, grabName);
+    test::GrabJourney(options, grabName);
     QTest::mouseClick(options->findChild<QPushButton*>("ButtonOK"), Qt::LeftButton);
     answered = true;
   });
@@ -1278,8 +1272,8 @@ TEST_F(Journey, WithNoSerialPortRunListensOnUdpAndTheConsoleShowsWhatArrives) {
       rows = ConsoleRows(*console);
       return AnyRowHas(rows, source + " | ") && AnyRowHas(rows, "120000.00") && AnyRowHas(rows, "127250");
     }, 10000);
-    Grab(console, "udp_console");
-    Grab(&Main(), "udp_main_running");
+    test::GrabJourney(console, "udp_console");
+    test::GrabJourney(&Main(), "udp_main_running");
     ASSERT_TRUE(shown) << "the console shows:" << Joined(rows);
     for (const std::string& r : rows) EXPECT_EQ(r.rfind(source + " | ", 0), 0u) << r;
   }
@@ -1289,7 +1283,7 @@ TEST_F(Journey, WithNoSerialPortRunListensOnUdpAndTheConsoleShowsWhatArrives) {
     ASSERT_TRUE(test::WaitUntil([&] { return !Main().CBRun()->isChecked(); }, 5000));
     EXPECT_EQ(RowHeard(Main().FrameNMEA0183PortStatus()), "NMEA0183 | " + nullPort + "listening stopped");
     EXPECT_EQ(RowHeard(Main().FrameNMEA2000PortStatus()), "NMEA2000 | " + nullPort + "listening stopped");
-    Grab(&Main(), "udp_main_stopped");
+    test::GrabJourney(&Main(), "udp_main_stopped");
   }
 }
 
@@ -1345,7 +1339,7 @@ TEST_F(Journey, TickingShowActisenseNgt1MessagesShowsTheGatewaysOwnMessages) {
       sendUntilMarkerShows(rows);
       return AnyRowHas(rows, "NGT-1 operation mode");
     }, 20000);
-    Grab(console, "ngt1_console");
+    test::GrabJourney(console, "ngt1_console");
     ASSERT_TRUE(shown) << "the console shows:" << Joined(rows);
     EXPECT_TRUE(AnyRowHas(rows, "N2k in | $11 | NGT-1 operation mode | 1101000039300000000000000200"))
         << Joined(rows);
@@ -1394,12 +1388,11 @@ TEST_F(Journey, ADamagedOptionsFileIsToldOnceAndCleanedWhenSaved) {
                                 Main().FrameNMEA0183PortStatus()->LabelPortInfo->text().toStdString();
       EXPECT_EQ(shown.find("\xEF\xBF\xBD"), std::string::npos) << "the port row shows the garbage: " << shown;
       EXPECT_EQ(shown.find("ttyS0"), std::string::npos) << shown;
-      Grab(&Main(), "garbage_options_main");
+      test::GrabJourney(&Main(), "garbage_options_main");
     }
     {
       Step s("main window", "close: the settings are saved");
-      Main().close();
-      ASSERT_TRUE(test::WaitUntil([&] { return !Main().isVisible(); }));
+      ASSERT_TRUE(CloseMain());
       QTest::qWait(50);
       EXPECT_EQ(boxes.YesNo.size(), 1u) << "a second settings box: " << boxes.YesNo.back().Text;
       EXPECT_TRUE(boxes.Messages.empty());
@@ -1547,7 +1540,7 @@ TEST_F(Journey, HelpAndTheUpdateCheckSayWhatIsMissing) {
       auto* box = qobject_cast<QMessageBox*>(d);
       ASSERT_NE(box, nullptr) << d->metaObject()->className();
       text = box->text().toStdString();
-      Grab(box, "help_missing");
+      test::GrabJourney(box, "help_missing");
       box->accept();
     });
     ChooseMenu(Main(), "Help", "Quick start");
@@ -1592,7 +1585,7 @@ TEST_F(Journey, HelpAndTheUpdateCheckSayWhatIsMissing) {
         20000))
         << "no answer";
     if (!box) return std::string();
-    Grab(box, name);
+    test::GrabJourney(box, name);
     icon = box->icon();
     const std::string text = box->text().toStdString();
     QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
@@ -1661,7 +1654,7 @@ TEST_F(Journey, TanksPageButtonsAndTheAtAnchorWindowShowWholeCaptions) {
       EXPECT_EQ(fluid, t == 3 || t == 4 ? "water" : "fuel") << tankCaptions.back();
     }
     EXPECT_EQ(std::set<std::string>(tankCaptions.begin(), tankCaptions.end()).size(), 8u) << "all captioned alike";
-    Grab(&Main(), "tanks_page");
+    test::GrabJourney(&Main(), "tanks_page");
   }
   {
     Step s("Options", "page NMEA2000, tab Tanks: the rows carry the tanks' captions, in the same order");
@@ -1746,7 +1739,7 @@ TEST_F(Journey, FindAndFilterTimeRowsAndADockedPage) {
       QTest::qWait(20);
       ExpectTimeRow(find, true, true, "start ticked");
       ExpectTimeRow(find, false, false, "start ticked");
-      Grab(find, "find_time_rows");
+      test::GrabJourney(find, "find_time_rows");
       QTest::mouseClick(find->ButtonCancel, Qt::LeftButton);
     });
     QTest::keyClick(loaded->Grid(), Qt::Key_F, Qt::ControlModifier);
@@ -1768,7 +1761,7 @@ TEST_F(Journey, FindAndFilterTimeRowsAndADockedPage) {
           QTest::qWait(20);
           ExpectTimeRow(rule, true, true, "Add filter, start ticked");
           ExpectTimeRow(rule, false, false, "Add filter, start ticked");
-          Grab(rule, "add_filter_time_rows");
+          test::GrabJourney(rule, "add_filter_time_rows");
           added = true;
           QTest::mouseClick(rule->ButtonCancel, Qt::LeftButton);
         });
@@ -1789,7 +1782,7 @@ TEST_F(Journey, FindAndFilterTimeRowsAndADockedPage) {
     ASSERT_GE(description, 0);
     EXPECT_LT(loaded->Grid()->CellRect(description, 1).left() + 60, loaded->Grid()->width())
         << "the Description column is out of sight";
-    Grab(loaded, "recorded_console_docked_page");
+    test::GrabJourney(loaded, "recorded_console_docked_page");
   }
 }
 
@@ -1957,8 +1950,7 @@ TEST_F(Journey, OutOfRangeSettingsAreToldOnceAndNoDepthMessageLeavesFromTheGloba
   BoxesSeen closing("out_of_range_close");
   {
     Step s("main window", "close: the settings are saved");
-    Main().close();
-    ASSERT_TRUE(test::WaitUntil([&] { return !Main().isVisible(); }));
+    ASSERT_TRUE(CloseMain());
     QTest::qWait(50);
     EXPECT_TRUE(closing.YesNo.empty()) << "a settings box at close: " << closing.YesNo[0].Text;
   }
@@ -2031,7 +2023,7 @@ TEST_F(Journey, TheGearSetThroughTheAccessibilityBusAndTheKeyboardMovesTheBoat) 
     EXPECT_TRUE(test::WaitUntil([&] { return sow() > 1; }, 5000))
         << "the gear cell holds " << gear->Cell().GetValue() << ", SOW shows "
         << Frame("DataSourceSOW")->EditValue()->text().toStdString();
-    Grab(&Main(), "gear_forward_by_accessibility");
+    test::GrabJourney(&Main(), "gear_forward_by_accessibility");
   }
   {
     Step s("Engine 1, gear", "left arrow on the focused F: neutral, the boat stops; right arrow: forward again");
@@ -2112,7 +2104,7 @@ TEST_F(Journey, ChargerBoxAndButtonsChangedThroughTheAccessibilityBusAndTheKeybo
     EXPECT_FALSE(box->isChecked());
     EXPECT_EQ(enabled->Cell().GetValue(), 0);
     onTheWire("enabled", 0);
-    Grab(&Main(), "charger_disabled_by_accessibility");
+    test::GrabJourney(&Main(), "charger_disabled_by_accessibility");
   }
   {
     Step s("Charger, Enabled", "space on the focused box ticks it again: 1 on the wire");
@@ -2244,8 +2236,8 @@ TEST_F(Journey, OnUdpAloneTheSwitchBanksFollowWhatTheyHear) {
           return ChannelShows(control, 0) == "On" && ChannelShows(relay, 0) == "On";
         },
         10000);
-    Grab(Main().FrameBinaryBank1()->parentWidget(), "banks_udp");
-    Grab(&Main(), "banks_udp_main");
+    test::GrabJourney(Main().FrameBinaryBank1()->parentWidget(), "banks_udp");
+    test::GrabJourney(&Main(), "banks_udp_main");
     ASSERT_TRUE(shown) << "bank 1 " << BankShows(control, 4) << ", bank 2 " << BankShows(relay, 4);
     EXPECT_EQ(BankShows(control, 4), "1:On 2:Off 3:Err 4:NA");
     EXPECT_EQ(ChannelShows(relay, 1), "Off") << "a channel the command does not change stays";
@@ -2292,7 +2284,7 @@ TEST_F(Journey, OnTheNmea2000PortTheSwitchBanksFollowAndCommandAsCanboatReads) {
     ASSERT_TRUE(on->isEnabled()) << "channel 2 (Off) cannot be switched";
     QTest::mouseClick(on, Qt::LeftButton, {}, QPoint(6, on->height() / 2));
     EXPECT_TRUE(test::WaitUntil([&] { return ChannelShows(control, 1) == "On"; }, 2000)) << BankShows(control, 4);
-    Grab(control->parentWidget(), "banks_n2k");
+    test::GrabJourney(control->parentWidget(), "banks_n2k");
   }
   {
     Step s("NMEA 2000 far end", "canboatjs reads the command for channel 2 and the relay bank's status");
@@ -2349,7 +2341,7 @@ TEST_F(Journey, AUdpListenPortHeldByAnotherProgramIsToldWhileRunRunsOnTheSerialP
     Step s("main window", "click Run: it runs on the serial ports, and a box says UDP listening failed");
     ClickRun();
     ASSERT_TRUE(test::WaitUntil([&] { return !boxes.Messages.empty(); }, 5000)) << "nothing says UDP is off";
-    Grab(&Main(), "udp_held_main");
+    test::GrabJourney(&Main(), "udp_held_main");
     ASSERT_EQ(boxes.Messages.size(), 1u);
     EXPECT_EQ(boxes.Messages[0].Title, "Failed to open communication port");
     const std::string said = "UDP listen port " + std::to_string(port) + ": " + std::strerror(EADDRINUSE);
@@ -2378,7 +2370,7 @@ TEST_F(Journey, TurningUdpListeningOffDuringARunOnUdpAloneStopsRunAndSaysWhy) {
   {
     Step s("main window", "Run is off, and a box says why");
     ASSERT_TRUE(test::WaitUntil([&] { return !boxes.Messages.empty(); }, 5000)) << "nothing says why";
-    Grab(&Main(), "udp_off_main");
+    test::GrabJourney(&Main(), "udp_off_main");
     EXPECT_FALSE(Main().CBRun()->isChecked()) << "Run stays ticked with nothing running";
     ASSERT_EQ(boxes.Messages.size(), 1u);
     EXPECT_EQ(boxes.Messages[0].Title, "Run stopped");
@@ -2439,92 +2431,6 @@ HandWrittenLine BadValue(const std::string& line, const std::string& why, const 
   return {line, HandWrittenLine::Replaced, why, inUse, shown};
 }
 
-// The settings box as a screen reader has it: the window's name, the text of the message and the buttons it
-// offers, read through the accessibility bus; each box is grabbed and closed with the bus's Press on OK.
-struct BoxesHeard {
-  std::vector<test::AccessibleReading> YesNo;
-  std::vector<QSize> Sizes;  // of each yes/no box as it showed
-  std::vector<std::string> Others;
-  std::unique_ptr<test::AnswerModalDialogs> Answer;
-  explicit BoxesHeard(const std::string& grabName) {
-    Answer = std::make_unique<test::AnswerModalDialogs>([this, grabName](QWidget* dialog) {
-      if (qobject_cast<TFormYesNo*>(dialog)) {
-        YesNo.push_back(test::ReadAccessibleWindow(dialog));
-        Sizes.push_back(dialog->size());
-        Grab(dialog, grabName + "_" + std::to_string(YesNo.size()));
-        if (test::PressAccessibleButton(dialog, "OK")) return;
-        ADD_FAILURE() << "the box offers no OK on the accessibility bus";
-      } else {
-        Others.push_back(dialog->metaObject()->className() + std::string(" \"") + dialog->windowTitle().toStdString() +
-                         "\"");
-      }
-      dialog->close();
-    });
-  }
-};
-
-// Compares an options file the program saved with the one the user wrote, on their bytes. Arguments: the file
-// as written, as saved, and the fate of each written line, one a line: "keep", "drop", or the hex of the line the
-// program writes in its place (which keeps the written line's break). Prints every difference, then a count line.
-// With "--again" and two saves of the program instead, it prints every line of the second that is not the line of
-// the first, as "moved [section] key" for a value the program changed as it ran.
-constexpr const char* kCompareSavedOptionsPy = R"(import sys
-BOM = b'\xef\xbb\xbf'
-def lines(data):
-    bom = data.startswith(BOM)
-    parts = (data[3:] if bom else data).split(b'\n')
-    return bom, [p + b'\n' for p in parts[:-1]] + ([parts[-1]] if parts[-1] else [])
-def end(line):
-    return b'\r\n' if line.endswith(b'\r\n') else b'\n' if line.endswith(b'\n') else b''
-def body(line):
-    return line[:len(line) - len(end(line))]
-if sys.argv[1] == '--again':
-    (fbom, first), (sbom, second) = [lines(open(f, 'rb').read()) for f in sys.argv[2:4]]
-    if fbom != sbom: print('the byte-order mark is', 'lost' if fbom else 'added')
-    if len(first) != len(second): print('%d lines, then %d' % (len(first), len(second)))
-    section = b''
-    for number, (a, b) in enumerate(zip(first, second), 1):
-        if body(a).startswith(b'['): section = body(a)
-        key = body(a).split(b'=')[0]
-        if a == b: continue
-        if b'=' in body(a) and b.startswith(key + b'=') and end(a) == end(b):
-            print('moved %s %s' % (section.decode(errors='replace'), key.decode(errors='replace')))
-        else:
-            print('line %d was %r, is %r' % (number, a, b))
-    sys.exit(0)
-written, saved = open(sys.argv[1], 'rb').read(), open(sys.argv[2], 'rb').read()
-fates = open(sys.argv[3], 'rb').read().split()
-wbom, wlines = lines(written)
-sbom, slines = lines(saved)
-if len(fates) != len(wlines): print('%d fates for %d lines' % (len(fates), len(wlines)))
-if wbom != sbom: print('the byte-order mark is', 'lost' if wbom else 'added')
-eol = end(wlines[0])
-expected, dropped, kept, put = [], [], 0, 0
-for number, (line, fate) in enumerate(zip(wlines, fates), 1):
-    if fate == b'keep':
-        expected.append((number, line)); kept += 1
-    elif fate == b'drop':
-        dropped.append((number, body(line)))
-    else:
-        expected.append((number, bytes.fromhex(fate.decode()) + end(line))); put += 1
-at, added = 0, []
-for number, line in expected:
-    found = at
-    while found < len(slines) and slines[found] != line: found += 1
-    if found == len(slines):
-        print('line %d is not in the saved file as %r' % (number, line)); continue
-    added += slines[at:found]; at = found + 1
-added += slines[at:]
-for line in added:
-    b = body(line)
-    if end(line) != eol: print('the added line %r does not end as the file does' % line)
-    if any((c < 0x20 and c != 9) or c == 0x7f for c in b): print('the added line %r holds a control byte' % line)
-    if b and not (b.startswith(b'[') and b.endswith(b']')) and b'=' not in b: print('the added line %r is no setting' % line)
-for number, b in dropped:
-    if b in saved: print('the binary line %d is still there' % number)
-print('kept %d, written in use %d, left out %d' % (kept, put, len(dropped)))
-)";
-
 TEST_F(Journey, OptionsFilesAsPeopleWriteThemAreReadOutOnceAndKeptByteForByte) {
   using L = HandWrittenLine;
   const std::string nul(1, '\0');
@@ -2583,7 +2489,7 @@ TEST_F(Journey, OptionsFilesAsPeopleWriteThemAreReadOutOnceAndKeptByteForByte) {
        }},
   };
   const std::string py = test::PythonWith("sys");
-  const auto compare = dir.Write("compare_saved_options.py", kCompareSavedOptionsPy);
+  const auto compare = dir.Write("compare_saved_options.py", test::kCompareSavedOptionsPy);
   const std::regex inUseTold(R"re("([^"]*)"( is used, and)? takes its place when the settings are next saved\.)re");
   for (const HandWrittenFile& f : files) {
     SCOPED_TRACE(f.Name);
@@ -2594,7 +2500,7 @@ TEST_F(Journey, OptionsFilesAsPeopleWriteThemAreReadOutOnceAndKeptByteForByte) {
     size_t kept = 0, replaced = 0, dropped = 0;
     QSize shownSize;
     {
-      BoxesHeard boxes(std::string("hand_written_") + f.Name);
+      test::SettingsBoxesHeard boxes(std::string("hand_written_") + f.Name);
       StartWithFile(path);
       Step s("settings problems box",
              std::string("start with the options file ") + f.Name + "; read the box through the accessibility bus; OK");
@@ -2671,8 +2577,7 @@ TEST_F(Journey, OptionsFilesAsPeopleWriteThemAreReadOutOnceAndKeptByteForByte) {
         }
       }
       Step closing("main window", "close: the settings are saved");
-      Main().close();
-      ASSERT_TRUE(test::WaitUntil([&] { return !Main().isVisible(); }));
+      ASSERT_TRUE(CloseMain());
       QTest::qWait(50);
       EXPECT_EQ(boxes.YesNo.size(), 1u) << "a second settings box: " << boxes.YesNo.back().Texts[0];
       EXPECT_TRUE(boxes.Others.empty()) << boxes.Others[0];
@@ -2682,8 +2587,8 @@ TEST_F(Journey, OptionsFilesAsPeopleWriteThemAreReadOutOnceAndKeptByteForByte) {
     const auto writtenFile = dir.Write(std::string(f.Name) + ".written", written);
     const auto fatesFile = dir.Write(std::string(f.Name) + ".fates", fates);
     const auto firstSave = dir.Write(std::string(f.Name) + ".saved", saved);
-    const std::string counts = "kept " + std::to_string(kept) + ", written in use " + std::to_string(replaced) +
-                               ", left out " + std::to_string(dropped) + "\n";
+    const std::string counts = test::SavedOptionsCounts(kept, 0, replaced, dropped);
+    const std::string eol = test::LineBreakName(f.Eol);
     {
       Step s("the options file", "after the program saved it: its bytes, as Python reads them");
       EXPECT_TRUE(IniFileProblems(path).empty()) << IniFileProblems(path)[0].Text;
@@ -2700,19 +2605,18 @@ TEST_F(Journey, OptionsFilesAsPeopleWriteThemAreReadOutOnceAndKeptByteForByte) {
           << "the box keeps the size fitted to the long message";
       std::string out;
       if (!py.empty()) {
-        EXPECT_TRUE(test::RunPython(py, compare, {writtenFile.string(), path.string(), fatesFile.string()}, out));
+        EXPECT_TRUE(test::RunPython(py, compare, {writtenFile.string(), path.string(), eol, fatesFile.string()}, out));
         EXPECT_EQ(out, counts);
       }
     }
     {
-      BoxesHeard again(std::string("hand_written_again_") + f.Name);
+      test::SettingsBoxesHeard again(std::string("hand_written_again_") + f.Name);
       StartWithFile(path);
       Step s("main window", "started again on the file the program saved: nothing to tell; close");
       test::WaitUntil([&] { return !again.YesNo.empty(); }, 500);
       EXPECT_TRUE(GlobalIniReadOrder()->ReadProblems().empty()) << GlobalIniReadOrder()->ReadProblems()[0];
       EXPECT_TRUE(again.YesNo.empty()) << "a settings box at the second start: " << again.YesNo[0].Texts[0];
-      Main().close();
-      ASSERT_TRUE(test::WaitUntil([&] { return !Main().isVisible(); }));
+      ASSERT_TRUE(CloseMain());
       QTest::qWait(50);
       EXPECT_TRUE(again.Others.empty()) << again.Others[0];
       StopProgram();
@@ -2723,11 +2627,11 @@ TEST_F(Journey, OptionsFilesAsPeopleWriteThemAreReadOutOnceAndKeptByteForByte) {
     // which the simulation moves as it runs (the GDOP it works out from the PDOP and TDOP once it has run a step).
     Step s("the options file", "after the program saved it again");
     std::string out;
-    EXPECT_TRUE(test::RunPython(py, compare, {"--again", firstSave.string(), path.string()}, out));
+    EXPECT_TRUE(test::RunPython(py, compare, {"--again", firstSave.string(), path.string(), eol}, out));
     std::istringstream changes(out);
     for (std::string change; std::getline(changes, change);)
       EXPECT_EQ(change.rfind("moved [Controls] ", 0), 0u) << change;
-    EXPECT_TRUE(test::RunPython(py, compare, {writtenFile.string(), path.string(), fatesFile.string()}, out));
+    EXPECT_TRUE(test::RunPython(py, compare, {writtenFile.string(), path.string(), eol, fatesFile.string()}, out));
     EXPECT_EQ(out, counts);
   }
   if (py.empty()) TW_PEER_MISSING() << "no /usr/bin/python3: the saved files' bytes were not compared";

@@ -21,7 +21,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -36,20 +35,13 @@
 #include "messages/nmea0183_text.h"
 #include "node/options_devices.h"
 #include "node/ui/form_options.h"
-#include "simulator/tests/ui/program_at_hand.h"
+#include "simulator/tests/ui/program_under_test.h"
 #include "simulator/ui/message_windows.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/temp_dir.h"
 
 namespace tidewell {
 namespace program_screen_reader_test {
-
-void Grab(QWidget* w, const std::string& name) {
-  const char* dir = std::getenv("TW_GRAB_DIR");
-  const std::filesystem::path path =
-      (dir ? std::filesystem::path(dir) : std::filesystem::temp_directory_path()) / ("journey_" + name + ".png");
-  w->grab().save(QString::fromStdString(path.string()));
-}
 
 // What a screen reader finds: the showing parts of an accessible object, depth first.
 struct Part {
@@ -92,12 +84,14 @@ void SendUdp(uint16_t port, const std::string& datagram) {
 
 class ScreenReader : public test::QtTestCase {
  protected:
-  void Start(const std::string& settings) { program.Start(dir.Write("settings.ini", settings)); }
+  void Start(const std::string& settings) {
+    program.Launch({"-options", dir.Write("settings.ini", settings).string()});
+  }
   TFormMain& Main() { return program.Main(); }
 
   test::TempDir dir;
   test::ScopedEnv config{"XDG_CONFIG_HOME", (dir / "config").string()};
-  test::ProgramAtHand program;
+  test::ProgramUnderTest program;
 };
 
 // Options, NMEA2000, a right click on the first simulated device, "Remove": the "Warning" box reads its question
@@ -119,7 +113,7 @@ TEST_F(ScreenReader, TheRemoveDeviceBoxIsReadAndAnsweredThroughTheAccessibilityI
     test::WhenReady box([] { return test::ModalOnTop<TFormMessageBox>() != nullptr; }, [&] {
       TFormMessageBox* b = test::ModalOnTop<TFormMessageBox>();
       a.parts = Parts(b);
-      Grab(b, std::string("remove_device_box_") + press);
+      test::GrabJourney(b, std::string("remove_device_box_") + press);
       if (!Press(b, QAccessible::PushButton, press)) {
         ADD_FAILURE() << "no button \"" << press << "\" on the bus";
         b->reject();
@@ -220,7 +214,7 @@ TEST_F(ScreenReader, TheConsoleMenuOpensOnTheRowItIsOnAndFromTheKeyboard) {
     std::vector<Part> parts;
     auto menu = onMenu([&](QMenu* m) {
       parts = Parts(m);
-      Grab(m, "console_menu");
+      test::GrabJourney(m, "console_menu");
       if (!Press(m, QAccessible::MenuItem, "Show details...")) {
         ADD_FAILURE() << "no \"Show details...\" on the bus";
         m->close();
@@ -238,7 +232,7 @@ TEST_F(ScreenReader, TheConsoleMenuOpensOnTheRowItIsOnAndFromTheKeyboard) {
     EXPECT_EQ(console->Selection().SelIndex, console->RowPosition(2)) << "the right click did not select its row";
     EXPECT_TRUE(test::WaitUntil([&] { return shown().find("12:00:02") != std::string::npos; }))
         << "the details show:\n" << shown();
-    Grab(console, "console_details");
+    test::GrabJourney(console, "console_details");
   }
   QTest::keyClick(grid, Qt::Key_Down);
   ASSERT_EQ(console->Selection().SelIndex, console->RowPosition(3));
@@ -289,7 +283,7 @@ TEST_F(ScreenReader, TheConsoleMenuOpensOnTheRowItIsOnAndFromTheKeyboard) {
       QFileDialog* d = test::ModalOnTop<QFileDialog>();
       if (auto* combo = d->findChild<QComboBox*>("fileTypeCombo"))
         for (int i = 0; i < combo->count(); ++i) types << combo->itemText(i);
-      Grab(d, "console_save_dialog");
+      test::GrabJourney(d, "console_save_dialog");
       d->reject();
     });
     auto menu = onMenu([&](QMenu* m) { EXPECT_TRUE(Press(m, QAccessible::MenuItem, "Save all messages as...")); });
@@ -310,7 +304,7 @@ TEST_F(ScreenReader, AboutReadsAsItShows) {
       if (p.Role == QAccessible::StaticText || p.Role == QAccessible::Graphic) texts.push_back(p.Name);
       if (p.Role == QAccessible::PushButton) buttons.push_back(p.Name);
     }
-    Grab(a, "about");
+    test::GrabJourney(a, "about");
     if (!Press(a, QAccessible::PushButton, "OK")) a->reject();
   });
   test::ChooseByKeys(Main(), "Help", "About");

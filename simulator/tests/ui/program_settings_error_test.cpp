@@ -27,6 +27,7 @@
 #include "foundation/ui/yes_no_form.h"
 #include "node/ui/form_options.h"
 #include "platform/program_file.h"
+#include "simulator/tests/ui/program_under_test.h"
 #include "simulator/ui/form_main.h"
 #include "simulator/ui/program.h"
 #include "testsupport/qt/qt_app.h"
@@ -68,11 +69,6 @@ TEST(ProgramSettingsError, AFailedWriteAsksOncePerSavePassUntilTheUserStopsIt) {
   SetProgramFile(dir / "prog" / "Tidewell");
   const std::string settingsFile = (ro / "Morrow" / "Tidewell" / "registry.json").string();
 
-  const char* argv[] = {"Tidewell", nullptr};
-  const TCommandLine cl = StartProgramProcess(1, argv);
-  test::QtTestApp();
-  InitProgramLibraries();
-
   // Every question is answered No; the options window turns two of its pages, one after the other, then Cancel.
   struct Question {
     std::string Title, Text;
@@ -106,29 +102,28 @@ TEST(ProgramSettingsError, AFailedWriteAsksOncePerSavePassUntilTheUserStopsIt) {
       dialog->close();
     }
   });
-  size_t atStart = 0;
-  {
-    TProgramWindows windows(cl);
-    ASSERT_TRUE(test::WaitUntil([&] { return windows.Main().isVisible(); }));
-    QTest::qWait(50);
-    // Start-up saves when it checks for an update next.
-    atStart = questions.size();
-    EXPECT_LE(atStart, 1u) << "start-up asked more than once";
+  // The program goes while the questions are still answered.
+  test::ProgramUnderTest program;
+  program.Launch();
+  ASSERT_TRUE(test::WaitUntil([&] { return program.Main().isVisible(); }));
+  QTest::qWait(50);
+  // Start-up saves when it checks for an update next.
+  const size_t atStart = questions.size();
+  EXPECT_LE(atStart, 1u) << "start-up asked more than once";
 
-    // Tools, Options ...: each page turned is a save of its own and asks.
-    QAction* options = windows.Main().findChild<QAction*>("ActionOptions");
-    ASSERT_NE(options, nullptr);
-    options->trigger();
-    ASSERT_TRUE(optionsSeen) << "the options window did not open";
-    EXPECT_EQ(afterFirstPage, atStart + 1);
-    EXPECT_EQ(afterSecondPage, atStart + 2) << "No did not ask again at the next failed save";
-    QTest::qWait(20);
+  // Tools, Options ...: each page turned is a save of its own and asks.
+  QAction* options = program.Main().findChild<QAction*>("ActionOptions");
+  ASSERT_NE(options, nullptr);
+  options->trigger();
+  ASSERT_TRUE(optionsSeen) << "the options window did not open";
+  EXPECT_EQ(afterFirstPage, atStart + 1);
+  EXPECT_EQ(afterSecondPage, atStart + 2) << "No did not ask again at the next failed save";
+  QTest::qWait(20);
 
-    // Closing writes hundreds of values, and the windows write their positions as they go: one question.
-    windows.Main().close();
-    ASSERT_TRUE(test::WaitUntil([&] { return !windows.Main().isVisible(); }));
-    EXPECT_EQ(questions.size(), atStart + 3);
-  }
+  // Closing writes hundreds of values, and the windows write their positions as they go: one question.
+  ASSERT_TRUE(program.CloseMain());
+  EXPECT_EQ(questions.size(), atStart + 3);
+  program.DestroyWindows();
   EXPECT_EQ(questions.size(), atStart + 3) << "asked again while the windows went";
   ASSERT_FALSE(questions.empty());
   for (const Question& q : questions) {
@@ -144,7 +139,7 @@ TEST(ProgramSettingsError, AFailedWriteAsksOncePerSavePassUntilTheUserStopsIt) {
   EXPECT_THAT(questions.back().Text, HasSubstr(reason.message()));
   EXPECT_FALSE(GlobalIniReadOrder()->StopShowingErrors());
   EXPECT_THAT(GlobalIniReadOrder()->LastErrorMessage(), HasSubstr(settingsFile));
-  FinishProgramLibraries();
+  program.Stop();
   if (::geteuid() != 0) ::chmod(ro.c_str(), 0755);
 }
 

@@ -20,28 +20,24 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "foundation/help_file.h"
 #include "node/frame_pgn_options.h"
-#include "node/send_schedule.h"
+#include "simulator/tests/ui/program_under_test.h"
 #include "simulator/ui/binary_bank_widget.h"
 #include "simulator/ui/equipment_frame_widgets.h"
 #include "simulator/ui/form_main.h"
 #include "simulator/ui/form_main_pages.h"
 #include "simulator/ui/page_control_misc.h"
-#include "simulator/ui/program.h"
 #include "simulator/ui/simulator_choice_value_frame_widget.h"
 #include "testsupport/gateway_frames.h"
 #include "testsupport/node_peers.h"
 #include "testsupport/peer_skip.h"
 #include "testsupport/pty_pair.h"
 #include "testsupport/qt/qt_app.h"
-#include "testsupport/qt/test_fonts.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/temp_dir.h"
 
@@ -61,27 +57,10 @@ class ProgramOnPort : public ::testing::Test {
     for (const std::string& l : lines) text += l + "\r\n";
     Settings = dir.Write("settings.ini", text);
   }
-  void Start() {
-    test::UseTestFonts();
-    const std::string file = Settings.string();
-    const char* argv[] = {"tidewell", "-options", file.c_str(), nullptr};
-    const TCommandLine cl = StartProgramProcess(3, argv);
-    test::QtTestApp();
-    InitProgramLibraries();
-    FLibraries = true;
-    FWindows = std::make_unique<TProgramWindows>(cl);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Main()));
-  }
+  void Start() { ASSERT_TRUE(FProgram.Start(Settings)); }
   // The program ends as after its windows closed (the settings saved); it may be started again.
-  void Stop() {
-    if (FWindows && Main().CBRun()->isChecked()) Main().CBRun()->setChecked(false);
-    FWindows.reset();
-    if (FLibraries) FinishProgramLibraries();
-    FLibraries = false;
-    ResetHelpFile();
-    ResetSendOffsetCounter();
-  }
-  TFormMain& Main() { return FWindows->Main(); }
+  void Stop() { FProgram.Stop(); }
+  TFormMain& Main() { return FProgram.Main(); }
 
   void ShowPage(const char* name) {
     TPageControlMisc* pages = Main().Pages()->PageControlMisc;
@@ -96,10 +75,7 @@ class ProgramOnPort : public ::testing::Test {
     auto* w = Main().findChild<TFrameSimulatorDropDownValueWidget*>(frame);
     return w ? w->DropDownChoices() : nullptr;
   }
-  void ClickRun() {
-    QTest::mouseClick(Main().CBRun(), Qt::LeftButton, {}, QPoint(8, Main().CBRun()->height() / 2));
-    ASSERT_TRUE(test::WaitUntil([&] { return Main().CBRun()->isChecked(); }, 5000)) << "Run did not start";
-  }
+  void ClickRun() { ASSERT_TRUE(FProgram.ClickRun()) << "Run did not start"; }
   // What the port sent since the last read (after waiting a few milliseconds for more).
   void ReadNow() {
     Captured += n2k.ReadMasterUntil([](const std::string&) { return false; }, std::chrono::milliseconds(2));
@@ -112,13 +88,6 @@ class ProgramOnPort : public ::testing::Test {
           return false;
         },
         ms);
-  }
-  // Writes the window to $TW_GRAB_DIR (default: the system temp folder)/<name>.png.
-  static void Grab(QWidget* w, const std::string& name) {
-    const char* grabs = std::getenv("TW_GRAB_DIR");
-    const std::filesystem::path path =
-        (grabs ? std::filesystem::path(grabs) : std::filesystem::temp_directory_path()) / (name + ".png");
-    w->grab().save(QString::fromStdString(path.string()));
   }
 
   QComboBox* TankType(int tank) {
@@ -162,8 +131,7 @@ class ProgramOnPort : public ::testing::Test {
 
  private:
   test::ScopedEnv FConfigHome{"XDG_CONFIG_HOME", (dir / "config").string()};
-  std::unique_ptr<TProgramWindows> FWindows;
-  bool FLibraries = false;
+  test::ProgramUnderTest FProgram;
 };
 
 // Runs a node script of the tests on the capture: its JSON output, or nothing without the peers. A failing
@@ -213,14 +181,14 @@ TEST_F(ProgramOnPort, TheExternalTemperaturesGoOutAsHeatingSystemAndFreezer) {
       EXPECT_LE(combo->fontMetrics().horizontalAdvance(combo->itemText(i)), field.width())
           << frame << ": " << combo->itemText(i).toStdString();
   }
-  Grab(Main().Pages()->PageControlMisc, "journey_ext_temperature_sources");
+  test::GrabJourney(Main().Pages()->PageControlMisc, "ext_temperature_sources");
   {
     // The list open: every source of the field's table.
     QComboBox* combo = DropDown("DataSourceExtTemperature1Source");
     QTest::mouseClick(combo, Qt::LeftButton);
     ASSERT_TRUE(test::WaitUntil([&] { return combo->view()->isVisible(); }, 2000)) << "the list did not open";
     EXPECT_EQ(combo->count(), 16);
-    Grab(combo->view()->window(), "journey_ext_temperature_sources_list");
+    test::GrabJourney(combo->view()->window(), "ext_temperature_sources_list");
     QTest::keyClick(combo->view(), Qt::Key_Escape);
     ASSERT_TRUE(test::WaitUntil([&] { return !combo->view()->isVisible(); }, 2000));
     EXPECT_EQ(combo->currentText().toStdString(), "heating system");
@@ -280,7 +248,7 @@ TEST_F(ProgramOnPort, ChoicesSavedByTheEarlierListsShowAsPickedAndReadBackAsSave
   EXPECT_EQ(DropDown("DataSourceExtTemperature1Source")->currentText().toStdString(), "dew point");
   EXPECT_EQ(DropDown("DataSourceExtTemperature2Source")->currentText().toStdString(), "exhaust gas");
   Choose(DropDown("DataSourceExtTemperature1Source"), "heat index");
-  Grab(Main().Pages()->PageControlMisc, "journey_ext_temperature_sources_picked");
+  test::GrabJourney(Main().Pages()->PageControlMisc, "ext_temperature_sources_picked");
   ShowPage("TabTanks");
   ASSERT_NE(TankType(1), nullptr);
   EXPECT_EQ(TankType(1)->currentText().toStdString(), "NA");
@@ -397,7 +365,7 @@ TEST_F(ProgramOnPort, BanksWhoseRowCannotSendFromAnAddressSendNothing) {
   Choose(control->findChild<TFrameSimulatorDropDownValueWidget*>("EditCommandPGN")->DropDownChoices(), "127502");
   ClickChannel(control, 2, "On");
   ClickChannel(relay, 0, "On");
-  Grab(control->parentWidget(), "journey_banks_without_address");
+  test::GrabJourney(control->parentWidget(), "banks_without_address");
   ReadFor(3000);
 
   const auto decoded = RunPeerScript(dir, "node/tests/canboat_actisense_decode.js", Captured);

@@ -18,13 +18,12 @@
 #include <vector>
 
 #include "foundation/date_time.h"
-#include "foundation/help_file.h"
 #include "foundation/ini_read_order.h"
 #include "foundation/settings.h"
 #include "foundation/tests/settings_sandbox.h"
-#include "node/send_schedule.h"
 #include "platform/ini_file.h"
 #include "simulator/satellites.h"
+#include "simulator/tests/ui/program_under_test.h"
 #include "simulator/ui/form_alarm_edit.h"
 #include "simulator/ui/form_create_alert.h"
 #include "simulator/ui/form_main.h"
@@ -45,32 +44,29 @@ TEST(ProgramStartup, FirstStartWindowsScheduleAndSatellites) {
   test::SettingsSandbox box(false);
   test::ScopedEnv noCache("XDG_DATA_HOME", (box.dir / "data").string());
   test::ScopedEnv noServer("TW_GPS_ELEMENTS_SERVER", "");
-  const char* argv[] = {"Tidewell", nullptr};
-  const TCommandLine cl = StartProgramProcess(1, argv);
-  test::QtTestApp();
-  InitProgramLibraries();
+  test::ProgramUnderTest program;
+  program.StartLibraries();
   EXPECT_TRUE(static_cast<bool>(YesNoMessageBoxHandler())) << "a failed settings write would go unasked";
   const double before = UtcToLocal(UtcNow());
-  {
-    TProgramWindows windows(cl);
-    ASSERT_TRUE(test::WaitUntil([&] { return windows.Main().isVisible(); }));
-    EXPECT_EQ(windows.CreateAlert().windowTitle(), "Create alert");
-    EXPECT_EQ(windows.AlarmEdit().windowTitle(), "Edit alarm");
-    EXPECT_FALSE(windows.CreateAlert().isVisible());
-    EXPECT_FALSE(windows.AlarmEdit().isVisible());
-    EXPECT_NE(FormSliderValueSettings(), nullptr);
+  program.OpenWindows();
+  TProgramWindows& windows = program.Windows();
+  ASSERT_TRUE(test::WaitUntil([&] { return windows.Main().isVisible(); }));
+  EXPECT_EQ(windows.CreateAlert().windowTitle(), "Create alert");
+  EXPECT_EQ(windows.AlarmEdit().windowTitle(), "Edit alarm");
+  EXPECT_FALSE(windows.CreateAlert().isVisible());
+  EXPECT_FALSE(windows.AlarmEdit().isVisible());
+  EXPECT_NE(FormSliderValueSettings(), nullptr);
 
-    // No "NextUpdateCheckTime" yet: a week from now is written, no check is due, so the satellites may use the
-    // internet (this run names no server).
-    const double next = ReadSettingFloat("F", "Common", "NextUpdateCheckTime", 0);
-    EXPECT_GE(next, before + 7);
-    EXPECT_LE(next, UtcToLocal(UtcNow()) + 7);
-    EXPECT_TRUE(Satellites().InternetDataAllowed());
-    // Kept in the user's own key (order "F").
-    EXPECT_NE(test::TempDir::Read(box.UserKeyFile()).find("NextUpdateCheckTime"), std::string::npos);
-    windows.Main().close();
-  }
-  FinishProgramLibraries();
+  // No "NextUpdateCheckTime" yet: a week from now is written, no check is due, so the satellites may use the
+  // internet (this run names no server).
+  const double next = ReadSettingFloat("F", "Common", "NextUpdateCheckTime", 0);
+  EXPECT_GE(next, before + 7);
+  EXPECT_LE(next, UtcToLocal(UtcNow()) + 7);
+  EXPECT_TRUE(Satellites().InternetDataAllowed());
+  // Kept in the user's own key (order "F").
+  EXPECT_NE(test::TempDir::Read(box.UserKeyFile()).find("NextUpdateCheckTime"), std::string::npos);
+  windows.Main().close();
+  program.Stop();
 }
 
 namespace program_startup_test {
@@ -101,24 +97,14 @@ void ExpectHeading(TProgramWindows& windows, const char* text) {
 // folder sees it; -1 when the folder could not be watched.
 int RunAndClose(const std::vector<std::string>& args, const std::filesystem::path& watched,
                 const std::function<void(TProgramWindows&)>& use) {
-  std::vector<const char*> argv = {"Tidewell"};
-  for (const std::string& arg : args) argv.push_back(arg.c_str());
-  argv.push_back(nullptr);
   std::optional<test::FolderEvents> events;
-  {
-    const TCommandLine cl = StartProgramProcess(static_cast<int>(argv.size()) - 1, argv.data());
-    test::QtTestApp();
-    InitProgramLibraries();
-    TProgramWindows windows(cl);
-    EXPECT_TRUE(test::WaitUntil([&] { return windows.Main().isVisible(); }));
-    use(windows);
-    events.emplace(watched.parent_path());
-    windows.Main().close();
-    EXPECT_TRUE(test::WaitUntil([&] { return !windows.Main().isVisible(); }));
-  }
-  FinishProgramLibraries();
-  ResetHelpFile();
-  ResetSendOffsetCounter();
+  test::ProgramUnderTest program;
+  program.Launch(args);
+  EXPECT_TRUE(test::WaitUntil([&] { return program.Main().isVisible(); }));
+  use(program.Windows());
+  events.emplace(watched.parent_path());
+  EXPECT_TRUE(program.CloseMain());
+  program.Stop();
   return events->Watching() ? events->RenamedOnto(watched.filename().string()) : -1;
 }
 

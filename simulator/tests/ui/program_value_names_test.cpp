@@ -20,22 +20,18 @@
 #include <QToolButton>
 #include <algorithm>
 #include <functional>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "foundation/help_file.h"
-#include "node/send_schedule.h"
 #include "node/ui/form_options.h"
+#include "simulator/tests/ui/program_under_test.h"
 #include "simulator/ui/form_main.h"
 #include "simulator/ui/form_main_pages.h"
 #include "simulator/ui/page_control_misc.h"
-#include "simulator/ui/program.h"
 #include "simulator/ui/simulator_value_frame_widget.h"
 #include "testsupport/qt/accessible_text.h"
 #include "testsupport/qt/qt_app.h"
-#include "testsupport/qt/test_fonts.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/temp_dir.h"
 
@@ -46,31 +42,14 @@ namespace {
 // The program with no settings of the user's yet, started and ended as main starts and ends it.
 class MainWindowNames : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const std::string file = dir.Write("settings.ini", "[FormOptions-Params]\r\n").string();
-    test::UseTestFonts();
-    const char* argv[] = {"tidewell", "-options", file.c_str(), nullptr};
-    const TCommandLine cl = StartProgramProcess(3, argv);
-    test::QtTestApp();
-    InitProgramLibraries();
-    FLibraries = true;
-    FWindows = std::make_unique<TProgramWindows>(cl);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Main()));
-  }
-  void TearDown() override {
-    FWindows.reset();
-    if (FLibraries) FinishProgramLibraries();
-    ResetHelpFile();
-    ResetSendOffsetCounter();
-  }
-  TFormMain& Main() { return FWindows->Main(); }
+  void SetUp() override { ASSERT_TRUE(FProgram.Start(dir.Write("settings.ini", "[FormOptions-Params]\r\n"))); }
+  TFormMain& Main() { return FProgram.Main(); }
 
   test::TempDir dir;
 
  private:
   test::ScopedEnv FConfigHome{"XDG_CONFIG_HOME", (dir / "config").string()};
-  std::unique_ptr<TProgramWindows> FWindows;
-  bool FLibraries = false;
+  test::ProgramUnderTest FProgram;
 };
 
 // The tab widgets inside `within` that no other tab widget inside it holds.
