@@ -29,6 +29,7 @@
 
 #include "foundation/help_file.h"
 #include "foundation/ui/yes_no_form.h"
+#include "messages/n2k_message.h"
 #include "node/send_schedule.h"
 #include "simulator/ui/form_main.h"
 #include "simulator/ui/program.h"
@@ -128,6 +129,9 @@ class ProgramUnderTest {
     // process: the next program's rows must not start hundreds of rows later (their first sends seconds after
     // Run).
     ResetSendOffsetCounter();
+    // The gateway's start byte from the options is the layout every message of the process is built in: the
+    // next test builds its messages in the layout a process starts with.
+    N2kMsgCommandByte = ActisenseN2kMsgReceived;
   }
 
   TProgramWindows& Windows() { return *FWindows; }
