@@ -246,6 +246,21 @@ std::vector<int> InterlacedOrder(int h) {
   return order;
 }
 
+// The pixels of a w x h frame, index(c, r) at column c of row r, in the order a stream holds its rows.
+template <typename Index>
+std::vector<uint8_t> FrameStream(int w, int h, bool interlaced, Index index) {
+  std::vector<int> order;
+  if (interlaced) {
+    order = InterlacedOrder(h);
+  } else {
+    for (int r = 0; r < h; ++r) order.push_back(r);
+  }
+  std::vector<uint8_t> stream;
+  for (int r : order)
+    for (int c = 0; c < w; ++c) stream.push_back(index(c, r));
+  return stream;
+}
+
 // The passes are those of the frame's own height, also where the screen cuts it: a frame taller than its screen
 // (placed at its top or lower) keeps the rows on the screen in their places.
 TEST(GifDecoder, InterlacedRowsArriveInPassOrder) {
@@ -388,16 +403,7 @@ TEST(GifDecoder, FramesWiderThanTheScreenKeepOnlyTheirPartOnIt) {
   // right of the screen and run on into the next row's first columns.
   for (const Case& k : cases) {
     auto p = [&k](int c, int r) { return static_cast<uint8_t>(k.oneColour ? 5 : (c * 7 + r * 3) % 16); };
-    // The rows in the order the stream holds them.
-    std::vector<int> order;
-    if (k.interlaced) {
-      order = InterlacedOrder(k.h);
-    } else {
-      for (int r = 0; r < k.h; ++r) order.push_back(r);
-    }
-    std::vector<uint8_t> stream;
-    for (int r : order)
-      for (int c = 0; c < k.w; ++c) stream.push_back(p(c, r));
+    const std::vector<uint8_t> stream = FrameStream(k.w, k.h, k.interlaced, p);
     GifBuilder b(k.screenW, k.screenH, 16);
     b.Frame(k.left, k.top, k.w, k.h, stream, 4, k.interlaced);
     b.Frame(k.screenW + 3, 0, 50, 2, std::vector<uint8_t>(100, 5), 4);  // wholly right of the screen
@@ -454,15 +460,7 @@ TEST(GifDecoder, FramesLargerThanTheScreenAgreeWithPillow) {
   std::vector<std::string> files;
   std::vector<ThtPixmap> ours;
   for (const auto& k : cases) {
-    std::vector<int> order;
-    if (k.interlaced) {
-      order = InterlacedOrder(k.h);
-    } else {
-      for (int r = 0; r < k.h; ++r) order.push_back(r);
-    }
-    std::vector<uint8_t> stream;
-    for (int r : order)
-      for (int c = 0; c < k.w; ++c) stream.push_back(index(c, r));
+    const std::vector<uint8_t> stream = FrameStream(k.w, k.h, k.interlaced, index);
     GifBuilder b(k.screenW, k.screenH, 16);
     b.Frame(k.left, k.top, k.w, k.h, stream, 4, k.interlaced);
     b.Trailer();
