@@ -67,22 +67,19 @@ void TRawMessages::SaveMessages(const std::string& FileName, TSaveMessagesFormat
   //   rebuilt nor re-sorted): no gaps, no repeats.
   // The references are taken a batch at a time under the lock (adding threads wait only for pointers to be
   // copied); the lines are formatted and written without it, so adding threads never wait for the disk.
-  bool filtered = false;
-  int64_t position = 0, end = 0, limit = 0;  // absolute indexes of the view
-  {
-    std::lock_guard lock(DataLock);
-    filtered = SaveOnlyFiltered && FFilteredMessages != nullptr;
-    end = ViewTotalLocked(filtered);
-    const auto held = static_cast<int64_t>(ViewListLocked(filtered).size());
-    position = end - held;
-    limit = position + std::max<int64_t>(held, FMaxMessages);
-  }
+  // The first references are taken under the lock that fixes the end: released between the two, a busy full
+  // store would drop its oldest meanwhile, and the file would hold fewer than the store did.
+  std::unique_lock firstLock(DataLock);
+  const bool filtered = SaveOnlyFiltered && FFilteredMessages != nullptr;
+  int64_t end = ViewTotalLocked(filtered);  // absolute indexes of the view
+  const auto heldCount = static_cast<int64_t>(ViewListLocked(filtered).size());
+  int64_t position = end - heldCount;
+  const int64_t limit = position + std::max<int64_t>(heldCount, FMaxMessages);
   IRawMessagePtr last;  // the last message taken
-  // Takes the references of the messages from position up to end. The first time, messages dropped meanwhile
-  // are skipped; when following, the messages taken must still be held where they were: false (and nothing
-  // more taken) when they are not.
-  const auto take = [&](std::vector<IRawMessagePtr>& out, bool following) {
-    std::unique_lock lock(DataLock);
+  // Takes the references of the messages from position up to end, from under `lock` (held on entry, released
+  // between batches and on return). The first time, messages dropped meanwhile are skipped; when following, the
+  // messages taken must still be held where they were: false (and nothing more taken) when they are not.
+  const auto take = [&](std::vector<IRawMessagePtr>& out, bool following, std::unique_lock<std::mutex> lock) {
     for (;;) {
       const TMessageList& list = ViewListLocked(filtered);
       const auto size = static_cast<int64_t>(list.size());
@@ -106,8 +103,8 @@ void TRawMessages::SaveMessages(const std::string& FileName, TSaveMessagesFormat
   };
 
   std::vector<IRawMessagePtr> held;
-  held.reserve(static_cast<size_t>(end - position));
-  take(held, false);
+  held.reserve(static_cast<size_t>(heldCount));
+  take(held, false, std::move(firstLock));
   const auto count = static_cast<int64_t>(held.size());
   const int64_t total = count + (SaveMessagesFormat == tmsf_Excel ? count / 10 : 0);
   if (Progress) {
@@ -133,7 +130,7 @@ void TRawMessages::SaveMessages(const std::string& FileName, TSaveMessagesFormat
       }
       if (end <= position) break;
       // What was taken before a change is written; then the save ends.
-      go = take(held, true);
+      go = take(held, true, std::unique_lock(DataLock));
       if (held.empty()) break;
     }
     saver->Save();

@@ -532,6 +532,38 @@ TEST_F(MessageLogs, ASaveOfAFullStoreThatKeepsRecordingHoldsNoMoreThanTheStore) 
   }
 }
 
+// The same with a thread recording all the time, as the port threads do: a message may arrive at any moment of
+// the save, also between the moment the save sees the store and the moment it takes the messages. Each file holds
+// as many messages as the store, consecutive.
+TEST_F(MessageLogs, ASaveOfAFullStoreWhileAThreadRecordsHoldsAllTheStoreHeld) {
+  TRawMessages store(1000);
+  for (int i = 0; i < 1000; ++i) store.AddMessage(Msg("P:" + std::to_string(i)));
+  std::atomic<bool> stop{false};
+  std::thread producer([&] {
+    for (int i = 1000; !stop; ++i) store.AddMessage(Msg("P:" + std::to_string(i)));
+  });
+  const std::string file = File("busy_full.txt");
+  int wrong = 0;
+  std::string first;
+  for (int save = 0; save < 200 && wrong == 0; ++save) {
+    store.SaveMessages(file, tmsf_Simulator, nullptr, false);
+    const std::vector<std::string> lines = Lines(TempDir::Read(file));
+    if (lines.size() != 1000u) {
+      ++wrong;
+      first = "save " + std::to_string(save) + " wrote " + std::to_string(lines.size()) + " lines";
+    }
+    for (size_t i = 1; i < lines.size() && wrong == 0; ++i)
+      if (std::stoi(lines[i].substr(lines[i].rfind("P:") + 2)) !=
+          std::stoi(lines[i - 1].substr(lines[i - 1].rfind("P:") + 2)) + 1) {
+        ++wrong;
+        first = "save " + std::to_string(save) + ", line " + std::to_string(i) + " does not follow the one before";
+      }
+  }
+  stop = true;
+  producer.join();
+  EXPECT_EQ(wrong, 0) << first;
+}
+
 TEST_F(MessageLogs, AFailedSaveIsReported) {
   TRawMessages store(10);
   store.AddMessage(Msg("P:x"));
