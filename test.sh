@@ -28,13 +28,17 @@ if [[ "$preset" == release ]]; then
   /usr/bin/python3 "$root/scripts/check-test-odr.py" "$root/build/$preset" || status=1
 fi
 export QT_QPA_PLATFORM=offscreen
+# Two tests a core: many of them wait on timers, sockets and peer processes. On two cores the test runs kept the
+# cores four fifths busy with one test a core; with two, the release build's tests took 184 s instead of 221 and
+# the sanitizer build's 176 instead of 232.
+jobs=$(($(nproc) * 2))
 if [[ "$preset" == tsan ]]; then
   # The test preset would run every folder's tests, most of them not built here: the node folder's run, with
   # the preset's options.
   export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
-  ctest --test-dir "$root/build/tsan/node" --output-on-failure -j"$(nproc)" --timeout 300 --no-tests=error ||
+  ctest --test-dir "$root/build/tsan/node" --output-on-failure -j"$jobs" --timeout 300 --no-tests=error ||
     status=$?
 else
-  ctest --preset "$preset" -j"$(nproc)" --timeout 300 --no-tests=error || status=$?
+  ctest --preset "$preset" -j"$jobs" --timeout 300 --no-tests=error || status=$?
 fi
 exit "$status"
