@@ -4,6 +4,7 @@
 #include <climits>
 #include <initializer_list>
 
+#include "htmlview/css/css_keywords.h"
 #include "htmlview/css/css_parser.h"
 #include "htmlview/document/html_section.h"
 #include "htmlview/document/special_blocks.h"
@@ -85,6 +86,11 @@ void THtmlParser::AddIdName(const std::u16string& id, int sourceIndex) {
   if (FDoc) FDoc->AddChPosObjectToIDNameList(id, sourceIndex);
 }
 
+void THtmlParser::SetNoBreak(bool value) {
+  FNoBreak = value;
+  if (FDoc) FDoc->FNoBreak = value;
+}
+
 void THtmlParser::PushElement(TElemSymb sym, std::u16string_view pseudo) {
   std::unique_ptr<TProperties> style;
   const TAttribute* a = nullptr;
@@ -152,6 +158,8 @@ void THtmlParser::ParseHtml(ThtDocument& document) {
   if (FDoc->Styles && FDoc->Styles->DefProp()) base->CopyDefault(*FDoc->Styles->DefProp());
   stack.Add(std::move(base));
   stack.SIndex = -1;
+  // Each document starts wrapping: a nobr left open by the previous page must not reach this one.
+  SetNoBreak(false);
   SectionList = FDoc;
   BodyBlock = AddBlock(std::make_unique<TBodyBlock>(FDoc, nullptr, &Top()));
   SectionList = BodyBlock->MyCell.get();
@@ -214,6 +222,9 @@ void THtmlParser::DoBody(const TSymbolSet& stop) {
       DoInline();
     } else if (s == XmlSy) {
       FTok->IsXHTML = true;
+      // The declared encoding holds for the bytes after the declaration (the properties keep theirs).
+      const TAttribute* a = nullptr;
+      if (FTok->Attributes.Find(u"ENCODING", a)) FTok->SwitchBufferCodePage(a->Name);
       Next();
     } else if (s == HtmlSy) {
       if (SectionList == BodyBlock->MyCell.get() && BodyBlock->MyCell->Count() == 0 && TableLevel == 0)
@@ -271,7 +282,7 @@ void THtmlParser::DoInline() {
       return;
     case BaseFontSy:
     case FontSy:
-      DoFont();
+      DoFont(false);
       if (Section) Section->ChangeFont(Top());
       Next();
       return;
@@ -290,8 +301,7 @@ void THtmlParser::DoInline() {
     }
     case NoBrSy:
     case NoBrEndSy:
-      NoBreak = s == NoBrSy;
-      if (NoBreak) FDoc->FNoBreak = true;
+      SetNoBreak(s == NoBrSy);
       Next();
       return;
     case WbrSy:
@@ -729,13 +739,26 @@ void THtmlParser::DoListItem(TElemSymb listType, TElemSymb itemSym, const TSymbo
   --FDepth;
 }
 
-void THtmlParser::DoFont() {
+void THtmlParser::DoFont(bool preformatted) {
   const bool baseFont = Sy() == BaseFontSy;
   const TAttribute* a = nullptr;
   TColor color = NoColor;
   bool hasColor = false;
   std::u16string face;
   int size = 0;
+  bool charSetKnown = false;
+  uint8_t charSet = 1;
+  // A known charset switches the enclosing element and the buffer: the text after the tag is read in it.
+  for (int i = 0; i < FTok->Attributes.Count(); ++i) {
+    TAttribute& at = FTok->Attributes[i];
+    if (at.Which != CharSetSy) continue;
+    if (FTok->SwitchCodePage(at.Name)) {
+      charSetKnown = true;
+      charSet = Top().CharSet();
+      at.CodePage = Top().CodePage();
+    }
+    break;
+  }
   if (FTok->Attributes.Find(ColorSy, a)) hasColor = ParseColor(a->Name, false, color);
   if (!baseFont && FTok->Attributes.Find(FaceSy, a) && !a->Name.empty()) face = a->Name;
   if (FTok->Attributes.Find(SizeSy, a)) {
@@ -752,9 +775,10 @@ void THtmlParser::DoFont() {
   if (hasColor) Top().Assign(TPropValue(int64_t{color}), Color);
   if (size > 0) {
     const ThtFontSizeTables& t = FDoc->Styles->FontSizes();
-    Top().Assign(TPropValue(NoBreak ? t.PreFontSizeTable[size] : t.FontSizeTable[size]), FontSize);
+    Top().Assign(TPropValue(preformatted ? t.PreFontSizeTable[size] : t.FontSizeTable[size]), FontSize);
   }
   if (!face.empty()) Top().Assign(TPropValue(face), FontFamily);
+  if (charSetKnown) Top().AssignCharSetAndCodePage(charSet, -1);
 }
 
 void THtmlParser::DoAnchor() {
@@ -838,7 +862,8 @@ void THtmlParser::DoBodyTag() {
         break;
       case BGColorSy: {
         TColor c;
-        if (ParseColor(at.Name, false, c)) Top().Assign(TPropValue(int64_t{c}), BackgroundColor);
+        if (ParseColor(at.Name, false, c))
+          Top().Assign(TPropValue(int64_t{static_cast<TColor>(c | PaletteRelativeFlag())}), BackgroundColor);
         break;
       }
       case TextSy: {
@@ -849,11 +874,25 @@ void THtmlParser::DoBodyTag() {
       case BackgroundSy:
         Top().Assign(TPropValue(u"url(" + at.Name + u")"), BackgroundImage);
         break;
+      case BGPropertiesSy:
+        if (Lower(at.Name) == u"fixed") Top().Assign(TPropValue(std::u16string(u"fixed")), BackgroundAttachment);
+        break;
+      case LinkSy:
+      case VLinkSy:
+      case OLinkSy: {
+        TColor c;
+        if (!FDoc->Styles || !ParseColor(at.Name, false, c)) break;
+        FDoc->Styles->ModifyLinkColor(at.Which == LinkSy ? u"link" : at.Which == VLinkSy ? u"visited" : u"hover", c);
+        if (at.Which == OLinkSy) FDoc->LinksActive = true;
+        break;
+      }
       default:
         break;
     }
   }
   (void)a;
+  // Old pages colour their tables like their body: in quirks mode tables do not inherit it by themselves.
+  if (FDoc->FUseQuirksMode && FDoc->Styles) FDoc->Styles->FixupTableColor(Top());
   Top().Assign(TPropValue(int64_t{mw}), MarginLeft);
   Top().Assign(TPropValue(int64_t{mw}), MarginRight);
   Top().Assign(TPropValue(int64_t{mh}), MarginTop);
@@ -962,7 +1001,7 @@ void THtmlParser::DoPre() {
       open(false);
     } else if (t == FontSy || t == BaseFontSy) {
       flush();
-      DoFont();
+      DoFont(true);
       if (Section) Section->ChangeFont(Top());
     } else if (t == FontEndSy) {
       if (FDoc->FPropStack->Count() > depth + 1) {  // a font opened inside the pre element
