@@ -382,6 +382,46 @@ TEST_F(DocumentDraw, MarkerDrawnBesideTheFirstLineUnlessFarAboveTheClip) {
   EXPECT_EQ(marker(PaintArea(200, 100, {0, base + 60, 200, 100})), 0);
 }
 
+// A list item outside any list is indented like one inside a list would be by its list: its disc, drawn left
+// of the content, is on the page.
+TEST_F(DocumentDraw, ALoneListItemShowsItsDisc) {
+  Load(u"<li>alone");
+  const auto items = All<TBlockLI>();
+  ASSERT_EQ(items.size(), 1u);
+  const QImage img = Paint(200, 60);
+  ASSERT_GT(items[0]->FirstLineHt, 0);
+  const int base = items[0]->FirstLineHt;
+  int xText = 0, y = 0;
+  TSection* t = FirstText();
+  ASSERT_TRUE(t->CursorToXY(nullptr, t->StartCurs, xText, y));
+  EXPECT_EQ(xText, 16);
+  int disc = 0;
+  for (int yy = base - 7; yy <= base; ++yy)
+    for (int xx = 0; xx < xText - 8; ++xx) disc += Dark(img.pixel(xx, yy));
+  EXPECT_GT(disc, 8);
+}
+
+// The body's link colour paints the links; the visited colour those the host says were visited.
+TEST_F(DocumentDraw, TheBodysLinkColoursPaintTheLinks) {
+  const auto reddish = [](QRgb p) { return qRed(p) > 180 && qGreen(p) < 90 && qBlue(p) < 90; };
+  const auto greenish = [](QRgb p) { return qGreen(p) > 100 && qRed(p) < 90 && qBlue(p) < 90; };
+  const auto count = [&](const QImage& img, const std::function<bool(QRgb)>& f) {
+    int n = 0;
+    for (int yy = 0; yy < img.height(); ++yy)
+      for (int xx = 0; xx < img.width(); ++xx) n += f(img.pixel(xx, yy));
+    return n;
+  };
+  Load(u"<body link=#ff0000 vlink=#008000><p style='font-size:24px'><a href=a.htm>link link</a></p>");
+  QImage img = Paint(300, 80);
+  EXPECT_GT(count(img, reddish), 20);
+  EXPECT_EQ(count(img, greenish), 0);
+  // Without the attribute the link keeps the viewer's colour.
+  SetUp();
+  Load(u"<body><p style='font-size:24px'><a href=a.htm>link link</a></p>");
+  img = Paint(300, 80);
+  EXPECT_EQ(count(img, reddish), 0);
+}
+
 TEST_F(DocumentDraw, FieldsetBorderAndBackgroundLeaveTheLegendAlone) {
   Load(u"<fieldset style='background:#ffff00'><legend style='font-size:24px'>Legend</legend>body text</fieldset>"
        u"<p style='margin:0'>after</p>");
