@@ -1910,8 +1910,7 @@ std::unique_ptr<TProperties> TableBlockProperties(const TAttributeList* attribut
 }  // namespace
 
 TTableBlock::TTableBlock(TCellBasic* parent, const TAttributeList* attributes, TProperties* prop, int tableLevel)
-    : TBlock(parent, attributes, TableBlockProperties(attributes, prop).get(), 0, true, false),
-      TableLevel(tableLevel) {
+    : TBlock(parent, attributes, TableBlockProperties(attributes, prop).get(), 0, true, false), TableLevel(tableLevel) {
   auto table = std::make_unique<THtmlTable>(this, MyCell.get(), attributes, prop);
   Table = table.get();
   std::unique_ptr<TSectionBase> item = std::move(table);

@@ -209,8 +209,15 @@ void THtmlParser::ApplyPendingHtml() {
     ParseStyleAttribute(a->Name, *style);
   }
   FDoc->FPropStack->PushNewProp(HtmlSy, style.get(), attrs.get(), u"");
+  // The html element's background is the page's, as the body's is.
+  std::u16string image;
+  if (Top().GetBackgroundImage(image) && !image.empty()) {
+    PtPositionRec pos;
+    Top().GetBackgroundPos(0, 0, pos);
+    FDoc->SetBackgroundImage(image, pos);
+  }
   const TColor bg = Top().GetBackgroundColor();
-  if (bg != NoColor) FDoc->SetBackground(bg);
+  if (bg != NoColor) FDoc->SetBackground(static_cast<TColor>(bg | PaletteRelativeFlag()));
 }
 
 void THtmlParser::DoBody(const TSymbolSet& stop) {
@@ -603,6 +610,7 @@ void THtmlParser::DoHeading() {
     }
   }
   CloseSection();
+  EndLink();  // a link left open in a heading ends with it
   PopElement(s);
   (void)b;
   SectionList = owner;
@@ -772,7 +780,7 @@ void THtmlParser::DoFont(bool preformatted) {
   PushElement(FontSy);
   Top().SetFontBG();
   if (Top().HasBorderStyle()) FDoc->ProcessInlines(SIndex(), Top(), true);
-  if (hasColor) Top().Assign(TPropValue(int64_t{color}), Color);
+  if (hasColor) Top().Assign(TPropValue(int64_t{static_cast<TColor>(color | PaletteRelativeFlag())}), Color);
   if (size > 0) {
     const ThtFontSizeTables& t = FDoc->Styles->FontSizes();
     Top().Assign(TPropValue(preformatted ? t.PreFontSizeTable[size] : t.FontSizeTable[size]), FontSize);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "htmlview/css/css_text.h"
 #include "htmlview/document/block.h"
 #include "htmlview/document/special_blocks.h"
 #include "htmlview/document/table.h"
@@ -198,6 +199,23 @@ TEST_F(InlineStateTest, BgPropertiesFixedKeepsTheBackgroundInPlace) {
     Parse(u"<body background=\"pic.png\" bgproperties=" + std::u16string(value) + u">x");
     EXPECT_EQ(doc->BackgroundImagePosition[0].Fixed, std::u16string(value) != u"scroll") << test::Utf8(value);
   }
+}
+
+TEST_F(InlineStateTest, TheHtmlElementsBackgroundIsThePages) {
+  Parse(u"<html style='background: #00ff00 url(pic.png) fixed'><body><p>x");
+  EXPECT_EQ(css::Trim(doc->BackgroundImageName), u"pic.png");
+  EXPECT_TRUE(doc->BackgroundImagePosition[0].Fixed);
+  EXPECT_EQ(doc->BackGround & 0xFFFFFF, TColor(0x00FF00));
+}
+
+TEST_F(InlineStateTest, ALinkLeftOpenInAHeadingEndsWithIt) {
+  Parse(u"<h1><a href=x>title</h1><p>after</p>");
+  TSection* title = Holding(u"title");
+  TSection* after = Holding(u"after");
+  ASSERT_TRUE(title && after);
+  EXPECT_NE(title->Fonts.GetFontObjAt(0)->FIArray, nullptr);
+  EXPECT_EQ(after->Fonts.GetFontObjAt(0)->FIArray, nullptr);
+  EXPECT_TRUE(after->Fonts.GetFontObjAt(0)->GetURL().empty());
 }
 
 TEST_F(InlineStateTest, QuirksModeTablesTakeTheBodyColour) {
