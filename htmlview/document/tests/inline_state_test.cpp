@@ -15,6 +15,7 @@
 #include "htmlview/document/table.h"
 #include "htmlview/document/tests/doc_builder.h"
 #include "htmlview/parser/html_parser.h"
+#include "htmlview/tests/tree_nodes.h"
 
 namespace tidewell::htmlview {
 namespace inline_state_test {
@@ -37,19 +38,7 @@ class InlineStateTest : public test::DocTest {
   }
   template <class T>
   std::vector<T*> All() {
-    std::vector<T*> out;
-    std::function<void(const TCellBasic&)> walk = [&](const TCellBasic& cell) {
-      for (TSectionBase* s : cell) {
-        if (auto* t = dynamic_cast<T*>(s)) out.push_back(t);
-        if (auto* b = dynamic_cast<TBlock*>(s)) walk(*b->MyCell);
-        if (auto* tb = dynamic_cast<TTableBlock*>(s))
-          for (const auto& row : tb->Table->Rows)
-            for (const auto& cell : row->Items)
-              if (cell && cell->Cell()) walk(*cell->Cell());
-      }
-    };
-    walk(*doc);
-    return out;
+    return test::AllNodes<T>(*doc, true);
   }
   // The section holding `text`, anywhere in the tree; null when none does.
   TSection* Holding(std::u16string_view text) {

@@ -19,6 +19,7 @@
 #include "htmlview/input/buffer.h"
 #include "htmlview/parser/html_parser.h"
 #include "htmlview/tests/htmlview_fixture.h"
+#include "htmlview/tests/tree_nodes.h"
 #include "htmlview/ui/tests/painted_document.h"
 #include "htmlview/ui/qt_font_provider.h"
 #include "platform/ui/painter_canvas.h"
@@ -44,15 +45,7 @@ class DocumentDraw : public PaintedDocumentTest {
   static bool Dark(QRgb p) { return qGray(p) < 100; }
   template <class T>
   std::vector<T*> All() {
-    std::vector<T*> out;
-    std::function<void(const TCellBasic&)> walk = [&](const TCellBasic& cell) {
-      for (TSectionBase* s : cell) {
-        if (auto* t = dynamic_cast<T*>(s)) out.push_back(t);
-        if (auto* b = dynamic_cast<TBlock*>(s)) walk(*b->MyCell);
-      }
-    };
-    walk(*doc);
-    return out;
+    return test::AllNodes<T>(*doc);
   }
   QImage PaintArea(int width, int imageHeight, const ThtRect& area) {
     QImage img(width, imageHeight, QImage::Format_RGB32);
