@@ -597,7 +597,7 @@ void THtmlParser::DoHeading() {
     const TElemSymb t = Sy();
     if (t == CommandSy) {
       Next();
-    } else if (t == StringSy || In(t, StyleSy, BaseFontSy) || In(t, HRSy, ImageSy) || In(t, ProgressSy, MeterEndSy) ||
+    } else if (t == StringSy || In(t, StyleSy, BaseFontSy) || In(t, HRSy, PanelSy) || In(t, ProgressSy, MeterEndSy) ||
                In(t, ObjectSy, ObjectEndSy) || In(t, SpanSy, AEndSy) || In(t, LabelSy, SelectSy) ||
                In(t, ButtonSy, TextAreaEndSy)) {
       DoInline();
@@ -720,7 +720,7 @@ void THtmlParser::DoListItem(TElemSymb listType, TElemSymb itemSym, const TSymbo
     if (t == CommandSy || t == PEndSy) {
       Next();
     } else if (t == StringSy || In(t, StyleSy, BaseFontSy) || In(t, BRSy, MapSy) || In(t, PageSy, ObjectEndSy) ||
-               In(t, SpanSy, AEndSy) || In(t, H1Sy, H6Sy) || In(t, LabelSy, SelectSy) ||
+               In(t, SpanSy, AEndSy) || In(t, H1Sy, H6Sy) || t == TableSy || In(t, LabelSy, SelectSy) ||
                In(t, ButtonSy, TextAreaEndSy)) {
       DoInline();
     } else if (t == PSy) {
