@@ -270,9 +270,11 @@ TEST_F(InlineStateTest, AParagraphAfterAFloatingTableStartsAtTheTablesTop) {
   ASSERT_NE(beside, nullptr);
   EXPECT_EQ(beside->YDraw, tables[0]->YDraw + tables[0]->MargArray[MarginTop]);
   // The floating table keeps its own top margin: the paragraph before it keeps its bottom margin.
+  const TBlock* before = nullptr;
   for (TBlock* b : All<TBlock>())
-    if (b->GetSymbol() == PSy && b->MyCell->Count() > 0 && (*b->MyCell)[0] == Holding(u"before"))
-      EXPECT_EQ(b->MargArray[MarginBottom], 14);
+    if (b->GetSymbol() == PSy && b->MyCell->Count() > 0 && (*b->MyCell)[0] == Holding(u"before")) before = b;
+  ASSERT_NE(before, nullptr);
+  EXPECT_EQ(before->MargArray[MarginBottom], 14);
 }
 
 }  // namespace inline_state_test
