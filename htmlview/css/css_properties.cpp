@@ -411,6 +411,7 @@ void TProperties::AssignCharSetAndCodePage(uint8_t cs, int cp) {
   // The fonts of this platform are Unicode faces that cover every character set, so the set asked for is the
   // set provided; only the Central European ISO set is known under the Windows set's number.
   if (cs == 31) cs = 238;
+  if (cs != FCharSet) TheFont.reset();  // a font made in the earlier set is made again when asked
   FCharSet = cs;
   if (FIArray)
     for (auto& f : FIArray->Ar) f.iCharSet = cs;

@@ -6,6 +6,7 @@
 
 #include "htmlview/css/css_units.h"
 #include "htmlview/document/ht_document.h"
+#include "htmlview/document/table.h"
 
 namespace tidewell::htmlview {
 
@@ -41,7 +42,7 @@ int CollapsedMargin(int a, int b) {
 }
 
 TBlock::TBlock(TCellBasic* parent, const TAttributeList* attributes, TProperties* prop, int position,
-               bool keepProperties)
+               bool keepProperties, bool collapseMargins)
     : TBlockBase(parent, position, attributes, prop, !keepProperties) {
   MyCell = std::make_unique<TBlockCell>(FDocument, this);
   if (FProperties) {
@@ -63,7 +64,7 @@ TBlock::TBlock(TCellBasic* parent, const TAttributeList* attributes, TProperties
     MyIMgr = std::make_unique<TIndentManager>();
     MyCell->IMgr = MyIMgr.get();
   }
-  CollapseAdjoiningMargins();
+  if (collapseMargins) CollapseAdjoiningMargins();
   if (FProperties) {
     FHideOverflow = FProperties->IsOverflowHidden();
     const TPropValue& ta = FProperties->Props[TextAlign];
@@ -173,6 +174,13 @@ void TBlock::CollapseAdjoiningMargins() {
       MargArray[MarginTop] = std::max(0, MargArray[MarginTop] - owner->MargArray[MarginTop]);
     else if (TopAuto)
       MargArray[MarginTop] = 0;
+    return;
+  }
+  // Text flows beside a floating table: a paragraph after one starts at the table's top, without its automatic
+  // margin.
+  if ((prev->FFloating == aLeft || prev->FFloating == aRight) &&
+      (dynamic_cast<TTableBlock*>(prev) || dynamic_cast<TTableAndCaptionBlock*>(prev))) {
+    if (TopAuto) MargArray[MarginTop] = 0;
     return;
   }
   if (auto* b = dynamic_cast<TBlock*>(prev)) {

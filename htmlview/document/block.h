@@ -22,9 +22,11 @@ class TBlock : public TBlockBase {
  public:
   // A block reads its style in the constructors (its own and its subclass's, which take `prop` itself) and
   // so only borrows it: a page holds thousands of blocks, and a copy each would be most of the page's memory
-  // and spread the nodes the layout walks. A kind that reads its own copy later passes keepProperties.
+  // and spread the nodes the layout walks. A kind that reads its own copy later passes keepProperties. A kind
+  // whose own constructor decides what collapses (a table's attributes can make it float) passes
+  // collapseMargins false and collapses itself.
   TBlock(TCellBasic* parent, const TAttributeList* attributes, TProperties* prop, int position = 0,
-         bool keepProperties = false);
+         bool keepProperties = false, bool collapseMargins = true);
   // CreateCopy: the box values as the source had them, a copy of every child; layout state comes from the
   // copy's own layout.
   TBlock(TCellBasic* parent, const TBlock& source);

@@ -115,6 +115,7 @@ void ThtDocument::Clear() {
     InlineList->clear();
   }
   SelB = SelE = 0;
+  FNoBreak = false;  // the next document starts wrapping
   if (LinkList) LinkList->clear();
   ActiveLink = nullptr;
   if (!IsCopyDoc && Styles) {

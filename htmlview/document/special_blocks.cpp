@@ -76,10 +76,16 @@ TBlockLI::TBlockLI(TCellBasic* parent, const TAttributeList* attributes, TProper
     case DLSy:
       FListType = Definition;
       break;
-    default:
+    default: {
       FListType = liAlone;
       if (css == lbBlank) FListStyleType = lbDisc;
+      // No list gives it an indent: without one its marker, drawn left of the content, would be off the page.
+      const TPropValue& left = MargArrayO[MarginLeft];
+      if (VarIsEmpty(left) || (VarIsInt(left) && (VarInt(left) == UnsetInt || VarInt(left) == 0)) ||
+          (VarIsStr(left) && css::Trim(VarStr(left)) == u"0"))
+        MargArrayO[MarginLeft] = TPropValue(int64_t{16});
       break;
+    }
   }
   if (prop) {
     FListFont = prop->Font();

@@ -1910,7 +1910,7 @@ std::unique_ptr<TProperties> TableBlockProperties(const TAttributeList* attribut
 }  // namespace
 
 TTableBlock::TTableBlock(TCellBasic* parent, const TAttributeList* attributes, TProperties* prop, int tableLevel)
-    : TBlock(parent, attributes, TableBlockProperties(attributes, prop).get(), 0, true), TableLevel(tableLevel) {
+    : TBlock(parent, attributes, TableBlockProperties(attributes, prop).get(), 0, true, false), TableLevel(tableLevel) {
   auto table = std::make_unique<THtmlTable>(this, MyCell.get(), attributes, prop);
   Table = table.get();
   std::unique_ptr<TSectionBase> item = std::move(table);
@@ -1969,6 +1969,8 @@ TTableBlock::TTableBlock(TCellBasic* parent, const TAttributeList* attributes, T
                            MargArray[PaddingRight];
     }
   }
+  // Collapsed only now that ALIGN has decided whether the table floats (a floating table keeps its margins).
+  CollapseAdjoiningMargins();
   Table->Float = FFloating == aLeft || FFloating == aRight;
   if (Table->Float && ZIndex == 0) ZIndex = 1;
 }
@@ -2151,7 +2153,7 @@ void TTableBlock::AddSectionsToList() {
 
 TTableAndCaptionBlock::TTableAndCaptionBlock(TCellBasic* parent, const TAttributeList* attributes,
                                              TProperties* prop, TTableBlock* tableBlock)
-    : TBlock(parent, attributes, prop, 0, true), TableBlock(tableBlock) {
+    : TBlock(parent, attributes, prop, 0, true, false), TableBlock(tableBlock) {
   Background.reset();  // the table block inside paints the table's picture
   Justify = tableBlock->Justify;
   if (attributes) {

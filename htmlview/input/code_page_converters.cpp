@@ -61,6 +61,7 @@ unsigned GbkTrailIndex(unsigned trail) {
 std::vector<std::string> IconvNames(int codePage) {
   static const std::map<int, const char*> kNames = {
       {20127, "ASCII"},
+      {708, "ASMO-708"},  // the Arabic letters where ISO 8859-6 has them
       {20866, "KOI8-R"},
       {21866, "KOI8-U"},
       {10000, "MACINTOSH"},

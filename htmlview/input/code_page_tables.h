@@ -12,7 +12,7 @@ struct TSingleByteTable {
   const uint16_t* Map;
 };
 
-inline constexpr int kHighMapTableCount = 36;  // bytes 0x80..0xFF
+inline constexpr int kHighMapTableCount = 38;  // bytes 0x80..0xFF
 inline constexpr int kIsoMapTableCount = 7;    // bytes 0xA0..0xFF
 extern const TSingleByteTable kHighMapTables[kHighMapTableCount];
 extern const TSingleByteTable kIsoMapTables[kIsoMapTableCount];

@@ -4,6 +4,7 @@
 #include <climits>
 #include <initializer_list>
 
+#include "htmlview/css/css_keywords.h"
 #include "htmlview/css/css_parser.h"
 #include "htmlview/document/html_section.h"
 #include "htmlview/document/special_blocks.h"
@@ -85,6 +86,11 @@ void THtmlParser::AddIdName(const std::u16string& id, int sourceIndex) {
   if (FDoc) FDoc->AddChPosObjectToIDNameList(id, sourceIndex);
 }
 
+void THtmlParser::SetNoBreak(bool value) {
+  FNoBreak = value;
+  if (FDoc) FDoc->FNoBreak = value;
+}
+
 void THtmlParser::PushElement(TElemSymb sym, std::u16string_view pseudo) {
   std::unique_ptr<TProperties> style;
   const TAttribute* a = nullptr;
@@ -152,6 +158,8 @@ void THtmlParser::ParseHtml(ThtDocument& document) {
   if (FDoc->Styles && FDoc->Styles->DefProp()) base->CopyDefault(*FDoc->Styles->DefProp());
   stack.Add(std::move(base));
   stack.SIndex = -1;
+  // Each document starts wrapping: a nobr left open by the previous page must not reach this one.
+  SetNoBreak(false);
   SectionList = FDoc;
   BodyBlock = AddBlock(std::make_unique<TBodyBlock>(FDoc, nullptr, &Top()));
   SectionList = BodyBlock->MyCell.get();
@@ -201,8 +209,15 @@ void THtmlParser::ApplyPendingHtml() {
     ParseStyleAttribute(a->Name, *style);
   }
   FDoc->FPropStack->PushNewProp(HtmlSy, style.get(), attrs.get(), u"");
+  // The html element's background is the page's, as the body's is.
+  std::u16string image;
+  if (Top().GetBackgroundImage(image) && !image.empty()) {
+    PtPositionRec pos;
+    Top().GetBackgroundPos(0, 0, pos);
+    FDoc->SetBackgroundImage(image, pos);
+  }
   const TColor bg = Top().GetBackgroundColor();
-  if (bg != NoColor) FDoc->SetBackground(bg);
+  if (bg != NoColor) FDoc->SetBackground(static_cast<TColor>(bg | PaletteRelativeFlag()));
 }
 
 void THtmlParser::DoBody(const TSymbolSet& stop) {
@@ -214,6 +229,9 @@ void THtmlParser::DoBody(const TSymbolSet& stop) {
       DoInline();
     } else if (s == XmlSy) {
       FTok->IsXHTML = true;
+      // The declared encoding holds for the bytes after the declaration (the properties keep theirs).
+      const TAttribute* a = nullptr;
+      if (FTok->Attributes.Find(u"ENCODING", a)) FTok->SwitchBufferCodePage(a->Name);
       Next();
     } else if (s == HtmlSy) {
       if (SectionList == BodyBlock->MyCell.get() && BodyBlock->MyCell->Count() == 0 && TableLevel == 0)
@@ -271,7 +289,7 @@ void THtmlParser::DoInline() {
       return;
     case BaseFontSy:
     case FontSy:
-      DoFont();
+      DoFont(false);
       if (Section) Section->ChangeFont(Top());
       Next();
       return;
@@ -290,8 +308,7 @@ void THtmlParser::DoInline() {
     }
     case NoBrSy:
     case NoBrEndSy:
-      NoBreak = s == NoBrSy;
-      if (NoBreak) FDoc->FNoBreak = true;
+      SetNoBreak(s == NoBrSy);
       Next();
       return;
     case WbrSy:
@@ -580,7 +597,7 @@ void THtmlParser::DoHeading() {
     const TElemSymb t = Sy();
     if (t == CommandSy) {
       Next();
-    } else if (t == StringSy || In(t, StyleSy, BaseFontSy) || In(t, HRSy, ImageSy) || In(t, ProgressSy, MeterEndSy) ||
+    } else if (t == StringSy || In(t, StyleSy, BaseFontSy) || In(t, HRSy, PanelSy) || In(t, ProgressSy, MeterEndSy) ||
                In(t, ObjectSy, ObjectEndSy) || In(t, SpanSy, AEndSy) || In(t, LabelSy, SelectSy) ||
                In(t, ButtonSy, TextAreaEndSy)) {
       DoInline();
@@ -593,6 +610,7 @@ void THtmlParser::DoHeading() {
     }
   }
   CloseSection();
+  EndLink();  // a link left open in a heading ends with it
   PopElement(s);
   (void)b;
   SectionList = owner;
@@ -702,7 +720,7 @@ void THtmlParser::DoListItem(TElemSymb listType, TElemSymb itemSym, const TSymbo
     if (t == CommandSy || t == PEndSy) {
       Next();
     } else if (t == StringSy || In(t, StyleSy, BaseFontSy) || In(t, BRSy, MapSy) || In(t, PageSy, ObjectEndSy) ||
-               In(t, SpanSy, AEndSy) || In(t, H1Sy, H6Sy) || In(t, LabelSy, SelectSy) ||
+               In(t, SpanSy, AEndSy) || In(t, H1Sy, H6Sy) || t == TableSy || In(t, LabelSy, SelectSy) ||
                In(t, ButtonSy, TextAreaEndSy)) {
       DoInline();
     } else if (t == PSy) {
@@ -729,13 +747,26 @@ void THtmlParser::DoListItem(TElemSymb listType, TElemSymb itemSym, const TSymbo
   --FDepth;
 }
 
-void THtmlParser::DoFont() {
+void THtmlParser::DoFont(bool preformatted) {
   const bool baseFont = Sy() == BaseFontSy;
   const TAttribute* a = nullptr;
   TColor color = NoColor;
   bool hasColor = false;
   std::u16string face;
   int size = 0;
+  bool charSetKnown = false;
+  uint8_t charSet = 1;
+  // A known charset switches the enclosing element and the buffer: the text after the tag is read in it.
+  for (int i = 0; i < FTok->Attributes.Count(); ++i) {
+    TAttribute& at = FTok->Attributes[i];
+    if (at.Which != CharSetSy) continue;
+    if (FTok->SwitchCodePage(at.Name)) {
+      charSetKnown = true;
+      charSet = Top().CharSet();
+      at.CodePage = Top().CodePage();
+    }
+    break;
+  }
   if (FTok->Attributes.Find(ColorSy, a)) hasColor = ParseColor(a->Name, false, color);
   if (!baseFont && FTok->Attributes.Find(FaceSy, a) && !a->Name.empty()) face = a->Name;
   if (FTok->Attributes.Find(SizeSy, a)) {
@@ -749,12 +780,13 @@ void THtmlParser::DoFont() {
   PushElement(FontSy);
   Top().SetFontBG();
   if (Top().HasBorderStyle()) FDoc->ProcessInlines(SIndex(), Top(), true);
-  if (hasColor) Top().Assign(TPropValue(int64_t{color}), Color);
+  if (hasColor) Top().Assign(TPropValue(int64_t{static_cast<TColor>(color | PaletteRelativeFlag())}), Color);
   if (size > 0) {
     const ThtFontSizeTables& t = FDoc->Styles->FontSizes();
-    Top().Assign(TPropValue(NoBreak ? t.PreFontSizeTable[size] : t.FontSizeTable[size]), FontSize);
+    Top().Assign(TPropValue(preformatted ? t.PreFontSizeTable[size] : t.FontSizeTable[size]), FontSize);
   }
   if (!face.empty()) Top().Assign(TPropValue(face), FontFamily);
+  if (charSetKnown) Top().AssignCharSetAndCodePage(charSet, -1);
 }
 
 void THtmlParser::DoAnchor() {
@@ -838,7 +870,8 @@ void THtmlParser::DoBodyTag() {
         break;
       case BGColorSy: {
         TColor c;
-        if (ParseColor(at.Name, false, c)) Top().Assign(TPropValue(int64_t{c}), BackgroundColor);
+        if (ParseColor(at.Name, false, c))
+          Top().Assign(TPropValue(int64_t{static_cast<TColor>(c | PaletteRelativeFlag())}), BackgroundColor);
         break;
       }
       case TextSy: {
@@ -849,11 +882,25 @@ void THtmlParser::DoBodyTag() {
       case BackgroundSy:
         Top().Assign(TPropValue(u"url(" + at.Name + u")"), BackgroundImage);
         break;
+      case BGPropertiesSy:
+        if (Lower(at.Name) == u"fixed") Top().Assign(TPropValue(std::u16string(u"fixed")), BackgroundAttachment);
+        break;
+      case LinkSy:
+      case VLinkSy:
+      case OLinkSy: {
+        TColor c;
+        if (!FDoc->Styles || !ParseColor(at.Name, false, c)) break;
+        FDoc->Styles->ModifyLinkColor(at.Which == LinkSy ? u"link" : at.Which == VLinkSy ? u"visited" : u"hover", c);
+        if (at.Which == OLinkSy) FDoc->LinksActive = true;
+        break;
+      }
       default:
         break;
     }
   }
   (void)a;
+  // Old pages colour their tables like their body: in quirks mode tables do not inherit it by themselves.
+  if (FDoc->FUseQuirksMode && FDoc->Styles) FDoc->Styles->FixupTableColor(Top());
   Top().Assign(TPropValue(int64_t{mw}), MarginLeft);
   Top().Assign(TPropValue(int64_t{mw}), MarginRight);
   Top().Assign(TPropValue(int64_t{mh}), MarginTop);
@@ -962,7 +1009,7 @@ void THtmlParser::DoPre() {
       open(false);
     } else if (t == FontSy || t == BaseFontSy) {
       flush();
-      DoFont();
+      DoFont(true);
       if (Section) Section->ChangeFont(Top());
     } else if (t == FontEndSy) {
       if (FDoc->FPropStack->Count() > depth + 1) {  // a font opened inside the pre element

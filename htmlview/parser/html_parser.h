@@ -40,7 +40,10 @@ class THtmlParser : public IHtmlParserContext {
   int BaseFontSize = 3;
   int ListLevel = 0;
   int TableLevel = 0;
-  bool NoBreak = false;
+  // Text is not to wrap (inside nobr); the document's no-break state, which the text sections read, follows
+  // it both ways.
+  bool NoBreak() const { return FNoBreak; }
+  void SetNoBreak(bool value);
   // Receives forms, form controls and object tags (html_parser_forms.cpp); none: their content is read and
   // nothing is created.
   IHtmlFormBuilder* FormBuilder = nullptr;
@@ -112,7 +115,8 @@ class THtmlParser : public IHtmlParserContext {
   void DoListContent(TElemSymb sym, const TSymbolSet& stop);
   void DoListItem(TElemSymb listType, TElemSymb itemSym, const TSymbolSet& stop, bool plain, char16_t indexType,
                   int number);
-  void DoFont();
+  // `preformatted`: read by the preformatted reader, whose font sizes come from the preformatted table.
+  void DoFont(bool preformatted);
   void DoAnchor();
   void EndLink();
   void DoBodyTag();
@@ -164,6 +168,7 @@ class THtmlParser : public IHtmlParserContext {
   std::unique_ptr<TAttributeList> PendingHtml;
   int FDepth = 0;
   bool FBodySeen = false;
+  bool FNoBreak = false;
 };
 
 }  // namespace tidewell::htmlview

@@ -117,8 +117,8 @@ void THtmlParser::DoTextAreaContent() {
 }
 
 void THtmlParser::DoSelectContent() {
-  const bool savedNoBreak = NoBreak;
-  NoBreak = false;
+  const bool savedNoBreak = NoBreak();
+  SetNoBreak(false);
   const int cp = CodePage();
   bool pending = false, selected = false;
   std::u16string text;
@@ -146,7 +146,7 @@ void THtmlParser::DoSelectContent() {
   }
   flush();
   if (FormBuilder) FormBuilder->ResetToValue();
-  NoBreak = savedNoBreak;
+  SetNoBreak(savedNoBreak);
 }
 
 void THtmlParser::DoObject() {
@@ -207,7 +207,7 @@ void THtmlParser::ReadFrameSet(IFrameSetBuilder& frames, void* frameSet, const s
 
 void THtmlParser::ParseFrame(IFrameSetBuilder& frames, void* frameSet, const std::u16string& fName) {
   FDoc = nullptr;
-  NoBreak = false;
+  SetNoBreak(false);
   ListLevel = 0;
   FTok = std::make_unique<THtmlTokenizer>(FBuffer, *this);
   std::u16string title;

@@ -142,7 +142,7 @@ void THtmlParser::DoTable() {
   TTableState t;
   EndLink();
   CloseSection();
-  t.SavedNoBreak = FDoc->FNoBreak;
+  t.SavedNoBreak = NoBreak();
   t.SavedListLevel = ListLevel;
   t.OuterCell = SectionList;
   SectionList = nullptr;
@@ -240,7 +240,7 @@ void THtmlParser::DoTable() {
     SectionList->Add(tab, FTok->TagIndex);
   }
   PopElement(TableSy);
-  FDoc->FNoBreak = t.SavedNoBreak;
+  SetNoBreak(t.SavedNoBreak);
   ListLevel = t.SavedListLevel;
   if (failed) std::rethrow_exception(failed);
   Next();
@@ -315,8 +315,7 @@ void THtmlParser::DoColSpecs(TTableState& t) {
 
 void THtmlParser::DoCaption(TTableState& t) {
   EndLink();
-  FDoc->FNoBreak = t.SavedNoBreak;
-  NoBreak = false;
+  SetNoBreak(false);
   FinishCell(t);
   const TAttribute* a = nullptr;
   if (FTok->Attributes.Find(AlignSy, a)) t.CaptionOnTop = Lowered(a->Name) != u"bottom";
@@ -384,7 +383,6 @@ void THtmlParser::DoCell(TTableState& t) {
   const TElemSymb s = Sy();
   t.ColumnsAllowed = false;
   EndLink();
-  FDoc->FNoBreak = t.SavedNoBreak;
   ListLevel = 0;
   if (t.Row) {
     FinishCell(t);
@@ -445,10 +443,10 @@ void THtmlParser::DoCell(TTableState& t) {
   SectionList = t.Cell->FCell;
   const TAttribute* a = nullptr;
   if (t.Cell->FSpecWd.VType == wtAbsolute)
-    FDoc->FNoBreak = false;
+    SetNoBreak(false);
   else
-    FDoc->FNoBreak = FTok->Attributes.Find(NoWrapSy, a) ||
-                     (VarIsStr(p.Props[piWhiteSpace]) && VarStr(p.Props[piWhiteSpace]) == u"nowrap");
+    SetNoBreak(FTok->Attributes.Find(NoWrapSy, a) ||
+               (VarIsStr(p.Props[piWhiteSpace]) && VarStr(p.Props[piWhiteSpace]) == u"nowrap"));
   NewSection(true, true);
   FTok->SkipWhiteSpace();
   Next();

@@ -512,8 +512,21 @@ bool THtmlTokenizer::SwitchCodePage(std::u16string_view charset) {
   const int cp = CharSetToCodePage(charset);
   if (cp == -1) return false;
   FContext->SetCodePage(cp);
-  if (!(FDoc->State() & bsFixedCodePage)) {
-    FDoc->SetCodePages(cp, FDoc->Converter() ? FDoc->InitialCodePage() : cp);
+  SwitchBufferCodePage(charset);
+  return true;
+}
+
+bool THtmlTokenizer::SwitchBufferCodePage(std::u16string_view charset) {
+  const int cp = CharSetToCodePage(charset);
+  if (cp == -1) return false;
+  if (FDoc->State() & bsFixedCodePage) return true;
+  const int before = FDoc->CodePage();
+  FDoc->SetCodePages(cp, FDoc->Converter() ? FDoc->InitialCodePage() : cp);
+  // The character after the tag was read in the old code page: text written right after the tag is in the
+  // new one, so it is read again from its position. (Line ends went through the folding and are left.)
+  if (FDoc->CodePage() != before && FDocStack.empty() && LCh != 0 && LastChar == lcOther) {
+    FDoc->SetPosition(FContext->SIndex());
+    ReadCh();
   }
   return true;
 }
@@ -672,10 +685,7 @@ void THtmlTokenizer::PreScanLoop() {
         }
         if (LCh == '"') RawRead();
         if (UpperText(name) == u"ENCODING") {
-          const int cp = CharSetToCodePage(value);
-          if (cp != -1 && !(FDoc->State() & bsFixedCodePage)) {
-            FDoc->SetCodePages(cp, FDoc->Converter() ? FDoc->InitialCodePage() : cp);
-          }
+          SwitchBufferCodePage(value);
           return;
         }
       }

@@ -83,7 +83,11 @@ class THtmlTokenizer {
   void GetText(TTokenObj& token);
   void GetPreText(TTokenObj& token);
   void GetTextByWhiteSpace(TTokenObj& token, TWhiteSpaceStyle ws);
+  // The charset's code page for the top properties and, unless its code page is fixed, the buffer; false
+  // (nothing changes) for an unknown charset.
   bool SwitchCodePage(std::u16string_view charset);
+  // The same for the buffer alone (an XML declaration's encoding).
+  bool SwitchBufferCodePage(std::u16string_view charset);
   // True for quirks mode: no DOCTYPE, or one that asks for it. Never throws; the position is kept.
   bool ShouldUseQuirksMode();
   // For an XHTML document: an XML declaration's encoding switches the buffer. Never throws; the position is

@@ -99,6 +99,13 @@ TEST_F(DocumentBuildingTest, AnEmptyListAndAnItemOutsideAList) {
   EXPECT_EQ(Tree(), "block default.#\n  list ul.#\n  text \"after\"\n  li liAloneSy 1\n    text \"alone\"\n");
 }
 
+TEST_F(DocumentBuildingTest, ATableInsideAListItemStaysInTheItem) {
+  Parse(u"<ul><li>x<table><tr><td>t</td></tr></table>y<li>z</ul>");
+  EXPECT_EQ(Tree(),
+            "block default.#\n  list ul.#\n    li ULSy 1\n      text \"x\"\n      block table.#\n        section\n"
+            "      text \"y\"\n    li ULSy 2\n      text \"z\"\n");
+}
+
 TEST_F(DocumentBuildingTest, ACenterTagDirectlyInsideAHeadingCentresIt) {
   Parse(u"<h1><center>x</center></h1><h1>y</h1>");
   auto* h = dynamic_cast<TBlock*>((*Body()->MyCell)[0]);

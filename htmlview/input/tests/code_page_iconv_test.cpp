@@ -1,6 +1,8 @@
 // The built-in code-page tables and converters against glibc's iconv: every byte of each single-byte page
 // and every lead/trail pair of each double-byte page must give iconv's character, apart from the listed
-// places where our published mapping deliberately differs.
+// places where our published mapping deliberately differs. The vendor positions of the DOS Turkish, Arabic
+// and Thai pages and of the Macintosh pages are checked against their own table first: there pages written
+// for the original mappings must read as they were written, whatever the system's converter says.
 
 #include <gtest/gtest.h>
 #include <iconv.h>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "htmlview/input/buffer.h"
+#include "htmlview/input/code_page_registry.h"
 #include "htmlview/input/code_page_tables.h"
 #include "htmlview/tests/htmlview_fixture.h"
 
@@ -57,6 +60,77 @@ bool IsPrivateUse(char16_t c) {
   return c >= 0xE000 && c <= 0xF8FF;
 }
 
+// Where the single-byte pages keep the older vendor mappings: code page, byte, character.
+struct VendorPosition {
+  int codePage;
+  uint8_t byte;
+  char16_t ch;
+};
+
+std::vector<VendorPosition> VendorPositions() {
+  std::vector<VendorPosition> v = {
+      // DOS Turkish: the three positions without a character get private-use ones.
+      {857, 0xD5, 0xF8BB},
+      {857, 0xE7, 0xF8BC},
+      {857, 0xF2, 0xF8BD},
+      // DOS Arabic: three control positions stay themselves, three others get private-use characters.
+      {864, 0x9B, 0x009B},
+      {864, 0x9C, 0x009C},
+      {864, 0x9F, 0x009F},
+      {864, 0xA6, 0xF8BE},
+      {864, 0xA7, 0xF8BF},
+      {864, 0xFF, 0xF8C0},
+      // Thai: 0xDB..0xDE and 0xFC..0xFF private use.
+      {874, 0xDB, 0xF8C1},
+      {874, 0xDC, 0xF8C2},
+      {874, 0xDD, 0xF8C3},
+      {874, 0xDE, 0xF8C4},
+      {874, 0xFC, 0xF8C5},
+      {874, 0xFD, 0xF8C6},
+      {874, 0xFE, 0xF8C7},
+      {874, 0xFF, 0xF8C8},
+      // Macintosh Arabic: the five-pointed star.
+      {10004, 0xC0, 0x066D},
+      // Macintosh Greek.
+      {10006, 0x9C, 0x00AD},
+      {10006, 0xAF, 0x0387},
+      {10006, 0xFF, 0xFFFF},
+      // Macintosh Cyrillic.
+      {10007, 0xA2, 0x00A2},
+      {10007, 0xB6, 0x2202},
+      {10007, 0xFF, 0x00A4},
+      // The Apple logo: U+FFFF, U+FFFD in the Romanian and Croatian pages (where it is 0xD8).
+      {10000, 0xF0, 0xFFFF},
+      {10079, 0xF0, 0xFFFF},
+      {10081, 0xF0, 0xFFFF},
+      {10010, 0xF0, 0xFFFD},
+      {10082, 0xD8, 0xFFFD},
+      // The Turkish page has a letter at 0xDB.
+      {10081, 0xDB, 0x011F},
+  };
+  // The currency sign at 0xDB, the ohm sign at 0xBD.
+  for (int cp : {10000, 10079, 10010, 10082}) v.push_back({cp, 0xDB, 0x00A4});
+  for (int cp : {10000, 10079, 10010, 10081, 10082}) v.push_back({cp, 0xBD, 0x2126});
+  // Thai: the C1 positions the page does not use stand for themselves.
+  for (int b = 0x81; b <= 0x9F; ++b)
+    if (b != 0x85 && (b < 0x91 || b > 0x97)) v.push_back({874, static_cast<uint8_t>(b), static_cast<char16_t>(b)});
+  // Macintosh Arabic: the right-to-left copies of ASCII punctuation are not given characters.
+  for (int b : {0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA6, 0xA7, 0xA8, 0xA9, 0xAA, 0xAB, 0xAD, 0xAE,
+                0xAF, 0xBA, 0xBC, 0xBD, 0xBE, 0xDB, 0xDC, 0xDD, 0xDE, 0xDF, 0xFB, 0xFC, 0xFD})
+    v.push_back({10004, static_cast<uint8_t>(b), 0xFFFD});
+  // DOS Greek: its unassigned positions are U+FFFF.
+  for (int b : {0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x87, 0x93, 0x94})
+    v.push_back({869, static_cast<uint8_t>(b), 0xFFFF});
+  return v;
+}
+
+bool IsVendorPosition(int codePage, uint8_t byte) {
+  static const std::vector<VendorPosition> positions = VendorPositions();
+  for (const auto& p : positions)
+    if (p.codePage == codePage && p.byte == byte) return true;
+  return false;
+}
+
 struct Page {
   int codePage;
   const char* iconvName;
@@ -76,6 +150,7 @@ void Compare(const Page& page, const std::vector<std::vector<uint8_t>>& inputs) 
     if (consumed < static_cast<int>(input.size()) && input.size() == 2 && input[1] != 0x40) continue;
     const char16_t theirs = conv.Decode(bytes);
     if (ours == theirs || (page.allowed && page.allowed(bytes, ours, theirs))) continue;
+    if (bytes.size() == 1 && IsVendorPosition(page.codePage, bytes[0])) continue;  // checked on its own
     if (++differences <= 10) {
       std::string hex;
       for (uint8_t b : bytes) hex += (hex.empty() ? "" : " ") + std::to_string(b);
@@ -98,6 +173,22 @@ std::vector<std::vector<uint8_t>> Pairs(int leadFrom, int leadTo) {
     for (int t = 0x40; t <= 0xFE; ++t) v.push_back({static_cast<uint8_t>(l), static_cast<uint8_t>(t)});
   }
   return v;
+}
+
+TEST_F(CodePageIconvTest, VendorPositionsKeepTheOlderMappings) {
+  for (const auto& p : VendorPositions()) {
+    const char16_t c = Ours(p.codePage, {p.byte});
+    EXPECT_EQ(static_cast<int>(c), static_cast<int>(p.ch)) << p.codePage << " byte " << int(p.byte);
+  }
+  // The same page through a charset a document names.
+  auto b = TBuffer::CreateFromBytes(std::vector<uint8_t>{0xA2, 0xB6, 0xFF}, CharSetToCodePage(u"x-mac-cyrillic"), u"");
+  EXPECT_EQ(b->NextChar(), u'\u00A2');
+  EXPECT_EQ(b->NextChar(), u'\u2202');
+  EXPECT_EQ(b->NextChar(), u'\u00A4');
+  auto t = TBuffer::CreateFromBytes(std::vector<uint8_t>{0x41, 0xD5, 0x42}, CharSetToCodePage(u"ibm857"), u"");
+  EXPECT_EQ(t->NextChar(), u'A');
+  EXPECT_EQ(t->NextChar(), u'\uF8BB');
+  EXPECT_EQ(t->NextChar(), u'B');
 }
 
 TEST_F(CodePageIconvTest, SingleBytePages) {

@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "htmlview/input/buffer.h"
 #include "htmlview/input/code_page_converters.h"
@@ -198,6 +199,26 @@ TEST_F(CodePageTest, SwitchingToAnotherPageOfTheSameClassSelectsItsTable) {
   EXPECT_EQ(b->NextChar(), u'\u0410');
   b->SetCodePages(1253, 1253);
   EXPECT_EQ(b->NextChar(), u'\u0390');
+}
+
+// Pages the system's converter does not know read their letters from tables of their own (the Macintosh
+// Hebrew and Thai pages) or from the system page that has them at the same places (Arabic 708).
+TEST_F(CodePageTest, PagesWithoutASystemConverterReadTheirLetters) {
+  const struct {
+    const char* charset;
+    std::vector<uint8_t> bytes;
+    std::u16string text;
+  } cases[] = {
+      {"x-mac-hebrew", {0xE0, 0xE1, 0xFA, 0xA6, 0x41}, u"\u05D0\u05D1\u05EA\u20AAA"},
+      {"x-mac-thai", {0xA1, 0xDF, 0xE0, 0xF9, 0x41}, u"\u0E01\u0E3F\u0E40\u0E59A"},
+      {"asmo-708", {0xC7, 0xE4, 0xAC, 0x41}, u"\u0627\u0644\u060CA"},
+  };
+  for (const auto& c : cases) {
+    auto b = TBuffer::CreateFromBytes(c.bytes, CharSetToCodePage(std::string_view(c.charset)), u"");
+    std::u16string got;
+    while (const char16_t ch = b->NextChar()) got.push_back(ch);
+    EXPECT_EQ(Utf8(got), Utf8(c.text)) << c.charset;
+  }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "htmlview/input/buffer.h"
 #include "htmlview/parser/html_parser.h"
 #include "htmlview/tests/htmlview_fixture.h"
+#include "htmlview/tests/tree_nodes.h"
 #include "htmlview/ui/tests/painted_document.h"
 #include "htmlview/ui/qt_font_provider.h"
 #include "platform/ui/painter_canvas.h"
@@ -44,15 +45,7 @@ class DocumentDraw : public PaintedDocumentTest {
   static bool Dark(QRgb p) { return qGray(p) < 100; }
   template <class T>
   std::vector<T*> All() {
-    std::vector<T*> out;
-    std::function<void(const TCellBasic&)> walk = [&](const TCellBasic& cell) {
-      for (TSectionBase* s : cell) {
-        if (auto* t = dynamic_cast<T*>(s)) out.push_back(t);
-        if (auto* b = dynamic_cast<TBlock*>(s)) walk(*b->MyCell);
-      }
-    };
-    walk(*doc);
-    return out;
+    return test::AllNodes<T>(*doc);
   }
   QImage PaintArea(int width, int imageHeight, const ThtRect& area) {
     QImage img(width, imageHeight, QImage::Format_RGB32);
@@ -380,6 +373,46 @@ TEST_F(DocumentDraw, MarkerDrawnBesideTheFirstLineUnlessFarAboveTheClip) {
   EXPECT_GT(marker(PaintArea(200, 100, {0, 0, 200, 100})), 8);
   EXPECT_GT(marker(PaintArea(200, 100, {0, base + 40, 200, 100})), 8);
   EXPECT_EQ(marker(PaintArea(200, 100, {0, base + 60, 200, 100})), 0);
+}
+
+// A list item outside any list is indented like one inside a list would be by its list: its disc, drawn left
+// of the content, is on the page.
+TEST_F(DocumentDraw, ALoneListItemShowsItsDisc) {
+  Load(u"<li>alone");
+  const auto items = All<TBlockLI>();
+  ASSERT_EQ(items.size(), 1u);
+  const QImage img = Paint(200, 60);
+  ASSERT_GT(items[0]->FirstLineHt, 0);
+  const int base = items[0]->FirstLineHt;
+  int xText = 0, y = 0;
+  TSection* t = FirstText();
+  ASSERT_TRUE(t->CursorToXY(nullptr, t->StartCurs, xText, y));
+  EXPECT_EQ(xText, 16);
+  int disc = 0;
+  for (int yy = base - 7; yy <= base; ++yy)
+    for (int xx = 0; xx < xText - 8; ++xx) disc += Dark(img.pixel(xx, yy));
+  EXPECT_GT(disc, 8);
+}
+
+// The body's link colour paints the links; the visited colour those the host says were visited.
+TEST_F(DocumentDraw, TheBodysLinkColoursPaintTheLinks) {
+  const auto reddish = [](QRgb p) { return qRed(p) > 180 && qGreen(p) < 90 && qBlue(p) < 90; };
+  const auto greenish = [](QRgb p) { return qGreen(p) > 100 && qRed(p) < 90 && qBlue(p) < 90; };
+  const auto count = [&](const QImage& img, const std::function<bool(QRgb)>& f) {
+    int n = 0;
+    for (int yy = 0; yy < img.height(); ++yy)
+      for (int xx = 0; xx < img.width(); ++xx) n += f(img.pixel(xx, yy));
+    return n;
+  };
+  Load(u"<body link=#ff0000 vlink=#008000><p style='font-size:24px'><a href=a.htm>link link</a></p>");
+  QImage img = Paint(300, 80);
+  EXPECT_GT(count(img, reddish), 20);
+  EXPECT_EQ(count(img, greenish), 0);
+  // Without the attribute the link keeps the viewer's colour.
+  SetUp();
+  Load(u"<body><p style='font-size:24px'><a href=a.htm>link link</a></p>");
+  img = Paint(300, 80);
+  EXPECT_EQ(count(img, reddish), 0);
 }
 
 TEST_F(DocumentDraw, FieldsetBorderAndBackgroundLeaveTheLegendAlone) {

@@ -16,6 +16,7 @@
 #include "htmlview/input/buffer.h"
 #include "htmlview/parser/html_parser.h"
 #include "htmlview/tests/htmlview_fixture.h"
+#include "htmlview/tests/tree_nodes.h"
 #include "htmlview/ui/tests/painted_document.h"
 #include "htmlview/ui/qt_font_provider.h"
 #include "platform/color.h"
@@ -31,15 +32,7 @@ class TableDraw : public PaintedDocumentTest {
  protected:
   template <class T>
   std::vector<T*> All() {
-    std::vector<T*> out;
-    std::function<void(const TCellBasic&)> walk = [&](const TCellBasic& cell) {
-      for (TSectionBase* s : cell) {
-        if (auto* t = dynamic_cast<T*>(s)) out.push_back(t);
-        if (auto* b = dynamic_cast<TBlock*>(s)) walk(*b->MyCell);
-      }
-    };
-    walk(*doc);
-    return out;
+    return test::AllNodes<T>(*doc);
   }
   // The real cells of the first table, row by row.
   std::vector<TCellObj*> Cells() {

@@ -174,6 +174,43 @@ TEST_F(ViewerTest, APageAfterAHostilePageLaysOutAsInAFreshViewer) {
   EXPECT_TRUE(shotAfterHostile == Shot());
 }
 
+// A nobr holds its own text only: the paragraphs after its end tag, and every page loaded afterwards (a page
+// that left one open included), wrap to the window's width.
+TEST_F(ViewerTest, AfterANobrPageLaterTextAndLaterPagesWrap) {
+  std::u16string words;
+  for (int i = 0; i < 60; ++i) words += u"word ";
+  const std::u16string plain = u"<p>" + words + u"</p>";
+  LoadPage(plain);
+  const int freshWidth = viewer->ScrollWidth();
+  ASSERT_LE(freshWidth, viewer->width());
+  ASSERT_FALSE(viewer->HScrollBar()->isVisible());
+
+  // A page as wide as its nobr line; the paragraph after it three times as long.
+  LoadPage(u"<p><nobr>" + words + u"</nobr></p><p>" + words + words + words + u"</p>");
+  EXPECT_GT(viewer->ScrollWidth(), viewer->width());  // the nobr line runs off to the right
+  // The nobr paragraph is one line; the paragraph after it wraps to the page's width.
+  std::vector<std::pair<const TSection*, int>> lines;
+  FakePainter::ForEachLine(viewer->Document(), [&](const FakePainter::Line& l) {
+    if (lines.empty() || lines.back().first != l.Section) lines.emplace_back(l.Section, 0);
+    ++lines.back().second;
+  });
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].second, 1);
+  EXPECT_GT(lines[1].second, 1);
+
+  for (const std::u16string& before :
+       {u"<p><nobr>" + words + u"</nobr></p>", u"<p><nobr>" + words + u"</p>" /* never closed */}) {
+    LoadPage(before);
+    LoadPage(plain);
+    EXPECT_EQ(viewer->ScrollWidth(), freshWidth);
+    EXPECT_FALSE(viewer->HScrollBar()->isVisible());
+    LoadPage(before);
+    viewer->Clear();
+    viewer->LoadFromString(plain);
+    EXPECT_EQ(viewer->ScrollWidth(), freshWidth);
+  }
+}
+
 TEST_F(ViewerTest, WhileProcessingLoadsRelayoutsAndClearsAreIgnored) {
   int starting = 0, ending = 0, processingOn = 0;
   viewer->OnProgress = [&](TDocViewer*, ThtProgressStage s, int) {
