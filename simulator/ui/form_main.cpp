@@ -727,7 +727,6 @@ void TFormMain::ActionShowDeviceListExecute() {
 void TFormMain::OptionsDialogDone(bool Ok) {
   if (Ok) {
     ApplyOptions();
-    FEngine->TrueHeadingChanged();
     FEngine->Run().ApplyPortSettings();
     FEngine->Box().SendCANSettings();
     // A box on the NMEA 2000 port is looked for while the port is free.
