@@ -21,11 +21,11 @@
 #include "messages/data_sources.h"
 #include "messages/n2k_message.h"
 #include "node/frame_pgn_options.h"
-#include "simulator/equipment_frames.h"
-#include "simulator/main_frames.h"
 #include "node/io_wiring.h"
 #include "node/n2k_simulator_device.h"
 #include "node/n2k_simulator_devices.h"
+#include "simulator/equipment_frames.h"
+#include "simulator/main_frames.h"
 #include "simulator/tests/capturing_sender.h"
 #include "simulator/tests/engine_on_ptys.h"
 
@@ -99,8 +99,8 @@ std::vector<RowField> FieldsCarrying(TSimulatorMain& m, RowSends& sends, TFrameS
       for (uint32_t f = 1; f < follows.size(); ++f) {
         const TN2kPGNField* field = f <= msg->GetFieldCount() ? FieldOf(*msg, f) : nullptr;
         // The code as the field holds it, its not-available code included.
-        follows[f] = follows[f] && field &&
-                     msg->GetFieldAsMaskedUint(f, field->BitLength) == static_cast<uint64_t>(item.Value);
+        follows[f] =
+            follows[f] && field && msg->GetFieldAsMaskedUint(f, field->BitLength) == static_cast<uint64_t>(item.Value);
       }
     }
     cell.SetValue(start);

@@ -223,7 +223,8 @@ TEST_F(SimulatorMainTest, TheCompassHeadingIsDerivedHoweverItsSourcesAreWritten)
          m.MotionPass(0.01);
        },
        3, -0.02, -0.05},
-      {"a receive thread", [&] {
+      {"a receive thread",
+       [&] {
          std::thread([] { ApplyDataSourceValue("Variation=0.2"); }).join();
          m.MotionPass(0.01);
        },
@@ -242,7 +243,8 @@ TEST_F(SimulatorMainTest, TheCompassHeadingIsDerivedHoweverItsSourcesAreWritten)
 
   // With a deviation table beside the program the deviation is derived from the heading as well: a deviation
   // written over it does not stand.
-  dir.Write("Deviations.json", R"({"ValueUnit": "deg", "FirstAngle": 0, "AngleStep": 90, "Deviations": [2, 4, -2, 0]})");
+  dir.Write("Deviations.json",
+            R"({"ValueUnit": "deg", "FirstAngle": 0, "AngleStep": 90, "Deviations": [2, 4, -2, 0]})");
   m.ProgramFolder = dir.Path();
   m.ApplyOptions();
   controlData("TrueHeading=1.5707963267948966\nDeviation=0.5\n");

@@ -162,13 +162,13 @@ TEST_F(HeadingOnTheWire, HdgAndTheMagneticHeadingAddUpToTheTrueHeadingFromTheSta
 
   // An earlier run left heading 0.2 rad and a compass heading of 2.5 rad that belongs to no heading (the variation
   // is the one a first start has, 7.1 degrees east, so loading it changes nothing).
-  const auto settings = dir.Write(
-      "settings.ini", "[FormOptions-Params]\r\nNMEA0183Port=" + n0183.SlavePath() + "\r\nNMEA2000Port=" +
-                          n2k.SlavePath() +
-                          " - Actisense NGT-1\r\nSendHDG=1\r\nSendHDT=1\r\nNMEA0183RapidDelay=200\r\n"
-                          "[N2kPGNOptions]\r\nFrame_Headingrapid.CBPGNEnabled=1\r\n"
-                          "Frame_Headingrapidmagnetig.CBPGNEnabled=1\r\n"
-                          "[Controls]\r\nTrueHeading=0.2\r\nCompassHeading=2.5\r\n");
+  const auto settings =
+      dir.Write("settings.ini", "[FormOptions-Params]\r\nNMEA0183Port=" + n0183.SlavePath() +
+                                    "\r\nNMEA2000Port=" + n2k.SlavePath() +
+                                    " - Actisense NGT-1\r\nSendHDG=1\r\nSendHDT=1\r\nNMEA0183RapidDelay=200\r\n"
+                                    "[N2kPGNOptions]\r\nFrame_Headingrapid.CBPGNEnabled=1\r\n"
+                                    "Frame_Headingrapidmagnetig.CBPGNEnabled=1\r\n"
+                                    "[Controls]\r\nTrueHeading=0.2\r\nCompassHeading=2.5\r\n");
   ASSERT_TRUE(FProgram.Start(settings));
   ASSERT_TRUE(FProgram.ClickRun()) << "Run did not start";
   {
