@@ -1,8 +1,10 @@
 // One pass of the vessel model as the 10 ms motion timer runs it: the model step, the heading turned by the
 // rate of turn, the position moved along the course and the apparent wind; then the main window engine's whole
 // motion pass over its cells (engines, model, cells written, position deltas, the altitude climbing with the
-// elevator, "ControlData.txt" looked at ten times a second), stopped and running.
-// Reports time per pass and allocations per pass. Targets: under 2 us, zero allocations.
+// elevator, "ControlData.txt" looked at on every pass), stopped and running.
+// Reports time per pass and allocations per pass. Targets: under 2 us for the model and the cells, plus the one
+// look at the control file's time every pass takes (a stat of the file, about 2 us on a virtual machine); zero
+// allocations.
 //   build/release/bench/bench_motion_step
 
 #include <benchmark/benchmark.h>

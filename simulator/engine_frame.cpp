@@ -42,6 +42,8 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
 }  // namespace
 
 TFrameEngine::TFrameEngine() {
+  // Three radio buttons side by side, captioned with a letter each; the codes are the gear position's (2 reverse,
+  // 1 neutral, 0 forward).
   DataSourceGear.SetChoices("2=R;1=N;0=F");
   SetupEngineValue(DataSourceGear, "Value", "Gear", DT_Number, "", "1");
   DataSourceGear.SetExtendedData(EngineGearExtendedData);

@@ -406,6 +406,9 @@ void TSimulatorMain::SettingsLoaded() {
   BinaryBank1.Init();
   BinaryBank2.Init();
   if (Frames["VariationDate"].GetValue() <= 0) Frames["VariationDate"].SetValue(LocalToday());
+  // Each cell loaded its own start and saved values, the compass heading too, with no change handler deriving it
+  // from the others: derived again now, a compass heading of the last run (or the start value 0) never goes out.
+  TrueHeadingChanged();
   // The altitude bar starts where the loaded altitude is; the throttle lock acts from now on.
   Helm.SetAltitude(Frames["Altitude"].GetValue());
   Helm.ArmLock(true);
@@ -416,11 +419,36 @@ void TSimulatorMain::TrueHeadingChanged() {
   FInHeadingChange = true;
   // A value that is not finite (a bad control-data line) leaves the model's heading as it was.
   FState.SetTrueHeading(FC.TrueHeading->GetValue());
-  const double deviation = GetDeviation(FState.TrueHeading, FC.Deviation->GetValue());
-  if (std::isfinite(deviation)) FC.Deviation->SetValue(deviation);
+  // A deviation is a small signed angle, east positive: without a table the lookup hands the cell's own value back
+  // wrapped to a whole turn, which would make 2 degrees west 358 east in HDG and no value at all in PGN 127250
+  // (its field holds -180 to 180 degrees). Where the result is the cell's own angle the cell keeps its digits (a
+  // wrap there and back moves the last ones).
+  const double current = FC.Deviation->GetValue();
+  const double deviation = WrapToPi(GetDeviation(FState.TrueHeading, current));
+  if (std::isfinite(deviation) && !(std::fabs(deviation - current) < 1e-12)) FC.Deviation->SetValue(deviation);
   const double compass = WrapTo2Pi(FState.TrueHeading - FC.Deviation->GetValue() - FC.Variation->GetValue());
   if (std::isfinite(compass)) FC.CompassHeading->SetValue(compass);
+  FDerivedFrom = {FC.TrueHeading->GetValue(), FC.Deviation->GetValue(), FC.Variation->GetValue()};
   FInHeadingChange = false;
+}
+
+namespace {
+
+// The same double, a NaN being the same as a NaN (a cell holding one is not "changed" at every look).
+bool SameCellValue(double a, double b) {
+  return a == b || (std::isnan(a) && std::isnan(b));
+}
+
+}  // namespace
+
+void TSimulatorMain::FollowHeadingSources() {
+  const bool variationMoved = !SameCellValue(FC.Variation->GetValue(), FDerivedFrom.Variation);
+  if (!variationMoved && SameCellValue(FC.TrueHeading->GetValue(), FDerivedFrom.TrueHeading) &&
+      SameCellValue(FC.Deviation->GetValue(), FDerivedFrom.Deviation))
+    return;
+  TrueHeadingChanged();
+  // As the variation's own change handler does.
+  if (variationMoved && FSettingsLoaded) Frames["VariationDate"].SetValue(LocalToday());
 }
 
 void TSimulatorMain::SBSpeedChange() {
@@ -512,8 +540,9 @@ void TSimulatorMain::MovePosition(double Distance, double Course) {
 
 void TSimulatorMain::MotionPass(double dt) {
   for (TFrameEngine* e : Engines()) e->UpdateEngine(dt);
-  // The heading cell may have been set from elsewhere (the user, "ControlData.txt").
-  FState.SetTrueHeading(FC.TrueHeading->GetValue());
+  // The heading, deviation or variation may have been written without their change handlers (a group-function
+  // command or the write-back on a receive thread): the model's heading and the derived cells follow.
+  FollowHeadingSources();
   if (FRun.Running()) {
     FMoveElapsed += dt;
     double step = 0;
@@ -543,11 +572,10 @@ void TSimulatorMain::MotionPass(double dt) {
     FC.AWA->SetValue(aw.AWA);
   }
   Equipment.Step(dt, FRun.Running());
-  FControlDataElapsed += dt;
-  if (FControlDataElapsed >= 0.1 || !std::isfinite(FControlDataElapsed)) {
-    FControlDataElapsed = 0;
-    FControlData.ReadControlDataFile();
-  }
+  // Looked at on every pass: a program steering the vessel through the file may rewrite it many times a second,
+  // and a rewrite not seen before the next one is lost. Its lines write without change handlers: the derived
+  // heading cells follow in this same pass, before anything is sent with them.
+  if (FControlData.ReadControlDataFile()) FollowHeadingSources();
 }
 
 void TSimulatorMain::JumpToCurrentPoint() {
@@ -757,6 +785,8 @@ void TSimulatorMain::ApplyOptions() {
     if (w->N2kPortN2kHandler) w->N2kPortN2kHandler->SetRecordNGT1Messages(FOptions.Bool("ShowActisenseNGT1Messages"));
   // The compass deviation table beside the program.
   LoadDeviations("Deviations.json", ProgramFolder.empty() ? std::filesystem::current_path() : ProgramFolder);
+  // The deviation and the compass heading follow the table just read.
+  TrueHeadingChanged();
   // Last: the UDP listener follows the options, and a Run left with nothing open stops here.
   FRun.OptionsApplied();
 }

@@ -124,8 +124,9 @@ class TSimulatorMain {
   double NextSendPassDue() const;
   // The heading cell changed: the model's heading, deviation and compass heading follow.
   void TrueHeadingChanged();
-  // The settings are loaded: a variation date never set (0, 1970-01-01) becomes today; from now on a change of
-  // the variation dates it today.
+  // The settings are loaded: the deviation and the compass heading are derived from the loaded heading, deviation
+  // and variation (a compass heading saved with the settings never stands for them); a variation date never set
+  // (0, 1970-01-01) becomes today; from now on a change of the variation dates it today.
   void SettingsLoaded();
   // The options apply (at the first show and after the options window's OK): the snapshot the passes read,
   // recording switches, device list and alert handler sources, engine and rudder ranges, UDP settings (a Run
@@ -182,6 +183,10 @@ class TSimulatorMain {
   TBoxHooks MakeBoxHooks(TBoxHooks Given);
   void SampleRecordingSwitches();
   void TakePositionFromFrames();
+  // A write that calls no listeners (a data-source write: "ControlData.txt", a group-function command, the
+  // received-value write-back) may have changed the heading, the deviation or the variation: the derived cells
+  // follow as if the cell's change handler had run.
+  void FollowHeadingSources();
   void MovePosition(double Distance, double Course);
   void WritePosition();
   void SetupEquipment();
@@ -207,9 +212,10 @@ class TSimulatorMain {
         *COG, *SOW, *SOG, *ROT, *LatitudeDelta, *LongitudeDelta, *LatLonTimeDelta, *Latitude, *Longitude, *AWS, *AWA,
         *Deviation, *Variation, *CompassHeading;
   } FC{};
-  // Pass time since "ControlData.txt" was last looked at: its file time is read ten times a second, not on
-  // every pass (a file-system call costs more than the rest of the pass).
-  double FControlDataElapsed = 0;
+  // The heading, deviation and variation the derived cells were last computed from.
+  struct THeadingSources {
+    double TrueHeading, Deviation, Variation;
+  } FDerivedFrom{};
   TSimulatorMainHooks FHooks;
   TSimulatorRun FRun;
   TSimulatorBox FBox;

@@ -171,6 +171,9 @@ const std::vector<TMainFrameRow>& MainFrameRows() {
       {"DataSourceThruster1RunTime", "Thruster run time", W::Value, DT_Time, "", 0, 0, "0", "", "TabSheetThruster"},
       // Windlass
       {"DataSourceWindlass1Instance", "Windlass instance", W::Value, DT_Number, "", 0, 0, "0", "", "TabSheetWindlass"},
+      // The run state in words of its own: it goes into two fields of two tables, the direction control of 128776
+      // and the motion status of 128777, whose texts ("off, status only/can not command", "stopped") do not say
+      // "Stop"; its codes are those of both.
       {"DataSourceWindlass1Run", "Windlass run", W::DropDown, DT_Number, "", 0, 0, "0", "0=Stop;1=Down;2=Up", "TabSheetWindlass"},
       {"DataSourceWindlass1RodeCount", "Rode", W::Slider, DT_Distance, "m", 0, 200, "0", "", "TabSheetWindlass"},
   };

@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
+#include <string_view>
 
 namespace tidewell {
 
@@ -160,8 +162,72 @@ TUpdateAnswer UpdateCheckAnswer(int Result, const TVersion& Update, bool UserReq
 
 // ---- Installation
 
+namespace {
+
+std::string EnvText(const char* Name) {
+  const char* v = std::getenv(Name);
+  return v ? std::string(v) : std::string();
+}
+
+// A folder a user-dirs line names, as the desktop reads it: a double-quoted value (a backslash takes the next
+// character as it is) or a bare word, either "$HOME" followed by the rest of the path or an absolute path.
+// Nothing for any other value (the file allows no relative paths).
+std::optional<fs::path> UserDirsLineFolder(std::string_view Value, const fs::path& Home) {
+  std::string text;
+  if (!Value.empty() && Value.front() == '"') {
+    size_t i = 1;
+    for (; i < Value.size() && Value[i] != '"'; ++i) {
+      if (Value[i] == '\\' && i + 1 < Value.size()) ++i;
+      text += Value[i];
+    }
+    if (i >= Value.size()) return std::nullopt;  // no closing quote
+  } else {
+    text = std::string(Value.substr(0, Value.find_first_of(" \t#")));
+  }
+  for (const std::string_view home : {std::string_view("$HOME"), std::string_view("${HOME}")})
+    if (text.compare(0, home.size(), home) == 0 && (text.size() == home.size() || text[home.size()] == '/')) {
+      if (Home.empty()) return std::nullopt;
+      return fs::path(Home.string() + text.substr(home.size()));
+    }
+  if (text.empty() || text.front() != '/') return std::nullopt;
+  return fs::path(text);
+}
+
+// The Downloads folder the desktop's user-dirs file names (the last XDG_DOWNLOAD_DIR line counts, as when the
+// shell reads it); nothing without the file or the line.
+std::optional<fs::path> UserDirsDownloadFolder(const fs::path& Home) {
+  fs::path config(EnvText("XDG_CONFIG_HOME"));
+  // A relative XDG_CONFIG_HOME is not valid and counts as unset.
+  if (config.empty() || config.is_relative()) {
+    if (Home.empty()) return std::nullopt;
+    config = Home / ".config";
+  }
+  std::ifstream in(config / "user-dirs.dirs", std::ios::binary);
+  std::optional<fs::path> found;
+  constexpr std::string_view kKey = "XDG_DOWNLOAD_DIR=";
+  for (std::string line; std::getline(in, line);) {
+    std::string_view l(line);
+    while (!l.empty() && (l.front() == ' ' || l.front() == '\t')) l.remove_prefix(1);
+    if (l.substr(0, kKey.size()) != kKey) continue;
+    if (auto folder = UserDirsLineFolder(l.substr(kKey.size()), Home)) found = std::move(folder);
+  }
+  return found;
+}
+
+bool IsFolder(const fs::path& p) {
+  std::error_code ec;
+  return !p.empty() && fs::is_directory(p, ec);
+}
+
+}  // namespace
+
 fs::path UpdateDownloadsFolder() {
-  if (const char* d = std::getenv("XDG_DOWNLOAD_DIR"); d && *d) return fs::path(d);
+  const fs::path home(EnvText("HOME"));
+  // A folder exported for this session, then the desktop's setting, then the usual place; each only when it is
+  // there (a package cannot be written into a folder that is not).
+  if (const fs::path exported(EnvText("XDG_DOWNLOAD_DIR")); IsFolder(exported)) return exported;
+  if (const auto desktop = UserDirsDownloadFolder(home); desktop && IsFolder(*desktop)) return *desktop;
+  if (!home.empty() && IsFolder(home / "Downloads")) return home / "Downloads";
   return UserAppDataFolder();
 }
 

@@ -51,7 +51,9 @@ TUpdateAnswer UpdateCheckAnswer(int Result, const TVersion& Update, bool UserReq
 
 // ---- Installation
 
-// The user's Downloads folder: $XDG_DOWNLOAD_DIR, else the per-user data folder.
+// The user's Downloads folder, the first that exists of: $XDG_DOWNLOAD_DIR; the folder XDG_DOWNLOAD_DIR names in
+// the desktop's user-dirs.dirs ($XDG_CONFIG_HOME, default ~/.config; "$HOME/..." or an absolute path, quoted or
+// not); ~/Downloads. Else the per-user data folder.
 std::filesystem::path UpdateDownloadsFolder();
 
 // Installs the package: every entry but the program file goes into Folder (sub-folders made), the program file

@@ -1,21 +1,32 @@
-// The drop-downs whose choice goes into an enumerated field, found through the output rows that send them: every
-// choice, put into its row's message, reads back (through the decoder's table of that field) as the text the
-// drop-down shows; and values stored by the earlier choice lists keep the meaning the user gave them.
+// The choice lists whose choice goes into an enumerated field, found through what the output rows send: every
+// choice, put into its row's message, reads back (through the decoder's table of that field) as the text the list
+// shows, and every code of that table is offered; values stored by the earlier choice lists keep the meaning the
+// user gave them.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "definitions/n2k_message_definition.h"
 #include "definitions/n2k_message_out.h"
+#include "definitions/pgn_field.h"
+#include "definitions/pgn_header.h"
+#include "messages/data_source_registry.h"
 #include "messages/data_sources.h"
 #include "messages/n2k_message.h"
 #include "node/frame_pgn_options.h"
+#include "node/io_wiring.h"
+#include "node/n2k_simulator_device.h"
+#include "node/n2k_simulator_devices.h"
 #include "simulator/equipment_frames.h"
 #include "simulator/main_frames.h"
+#include "simulator/tests/capturing_sender.h"
 #include "simulator/tests/engine_on_ptys.h"
 
 namespace tidewell {
@@ -24,43 +35,164 @@ namespace {
 
 using ChoiceLists = test::EngineOnPtysTest;
 
-// The drop-down a bound source reads, if any.
-TFrameSimulatorDropDownValue* DropDownOf(const IDataSourcePtr& source) {
-  const auto* cell = dynamic_cast<const TSimulatorValueDataSource*>(source.get());
-  return cell ? dynamic_cast<TFrameSimulatorDropDownValue*>(cell->SimulatorValue()) : nullptr;
+// Every drop-down and radio-button cell the program registers (a set of check boxes holds a bit set, not a code).
+std::vector<TFrameSimulatorChoiceValue*> ChoiceCells() {
+  TDataSourceList sources;
+  ListDataSources(&sources, DT_Undefined);
+  std::vector<TFrameSimulatorChoiceValue*> cells;
+  for (const auto& [link, source] : sources) {
+    const auto* cell = dynamic_cast<const TSimulatorValueDataSource*>(source.get());
+    auto* choice = cell ? dynamic_cast<TFrameSimulatorChoiceValue*>(cell->SimulatorValue()) : nullptr;
+    if (choice && !dynamic_cast<TFrameSimulatorMultiCheckBoxValue*>(choice)) cells.push_back(choice);
+  }
+  std::sort(cells.begin(), cells.end(), [](auto* a, auto* b) { return a->GetItem() < b->GetItem(); });
+  return cells;
 }
 
-TEST_F(ChoiceLists, EveryDropDownOfAnEnumeratedFieldOffersThatFieldsCodesWithItsTexts) {
-  TSimulatorMain m(options, {}, dir.Path(), true);
-  std::set<std::string> found;
+// A field of a row's message: the row and the field's number.
+struct RowField {
+  TFramePGNOptions* Row;
+  uint32_t Field;
+};
+
+// What the rows send, caught on its way to the port: every row ticked, every device ready without a claim.
+class RowSends {
+ public:
+  explicit RowSends(TSimulatorMain& m) {
+    for (TFramePGNOptions* row : m.Rows()) row->SetPGNEnabled(true);
+    for (uint8_t i = 0; i < m.Devices().DeviceCount(); ++i) m.Devices().Device(i)->SetUseAddressClaiming(false);
+    FWasActive = RunActive.exchange(true);
+  }
+  ~RowSends() { RunActive = FWasActive; }
+  // The message the row sends at once now (its immediate send, as a request to it has it sent).
+  std::shared_ptr<TN2kMessage> Now(TFramePGNOptions& row) {
+    FSent.Take();
+    row.SendMessage(uint8_t{255});
+    auto sent = FSent.Take();
+    return sent.empty() ? nullptr : sent.back();
+  }
+
+ private:
+  test::CapturingSender FSent;
+  bool FWasActive = false;
+};
+
+// The field's definition in the message.
+const TN2kPGNField* FieldOf(const TN2kMessage& msg, uint32_t f) {
+  const TPGNHeader* header = MessagePGNHeader(msg);
+  if (!header || f == 0 || f > header->Fields().size()) return nullptr;
+  return header->Fields()[f - 1].Field.get();
+}
+
+// The fields of the rows' messages that carry the cell's code, whatever builds them (a source bound to the cell,
+// or a row's own build callback reading it): set to each choice in turn, the field holds that choice's value.
+std::vector<RowField> FieldsCarrying(TSimulatorMain& m, RowSends& sends, TFrameSimulatorChoiceValue& cell) {
+  std::vector<RowField> carrying;
+  const double start = cell.GetValue();
   for (TFramePGNOptions* row : m.Rows()) {
-    TN2kMessageOut* out = row->GetMessageOut();
-    if (!out) continue;
-    for (int32_t f = 1; f <= out->FieldCount(); ++f) {
-      TFrameSimulatorDropDownValue* drop = DropDownOf(out->GetDataSource(static_cast<uint16_t>(f)));
-      const TN2kPGNField* field = out->GetField(static_cast<uint8_t>(f));
-      if (!drop || !field || field->iResolution != N2kKindEnum) continue;
-      const std::string where = row->GetDescription() + ", field " + std::to_string(f) + " \"" + field->Description +
-                                "\", drop-down " + drop->GetItem();
-      found.insert(drop->GetItem());
-      ASSERT_FALSE(drop->Items().empty()) << where;
-      const double start = drop->GetValue();
-      for (const TChoiceItem& item : drop->Items()) {
-        EXPECT_LT(item.Value, int64_t{1} << field->BitLength)
-            << where << ": " << item.Text << " does not fit the field";
-        drop->SetValue(static_cast<double>(item.Value));
-        const auto msg = std::dynamic_pointer_cast<TN2kMessage>(out->GetMessage(100, 255, row->Priority()));
-        ASSERT_NE(msg, nullptr) << where;
-        EXPECT_EQ(msg->GetFieldAsStr(static_cast<uint32_t>(f)), item.Text)
-            << where << ": the choice " << item.Value << " reads otherwise on the wire";
+    std::vector<bool> follows;
+    for (const TChoiceItem& item : cell.Items()) {
+      cell.SetValue(static_cast<double>(item.Value));
+      const auto msg = sends.Now(*row);
+      if (!msg) break;
+      if (follows.empty()) follows.assign(msg->GetFieldCount() + 1, true);
+      for (uint32_t f = 1; f < follows.size(); ++f) {
+        const TN2kPGNField* field = f <= msg->GetFieldCount() ? FieldOf(*msg, f) : nullptr;
+        // The code as the field holds it, its not-available code included.
+        follows[f] =
+            follows[f] && field && msg->GetFieldAsMaskedUint(f, field->BitLength) == static_cast<uint64_t>(item.Value);
       }
-      drop->SetValue(start);
+    }
+    cell.SetValue(start);
+    for (uint32_t f = 1; f < follows.size(); ++f)
+      if (follows[f]) carrying.push_back({row, f});
+  }
+  return carrying;
+}
+
+// Two lists keep short captions of their own where the field's text would not serve, each caption standing for
+// these texts of the tables: "Windlass run" (its state goes into two fields with two tables, the direction
+// control of 128776 and the motion status of 128777, and "off, status only/can not command" does not say stop),
+// and the gear's three radio buttons R, N and F side by side on every engine.
+using Captions = std::map<std::string, std::set<std::string>>;
+const Captions kWindlassRunCaptions = {{"Stop", {"off, status only/can not command", "stopped"}},
+                                       {"Down", {"down", "deployment"}},
+                                       {"Up", {"up", "retrieval"}}};
+const Captions kGearCaptions = {{"R", {"reverse"}}, {"N", {"neutral"}}, {"F", {"forward"}}};
+const Captions* OwnCaptions(const std::string& item) {
+  if (item == "Windlass1Run") return &kWindlassRunCaptions;
+  if (item.ends_with(".Gear")) return &kGearCaptions;
+  return nullptr;
+}
+
+// A table's text that names no choice: codes set aside, and the codes for a fault or for no value.
+bool IsNoChoice(std::string_view text) {
+  return text == "reserved" || text == "NA" || text == "error" || text == "unsupported";
+}
+
+// The cells that feed no field of any message: the switch banks' own settings, and the gear of a generator (it
+// has no transmission row).
+bool FeedsNoMessage(const std::string& item) {
+  return item.ends_with(".Mode") || item.ends_with(".CommandPGN") ||
+         (item.starts_with("Generator") && item.ends_with(".Gear"));
+}
+
+// Every choice list whose value goes into an enumerated field, found through what the rows send (bound or built by
+// a callback): each choice reads back, through the decoder's table of that field, as the text the list shows; and
+// every code the table gives a text of its own is offered, so a choice dropped from a list or a list built from
+// another table shows here.
+TEST_F(ChoiceLists, EveryDropDownOfAnEnumeratedFieldOffersThatFieldsCodesWithItsTexts) {
+  // No sender thread: what the rows send here is only what the test asks them to.
+  TSimulatorMain m(options, {}, dir.Path(), false);
+  RowSends sends(m);
+  std::set<std::string> found;
+  for (TFrameSimulatorChoiceValue* cell : ChoiceCells()) {
+    const std::string item = cell->GetItem();
+    ASSERT_FALSE(cell->Items().empty()) << item;
+    const std::vector<RowField> fields = FieldsCarrying(m, sends, *cell);
+    if (fields.empty()) {
+      EXPECT_TRUE(FeedsNoMessage(item)) << item << ": no field of any row carries its choices";
+      continue;
+    }
+    const Captions* own = OwnCaptions(item);
+    for (const RowField& rf : fields) {
+      const auto sample = sends.Now(*rf.Row);
+      const TN2kPGNField* field = sample ? FieldOf(*sample, rf.Field) : nullptr;
+      ASSERT_NE(field, nullptr) << item;
+      if (field->iResolution != N2kKindEnum) continue;  // an on/off or number field: no table to agree with
+      const std::string where = rf.Row->GetDescription() + ", field " + std::to_string(rf.Field) + " \"" +
+                                field->Description + "\", list " + item;
+      found.insert(item);
+      const double start = cell->GetValue();
+      for (const TChoiceItem& choice : cell->Items()) {
+        cell->SetValue(static_cast<double>(choice.Value));
+        const auto msg = sends.Now(*rf.Row);
+        ASSERT_NE(msg, nullptr) << where;
+        const std::string text = msg->GetFieldAsStr(rf.Field);
+        if (own) {
+          const auto means = own->find(choice.Text);
+          ASSERT_NE(means, own->end()) << where << ": the caption " << choice.Text << " stands for nothing";
+          EXPECT_TRUE(means->second.count(text)) << where << ": " << choice.Text << " goes out as " << text;
+        } else {
+          EXPECT_EQ(text, choice.Text) << where << ": the choice " << choice.Value << " reads otherwise on the wire";
+        }
+      }
+      cell->SetValue(start);
+      const TN2kEnumDescriptions* table = field->ExtData.Enum;
+      ASSERT_NE(table, nullptr) << where;
+      for (const uint64_t code : table->SortedKeys()) {
+        if (IsNoChoice(table->DescriptionView(code)) || code >= (uint64_t{1} << field->BitLength)) continue;
+        EXPECT_TRUE(std::any_of(cell->Items().begin(), cell->Items().end(),
+                                [&](const TChoiceItem& c) { return c.Value == static_cast<int64_t>(code); }))
+            << where << ": the code " << code << " \"" << table->DescriptionView(code) << "\" is not offered";
+      }
     }
   }
-  // The test finds them through the rows; these at least must be among them.
+  // Among them at least these, of every kind of row.
   for (const char* item :
        {"ExtTemperature1Source", "ExtTemperature2Source", "GPSSystemType", "GNSSMethod", "Thruster1DirectionControl",
-        "Thruster1Type", "DC1.Type", "Charger1.OperatingState", "Charger1.ChargeMode", "Tank1.Type", "Tank8.Type"})
+        "Thruster1Type", "DC1.Type", "Charger1.OperatingState", "Charger1.ChargeMode", "Tank1.Type", "Tank8.Type",
+        "Windlass1Run", "Engine1.Gear", "Engine2.Gear"})
     EXPECT_TRUE(found.count(item)) << item << " was not found behind an enumerated field";
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <cmath>
 #include <mutex>
 #include <numbers>
@@ -151,8 +153,8 @@ TEST_F(SimulatorMainTest, RunOnPtysThenTheModelMovesTheVessel) {
   dir.Write("ControlData.txt", "Rudder=0.2\n");
   std::filesystem::last_write_time(dir / "ControlData.txt",
                                    std::filesystem::file_time_type::clock::now() + std::chrono::seconds(2));
-  // The file is looked at ten times a second of passes.
-  for (int i = 0; i < 10; ++i) m.MotionPass(0.01);
+  // The file is looked at on every pass: the next one applies it.
+  m.MotionPass(0.01);
   EXPECT_DOUBLE_EQ(m.Frames["Rudder"].GetValue(), 0.2);
   const double h0 = m.Frames["TrueHeading"].GetValue();
   for (int i = 0; i < 100; ++i) m.MotionPass(0.01);
@@ -173,6 +175,82 @@ TEST_F(SimulatorMainTest, RunOnPtysThenTheModelMovesTheVessel) {
   EXPECT_NEAR(m.Engine1.Power(), 25 / m.Engine1.DataSourceSpeed.SliderMax(), 1e-12);
   m.Shutdown();
   EXPECT_EQ(ProtocolWiring(), nullptr);
+}
+
+// However the heading, the deviation or the variation is written (the cell's own setter, a control-data file, a
+// data-source write such as a group-function command makes, on another thread), the model takes the heading and
+// the compass heading is true - deviation - variation; a compass heading loaded with the settings never stands.
+TEST_F(SimulatorMainTest, TheCompassHeadingIsDerivedHoweverItsSourcesAreWritten) {
+  // The deviation table is the process's: none before, none after.
+  struct TNoDeviationTable {
+    TNoDeviationTable() { LoadDeviations("Deviations.json", "/nonexistent"); }
+    ~TNoDeviationTable() { LoadDeviations("Deviations.json", "/nonexistent"); }
+  } noTable;
+  TSimulatorMain m(options, {}, dir.Path(), false);
+  TFrameSimulatorValue& compass = m.Frames["CompassHeading"];
+  // The settings as a start reads them, each cell its own saved value, the compass heading after its sources.
+  m.Frames["TrueHeading"].SetAsString("1");
+  m.Frames["Variation"].SetAsString("0.1");
+  compass.SetAsString("2.5");
+  m.Frames["VariationDate"].SetValue(1);
+  m.SettingsLoaded();
+  EXPECT_NEAR(compass.GetValue(), 0.9, 1e-12);
+  EXPECT_EQ(m.Frames["VariationDate"].GetValue(), 1) << "loading is no change of the variation";
+
+  int fileWrites = 0;
+  const auto controlData = [&](const std::string& text) {
+    dir.Write("ControlData.txt", text);
+    std::filesystem::last_write_time(dir / "ControlData.txt", std::filesystem::file_time_type::clock::now() +
+                                                                  std::chrono::seconds(2 + fileWrites++));
+  };
+  const struct {
+    const char* what;
+    std::function<void()> write;
+    double heading, deviation, variation;
+  } cases[] = {
+      {"the cells' own setters", [&] { m.Frames["TrueHeading"].SetValue(2); }, 2, 0, 0.1},
+      {"a control-data file",
+       [&] {
+         controlData("TrueHeading=0.5236\nVariation=-0.05\n");
+         m.MotionPass(0.01);
+       },
+       0.5236, 0, -0.05},
+      // A deviation to the west stays one (not a whole turn less).
+      {"control-data lines",
+       [&] {
+         ApplyDataSourceValue("Deviation=-0.02");
+         ApplyDataSourceValue("TrueHeading=3");
+         m.MotionPass(0.01);
+       },
+       3, -0.02, -0.05},
+      {"a receive thread",
+       [&] {
+         std::thread([] { ApplyDataSourceValue("Variation=0.2"); }).join();
+         m.MotionPass(0.01);
+       },
+       3, -0.02, 0.2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.write();
+    EXPECT_DOUBLE_EQ(m.State().TrueHeading, c.heading);
+    EXPECT_DOUBLE_EQ(m.Frames["Deviation"].GetValue(), c.deviation);
+    EXPECT_DOUBLE_EQ(m.Frames["Variation"].GetValue(), c.variation);
+    EXPECT_NEAR(compass.GetValue(), WrapTo2Pi(c.heading - c.deviation - c.variation), 1e-12);
+  }
+  // A variation written without its change handler is dated as the handler dates it: today (days since 1970).
+  EXPECT_GT(m.Frames["VariationDate"].GetValue(), 19000);
+
+  // With a deviation table beside the program the deviation is derived from the heading as well: a deviation
+  // written over it does not stand.
+  dir.Write("Deviations.json",
+            R"({"ValueUnit": "deg", "FirstAngle": 0, "AngleStep": 90, "Deviations": [2, 4, -2, 0]})");
+  m.ProgramFolder = dir.Path();
+  m.ApplyOptions();
+  controlData("TrueHeading=1.5707963267948966\nDeviation=0.5\n");
+  m.MotionPass(0.01);
+  EXPECT_NEAR(m.Frames["Deviation"].GetValue(), Deg(4), 1e-12);
+  EXPECT_NEAR(compass.GetValue(), Deg(90 - 4) - 0.2, 1e-12);
 }
 
 // A Run on UDP alone whose listening the options turn off: applying the options stops the engine's Run (the

@@ -167,7 +167,7 @@ TEST(ProgramEndToEnd, GpsdAndCanboatSeeWhatTheProgramSends) {
   const auto turnStart = Clock::now();
   end = turnStart + 8s;
   while (Clock::now() < end) {
-    turning = Clock::now() > turnStart + 1500ms;  // the file is looked at ten times a second
+    turning = Clock::now() > turnStart + 1500ms;  // the file applied and the course turning steadily
     collect();
   }
   // The close request: FormClose runs, settings are saved, exit 0.

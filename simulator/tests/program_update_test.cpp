@@ -24,7 +24,10 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace tidewell {
 namespace {
@@ -33,6 +36,83 @@ namespace fs = std::filesystem;
 using test::Quoted;
 using test::RunTool;
 using test::TempDir;
+
+// ---- where the package goes
+
+// The user's own folders as a desktop keeps them: HOME, the user-dirs file (under XDG_CONFIG_HOME or ~/.config)
+// and the folders it names, made for each case in a folder of its own.
+TEST(ProgramUpdate, ThePackageGoesToTheDownloadsFolderTheDesktopNames) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> folders;  // made under the case's folder
+    const char* userDirsFile;          // under the case's folder; "" = none
+    const char* userDirs;              // its text; "@" stands for the case's folder
+    const char* configHome;            // XDG_CONFIG_HOME under the case's folder; nullptr = unset
+    const char* exported;              // XDG_DOWNLOAD_DIR under the case's folder; nullptr = unset
+    const char* expected;              // under the case's folder
+  };
+  const Case cases[] = {
+      {"the desktop's folder, $HOME in quotes",
+       {"home/H\xC3\xA4mtningar", "home/Downloads"},
+       "home/.config/user-dirs.dirs",
+       "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOWNLOAD_DIR=\"$HOME/H\xC3\xA4mtningar\"\n",
+       nullptr, nullptr, "home/H\xC3\xA4mtningar"},
+      {"an absolute folder with a space and an escaped quote, under XDG_CONFIG_HOME",
+       {"disk/my \"dl\"", "home/Downloads"},
+       "cfg/user-dirs.dirs",
+       "  XDG_DOWNLOAD_DIR=\"@/disk/my \\\"dl\\\"\"\r\n",
+       "cfg", nullptr, "disk/my \"dl\""},
+      {"${HOME} and a bare word, the last line counts",
+       {"home/First", "home/Second"},
+       "home/.config/user-dirs.dirs",
+       "XDG_DOWNLOAD_DIR=\"$HOME/First\"\nXDG_DOWNLOAD_DIR=${HOME}/Second\n",
+       nullptr, nullptr, "home/Second"},
+      {"a commented line and a relative path are no setting",
+       {"home/Downloads", "home/Elsewhere"},
+       "home/.config/user-dirs.dirs",
+       "#XDG_DOWNLOAD_DIR=\"$HOME/Elsewhere\"\nXDG_DOWNLOAD_DIR=\"Elsewhere\"\nXDG_DOWNLOAD_DIR=\"$HOMEsick\"\n",
+       nullptr, nullptr, "home/Downloads"},
+      {"a folder that is not there: ~/Downloads",
+       {"home/Downloads"},
+       "home/.config/user-dirs.dirs",
+       "XDG_DOWNLOAD_DIR=\"$HOME/Gone\"\n",
+       nullptr, nullptr, "home/Downloads"},
+      {"no file: ~/Downloads", {"home/Downloads"}, "", "", nullptr, nullptr, "home/Downloads"},
+      {"a relative XDG_CONFIG_HOME counts as unset",
+       {"home/Mine", "relative"},
+       "home/.config/user-dirs.dirs",
+       "XDG_DOWNLOAD_DIR=\"$HOME/Mine\"\n",
+       "relative", nullptr, "home/Mine"},
+      {"an exported folder comes first",
+       {"home/Mine", "session"},
+       "home/.config/user-dirs.dirs",
+       "XDG_DOWNLOAD_DIR=\"$HOME/Mine\"\n",
+       nullptr, "session", "session"},
+      {"nothing there: the per-user data folder", {"home"}, "", "", nullptr, nullptr, "data"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TempDir dir;
+    const std::string root = dir.Path().string();
+    for (const char* folder : c.folders) fs::create_directories(dir / folder);
+    if (*c.userDirsFile) {
+      std::string text = c.userDirs;
+      for (size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, root);
+      dir.Write(c.userDirsFile, text);
+    }
+    // XDG_CONFIG_HOME "relative" is given as it stands, not under the case's folder.
+    const test::ScopedEnv home("HOME", root + "/home");
+    const test::ScopedEnv data("XDG_DATA_HOME", root + "/data");
+    const test::ScopedEnv config(
+        "XDG_CONFIG_HOME", c.configHome ? std::optional<std::string>(std::string(c.configHome) == "relative"
+                                                                         ? std::string("relative")
+                                                                         : root + "/" + c.configHome)
+                                        : std::nullopt);
+    const test::ScopedEnv exported("XDG_DOWNLOAD_DIR",
+                                   c.exported ? std::optional<std::string>(root + "/" + c.exported) : std::nullopt);
+    EXPECT_EQ(UpdateDownloadsFolder(), dir / c.expected);
+  }
+}
 
 // ---- schedule and answer
 

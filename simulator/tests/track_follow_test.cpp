@@ -16,6 +16,7 @@
 #include "simulator/tests/sim_test_tables.h"
 #include "simulator/tests/test_options.h"
 #include "simulator/track_follower.h"
+#include "simulator/vessel_model.h"
 #include "testsupport/pty_pair.h"
 #include "testsupport/temp_dir.h"
 
@@ -135,6 +136,10 @@ TEST(TrackFollowerTest, TheEngineSteersAlongThePoints) {
     EXPECT_NEAR(m.State().Motion.COG, bearing, 1e-6);
     EXPECT_NEAR(m.Frames["COG"].GetValue(), bearing, 1e-6);
     EXPECT_GT(std::fabs(m.State().TrueHeading - bearing), 0.05);  // the drift angle
+    // The compass heading follows the heading the track gives.
+    EXPECT_NEAR(m.Frames["CompassHeading"].GetValue(),
+                WrapTo2Pi(m.State().TrueHeading - m.Frames["Deviation"].GetValue() - m.Frames["Variation"].GetValue()),
+                1e-12);
     // The vessel stays on the track: within a metre or two of the leg between its points.
     const TTrackPoint* cur = m.TrackFollower().CurrentPoint();
     ASSERT_NE(cur, nullptr);

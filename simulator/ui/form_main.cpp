@@ -645,7 +645,7 @@ void TFormMain::SaveSettingsAs(const std::string& File) {
   // The read order "t" is the chosen file alone: every value goes there, nothing is read back from elsewhere.
   if (TIniReadOrder* store = GlobalIniReadOrder()) store->SetValue("t", full.string() + ";");
   SaveSettings("t", true, false);
-  if (full.string() != FullPath(FOptionsFileName) && AskYesNo && AskYesNo("Do you wan't to activate saved settings?"))
+  if (full.string() != FullPath(FOptionsFileName) && AskYesNo && AskYesNo("Do you want to activate saved settings?"))
     RestartWithOptions(full.string(), false);
 }
 
@@ -727,7 +727,6 @@ void TFormMain::ActionShowDeviceListExecute() {
 void TFormMain::OptionsDialogDone(bool Ok) {
   if (Ok) {
     ApplyOptions();
-    FEngine->TrueHeadingChanged();
     FEngine->Run().ApplyPortSettings();
     FEngine->Box().SendCANSettings();
     // A box on the NMEA 2000 port is looked for while the port is free.

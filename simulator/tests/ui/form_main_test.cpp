@@ -292,7 +292,7 @@ TEST_F(FormMainTest, RunStartsAfterTheDelaySendsOnThePtysAndCloseStopsEverything
       EXPECT_NE(saved.find("SendZDA=1"), std::string::npos);
       EXPECT_NE(saved.find("Frame_Headingrapid.CBPGNEnabled=1"), std::string::npos);
       EXPECT_NE(saved.find("EditSatelliteUpdatePeriod="), std::string::npos);
-      EXPECT_EQ(asked, std::vector<std::string>{"Do you wan't to activate saved settings?"});
+      EXPECT_EQ(asked, std::vector<std::string>{"Do you want to activate saved settings?"});
       EXPECT_TRUE(restarts.empty());
     }
 

@@ -1,0 +1,202 @@
+// The compass heading on the wire. The whole program, started as main starts it on a settings file that still
+// holds the compass heading an earlier run saved (a stale one), with its NMEA 0183 and NMEA 2000 ports on
+// pseudo-terminals. From the first sentences on, and again after "ControlData.txt" turned the vessel, pynmea2 reads
+// HDG's heading + deviation + variation as HDT's heading, and canboatjs reads the magnetic PGN 127250 (heading +
+// deviation) as the true one less the variation.
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "simulator/tests/ui/program_under_test.h"
+#include "testsupport/gateway_frames.h"
+#include "testsupport/node_peers.h"
+#include "testsupport/peer_skip.h"
+#include "testsupport/pty_pair.h"
+#include "testsupport/python_peer.h"
+#include "testsupport/qt/qt_app.h"
+#include "testsupport/scoped_env.h"
+#include "testsupport/temp_dir.h"
+
+namespace tidewell {
+namespace heading_wire_journey_test {
+namespace {
+
+using nlohmann::json;
+constexpr double kPi = std::numbers::pi;
+
+// The headings of every HDG and HDT sentence pynmea2 reads (checksums checked), in order; deviation and variation
+// signed (east positive).
+constexpr const char* kReadHeadings = R"(import sys, json, pynmea2
+out = []
+for line in open(sys.argv[1], encoding='latin-1'):
+    line = line.strip()
+    if not line.startswith('$'):
+        continue
+    try:
+        m = pynmea2.parse(line, check=True)
+    except pynmea2.ParseError as e:
+        out.append({'type': 'error', 'line': line, 'error': str(e)})
+        continue
+    east = lambda d: 1 if d == 'E' else -1
+    if m.sentence_type == 'HDG':
+        out.append({'type': 'HDG', 'heading': float(m.heading), 'deviation': east(m.dev_dir) * float(m.deviation),
+                    'variation': east(m.var_dir) * float(m.variation)})
+    elif m.sentence_type == 'HDT':
+        out.append({'type': 'HDT', 'heading': float(m.heading)})
+print(json.dumps(out))
+)";
+
+// a - b wrapped to [-period/2, period/2).
+double Off(double a, double b, double period) {
+  return std::remainder(a - b, period);
+}
+
+class HeadingOnTheWire : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(n0183.Ok() && n2k.Ok()) << n0183.Error() << n2k.Error(); }
+  void TearDown() override { FProgram.Stop(); }
+
+  // What both far ends received since the last call, read while the program's loop runs for that long.
+  void ReadFor(int ms) {
+    test::WaitUntil(
+        [&] {
+          Sentences += n0183.ReadMasterUntil([](const std::string&) { return false; }, std::chrono::milliseconds(1));
+          Frames += n2k.ReadMasterUntil([](const std::string&) { return false; }, std::chrono::milliseconds(1));
+          return false;
+        },
+        ms);
+  }
+  // Reads until both ends hold a few headings of each kind (or the deadline passes).
+  void ReadHeadings() {
+    test::WaitUntil(
+        [&] {
+          ReadFor(200);
+          size_t hdt = 0, headings = 0;
+          for (size_t at = 0; (at = Sentences.find("HDT,", at)) != std::string::npos; ++at) ++hdt;
+          for (const std::string& body : test::ParseGatewayFrames(Frames).Bodies)
+            if (body.size() > 5 && static_cast<uint8_t>(body[3]) == 0x12 && static_cast<uint8_t>(body[4]) == 0xF1 &&
+                static_cast<uint8_t>(body[5]) == 0x01)
+              ++headings;
+          return hdt >= 4 && headings >= 8;
+        },
+        30000);
+  }
+
+  // The last HDG and HDT pynmea2 read: HDT is the expected heading, HDG adds up to it.
+  void CheckSentences(double expectedDeg) {
+    const auto capture = dir.Write("sentences.txt", Sentences);
+    std::string out;
+    ASSERT_TRUE(test::RunPython(python, dir.Write("read_headings.py", kReadHeadings), {capture.string()}, out)) << out;
+    json hdg, hdt;
+    for (const json& s : json::parse(out)) {
+      EXPECT_NE(s["type"], "error") << s.dump();
+      (s["type"] == "HDG" ? hdg : hdt) = s;
+    }
+    ASSERT_TRUE(hdg.is_object() && hdt.is_object()) << Sentences;
+    EXPECT_NEAR(hdt["heading"].get<double>(), expectedDeg, 0.051) << hdt.dump();
+    // Each of the three is rounded to a tenth.
+    EXPECT_NEAR(Off(hdg["heading"].get<double>() + hdg["deviation"].get<double>() + hdg["variation"].get<double>(),
+                    hdt["heading"].get<double>(), 360),
+                0, 0.151)
+        << hdg.dump() << " beside " << hdt.dump();
+  }
+
+  // The last true and magnetic PGN 127250 canboatjs decoded: the true one is the expected heading, the magnetic
+  // heading and deviation add up to it less the variation.
+  void CheckMessages(double expectedRad) {
+    const auto capture = dir.Write("n2k.bin", Frames);
+    const auto output = dir.Path() / "n2k.json";
+    std::string command = test::NodeCommand();
+    for (const std::filesystem::path& argument :
+         {*test::SourceDir() / "node/tests/canboat_actisense_decode.js", *modules, capture, output}) {
+      command += ' ';
+      command += test::ShellQuoted(argument);
+    }
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    json trueHeading, magnetic;
+    for (const json& m : json::parse(test::TempDir::Read(output))) {
+      if (m.value("pgn", 0) != 127250) continue;
+      const json& f = m["fields"];
+      (f["reference"] == 0 ? trueHeading : magnetic) = f;
+    }
+    ASSERT_TRUE(trueHeading.is_object() && magnetic.is_object()) << "no true and magnetic 127250";
+    EXPECT_NEAR(trueHeading["heading"].get<double>(), expectedRad, 0.0001) << trueHeading.dump();
+    ASSERT_TRUE(magnetic["heading"].is_number() && magnetic["deviation"].is_number() &&
+                magnetic["variation"].is_number())
+        << magnetic.dump();
+    // Each field is whole ten-thousandths of a radian.
+    EXPECT_NEAR(Off(magnetic["heading"].get<double>() + magnetic["deviation"].get<double>(),
+                    trueHeading["heading"].get<double>() - magnetic["variation"].get<double>(), 2 * kPi),
+                0, 0.00016)
+        << magnetic.dump() << " beside " << trueHeading.dump();
+  }
+
+  test::TempDir dir;
+  test::PtyPair n0183, n2k;
+  std::string Sentences, Frames;
+  std::string python;
+  std::optional<std::filesystem::path> modules;
+  test::ProgramUnderTest FProgram;
+
+ private:
+  test::ScopedEnv FConfigHome{"XDG_CONFIG_HOME", (dir / "config").string()};
+  // "ControlData.txt" is looked for in the current folder.
+  test::ScopedCurrentDir FCurrent{dir.Path()};
+};
+
+TEST_F(HeadingOnTheWire, HdgAndTheMagneticHeadingAddUpToTheTrueHeadingFromTheStartAndAfterAControlDataWrite) {
+  python = test::PythonWith("pynmea2");
+  if (python.empty()) TW_PEER_MISSING() << "python3-nmea2 is not installed (scripts/install-deps.sh --test)";
+  modules = test::FindPeerModules();
+  if (!modules || !test::HaveNode())
+    TW_PEER_MISSING() << "npm peers @canboat/canboatjs and @canboat/pgns not installed (scripts/install-test-peers.sh)";
+
+  // An earlier run left heading 0.2 rad and a compass heading of 2.5 rad that belongs to no heading (the variation
+  // is the one a first start has, 7.1 degrees east, so loading it changes nothing).
+  const auto settings =
+      dir.Write("settings.ini", "[FormOptions-Params]\r\nNMEA0183Port=" + n0183.SlavePath() +
+                                    "\r\nNMEA2000Port=" + n2k.SlavePath() +
+                                    " - Actisense NGT-1\r\nSendHDG=1\r\nSendHDT=1\r\nNMEA0183RapidDelay=200\r\n"
+                                    "[N2kPGNOptions]\r\nFrame_Headingrapid.CBPGNEnabled=1\r\n"
+                                    "Frame_Headingrapidmagnetig.CBPGNEnabled=1\r\n"
+                                    "[Controls]\r\nTrueHeading=0.2\r\nCompassHeading=2.5\r\n");
+  ASSERT_TRUE(FProgram.Start(settings));
+  ASSERT_TRUE(FProgram.ClickRun()) << "Run did not start";
+  {
+    SCOPED_TRACE("from the start");
+    ReadHeadings();
+    CheckSentences(0.2 * 180 / kPi);
+    CheckMessages(0.2);
+  }
+  // Another program steers through the control file: heading 30 degrees, a deviation of 0.03 rad west.
+  dir.Write("ControlData.txt", "TrueHeading=0.5236\nDeviation=-0.03\n");
+  ASSERT_TRUE(test::WaitUntil(
+      [&] {
+        ReadFor(100);
+        return Sentences.find("HDT,30.0,T") != std::string::npos;
+      },
+      20000))
+      << "the control file was not applied: " << Sentences.substr(Sentences.size() > 300 ? Sentences.size() - 300 : 0);
+  // What follows the write only.
+  Sentences.clear();
+  Frames.clear();
+  {
+    SCOPED_TRACE("after the control file");
+    ReadHeadings();
+    CheckSentences(30);
+    CheckMessages(0.5236);
+  }
+}
+
+}  // namespace
+}  // namespace heading_wire_journey_test
+}  // namespace tidewell
