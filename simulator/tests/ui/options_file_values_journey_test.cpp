@@ -96,6 +96,16 @@ void ClickTabNamed(QTabWidget* tabs, const std::string& caption) {
   FAIL() << "no tab " << caption;
 }
 
+// The depth row's line, on its PGN tab clicked to the front (page "NMEA2000" shown).
+TFramePGNOptionsView* ShowDepthRow(TFormOptions& options) {
+  auto* depth = options.findChild<TFramePGNOptionsView*>("Frame_Depth");
+  if (!depth) return nullptr;
+  for (int i = 0; i < options.PageControlPGNs->count(); ++i)
+    if (options.PageControlPGNs->widget(i)->isAncestorOf(depth))
+      ClickTabNamed(options.PageControlPGNs, options.PageControlPGNs->tabText(i).remove('&').toStdString());
+  return depth;
+}
+
 void TypeKeys(QLineEdit* edit, const char* text) {
   QTest::mouseClick(edit, Qt::LeftButton);
   QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
@@ -157,6 +167,22 @@ class OptionsFileValuesJourney : public ::testing::Test {
   // The gateway's bytes until `done` holds for them or 10 s passed.
   std::string ReadGateway(const std::function<bool(const std::string&)>& done) {
     return n2k.ReadMasterUntil(done, std::chrono::seconds(10));
+  }
+  // The depth messages (PGN 128267) of the gateway's bytes as canboatjs reads them, read until there are `count`
+  // of them or ten reads passed; `captured` holds what was read.
+  std::vector<nlohmann::json> ReadDepthsByCanboat(const std::filesystem::path& modules, size_t count,
+                                                  std::string& captured) {
+    std::vector<nlohmann::json> depths;
+    for (int round = 0; round < 10 && depths.size() < count; ++round) {
+      captured += ReadGateway([&](const std::string& bytes) { return bytes.size() > 2000; });
+      const nlohmann::json decoded = ReadByCanboat(modules, captured);
+      EXPECT_TRUE(decoded.is_array()) << "canboatjs failed on " << captured.size() << " bytes";
+      if (!decoded.is_array()) break;
+      depths.clear();
+      for (const auto& m : decoded)
+        if (m.value("pgn", 0) == 128267) depths.push_back(m);
+    }
+    return depths;
   }
 
   test::TempDir dir;
@@ -241,11 +267,8 @@ TEST_F(OptionsFileValuesJourney, ASourceOutsideItsRangeIsRefusedWhereItIsTypedAn
   Start({"ActisenseStartByte=0x93", "[N2kPGNOptions]", "Frame_Depth.CBPGNEnabled=1", "Frame_Depth.EditSendDelay=0.25"});
   InOptions([&](TFormOptions& options) {
     ClickTabNamed(options.PageControlOptions, "NMEA2000");
-    auto* depth = options.findChild<TFramePGNOptionsView*>("Frame_Depth");
+    TFramePGNOptionsView* depth = ShowDepthRow(options);
     ASSERT_NE(depth, nullptr);
-    for (int i = 0; i < options.PageControlPGNs->count(); ++i)
-      if (options.PageControlPGNs->widget(i)->isAncestorOf(depth))
-        ClickTabNamed(options.PageControlPGNs, options.PageControlPGNs->tabText(i).remove('&').toStdString());
     TEditDoubleIni* source = depth->EditSource;
     const QColor usual = test::LookOfEdit(source).Background;
     TypeKeys(source, "300");
@@ -270,17 +293,9 @@ TEST_F(OptionsFileValuesJourney, ASourceOutsideItsRangeIsRefusedWhereItIsTypedAn
   });
   ClickRun();
   std::string captured;
-  std::vector<int> sources;
-  for (int round = 0; round < 10 && sources.size() < 4; ++round) {
-    captured += ReadGateway([&](const std::string& bytes) { return bytes.size() > 2000; });
-    const nlohmann::json decoded = ReadByCanboat(*modules, captured);
-    ASSERT_TRUE(decoded.is_array()) << "canboatjs failed on " << captured.size() << " bytes";
-    sources.clear();
-    for (const auto& m : decoded)
-      if (m.value("pgn", 0) == 128267) sources.push_back(m.value("src", -1));
-  }
-  ASSERT_GE(sources.size(), 4u) << "too few depth messages in " << captured.size() << " bytes";
-  for (int src : sources) EXPECT_EQ(src, 200);
+  const std::vector<nlohmann::json> depths = ReadDepthsByCanboat(*modules, 4, captured);
+  ASSERT_GE(depths.size(), 4u) << "too few depth messages in " << captured.size() << " bytes";
+  for (const nlohmann::json& d : depths) EXPECT_EQ(d.value("src", -1), 200);
   EXPECT_EQ(Shown, std::vector<std::string>{});
   Stop();
   EXPECT_NE(test::TempDir::Read(File).find("Frame_Depth.EditSource=200\r\n"), std::string::npos)
@@ -367,11 +382,8 @@ TEST_F(OptionsFileValuesJourney, AnOffsetAPlotterWritesIsShownKeptByOKSavedAndSe
 
   InOptions([&](TFormOptions& options) {
     ClickTabNamed(options.PageControlOptions, "NMEA2000");
-    auto* depth = options.findChild<TFramePGNOptionsView*>("Frame_Depth");
+    TFramePGNOptionsView* depth = ShowDepthRow(options);
     ASSERT_NE(depth, nullptr);
-    for (int i = 0; i < options.PageControlPGNs->count(); ++i)
-      if (options.PageControlPGNs->widget(i)->isAncestorOf(depth))
-        ClickTabNamed(options.PageControlPGNs, options.PageControlPGNs->tabText(i).remove('&').toStdString());
     EXPECT_EQ(depth->EditOptional->objectName().toStdString(), "EditReference");
     EXPECT_EQ(depth->EditOptional->text().toStdString(), "0.4");
     QTest::qWait(50);
@@ -382,18 +394,12 @@ TEST_F(OptionsFileValuesJourney, AnOffsetAPlotterWritesIsShownKeptByOKSavedAndSe
   // What the sender wrote before OK is not what OK left.
   n2k.ReadMasterUntil([](const std::string&) { return false; }, std::chrono::milliseconds(600));
   std::string after;
-  std::vector<double> offsets;
-  for (int round = 0; round < 5 && offsets.size() < 3; ++round) {
-    after += ReadGateway([&](const std::string& bytes) { return bytes.size() > 1500; });
-    const nlohmann::json decoded = ReadByCanboat(*modules, after);
-    ASSERT_TRUE(decoded.is_array()) << "canboatjs failed on " << after.size() << " bytes";
-    offsets.clear();
-    for (const auto& m : decoded)
-      if (m.value("pgn", 0) == 128267 && m.contains("fields") && m["fields"].contains("offset"))
-        offsets.push_back(m["fields"]["offset"].get<double>());
+  const std::vector<nlohmann::json> depths = ReadDepthsByCanboat(*modules, 3, after);
+  ASSERT_GE(depths.size(), 3u) << "too few depth messages after OK in " << after.size() << " bytes";
+  for (const nlohmann::json& d : depths) {
+    ASSERT_TRUE(d.contains("fields") && d["fields"].contains("offset")) << d.dump();
+    EXPECT_NEAR(d["fields"]["offset"].get<double>(), 0.4, 1e-6) << "after OK";
   }
-  ASSERT_GE(offsets.size(), 3u) << "too few depth messages after OK";
-  for (double o : offsets) EXPECT_NEAR(o, 0.4, 1e-6) << "after OK";
   EXPECT_EQ(Shown, std::vector<std::string>{});
   Stop();
   EXPECT_NE(test::TempDir::Read(File).find("Frame_Depth.EditReference=0.4\r\n"), std::string::npos)
