@@ -354,12 +354,15 @@ void TFormAddEditPGN::BuildAddMenu() {
 }
 
 void TFormAddEditPGN::CheckDescription() {
-  const std::string text = EditDescription->text().toStdString();
-  if (text.size() < 3) {
+  const QString text = EditDescription->text();
+  // Characters as the user counts them ("Öl" is two), not the bytes of their encoding.
+  if (text.toUcs4().size() < 3) {
     FDescriptionOK = false;
     LabelDescriptionHint->setText(QStringLiteral("Description must have at least 3 characters"));
   } else {
-    FDescriptionOK = !FCheckNameFreeCB || FCheckNameFreeCB(text);
+    // What must be free is the name the row would store its settings under: descriptions that differ only
+    // from their first "(" on, or in what a safe name leaves out, give the same row.
+    FDescriptionOK = !FCheckNameFreeCB || FCheckNameFreeCB(MakePGNFrameName(text.toStdString()));
     LabelDescriptionHint->setText(FDescriptionOK ? QString() : QStringLiteral("Description must be unique."));
   }
   UpdateOK();

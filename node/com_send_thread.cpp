@@ -376,16 +376,12 @@ void TComSendThread::Execute() {
   }
 }
 
-namespace {
-constexpr std::string_view BaudRateTable[] = {"2400", "4800", "9600", "19200", "38400", "115200", "230400", "460800"};
-}  // namespace
-
 std::span<const std::string_view> BaudRateTexts() {
-  return BaudRateTable;
+  return TSerialPort::BaudRateTexts();
 }
 
 int32_t BaudRateFromText(std::string_view Text) {
-  for (std::string_view rate : BaudRateTable)
+  for (std::string_view rate : BaudRateTexts())
     if (rate == Text) {
       int32_t value = 0;
       std::from_chars(rate.data(), rate.data() + rate.size(), value);

@@ -192,7 +192,8 @@ class TComSendThread {
   std::atomic<bool> FTerminated{false};
 };
 
-// The rates the port runs at, as the options keep them: "2400" ... "460800" (not "57600"), slowest first.
+// The rates the port runs at, as the options keep them: the port's own table ("1200" ... "460800", slowest
+// first, TSerialPort::BaudRateTexts).
 std::span<const std::string_view> BaudRateTexts();
 // One of BaudRateTexts (compared exactly) as its number; any other text gives 4800.
 int32_t BaudRateFromText(std::string_view Text);

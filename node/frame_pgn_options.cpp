@@ -74,7 +74,8 @@ void TFramePGNOptions::ApplyEdits() {
     Edits.SendOffset = FSendOffset.load();
   else
     NotifyChange(TPGNOptionChange::PGNoc_SendOffset);
-  FOptional = Edits.Optional.load();
+  std::lock_guard g(FOptionalLock);
+  if (FOptionalUnshown == 0) FOptional = Edits.Optional.load();
 }
 
 void TFramePGNOptions::ApplyOption(TPGNOptionChange Change) {
@@ -105,8 +106,30 @@ void TFramePGNOptions::ResetPriorityAndDelay() {
 void TFramePGNOptions::UseOptional(const std::string& AName, const std::string& AHint, double val, double min,
                                    double max, int32_t desim) {
   FOptionalEdit = {true, "Edit" + MakeSafeName(AName, 7), AHint, min, max, desim};
+  std::lock_guard g(FOptionalLock);
   FOptional = val;
   Edits.Optional = val;
+}
+
+void TFramePGNOptions::SetOptionalValue(double val) {
+  std::lock_guard g(FOptionalLock);
+  FOptional = val;
+  Edits.Optional = val;
+  if (FOnOptionalValueSet) {
+    ++FOptionalUnshown;
+    FOnOptionalValueSet();
+  }
+}
+
+void TFramePGNOptions::SetOnOptionalValueSet(std::function<void()> val) {
+  std::lock_guard g(FOptionalLock);
+  FOnOptionalValueSet = std::move(val);
+  FOptionalUnshown = 0;
+}
+
+void TFramePGNOptions::OptionalValueShown() {
+  std::lock_guard g(FOptionalLock);
+  if (FOptionalUnshown > 0) --FOptionalUnshown;
 }
 
 void* TFramePGNOptions::LinkObject(int32_t Index) const {

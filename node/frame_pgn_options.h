@@ -47,7 +47,8 @@ inline constexpr double PGNRowMinSendOffset = -1;
 inline constexpr double PGNRowMaxSendOffset = 253;
 
 // The values the row's edits show. Written on the GUI thread; the row compares its fields with them from any
-// thread to tell the owner that an edit is out of date.
+// thread to tell the owner that an edit is out of date. Optional is also written by SetOptionalValue, from any
+// thread: a value the bus wrote is the edit's value from then on, whatever the widget still shows.
 struct TPGNRowEdits {
   std::atomic<double> Source{0};       // whole, 0 .. 253
   std::atomic<double> Priority{0};     // whole, 0 .. 7
@@ -87,6 +88,8 @@ class TFramePGNOptions : public IPGNRowOptions {
   TPGNRowEdits Edits;
   // Copies the edits into the row's fields. An edit outside its range (see TPGNRowEdits) is not taken: the
   // field keeps its value, and the owner is told that the edit is out of date so that it shows the value in use.
+  // The optional value is not taken while a value the bus wrote waits to be shown (see SetOptionalValue): the
+  // widget may still hold, or have read again from the settings, the value before it.
   void ApplyEdits();
   // Copies one field back into its edit, then OnOptionApplied (the widget shows and saves it).
   void ApplyOption(TPGNOptionChange Change);
@@ -137,9 +140,16 @@ class TFramePGNOptions : public IPGNRowOptions {
   PGN64 GetPGN() const override { return FPGN64; }
   std::string GetDescription() const override { return FDescription; }
   double GetOptionalValue() const override { return FOptional.load(); }
-  // Stores the value only; the widget picks it up on its own thread.
-  void SetOptionalValue(double val) override { FOptional = val; }
+  // Any thread (a group-function command writes it from a receive thread): the value becomes the row's and its
+  // edit's, and OnOptionalValueSet, when set, is told so that the widget shows it on its own thread.
+  void SetOptionalValue(double val) override;
   void SetOptional(double val) { SetOptionalValue(val); }
+  // The widget's notice that SetOptionalValue wrote a value; called on the writing thread (the widget queues the
+  // showing). Until the widget has called OptionalValueShown once for every notice, ApplyEdits keeps the value
+  // written. Setting it (nullptr too, as a widget that goes) forgets the notices not yet answered.
+  void SetOnOptionalValueSet(std::function<void()> val);
+  // The widget shows, and has saved, the value of one notice.
+  void OptionalValueShown();
 
   // ---- Sender thread (under PGNsLock), times in seconds on the sender's clock
   double InitNextSend(double Elapsed);
@@ -175,6 +185,11 @@ class TFramePGNOptions : public IPGNRowOptions {
   double FDefSendDelay = 1.0;
   double FDefSendOffset;
   std::atomic<double> FOptional{0};
+  // Guards FOptional with Edits.Optional as a pair, the notice and the count of notices not yet shown. Held
+  // briefly; nothing else is locked inside it.
+  std::mutex FOptionalLock;
+  std::function<void()> FOnOptionalValueSet;
+  int FOptionalUnshown = 0;
   std::atomic<bool> FPGNEnabled{false};
   std::vector<void*> FLinkObjects;
   IRawMessagePtr FMessageToSend;     // under PGNFrameLock

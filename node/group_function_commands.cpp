@@ -27,11 +27,16 @@ uint32_t IntervalMs(double Ms) {
 
 // ---- One pair
 
-const TN2kPGNField* TGroupFunctionPair::FieldDefinition() const {
+const TN2kPGNField* GroupFunctionPairField(const TPGNHeader* Header, uint32_t Field) {
   if (!Header || Field == 0 || Field > Header->GetFixedFieldCount()) return nullptr;
   const TN2kPGNFieldInfo* e = Header->FieldEntry(Field);
-  return e ? e->Field.get() : nullptr;
+  if (!e || !e->Field) return nullptr;
+  // Reserved fields are never commanded, except the second field of a proprietary PGN.
+  if (e->Field->IsReserved() && !(IsProprietaryPGN(Header->PGN) && Field == 2)) return nullptr;
+  return e->Field.get();
 }
+
+const TN2kPGNField* TGroupFunctionPair::FieldDefinition() const { return GroupFunctionPairField(Header, Field); }
 
 bool TGroupFunctionPair::IsTextField() const {
   return dynamic_cast<const TN2kPGNStrField*>(FieldDefinition()) != nullptr;

@@ -18,8 +18,14 @@ namespace tidewell {
 class TPGNHeader;
 class TN2kPGNField;
 
-// One pair editor's settings. With a definition of the commanded PGN and "Raw" off, the chosen field's width,
-// sign and resolution are used; otherwise the hand-given bytes, multiplier and sign.
+// The field a pair editor offers for a field number of the commanded PGN: a fixed field of the definition that
+// is not reserved (the second field of a proprietary PGN excepted); null for any other number. The editor's field
+// list holds exactly these, and a pair takes its width, sign and resolution from a definition only for them: a
+// reserved field's number typed by hand is sent with the bytes, multiplier and sign the editor then shows.
+const TN2kPGNField* GroupFunctionPairField(const TPGNHeader* Header, uint32_t Field);
+
+// One pair editor's settings. With a definition of the commanded PGN, "Raw" off and a field the editor offers,
+// the chosen field's width, sign and resolution are used; otherwise the hand-given bytes, multiplier and sign.
 struct TGroupFunctionPair {
   const TPGNHeader* Header = nullptr;  // the commanded PGN's definition, null when unknown
   uint32_t Field = 0;                  // field number (0: none)
@@ -32,7 +38,7 @@ struct TGroupFunctionPair {
   bool ValueValid = true;              // the value frame's text is valid
   std::string Text;                    // the value of a text field
 
-  // The chosen field's definition: a fixed field of the definition, else null.
+  // The chosen field's definition: GroupFunctionPairField of the header and the field number.
   const TN2kPGNField* FieldDefinition() const;
   bool UsesDefinition() const { return !Raw && FieldDefinition() != nullptr; }
   bool IsTextField() const;

@@ -6,51 +6,46 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 
 namespace tidewell {
 
 namespace {
 
-bool SpeedOf(int32_t baud, speed_t& speed) {
-  switch (baud) {
-    case 1200:
-      speed = B1200;
-      return true;
-    case 2400:
-      speed = B2400;
-      return true;
-    case 4800:
-      speed = B4800;
-      return true;
-    case 9600:
-      speed = B9600;
-      return true;
-    case 19200:
-      speed = B19200;
-      return true;
-    case 38400:
-      speed = B38400;
-      return true;
-    case 57600:
-      speed = B57600;
-      return true;
-    case 115200:
-      speed = B115200;
-      return true;
-    case 230400:
-      speed = B230400;
-      return true;
-    case 460800:
-      speed = B460800;
-      return true;
-    case 921600:
-      speed = B921600;
-      return true;
-    default:
-      return false;
+// A rate's text as a number; 0 for a text that is not one.
+constexpr int32_t RateOfText(std::string_view text) {
+  int32_t rate = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return 0;
+    rate = rate * 10 + (c - '0');
   }
+  return rate;
+}
+
+// The one table of the rates a line runs at: the options offer and read them, the port sets them.
+struct TLineRate {
+  std::string_view Text;
+  speed_t Speed;
+};
+constexpr TLineRate kLineRates[] = {{"1200", B1200},     {"2400", B2400},     {"4800", B4800},   {"9600", B9600},
+                                    {"19200", B19200},   {"38400", B38400},   {"57600", B57600}, {"115200", B115200},
+                                    {"230400", B230400}, {"460800", B460800}};
+constexpr auto kLineRateTexts = [] {
+  std::array<std::string_view, std::size(kLineRates)> texts{};
+  for (size_t i = 0; i < texts.size(); ++i) texts[i] = kLineRates[i].Text;
+  return texts;
+}();
+
+bool SpeedOf(int32_t baud, speed_t& speed) {
+  for (const TLineRate& r : kLineRates)
+    if (RateOfText(r.Text) == baud) {
+      speed = r.Speed;
+      return true;
+    }
+  return false;
 }
 
 std::string SystemText(int err) {
@@ -66,6 +61,10 @@ TSerialPort::~TSerialPort() {
 bool TSerialPort::IsSupportedBaudRate(int32_t BaudRate) {
   speed_t s{};
   return SpeedOf(BaudRate, s);
+}
+
+std::span<const std::string_view> TSerialPort::BaudRateTexts() {
+  return kLineRateTexts;
 }
 
 TSerialOpenResult TSerialPort::Open(const std::string& Path, int32_t BaudRate, std::string& Error) {

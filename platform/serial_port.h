@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace tidewell {
 
@@ -49,8 +50,12 @@ class TSerialPort {
   // lock, then lets both go at once. The line settings are left alone.
   static bool CanOpenExclusive(const std::string& Path);
 
-  // Whether the rate is one the line settings accept.
+  // Whether the rate is one of BaudRateTexts.
   static bool IsSupportedBaudRate(int32_t BaudRate);
+  // The standard rates the port sets a line to, slowest first, written as decimal numbers: "1200", "2400",
+  // "4800", "9600", "19200", "38400", "57600", "115200", "230400", "460800". The options take their rates from
+  // this table, so that a rate they take is one the port runs at.
+  static std::span<const std::string_view> BaudRateTexts();
 
  private:
   int FFd = -1;

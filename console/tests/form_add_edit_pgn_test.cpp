@@ -104,20 +104,40 @@ TEST_F(AddEditPGN, SelectorFollowsTypingAfterThePause) {
   EXPECT_EQ(frame.EditDoublePGN->Value(), 127250);
 }
 
+// The check is asked about the row name a description gives, the name the row stores its settings under: a
+// description that differs from a row's only from its "(" on, or in blanks and signs a name leaves out, is that
+// row's. At least 3 characters, counted as the user counts them.
 TEST_F(AddEditPGN, DescriptionChecks) {
   bool ok = false;
-  const TPGNNameCheck free = [](const std::string& d) { return d != "Used row"; };
+  std::vector<std::string> asked;
+  const TPGNNameCheck free = [&](const std::string& name) {
+    asked.push_back(name);
+    return name != MakePGNFrameName("Water temp. (1)");
+  };
+  const std::string tooShort = "Description must have at least 3 characters";
+  const std::string taken = "Description must be unique.";
+  const struct {
+    const char* description;
+    std::string hint;
+  } cases[] = {{"ab", tooShort},
+               {"\xC3\x96l", tooShort},  // "Öl": two characters in three bytes
+               {"\xC3\x96ls", ""},
+               {"abc", ""},
+               {"Water temp.", taken},
+               {"Water temp. (mine)", taken},
+               {"  Water_temp. ", taken},
+               {"Water temperature", ""}};
   Run(nullptr, free, ok, [&] {
     ChoosePGN(130312);
-    form->EditDescription->setText("ab");
-    EXPECT_EQ(form->LabelDescriptionHint->text(), "Description must have at least 3 characters");
-    EXPECT_FALSE(form->ButtonOK->isEnabled());
-    form->EditDescription->setText("Used row");
-    EXPECT_EQ(form->LabelDescriptionHint->text(), "Description must be unique.");
-    EXPECT_FALSE(form->ButtonOK->isEnabled());
-    form->EditDescription->setText("abc");
-    EXPECT_TRUE(form->LabelDescriptionHint->text().isEmpty());
-    EXPECT_TRUE(form->ButtonOK->isEnabled());
+    for (const auto& c : cases) {
+      asked.clear();
+      form->EditDescription->setText(QString::fromUtf8(c.description));
+      EXPECT_EQ(form->LabelDescriptionHint->text().toStdString(), c.hint) << c.description;
+      EXPECT_EQ(form->ButtonOK->isEnabled(), c.hint.empty()) << c.description;
+      if (c.hint != tooShort) {
+        EXPECT_EQ(asked, std::vector<std::string>{MakePGNFrameName(c.description)}) << c.description;
+      }
+    }
     // No definition: no OK.
     ChoosePGN(65000);
     EXPECT_FALSE(form->ButtonOK->isEnabled());

@@ -94,10 +94,14 @@ TEST(ComSendThread, BaudRateFromTextKnowsTheTableOnly) {
   struct Case {
     const char* text;
     int32_t rate;
-  } cases[] = {{"2400", 2400},   {"4800", 4800},     {"9600", 9600},     {"19200", 19200},
-               {"38400", 38400}, {"115200", 115200}, {"230400", 230400}, {"460800", 460800},
-               {"57600", 4800},  {"", 4800},         {" 9600", 4800},    {"abc", 4800}};
+  } cases[] = {{"1200", 1200},     {"2400", 2400},     {"4800", 4800},     {"9600", 9600},   {"19200", 19200},
+               {"38400", 38400},   {"57600", 57600},   {"115200", 115200}, {"230400", 230400}, {"460800", 460800},
+               {"921600", 4800},   {"", 4800},         {" 9600", 4800},    {"abc", 4800},    {"0x2580", 4800}};
   for (const auto& c : cases) EXPECT_EQ(BaudRateFromText(c.text), c.rate) << c.text;
+  // The options' texts are the port's own table.
+  const auto texts = BaudRateTexts();
+  const auto port = TSerialPort::BaudRateTexts();
+  EXPECT_TRUE(std::equal(texts.begin(), texts.end(), port.begin(), port.end()));
 }
 
 // ---------------------------------------------------------------------------------------------------------

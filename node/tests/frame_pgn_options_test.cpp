@@ -175,6 +175,43 @@ TEST_F(SendableRow, RowsAndDevicesNeverKeepLinksToWhatIsGone) {
   EXPECT_EQ(b->Device(), nullptr);
 }
 
+// A value the bus writes into the optional value (a group-function command, on a receive thread) is never
+// overwritten by what the widget held before it: until the widget has shown each value written, applying the edits
+// keeps the row's value, whatever the edit was set to meanwhile (the widget reading its stored text again); once
+// shown, the edit is applied as usual. A widget that goes leaves no notice waiting.
+TEST_F(SendableRow, AnOptionalValueTheBusWroteOutlivesTheEditUntilShown) {
+  auto row = MakeRow(1, -1);
+  row->UseOptional("Reference", "", -1.1, -10, 10, 1);
+  std::vector<std::thread::id> told;
+  row->SetOnOptionalValueSet([&] { told.push_back(std::this_thread::get_id()); });
+  std::thread::id bus;
+  std::thread receive([&] {
+    bus = std::this_thread::get_id();
+    row->SetOptionalValue(0.4);
+    row->SetOptionalValue(0.6);
+  });
+  receive.join();
+  EXPECT_EQ(told, (std::vector<std::thread::id>{bus, bus})) << "told on the writing thread, once a value";
+  EXPECT_EQ(row->GetOptionalValue(), 0.6);
+  row->Edits.Optional = -1.1;  // what the settings held before
+  row->ApplyEdits();
+  EXPECT_EQ(row->GetOptionalValue(), 0.6);
+  row->OptionalValueShown();
+  row->ApplyEdits();
+  EXPECT_EQ(row->GetOptionalValue(), 0.6) << "the second value is not shown yet";
+  row->Edits.Optional = 0.6;  // the widget shows it
+  row->OptionalValueShown();
+  row->Edits.Optional = 2.5;  // and the user types another
+  row->ApplyEdits();
+  EXPECT_EQ(row->GetOptionalValue(), 2.5);
+
+  row->SetOptionalValue(3);
+  row->SetOnOptionalValueSet(nullptr);
+  row->Edits.Optional = 4;
+  row->ApplyEdits();
+  EXPECT_EQ(row->GetOptionalValue(), 4) << "no widget: the edit is applied";
+}
+
 TEST_F(SendableRow, NamesOptionsAndOptionChanges) {
   struct {
     const char* description;
@@ -194,7 +231,9 @@ TEST_F(SendableRow, NamesOptionsAndOptionChanges) {
   std::thread other([&] { row->SetOptionalValue(42.5); });
   other.join();
   EXPECT_EQ(source.GetValue(), 42.5);
-  EXPECT_EQ(row->Edits.Optional, 5) << "the edit is left to the GUI thread";
+  EXPECT_EQ(row->Edits.Optional, 42.5) << "a value the bus wrote is the edit's";
+  row->ApplyEdits();
+  EXPECT_EQ(row->GetOptionalValue(), 42.5) << "applying the edits kept it";
 
   changes.clear();
   row->SetSendDelay(-3);

@@ -51,14 +51,26 @@ TEST_F(GroupFunctionCommands, PairsWrittenFromTheDefinitionOrByHand) {
   EXPECT_DOUBLE_EQ(speed.GetMultiplier(), 0.01);
   EXPECT_EQ(PairBytes(speed), (Bytes{2, 0xD2, 0x04}));
 
-  // A reserved field without "Raw" is written as not available, whatever the value.
-  TGroupFunctionPair reserved = Known(128259, 6);
-  reserved.Value = 5;
-  EXPECT_EQ(PairBytes(reserved), (Bytes{6, 0xFF, 0xFF}));
-  // With "Raw" the hand settings hold.
-  reserved.Raw = true;
-  reserved.Bytes = 1;
-  EXPECT_EQ(PairBytes(reserved), (Bytes{6, 5}));
+  // A reserved field's number typed by hand: the editor lists no reserved field, so it shows "Bytes",
+  // "Multiplier" and "Signed" for it, with "Raw" off as with it on, and the pair is written as they say.
+  for (const bool raw : {false, true}) {
+    SCOPED_TRACE(raw ? "Raw" : "not Raw");
+    TGroupFunctionPair reserved = Known(128259, 6);
+    reserved.Raw = raw;
+    reserved.Value = 5;
+    EXPECT_EQ(reserved.FieldDefinition(), nullptr);
+    EXPECT_EQ(reserved.GetBytes(), 0) << "no bytes chosen: not counted";
+    EXPECT_TRUE(PairBytes(reserved).empty());
+    reserved.Bytes = 1;
+    EXPECT_EQ(PairBytes(reserved), (Bytes{6, 5}));
+    reserved.Bytes = 2;
+    reserved.Signed = true;
+    reserved.Value = -2;
+    ASSERT_TRUE(ParseGroupFunctionMultiplier("0,5", reserved.Multiplier));
+    EXPECT_DOUBLE_EQ(reserved.GetMultiplier(), 0.5);
+    EXPECT_TRUE(reserved.GetSigned());
+    EXPECT_EQ(PairBytes(reserved), (Bytes{6, 0xFC, 0xFF}));
+  }
 
   // An unknown PGN: field 3, 2 bytes, multiplier "0,5", signed, -2.
   TGroupFunctionPair raw;

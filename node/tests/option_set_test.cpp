@@ -234,8 +234,10 @@ TEST(OptionSet, AStoredValueOutsideItsRangeIsReportedAndTheNextSaveWritesTheDefa
       {"FirstTrackPoint", "-1", "0", "is not a whole number in the range 0..2147483647"},
       {"LastFileFilterIndex", "1e3", "1", "is not a whole number in the range 0..100"},
       {"SelectedMainPage", "21", "1", "is not a whole number in the range 0..20"},  // written on change
-      {"NMEA0183BaudRate", "fast", "4800", "is not one of 2400, 4800, 9600, 19200, 38400, 115200, 230400, 460800"},
-      {"NMEA2000BaudRate", "57600", "115200", "is not one of 2400, 4800, 9600, 19200, 38400, 115200, 230400, 460800"},
+      {"NMEA0183BaudRate", "fast", "4800",
+       "is not one of 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400, 460800"},
+      {"NMEA2000BaudRate", "921600", "115200",
+       "is not one of 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400, 460800"},
       {"CANBusBaudrate", "fast", "250000", "is not one of 125000, 250000, 500000, 1000000"},  // written on change
       {"ActisenseStartByte", "0x95", "0x93", "is not one of 0x93, 0x94"},
       {"NMEA0183Termination", "cr", "CR-LF", "is not one of CR-LF, CR, LF, none"},
@@ -364,8 +366,9 @@ int32_t LineSpeedFor(const char* Item, const std::string& Text) {
 
 // A baud rate is taken, typed or chosen, exactly when the port runs the line at that rate: every choice of the
 // drop-downs runs at its number, and what a user may type is taken when the line then runs at the number typed
-// (a gateway at 9600, an old talker at 2400) and refused when it would run at another (57600 runs at 4800). What
-// is taken is read back at the next start without a report.
+// (a gateway at 9600, an old talker at 2400 or 1200, an adapter at 57600) and refused when it would run at
+// another (921600, or a number written with blanks, runs at 4800). What is taken is read back at the next start
+// without a report.
 TEST(OptionSet, ABaudRateIsTakenExactlyWhenThePortRunsTheLineAtIt) {
   OptionsStore box;
   const std::vector<std::string> typed = {"1200",  "2400",   "4800",   "9600",   "19200",  "38400",
@@ -392,6 +395,11 @@ TEST(OptionSet, ABaudRateIsTakenExactlyWhenThePortRunsTheLineAtIt) {
       SetSettingsProblemHandler(nullptr);
       EXPECT_TRUE(shown.empty()) << item << "=" << text << ": " << (shown.empty() ? "" : shown[0]);
       EXPECT_EQ(options.Text(item), text);
+    }
+    // Every standard rate from 1200 to 460800 is one the port runs at.
+    for (const char* standard : {"1200", "57600", "460800"}) {
+      EXPECT_EQ(OptionTextProblem(def, standard), "") << item << "=" << standard;
+      EXPECT_EQ(LineSpeedFor(item, standard), std::stoi(standard)) << item << "=" << standard;
     }
   }
 }

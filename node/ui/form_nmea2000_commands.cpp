@@ -249,13 +249,10 @@ void TFrameGroupFunctionPair::SetPGN(const TPGNHeader* APGNHeader) {
   if (FPGNHeader) {
     CBField->addItem(QString());
     CBFieldIndexes.push_back(0);
-    const bool proprietary = IsProprietaryPGN(FPGNHeader->PGN);
     for (uint32_t i = 1; i <= FPGNHeader->GetFixedFieldCount(); ++i) {
-      const TN2kPGNFieldInfo* e = FPGNHeader->FieldEntry(i);
-      if (!e || !e->Field) continue;
-      // Reserved fields are never commanded, except the second field of a proprietary PGN.
-      if (e->Field->IsReserved() && !(proprietary && i == 2)) continue;
-      CBField->addItem(QString::fromStdString(e->Field->Description));
+      const TN2kPGNField* field = GroupFunctionPairField(FPGNHeader, i);
+      if (!field) continue;
+      CBField->addItem(QString::fromStdString(field->Description));
       CBFieldIndexes.push_back(static_cast<int>(i));
     }
   }
@@ -291,7 +288,7 @@ void TFrameGroupFunctionPair::EditDoubleGFPairFieldChange() {
   const auto it = std::find(CBFieldIndexes.begin(), CBFieldIndexes.end(), field);
   const int entry = (field != 0 && it != CBFieldIndexes.end()) ? static_cast<int>(it - CBFieldIndexes.begin()) : 0;
   CBField->setCurrentIndex(CBFieldIndexes.empty() ? -1 : entry);
-  FPGNField = entry > 0 ? FPGNHeader->FieldEntry(static_cast<uint32_t>(field))->Field.get() : nullptr;
+  FPGNField = entry > 0 ? GroupFunctionPairField(FPGNHeader, static_cast<uint32_t>(field)) : nullptr;
 
   CBEnumValues->clear();
   CBEnumValuesKeys.clear();

@@ -859,9 +859,11 @@ QWidget* TFormOptions::PGNControlAt(QWidget* Page, const QPoint& Pos) const {
 void TFormOptions::PopupAddPGN() {
   auto* panel = dynamic_cast<TColumnPanel*>(PGNPopupControl);
   if (!panel) return;
-  const TPGNNameCheck nameCheck = [this](const std::string& description) {
+  // A row name in use (by the name a row was made with, or the one its description gives now) would make two
+  // rows share their stored settings.
+  const TPGNNameCheck nameCheck = [this](const std::string& rowName) {
     for (int32_t i = 0; TFramePGNOptions* r = FRows.N2kPGNOptions(i); ++i)
-      if (r->GetDescription() == description) return false;
+      if (r->Name() == rowName || MakePGNFrameName(r->GetDescription()) == rowName) return false;
     return true;
   };
   bool ok = false;

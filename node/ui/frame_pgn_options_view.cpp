@@ -171,10 +171,15 @@ TFramePGNOptionsView::TFramePGNOptionsView(TFramePGNOptions& Row, QWidget* paren
       if (self) self->OptionApplied(change);
     });
   };
+  // Called under the row's lock on the writing thread, never after this line went (the destructor takes the
+  // notice back under that lock); a call still queued when the line goes is dropped with it.
+  FRow.SetOnOptionalValueSet(
+      [this] { QMetaObject::invokeMethod(this, [this] { OptionalValueSet(); }, Qt::QueuedConnection); });
 }
 
 TFramePGNOptionsView::~TFramePGNOptionsView() {
   FRow.OnOptionApplied = nullptr;
+  FRow.SetOnOptionalValueSet(nullptr);
 }
 
 void TFramePGNOptionsView::ShowEdits() {
@@ -246,6 +251,12 @@ void TFramePGNOptionsView::DropRefusedValues() {
 void TFramePGNOptionsView::OptionApplied(TPGNOptionChange) {
   ShowEdits();
   SaveAllSettings(this);
+}
+
+void TFramePGNOptionsView::OptionalValueSet() {
+  EditOptional->SetValue(FRow.GetOptionalValue());
+  EditOptional->Ini()->Save();
+  FRow.OptionalValueShown();
 }
 
 void TFramePGNOptionsView::resizeEvent(QResizeEvent* event) {

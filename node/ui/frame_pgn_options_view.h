@@ -74,6 +74,9 @@ class TFramePGNOptionsView : public TFrame {
 
  private:
   void OptionApplied(TPGNOptionChange Change);
+  // A value written into the row's optional value (by the bus, on another thread): the edit shows it and the
+  // setting keeps it, as an accepted edit would be kept.
+  void OptionalValueSet();
 
   TFramePGNOptions& FRow;
 };

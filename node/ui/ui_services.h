@@ -94,9 +94,9 @@ void InstallRegisterPGNPanel(TRegisterPGNPanel registry);
 void RegisterPGNPanel(const std::string& name, QWidget* panel);
 
 // ----- the user PGN row editor: for a new row (`row` null) placed on `columnPanel`, or for an existing row.
-// NameCheck answers whether a description is acceptable. A new row comes back (null for Cancel); an edited row
-// gives back the same pointer on OK.
-using TPGNNameCheck = std::function<bool(const std::string& description)>;
+// NameCheck answers whether a row name (MakePGNFrameName of the description typed) is free. A new row comes back
+// (null for Cancel); an edited row gives back the same pointer on OK.
+using TPGNNameCheck = std::function<bool(const std::string& rowName)>;
 using TShowAddEditPGN = std::function<std::unique_ptr<TFramePGNOptions>(
     QWidget* columnPanel, TFramePGNOptions* row, const TPGNNameCheck& NameCheck, bool& ok)>;
 void InstallShowAddEditPGN(TShowAddEditPGN editor);

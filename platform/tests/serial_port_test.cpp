@@ -11,6 +11,8 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tidewell {
 namespace {
@@ -127,11 +129,35 @@ TEST(SerialPort, AHungUpLineReadsAsFailedNotAsEmpty) {
   EXPECT_EQ(port.Write(Bytes("abc"), error), -1);
 }
 
-TEST(SerialPort, BaudRatesOfTheOptions) {
-  for (int32_t rate : {2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400, 460800})
+// Every standard rate from 1200 to 460800, slowest first, and the line runs at each: the terminal's own settings
+// tell.
+TEST(SerialPort, BaudRatesOfTheTableAreTheRatesTheLineRunsAt) {
+  const std::vector<std::pair<int32_t, speed_t>> standard = {
+      {1200, B1200},   {2400, B2400},     {4800, B4800},     {9600, B9600},    {19200, B19200},
+      {38400, B38400}, {57600, B57600}, {115200, B115200}, {230400, B230400}, {460800, B460800}};
+  const auto texts = TSerialPort::BaudRateTexts();
+  ASSERT_EQ(texts.size(), standard.size());
+  for (size_t i = 0; i < standard.size(); ++i) {
+    const auto [rate, speed] = standard[i];
+    EXPECT_EQ(texts[i], std::to_string(rate));
     EXPECT_TRUE(TSerialPort::IsSupportedBaudRate(rate)) << rate;
-  EXPECT_FALSE(TSerialPort::IsSupportedBaudRate(0));
-  EXPECT_FALSE(TSerialPort::IsSupportedBaudRate(12345));
+    test::PtyPair pty;
+    ASSERT_TRUE(pty.Ok()) << pty.Error();
+    TSerialPort port;
+    std::string error;
+    ASSERT_EQ(port.Open(pty.SlavePath(), rate, error), TSerialOpenResult::Ok) << rate << ": " << error;
+    termios tio{};
+    ASSERT_EQ(tcgetattr(pty.SlaveFd(), &tio), 0);
+    EXPECT_EQ(cfgetospeed(&tio), speed) << rate;
+    EXPECT_EQ(cfgetispeed(&tio), speed) << rate;
+  }
+  for (int32_t rate : {0, 300, 12345, 921600}) {
+    EXPECT_FALSE(TSerialPort::IsSupportedBaudRate(rate)) << rate;
+    test::PtyPair pty;
+    TSerialPort port;
+    std::string error;
+    EXPECT_EQ(port.Open(pty.SlavePath(), rate, error), TSerialOpenResult::SettingsFailed) << rate;
+  }
 }
 
 }  // namespace

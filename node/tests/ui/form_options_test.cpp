@@ -314,6 +314,38 @@ TEST_F(OptionsWindow, QueuedOptionChangesAreAppliedInOrderOnePerMessage) {
   EXPECT_EQ(rows.PendingOptionChanges(), 0u);
 }
 
+// A value another device writes into a row's optional value (a group-function command, on a receive thread):
+// the row's edit shows it and the settings hold it; neither reading the settings again before the window got to
+// show it (the edit then reads the value before it) nor OK puts an earlier value back.
+TEST_F(OptionsWindow, AnOptionalValueTheBusWroteIsShownSavedAndKept) {
+  WriteSetting("", "N2kPGNOptions", "Frame_Depth.EditReference", "-1.1");
+  TFramePGNOptions* row = rows.AddN2kPGNOptions("Depth", 101, 3, 128267, 1.0, nullptr);
+  row->UseOptional("Reference", "Transducer offset", -1.1, -10, 10, 1);
+  TFramePGNOptionsView* view = form->AddRowView(*row, Panel("ColumnPanelNavigationRight"));
+  form->ReloadIni();
+  ASSERT_EQ(view->EditOptional->objectName(), "EditReference");
+  ASSERT_EQ(view->EditOptional->text(), "-1.1");
+  ShowNMEA2000Page();
+  // The user has typed another value and not yet pressed OK.
+  view->EditOptional->setText("-1.2");
+  std::thread bus([&] { row->SetOptionalValue(0.4); });
+  bus.join();
+  EXPECT_EQ(row->GetOptionalValue(), 0.4);
+  form->ReloadIni();
+  EXPECT_EQ(row->GetOptionalValue(), 0.4) << "the stored value put back before the window showed the new one";
+  ASSERT_TRUE(test::WaitUntil([&] { return view->EditOptional->text() == "0.4"; }))
+      << view->EditOptional->text().toStdString();
+  EXPECT_EQ(ReadSetting("", "N2kPGNOptions", "Frame_Depth.EditReference", ""), "0.4");
+  form->ReloadIni();
+  EXPECT_EQ(row->GetOptionalValue(), 0.4);
+  EXPECT_TRUE(form->ButtonOKClick());
+  EXPECT_EQ(row->GetOptionalValue(), 0.4);
+  // Typed in the window afterwards, the user's value is applied by OK as before.
+  view->EditOptional->setText("-0.5");
+  EXPECT_TRUE(form->ButtonOKClick());
+  EXPECT_EQ(row->GetOptionalValue(), -0.5);
+}
+
 TEST_F(OptionsWindow, TabMenuAddsEditsAndRemovesRows) {
   TFramePGNOptions* existing = AddRow("Heading", 100, 127250, "ColumnPanelNavigation");
   QWidget* column = Panel("ColumnPanelNavigationRight");
@@ -323,8 +355,12 @@ TEST_F(OptionsWindow, TabMenuAddsEditsAndRemovesRows) {
     ++calls;
     EXPECT_EQ(panel, column);
     EXPECT_EQ(row, nullptr);
-    EXPECT_FALSE(check("Heading"));
-    EXPECT_TRUE(check("Fresh"));
+    // The editor asks about row names: the one a row was made with, or that its description gives, is taken.
+    EXPECT_FALSE(check("Frame_Heading"));
+    EXPECT_TRUE(check("Frame_Fresh"));
+    existing->SetDescription("Heading true (1)");
+    EXPECT_FALSE(check("Frame_Headingtrue"));
+    existing->SetDescription("Heading");
     auto made = TFramePGNOptions::Create2("Fresh", 101, 3, 65001, 2.0, nullptr, nullptr);
     ok = true;
     return made;
@@ -940,17 +976,19 @@ TEST_F(OptionsWindow, ATypedBaudRateIsTakenWhenThePortRunsAtItAndRefusedWhereItI
   QLineEdit* edit = form->EditNMEA0183BaudRate;
   ASSERT_TRUE(edit->isVisible());
   const QColor white = test::LookOfEdit(edit).Background;
-  for (const char* rate : {"2400", "9600", "38400", "460800", "4800"}) {
+  for (const char* rate : {"2400", "9600", "38400", "460800", "1200", "57600", "4800"}) {
     TypeKeys(edit, rate);
     EXPECT_EQ(options.Text("NMEA0183BaudRate"), rate);
     EXPECT_EQ(test::LookOfEdit(edit).Background, white) << rate;
     EXPECT_TRUE(TipGoes()) << rate;
   }
-  for (const char* typed : {"57600", "96OO", "1200"}) {
+  for (const char* typed : {"921600", "96OO", "300"}) {
     TypeKeys(edit, typed);
     EXPECT_EQ(options.Text("NMEA0183BaudRate"), "4800") << typed;
     EXPECT_EQ(test::LookOfEdit(edit).Background, QColor(255, 0, 0)) << typed;
-    EXPECT_EQ(ShownTip(), "Baud rate is not one of 2400, 4800, 9600, 19200, 38400, 115200, 230400, 460800") << typed;
+    EXPECT_EQ(ShownTip(),
+              "Baud rate is not one of 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400, 460800")
+        << typed;
     form->PageControlOptions->setCurrentIndex(0);
     QTest::mouseClick(form->findChild<QPushButton*>("ButtonOK"), Qt::LeftButton);
     EXPECT_TRUE(form->isVisible()) << typed;
@@ -962,9 +1000,17 @@ TEST_F(OptionsWindow, ATypedBaudRateIsTakenWhenThePortRunsAtItAndRefusedWhereItI
                     QPoint(8, form->CBUseListForNMEA0183Port->height() / 2));
   EXPECT_EQ(form->CBNMEA0183BaudRate->currentText().toStdString(), "2400");
   EXPECT_EQ(form->CBNMEA0183BaudRate->itemText(0).toStdString(), "2400") << "slowest first";
+  // 57600, typed, shows in the list in the port's order of rates, and OK takes it.
+  QTest::mouseClick(form->CBUseListForNMEA0183Port, Qt::LeftButton, {},
+                    QPoint(8, form->CBUseListForNMEA0183Port->height() / 2));
+  TypeKeys(edit, "57600");
+  QTest::mouseClick(form->CBUseListForNMEA0183Port, Qt::LeftButton, {},
+                    QPoint(8, form->CBUseListForNMEA0183Port->height() / 2));
+  EXPECT_EQ(form->CBNMEA0183BaudRate->currentText().toStdString(), "57600");
+  EXPECT_EQ(form->CBNMEA0183BaudRate->currentIndex(), form->CBNMEA0183BaudRate->findText("38400") + 1);
   QTest::mouseClick(form->findChild<QPushButton*>("ButtonOK"), Qt::LeftButton);
   EXPECT_FALSE(form->isVisible());
-  EXPECT_EQ(options.NMEA0183BaudRate(), 2400);
+  EXPECT_EQ(options.NMEA0183BaudRate(), 57600);
 }
 
 // Stored rates the port runs at and start bytes in other spellings show on the window as the choices they are.

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "console/form_add_edit_pgn.h"
@@ -159,6 +160,64 @@ TEST_F(FormMainUserRowTest, UserRowGoesOutFromItsSourceWithTheFramesTemperature)
     EXPECT_EQ(d["prio"], row->GetMessageOut()->GetDefPriority()) << d.dump();
   }
   EXPECT_GE(found, 1);
+}
+
+// The editor asks whether the row name a description gives is free among the program's own rows: "Water temp."
+// and "Water temp. (mine)" would both be the built-in "Water temp. (1)" row's name, under which that row keeps
+// its settings (ticking one would tick the other at the next start), and are refused as typed. Three characters
+// are enough, counted as characters: "Öl" is two.
+TEST_F(FormMainUserRowTest, ADescriptionGivingABuiltInRowsNameIsRefusedAsItIsTyped) {
+  test::TestOptions options;
+  TFormMain form(options, "", 0, [](const std::string&, const std::string&) {});
+  InstallAddEditPGNEditor(&form);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  TFormOptions* opts = form.FormOptions();
+  ASSERT_NE(opts, nullptr);
+  const int32_t rowsBefore = form.Engine().RowList().N2kPGNOptionsCount();
+  bool builtIn = false;
+  for (int32_t i = 0; TFramePGNOptions* r = form.Engine().RowList().N2kPGNOptions(i); ++i)
+    builtIn = builtIn || r->GetDescription() == "Water temp. (1)";
+  ASSERT_TRUE(builtIn) << "the output table has no \"Water temp. (1)\"";
+  opts->PGNPopupControl = opts->findChild<TColumnPanel*>("ColumnPanelMisc");
+  ASSERT_NE(opts->PGNPopupControl, nullptr);
+
+  const std::string taken = "Description must be unique.";
+  const std::string tooShort = "Description must have at least 3 characters";
+  const struct {
+    const char* typed;
+    std::string hint;
+  } cases[] = {{"Water temp.", taken},        {"Water temp. (mine)", taken}, {"Water temp. (1)", taken},
+               {"Water temperature", ""},     {"\xC3\x96l", tooShort},       {"\xC3\x96ls", ""}};
+  std::vector<std::string> heard;
+  test::AnswerModalDialogs answer([&](QWidget* dialog) {
+    auto* editor = qobject_cast<TFormAddEditPGN*>(dialog);
+    if (!editor) {
+      dialog->close();
+      return;
+    }
+    editor->FramePGNSelector->EditDoublePGN->SetValue(130312);
+    editor->FramePGNSelector->Selector().Update();
+    for (const auto& c : cases) {
+      editor->EditDescription->setFocus();
+      editor->EditDescription->selectAll();
+      QTest::keyClicks(editor->EditDescription, QString::fromUtf8(c.typed));
+      EXPECT_EQ(editor->EditDescription->text(), QString::fromUtf8(c.typed));
+      EXPECT_EQ(editor->LabelDescriptionHint->text().toStdString(), c.hint) << c.typed;
+      EXPECT_EQ(editor->ButtonOK->isEnabled(), c.hint.empty()) << c.typed;
+      if (c.hint == taken) {
+        const char* grabs = std::getenv("TW_GRAB_DIR");
+        editor->grab().save(QString::fromStdString(
+            ((grabs ? std::filesystem::path(grabs) : std::filesystem::temp_directory_path()) / "user_row_name_taken.png")
+                .string()));
+      }
+      heard.push_back(c.typed);
+    }
+    editor->reject();
+  });
+  opts->PopupAddPGN();
+  EXPECT_EQ(heard.size(), std::size(cases)) << "the editor did not open";
+  EXPECT_EQ(form.Engine().RowList().N2kPGNOptionsCount(), rowsBefore);
 }
 
 }  // namespace

@@ -8,9 +8,14 @@
 #include "node/tests/alert_test_support.h"
 #include "node/tests/n2k_node_test_support.h"
 #include "simulator/tests/ui/frame_test_support.h"
+#include "testsupport/gateway_frames.h"
+#include "testsupport/node_peers.h"
+#include "testsupport/peer_skip.h"
 #include "testsupport/qt/accessible_action.h"
+#include "testsupport/temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <QAction>
 #include <QComboBox>
@@ -21,6 +26,9 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
+
+#include <cstdlib>
+#include <filesystem>
 
 namespace tidewell {
 namespace {
@@ -152,6 +160,67 @@ TEST_F(CommandsWindow, GroupFunctionCommandWithAnEnumerationAndPriority) {
   ASSERT_EQ(d.size(), 8u);
   EXPECT_EQ(Bytes(d.begin(), d.begin() + 7), (Bytes{0x01, 0x03, 0xF5, 0x01, 0xF3, 0x01, 0x04}));
   EXPECT_EQ(d[7], static_cast<uint8_t>(std::lround(pair->EditGFPairValue->Value()->GetValue())));
+}
+
+// The field list offers no reserved field, so the number of one typed by hand shows "Bytes", "Multiplier" and
+// "Signed" with "Raw" off, and the command carries the value as they say: canboatjs, reading the frame at the far
+// end of a gateway line, finds the value typed for that field, not "not available".
+TEST_F(CommandsWindow, AReservedFieldTypedByHandGoesOutWithTheBytesTheFrameShows) {
+  OpenGroupFunctions(1);
+  SetPGN(form->EditDoubleGFCommandPGN, form->PGNCommandSelector, 128259);
+  TFrameGroupFunctionPair* pair = form->CommandGroupFunctionPairs[0];
+  ASSERT_FALSE(pair->CBRaw->isChecked());
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  QTest::mouseClick(pair->EditDoubleGFPairField, Qt::LeftButton);
+  QTest::keyClick(pair->EditDoubleGFPairField, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(pair->EditDoubleGFPairField, "6");  // "Reserved"
+  EXPECT_EQ(pair->GetField(), 6u);
+  EXPECT_FALSE(pair->CBField->isVisibleTo(form.get()));
+  for (QWidget* shown : std::initializer_list<QWidget*>{pair->CBBytes, pair->EditDoubleGFPairMultiplier, pair->CBSigned,
+                                                        pair->EditGFPairValue->Widget()})
+    EXPECT_TRUE(shown->isVisibleTo(form.get())) << shown->objectName().toStdString();
+  pair->EditGFPairValue->Value()->SetValue(5);
+  const auto sendWithBytes = [&](int entry) {
+    pair->CBBytes->setCurrentIndex(entry);
+    pair->CBBytesChange();
+    form->UpdateActions();
+    EXPECT_TRUE(form->ButtonGFSendCommand->isEnabled());
+    form->ButtonGFSendCommand->click();
+    const TN2kMessagePtr m = Last();
+    return m ? test::DataOf(m) : Bytes{};
+  };
+  // Command, PGN 128259, priority "No change", one pair: field 6, then the value in the bytes chosen.
+  const Bytes head = {0x01, 0x03, 0xF5, 0x01, 0xF8, 0x01, 0x06};
+  Bytes one = head;
+  one.push_back(0x05);
+  EXPECT_EQ(sendWithBytes(1), one);
+  Bytes two = head;
+  two.insert(two.end(), {0x05, 0x00});
+  const Bytes sent = sendWithBytes(2);
+  EXPECT_EQ(sent, two);
+
+  const auto modules = test::FindPeerModules();
+  if (!modules || !test::HaveNode())
+    TW_PEER_MISSING() << "npm peers @canboat/canboatjs and @canboat/pgns not installed (scripts/install-test-peers.sh)";
+  // canboatjs reads a field's value with the field's own width: two bytes for this one.
+  const std::string wire =
+      test::FrameGatewayBody(test::GatewayBody93(3, 126208, 24, 100, 0, std::string(sent.begin(), sent.end())));
+  test::TempDir dir;
+  const std::filesystem::path capture = dir.Write("command.bin", wire), output = dir / "command.json";
+  std::string command = test::NodeCommand();
+  for (const std::filesystem::path& a :
+       {*test::SourceDir() / "node/tests/canboat_actisense_decode.js", *modules, capture, output})
+    command += " " + test::ShellQuoted(a);
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const nlohmann::json decoded = nlohmann::json::parse(test::TempDir::Read(output), nullptr, false);
+  ASSERT_TRUE(decoded.is_array() && decoded.size() == 1) << decoded.dump();
+  const nlohmann::json& fields = decoded[0]["fields"];
+  EXPECT_EQ(fields.value("pgn", 0), 128259) << fields.dump();
+  EXPECT_EQ(fields.value("numberOfParameters", 0), 1) << fields.dump();
+  ASSERT_TRUE(fields.contains("list") && fields["list"].size() == 1) << fields.dump();
+  EXPECT_EQ(fields["list"][0].value("parameter", 0), 6) << fields.dump();
+  EXPECT_EQ(fields["list"][0]["value"], 5) << fields.dump();
 }
 
 TEST_F(CommandsWindow, ABadMultiplierTurnsRedAndStopsSending) {

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -37,6 +38,7 @@
 #include "node/ui/frame_pgn_options_view.h"
 #include "simulator/tests/ui/program_under_test.h"
 #include "simulator/ui/form_main.h"
+#include "testsupport/gateway_frames.h"
 #include "testsupport/node_peers.h"
 #include "testsupport/peer_skip.h"
 #include "testsupport/pty_pair.h"
@@ -92,6 +94,16 @@ void ClickTabNamed(QTabWidget* tabs, const std::string& caption) {
       return;
     }
   FAIL() << "no tab " << caption;
+}
+
+// The depth row's line, on its PGN tab clicked to the front (page "NMEA2000" shown).
+TFramePGNOptionsView* ShowDepthRow(TFormOptions& options) {
+  auto* depth = options.findChild<TFramePGNOptionsView*>("Frame_Depth");
+  if (!depth) return nullptr;
+  for (int i = 0; i < options.PageControlPGNs->count(); ++i)
+    if (options.PageControlPGNs->widget(i)->isAncestorOf(depth))
+      ClickTabNamed(options.PageControlPGNs, options.PageControlPGNs->tabText(i).remove('&').toStdString());
+  return depth;
 }
 
 void TypeKeys(QLineEdit* edit, const char* text) {
@@ -156,6 +168,22 @@ class OptionsFileValuesJourney : public ::testing::Test {
   std::string ReadGateway(const std::function<bool(const std::string&)>& done) {
     return n2k.ReadMasterUntil(done, std::chrono::seconds(10));
   }
+  // The depth messages (PGN 128267) of the gateway's bytes as canboatjs reads them, read until there are `count`
+  // of them or ten reads passed; `captured` holds what was read.
+  std::vector<nlohmann::json> ReadDepthsByCanboat(const std::filesystem::path& modules, size_t count,
+                                                  std::string& captured) {
+    std::vector<nlohmann::json> depths;
+    for (int round = 0; round < 10 && depths.size() < count; ++round) {
+      captured += ReadGateway([&](const std::string& bytes) { return bytes.size() > 2000; });
+      const nlohmann::json decoded = ReadByCanboat(modules, captured);
+      EXPECT_TRUE(decoded.is_array()) << "canboatjs failed on " << captured.size() << " bytes";
+      if (!decoded.is_array()) break;
+      depths.clear();
+      for (const auto& m : decoded)
+        if (m.value("pgn", 0) == 128267) depths.push_back(m);
+    }
+    return depths;
+  }
 
   test::TempDir dir;
   test::PtyPair n0183, n2k;
@@ -185,7 +213,8 @@ TEST_F(OptionsFileValuesJourney, TypedRatesAndStartBytesAsTheUserSpelledThemAreR
     char layout;
   } cases[] = {{"2400", "0", "9600", "1", "$94", "0x94", '\x94'},
                {"2400", "1", "38400", "0", "0X93", "0x93", '\x93'},
-               {"9600", "0", "38400", "1", "+148", "0x94", '\x94'}};
+               {"9600", "0", "38400", "1", "+148", "0x94", '\x94'},
+               {"57600", "0", "57600", "0", "0x93", "0x93", '\x93'}};
   for (const auto& c : cases) {
     const std::string spelled = std::string("ActisenseStartByte=") + c.startByte;
     SCOPED_TRACE(std::string(c.rate0183) + "/" + c.rate2000 + ", " + spelled);
@@ -238,11 +267,8 @@ TEST_F(OptionsFileValuesJourney, ASourceOutsideItsRangeIsRefusedWhereItIsTypedAn
   Start({"ActisenseStartByte=0x93", "[N2kPGNOptions]", "Frame_Depth.CBPGNEnabled=1", "Frame_Depth.EditSendDelay=0.25"});
   InOptions([&](TFormOptions& options) {
     ClickTabNamed(options.PageControlOptions, "NMEA2000");
-    auto* depth = options.findChild<TFramePGNOptionsView*>("Frame_Depth");
+    TFramePGNOptionsView* depth = ShowDepthRow(options);
     ASSERT_NE(depth, nullptr);
-    for (int i = 0; i < options.PageControlPGNs->count(); ++i)
-      if (options.PageControlPGNs->widget(i)->isAncestorOf(depth))
-        ClickTabNamed(options.PageControlPGNs, options.PageControlPGNs->tabText(i).remove('&').toStdString());
     TEditDoubleIni* source = depth->EditSource;
     const QColor usual = test::LookOfEdit(source).Background;
     TypeKeys(source, "300");
@@ -267,21 +293,134 @@ TEST_F(OptionsFileValuesJourney, ASourceOutsideItsRangeIsRefusedWhereItIsTypedAn
   });
   ClickRun();
   std::string captured;
-  std::vector<int> sources;
-  for (int round = 0; round < 10 && sources.size() < 4; ++round) {
-    captured += ReadGateway([&](const std::string& bytes) { return bytes.size() > 2000; });
-    const nlohmann::json decoded = ReadByCanboat(*modules, captured);
-    ASSERT_TRUE(decoded.is_array()) << "canboatjs failed on " << captured.size() << " bytes";
-    sources.clear();
-    for (const auto& m : decoded)
-      if (m.value("pgn", 0) == 128267) sources.push_back(m.value("src", -1));
-  }
-  ASSERT_GE(sources.size(), 4u) << "too few depth messages in " << captured.size() << " bytes";
-  for (int src : sources) EXPECT_EQ(src, 200);
+  const std::vector<nlohmann::json> depths = ReadDepthsByCanboat(*modules, 4, captured);
+  ASSERT_GE(depths.size(), 4u) << "too few depth messages in " << captured.size() << " bytes";
+  for (const nlohmann::json& d : depths) EXPECT_EQ(d.value("src", -1), 200);
   EXPECT_EQ(Shown, std::vector<std::string>{});
   Stop();
   EXPECT_NE(test::TempDir::Read(File).find("Frame_Depth.EditSource=200\r\n"), std::string::npos)
       << test::TempDir::Read(File);
+}
+
+// 57600 typed with "Use list" off, as a user with an adapter at that rate types it: the window takes it, the port
+// runs the line at it, the file keeps it, and the next start reads it without a box and runs at it again.
+TEST_F(OptionsFileValuesJourney, A57600TypedWithUseListOffIsTakenRunSavedAndReadBack) {
+  ASSERT_TRUE(n0183.Ok() && n2k.Ok()) << n0183.Error() << n2k.Error();
+  Start({"SendHDG=1"});
+  InOptions([&](TFormOptions& options) {
+    ClickTabNamed(options.PageControlOptions, "NMEA0183");
+    QCheckBox* useList = options.CBUseListForNMEA0183Port;
+    if (useList->isChecked()) QTest::mouseClick(useList, Qt::LeftButton, {}, QPoint(8, useList->height() / 2));
+    ASSERT_FALSE(useList->isChecked());
+    ASSERT_TRUE(options.EditNMEA0183BaudRate->isVisible());
+    TypeKeys(options.EditNMEA0183BaudRate, "57600");
+    // Refused while it was typed ("5", "57", ...), taken once whole.
+    EXPECT_TRUE(test::WaitUntil([] { return !QToolTip::isVisible(); })) << QToolTip::text().toStdString();
+    test::GrabJourney(&options, "options_typed_57600");
+    QTest::mouseClick(options.findChild<QPushButton*>("ButtonOK"), Qt::LeftButton);
+    EXPECT_FALSE(options.isVisible()) << "OK did not take 57600";
+  });
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start == 0 ? "typed" : "read back");
+    ClickRun();
+    EXPECT_EQ(LineRate(n0183), 57600) << "the NMEA 0183 line";
+    // The heading sentence arrives whole at that rate (the sentences come from the window's timers: read while
+    // the event loop runs).
+    std::string sentences;
+    EXPECT_TRUE(test::WaitUntil(
+        [&] {
+          sentences += n0183.ReadMasterUntil([](const std::string& s) { return !s.empty(); },
+                                             std::chrono::milliseconds(5));
+          const size_t hdg = sentences.find("$HCHDG,");
+          return hdg != std::string::npos && sentences.find("\r\n", hdg) != std::string::npos;
+        },
+        10000))
+        << sentences;
+    EXPECT_EQ(Shown, std::vector<std::string>{});
+    Stop();
+    EXPECT_NE(test::TempDir::Read(File).find("NMEA0183BaudRate=57600\r\n"), std::string::npos)
+        << test::TempDir::Read(File);
+    if (start == 0) StartAgain();
+  }
+}
+
+// The depth row's body on the gateway (0x93 layout) whose offset, as the program sent it, is `offsetMm`.
+bool IsDepthWithOffset(const std::string& body, int offsetMm) {
+  return body.size() >= 20 && static_cast<uint8_t>(body[0]) == 0x93 && static_cast<uint8_t>(body[3]) == 0x0B &&
+         static_cast<uint8_t>(body[4]) == 0xF5 && static_cast<uint8_t>(body[5]) == 0x01 &&
+         static_cast<int16_t>(static_cast<uint8_t>(body[18]) | static_cast<uint8_t>(body[19]) << 8) == offsetMm;
+}
+
+// A chart plotter sets the depth transducer's offset with a group-function command (126208) to the device that
+// sends the depth: the depth messages carry the new offset, the options window's "Reference" shows it, OK made
+// for any reason keeps it (the messages after OK still carry it, as canboatjs reads them), the file holds it, and
+// the next start sends it.
+TEST_F(OptionsFileValuesJourney, AnOffsetAPlotterWritesIsShownKeptByOKSavedAndSentAgain) {
+  ASSERT_TRUE(n0183.Ok() && n2k.Ok()) << n0183.Error() << n2k.Error();
+  const auto modules = test::FindPeerModules();
+  if (!modules || !test::HaveNode()) TW_PEER_MISSING() << "canboatjs is not installed (scripts/install-test-peers.sh)";
+  Start({"ActisenseStartByte=0x93", "[N2kPGNOptions]", "Frame_Depth.CBPGNEnabled=1", "Frame_Depth.EditSendDelay=0.25"});
+  ClickRun();
+  // The depth goes out with the reference the file gives (the default, 1.1 m above the keel), from its device.
+  int depthSource = -1;
+  ReadGateway([&](const std::string& bytes) {
+    for (const std::string& b : test::ParseGatewayFrames(bytes).Bodies)
+      if (IsDepthWithOffset(b, -1100)) depthSource = static_cast<uint8_t>(b[7]);
+    return depthSource >= 0;
+  });
+  ASSERT_GE(depthSource, 0) << "no depth message";
+  // Command, PGN 128267, priority unchanged, one pair: field 3 (offset) 0.4 m as 400 mm, from the plotter at 30.
+  const std::string command("\x01\x0B\xF5\x01\xF8\x01\x03\x90\x01", 9);
+  ASSERT_TRUE(n2k.WriteMaster(test::FrameGatewayBody(
+      test::GatewayBody93(3, 126208, static_cast<uint8_t>(depthSource), 30, 0, command))));
+  const auto carriesTheNewOffset = [&](const std::string& bytes) {
+    int n = 0;
+    for (const std::string& b : test::ParseGatewayFrames(bytes).Bodies) n += IsDepthWithOffset(b, 400);
+    return n >= 2;
+  };
+  ASSERT_TRUE(carriesTheNewOffset(ReadGateway(carriesTheNewOffset))) << "the depth did not take the new offset";
+
+  InOptions([&](TFormOptions& options) {
+    ClickTabNamed(options.PageControlOptions, "NMEA2000");
+    TFramePGNOptionsView* depth = ShowDepthRow(options);
+    ASSERT_NE(depth, nullptr);
+    EXPECT_EQ(depth->EditOptional->objectName().toStdString(), "EditReference");
+    EXPECT_EQ(depth->EditOptional->text().toStdString(), "0.4");
+    QTest::qWait(50);
+    test::GrabJourney(&options, "options_offset_from_the_bus");
+    QTest::mouseClick(options.findChild<QPushButton*>("ButtonOK"), Qt::LeftButton);
+    EXPECT_FALSE(options.isVisible());
+  });
+  // What the sender wrote before OK is not what OK left.
+  n2k.ReadMasterUntil([](const std::string&) { return false; }, std::chrono::milliseconds(600));
+  std::string after;
+  const std::vector<nlohmann::json> depths = ReadDepthsByCanboat(*modules, 3, after);
+  ASSERT_GE(depths.size(), 3u) << "too few depth messages after OK in " << after.size() << " bytes";
+  for (const nlohmann::json& d : depths) {
+    ASSERT_TRUE(d.contains("fields") && d["fields"].contains("offset")) << d.dump();
+    EXPECT_NEAR(d["fields"]["offset"].get<double>(), 0.4, 1e-6) << "after OK";
+  }
+  EXPECT_EQ(Shown, std::vector<std::string>{});
+  Stop();
+  EXPECT_NE(test::TempDir::Read(File).find("Frame_Depth.EditReference=0.4\r\n"), std::string::npos)
+      << test::TempDir::Read(File);
+
+  // The next start sends it from the first depth message on.
+  StartAgain();
+  ClickRun();
+  const std::string first = ReadGateway([&](const std::string& bytes) {
+    for (const std::string& b : test::ParseGatewayFrames(bytes).Bodies)
+      if (b.size() >= 6 && static_cast<uint8_t>(b[3]) == 0x0B && static_cast<uint8_t>(b[4]) == 0xF5) return true;
+    return false;
+  });
+  bool seen = false;
+  for (const std::string& b : test::ParseGatewayFrames(first).Bodies)
+    if (b.size() >= 6 && static_cast<uint8_t>(b[3]) == 0x0B && static_cast<uint8_t>(b[4]) == 0xF5 && !seen) {
+      seen = true;
+      EXPECT_TRUE(IsDepthWithOffset(b, 400)) << "the first depth after the start";
+    }
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(Shown, std::vector<std::string>{});
 }
 
 }  // namespace
