@@ -674,7 +674,8 @@ bool TVgGraphics::HasSVGElements(const TPicture* APicture) {
 
 bool TVgGraphics::DrawSVG(const TPicture* APicture, const TRectF& R) {
   if (!HasSVGElements(APicture)) return false;
-  static_cast<const TVgSVGBitmap*>(APicture->Graphic())->SVG()->Draw(*FActiveCanvas, R, true);
+  // Into this object: the picture follows its transform and clip, its origin taken as it is.
+  static_cast<const TVgSVGBitmap*>(APicture->Graphic())->SVG()->Draw(*this, R, true, true);
   return true;
 }
 
