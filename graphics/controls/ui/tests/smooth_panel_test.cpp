@@ -16,6 +16,7 @@
 #include "graphics/graphics_init.h"
 #include "graphics/json/vg_rtti.h"
 #include "graphics/pictures/ui/platform_helpers_ui.h"
+#include "platform/ui/painter_canvas.h"
 #include "testsupport/qt/qt_app.h"
 #include "testsupport/qt/test_fonts.h"
 #include "testsupport/temp_dir.h"
@@ -89,6 +90,46 @@ TEST_F(SmoothPanel, CentreShowsTheFillAndRoundedCornersShowTheParent) {
   EXPECT_EQ(img.pixel(100, 60), Rgb(0xEDD8C7));
   EXPECT_EQ(img.pixel(0, 0), qRgb(0, 255, 0));      // the corner shows the form
   EXPECT_EQ(img.pixel(199, 119), qRgb(0, 255, 0));
+}
+
+TEST_F(SmoothPanel, TransparentShowsTheParentOnlyWhenOn) {
+  QWidget form;
+  form.resize(200, 120);
+  QPalette pal = form.palette();
+  pal.setColor(QPalette::Window, QColor(0, 255, 0));
+  form.setPalette(pal);
+  form.setAutoFillBackground(true);
+  TVgSmoothPanel panel(&form);
+  panel.setGeometry(0, 0, 200, 120);
+  MakeFlat(panel, 0xEDD8C7);
+  panel.Fill().SetRounding(16);
+  ASSERT_TRUE(panel.Transparent());
+  EXPECT_EQ(form.grab().toImage().pixel(0, 0), qRgb(0, 255, 0));
+  panel.SetTransparent(false);
+  QImage img = form.grab().toImage();
+  // The corner shows the panel's own colour; the fill is as before.
+  EXPECT_EQ(img.pixel(0, 0), ToQColor(panel.Color()).rgb());
+  EXPECT_NE(img.pixel(0, 0), qRgb(0, 255, 0));
+  EXPECT_EQ(img.pixel(100, 60), Rgb(0xEDD8C7));
+  panel.SetTransparent(true);
+  EXPECT_EQ(form.grab().toImage().pixel(0, 0), qRgb(0, 255, 0));
+}
+
+// Tones that change only the fill (the caption's settings as before) still repaint the panel.
+TEST_F(SmoothPanel, ToneChangeOfTheFillAloneRepaints) {
+  TVgSmoothPanel panel;
+  panel.resize(120, 60);
+  TColorTones tones;
+  tones.Background = {0x203040, 0x102030, 0};
+  tones.Selected = {clNone, clNone, 0};
+  panel.SetColorTones(tones);
+  EXPECT_EQ(panel.grab().toImage().pixel(60, 40), Rgb(0x203040));
+  tones.Background.BrushColor = 0x405060;
+  panel.SetColorTones(tones);
+  EXPECT_EQ(panel.grab().toImage().pixel(60, 40), Rgb(0x405060));
+  EXPECT_EQ(panel.Fill().BorderColor(), 0x102030u);
+  EXPECT_EQ(panel.Fill().Rounding(), 0);
+  EXPECT_EQ(panel.Fill().ShadowColor(), clNone);
 }
 
 TEST_F(SmoothPanel, CaptionLineBelowTopTextAboveBottomTextAndNoneWithoutText) {
