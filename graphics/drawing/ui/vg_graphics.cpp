@@ -418,7 +418,7 @@ void TVgGraphics::DrawFocusRectangle(int ALeft, int ATop, int ARight, int ABotto
   DrawFocusRectangle(TRect{ALeft, ATop, ARight, ABottom}, AColor, AMode);
 }
 void TVgGraphics::DrawFocusRectangle(const TRect& R, TColor AColor, TVgGraphicsModifyRectMode AMode) {
-  DrawFocusRectangle(R.Left, R.Top, R.Right, R.Bottom, AColor, AMode);
+  DrawFocusRectangle(double(R.Left), double(R.Top), double(R.Right), double(R.Bottom), AColor, AMode);
 }
 
 void TVgGraphics::DrawFocusPath(const TVgGraphicsPath& APath, TColor AColor) {
