@@ -15,6 +15,7 @@
 #include "graphics/controls/ui/vg_smooth_progress_bar.h"
 #include "graphics/graphics_init.h"
 #include "graphics/json/vg_rtti.h"
+#include "graphics/pictures/ui/html_picture.h"
 #include "testsupport/qt/qt_app.h"
 #include "testsupport/qt/test_fonts.h"
 #include "testsupport/temp_dir.h"
@@ -163,6 +164,133 @@ TEST_F(SmoothMembers, ThemeFilesCarryTheButtonsColourAndNothingOfLabelOrBar) {
   label.LoadFromTheme(file);
   bar.LoadFromTheme(file);
   EXPECT_EQ(FileText(file), before);
+}
+
+// A call of every member the label, the button and its badge list (those the tests above do not reach).
+TEST_F(SmoothMembers, EveryLabelAndButtonMemberRuns) {
+  test::TempDir dir;
+  TVgSmoothLabel label, other;
+  label.Assign(other);
+  label.SetCaption(other.Caption());
+  label.SetCaptionShadow(other.CaptionShadow());
+  label.SetFill(other.Fill());
+  label.SetAutoShadowCaption(label.AutoShadowCaption());
+  label.SetWordWrap(!label.WordWrap());
+  label.SetTransparent(label.Transparent());
+  label.SetCaptionShadowVisible(true);
+  label.SetCaptionShadowOffsetLeft(label.CaptionShadowOffsetLeft() + 1);
+  label.SetCaptionShadowOffsetTop(label.CaptionShadowOffsetTop() + 1);
+  label.SetTextRendering(label.TextRendering());
+  label.SetVersion("x");
+  EXPECT_EQ(label.Version(), "1.6.1.2");
+  label.SetComponentStyle(tsOffice2019Black);
+  TVgSmoothLabelCaption& c = label.Caption();
+  c.SetText("Depth");
+  c.SetLocation(plCustom);
+  c.SetLeft(c.Left() + 2);
+  c.SetTop(c.Top() + 2);
+  c.SetFont(c.Font());
+  c.SetPicture(c.Picture());
+  c.SetColorStart(c.ColorStart());
+  c.SetColorEnd(c.ColorEnd());
+  c.SetOpacityStart(c.OpacityStart());
+  c.SetOpacityEnd(c.OpacityEnd());
+  c.SetGradientType(c.GradientType());
+  c.SetHatchStyle(c.GetHatchStyle());
+  label.CaptionShadow().Assign(c);
+  label.SetAutoSize(true);
+  label.UpdateSize();
+  EXPECT_GT(label.TextWidth(), 0);
+  label.ChangeScale(2, 1, true);
+  EXPECT_EQ(label.SaveToImage((dir / "label.png").string(), 40, 20, 0, 100), 0);
+  label.grab();
+
+  TVgSmoothButton button;
+  button.SetCaption("OK");
+  button.SetModalResult(1);
+  button.SetColor(button.Color());
+  button.SetColorDown(0x00FF00);
+  button.SetDisabledColor(button.DisabledColor());
+  button.SetDisabledFontColor(button.DisabledFontColor());
+  button.SetBevelColor(button.BevelColor());
+  button.SetBevel(!button.Bevel());
+  button.SetShadow(!button.Shadow());
+  button.SetShowFocus(!button.ShowFocus());
+  button.SetClickDelay(!button.ClickDelay());
+  button.SetAllowTimer(true);
+  button.SetInitPause(button.InitPause());
+  button.SetRepeatInterval(button.RepeatInterval());
+  button.SetTextRendering(button.TextRendering());
+  button.SetAppearance(button.Appearance());
+  button.SetStatus(button.Status());
+  button.SetHorizontalSpacing(button.HorizontalSpacing());
+  button.SetVerticalSpacing(button.VerticalSpacing());
+  button.SetVersion("x");
+  EXPECT_EQ(button.Version(), "2.2.3.1");
+  button.SetOfficeHint(button.OfficeHint());
+  button.SetUIStyle(button.UIStyle());
+  button.SetPicture(button.Picture());
+  button.SetAutoSizeToPicture(button.AutoSizeToPicture());
+  button.SetComponentStyle(button.GetComponentStyle());
+  button.SetColorTones(TColorTones{});
+  TVgSmoothButtonStatus& badge = button.Status();
+  badge.SetVisible(true);
+  badge.SetCaption("3");
+  badge.SetOffsetLeft(badge.OffsetLeft() - 1);
+  badge.SetOffsetTop(badge.OffsetTop() + 1);
+  badge.SetAppearance(badge.Appearance());
+  badge.Assign(badge);
+  EXPECT_TRUE(badge.Shows());
+  EXPECT_FALSE(button.IndicatorRect().isEmpty());
+  button.XYToIndicator(0, 0);
+  button.ChangeScale(1, 1, false);
+  button.Click();
+  button.grab();
+}
+
+// A call of every member of the picture container, its collection and items.
+TEST_F(SmoothMembers, EveryPictureContainerMemberRuns) {
+  picture_container::TPictureContainer box;
+  auto* items = new picture_container::TPictureCollection(&box);
+  box.SetItems(items);
+  EXPECT_EQ(box.Items(), items);
+  EXPECT_EQ(items->GetOwner(), &box);
+  picture_container::TPictureItem* first = items->Add();
+  first->SetName("logo");
+  first->SetTag(7);
+  first->SetPicture(first->Picture());
+  picture_container::TPictureItem* second = items->Insert(0);
+  items->SetItems(0, *first);
+  EXPECT_EQ(items->Items(0)->Name(), "logo");
+  EXPECT_EQ(second->Container(), &box);
+  EXPECT_NE(first->Bitmap(), nullptr);
+  EXPECT_FALSE(items->Animate());
+  EXPECT_NE(box.FindPicture("LOGO"), nullptr);
+  EXPECT_NE(box.FindBitmap("logo"), nullptr);
+  int changes = 0;
+  box.OnChangeEvent = [&](TObject*) { ++changes; };
+  box.Changed();
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(box.GetVersionNr(), 0x02010100);
+  THTMLPicture& p = *first->Picture();
+  p.SetStretch(true);
+  p.SetIsDB(p.IsDB());
+  p.SetID("id");
+  p.SetAsynch(false);
+  p.SetFrame(1);
+  p.FrameNext();
+  p.FramePrev();
+  EXPECT_FALSE(p.Step());
+  EXPECT_EQ(p.GetFrameTime(1), -1);
+  EXPECT_EQ(p.FrameCount(), -1);
+  EXPECT_FALSE(p.IsGIF());
+  EXPECT_EQ(p.MaxWidth() + p.MaxHeight() + p.FrameXPos() + p.FrameYPos(), 0);
+  p.SetWidth(5);
+  p.SetHeight(5);
+  p.LoadFromClipboardFormat();
+  p.SaveToClipboardFormat();
+  p.LoadFromResourceName("no such resource");
+  EXPECT_TRUE(p.Empty());
 }
 
 }  // namespace smooth_members_test
