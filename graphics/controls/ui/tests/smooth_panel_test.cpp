@@ -72,7 +72,7 @@ TEST(PanelPlacement, Rule) {
   }
 }
 
-TEST_F(SmoothPanel, CentreShowsTheFillAndRoundedCornersShowTheParent) {
+TEST_F(SmoothPanel, CentreShowsTheFillAndRoundedCornersShowTheParentOnlyWhenTransparent) {
   QWidget form;
   form.resize(200, 120);
   QPalette pal = form.palette();
@@ -90,27 +90,14 @@ TEST_F(SmoothPanel, CentreShowsTheFillAndRoundedCornersShowTheParent) {
   EXPECT_EQ(img.pixel(100, 60), Rgb(0xEDD8C7));
   EXPECT_EQ(img.pixel(0, 0), qRgb(0, 255, 0));      // the corner shows the form
   EXPECT_EQ(img.pixel(199, 119), qRgb(0, 255, 0));
-}
 
-TEST_F(SmoothPanel, TransparentShowsTheParentOnlyWhenOn) {
-  QWidget form;
-  form.resize(200, 120);
-  QPalette pal = form.palette();
-  pal.setColor(QPalette::Window, QColor(0, 255, 0));
-  form.setPalette(pal);
-  form.setAutoFillBackground(true);
-  TVgSmoothPanel panel(&form);
-  panel.setGeometry(0, 0, 200, 120);
-  MakeFlat(panel, 0xEDD8C7);
-  panel.Fill().SetRounding(16);
+  // Not transparent: the corner shows the panel's own colour; the fill is as before. And back.
   ASSERT_TRUE(panel.Transparent());
-  EXPECT_EQ(form.grab().toImage().pixel(0, 0), qRgb(0, 255, 0));
   panel.SetTransparent(false);
-  QImage img = form.grab().toImage();
-  // The corner shows the panel's own colour; the fill is as before.
-  EXPECT_EQ(img.pixel(0, 0), ToQColor(panel.Color()).rgb());
-  EXPECT_NE(img.pixel(0, 0), qRgb(0, 255, 0));
-  EXPECT_EQ(img.pixel(100, 60), Rgb(0xEDD8C7));
+  const QImage opaque = form.grab().toImage();
+  EXPECT_EQ(opaque.pixel(0, 0), ToQColor(panel.Color()).rgb());
+  EXPECT_NE(opaque.pixel(0, 0), qRgb(0, 255, 0));
+  EXPECT_EQ(opaque.pixel(100, 60), Rgb(0xEDD8C7));
   panel.SetTransparent(true);
   EXPECT_EQ(form.grab().toImage().pixel(0, 0), qRgb(0, 255, 0));
 }

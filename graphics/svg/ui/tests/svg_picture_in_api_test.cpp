@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QColor>
 #include <QImage>
 #include <QPainter>
@@ -13,6 +12,7 @@
 #include <string>
 
 #include "graphics/gdiplus/gdiplus_binding.h"
+#include "graphics/pictures/ui/tests/picture_ui_fixture.h"
 #include "graphics/graphics_init.h"
 #include "graphics/json/oziverav.h"
 #include "graphics/svg/ui/svg_draw.h"
@@ -47,14 +47,6 @@ void Load(TVgBitmap& APicture, const std::string& ABytes) {
   APicture.LoadFromStream(in);
 }
 
-std::string Png(const QImage& AImage) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  AImage.save(&buffer, "PNG");
-  return bytes.toStdString();
-}
-
 class SvgPictureInApi : public test::QtTestCase {
  protected:
   SvgPictureInApi() {
@@ -62,9 +54,7 @@ class SvgPictureInApi : public test::QtTestCase {
     InitGraphicsUiLibrary();
     gdiplus::InitGdiplusBinding(true);
     Load(square_, Svg("0 0 20 20", R"(<rect width="20" height="20" fill="red"/>)"));
-    QImage red(20, 20, QImage::Format_ARGB32);
-    red.fill(Qt::red);
-    Load(raster_, Png(red));
+    Load(raster_, test::SolidPng(20, 20, Qt::red));
   }
   ~SvgPictureInApi() override {
     gdiplus::DoneGdiplusBinding(true);
