@@ -262,11 +262,17 @@ void Render(TVgGraphicsSVGImport& AImport, TVgGraphics& AGraphics, const TVgGrap
     AGraphics.Context().SetSize(ARect.Width(), ARect.Height());
     AGraphics.Context().SetAntiAliasing(true);
     if (auto* surface = NativeSurface(AGraphics)) {
+      // Both surfaces are on one device: the clip carries over as it is, and a container begun on it keeps
+      // the picture's own clip paths inside it. A container starts from the default quality settings: they
+      // are set after it.
+      if (auto* source = AClipSource ? NativeSurface(*AClipSource) : nullptr) {
+        surface->SetClip(source);
+        surface->BeginContainer();
+        surface->SetSmoothingMode(gdiplus::SmoothingMode::AntiAlias);
+      }
       // Pixel centres at half coordinates, as SVG places them.
       surface->SetPixelOffsetMode(gdiplus::PixelOffsetMode::Half);
       surface->SetCompositingQuality(gdiplus::CompositingQuality::HighQuality);
-      // Both surfaces are on one device: the clip carries over as it is.
-      if (auto* source = AClipSource ? NativeSurface(*AClipSource) : nullptr) surface->SetClip(source);
     }
     AGraphics.BeginScene();
   }

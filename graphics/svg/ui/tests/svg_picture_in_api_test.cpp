@@ -101,6 +101,13 @@ TEST_F(SvgPictureInApi, StaysInsideTheClipOnEitherContext) {
     EXPECT_EQ(RedSpan(svg, 15), std::make_pair(-1, -1));
     EXPECT_EQ(RedSpan(Placed(raster_, native, clipped), 5), std::make_pair(0, 9));
   }
+  // A clip path of the picture's own does not reach beyond the object's clip.
+  TVgBitmap selfClipped;
+  Load(selfClipped, Svg("0 0 20 20", R"(<defs><clipPath id="c"><rect width="20" height="20"/></clipPath></defs>)"
+                                     R"(<style>.x { clip-path: url(#c) }</style>)"
+                                     R"(<rect class="x" width="20" height="20" fill="red"/>)"));
+  EXPECT_EQ(RedSpan(Placed(selfClipped, true, clipped), 5), std::make_pair(0, 9));
+  EXPECT_EQ(RedSpan(Placed(selfClipped, true, [](TVgGraphics&) {}), 5), std::make_pair(0, 19));
   // A clip set on the canvas itself holds for the picture too.
   auto g = TVgGraphics::CreateBitmapCanvas(40, 20, true);
   g->BeginScene();
