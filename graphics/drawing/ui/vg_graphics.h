@@ -333,7 +333,8 @@ class TVgGraphics : public TObject, public TVgJSONFamily {
   // ---- pictures -------------------------------------------------------------------------------------------------
   // Whether the picture is an SVG document with elements (drawn as vectors, never as a raster image).
   static bool HasSVGElements(const TPicture* APicture);
-  // Draws an SVG picture into R through its importer; false (nothing drawn) for any other picture.
+  // Draws an SVG picture into R through its importer, into this object: under its transform and inside its
+  // clip, the origin as given. False (nothing drawn) for any other picture.
   bool DrawSVG(const TPicture* APicture, const TRectF& R);
   virtual void DrawBitmap(const TRectF& ARect, const TPicture* ABitmap, TVgBitmapFlags AFlags = {});
   void DrawBitmap(double ALeft, double ATop, double ARight, double ABottom, const TPicture* ABitmap,
