@@ -199,12 +199,8 @@ std::string HexTextToStream(const std::string& Text) {
 
 // --- INI sections ---
 
-namespace {
-
-// An integer as the Windows profile read gives it: the stored decimal number, or the default when the key is
-// missing or holds no number.
-std::int64_t ReadInteger(const std::filesystem::path& File, const std::string& Section, const char* Key,
-                         std::int64_t Default) {
+std::int64_t ReadProfileInteger(const std::filesystem::path& File, const std::string& Section, const char* Key,
+                                std::int64_t Default) {
   const std::optional<std::string> text = IniReadString(File, Section, Key);
   if (!text) return Default;
   std::int64_t v = 0;
@@ -216,54 +212,55 @@ std::int64_t ReadInteger(const std::filesystem::path& File, const std::string& S
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));  // 32-bit like the profile functions
 }
 
+namespace {
 void WriteValue(const std::filesystem::path& File, const std::string& Section, const char* Key,
                 const std::string& Value) {
   std::string error;
   if (!IniWriteString(File, Section, Key, Value, error)) throw EVgFileError(error);
 }
+}  // namespace
 
-void WriteInteger(const std::filesystem::path& File, const std::string& Section, const char* Key, std::int64_t V) {
+void WriteProfileInteger(const std::filesystem::path& File, const std::string& Section, const char* Key,
+                         std::int64_t V) {
   WriteValue(File, Section, Key, std::to_string(V));
 }
-
-}  // namespace
 
 void TGDIPFill::SaveToFile(const std::filesystem::path& FileName, const std::string& Section) {
   const auto& f = FileName;
   const auto& s = Section;
-  WriteInteger(f, s, "Color", FColor);
-  WriteInteger(f, s, "ColorTo", FColorTo);
-  WriteInteger(f, s, "ColorMirror", FColorMirror);
-  WriteInteger(f, s, "ColorMirrorTo", FColorMirrorTo);
-  WriteInteger(f, s, "GradientType", FGradientType);
-  WriteInteger(f, s, "GradientMirrorType", FGradientMirrorType);
-  WriteInteger(f, s, "HatchStyle", FHatchStyle);
-  WriteInteger(f, s, "HatchStyleMirror", FHatchStyleMirror);
-  WriteInteger(f, s, "BackGroundPictureMode", FBackGroundPictureMode);
-  WriteInteger(f, s, "BackGroundPicturePosition", FBackGroundPicturePosition);
-  WriteInteger(f, s, "BackGroundPictureLeft", FBackGroundPictureLeft);
-  WriteInteger(f, s, "BackGroundPictureTop", FBackGroundPictureTop);
-  WriteInteger(f, s, "PicturePosition", FPicturePosition);
-  WriteInteger(f, s, "PictureLeft", FPictureLeft);
-  WriteInteger(f, s, "PictureTop", FPictureTop);
-  WriteInteger(f, s, "PictureSize", FPictureSize);
-  WriteInteger(f, s, "PictureWidth", FPictureWidth);
-  WriteInteger(f, s, "PictureHeight", FPictureHeight);
-  WriteInteger(f, s, "Opacity", FOpacity);
-  WriteInteger(f, s, "OpacityTo", FOpacityTo);
-  WriteInteger(f, s, "OpacityMirror", FOpacityMirror);
-  WriteInteger(f, s, "OpacityMirrorTo", FOpacityMirrorTo);
-  WriteInteger(f, s, "BorderColor", FBorderColor);
-  WriteInteger(f, s, "BorderOpacity", FBorderOpacity);
-  WriteInteger(f, s, "BorderWidth", FBorderWidth);
-  WriteInteger(f, s, "Rounding", FRounding);
-  WriteInteger(f, s, "RoundingType", FRoundingType);
-  WriteInteger(f, s, "ShadowOffset", FShadowOffset);
-  WriteInteger(f, s, "ShadowColor", FShadowColor);
-  WriteInteger(f, s, "Angle", FAngle);
-  WriteInteger(f, s, "Glow", FGlow);
-  WriteInteger(f, s, "GlowGradientColor", FGlowGradientColor);
-  WriteInteger(f, s, "GlowRadialColor", FGlowRadialColor);
+  WriteProfileInteger(f, s, "Color", FColor);
+  WriteProfileInteger(f, s, "ColorTo", FColorTo);
+  WriteProfileInteger(f, s, "ColorMirror", FColorMirror);
+  WriteProfileInteger(f, s, "ColorMirrorTo", FColorMirrorTo);
+  WriteProfileInteger(f, s, "GradientType", FGradientType);
+  WriteProfileInteger(f, s, "GradientMirrorType", FGradientMirrorType);
+  WriteProfileInteger(f, s, "HatchStyle", FHatchStyle);
+  WriteProfileInteger(f, s, "HatchStyleMirror", FHatchStyleMirror);
+  WriteProfileInteger(f, s, "BackGroundPictureMode", FBackGroundPictureMode);
+  WriteProfileInteger(f, s, "BackGroundPicturePosition", FBackGroundPicturePosition);
+  WriteProfileInteger(f, s, "BackGroundPictureLeft", FBackGroundPictureLeft);
+  WriteProfileInteger(f, s, "BackGroundPictureTop", FBackGroundPictureTop);
+  WriteProfileInteger(f, s, "PicturePosition", FPicturePosition);
+  WriteProfileInteger(f, s, "PictureLeft", FPictureLeft);
+  WriteProfileInteger(f, s, "PictureTop", FPictureTop);
+  WriteProfileInteger(f, s, "PictureSize", FPictureSize);
+  WriteProfileInteger(f, s, "PictureWidth", FPictureWidth);
+  WriteProfileInteger(f, s, "PictureHeight", FPictureHeight);
+  WriteProfileInteger(f, s, "Opacity", FOpacity);
+  WriteProfileInteger(f, s, "OpacityTo", FOpacityTo);
+  WriteProfileInteger(f, s, "OpacityMirror", FOpacityMirror);
+  WriteProfileInteger(f, s, "OpacityMirrorTo", FOpacityMirrorTo);
+  WriteProfileInteger(f, s, "BorderColor", FBorderColor);
+  WriteProfileInteger(f, s, "BorderOpacity", FBorderOpacity);
+  WriteProfileInteger(f, s, "BorderWidth", FBorderWidth);
+  WriteProfileInteger(f, s, "Rounding", FRounding);
+  WriteProfileInteger(f, s, "RoundingType", FRoundingType);
+  WriteProfileInteger(f, s, "ShadowOffset", FShadowOffset);
+  WriteProfileInteger(f, s, "ShadowColor", FShadowColor);
+  WriteProfileInteger(f, s, "Angle", FAngle);
+  WriteProfileInteger(f, s, "Glow", FGlow);
+  WriteProfileInteger(f, s, "GlowGradientColor", FGlowGradientColor);
+  WriteProfileInteger(f, s, "GlowRadialColor", FGlowRadialColor);
   auto hexOf = [](const IGDIPFillPicture& p) {
     std::ostringstream bytes;
     if (!p.Empty()) p.SavePictureToStream(bytes);
@@ -272,16 +269,16 @@ void TGDIPFill::SaveToFile(const std::filesystem::path& FileName, const std::str
   // The foreground length has a key of its own: "PictureSize" already holds the size mode.
   const std::string fore = hexOf(*FPicture);
   WriteValue(f, s, "Picture", fore);
-  WriteInteger(f, s, "PictureLength", static_cast<std::int64_t>(fore.size()));
+  WriteProfileInteger(f, s, "PictureLength", static_cast<std::int64_t>(fore.size()));
   const std::string back = hexOf(*FBackGroundPicture);
   WriteValue(f, s, "BackgroundPicture", back);
-  WriteInteger(f, s, "BackgroundPictureSize", static_cast<std::int64_t>(back.size()));
+  WriteProfileInteger(f, s, "BackgroundPictureSize", static_cast<std::int64_t>(back.size()));
 }
 
 void TGDIPFill::LoadFromFile(const std::filesystem::path& FileName, const std::string& Section) {
   const auto& f = FileName;
   const auto& s = Section;
-  auto rd = [&](const char* key, std::int64_t current) { return ReadInteger(f, s, key, current); };
+  auto rd = [&](const char* key, std::int64_t current) { return ReadProfileInteger(f, s, key, current); };
   auto byte = [&](const char* key, std::uint8_t current) { return static_cast<std::uint8_t>(rd(key, current) & 0xFF); };
   // Nothing is reported while the settings arrive, also when a bad picture text ends the load.
   ++FUpdateCount;

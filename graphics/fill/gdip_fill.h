@@ -343,6 +343,14 @@ const std::string& GDIPFillClipboardFormat();
 // The MIME type the format travels under on this platform.
 std::string GDIPFillClipboardMimeType();
 
+// An integer value of an INI section as the Windows profile functions read and write it: the stored decimal
+// number taken as 32 bits, or ADefault when the key is missing or holds no number. Writing raises EVgFileError
+// when the file cannot be written.
+std::int64_t ReadProfileInteger(const std::filesystem::path& File, const std::string& Section, const char* Key,
+                                std::int64_t ADefault);
+void WriteProfileInteger(const std::filesystem::path& File, const std::string& Section, const char* Key,
+                         std::int64_t AValue);
+
 // The persisted classes of the fill (TGDIPFill, TSaver); called by the graphics library's init function.
 void RegisterFillClasses();
 

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <limits>
 
 namespace tidewell::gdiplus {
 
@@ -435,10 +436,11 @@ TGPFontFamily::~TGPFontFamily() {
   if (nativeFamily) GdipDeleteFontFamily(nativeFamily);
 }
 Status TGPFontFamily::GetFamilyName(std::string& name, LANGID language) {
-  // The layer writes at most 32 units (LF_FACESIZE) with the terminator.
+  // The layer fills a buffer of 32 units (LF_FACESIZE): the name runs to the first zero or to its end.
   char16_t buffer[32] = {};
   const Status s = RecordStatus(CallBound(GdipGetFamilyName, nativeFamily, buffer, language));
-  name = s == Ok ? QString::fromStdU16String(std::u16string(buffer)).toStdString() : std::string();
+  const std::u16string units(buffer, std::find(std::begin(buffer), std::end(buffer), u'\0'));
+  name = s == Ok ? QString::fromStdU16String(units).toStdString() : std::string();
   return s;
 }
 
@@ -1342,13 +1344,63 @@ Status TGPGraphics::MeasureString(const std::string& text, TGPFont* font, const 
   if (s == Ok) boundingBox = box;
   return s;
 }
+namespace {
+// The caller's length kept inside the text (and its terminator): a negative one stands as it is.
+std::int32_t LengthInText(std::int32_t length, const std::u16string& w) {
+  return std::min(length, static_cast<std::int32_t>(w.size()));
+}
+}  // namespace
+
 Status TGPGraphics::DrawString(const std::string& text, TGPFont* font, const TGPRectF& layoutRect,
                                TGPStringFormat* stringFormat, TGPBrush* brush) {
+  // The whole text; its UTF-16 length is that of the converted text.
+  return DrawString(text, std::numeric_limits<std::int32_t>::max(), font, layoutRect, stringFormat, brush);
+}
+Status TGPGraphics::DrawString(const std::string& text, std::int32_t length, TGPFont* font,
+                               const TGPRectF& layoutRect, TGPStringFormat* stringFormat, TGPBrush* brush) {
   const std::u16string w = Utf8ToWide(text);  // never empty as a buffer: its terminator is the one unit
-  return RecordStatus(CallBound(GdipDrawString, nativeGraphics, w.c_str(), static_cast<std::int32_t>(w.size()),
+  return RecordStatus(CallBound(GdipDrawString, nativeGraphics, w.c_str(), LengthInText(length, w),
                                 font ? font->nativeFont : nullptr, &layoutRect,
                                 stringFormat ? stringFormat->nativeFormat : nullptr,
                                 brush ? brush->nativeBrush : nullptr));
+}
+Status TGPGraphics::DrawString(const std::string& text, std::int32_t length, TGPFont* font, const TGPPointF& origin,
+                               TGPBrush* brush) {
+  return DrawString(text, length, font, TGPRectF{origin.X, origin.Y, 0, 0}, nullptr, brush);
+}
+Status TGPGraphics::DrawString(const std::string& text, std::int32_t length, TGPFont* font, const TGPPointF& origin,
+                               TGPStringFormat* stringFormat, TGPBrush* brush) {
+  return DrawString(text, length, font, TGPRectF{origin.X, origin.Y, 0, 0}, stringFormat, brush);
+}
+Status TGPGraphics::MeasureString(const std::string& text, std::int32_t length, TGPFont* font,
+                                  const TGPRectF& layoutRect, TGPStringFormat* stringFormat, TGPRectF& boundingBox,
+                                  std::int32_t* codepointsFitted, std::int32_t* linesFilled) {
+  const std::u16string w = Utf8ToWide(text);
+  return RecordStatus(CallBound(GdipMeasureString, nativeGraphics, w.c_str(), LengthInText(length, w),
+                                font ? font->nativeFont : nullptr, &layoutRect,
+                                stringFormat ? stringFormat->nativeFormat : nullptr, &boundingBox, codepointsFitted,
+                                linesFilled));
+}
+Status TGPGraphics::MeasureString(const std::string& text, std::int32_t length, TGPFont* font,
+                                  const TGPSizeF& layoutRectSize, TGPStringFormat* stringFormat, TGPSizeF& size,
+                                  std::int32_t* codepointsFitted, std::int32_t* linesFilled) {
+  TGPRectF box{};
+  const Status s = MeasureString(text, length, font, TGPRectF{0, 0, layoutRectSize.Width, layoutRectSize.Height},
+                                 stringFormat, box, codepointsFitted, linesFilled);
+  if (s == Ok) size = {box.Width, box.Height};
+  return s;
+}
+Status TGPGraphics::MeasureString(const std::string& text, std::int32_t length, TGPFont* font,
+                                  const TGPPointF& origin, TGPStringFormat* stringFormat, TGPRectF& boundingBox) {
+  return MeasureString(text, length, font, TGPRectF{origin.X, origin.Y, 0, 0}, stringFormat, boundingBox);
+}
+Status TGPGraphics::MeasureString(const std::string& text, std::int32_t length, TGPFont* font,
+                                  const TGPRectF& layoutRect, TGPRectF& boundingBox) {
+  return MeasureString(text, length, font, layoutRect, nullptr, boundingBox);
+}
+Status TGPGraphics::MeasureString(const std::string& text, std::int32_t length, TGPFont* font,
+                                  const TGPPointF& origin, TGPRectF& boundingBox) {
+  return MeasureString(text, length, font, TGPRectF{origin.X, origin.Y, 0, 0}, nullptr, boundingBox);
 }
 
 // ---- graphics: other surfaces, page, coordinates, more shapes, clipping, containers ---------------------------

@@ -988,6 +988,29 @@ class TGPGraphics : public TGPWrapper {
   // An empty text passes length 0 and a one-unit buffer.
   Status DrawString(const std::string& text, TGPFont* font, const TGPRectF& layoutRect, TGPStringFormat* stringFormat,
                     TGPBrush* brush);
+  // Forms with the caller's length, in UTF-16 units of the text (-1: the whole text, as the layer reads a
+  // terminated one); a length beyond the text is cut to the text, never read past it.
+  Status DrawString(const std::string& text, std::int32_t length, TGPFont* font, const TGPRectF& layoutRect,
+                    TGPStringFormat* stringFormat, TGPBrush* brush);
+  // At an origin: the layout rectangle (origin.X, origin.Y, 0, 0); without a format, none.
+  Status DrawString(const std::string& text, std::int32_t length, TGPFont* font, const TGPPointF& origin,
+                    TGPBrush* brush);
+  Status DrawString(const std::string& text, std::int32_t length, TGPFont* font, const TGPPointF& origin,
+                    TGPStringFormat* stringFormat, TGPBrush* brush);
+  // Everything passed through; either counter may be nullptr.
+  Status MeasureString(const std::string& text, std::int32_t length, TGPFont* font, const TGPRectF& layoutRect,
+                       TGPStringFormat* stringFormat, TGPRectF& boundingBox, std::int32_t* codepointsFitted = nullptr,
+                       std::int32_t* linesFilled = nullptr);
+  // In (0, 0, layoutRectSize): the box's width and height into size, on Ok only (a failure leaves it).
+  Status MeasureString(const std::string& text, std::int32_t length, TGPFont* font, const TGPSizeF& layoutRectSize,
+                       TGPStringFormat* stringFormat, TGPSizeF& size, std::int32_t* codepointsFitted = nullptr,
+                       std::int32_t* linesFilled = nullptr);
+  Status MeasureString(const std::string& text, std::int32_t length, TGPFont* font, const TGPPointF& origin,
+                       TGPStringFormat* stringFormat, TGPRectF& boundingBox);
+  Status MeasureString(const std::string& text, std::int32_t length, TGPFont* font, const TGPRectF& layoutRect,
+                       TGPRectF& boundingBox);
+  Status MeasureString(const std::string& text, std::int32_t length, TGPFont* font, const TGPPointF& origin,
+                       TGPRectF& boundingBox);
 
   // ---- construction on other surfaces, device contexts, page, coordinates ----
   // On a device context with a printer's device handle: no such devices here (NotImplemented, null handle).

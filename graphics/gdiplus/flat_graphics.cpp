@@ -98,10 +98,14 @@ void GpGraphics::Prepare() {
   painter->setCompositionMode(compositing == CompositingModeSourceCopy ? QPainter::CompositionMode_Source
                                                                        : QPainter::CompositionMode_SourceOver);
   painter->resetTransform();
-  if (clipInfinite)
+  if (clipInfinite && deviceClipInfinite) {
     painter->setClipping(false);
-  else
+  } else if (deviceClipInfinite) {
     painter->setClipPath(clip);
+  } else {
+    painter->setClipPath(deviceClip);
+    if (!clipInfinite) painter->setClipPath(clip, Qt::IntersectClip);
+  }
   painter->setTransform(DeviceTransform());
   dirty = false;
 }
@@ -111,6 +115,10 @@ namespace {
 Status NewGraphicsOnPainter(QPainter* painter, GpGraphics** graphics) {
   auto* g = new GpGraphics;
   g->painter = painter;
+  if (painter->hasClipping()) {
+    g->deviceClipInfinite = false;
+    g->deviceClip = painter->transform().map(painter->clipPath());
+  }
   painter->save();
   *graphics = g;
   return Ok;
@@ -1010,6 +1018,7 @@ QPainterPath VisibleArea(const GpGraphics* g) {
   QPainterPath area;
   const QPaintDevice* device = g->painter ? g->painter->device() : nullptr;
   area.addRect(device ? QRectF(0, 0, device->width(), device->height()) : kHuge);
+  if (!g->deviceClipInfinite) area = area.intersected(g->deviceClip);
   return g->clipInfinite ? area : area.intersected(g->clip);
 }
 }  // namespace

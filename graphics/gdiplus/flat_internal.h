@@ -309,6 +309,10 @@ struct GpGraphics {
   QTransform world;
   bool clipInfinite = true;
   QPainterPath clip;  // device pixels
+  // What the device context clipped to when the object was made on it (device pixels): a surface on a device
+  // context never paints outside it, whatever its own clip says.
+  bool deviceClipInfinite = true;
+  QPainterPath deviceClip;
   std::int32_t smoothing = SmoothingMode::Default;
   std::int32_t pixelOffset = PixelOffsetMode::Default;
   std::int32_t compositingQuality = CompositingQuality::Default;

@@ -425,9 +425,11 @@ Status GdipGetGenericFontFamilyMonospace(GpFontFamily** family) { return NewGene
 Status GdipGetFamilyName(const GpFontFamily* family, WCHAR* name, LANGID) {
   TW_GP_CHECK();
   if (family == nullptr || name == nullptr) return InvalidParameter;
-  const QString n = family->name.left(31);
+  // The buffer holds LF_FACESIZE (32) units: a name that fills it has no terminator.
+  constexpr qsizetype kFaceSize = 32;
+  const QString n = family->name.left(kFaceSize);
   std::copy(n.utf16(), n.utf16() + n.size(), name);
-  name[n.size()] = 0;
+  if (n.size() < kFaceSize) name[n.size()] = 0;
   return Ok;
 }
 Status GdipIsStyleAvailable(const GpFontFamily* family, std::int32_t style, bool* available) {

@@ -3,7 +3,9 @@
 #include <QBuffer>
 #include <QImage>
 #include <QString>
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <new>
 #include <sstream>
 #include <stdexcept>
@@ -505,9 +507,10 @@ TGPFontFamily::TGPFontFamily(GpFontFamily* handle, Status status) {
 }
 TGPFontFamily::~TGPFontFamily() { GdipDeleteFontFamily(nativeFamily); }
 Status TGPFontFamily::GetFamilyName(std::string& name, LANGID language) {
+  // A name that fills the 32 units has no terminator.
   char16_t buf[32] = {};
   const Status s = RecordStatus(GdipGetFamilyName(nativeFamily, buf, language));
-  name = QString::fromUtf16(buf).toStdString();
+  name = QString::fromUtf16(buf, std::find(std::begin(buf), std::end(buf), u'\0') - std::begin(buf)).toStdString();
   return s;
 }
 TGPFontFamily* TGPFontFamily::GenericSansSerif() {

@@ -11,11 +11,16 @@
 #include <string_view>
 
 #include "graphics/json/vg_errors.h"
+#include "graphics/json/vg_json_family.h"
 
 namespace tidewell {
 
 // The character source: a private copy of the whole input and a position in it.
-class TVgJSONStreamReader {
+class TVgJSONStreamReader : public TObject, public TVgJSONFamily {
+  TW_VG_CLASS()
+ protected:
+  TObject* Self() override { return this; }
+
  public:
   class EEndOfInputReached : public EVgException {
    public:
@@ -47,7 +52,11 @@ class TVgJSONStreamReader {
   size_t FPos = 0;
 };
 
-class TVgJSONReader {
+class TVgJSONReader : public TObject, public TVgJSONFamily {
+  TW_VG_CLASS()
+ protected:
+  TObject* Self() override { return this; }
+
  public:
   // The kind of the pending token; the ordinal is what EInvalidStateException reports.
   enum TVgJSONState : uint8_t {

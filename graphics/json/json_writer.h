@@ -12,11 +12,16 @@
 #include <string_view>
 
 #include "graphics/json/vg_errors.h"
+#include "graphics/json/vg_json_family.h"
 
 namespace tidewell {
 
 // The text sink: a buffer copied into the caller's stream.
-class TVgJSONStreamWriter {
+class TVgJSONStreamWriter : public TObject, public TVgJSONFamily {
+  TW_VG_CLASS()
+ protected:
+  TObject* Self() override { return this; }
+
  public:
   class EWriteFailed : public EVgException {
    public:
@@ -24,7 +29,7 @@ class TVgJSONStreamWriter {
   };
 
   explicit TVgJSONStreamWriter(std::ostream& AStream) : FStream(AStream) {}
-  ~TVgJSONStreamWriter();
+  ~TVgJSONStreamWriter() override;
   TVgJSONStreamWriter(const TVgJSONStreamWriter&) = delete;
   TVgJSONStreamWriter& operator=(const TVgJSONStreamWriter&) = delete;
 
@@ -39,7 +44,11 @@ class TVgJSONStreamWriter {
   std::string FBuffer;
 };
 
-class TVgJSONWriter {
+class TVgJSONWriter : public TObject, public TVgJSONFamily {
+  TW_VG_CLASS()
+ protected:
+  TObject* Self() override { return this; }
+
  public:
 #define TW_JSON_WRITER_ERROR(name, text) \
   class name : public EVgException {     \
@@ -58,7 +67,7 @@ class TVgJSONWriter {
 
   explicit TVgJSONWriter(std::ostream& AStream);
   // Flushes what is left without raising (a failure here cannot be reported; call Close to see it).
-  ~TVgJSONWriter() = default;
+  ~TVgJSONWriter() override = default;
   TVgJSONWriter(const TVgJSONWriter&) = delete;
   TVgJSONWriter& operator=(const TVgJSONWriter&) = delete;
 

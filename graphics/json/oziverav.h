@@ -98,6 +98,12 @@ class ROziVerav {
   static std::string FormatBytesAsString(int64_t ASize);
   // Seconds since 1970-01-01 00:00 (a 32-bit integer in text) as a date-time value (days since 1899-12-30).
   static double EpochToDateTime(std::string_view AEpoch);
+  // Version numbers packed into words: the high and the low 16 bits of a 32-bit value, two bytes as a word
+  // (the first low), two words as a 32-bit value (the first low).
+  static constexpr uint16_t HiWord(uint32_t AValue) { return static_cast<uint16_t>(AValue >> 16); }
+  static constexpr uint16_t LoWord(uint32_t AValue) { return static_cast<uint16_t>(AValue & 0xFFFF); }
+  static constexpr uint16_t MakeWord(uint8_t ALow, uint8_t AHigh) { return static_cast<uint16_t>(ALow | AHigh << 8); }
+  static constexpr uint32_t MakeLong(uint16_t ALow, uint16_t AHigh) { return ALow | static_cast<uint32_t>(AHigh) << 16; }
 
   // --- filter conditions ---
   static bool MatchStrEx(std::string_view AValue1, std::string_view AValue2, bool ACaseSensitive,

@@ -959,6 +959,15 @@ void TVgReader::ReadObjectProperty(TObject* ATarget, const TVgPropInfo* p) {
 
 void InitPersistence() {
   RegisterFrameworkClasses();
+  // The reader, writers and reference carry the JSON family: registered so that they have a class name (no
+  // published properties, so each is written as its class member alone).
+  RegisterVgClass<TVgJSONStreamReader>("TVgJSONStreamReader", "TObject");
+  RegisterVgClass<TVgJSONReader>("TVgJSONReader", "TObject");
+  RegisterVgClass<TVgJSONStreamWriter>("TVgJSONStreamWriter", "TObject");
+  RegisterVgClass<TVgJSONWriter>("TVgJSONWriter", "TObject");
+  RegisterVgClass<TVgWriter>("TVgWriter", "TObject");
+  RegisterVgClass<TVgReader>("TVgReader", "TObject");
+  RegisterVgClass<TVgObjectReference>("TVgObjectReference", "TObject");
   TVgPersistence::SetTypeNameMember("$type");
 }
 

@@ -193,7 +193,11 @@ class TVgPersistence {
 
 // Writes objects as JSON (compact) into a stream. The text reaches the stream on Flush, or at the latest
 // when the writer is destroyed.
-class TVgWriter {
+class TVgWriter : public TObject, public TVgJSONFamily {
+  TW_VG_CLASS()
+ protected:
+  TObject* Self() override { return this; }
+
  public:
   // Takes a copy of the process-wide settings, or of those given.
   explicit TVgWriter(std::ostream& AStream);
@@ -235,7 +239,12 @@ class TVgWriter {
 };
 
 // A reference read from the JSON, to be solved by SolveReferences.
-struct TVgObjectReference {
+struct TVgObjectReference : public TObject, public TVgJSONFamily {
+  TW_VG_CLASS()
+ protected:
+  TObject* Self() override { return this; }
+
+ public:
   TVgObjectReference(TObject* AInstance, std::string AId, const TVgPropInfo* AProp)
       : Instance(AInstance), Prop(AProp), Id(std::move(AId)) {}
   TObject* Instance;
@@ -243,7 +252,11 @@ struct TVgObjectReference {
   std::string Id;
 };
 
-class TVgReader {
+class TVgReader : public TObject, public TVgJSONFamily {
+  TW_VG_CLASS()
+ protected:
+  TObject* Self() override { return this; }
+
  public:
   // Reads the stream from its current position (which should be its start).
   explicit TVgReader(std::istream& AStream);

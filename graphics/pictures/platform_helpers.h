@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "graphics/json/vg_classes.h"
+#include "graphics/json/vg_json_family.h"
 
 namespace tidewell {
 
@@ -73,38 +74,7 @@ std::unique_ptr<std::stringstream> DownloadImage(const std::string& AURL, int64_
 // the persistence. The caller owns it.
 std::unique_ptr<TComponent> Clone(TComponent& AComponent);
 
-// --- JSON persistence of one object ---
-
-std::string ObjectToJSON(TObject* AObject);
-std::string ObjectToJSON(TObject* AObject, const std::vector<std::string>& AExcludedProperties);
-// Loads with IOReference = AObject and no class-name member, for this load only (also when it raises).
-void ObjectFromJSON(TObject* AObject, const std::string& AText);
-void ObjectToJSONStream(TObject* AObject, std::ostream& AStream);
-void ObjectFromJSONStream(TObject* AObject, std::istream& AStream);
-void ObjectToJSONFile(TObject* AObject, const std::filesystem::path& AFileName);
-void ObjectFromJSONFile(TObject* AObject, const std::filesystem::path& AFileName);
-void ObjectLog(TObject* AObject);
-
-// The JSON family a class of the library carries, through the routines above.
-class TVgJSONFamily {
- public:
-  virtual ~TVgJSONFamily() = default;
-  std::string ToJSON() { return ObjectToJSON(Self()); }
-  std::string ToJSON(const std::vector<std::string>& AExcludedProperties) {
-    return ObjectToJSON(Self(), AExcludedProperties);
-  }
-  void FromJSON(const std::string& AText) { ObjectFromJSON(Self(), AText); }
-  std::string JSON() { return ToJSON(); }
-  void SetJSON(const std::string& AText) { FromJSON(AText); }
-  void Log() { ObjectLog(Self()); }
-  void SaveToJSONFile(const std::filesystem::path& AFileName) { ObjectToJSONFile(Self(), AFileName); }
-  void LoadFromJSONFile(const std::filesystem::path& AFileName) { ObjectFromJSONFile(Self(), AFileName); }
-  void SaveToJSONStream(std::ostream& AStream) { ObjectToJSONStream(Self(), AStream); }
-  void LoadFromJSONStream(std::istream& AStream) { ObjectFromJSONStream(Self(), AStream); }
-
- protected:
-  virtual TObject* Self() = 0;
-};
+// --- JSON persistence of one object: graphics/json/vg_json_family.h ---
 
 // --- clipboard formats ---
 

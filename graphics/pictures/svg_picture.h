@@ -18,6 +18,7 @@
 namespace tidewell {
 
 class TVgBitmap;
+class TVgGraphics;
 
 // Reads an SVG document into elements and draws them. Abstract; the picture classes know only this.
 class TVgSVGImport : public TPersistent, public TVgJSONFamily {
@@ -34,7 +35,12 @@ class TVgSVGImport : public TPersistent, public TVgJSONFamily {
   // A new picture of the document drawn at that size; the caller owns it.
   virtual std::unique_ptr<TVgBitmap> GenerateBitmap(float AWidth, float AHeight) = 0;
   virtual void Clear() = 0;
+  // Into a new drawing object on the canvas (native as ANative); the target's origin is taken in whole
+  // picture units, rounded down.
   virtual void Draw(ICanvas& ACanvas, const TRectF& ARect, bool ANative) = 0;
+  // Into a drawing object: AGraphics itself, or with ARecreateGraphics a new object on its canvas (native as
+  // ANative) that keeps AGraphics' clip and, when native, its transform on top of the picture's.
+  virtual void Draw(TVgGraphics& AGraphics, const TRectF& ARect, bool ANative, bool ARecreateGraphics) = 0;
   virtual void LoadFromText(const std::string& AText) = 0;
   virtual void LoadFromFile(const std::filesystem::path& AFile) = 0;
   virtual void LoadFromStream(std::istream& AStream) = 0;

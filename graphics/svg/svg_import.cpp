@@ -143,6 +143,10 @@ void TVgGraphicsSVGImport::Draw(ICanvas& ACanvas, const TRectF& ARect, bool ANat
   if (Renderer().Draw) Renderer().Draw(*this, ACanvas, ARect, ANative);
 }
 
+void TVgGraphicsSVGImport::Draw(TVgGraphics& AGraphics, const TRectF& ARect, bool ANative, bool ARecreateGraphics) {
+  if (Renderer().DrawGraphics) Renderer().DrawGraphics(*this, AGraphics, ARect, ANative, ARecreateGraphics);
+}
+
 void TVgGraphicsSVGImport::Clear() {
   FElementClassList.clear();
   FElementPatternList.clear();

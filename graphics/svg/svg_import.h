@@ -39,6 +39,7 @@ class TVgGraphicsSVGImport : public TVgSVGImport {
   // bitmap made.
   std::unique_ptr<TVgBitmap> GenerateBitmap(float AWidth, float AHeight) override;
   void Draw(ICanvas& ACanvas, const TRectF& ARect, bool ANative) override;
+  void Draw(TVgGraphics& AGraphics, const TRectF& ARect, bool ANative, bool ARecreateGraphics) override;
   // Empties the lists, forgets the document, resets the matrices and the view rectangle (0, 0, 0, 0).
   void Clear() override;
   // Text that is not well-formed XML raises EVgException naming the line, column and fault, and leaves the
@@ -103,6 +104,7 @@ TVgGraphicsMatrix SvgElementToPicture(const TVgGraphicsSVGElement& AElement);
 // How imported pictures are drawn: by the drawing layer over Qt, which installs itself at start-up.
 struct TVgSVGRenderer {
   std::function<void(TVgGraphicsSVGImport&, ICanvas&, const TRectF&, bool)> Draw;
+  std::function<void(TVgGraphicsSVGImport&, TVgGraphics&, const TRectF&, bool, bool)> DrawGraphics;
   std::function<std::unique_ptr<TVgBitmap>(TVgGraphicsSVGImport&, float, float)> GenerateBitmap;
 };
 void SetSVGRenderer(TVgSVGRenderer ARenderer);

@@ -206,6 +206,13 @@ TEST(TextUtilities, NumberHelpers) {
   EXPECT_EQ(Z::FormatBytesAsString(-1), "");
   EXPECT_EQ(Z::FormatBytesAsString(3LL << 40), "3.00 TB");
   EXPECT_EQ(Z::FormatBytesAsString(2048LL << 40), "2048.00 TB");
+  // The word helpers of version numbers.
+  static_assert(Z::HiWord(0x12345678u) == 0x1234 && Z::LoWord(0x12345678u) == 0x5678);
+  EXPECT_EQ(Z::MakeWord(0x34, 0x12), 0x1234);
+  EXPECT_EQ(Z::MakeLong(0x5678, 0x1234), 0x12345678u);
+  EXPECT_EQ(Z::MakeLong(Z::MakeWord(0, 1), Z::MakeWord(1, 2)), 0x02010100u);  // 2.1.1.0
+  EXPECT_EQ(Z::HiWord(0xFFFF0000u), 0xFFFF);
+  EXPECT_EQ(Z::LoWord(0xFFFF0000u), 0);
   double v = 0;
   EXPECT_TRUE(Z::TryStrToFloatDot(" 1.25 ", v));
   EXPECT_EQ(v, 1.25);

@@ -5,7 +5,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QShortcut>
+#include <cmath>
 
+#include "graphics/fill/gdip_fill.h"
 #include "graphics/fill/ui/gdip_fill_paint.h"
 #include "graphics/gdiplus/static_gdiplus.h"
 #include "graphics/json/oziverav.h"
@@ -56,6 +58,11 @@ TVgSmoothButton::TVgSmoothButton(QWidget* AParent) : QWidget(AParent) {
   setFocusPolicy(Qt::StrongFocus);
   resize(120, 35);
   FAppearance.OnChange = [this](TObject*) { Refresh(); };
+  FAppearance.OnFontChange = [this](TObject*) {
+    if (!FTakingParentFont) FParentFont = false;
+  };
+  FAppearance.OnIsFontStored = [this](TObject*, bool& AStored) { AStored = !FParentFont; };
+  TakeParentFont();
   FPictureView = NewGDIPFillPictureView(FPicture);
   FPicture.OnChange = [this](TObject*) { Refresh(); };
   FFlashTimer.setSingleShot(true);
@@ -64,8 +71,10 @@ TVgSmoothButton::TVgSmoothButton(QWidget* AParent) : QWidget(AParent) {
 
 TVgSmoothButton::~TVgSmoothButton() {
   FFlashTimer.stop();
+  QObject::disconnect(FActionChanged);
   FButtonStatus.OnRefresh = nullptr;
   FAppearance.OnChange = nullptr;
+  FAppearance.OnFontChange = nullptr;
   FPicture.OnChange = nullptr;
 }
 
@@ -101,9 +110,16 @@ void TVgSmoothButton::SetAllowTimer(bool V) {
   }
 }
 
+void TVgSmoothButton::RaiseClick() {
+  if (OnClick)
+    OnClick(this);
+  else if (FAction)
+    FAction->trigger();
+}
+
 void TVgSmoothButton::DoClick() {
   SetFormModalResult(window(), FModalResult);
-  if (OnClick) OnClick(this);
+  RaiseClick();
 }
 
 void TVgSmoothButton::DoRightClick() {
@@ -111,8 +127,60 @@ void TVgSmoothButton::DoRightClick() {
 }
 
 void TVgSmoothButton::Click() {
-  if (OnClick) OnClick(this);
-  SetFormModalResult(window(), FModalResult);
+  QPointer<TVgSmoothButton> self(this);
+  RaiseClick();
+  if (self) SetFormModalResult(window(), FModalResult);
+}
+
+void TVgSmoothButton::SetParentFont(bool V) {
+  if (FParentFont == V) return;
+  FParentFont = V;
+  TakeParentFont();
+}
+
+void TVgSmoothButton::TakeParentFont() {
+  if (!FParentFont || parentWidget() == nullptr) return;
+  // The widget's own font is its parent's as long as nobody set one on it.
+  const QFont f = font();
+  TFontStyles style = 0;
+  if (f.bold()) style |= 1;
+  if (f.italic()) style |= 2;
+  if (f.underline()) style |= 4;
+  if (f.strikeOut()) style |= 8;
+  // Name, pixel height and style as they are (the colour stays).
+  FTakingParentFont = true;
+  TFont& own = FAppearance.Font();
+  own.SetName(f.family().toStdString());
+  own.SetHeight(-(f.pixelSize() > 0 ? f.pixelSize() : static_cast<int>(std::nearbyint(f.pointSizeF() * 96 / 72))));
+  own.SetStyle(style);
+  FTakingParentFont = false;
+}
+
+void TVgSmoothButton::SetAction(QAction* AAction) {
+  if (FAction == AAction) return;
+  QObject::disconnect(FActionChanged);
+  FAction = AAction;
+  if (AAction != nullptr) FActionChanged = QObject::connect(AAction, &QAction::changed, this, [this] { ActionChanged(); });
+  ActionChanged();
+}
+
+void TVgSmoothButton::ActionChanged() {
+  if (FAction) {
+    // The action's text carries its mnemonic with "&", as the caption does.
+    SetCaption(FAction->text().toStdString());
+    setEnabled(FAction->isEnabled());
+    setVisible(FAction->isVisible());
+  }
+  Refresh();
+}
+
+void TVgSmoothButton::SaveToTheme(const std::filesystem::path& FileName) {
+  WriteProfileInteger(FileName, GetThemeId(), "Color", static_cast<std::int32_t>(FColor));
+}
+
+void TVgSmoothButton::LoadFromTheme(const std::filesystem::path& FileName) {
+  SetColor(static_cast<TColor>(ReadProfileInteger(FileName, GetThemeId(), "Color", static_cast<std::int32_t>(FColor))));
+  Refresh();
 }
 
 void TVgSmoothButton::RepeatTick() {
@@ -279,6 +347,8 @@ void TVgSmoothButton::focusOutEvent(QFocusEvent* e) {
 void TVgSmoothButton::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);
   if (e->type() == QEvent::EnabledChange) Refresh();
+  // The parent's font reaches the button as a change of its own (resolved) font.
+  if (e->type() == QEvent::FontChange || e->type() == QEvent::ParentChange) TakeParentFont();
 }
 
 void TVgSmoothButton::resizeEvent(QResizeEvent* e) {
@@ -393,7 +463,10 @@ void TVgSmoothButton::SetColorTones(const TColorTones& ATones) {
 
 void TVgSmoothButton::ChangeScale(int M, int D, bool) {
   FAppearance.SetRounding(ROziVerav::MulDivInt(FAppearance.Rounding(), M, D));
+  // Scaled with the form: the font stays the parent's when it was.
+  FTakingParentFont = true;
   FAppearance.Font().SetHeight(ROziVerav::MulDivInt(FAppearance.Font().Height(), M, D));
+  FTakingParentFont = false;
   TFont& badge = FButtonStatus.Appearance().Font();
   badge.SetHeight(ROziVerav::MulDivInt(badge.Height(), M, D));
   Refresh();
@@ -443,6 +516,7 @@ void RegisterSmoothButtonClasses() {
       .Enumeration("TextRendering", "TVgSmoothButtonTextRenderingHint",
                    {"btAntiAlias", "btAntiAliasGridFit", "btClearType"}, &B::TextRendering, &B::SetTextRendering)
       .Enumeration("UIStyle", "TVgStyle", VgStyleNames(), &B::UIStyle, &B::SetUIStyle)
+      .Boolean("ParentFont", &B::ParentFont, &B::SetParentFont)
       // Streamed beside the published properties: the style in force; a value read changes nothing.
       .Ordinal("VUDStyle", tkInteger, "Integer", [](const B& b) { return static_cast<int>(b.UIStyle()); },
                [](B&, std::int64_t) {});

@@ -5,10 +5,12 @@
 // and a modal result handed to its form. The flash runs on timers, never in a nested event loop, so the form
 // may close or go away while it runs.
 
+#include <QAction>
 #include <QImage>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -146,6 +148,24 @@ class TVgSmoothButton : public QWidget, public TComponent, public IVgStyle, publ
   TVgStyle GetComponentStyle() const { return FVgStyle; }
   void SetComponentStyle(TVgStyle AStyle) override;
   void SetColorTones(const TColorTones& ATones) override;
+  // The class name: the theme file's section is named after it.
+  std::string GetThemeId() const { return ClassName(); }
+  // Color as the integer value "Color" of the section; loading keeps the current colour when the value is
+  // missing, and refreshes. Saving raises EVgFileError when the file cannot be written.
+  void SaveToTheme(const std::filesystem::path& FileName);
+  void LoadFromTheme(const std::filesystem::path& FileName);
+
+  // With ParentFont (the default) the appearance's font is the parent's: taken when the button is made or
+  // moved to another parent, and whenever the parent's font changes. Changing the appearance's font yourself
+  // turns it off; turning it on takes the parent's font at once. The text colour is no part of a font here
+  // (it is the palette's): the appearance keeps its own.
+  bool ParentFont() const { return FParentFont; }
+  void SetParentFont(bool V);
+
+  // The action a click runs when no OnClick handler is set (not owned: the button forgets it when it goes).
+  // While one is set, the button shows its text as caption and follows its enabled and visible state.
+  QAction* Action() const { return FAction.data(); }
+  void SetAction(QAction* AAction);
 
   bool Down() const { return FDown; }
   // The timers, for tests that step them.
@@ -180,6 +200,10 @@ class TVgSmoothButton : public QWidget, public TComponent, public IVgStyle, publ
     AField = AValue;
     Refresh();
   }
+  // Raises OnClick, or runs the action when there is no handler.
+  void RaiseClick();
+  void TakeParentFont();
+  void ActionChanged();
   void StartFlash(int AFirstPhaseMs);
   void FlashStep();
   void Mnemonic();
@@ -220,6 +244,10 @@ class TVgSmoothButton : public QWidget, public TComponent, public IVgStyle, publ
   QTimer FFlashTimer;
   int FFlashPhase = 0;
   QShortcut* FShortcut = nullptr;
+  bool FParentFont = true;
+  bool FTakingParentFont = false;  // the appearance's font is being set for the parent: ParentFont stays
+  QPointer<QAction> FAction;
+  QMetaObject::Connection FActionChanged;
 };
 
 void RegisterSmoothButtonClasses();

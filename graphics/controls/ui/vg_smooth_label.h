@@ -5,6 +5,7 @@
 // it never fills its background. It can size itself to its caption.
 
 #include <QWidget>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -119,6 +120,10 @@ class TVgSmoothLabel : public QWidget, public TComponent, public IVgStyle, publi
 
   // Takes styles only so that stylers can offer them; the label keeps its own look.
   void SetComponentStyle(TVgStyle) override {}
+  // The class name. A theme file holds nothing of the label: saving and loading leave file and label alone.
+  std::string GetThemeID() const { return ClassName(); }
+  void SaveToTheme(const std::filesystem::path&) {}
+  void LoadFromTheme(const std::filesystem::path&) {}
 
   // Fits the label to its caption (round(w + 2) x round(h + 2)).
   void UpdateSize();

@@ -21,6 +21,7 @@
 #include "graphics/json/vg_rtti.h"
 #include "graphics/markup/ui/gdip_html.h"
 #include "graphics/pictures/ui/picture_draw.h"
+#include "platform/ui/painter_canvas.h"
 
 namespace tidewell {
 
@@ -159,6 +160,7 @@ void TVgSmoothPanel::Assign(const TPersistent& Source) {
   FCaption.Assign(s->FCaption);
   FFill.Assign(s->FFill);
   FTransparent = s->FTransparent;
+  setAttribute(Qt::WA_OpaquePaintEvent, !FTransparent);
   Refresh();
 }
 
@@ -171,6 +173,8 @@ void TVgSmoothPanel::SetFill(const TGDIPFill& V) {
 void TVgSmoothPanel::SetTransparent(bool V) {
   if (FTransparent == V) return;
   FTransparent = V;
+  // An opaque panel paints every pixel itself (its colour first): nothing behind it needs painting.
+  setAttribute(Qt::WA_OpaquePaintEvent, !V);
   Refresh();
 }
 void TVgSmoothPanel::SetResizable(bool V) {
@@ -501,6 +505,9 @@ bool TVgSmoothPanel::InGrip(const QPoint& P) const {
 
 void TVgSmoothPanel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  // Transparent: the parent (painted first) shows where the fill leaves room, at rounded corners and around
+  // shadows; otherwise the panel's own colour does.
+  if (!FTransparent) painter.fillRect(rect(), ToQColor(FColor));
   if (width() > 1 && height() > 1) {
     if (refreshcache || FCache.size() != size()) {
       FCache = QImage(size(), QImage::Format_ARGB32_Premultiplied);
@@ -605,6 +612,7 @@ void TVgSmoothPanel::leaveEvent(QEvent* e) {
 }
 
 void TVgSmoothPanel::SetColorTones(const TColorTones& ATones) {
+  // The caption's own changes refresh the panel, the fill's are held back: one refresh at the end.
   FCaption.SetBackgroundColor(ATones.Selected.BrushColor);
   FCaption.SetBackgroundColorTo(ATones.Selected.BrushColor);
   FCaption.SetColorStart(ATones.Selected.TextColor);
@@ -621,6 +629,7 @@ void TVgSmoothPanel::SetColorTones(const TColorTones& ATones) {
   FFill.SetRounding(0);
   FFill.SetShadowColor(clNone);
   FFill.EndUpdate();
+  Refresh();
 }
 
 void TVgSmoothPanel::SetComponentStyle(TVgStyle AStyle) {
@@ -692,11 +701,11 @@ void TVgSmoothPanel::SetComponentStyle(TVgStyle AStyle) {
 }
 
 void TVgSmoothPanel::SaveToTheme(const std::filesystem::path& FileName) {
-  FFill.SaveToFile(FileName, "TVgSmoothPanel.Fill");
+  FFill.SaveToFile(FileName, GetThemeId() + ".Fill");
 }
 
 void TVgSmoothPanel::LoadFromTheme(const std::filesystem::path& FileName) {
-  FFill.LoadFromFile(FileName, "TVgSmoothPanel.Fill");
+  FFill.LoadFromFile(FileName, GetThemeId() + ".Fill");
 }
 
 void TVgSmoothPanel::ChangeScale(int M, int D, bool) {

@@ -2,8 +2,8 @@
 
 // The smooth panel: a container painted with the gradient fill (rounding, shadow, glow), a caption text with
 // its own brush, an optional background band and underline, and an optional resize grip. Its own content is
-// drawn into a cached ARGB image that is rebuilt only after a change; it never fills its background, so
-// rounded corners and shadows show the parent.
+// drawn into a cached ARGB image that is rebuilt only after a change. Transparent (the default), it never fills
+// its background, so rounded corners and shadows show the parent; otherwise its Color shows there.
 
 #include <QImage>
 #include <QWidget>
@@ -248,6 +248,8 @@ class TVgSmoothPanel : public QWidget, public TComponent, public IVgStyle, publi
   // The fill under "<class name>.Fill" in an INI file.
   void SaveToTheme(const std::filesystem::path& FileName);
   void LoadFromTheme(const std::filesystem::path& FileName);
+  // The class name: the theme file's sections are named after it.
+  std::string GetThemeId() const { return ClassName(); }
 
   // The control colour the styles set alongside the fill.
   TColor Color() const { return FColor; }

@@ -6,6 +6,7 @@
 
 #include <QTimer>
 #include <QWidget>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -78,6 +79,10 @@ class TVgSmoothProgressBar : public QWidget, public TComponent, public IVgStyle,
   TVgStyle GetComponentStyle() const { return FVgStyle; }
   void SetComponentStyle(TVgStyle AStyle) override;
   void SetColorTones(const TColorTones& ATones) override;
+  // The class name. A theme file holds nothing of the bar: saving and loading leave file and bar alone.
+  std::string GetThemeID() const { return ClassName(); }
+  void SaveToTheme(const std::filesystem::path&) {}
+  void LoadFromTheme(const std::filesystem::path&) {}
 
   // One tick of each timer, as the timers call them (tests step them directly).
   void AnimationTick();

@@ -413,8 +413,12 @@ void TVgGraphics::DrawFocusRectangle(double ALeft, double ATop, double ARight, d
 void TVgGraphics::DrawFocusRectangle(const TRectF& R, TColor AColor, TVgGraphicsModifyRectMode AMode) {
   DrawFocusRectangle(R.Left, R.Top, R.Right, R.Bottom, AColor, AMode);
 }
+void TVgGraphics::DrawFocusRectangle(int ALeft, int ATop, int ARight, int ABottom, TColor AColor,
+                                     TVgGraphicsModifyRectMode AMode) {
+  DrawFocusRectangle(TRect{ALeft, ATop, ARight, ABottom}, AColor, AMode);
+}
 void TVgGraphics::DrawFocusRectangle(const TRect& R, TColor AColor, TVgGraphicsModifyRectMode AMode) {
-  DrawFocusRectangle(R.Left, R.Top, R.Right, R.Bottom, AColor, AMode);
+  DrawFocusRectangle(double(R.Left), double(R.Top), double(R.Right), double(R.Bottom), AColor, AMode);
 }
 
 void TVgGraphics::DrawFocusPath(const TVgGraphicsPath& APath, TColor AColor) {
@@ -522,6 +526,37 @@ std::string TVgGraphics::DrawText(int ALeft, int ATop, int ARight, int ABottom, 
                                   float AY) {
   return DrawText(TRect{ALeft, ATop, ARight, ABottom}, AText, AWordWrapping, AHorizontalAlign, AVerticalAlign,
                   ATrimming, AAngle, AMinWidth, AMinHeight, ASupportHTML, ATestAnchor, AX, AY);
+}
+
+std::string TVgGraphics::DrawText(const TRect& ARect, const std::string& AText, std::string& AControlID,
+                                  std::string& AControlValue, std::string& AControlType, bool AWordWrapping,
+                                  TVgGraphicsTextAlign AHorizontalAlign, TVgGraphicsTextAlign AVerticalAlign,
+                                  TVgGraphicsTextTrimming ATrimming, float AAngle, float AMinWidth, float AMinHeight,
+                                  bool ASupportHTML, bool ATestAnchor, float AX, float AY) {
+  return DrawText(RectToRectF(ARect), AText, AControlID, AControlValue, AControlType, AWordWrapping, AHorizontalAlign, AVerticalAlign, ATrimming,
+                  AAngle, AMinWidth, AMinHeight, ASupportHTML, ATestAnchor, AX, AY);
+}
+
+std::string TVgGraphics::DrawText(double ALeft, double ATop, double ARight, double ABottom, const std::string& AText,
+                                  std::string& AControlID, std::string& AControlValue, std::string& AControlType,
+                                  bool AWordWrapping,
+                                  TVgGraphicsTextAlign AHorizontalAlign, TVgGraphicsTextAlign AVerticalAlign,
+                                  TVgGraphicsTextTrimming ATrimming, float AAngle, float AMinWidth, float AMinHeight,
+                                  bool ASupportHTML, bool ATestAnchor, float AX, float AY) {
+  return DrawText(ToRectF(ALeft, ATop, ARight, ABottom), AText, AControlID, AControlValue, AControlType,
+                  AWordWrapping, AHorizontalAlign, AVerticalAlign, ATrimming,
+                  AAngle, AMinWidth, AMinHeight, ASupportHTML, ATestAnchor, AX, AY);
+}
+
+std::string TVgGraphics::DrawText(int ALeft, int ATop, int ARight, int ABottom, const std::string& AText,
+                                  std::string& AControlID, std::string& AControlValue, std::string& AControlType,
+                                  bool AWordWrapping,
+                                  TVgGraphicsTextAlign AHorizontalAlign, TVgGraphicsTextAlign AVerticalAlign,
+                                  TVgGraphicsTextTrimming ATrimming, float AAngle, float AMinWidth, float AMinHeight,
+                                  bool ASupportHTML, bool ATestAnchor, float AX, float AY) {
+  return DrawText(TRect{ALeft, ATop, ARight, ABottom}, AText, AControlID, AControlValue, AControlType,
+                  AWordWrapping, AHorizontalAlign, AVerticalAlign, ATrimming,
+                  AAngle, AMinWidth, AMinHeight, ASupportHTML, ATestAnchor, AX, AY);
 }
 
 std::string TVgGraphics::DrawText(const TPointF& APoint, const std::string& AText, float AAngle, bool ASupportHTML,
@@ -650,6 +685,18 @@ float TVgGraphics::CalculateTextHeight(const std::string& AText, const TRectF& A
   return CalculateText(AText, ARect, AWordWrapping, ASupportHTML).Height();
 }
 float TVgGraphics::CalculateTextHeight(const std::string& AText) { return CalculateText(AText).Height(); }
+TSize TVgGraphics::CalculateTextSize(const std::string& AText, const TRect& ARect, bool AWordWrapping,
+                                     bool ASupportHTML) {
+  return SizeFToSize(CalculateTextSize(AText, RectToRectF(ARect), AWordWrapping, ASupportHTML));
+}
+int TVgGraphics::CalculateTextWidth(const std::string& AText, const TRect& ARect, bool AWordWrapping,
+                                    bool ASupportHTML) {
+  return static_cast<int>(std::nearbyint(CalculateTextWidth(AText, RectToRectF(ARect), AWordWrapping, ASupportHTML)));
+}
+int TVgGraphics::CalculateTextHeight(const std::string& AText, const TRect& ARect, bool AWordWrapping,
+                                     bool ASupportHTML) {
+  return static_cast<int>(std::nearbyint(CalculateTextHeight(AText, RectToRectF(ARect), AWordWrapping, ASupportHTML)));
+}
 TRect TVgGraphics::CalculateTextInt(const std::string& AText) { return RectFToRect(CalculateText(AText)); }
 TSize TVgGraphics::CalculateTextSizeInt(const std::string& AText) { return SizeFToSize(CalculateTextSize(AText)); }
 int TVgGraphics::CalculateTextWidthInt(const std::string& AText) {
@@ -674,7 +721,8 @@ bool TVgGraphics::HasSVGElements(const TPicture* APicture) {
 
 bool TVgGraphics::DrawSVG(const TPicture* APicture, const TRectF& R) {
   if (!HasSVGElements(APicture)) return false;
-  static_cast<const TVgSVGBitmap*>(APicture->Graphic())->SVG()->Draw(*FActiveCanvas, R, true);
+  // Into this object: the picture follows its transform and clip, its origin taken as it is.
+  static_cast<const TVgSVGBitmap*>(APicture->Graphic())->SVG()->Draw(*this, R, true, true);
   return true;
 }
 
@@ -684,6 +732,16 @@ TRectF TVgGraphics::GetBitmapDrawRectangle(const TRectF& ARect, const TPicture* 
 
 TRect TVgGraphics::GetBitmapDrawRectangle(const TRect& ARect, const TPicture* ABitmap, TVgBitmapFlags F) {
   return tidewell::GetBitmapDrawRectangle(ARect, ABitmap, F.AspectRatio, F.Stretch, F.Center, F.Cropping);
+}
+
+TRectF TVgGraphics::GetBitmapDrawRectangle(double ALeft, double ATop, double ARight, double ABottom,
+                                           const TPicture* ABitmap, TVgBitmapFlags AFlags) {
+  return GetBitmapDrawRectangle(ToRectF(ALeft, ATop, ARight, ABottom), ABitmap, AFlags);
+}
+
+TRect TVgGraphics::GetBitmapDrawRectangle(int ALeft, int ATop, int ARight, int ABottom, const TPicture* ABitmap,
+                                          TVgBitmapFlags AFlags) {
+  return GetBitmapDrawRectangle(TRect{ALeft, ATop, ARight, ABottom}, ABitmap, AFlags);
 }
 
 void TVgGraphics::DrawBitmap(const TRectF& ARect, const TPicture* ABitmap, TVgBitmapFlags AFlags) {
@@ -700,6 +758,11 @@ void TVgGraphics::DrawBitmap(double L, double T, double R, double B, const TPict
 }
 void TVgGraphics::DrawBitmap(const TRect& R, const TPicture* ABitmap, TVgBitmapFlags AFlags) {
   DrawBitmap(RectToRectF(R), ABitmap, AFlags);
+}
+
+void TVgGraphics::DrawBitmap(int ALeft, int ATop, int ARight, int ABottom, const TPicture* ABitmap,
+                             TVgBitmapFlags AFlags) {
+  DrawBitmap(TRect{ALeft, ATop, ARight, ABottom}, ABitmap, AFlags);
 }
 
 void TVgGraphics::DrawBitmap(float ALeft, float ATop, const TPicture* ABitmap) {
@@ -736,6 +799,17 @@ void TVgGraphics::DrawBitmapPart(const TRect& ASource, const TRect& ADestination
                                  TVgBitmapFlags AFlags) {
   DrawBitmapPart(RectToRectF(ASource), RectToRectF(ADestination), ABitmap, AFlags);
 }
+void TVgGraphics::DrawBitmapPart(double ASourceLeft, double ASourceTop, double ASourceRight, double ASourceBottom,
+                                 double ALeft, double ATop, double ARight, double ABottom, const TPicture* ABitmap,
+                                 TVgBitmapFlags AFlags) {
+  DrawBitmapPart(ToRectF(ASourceLeft, ASourceTop, ASourceRight, ASourceBottom), ToRectF(ALeft, ATop, ARight, ABottom),
+                 ABitmap, AFlags);
+}
+void TVgGraphics::DrawBitmapPart(int ASourceLeft, int ASourceTop, int ASourceRight, int ASourceBottom, int ALeft,
+                                 int ATop, int ARight, int ABottom, const TPicture* ABitmap, TVgBitmapFlags AFlags) {
+  DrawBitmapPart(TRect{ASourceLeft, ASourceTop, ASourceRight, ASourceBottom}, TRect{ALeft, ATop, ARight, ABottom},
+                 ABitmap, AFlags);
+}
 
 std::unique_ptr<TVgBitmap> TVgGraphics::DrawBitmapPartSync(const TRectF& ASource, const TRectF& ADestination,
                                                            const TPicture* ABitmap, TVgBitmapFlags) {
@@ -763,6 +837,15 @@ void TVgGraphics::DrawBitmapWithName(const TRect& ARect, const std::string& ABit
                                      TVgBitmapFlags AFlags) {
   DrawBitmapWithName(RectToRectF(ARect), ABitmapName, AApplyScale, AScale, AFlags);
 }
+void TVgGraphics::DrawBitmapWithName(double ALeft, double ATop, double ARight, double ABottom,
+                                     const std::string& ABitmapName, bool AApplyScale, float AScale,
+                                     TVgBitmapFlags AFlags) {
+  DrawBitmapWithName(ToRectF(ALeft, ATop, ARight, ABottom), ABitmapName, AApplyScale, AScale, AFlags);
+}
+void TVgGraphics::DrawBitmapWithName(int ALeft, int ATop, int ARight, int ABottom, const std::string& ABitmapName,
+                                     bool AApplyScale, float AScale, TVgBitmapFlags AFlags) {
+  DrawBitmapWithName(TRect{ALeft, ATop, ARight, ABottom}, ABitmapName, AApplyScale, AScale, AFlags);
+}
 
 void TVgGraphics::DrawScaledBitmap(const TRectF& ARect, const TVgScaledBitmaps* ABitmaps, float AScale,
                                    TVgBitmapFlags AFlags) {
@@ -784,6 +867,14 @@ void TVgGraphics::DrawScaledBitmap(const TRectF& ARect, const TVgScaledBitmaps* 
 void TVgGraphics::DrawScaledBitmap(const TRect& ARect, const TVgScaledBitmaps* ABitmaps, float AScale,
                                    TVgBitmapFlags AFlags) {
   DrawScaledBitmap(RectToRectF(ARect), ABitmaps, AScale, AFlags);
+}
+void TVgGraphics::DrawScaledBitmap(double ALeft, double ATop, double ARight, double ABottom,
+                                   const TVgScaledBitmaps* ABitmaps, float AScale, TVgBitmapFlags AFlags) {
+  DrawScaledBitmap(ToRectF(ALeft, ATop, ARight, ABottom), ABitmaps, AScale, AFlags);
+}
+void TVgGraphics::DrawScaledBitmap(int ALeft, int ATop, int ARight, int ABottom, const TVgScaledBitmaps* ABitmaps,
+                                   float AScale, TVgBitmapFlags AFlags) {
+  DrawScaledBitmap(TRect{ALeft, ATop, ARight, ABottom}, ABitmaps, AScale, AFlags);
 }
 
 const TPicture* TVgGraphics::GetScaledBitmap(const TVgScaledBitmaps* ABitmaps, float AScale,

@@ -186,6 +186,8 @@ class TVgGraphics : public TObject, public TVgJSONFamily {
                                   TVgGraphicsModifyRectMode AMode = gcrmNone);
   void DrawFocusRectangle(const TRectF& ARect, TColor AColor, TVgGraphicsModifyRectMode AMode = gcrmNone);
   void DrawFocusRectangle(const TRect& ARect, TColor AColor, TVgGraphicsModifyRectMode AMode = gcrmNone);
+  void DrawFocusRectangle(int ALeft, int ATop, int ARight, int ABottom, TColor AColor,
+                          TVgGraphicsModifyRectMode AMode = gcrmNone);
   virtual void DrawFocusPath(const TVgGraphicsPath& APath, TColor AColor);
 
   // ---- text ---------------------------------------------------------------------------------------------------
@@ -223,6 +225,26 @@ class TVgGraphics : public TObject, public TVgJSONFamily {
                        TVgGraphicsTextAlign AVerticalAlign = gtaLeading, TVgGraphicsTextTrimming ATrimming = gttNone,
                        float AAngle = 0, float AMinWidth = -1, float AMinHeight = -1, bool ASupportHTML = true,
                        bool ATestAnchor = false, float AX = -1, float AY = -1);
+  // The control outputs of the other rectangle forms.
+  std::string DrawText(const TRect& ARect, const std::string& AText, std::string& AControlID,
+                       std::string& AControlValue, std::string& AControlType, bool AWordWrapping = false,
+                       TVgGraphicsTextAlign AHorizontalAlign = gtaLeading,
+                       TVgGraphicsTextAlign AVerticalAlign = gtaLeading, TVgGraphicsTextTrimming ATrimming = gttNone,
+                       float AAngle = 0, float AMinWidth = -1, float AMinHeight = -1, bool ASupportHTML = true,
+                       bool ATestAnchor = false, float AX = -1, float AY = -1);
+  std::string DrawText(double ALeft, double ATop, double ARight, double ABottom, const std::string& AText,
+                       std::string& AControlID, std::string& AControlValue, std::string& AControlType,
+                       bool AWordWrapping = false,
+                       TVgGraphicsTextAlign AHorizontalAlign = gtaLeading,
+                       TVgGraphicsTextAlign AVerticalAlign = gtaLeading, TVgGraphicsTextTrimming ATrimming = gttNone,
+                       float AAngle = 0, float AMinWidth = -1, float AMinHeight = -1, bool ASupportHTML = true,
+                       bool ATestAnchor = false, float AX = -1, float AY = -1);
+  std::string DrawText(int ALeft, int ATop, int ARight, int ABottom, const std::string& AText, std::string& AControlID,
+                       std::string& AControlValue, std::string& AControlType, bool AWordWrapping = false,
+                       TVgGraphicsTextAlign AHorizontalAlign = gtaLeading,
+                       TVgGraphicsTextAlign AVerticalAlign = gtaLeading, TVgGraphicsTextTrimming ATrimming = gttNone,
+                       float AAngle = 0, float AMinWidth = -1, float AMinHeight = -1, bool ASupportHTML = true,
+                       bool ATestAnchor = false, float AX = -1, float AY = -1);
   // At a point: the rectangle (X, Y, X + 10000, Y + 10000), no wrapping, leading alignments.
   std::string DrawText(const TPointF& APoint, const std::string& AText, float AAngle = 0, bool ASupportHTML = true,
                        bool ATestAnchor = false, float AX = -1, float AY = -1);
@@ -243,6 +265,13 @@ class TVgGraphics : public TObject, public TVgJSONFamily {
   float CalculateTextHeight(const std::string& AText, const TRectF& ARect, bool AWordWrapping = false,
                             bool ASupportHTML = true);
   float CalculateTextHeight(const std::string& AText);
+  // In a TRect: the results rounded to whole pixels.
+  TSize CalculateTextSize(const std::string& AText, const TRect& ARect, bool AWordWrapping = false,
+                          bool ASupportHTML = true);
+  int CalculateTextWidth(const std::string& AText, const TRect& ARect, bool AWordWrapping = false,
+                         bool ASupportHTML = true);
+  int CalculateTextHeight(const std::string& AText, const TRect& ARect, bool AWordWrapping = false,
+                          bool ASupportHTML = true);
   TRect CalculateTextInt(const std::string& AText);
   TSize CalculateTextSizeInt(const std::string& AText);
   int CalculateTextWidthInt(const std::string& AText);
@@ -304,12 +333,14 @@ class TVgGraphics : public TObject, public TVgJSONFamily {
   // ---- pictures -------------------------------------------------------------------------------------------------
   // Whether the picture is an SVG document with elements (drawn as vectors, never as a raster image).
   static bool HasSVGElements(const TPicture* APicture);
-  // Draws an SVG picture into R through its importer; false (nothing drawn) for any other picture.
+  // Draws an SVG picture into R through its importer, into this object: under its transform and inside its
+  // clip, the origin as given. False (nothing drawn) for any other picture.
   bool DrawSVG(const TPicture* APicture, const TRectF& R);
   virtual void DrawBitmap(const TRectF& ARect, const TPicture* ABitmap, TVgBitmapFlags AFlags = {});
   void DrawBitmap(double ALeft, double ATop, double ARight, double ABottom, const TPicture* ABitmap,
                   TVgBitmapFlags AFlags = {});
   void DrawBitmap(const TRect& ARect, const TPicture* ABitmap, TVgBitmapFlags AFlags = {});
+  void DrawBitmap(int ALeft, int ATop, int ARight, int ABottom, const TPicture* ABitmap, TVgBitmapFlags AFlags = {});
   // At the picture's natural size with its top-left at the point.
   void DrawBitmap(float ALeft, float ATop, const TPicture* ABitmap);
   void DrawBitmap(int ALeft, int ATop, const TPicture* ABitmap);
@@ -319,6 +350,11 @@ class TVgGraphics : public TObject, public TVgJSONFamily {
                               TVgBitmapFlags AFlags = {});
   void DrawBitmapPart(const TRect& ASource, const TRect& ADestination, const TPicture* ABitmap,
                       TVgBitmapFlags AFlags = {});
+  // The source (ASourceLeft ... ASourceBottom), then the destination.
+  void DrawBitmapPart(double ASourceLeft, double ASourceTop, double ASourceRight, double ASourceBottom, double ALeft,
+                      double ATop, double ARight, double ABottom, const TPicture* ABitmap, TVgBitmapFlags AFlags = {});
+  void DrawBitmapPart(int ASourceLeft, int ASourceTop, int ASourceRight, int ASourceBottom, int ALeft, int ATop,
+                      int ARight, int ABottom, const TPicture* ABitmap, TVgBitmapFlags AFlags = {});
   // The source part as a new bitmap owned by the caller; nullptr when either rectangle is empty or the picture
   // is SVG (the destination only takes part in the emptiness test).
   std::unique_ptr<TVgBitmap> DrawBitmapPartSync(const TRectF& ASource, const TRectF& ADestination,
@@ -328,16 +364,29 @@ class TVgGraphics : public TObject, public TVgJSONFamily {
                                   float AScale = 0, TVgBitmapFlags AFlags = {});
   void DrawBitmapWithName(const TRect& ARect, const std::string& ABitmapName, bool AApplyScale = false,
                           float AScale = 0, TVgBitmapFlags AFlags = {});
+  void DrawBitmapWithName(double ALeft, double ATop, double ARight, double ABottom, const std::string& ABitmapName,
+                          bool AApplyScale = false, float AScale = 0, TVgBitmapFlags AFlags = {});
+  void DrawBitmapWithName(int ALeft, int ATop, int ARight, int ABottom, const std::string& ABitmapName,
+                          bool AApplyScale = false, float AScale = 0, TVgBitmapFlags AFlags = {});
   virtual void DrawScaledBitmap(const TRectF& ARect, const TVgScaledBitmaps* ABitmaps, float AScale = 0,
                                 TVgBitmapFlags AFlags = {});
   void DrawScaledBitmap(const TRect& ARect, const TVgScaledBitmaps* ABitmaps, float AScale = 0,
                         TVgBitmapFlags AFlags = {});
+  void DrawScaledBitmap(double ALeft, double ATop, double ARight, double ABottom, const TVgScaledBitmaps* ABitmaps,
+                        float AScale = 0, TVgBitmapFlags AFlags = {});
+  void DrawScaledBitmap(int ALeft, int ATop, int ARight, int ABottom, const TVgScaledBitmaps* ABitmaps,
+                        float AScale = 0, TVgBitmapFlags AFlags = {});
   // The texture laid out in R by its mode (original, fit, stretch, centre, tile).
   void DrawTexture(const TRectF& R, const TPicture* ATexture, TVgGraphicsTextureMode AMode);
 
   // ---- class operations -----------------------------------------------------------------------------------------
   static TRectF GetBitmapDrawRectangle(const TRectF& ARect, const TPicture* ABitmap, TVgBitmapFlags AFlags);
   static TRect GetBitmapDrawRectangle(const TRect& ARect, const TPicture* ABitmap, TVgBitmapFlags AFlags);
+  static TRectF GetBitmapDrawRectangle(double ALeft, double ATop, double ARight, double ABottom,
+                                       const TPicture* ABitmap, TVgBitmapFlags AFlags);
+  // Rounded to whole pixels.
+  static TRect GetBitmapDrawRectangle(int ALeft, int ATop, int ARight, int ABottom, const TPicture* ABitmap,
+                                      TVgBitmapFlags AFlags);
   static void GetAspectSize(float& AWidth, float& AHeight, float AOriginalWidth, float AOriginalHeight, float ANewWidth,
                             float ANewHeight, bool AAspectRatio, bool AStretch, bool ACropping) {
     tidewell::GetAspectSize(AWidth, AHeight, AOriginalWidth, AOriginalHeight, ANewWidth, ANewHeight, AAspectRatio,

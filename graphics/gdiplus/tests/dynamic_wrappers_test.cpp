@@ -174,14 +174,17 @@ TEST_F(DynamicSet, FontsFallBackAndKeepTheirFailure) {
   EXPECT_FALSE(name.empty());
 
   // No installed family has so long a name: wrap a handle of one. The name comes back cut to the 32-unit
-  // buffer, its terminator included.
+  // buffer, which it fills without a terminator; a name of 31 units comes back whole.
   struct Wrapped : TGPFontFamily {
     explicit Wrapped(GpFontFamily* handle) : TGPFontFamily(handle, Ok) {}
   };
   Wrapped longName(new GpFontFamily{QString(40, u'A'), QStringLiteral("Liberation Sans")});
   std::string got;
   ASSERT_EQ(longName.GetFamilyName(got), Ok);
-  EXPECT_EQ(got, std::string(31, 'A'));
+  EXPECT_EQ(got, std::string(32, 'A'));
+  Wrapped shorter(new GpFontFamily{QString(31, u'B'), QStringLiteral("Liberation Sans")});
+  ASSERT_EQ(shorter.GetFamilyName(got), Ok);
+  EXPECT_EQ(got, std::string(31, 'B'));
 
   TGPFont font("Arial", 10);
   TGPFontFamily* nil = nullptr;

@@ -26,6 +26,12 @@ class FakeSVGImport : public TVgSVGImport {
     Drawn.push_back(ARect);
     LastNative = ANative;
   }
+  void Draw(TVgGraphics&, const TRectF& ARect, bool ANative, bool ARecreateGraphics) override {
+    Drawn.push_back(ARect);
+    LastNative = ANative;
+    LastRecreate = ARecreateGraphics;
+    ++DrawnIntoApi;
+  }
   void LoadFromText(const std::string& AText) override {
     Clear();
     if (AText.find("<svg") == std::string::npos) throw std::runtime_error("not SVG");
@@ -49,6 +55,8 @@ class FakeSVGImport : public TVgSVGImport {
   int Elements = 0;
   std::vector<TRectF> Drawn;
   bool LastNative = false;
+  bool LastRecreate = false;
+  int DrawnIntoApi = 0;  // draws through the drawing-object form
 };
 
 // Installs the fake as the importer of every new SVG graphic for the life of the object.

@@ -358,7 +358,19 @@ void RegisterHTMLPictureClasses() {
   using namespace picture_container;
   RegisterVgClass<THTMLPicture>("THTMLPicture", "TVgSVGGraphic")
       .Boolean("Stretch", &THTMLPicture::Stretch, &THTMLPicture::SetStretch)
-      .Ordinal("Frame", tkInteger, "Integer", &THTMLPicture::Frame, &THTMLPicture::SetFrame);
+      .Ordinal("Frame", tkInteger, "Integer", &THTMLPicture::Frame, &THTMLPicture::SetFrame)
+      .Event(
+          "OnDownLoadError", "TDownloadErrorEvent", [](const THTMLPicture& p) { return p.OnDownLoadError; },
+          [](THTMLPicture& p, const TVgMethod& m) { p.OnDownLoadError = m; })
+      .Event(
+          "OnDownLoadComplete", "TDownloadCompleteEvent", [](const THTMLPicture& p) { return p.OnDownLoadComplete; },
+          [](THTMLPicture& p, const TVgMethod& m) { p.OnDownLoadComplete = m; })
+      .Event(
+          "OnDownLoadCancel", "TDownloadCancelEvent", [](const THTMLPicture& p) { return p.OnDownLoadCancel; },
+          [](THTMLPicture& p, const TVgMethod& m) { p.OnDownLoadCancel = m; })
+      .Event(
+          "OnDownLoadProgress", "TDownloadProgressEvent", [](const THTMLPicture& p) { return p.OnDownLoadProgress; },
+          [](THTMLPicture& p, const TVgMethod& m) { p.OnDownLoadProgress = m; });
   RegisterVgClass<TPictureItem>("TPictureItem", "TCollectionItem")
       .Object(
           "Picture", "THTMLPicture", [](const TPictureItem& i) -> TObject* { return i.Picture(); },

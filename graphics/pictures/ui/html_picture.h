@@ -13,10 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "graphics/json/oziverav.h"
 #include "graphics/pictures/platform_helpers.h"
 #include "graphics/pictures/svg_picture.h"
 
 namespace tidewell {
+
+// The download events of a picture: a published method of the form (or a handler) taking the sender.
+using TDownloadProgressEvent = TVgMethod;
+using TDownloadCancelEvent = TVgMethod;
+using TDownloadCompleteEvent = TVgMethod;
+using TDownloadErrorEvent = TVgMethod;
 
 class THTMLPicture : public TVgSVGGraphic {
   TW_VG_CLASS()
@@ -82,6 +89,12 @@ class THTMLPicture : public TVgSVGGraphic {
   int AnimMaxY() const { return FAnimMaxY; }
   const std::string& Data() const { return FDatastream; }
   std::function<void(TObject*)> OnFrameChange;
+  // Published so that window descriptions and saved settings keep them; a picture never downloads (an address
+  // only marks a download as started), so none of them is ever raised.
+  TDownloadProgressEvent OnDownLoadProgress;
+  TDownloadCancelEvent OnDownLoadCancel;
+  TDownloadCompleteEvent OnDownLoadComplete;
+  TDownloadErrorEvent OnDownLoadError;
 
  private:
   // Takes a picture file's bytes: raster data is kept as it is (any SVG document is cleared), anything else goes
@@ -185,7 +198,10 @@ class TPictureContainer : public TComponent, public TVgJSONFamily {
   void SetItems(TPictureCollection* AValue);
   std::string Version() const { return "2.1.1.0"; }
   void SetVersion(const std::string&) {}
-  int GetVersionNr() const { return (2 << 24) | (1 << 16) | (1 << 8) | 0; }
+  // Major, minor, release and build, one byte each from high to low.
+  int GetVersionNr() const {
+    return static_cast<int>(ROziVerav::MakeLong(ROziVerav::MakeWord(0, 1), ROziVerav::MakeWord(1, 2)));
+  }
 
   virtual TGraphic* FindPicture(std::string_view Name) const;
   // A copy of the first matching item's picture in a picture object the container keeps until the next call.

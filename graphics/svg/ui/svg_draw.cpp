@@ -248,18 +248,31 @@ class TApiTarget : public IVgSVGCanvas {
   std::vector<std::unique_ptr<TVgGraphicsSaveState>> FStates;
 };
 
+// The GDI+ surface of an object with the native context; nullptr for the canvas context or before a surface.
+gdiplus::TGPGraphics* NativeSurface(TVgGraphics& AGraphics) {
+  if (dynamic_cast<TVgGraphicsContextWin*>(&AGraphics.Context()) == nullptr) return nullptr;
+  return static_cast<gdiplus::TGPGraphics*>(AGraphics.Context().GetNativeCanvas());
+}
+
+// AClipSource: the object a new one was made for; its clip (a native surface's own, or the canvas's, which a
+// new surface keeps by itself) bounds the picture too.
 void Render(TVgGraphicsSVGImport& AImport, TVgGraphics& AGraphics, const TVgGraphicsMatrix& AMatrix, float ASx,
-            const TRectF& ARect, bool ANative) {
+            const TRectF& ARect, bool ANative, TVgGraphics* AClipSource = nullptr) {
   if (ANative) {
     AGraphics.Context().SetSize(ARect.Width(), ARect.Height());
     AGraphics.Context().SetAntiAliasing(true);
-    if (dynamic_cast<TVgGraphicsContextWin*>(&AGraphics.Context())) {
-      // Pixel centres at half coordinates, as SVG places them.
-      auto* surface = static_cast<gdiplus::TGPGraphics*>(AGraphics.Context().GetNativeCanvas());
-      if (surface) {
-        surface->SetPixelOffsetMode(gdiplus::PixelOffsetMode::Half);
-        surface->SetCompositingQuality(gdiplus::CompositingQuality::HighQuality);
+    if (auto* surface = NativeSurface(AGraphics)) {
+      // Both surfaces are on one device: the clip carries over as it is, and a container begun on it keeps
+      // the picture's own clip paths inside it. A container starts from the default quality settings: they
+      // are set after it.
+      if (auto* source = AClipSource ? NativeSurface(*AClipSource) : nullptr) {
+        surface->SetClip(source);
+        surface->BeginContainer();
+        surface->SetSmoothingMode(gdiplus::SmoothingMode::AntiAlias);
       }
+      // Pixel centres at half coordinates, as SVG places them.
+      surface->SetPixelOffsetMode(gdiplus::PixelOffsetMode::Half);
+      surface->SetCompositingQuality(gdiplus::CompositingQuality::HighQuality);
     }
     AGraphics.BeginScene();
   }
@@ -287,7 +300,7 @@ void SvgDraw(TVgGraphicsSVGImport& AImport, TVgGraphics& AGraphics, const TRectF
     return;
   }
   TVgGraphics g(AGraphics.Canvas(), ANative);
-  Render(AImport, g, m, sx, ARect, ANative);
+  Render(AImport, g, m, sx, ARect, ANative, &AGraphics);
 }
 
 void SvgDraw(TVgGraphicsSVGImport& AImport, ICanvas& ACanvas, const TRectF& ARect, bool ANative) {
@@ -317,6 +330,9 @@ std::unique_ptr<TVgBitmap> SvgGenerateBitmap(TVgGraphicsSVGImport& AImport, floa
 
 void InstallSVGRenderer() {
   SetSVGRenderer({[](TVgGraphicsSVGImport& i, ICanvas& c, const TRectF& r, bool n) { SvgDraw(i, c, r, n); },
+                  [](TVgGraphicsSVGImport& i, TVgGraphics& g, const TRectF& r, bool n, bool recreate) {
+                    SvgDraw(i, g, r, n, recreate);
+                  },
                   [](TVgGraphicsSVGImport& i, float w, float h) { return SvgGenerateBitmap(i, w, h); }});
 }
 

@@ -11,8 +11,8 @@
 
 namespace tidewell {
 
-// Into AGraphics, or with ARecreateGraphics into a new API object on its canvas (native as ANative). With both
-// flags the caller's transform applies on top of the picture's.
+// Into AGraphics, or with ARecreateGraphics into a new API object on its canvas (native as ANative) that keeps
+// AGraphics' clip. With both flags the caller's transform applies on top of the picture's.
 void SvgDraw(TVgGraphicsSVGImport& AImport, TVgGraphics& AGraphics, const TRectF& ARect, bool ANative,
              bool ARecreateGraphics);
 // Into the canvas through a new API object (native as ANative); the target's origin is taken in whole picture

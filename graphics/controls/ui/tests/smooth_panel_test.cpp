@@ -16,6 +16,7 @@
 #include "graphics/graphics_init.h"
 #include "graphics/json/vg_rtti.h"
 #include "graphics/pictures/ui/platform_helpers_ui.h"
+#include "platform/ui/painter_canvas.h"
 #include "testsupport/qt/qt_app.h"
 #include "testsupport/qt/test_fonts.h"
 #include "testsupport/temp_dir.h"
@@ -71,7 +72,7 @@ TEST(PanelPlacement, Rule) {
   }
 }
 
-TEST_F(SmoothPanel, CentreShowsTheFillAndRoundedCornersShowTheParent) {
+TEST_F(SmoothPanel, CentreShowsTheFillAndRoundedCornersShowTheParentOnlyWhenTransparent) {
   QWidget form;
   form.resize(200, 120);
   QPalette pal = form.palette();
@@ -89,6 +90,33 @@ TEST_F(SmoothPanel, CentreShowsTheFillAndRoundedCornersShowTheParent) {
   EXPECT_EQ(img.pixel(100, 60), Rgb(0xEDD8C7));
   EXPECT_EQ(img.pixel(0, 0), qRgb(0, 255, 0));      // the corner shows the form
   EXPECT_EQ(img.pixel(199, 119), qRgb(0, 255, 0));
+
+  // Not transparent: the corner shows the panel's own colour; the fill is as before. And back.
+  ASSERT_TRUE(panel.Transparent());
+  panel.SetTransparent(false);
+  const QImage opaque = form.grab().toImage();
+  EXPECT_EQ(opaque.pixel(0, 0), ToQColor(panel.Color()).rgb());
+  EXPECT_NE(opaque.pixel(0, 0), qRgb(0, 255, 0));
+  EXPECT_EQ(opaque.pixel(100, 60), Rgb(0xEDD8C7));
+  panel.SetTransparent(true);
+  EXPECT_EQ(form.grab().toImage().pixel(0, 0), qRgb(0, 255, 0));
+}
+
+// Tones that change only the fill (the caption's settings as before) still repaint the panel.
+TEST_F(SmoothPanel, ToneChangeOfTheFillAloneRepaints) {
+  TVgSmoothPanel panel;
+  panel.resize(120, 60);
+  TColorTones tones;
+  tones.Background = {0x203040, 0x102030, 0};
+  tones.Selected = {clNone, clNone, 0};
+  panel.SetColorTones(tones);
+  EXPECT_EQ(panel.grab().toImage().pixel(60, 40), Rgb(0x203040));
+  tones.Background.BrushColor = 0x405060;
+  panel.SetColorTones(tones);
+  EXPECT_EQ(panel.grab().toImage().pixel(60, 40), Rgb(0x405060));
+  EXPECT_EQ(panel.Fill().BorderColor(), 0x102030u);
+  EXPECT_EQ(panel.Fill().Rounding(), 0);
+  EXPECT_EQ(panel.Fill().ShadowColor(), clNone);
 }
 
 TEST_F(SmoothPanel, CaptionLineBelowTopTextAboveBottomTextAndNoneWithoutText) {

@@ -397,6 +397,9 @@ TEST_F(DrawingApi, SvgPicturesGoThroughTheImporterNeverThroughTheContextsBitmap)
   EXPECT_EQ(drawn[0], (TRectF{0, 10, 40, 30}));   // 20 x 10 fitted to 40 x 20, centred
   EXPECT_EQ(drawn[1], (TRectF{10, 10, 30, 20}));  // the whole picture into the destination
   EXPECT_TRUE(static_cast<test::FakeSVGImport*>(svg.SVG())->LastNative);
+  // Into this object, a new one made on its canvas: never the canvas form.
+  EXPECT_EQ(static_cast<test::FakeSVGImport*>(svg.SVG())->DrawnIntoApi, 2);
+  EXPECT_TRUE(static_cast<test::FakeSVGImport*>(svg.SVG())->LastRecreate);
 }
 
 class DrawingApiNames : public DrawingApi {

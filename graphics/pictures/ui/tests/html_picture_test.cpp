@@ -110,9 +110,25 @@ TEST_F(HtmlPictures, FrameBookkeepingEdgeCases) {
 
 TEST_F(HtmlPictures, WebAddressesOnlyMarkADownload) {
   THTMLPicture pic;
+  // The download events are published and held, and never raised.
+  int raised = 0;
+  TVgMethod count;
+  count.Handler = [&](TObject*) { ++raised; };
+  pic.OnDownLoadProgress = pic.OnDownLoadCancel = pic.OnDownLoadComplete = pic.OnDownLoadError = count;
+  const TVgClassInfo* cls = FindVgClass("THTMLPicture");
+  ASSERT_NE(cls, nullptr);
+  for (const char* name : {"OnDownLoadError", "OnDownLoadComplete", "OnDownLoadCancel", "OnDownLoadProgress"}) {
+    const TVgPropInfo* p = cls->FindProperty(name);
+    ASSERT_NE(p, nullptr) << name;
+    EXPECT_EQ(p->Kind, tkMethod) << name;
+    EXPECT_TRUE(p->GetMethod(pic).Assigned()) << name;
+  }
+  EXPECT_EQ(cls->FindProperty("OnDownLoadError")->TypeName, "TDownloadErrorEvent");
+  EXPECT_EQ(cls->FindProperty("OnDownLoadProgress")->TypeName, "TDownloadProgressEvent");
   EXPECT_TRUE(pic.Asynch());
   EXPECT_FALSE(pic.Busy());
   pic.LoadFromURL("https://example.com/picture.png");
+  EXPECT_EQ(raised, 0);
   EXPECT_TRUE(pic.Busy());
   EXPECT_TRUE(pic.Empty());
   EXPECT_EQ(pic.URL(), "https://example.com/picture.png");
