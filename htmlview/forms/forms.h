@@ -120,6 +120,11 @@ class TFormControlObj : public TFloatingObj {
   void DoOnChange();
   // Picture of the control for a print copy or a document without windows.
   virtual void PaintPicture(ICanvas*, int, int) {}
+  // The focus rectangle drawn on the page around the control at (left, top) while it has the focus; false
+  // for controls that show their focus themselves.
+  virtual bool FocusFrame(int /*left*/, int /*top*/, ThtRect& /*r*/) const { return false; }
+  // A print copy drawing on a black-and-white device with PrintMonoBlack.
+  bool PrintsMono(const ICanvas* canvas) const;
   // Height of "A" in the control's font (the unit of its rows).
   int TextHeightA() const;
 
@@ -302,6 +307,7 @@ class TCheckBoxFormControlObj : public TFormControlObj {
   void SaveContents() override;
   bool ValueChanged() const override;
   void PaintPicture(ICanvas* canvas, int x1, int y1) override;
+  bool FocusFrame(int left, int top, ThtRect& r) const override;
 
   bool WasChecked = false, IsChecked = false;
 };
@@ -322,6 +328,7 @@ class TRadioButtonFormControlObj : public TFormControlObj {
   void SaveContents() override;
   bool ValueChanged() const override;
   void PaintPicture(ICanvas* canvas, int x1, int y1) override;
+  bool FocusFrame(int left, int top, ThtRect& r) const override;
   void RadioClick();
 
   bool WasChecked = false, IsChecked = false;

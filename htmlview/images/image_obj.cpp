@@ -358,16 +358,15 @@ void TImageObj::DrawInline(ICanvas* canvas, int x, int y, int yBaseline, TFontOb
     canvas->SetFont(AltCanvasFont(doc, ThemedColorToRGB(textColor)));
     DrawWrappedText(*canvas, {DrawXX + 24, screenY + inset, DrawXX + AltWidth - 2, screenY + AltHeight - 1}, FAlt);
   }
-  if (fo && fo->Active && !IsCopy()) {
+  if (fo && fo->Active && !IsCopy() && doc && (!doc->ShowFocusRect || doc->ShowFocusRect())) {
     int top = y + VSpaceT;
     if (VertAlign == aMiddle)
       top = middle;
     else if (VertAlign == aBaseline || VertAlign == aBottom)
       top = yBaseline - boxH - VSpaceB;
     const int token = canvas->Save();
-    canvas->SetPen(clBlack, 1, CanvasPenStyle::Dot);
-    canvas->SetBrush(clWhite, CanvasBrushStyle::Clear);
-    canvas->Rectangle({x, top, x + boxW, top + boxH});
+    canvas->SetBrush(clWhite);
+    canvas->DrawFocusRect({x, top, x + boxW, top + boxH});
     canvas->Restore(token);
   }
 }

@@ -165,7 +165,10 @@ class TQtFormWidget : public IFormWidget {
   }
   void SetPlaceholder(const std::u16string& value) override {
     if (auto* e = qobject_cast<QLineEdit*>(FInner)) e->setPlaceholderText(FormToQ(value));
-    if (auto* m = qobject_cast<QPlainTextEdit*>(FInner)) m->setPlaceholderText(FormToQ(value));
+    // A memo draws its hint lines itself, and only while it does not have the focus.
+    if (FKind == fwMemo)
+      static_cast<ThtMemo*>(FInner.data())
+          ->SetTextHint(value.empty() ? std::vector<std::u16string>{} : TextLines(value));
     if (auto* c = qobject_cast<QComboBox*>(FInner)) c->setPlaceholderText(FormToQ(value));
   }
   void SetWrap(int wrap) override {

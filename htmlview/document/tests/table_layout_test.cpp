@@ -385,8 +385,8 @@ TEST_F(TableTextTest, SelectedTextHasALineEndAfterEachCellTheSelectionRunsBeyond
   doc->SelE = t.StartCurs + t.Len;
   t.CopySelectedText();
   doc->CB = nullptr;
-  // Each section ends in its closing space.
-  EXPECT_EQ(test::Utf8(c.Text), "ab \r\ncd \r\nef ");
+  // Each cell's text without its closing space; the selection goes on past the first two.
+  EXPECT_EQ(test::Utf8(c.Text), "ab\r\ncd\r\nef");
 }
 
 TEST_F(TableTextTest, PositionsAndSearchWalkTheCells) {
