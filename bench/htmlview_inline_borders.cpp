@@ -7,10 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QImage>
 #include <QPicture>
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <utility>
@@ -18,7 +16,6 @@
 #include "bench/support/htmlview_bench.h"
 #include "htmlview/control/ui/doc_viewer.h"
 #include "htmlview/control/ui/print_engine.h"
-#include "htmlview/htmlview_library.h"
 
 using namespace tidewell::htmlview;
 using tidewell::bench::Num16;
@@ -97,14 +94,6 @@ BENCHMARK(BM_PagedPictures)->ArgsProduct({{1000, 4000}, {0, 1}})->Unit(benchmark
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
-  InitHtmlView();
-  InitHtmlViewUi();
-  InitDocViewer();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  thePages.clear();
-  FinalizeHtmlViewUi();
-  return 0;
+  return tidewell::bench::RunOffscreenHtmlViewBenchmarks(
+      argc, argv, [] { InitDocViewer(); }, [] { thePages.clear(); });
 }

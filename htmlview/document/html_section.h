@@ -147,6 +147,9 @@ class TSection : public TSectionBase {
   void BuildLineBorders(ThtLineRec& line, int x, int y);
   // The thin caret the document draws itself (ShowDummyCaret): one pixel wide over the run's font cell.
   void DrawDummyCaret(ICanvas* canvas, const TFontObj& run, int x, int baseline) const;
+  // How far from the line's start the character at pos stands: the text before it (justified) and the
+  // pictures and controls in the flow before it.
+  int LineOffset(const ThtLineRec& line, int pos, std::vector<int>& adv) const;
   // Per-character advances of [start, start + n) on a line, justification extra included; returns the total.
   int LineAdvances(const ThtLineRec& line, int start, int n, std::vector<int>& out) const;
   void MeasureInlineObjects(TFloatingObjList& list, int availableWidth, int availableHeight, int& min, int& max);

@@ -66,6 +66,14 @@ int TSection::LineAdvances(const ThtLineRec& line, int start, int n, std::vector
   return total;
 }
 
+int TSection::LineOffset(const ThtLineRec& line, int pos, std::vector<int>& adv) const {
+  int w = LineAdvances(line, line.Start, pos - line.Start, adv);
+  for (int p = line.Start; p < pos; ++p)
+    if (IsMarkChar(BuffS[static_cast<size_t>(p)]))
+      if (TFloatingObj* o = ObjectAt(p); o && o->IsInFlow()) w = SatAdd(w, o->TotalWidth());
+  return w;
+}
+
 int TSection::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr, int x, int, int) {
   const int result = YDraw + SectionHeight;
   ThtDocument* doc = FDocument;
@@ -276,8 +284,11 @@ void TSection::BuildLineBorders(ThtLineRec& line, int x, int y) {
     int bEnd = b.BEnd;
     while (bEnd > b.BStart && (BuffS[static_cast<size_t>(bEnd - 1)] == u' ' || BuffS[static_cast<size_t>(bEnd - 1)] == BreakMark))
       --bEnd;
-    const int left = x + line.LineIndent + LineAdvances(line, line.Start, b.BStart - line.Start, adv);
-    const int right = left + LineAdvances(line, b.BStart, bEnd - b.BStart, adv);
+    const auto xOf = [&](int pos) { return x + line.LineIndent + LineOffset(line, pos, adv); };
+    int left = xOf(b.BStart);
+    if (IsMarkChar(BuffS[static_cast<size_t>(b.BStart)]))
+      if (TFloatingObj* o = ObjectAt(b.BStart); o && o->IsInFlow()) left += o->HSpaceL;
+    const int right = std::max(left, xOf(bEnd));
     TFontObj* fo = Fonts.GetFontObjAt(b.BStart);
     const int baseline = y - line.Descent;
     b.BRect = {left, baseline + fo->Descent - fo->FontHeight + 1, right, baseline + fo->Descent};
@@ -322,10 +333,12 @@ int TSection::FindCursor(ICanvas*, int x, int y, int& xr, int& yr, int& caretHt,
       }
       int n = FindCountThatFits(line, x - line.DrawXX, line.Start, line.Ln);
       std::vector<int> adv;
-      xr = line.DrawXX + LineAdvances(line, line.Start, n, adv);
+      xr = line.DrawXX + LineOffset(line, line.Start + n, adv);
       if (n < line.Ln) {
         LineAdvances(line, line.Start + n, 1, adv);
-        const int w = adv[0];
+        int w = adv[0];
+        if (IsMarkChar(BuffS[static_cast<size_t>(line.Start + n)]))
+          if (TFloatingObj* o = ObjectAt(line.Start + n); o && o->IsInFlow()) w = o->TotalWidth();
         if (x > xr + w / 2) {
           xr += w;
           ++n;
@@ -349,7 +362,7 @@ bool TSection::CursorToXY(ICanvas*, int cursor, int& x, int& y) const {
     if (c >= l.Start && c < l.Start + l.Ln) {
       const int left = l.Drawn ? l.DrawXX : DrawRect.Left + l.LineIndent;
       std::vector<int> adv;
-      x = left + LineAdvances(l, l.Start, c - l.Start, adv);
+      x = left + LineOffset(l, c, adv);
       y = top;
       return true;
     }

@@ -56,28 +56,6 @@ void SetCanvasFont(ICanvas* canvas, const ThtFont& font) {
   canvas->SetFont(cf);
 }
 
-// A box filled with a colour and a two-pixel sunken (or raised) edge inside it. On a black-and-white printer
-// (mono) the edge is one pixel, black at the top and left and silver at the right and bottom, and the box
-// keeps the colour as given, so that what is written in it stays readable.
-void DrawFormControlFrame(ICanvas* canvas, int x1, int y1, int x2, int y2, TColor color, bool raised,
-                          bool mono = false) {
-  const tidewell::TColor fill = mono ? static_cast<tidewell::TColor>(color & 0xFFFFFF) : FormCanvasColor(color);
-  canvas->SetPen(fill);
-  canvas->SetBrush(fill);
-  canvas->FillRect({x1, y1, x2, y2});
-  const TColor tl = mono ? 0 : raised ? kBtnHighlight : kBtnShadow;
-  const TColor br = mono ? 0xC0C0C0 : raised ? kBtnShadow : kBtnHighlight;
-  for (int i = 0; i < (mono ? 1 : 2); ++i) {
-    canvas->SetPen(tl);
-    canvas->MoveTo(x1 + i, y2 - 1 - i);
-    canvas->LineTo(x1 + i, y1 + i);
-    canvas->LineTo(x2 - 1 - i, y1 + i);
-    canvas->SetPen(br);
-    canvas->LineTo(x2 - 1 - i, y2 - 1 - i);
-    canvas->LineTo(x1 + i, y2 - 1 - i);
-  }
-}
-
 // The ring between two circles about (cx, cy) from angle `from` to `to` (degrees, counter-clockwise from the
 // right, as on the screen), filled with `color`.
 void FillArcBand(ICanvas* canvas, double cx, double cy, double outer, double inner, double from, double to,
@@ -527,6 +505,9 @@ void TFormControlObj::DrawInline(ICanvas* canvas, int x, int y, int yBaseline, T
         top = yBaseline + (fo ? fo->Descent : 0) - h - VSpaceB;
         break;
     }
+    // Radio buttons and check boxes sit a little lower in the line (2 and 1 pixels).
+    if (FControl && FControl->Kind() == fwRadio) top += 2;
+    if (FControl && FControl->Kind() == fwCheckBox) top += 1;
   }
   DrawXX = x;
   DrawYY = top + (FDocument ? FDocument->YOff : 0);
@@ -537,6 +518,7 @@ void TFormControlObj::DrawInline1(ICanvas* canvas, int x1, int y1) {
   if (!FControl || Hidden()) return;
   if (!FIsCopy && FControl->OnScreen()) {
     ShowIt = true;
+    MatchBackground();
     if (FControl->Left() != x1 || FControl->Top() != y1) FControl->SetBounds(x1, y1, FControl->Width(), FControl->Height());
     if (!FControl->Visible()) FControl->SetVisible(true);
     // A focused check box or radio button is shown by a focus rectangle around it, on the page.
@@ -553,8 +535,12 @@ void TFormControlObj::DrawInline1(ICanvas* canvas, int x1, int y1) {
   if (canvas && !(FDocument && FDocument->NoOutput)) PaintPicture(canvas, x1, y1);
 }
 
+bool TFormControlObj::PrintsMonoBlack() const {
+  return FDocument && FDocument->PrintMonoBlack;
+}
+
 bool TFormControlObj::PrintsMono(const ICanvas* canvas) const {
-  return FDocument && FDocument->PrintMonoBlack && canvas && canvas->Monochrome();
+  return PrintsMonoBlack() && canvas && canvas->Monochrome();
 }
 
 bool TFormControlObj::GetSubmission(int, std::u16string& s) {
@@ -688,10 +674,9 @@ void TEditFormControlObj::PaintPicture(ICanvas* canvas, int x1, int y1) {
   const bool border = !FHasBorderStyle;
   const TColor color = FControl->Color();
   if (border) {
-    DrawFormControlFrame(canvas, x1, y1, x1 + w, y1 + h, color, false, PrintsMono(canvas));
+    DrawFormControlFrame(*canvas, x1, y1, x1 + w, y1 + h, color, false, PrintsMonoBlack(), false, FDocument);
   } else {
-    canvas->SetBrush(FormCanvasColor(color));
-    canvas->FillRect({x1, y1, x1 + w, y1 + h});
+    FillRectColor(*canvas, x1, y1, x1 + w, y1 + h, FormCanvasColor(color));
   }
   const int a = border ? 4 : 2;
   SetCanvasFont(canvas, FFont);
@@ -771,10 +756,10 @@ void TTextAreaFormControlObj::PaintPicture(ICanvas* canvas, int x1, int y1) {
   const int w = FControl->Width(), h = FControl->Height();
   const bool border = !FHasBorderStyle;
   if (border) {
-    DrawFormControlFrame(canvas, x1, y1, x1 + w, y1 + h, FControl->Color(), false, PrintsMono(canvas));
+    DrawFormControlFrame(*canvas, x1, y1, x1 + w, y1 + h, FControl->Color(), false, PrintsMonoBlack(), false,
+                         FDocument);
   } else {
-    canvas->SetBrush(FormCanvasColor(FControl->Color()));
-    canvas->FillRect({x1, y1, x1 + w, y1 + h});
+    FillRectColor(*canvas, x1, y1, x1 + w, y1 + h, FormCanvasColor(FControl->Color()));
   }
   const int a = border ? 4 : 2;
   SetCanvasFont(canvas, FFont);
@@ -856,7 +841,7 @@ void TButtonFormControlObj::PaintPicture(ICanvas* canvas, int x1, int y1) {
   } catch (const std::exception&) {
   }
   const int w = FControl->Width(), h = FControl->Height();
-  DrawFormControlFrame(canvas, x1, y1, x1 + w, y1 + h, mono ? 0xFFFFFF : kBtnFace, true, mono);
+  DrawFormControlFrame(*canvas, x1, y1, x1 + w, y1 + h, mono ? 0xFFFFFF : kBtnFace, false, mono, true, FDocument);
   SetCanvasFont(canvas, FFont);
   const std::u16string caption = FControl->Caption();
   const int tw = TextWidth(caption);
@@ -969,7 +954,7 @@ bool TListBoxFormControlObj::ValueChanged() const {
 
 void TListBoxFormControlObj::PaintPicture(ICanvas* canvas, int x1, int y1) {
   const int w = FControl->Width(), h = FControl->Height();
-  DrawFormControlFrame(canvas, x1, y1, x1 + w, y1 + h, FControl->Color(), false, PrintsMono(canvas));
+  DrawFormControlFrame(*canvas, x1, y1, x1 + w, y1 + h, FControl->Color(), false, PrintsMonoBlack(), false, FDocument);
   SetCanvasFont(canvas, FFont);
   const int th = TextHeightA();
   const int first = std::max(0, FControl->TopIndex());
@@ -1025,7 +1010,7 @@ bool TComboFormControlObj::ValueChanged() const {
 
 void TComboFormControlObj::PaintPicture(ICanvas* canvas, int x1, int y1) {
   const int w = FControl->Width(), h = FControl->Height();
-  DrawFormControlFrame(canvas, x1, y1, x1 + w, y1 + h, FControl->Color(), false, PrintsMono(canvas));
+  DrawFormControlFrame(*canvas, x1, y1, x1 + w, y1 + h, FControl->Color(), false, PrintsMonoBlack(), false, FDocument);
   SetCanvasFont(canvas, FFont);
   const int i = FControl->ItemIndex();
   if (i >= 0 && i < FControl->ItemCount())
@@ -1086,8 +1071,7 @@ bool TCheckBoxFormControlObj::FocusFrame(int left, int top, ThtRect& r) const {
 
 void TCheckBoxFormControlObj::PaintPicture(ICanvas* canvas, int x1, int y1) {
   const int w = FControl->Width(), h = FControl->Height();
-  const bool mono = PrintsMono(canvas);
-  DrawFormControlFrame(canvas, x1, y1, x1 + w, y1 + h, Disabled && !mono ? kBtnFace : 0xFFFFFF, false, mono);
+  DrawFormControlFrame(*canvas, x1, y1, x1 + w, y1 + h, 0xFFFFFF, Disabled, PrintsMonoBlack(), false, FDocument);
   if (Checked()) {
     const int m = y1 + h / 2;
     canvas->SetPen(0, 1);
@@ -1162,6 +1146,14 @@ void TRadioButtonFormControlObj::SaveContents() {
 
 bool TRadioButtonFormControlObj::ValueChanged() const {
   return Checked() != WasChecked;
+}
+
+void TRadioButtonFormControlObj::MatchBackground() {
+  // A radio button's window shows the colour of what lies behind it: its cell's background, else the page's.
+  const TColor color = FOwnerCell && FOwnerCell->BkGnd ? FOwnerCell->BkColor
+                       : FDocument                     ? FDocument->BackGround
+                                                       : NoColor;
+  if (color != NoColor && FControl->Color() != color) FControl->SetColor(color);
 }
 
 bool TRadioButtonFormControlObj::FocusFrame(int left, int top, ThtRect& r) const {

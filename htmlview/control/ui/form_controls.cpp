@@ -138,6 +138,11 @@ class TQtFormWidget : public IFormWidget {
     p.setColor(QPalette::Window, ToQColor(value));
     FInner->setPalette(p);
     if (FKind == fwPanel) FInner->setAutoFillBackground(true);
+    if (FKind == fwRadio && FOuter && FOuter != FInner) {
+      // The radio button's panel shows the colour around the button.
+      FOuter->setPalette(p);
+      FOuter->setAutoFillBackground(true);
+    }
   }
   void SetFont(const ThtFont& font) override {
     if (!FInner) return;

@@ -695,5 +695,64 @@ TEST_F(DocumentDraw, OnABlackAndWhitePrinterTextPrintsBlack) {
   EXPECT_FALSE(canvas.Monochrome());
 }
 
+// A picture inside a bordered span widens its box: the right border stands after the text behind it.
+TEST_F(DocumentDraw, APictureInsideABorderedSpanWidensItsBox) {
+  Load(
+      u"<p style='margin:0'>aa <img alt='' width=20 height=8> <span style='border:2px solid #0000ff'>b<img "
+      u"alt='' width=30 height=8>c</span> dd</p>");
+  TSection* t = FirstText();
+  ASSERT_NE(t, nullptr);
+  const QImage img = Paint(300, 60);
+  const ThtLineRec& line = t->Lines[0];
+  const int y = line.DrawY + line.LineHt / 2;
+  const int b = static_cast<int>(t->BuffS.find(u'b'));
+  int xb = 0, xe = 0, ty = 0;
+  ASSERT_TRUE(t->CursorToXY(nullptr, t->StartCurs + b, xb, ty));
+  ASSERT_TRUE(t->CursorToXY(nullptr, t->StartCurs + b + 3, xe, ty));  // after "b", the picture and "c"
+  std::vector<int> xs;
+  for (int x = 0; x < 300; ++x)
+    if (img.pixel(x, y) == qRgb(0, 0, 255)) xs.push_back(x);
+  EXPECT_EQ(xs, (std::vector<int>{xb - 2, xb - 1, xe, xe + 1}));
+  EXPECT_GT(xe - xb, 30);
+}
+
+// A bordered span that ends its paragraph, a table cell or the page is closed on the right.
+TEST_F(DocumentDraw, ABorderedSpanAtTheEndOfItsTextIsClosed) {
+  for (const char16_t* html :
+       {u"<p style='margin:0'>aa <span style='border:2px solid #0000ff'>bb</span></p><p>next</p>",
+        u"<table cellspacing=0><tr><td>aa <span style='border:2px solid "
+        u"#0000ff'>bb</span></td><td>cc</td></tr></table>",
+        u"<p style='margin:0'>aa <span style='border:2px solid #0000ff'>bb</span>"}) {
+    SCOPED_TRACE(test::Utf8(html));
+    SetUp();
+    Load(html);
+    const QImage img = Paint(300, 60);
+    std::vector<TSection*> texts;
+    std::function<void(const TCellBasic&)> walk = [&](const TCellBasic& cell) {
+      for (TSectionBase* s : cell) {
+        if (auto* t = dynamic_cast<TSection*>(s)) texts.push_back(t);
+        if (auto* b = dynamic_cast<TBlock*>(s)) walk(*b->MyCell);
+        if (auto* tb = dynamic_cast<TTableBlock*>(s); tb && tb->Table)
+          for (auto& row : tb->Table->Rows)
+            for (int i = 0; i < row->Count(); ++i)
+              if (auto* c = dynamic_cast<TCellObj*>((*row)[i]); c && c->FCell) walk(*c->FCell);
+      }
+    };
+    walk(*doc);
+    ASSERT_FALSE(texts.empty());
+    TSection* t = texts[0];
+    const ThtLineRec& line = t->Lines[0];
+    const int y = line.DrawY + line.LineHt / 2;
+    const int b = static_cast<int>(t->BuffS.find(u'b'));
+    int xb = 0, xe = 0, ty = 0;
+    ASSERT_TRUE(t->CursorToXY(nullptr, t->StartCurs + b, xb, ty));
+    ASSERT_TRUE(t->CursorToXY(nullptr, t->StartCurs + b + 2, xe, ty));
+    std::vector<int> xs;
+    for (int x = 0; x < 300; ++x)
+      if (img.pixel(x, y) == qRgb(0, 0, 255)) xs.push_back(x);
+    EXPECT_EQ(xs, (std::vector<int>{xb - 2, xb - 1, xe, xe + 1}));
+  }
+}
+
 }  // namespace
 }  // namespace tidewell::htmlview

@@ -654,5 +654,18 @@ TEST_F(FormViewerTest, PrintedRadioButtonsHaveATwoToneEdge) {
   EXPECT_EQ(m.pixel(bx + 2, by + 2), white) << "white inside, not filled black";
 }
 
+// A radio button's window takes the colour of what lies behind it: its cell's background, else the page's.
+TEST_F(FormViewerTest, ARadioButtonTakesItsCellsOrThePagesBackground) {
+  Load(
+      u"<body bgcolor=#ffff00><input type=radio name=a><table><tr><td bgcolor=#00ff00><input type=radio name=b>"
+      u"</td></tr></table></body>");
+  EXPECT_EQ(control(0)->TheControl()->Color(), TColor{0x00FFFF});  // yellow (blue, green, red from high to low)
+  EXPECT_EQ(control(1)->TheControl()->Color(), TColor{0x00FF00});
+  QWidget* panel = NativeWidget(control(1)->TheControl())->parentWidget();
+  ASSERT_NE(panel, nullptr);
+  const QImage shot = panel->grab().toImage();
+  EXPECT_EQ(shot.pixel(0, 0), qRgb(0, 255, 0));
+}
+
 }  // namespace
 }  // namespace tidewell::htmlview
