@@ -515,6 +515,8 @@ void TDocViewer::SetDefPreFontName(std::u16string_view value) {
 
 void TDocViewer::SetHtOptions(TDocViewerOptions value) {
   if (value == FOptions) return;
+  // A focused link or control shows the change of its focus rectangle at once.
+  if ((value ^ FOptions) & OptionBit(htNoFocusRect)) FPaintPanel->update();
   FOptions = value;
   // The document keeps what it draws by: its copies (printing, Draw, MakeBitmap) are made with these flags,
   // and a picture of the page shows table colours whenever the page's backgrounds are printed at all.
