@@ -57,6 +57,22 @@ class DocumentDraw : public PaintedDocumentTest {
     walk(*doc);
     return out;
   }
+  // The text sections in document order, those of blocks and of table cells included.
+  std::vector<TSection*> TextSections() {
+    std::vector<TSection*> out;
+    std::function<void(const TCellBasic&)> walk = [&](const TCellBasic& cell) {
+      for (TSectionBase* s : cell) {
+        if (auto* t = dynamic_cast<TSection*>(s)) out.push_back(t);
+        if (auto* b = dynamic_cast<TBlock*>(s)) walk(*b->MyCell);
+        if (auto* tb = dynamic_cast<TTableBlock*>(s); tb && tb->Table)
+          for (auto& row : tb->Table->Rows)
+            for (int i = 0; i < row->Count(); ++i)
+              if (auto* c = dynamic_cast<TCellObj*>((*row)[i]); c && c->FCell) walk(*c->FCell);
+      }
+    };
+    walk(*doc);
+    return out;
+  }
   QImage PaintArea(int width, int imageHeight, const ThtRect& area) {
     QImage img(width, imageHeight, QImage::Format_RGB32);
     img.fill(Qt::white);
@@ -556,18 +572,7 @@ TEST_F(DocumentDraw, BorderedSpansOfALongPageSitAroundTheirTextInEveryWindow) {
       u"end</td></tr></table>";
   Load(html);
   const QRgb blue = qRgb(0, 0, 255);
-  std::vector<TSection*> cells;
-  std::function<void(const TCellBasic&)> walk = [&](const TCellBasic& cell) {
-    for (TSectionBase* s : cell) {
-      if (auto* t = dynamic_cast<TSection*>(s)) cells.push_back(t);
-      if (auto* b = dynamic_cast<TBlock*>(s)) walk(*b->MyCell);
-      if (auto* tb = dynamic_cast<TTableBlock*>(s); tb && tb->Table)
-        for (auto& row : tb->Table->Rows)
-          for (int i = 0; i < row->Count(); ++i)
-            if (auto* c = dynamic_cast<TCellObj*>((*row)[i]); c && c->FCell) walk(*c->FCell);
-    }
-  };
-  walk(*doc);
+  const std::vector<TSection*> cells = TextSections();
   ASSERT_EQ(cells.size(), 41u);
   const int windowH = 150;
   std::vector<QImage> first;
@@ -727,18 +732,7 @@ TEST_F(DocumentDraw, ABorderedSpanAtTheEndOfItsTextIsClosed) {
     SetUp();
     Load(html);
     const QImage img = Paint(300, 60);
-    std::vector<TSection*> texts;
-    std::function<void(const TCellBasic&)> walk = [&](const TCellBasic& cell) {
-      for (TSectionBase* s : cell) {
-        if (auto* t = dynamic_cast<TSection*>(s)) texts.push_back(t);
-        if (auto* b = dynamic_cast<TBlock*>(s)) walk(*b->MyCell);
-        if (auto* tb = dynamic_cast<TTableBlock*>(s); tb && tb->Table)
-          for (auto& row : tb->Table->Rows)
-            for (int i = 0; i < row->Count(); ++i)
-              if (auto* c = dynamic_cast<TCellObj*>((*row)[i]); c && c->FCell) walk(*c->FCell);
-      }
-    };
-    walk(*doc);
+    const std::vector<TSection*> texts = TextSections();
     ASSERT_FALSE(texts.empty());
     TSection* t = texts[0];
     const ThtLineRec& line = t->Lines[0];
