@@ -75,6 +75,20 @@ class ICanvas {
   virtual void Ellipse(const CanvasRect& r) = 0;
   virtual void MoveTo(int x, int y) = 0;
   virtual void LineTo(int x, int y) = 0;
+  // The focus rectangle of the window system: every other pixel of the rectangle's outline inverted (drawn
+  // twice it is gone), the right and bottom edges excluded as for the other rectangles. A canvas that cannot
+  // invert what it has painted draws those pixels black.
+  virtual void DrawFocusRect(const CanvasRect& r) {
+    const int token = Save();
+    SetBrush(clBlack);
+    for (int x = r.Left; x < r.Right; ++x)
+      for (int y : {r.Top, r.Bottom - 1})
+        if (((x + y) & 1) == 0) FillRect({x, y, x + 1, y + 1});
+    for (int y = r.Top + 1; y < r.Bottom - 1; ++y)
+      for (int x : {r.Left, r.Right - 1})
+        if (((x + y) & 1) == 0) FillRect({x, y, x + 1, y + 1});
+    Restore(token);
+  }
 
   // The clip: narrowed to a rectangle, or opened to the whole surface.
   virtual void IntersectClipRect(const CanvasRect& r) = 0;
@@ -113,6 +127,9 @@ class ICanvas {
   virtual void DrawBitmap(const CanvasRect& dest, const CanvasBitmap& bitmap, const CanvasRect& src) {
     (void)dest, (void)bitmap, (void)src;
   }
+
+  // The device shows two colours only (one bit a pixel: a black-and-white printer or bitmap).
+  virtual bool Monochrome() const { return false; }
 
   // The window origin: logical (x, y) appears at device (0, 0).
   virtual void SetWindowOrg(int x, int y) = 0;

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "htmlview/htmlview_library.h"
@@ -25,13 +26,18 @@ inline benchmark::Counter MicrosecondsPer(int units) {
                             benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-inline int RunOffscreenHtmlViewBenchmarks(int argc, char** argv) {
+// `prepare` runs once the application and the viewer's fonts are there (a benchmark of the viewer control
+// starts its layer there), `finish` after the benchmarks, while the application still exists.
+inline int RunOffscreenHtmlViewBenchmarks(int argc, char** argv, const std::function<void()>& prepare = {},
+                                          const std::function<void()>& finish = {}) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
   htmlview::InitHtmlView();
   htmlview::InitHtmlViewUi();
+  if (prepare) prepare();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
+  if (finish) finish();
   htmlview::FinalizeHtmlViewUi();
   return 0;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "htmlview/images/dither.h"
+
 namespace tidewell::htmlview {
 namespace {
 
@@ -68,6 +70,7 @@ uint8_t ScreenColorBitsFor(int bitsPerPixel) {
 void InitGraphicsState(int screenBitsPerPixel) {
   State() = ThtGraphicsState{};
   State().ScreenColorBits = ScreenColorBitsFor(screenBitsPerPixel);
+  SetSharedPalette(State().ScreenColorBits == 8 ? MakeSharedPalette() : TPalette{});
 }
 
 std::u16string UpperAscii(std::u16string_view s) {

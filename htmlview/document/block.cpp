@@ -713,6 +713,12 @@ unsigned TBlock::GetURL(ICanvas* canvas, int x, int y, ThtUrlHit& hit) {
   return hit.Result;
 }
 
+void TBlock::CopySelectedText() {
+  MyCell->CopySelectedText();
+  if (GetSymbol() == PSy && FDocument && FDocument->CB && FDocument->SelE > StartCurs + Len)
+    FDocument->CB->AddText(u"\r\n");
+}
+
 void TBlock::AddSectionsToList() {
   if (FDisplay != pdNone) MyCell->AddSectionsToList();
 }

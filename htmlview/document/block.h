@@ -59,8 +59,9 @@ class TBlock : public TBlockBase {
   bool PtInObject(int x, int y, TSectionBase*& obj, int& ix, int& iy) override;
   unsigned GetURL(ICanvas* canvas, int x, int y, ThtUrlHit& hit) override;
   void AddSectionsToList() override;
-  // The selected text of the children (tables and nested blocks included).
-  void CopySelectedText() override { MyCell->CopySelectedText(); }
+  // The selected text of the children (tables and nested blocks included); a paragraph the selection goes on
+  // past ends in an empty line.
+  void CopySelectedText() override;
 
   // While printing: true when the block must start the next page (the page bottom has been moved up to it);
   // asked after the page-break properties.

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "htmlview/css/css_keywords.h"
-#include "htmlview/document/inline_list.h"
+#include "htmlview/document/compact_list.h"
 #include "htmlview/document/node_pool.h"
 #include "htmlview/text/font_cache.h"
 
@@ -161,7 +161,7 @@ class TFontList {
   auto end() const { return FItems.end(); }
 
  private:
-  TInlineList<std::unique_ptr<TFontObj>> FItems;  // mostly one run (a table cell's text): kept inline
+  TCompactList<std::unique_ptr<TFontObj>> FItems;  // mostly one run (a table cell's text): kept inline
 };
 
 }  // namespace tidewell::htmlview

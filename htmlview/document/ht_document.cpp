@@ -1,6 +1,7 @@
 #include "htmlview/document/ht_document.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "htmlview/css/css_units.h"
 #include "htmlview/document/border_draw.h"
@@ -64,7 +65,7 @@ ThtDocument::ThtDocument() : TCell(this, nullptr) {
   Styles = std::make_unique<THtmlStyleList>(this, FUseQuirksMode);
   PositionList = std::make_unique<TSectionBaseList>(false);
   TabOrderList = std::make_unique<std::multimap<std::string, ThtTabControl*>>();
-  InlineList = std::make_shared<std::vector<ThtInlineRec>>();
+  InlineList = std::make_shared<TInlineList>(this);
   Forms = std::make_unique<TDocumentForms>(this);
 }
 
@@ -112,7 +113,7 @@ void ThtDocument::Clear() {
   if (!IsCopyDoc) {
     IDNameList->Clear();
     PositionList->ClearSections();
-    InlineList->clear();
+    InlineList->Clear();
   }
   SelB = SelE = 0;
   FNoBreak = false;  // the next document starts wrapping
@@ -194,6 +195,8 @@ int ThtDocument::DoLogic(ICanvas* canvas, int y, int width, int aHeight, int blH
     Forms->HideControls();
   }
   AnimationBeforeLayout();
+  // The layout numbers the characters: the inline borders take their display positions from it.
+  if (InlineList) InlineList->NeedsConverting = true;
   const int h = TCell::DoLogic(canvas, y, width, aHeight, blHt, scrollWidth, curs);
   if (!IsCopyDoc && PositionList && PositionList->Count() == 0) AddSectionsToList();
   AnimationAfterLayout();
@@ -296,19 +299,88 @@ void ThtDocument::ProcessInlines(int sIndex, TProperties& prop, bool start) {
   if (start) {
     ThtInlineRec r;
     r.StartBDoc = sIndex;
-    r.ID = prop.ID;
+    r.IDB = prop.ID;
     ThtVMarginArray vm;
     prop.GetVMarginArray(vm);
     int autoCount = 0;
     ResolveMarginArray(vm, 200, 200, prop.EmSize(), prop.ExSize(), 0, autoCount, r.MargArray, FPixelsPerInch);
-    InlineList->push_back(r);
+    InlineList->Add(r);
   } else {
-    for (auto it = InlineList->rbegin(); it != InlineList->rend(); ++it)
-      if (it->ID == prop.ID) {
-        it->EndBDoc = sIndex;
+    for (int i = InlineList->Count() - 1; i >= 0; --i)
+      if ((*InlineList)[i].IDB == prop.ID) {
+        (*InlineList)[i].EndBDoc = sIndex;
+        InlineList->NeedsConverting = true;
         break;
       }
   }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Inline borders
+
+void TInlineList::Clear() {
+  FItems.clear();
+  FOrder.clear();
+  FMaxEnd.clear();
+  NeedsConverting = true;
+}
+
+int TInlineList::GetStartB(int i) {
+  if (i < 0 || i >= Count()) return 99999999;
+  if (NeedsConverting && Owner) Convert(*Owner);
+  return FItems[static_cast<size_t>(i)].StartB;
+}
+
+int TInlineList::GetEndB(int i) {
+  if (i < 0 || i >= Count()) return 99999999;
+  if (NeedsConverting && Owner) Convert(*Owner);
+  return FItems[static_cast<size_t>(i)].EndB;
+}
+
+void TInlineList::Convert(ThtDocument& doc) {
+  NeedsConverting = false;
+  if (FItems.empty()) return;
+  // The text sections in document order: the position list's walk, into a list of this conversion's own
+  // (the document's position list is made once and a print copy has none).
+  std::unique_ptr<TSectionBaseList> kept = std::move(doc.PositionList);
+  doc.PositionList = std::make_unique<TSectionBaseList>(false);
+  try {
+    doc.AddSectionsToList();
+  } catch (...) {
+    doc.PositionList = std::move(kept);
+    throw;
+  }
+  std::vector<const TSectionBase*> texts;
+  for (TSectionBase* s : *doc.PositionList)
+    if (s->IsTextSection()) texts.push_back(s);
+  doc.PositionList = std::move(kept);
+  // FindDocPos(p, false) answers from the first section whose text reaches p. For source positions taken in
+  // rising order that section never lies before the one found for the previous position, so one walk over
+  // the sections serves every record: each position is found where the document's own search finds it.
+  std::vector<size_t> bySource(FItems.size());
+  const auto convert = [&](int ThtInlineRec::*source, int ThtInlineRec::*display) {
+    for (size_t i = 0; i < bySource.size(); ++i) bySource[i] = i;
+    std::stable_sort(bySource.begin(), bySource.end(),
+                     [&](size_t a, size_t b) { return FItems[a].*source < FItems[b].*source; });
+    size_t k = 0;
+    for (size_t i : bySource) {
+      int pos = -1;
+      for (; k < texts.size(); ++k)
+        if ((pos = texts[k]->FindDocPos(FItems[i].*source, false)) >= 0) break;
+      FItems[i].*display = pos >= 0 ? pos : doc.Len;
+    }
+  };
+  convert(&ThtInlineRec::StartBDoc, &ThtInlineRec::StartB);
+  convert(&ThtInlineRec::EndBDoc, &ThtInlineRec::EndB);
+  for (ThtInlineRec& r : FItems)
+    if (r.StartB == r.EndB) --r.StartB;
+  FOrder.resize(FItems.size());
+  for (size_t i = 0; i < FOrder.size(); ++i) FOrder[i] = i;
+  std::stable_sort(FOrder.begin(), FOrder.end(),
+                   [&](size_t a, size_t b) { return FItems[a].StartB < FItems[b].StartB; });
+  FMaxEnd.resize(FOrder.size());
+  int maxEnd = INT_MIN;
+  for (size_t k = 0; k < FOrder.size(); ++k) FMaxEnd[k] = maxEnd = std::max(maxEnd, FItems[FOrder[k]].EndB);
 }
 
 void ThtDocument::CancelActives() {

@@ -6,6 +6,8 @@
 // Images, animation, forms, maps and embedded panels of the document belong to the layers that bring those
 // objects; this object holds what the tree and the text need.
 
+#include <algorithm>
+#include <climits>
 #include <functional>
 #include <map>
 #include <memory>
@@ -63,12 +65,64 @@ class THtmlStyleList : public TStyleList {
   ThtDocument* Document;
 };
 
-// One inline element with borders: where it starts and ends in source positions.
+// One inline element with borders: its first character and the position after its last, as the parser
+// recorded them (source positions) and as the laid-out document numbers them (display positions).
 struct ThtInlineRec {
+  int StartB = 0, EndB = 0;
+  int IDB = 0;
   int StartBDoc = 0;
-  int EndBDoc = 999999;
-  int ID = 0;
+  int EndBDoc = INT_MAX;  // never closed: it runs to the end of the document
   ThtMarginArray MargArray;
+};
+
+// The document's inline elements with borders, in the order the parser met them. Their display positions
+// are made from the source positions once per layout (a layout may number the characters anew), in one walk
+// over the document's text sections, and each line that is painted asks only for the elements it overlaps:
+// a page of many bordered elements costs what the page costs, not its lines times its elements.
+class TInlineList {
+ public:
+  explicit TInlineList(ThtDocument* owner) : Owner(owner) {}
+  // Empties the list; the next question converts again.
+  void Clear();
+  void Add(const ThtInlineRec& r) {
+    FItems.push_back(r);
+    NeedsConverting = true;
+  }
+  int Count() const { return static_cast<int>(FItems.size()); }
+  bool empty() const { return FItems.empty(); }
+  ThtInlineRec& operator[](int i) { return FItems[static_cast<size_t>(i)]; }
+  const ThtInlineRec& operator[](int i) const { return FItems[static_cast<size_t>(i)]; }
+  std::vector<ThtInlineRec>::iterator begin() { return FItems.begin(); }
+  std::vector<ThtInlineRec>::iterator end() { return FItems.end(); }
+  // StartB or EndB of record i, converted through Owner first when needed; 99999999 outside the list.
+  int GetStartB(int i);
+  int GetEndB(int i);
+  // Makes StartB and EndB from the source positions with `doc`'s laid-out tree (a print copy shares the list
+  // of the document it was copied from, and converts with its own tree: the two number their characters
+  // alike). StartB is FindDocPos(StartBDoc, false), EndB FindDocPos(EndBDoc, false); an element whose two
+  // positions meet is widened back by one character.
+  void Convert(ThtDocument& doc);
+  // Calls f(record) for every converted record whose [StartB, EndB) meets [start, end), by StartB (in list
+  // order among equals).
+  template <class F>
+  void ForEachOverlapping(int start, int end, F&& f) {
+    // By StartB, every record whose range reaches past `start` lies at or after the first one whose running
+    // maximum of EndB does; the walk stops at the first record that starts at or after `end`.
+    auto it = std::upper_bound(FMaxEnd.begin(), FMaxEnd.end(), start);
+    for (size_t k = static_cast<size_t>(it - FMaxEnd.begin()); k < FOrder.size(); ++k) {
+      ThtInlineRec& r = FItems[FOrder[k]];
+      if (r.StartB >= end) break;
+      if (r.EndB > start) f(r);
+    }
+  }
+
+  bool NeedsConverting = true;
+  ThtDocument* Owner;
+
+ private:
+  std::vector<ThtInlineRec> FItems;
+  std::vector<size_t> FOrder;  // the records by StartB (list order among equals)
+  std::vector<int> FMaxEnd;    // the largest EndB of FOrder[0..k]
 };
 
 // The three parts of the viewer whose colours may follow the application's visual style: text, the page and
@@ -162,6 +216,8 @@ class ThtDocument : public TCell {
   int SelB = 0, SelE = 0;
   // Paint a thin caret at SelB when the viewer shows no system caret.
   bool ShowDummyCaret = false;
+  // The viewer's answer whether a focused link gets a focus rectangle (none: it does).
+  std::function<bool()> ShowFocusRect;
   // Printing: where the current page must be cut (document y), and whether it was moved up by a table.
   int PageBottom = 0;
   bool PageShortened = false;
@@ -193,7 +249,8 @@ class ThtDocument : public TCell {
   bool NoOutput = false;
   std::unique_ptr<std::multimap<std::string, ThtTabControl*>> TabOrderList;
   bool FirstPageItem = true, StopTab = false;
-  std::shared_ptr<std::vector<ThtInlineRec>> InlineList;
+  // Shared with the print copies made from this document.
+  std::shared_ptr<TInlineList> InlineList;
   int TableNestLevel = 0;
   // The placeholders this document's table grids took from the budget they share, beyond each table's own
   // allowance (see kMaxDocumentGridPlaceholders); a new page (Clear) starts again at 0.

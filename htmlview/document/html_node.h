@@ -15,9 +15,9 @@
 #include "htmlview/css/css_keywords.h"
 #include "htmlview/css/css_properties.h"
 #include "htmlview/css/css_value.h"
+#include "htmlview/document/compact_list.h"
 #include "htmlview/document/font_obj.h"
 #include "htmlview/document/indent_manager.h"
-#include "htmlview/document/inline_list.h"
 #include "htmlview/document/node_pool.h"
 #include "htmlview/parser/vocabulary.h"
 #include "platform/canvas.h"
@@ -243,7 +243,7 @@ class TSectionBaseList {
   auto end() const { return FItems.end(); }
 
  protected:
-  TInlineList<TSectionBase*> FItems;  // mostly one section in a table cell: kept inline
+  TCompactList<TSectionBase*> FItems;  // mostly one section in a table cell: kept inline
   bool FOwns;
 };
 

@@ -138,6 +138,8 @@ TSection::TSection(TCellBasic* parent, const TSection& s) : TSectionBase(parent,
   Len = s.Len;
   BuffS = s.BuffS;
   Brk = s.Brk;
+  // The source positions go along: a copy finds its inline borders' characters by them.
+  SIndexList = s.SIndexList;
   Fonts.CreateCopy(this, s.Fonts);
   Images.CreateCopy(parent, &s.Images);
   FormControls.CreateCopy(parent, &s.FormControls);
@@ -501,14 +503,22 @@ int TSection::FindStringR(int from, const std::u16string& toFind, bool matchCase
 void TSection::CopySelectedText() {
   if (!FDocument || !FDocument->CB) return;
   const int b = std::max(FDocument->SelB, StartCurs) - StartCurs;
-  const int e = std::min(FDocument->SelE, StartCurs + Len) - StartCurs;
+  int e = std::min(FDocument->SelE, StartCurs + Len) - StartCurs;
+  // The closing space the section's text ends in is no text of the page.
+  if (e == Len && Len > 0 && BuffS[static_cast<size_t>(Len - 1)] == u' ' && WhiteSpaceStyle != wsPreWrap) --e;
+  bool added = false;
   for (int i = b; i < e; ++i) {
     const char16_t c = BuffS[static_cast<size_t>(i)];
     if (c == BreakMark)
       FDocument->CB->AddText(u"\r\n");
     else if (c != FormControlMark && c != ObjectMark)
       FDocument->CB->AddText(std::u16string_view(&c, 1));
+    else
+      continue;
+    added = true;
   }
+  // The selection goes on past this text: what follows starts a line of its own.
+  if (added && FDocument->SelE > StartCurs + Len) FDocument->CB->AddText(u"\r\n");
 }
 
 bool TSection::PtInObject(int x, int y, TSectionBase*& obj, int& ix, int& iy) {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "htmlview/document/border_draw.h"
+#include "htmlview/document/compact_list.h"
 #include "htmlview/document/floating_obj.h"
 #include "htmlview/document/font_obj.h"
 #include "htmlview/document/html_node.h"
-#include "htmlview/document/inline_list.h"
 #include "htmlview/document/text_measure.h"
 #include "htmlview/text/token_obj.h"
 
@@ -119,8 +119,8 @@ class TSection : public TSectionBase {
   // Runs of source positions: from character Pos on, character Pos + j came from source index
   // Index + j * SourceStep. Two-byte text advances by 2 per character, and the closing space follows the last
   // character by 1, so a cell's text is mostly two runs: kept inline.
-  TInlineList<ThtIndexObj, 2> SIndexList;
-  TInlineList<ThtLineRec> Lines;  // a cell's text is mostly one line: kept inline
+  TCompactList<ThtIndexObj, 2> SIndexList;
+  TCompactList<ThtLineRec> Lines;  // a cell's text is mostly one line: kept inline
   std::vector<int> XP;
   bool AnchorName = false;
   uint8_t SourceStep = 1;  // see SIndexList
@@ -145,6 +145,11 @@ class TSection : public TSectionBase {
   void DrawLineText(ICanvas* canvas, ThtLineRec& line, int x, int y, int yOff, const ThtRect& aRect,
                     TIndentManager* iMgr);
   void BuildLineBorders(ThtLineRec& line, int x, int y);
+  // The thin caret the document draws itself (ShowDummyCaret): one pixel wide over the run's font cell.
+  void DrawDummyCaret(ICanvas* canvas, const TFontObj& run, int x, int baseline) const;
+  // How far from the line's start the character at pos stands: the text before it (justified) and the
+  // pictures and controls in the flow before it.
+  int LineOffset(const ThtLineRec& line, int pos, std::vector<int>& adv) const;
   // Per-character advances of [start, start + n) on a line, justification extra included; returns the total.
   int LineAdvances(const ThtLineRec& line, int start, int n, std::vector<int>& out) const;
   void MeasureInlineObjects(TFloatingObjList& list, int availableWidth, int availableHeight, int& min, int& max);

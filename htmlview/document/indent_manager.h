@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "htmlview/document/inline_list.h"
+#include "htmlview/document/compact_list.h"
 
 namespace tidewell::htmlview {
 
@@ -23,7 +23,7 @@ struct TIndentRec {
 };
 
 // The bands of one side (a table cell's own layout sets one edge a side: kept inline).
-using TIndentList = TInlineList<TIndentRec>;
+using TIndentList = TCompactList<TIndentRec>;
 
 class TIndentManager {
  public:

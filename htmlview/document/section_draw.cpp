@@ -66,6 +66,14 @@ int TSection::LineAdvances(const ThtLineRec& line, int start, int n, std::vector
   return total;
 }
 
+int TSection::LineOffset(const ThtLineRec& line, int pos, std::vector<int>& adv) const {
+  int w = LineAdvances(line, line.Start, pos - line.Start, adv);
+  for (int p = line.Start; p < pos; ++p)
+    if (IsMarkChar(BuffS[static_cast<size_t>(p)]))
+      if (TFloatingObj* o = ObjectAt(p); o && o->IsInFlow()) w = SatAdd(w, o->TotalWidth());
+  return w;
+}
+
 int TSection::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr, int x, int, int) {
   const int result = YDraw + SectionHeight;
   ThtDocument* doc = FDocument;
@@ -146,6 +154,8 @@ void TSection::DrawLineText(ICanvas* canvas, ThtLineRec& line, int x0, int y, in
   std::vector<int> adv;
   std::u16string text;
   int p = line.Start;
+  const TFontObj* lastRun = nullptr;
+  int lastBaseline = 0;
   while (p < end) {
     const char16_t c = BuffS[static_cast<size_t>(p)];
     TFontObj* fo = Fonts.GetFontObjAt(p);
@@ -190,13 +200,17 @@ void TSection::DrawLineText(ICanvas* canvas, ThtLineRec& line, int x0, int y, in
       bg = textColor;
       opaque = true;
     }
+    // On paper: a black-and-white printer shows every colour but white as black (PrintMonoBlack), and
+    // without table backgrounds text too light for white paper turns grey.
+    if (doc->Printing && doc->PrintMonoBlack && canvas->Monochrome() && (fg & 0xFFFFFF) != 0xFFFFFF) fg = 0;
     if (doc->Printing && !doc->PrintTableBackground && (fg & 0xE0E0) == 0xE0E0) fg = 0xA0A0A0;
     int baseline = y - line.Descent - yOff;
     if (fo->SScript == aSub)
       baseline += fo->Descent / 2 + 1;
     else if (fo->SScript == aSuper)
       baseline -= fo->FontHeight / 3;
-    if (!doc->NoOutput && font.Height != 0 && font.Color != NoColor && drawN > 0) {
+    const bool drawn = !doc->NoOutput && font.Height != 0 && font.Color != NoColor && drawN > 0;
+    if (drawn) {
       tidewell::CanvasFont cf;
       cf.Name = css::ToUtf8(font.Name);
       cf.PixelHeight = std::abs(font.Height);
@@ -221,31 +235,45 @@ void TSection::DrawLineText(ICanvas* canvas, ThtLineRec& line, int x0, int y, in
       } else {
         canvas->ExtTextOut(x, baseline, nullptr, text, adv.data());
       }
-      if (doc->LinkDrawnEvent && !fo->Url().URL.empty())
-        doc->LinkDrawnEvent(
-            doc->LinkPage, fo->Url().URL, fo->Url().Target,
-            ThtRect{x, baseline + fo->Descent - fo->FontHeight, SatAdd(x, total), baseline + fo->Descent});
     }
-    if (doc->ShowDummyCaret && !selected && p == s1 && !doc->NoOutput) {
-      canvas->SetBrush(CanvasColor(doc->ThemedColorToRGB(font.Color, htseFont)));
-      canvas->FillRect({x, baseline + fo->Descent - fo->FontHeight, x + 1, baseline + fo->Descent});
+    if (doc->ShowDummyCaret && !selected && p == s1 && !doc->NoOutput) DrawDummyCaret(canvas, *fo, x, baseline);
+    // The run's font cell, one pixel wider than its text.
+    const ThtRect cell{x, baseline + fo->Descent - fo->FontHeight, SatAdd(SatAdd(x, total), 1), baseline + fo->Descent};
+    // The keyboard-focused link: the platform's focus rectangle around each of its runs (drawn with a white
+    // brush and black text, so that its dots invert what lies below).
+    if (fo->Active && !IsCopy() && !doc->NoOutput && (!doc->ShowFocusRect || doc->ShowFocusRect())) {
+      canvas->SetBrush(clWhite);
+      canvas->SetBkColor(clWhite);
+      canvas->DrawFocusRect({cell.Left, cell.Top, cell.Right, cell.Bottom});
     }
+    if (doc->LinkDrawnEvent && IsCopy() && drawn && !fo->Url().URL.empty())
+      doc->LinkDrawnEvent(doc->LinkPage, fo->Url().URL, fo->Url().Target, cell);
     x = ExtentAdd(x, SatAdd(total, fo->Overhang));
     p += k;
+    lastRun = fo;
+    lastBaseline = baseline;
   }
+  // With the selection's start at the end of the document, the caret stands after the last run of its text.
+  if (doc->ShowDummyCaret && lastRun && !doc->NoOutput && &line == &Lines.back() && s1 == Len && doc->SelB == doc->Len)
+    DrawDummyCaret(canvas, *lastRun, x, lastBaseline);
+}
+
+void TSection::DrawDummyCaret(ICanvas* canvas, const TFontObj& run, int x, int baseline) const {
+  canvas->SetBrush(CanvasColor(FDocument->ThemedColorToRGB(run.TheFont->Color, htseFont)));
+  canvas->FillRect({x, baseline + run.Descent - run.FontHeight, x + 1, baseline + run.Descent});
 }
 
 void TSection::BuildLineBorders(ThtLineRec& line, int x, int y) {
   line.BorderList.clear();
   ThtDocument* doc = FDocument;
   if (!doc || !doc->InlineList || doc->InlineList->empty() || line.Ln <= 0) return;
+  TInlineList& inlines = *doc->InlineList;
+  if (inlines.NeedsConverting) inlines.Convert(*doc);
   const int lineStart = StartCurs + line.Start, lineEnd = lineStart + line.Ln;
   std::vector<int> adv;
-  for (const ThtInlineRec& r : *doc->InlineList) {
-    // The element's range in display positions (it was recorded in source positions).
-    const int start = doc->FindDocPos(r.StartBDoc, false);
-    const int end = r.EndBDoc >= 999999 ? doc->Len : doc->FindDocPos(r.EndBDoc, false);
-    if (start < 0 || end <= lineStart || start >= lineEnd || end <= start) continue;
+  inlines.ForEachOverlapping(lineStart, lineEnd, [&](const ThtInlineRec& r) {
+    const int start = r.StartB, end = r.EndB;
+    if (start < 0) return;
     ThtBorderRec b;
     b.MargArray = r.MargArray;
     b.OpenStart = start < lineStart;
@@ -256,14 +284,17 @@ void TSection::BuildLineBorders(ThtLineRec& line, int x, int y) {
     int bEnd = b.BEnd;
     while (bEnd > b.BStart && (BuffS[static_cast<size_t>(bEnd - 1)] == u' ' || BuffS[static_cast<size_t>(bEnd - 1)] == BreakMark))
       --bEnd;
-    const int left = x + line.LineIndent + LineAdvances(line, line.Start, b.BStart - line.Start, adv);
-    const int right = left + LineAdvances(line, b.BStart, bEnd - b.BStart, adv);
+    const auto xOf = [&](int pos) { return x + line.LineIndent + LineOffset(line, pos, adv); };
+    int left = xOf(b.BStart);
+    if (IsMarkChar(BuffS[static_cast<size_t>(b.BStart)]))
+      if (TFloatingObj* o = ObjectAt(b.BStart); o && o->IsInFlow()) left += o->HSpaceL;
+    const int right = std::max(left, xOf(bEnd));
     TFontObj* fo = Fonts.GetFontObjAt(b.BStart);
     const int baseline = y - line.Descent;
     b.BRect = {left, baseline + fo->Descent - fo->FontHeight + 1, right, baseline + fo->Descent};
     b.Measured = true;
     line.BorderList.push_back(b);
-  }
+  });
 }
 
 int TSection::FindCountThatFits(const ThtLineRec& line, int width, int start, int max) const {
@@ -302,10 +333,12 @@ int TSection::FindCursor(ICanvas*, int x, int y, int& xr, int& yr, int& caretHt,
       }
       int n = FindCountThatFits(line, x - line.DrawXX, line.Start, line.Ln);
       std::vector<int> adv;
-      xr = line.DrawXX + LineAdvances(line, line.Start, n, adv);
+      xr = line.DrawXX + LineOffset(line, line.Start + n, adv);
       if (n < line.Ln) {
         LineAdvances(line, line.Start + n, 1, adv);
-        const int w = adv[0];
+        int w = adv[0];
+        if (IsMarkChar(BuffS[static_cast<size_t>(line.Start + n)]))
+          if (TFloatingObj* o = ObjectAt(line.Start + n); o && o->IsInFlow()) w = o->TotalWidth();
         if (x > xr + w / 2) {
           xr += w;
           ++n;
@@ -329,7 +362,7 @@ bool TSection::CursorToXY(ICanvas*, int cursor, int& x, int& y) const {
     if (c >= l.Start && c < l.Start + l.Ln) {
       const int left = l.Drawn ? l.DrawXX : DrawRect.Left + l.LineIndent;
       std::vector<int> adv;
-      x = left + LineAdvances(l, l.Start, c - l.Start, adv);
+      x = left + LineOffset(l, c, adv);
       y = top;
       return true;
     }

@@ -1855,12 +1855,9 @@ int THtmlTable::FindDocPos(int sourcePos, bool prev) const {
 }
 
 void THtmlTable::CopySelectedText() {
-  ThtDocument* doc = FDocument;
-  if (!doc) return;
+  // Each cell's text ends its line when the selection goes on past it (the text sections see to that).
   ForEachCell(*this, false, [&](TCellObj& c, int) {
     c.FCell->CopySelectedText();
-    const int end = c.FCell->StartCurs + c.FCell->Len;
-    if (doc->CB && doc->SelB < end && doc->SelE > end) doc->CB->AddText(u"\r\n");
     return false;
   });
 }

@@ -9,6 +9,9 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "htmlview/document/border_draw.h"
+#include "htmlview/document/ht_document.h"
+
 namespace tidewell::htmlview {
 
 const char16_t* FindSubText(const char16_t* text, const char16_t* sub) {
@@ -197,6 +200,71 @@ int MulDiv(int a, int b, int c) {
   if (2 * std::llabs(r) >= std::llabs(static_cast<int64_t>(c))) q += ((p < 0) != (c < 0)) ? -1 : 1;
   if (q > INT32_MAX || q < INT32_MIN) return -1;
   return static_cast<int>(q);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Drawing helpers
+
+void DrawWrappedText(ICanvas& canvas, int left, int top, int right, int bottom, std::u16string_view text) {
+  if (right <= left || bottom <= top) return;
+  int height = 0, descent = 0;
+  canvas.TextCell(height, descent);
+  const CanvasRect clip{left, top, right, bottom};
+  const int token = canvas.Save();
+  canvas.SetTextAlign(CanvasTextAlign::Top);
+  int y = top;
+  size_t start = 0;
+  while (start < text.size() && y < bottom) {
+    size_t end = start, lastFit = start;
+    while (end < text.size()) {
+      size_t next = text.find(u' ', end + 1);
+      if (next == std::u16string_view::npos) next = text.size();
+      if (canvas.TextExtent(text.substr(start, next - start)) > right - left && lastFit > start) break;
+      lastFit = next;
+      end = next;
+    }
+    if (lastFit == start) lastFit = text.size();
+    canvas.ExtTextOut(left, y, &clip, text.substr(start, lastFit - start), nullptr);
+    y += std::max(1, height);
+    start = lastFit;
+    while (start < text.size() && text[start] == u' ') ++start;
+  }
+  canvas.Restore(token);
+}
+
+void FillRectColor(ICanvas& canvas, int left, int top, int right, int bottom, TColor color) {
+  const int token = canvas.Save();
+  canvas.SetBrush(static_cast<tidewell::TColor>(color & 0xFFFFFF));
+  canvas.FillRect({left, top, right, bottom});
+  canvas.Restore(token);
+}
+
+void DrawFormControlFrame(ICanvas& canvas, int left, int top, int right, int bottom, TColor color, bool disabled,
+                          bool printing, bool raised, const ThtDocument* document) {
+  const auto rgb = [&](TColor c) {
+    return static_cast<tidewell::TColor>(
+        (document ? document->ThemedColorToRGB(c, htseClient) : htmlview::ThemedColorToRGB(c)) & 0xFFFFFF);
+  };
+  const bool mono = printing && canvas.Monochrome();
+  const int token = canvas.Save();
+  const tidewell::TColor fill = mono ? static_cast<tidewell::TColor>(color & 0xFFFFFF)
+                                     : rgb(disabled ? static_cast<TColor>(tidewell::clBtnFace) : color);
+  canvas.SetBrush(fill);
+  canvas.FillRect({left, top, right, bottom});
+  const tidewell::TColor shadow = rgb(static_cast<TColor>(tidewell::clBtnShadow));
+  const tidewell::TColor highlight = rgb(static_cast<TColor>(tidewell::clBtnHighlight));
+  const tidewell::TColor topLeft = mono ? 0 : raised ? highlight : shadow;
+  const tidewell::TColor bottomRight = mono ? 0xC0C0C0 : raised ? shadow : highlight;
+  for (int i = 0; i < (mono ? 1 : 2); ++i) {
+    canvas.SetPen(topLeft);
+    canvas.MoveTo(left + i, bottom - 1 - i);
+    canvas.LineTo(left + i, top + i);
+    canvas.LineTo(right - 1 - i, top + i);
+    canvas.SetPen(bottomRight);
+    canvas.LineTo(right - 1 - i, bottom - 1 - i);
+    canvas.LineTo(left + i, bottom - 1 - i);
+  }
+  canvas.Restore(token);
 }
 
 }  // namespace tidewell::htmlview

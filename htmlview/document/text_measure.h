@@ -12,8 +12,11 @@
 #include <string_view>
 
 #include "htmlview/text/font_cache.h"
+#include "platform/canvas.h"
 
 namespace tidewell::htmlview {
+
+class ThtDocument;
 
 struct ThtSize {
   int cx = 0;
@@ -51,5 +54,19 @@ TSpecWidth ParseSpecWidth(int value, std::u16string_view text);
 
 // The platform's MulDiv: a * b / c rounded half away from zero, -1 for c = 0 or a result beyond 32 bits.
 int MulDiv(int a, int b, int c);
+
+// Drawing helpers of pictures, form controls and embedded controls.
+// Text broken at spaces into lines no wider than the rectangle, written from its top in the canvas's font and
+// clipped to it (the alternative text of a picture).
+void DrawWrappedText(ICanvas& canvas, int left, int top, int right, int bottom, std::u16string_view text);
+// The rectangle filled with a solid brush of `color`; the canvas's brush is put back.
+void FillRectColor(ICanvas& canvas, int left, int top, int right, int bottom, TColor color);
+// A form control's box as a picture: filled with `color` (button face when disabled) with a two-pixel sunken
+// edge inside it (raised: the other way round), colours translated through the document's visual style. While
+// printing on a black-and-white device (one bit a pixel) the edge is one pixel, black at the left and top and
+// silver at the right and bottom, and the box keeps `color` as given, so that what is written in it stays
+// readable (a black box would hide it).
+void DrawFormControlFrame(ICanvas& canvas, int left, int top, int right, int bottom, TColor color, bool disabled,
+                          bool printing, bool raised, const ThtDocument* document);
 
 }  // namespace tidewell::htmlview

@@ -36,22 +36,26 @@ void TPlainFormWidget::SetText(const std::u16string& value) {
                                                                      : value;
 }
 
-std::vector<std::u16string> TPlainFormWidget::DisplayLines() const {
-  // Without a window there are no soft breaks: the lines are the text's own.
+std::vector<std::u16string> TextLines(const std::u16string& text) {
   std::vector<std::u16string> lines;
   std::u16string line;
-  for (size_t i = 0; i < FText.size(); ++i) {
-    const char16_t c = FText[i];
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
     if (c == u'\r' || c == u'\n') {
       lines.push_back(line);
       line.clear();
-      if (c == u'\r' && i + 1 < FText.size() && FText[i + 1] == u'\n') ++i;
+      if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
     } else {
       line.push_back(c);
     }
   }
   if (!line.empty() || lines.empty()) lines.push_back(line);
   return lines;
+}
+
+std::vector<std::u16string> TPlainFormWidget::DisplayLines() const {
+  // Without a window there are no soft breaks: the lines are the text's own.
+  return TextLines(FText);
 }
 
 void TPlainFormWidget::SetItems(const std::vector<std::u16string>& items) {

@@ -129,6 +129,9 @@ class IFormWidget {
   TFormWidgetEvents Events;
 };
 
+// The lines of a text (CR LF, LF or CR end a line; a last line break opens no line of its own).
+std::vector<std::u16string> TextLines(const std::u16string& text);
+
 // Makes the widgets of one document (the viewer's factory puts them on its painting surface).
 class IFormWidgetFactory {
  public:

@@ -1,8 +1,10 @@
 #include "htmlview/forms/forms.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "htmlview/css/css_text.h"
 #include "htmlview/css/css_units.h"
@@ -54,21 +56,22 @@ void SetCanvasFont(ICanvas* canvas, const ThtFont& font) {
   canvas->SetFont(cf);
 }
 
-// A box filled with a colour and a two-pixel sunken (or raised) edge inside it.
-void DrawFormControlFrame(ICanvas* canvas, int x1, int y1, int x2, int y2, TColor color, bool raised) {
-  canvas->SetPen(FormCanvasColor(color));
-  canvas->SetBrush(FormCanvasColor(color));
-  canvas->FillRect({x1, y1, x2, y2});
-  const TColor tl = raised ? kBtnHighlight : kBtnShadow, br = raised ? kBtnShadow : kBtnHighlight;
-  for (int i = 0; i < 2; ++i) {
-    canvas->SetPen(tl);
-    canvas->MoveTo(x1 + i, y2 - 1 - i);
-    canvas->LineTo(x1 + i, y1 + i);
-    canvas->LineTo(x2 - 1 - i, y1 + i);
-    canvas->SetPen(br);
-    canvas->LineTo(x2 - 1 - i, y2 - 1 - i);
-    canvas->LineTo(x1 + i, y2 - 1 - i);
-  }
+// The ring between two circles about (cx, cy) from angle `from` to `to` (degrees, counter-clockwise from the
+// right, as on the screen), filled with `color`.
+void FillArcBand(ICanvas* canvas, double cx, double cy, double outer, double inner, double from, double to,
+                 TColor color) {
+  constexpr int kSteps = 24;
+  constexpr double kRadians = 3.14159265358979323846 / 180.0;
+  std::vector<CanvasPoint> points;
+  points.reserve(2 * (kSteps + 1));
+  const auto at = [&](double r, double a) {
+    return CanvasPoint{static_cast<int>(std::lround(cx + r * std::cos(a * kRadians))),
+                       static_cast<int>(std::lround(cy - r * std::sin(a * kRadians)))};
+  };
+  for (int i = 0; i <= kSteps; ++i) points.push_back(at(outer, from + (to - from) * i / kSteps));
+  for (int i = kSteps; i >= 0; --i) points.push_back(at(inner, from + (to - from) * i / kSteps));
+  canvas->SetBrush(static_cast<tidewell::TColor>(color & 0xFFFFFF));
+  canvas->Polygon(points.data(), static_cast<int>(points.size()));
 }
 
 void DrawTextInRect(ICanvas* canvas, int x, int y, const CanvasRect& clip, std::u16string_view text) {
@@ -502,6 +505,9 @@ void TFormControlObj::DrawInline(ICanvas* canvas, int x, int y, int yBaseline, T
         top = yBaseline + (fo ? fo->Descent : 0) - h - VSpaceB;
         break;
     }
+    // Radio buttons and check boxes sit a little lower in the line (2 and 1 pixels).
+    if (FControl && FControl->Kind() == fwRadio) top += 2;
+    if (FControl && FControl->Kind() == fwCheckBox) top += 1;
   }
   DrawXX = x;
   DrawYY = top + (FDocument ? FDocument->YOff : 0);
@@ -512,11 +518,29 @@ void TFormControlObj::DrawInline1(ICanvas* canvas, int x1, int y1) {
   if (!FControl || Hidden()) return;
   if (!FIsCopy && FControl->OnScreen()) {
     ShowIt = true;
+    MatchBackground();
     if (FControl->Left() != x1 || FControl->Top() != y1) FControl->SetBounds(x1, y1, FControl->Width(), FControl->Height());
     if (!FControl->Visible()) FControl->SetVisible(true);
+    // A focused check box or radio button is shown by a focus rectangle around it, on the page.
+    ThtRect frame;
+    if (Active && canvas && FocusFrame(x1, y1, frame) && FDocument && !FDocument->NoOutput &&
+        (!FDocument->ShowFocusRect || FDocument->ShowFocusRect())) {
+      const int token = canvas->Save();
+      canvas->SetBrush(0xFFFFFF);
+      canvas->DrawFocusRect({frame.Left, frame.Top, frame.Right, frame.Bottom});
+      canvas->Restore(token);
+    }
     return;
   }
   if (canvas && !(FDocument && FDocument->NoOutput)) PaintPicture(canvas, x1, y1);
+}
+
+bool TFormControlObj::PrintsMonoBlack() const {
+  return FDocument && FDocument->PrintMonoBlack;
+}
+
+bool TFormControlObj::PrintsMono(const ICanvas* canvas) const {
+  return PrintsMonoBlack() && canvas && canvas->Monochrome();
 }
 
 bool TFormControlObj::GetSubmission(int, std::u16string& s) {
@@ -650,10 +674,9 @@ void TEditFormControlObj::PaintPicture(ICanvas* canvas, int x1, int y1) {
   const bool border = !FHasBorderStyle;
   const TColor color = FControl->Color();
   if (border) {
-    DrawFormControlFrame(canvas, x1, y1, x1 + w, y1 + h, color, false);
+    DrawFormControlFrame(*canvas, x1, y1, x1 + w, y1 + h, color, false, PrintsMonoBlack(), false, FDocument);
   } else {
-    canvas->SetBrush(FormCanvasColor(color));
-    canvas->FillRect({x1, y1, x1 + w, y1 + h});
+    FillRectColor(*canvas, x1, y1, x1 + w, y1 + h, FormCanvasColor(color));
   }
   const int a = border ? 4 : 2;
   SetCanvasFont(canvas, FFont);
@@ -733,10 +756,10 @@ void TTextAreaFormControlObj::PaintPicture(ICanvas* canvas, int x1, int y1) {
   const int w = FControl->Width(), h = FControl->Height();
   const bool border = !FHasBorderStyle;
   if (border) {
-    DrawFormControlFrame(canvas, x1, y1, x1 + w, y1 + h, FControl->Color(), false);
+    DrawFormControlFrame(*canvas, x1, y1, x1 + w, y1 + h, FControl->Color(), false, PrintsMonoBlack(), false,
+                         FDocument);
   } else {
-    canvas->SetBrush(FormCanvasColor(FControl->Color()));
-    canvas->FillRect({x1, y1, x1 + w, y1 + h});
+    FillRectColor(*canvas, x1, y1, x1 + w, y1 + h, FormCanvasColor(FControl->Color()));
   }
   const int a = border ? 4 : 2;
   SetCanvasFont(canvas, FFont);
@@ -810,13 +833,15 @@ void TButtonFormControlObj::ButtonClick() {
 }
 
 void TButtonFormControlObj::PaintPicture(ICanvas* canvas, int x1, int y1) {
-  // A button with a window prints the window's own picture; failures leave the drawn stand-in.
+  // A button with a window prints the window's own picture (not on a black-and-white printer, which gets a
+  // white raised box); failures leave the drawn stand-in.
+  const bool mono = PrintsMono(canvas);
   try {
-    if (FControl->PaintTo(*canvas, x1, y1)) return;
+    if (!mono && FControl->PaintTo(*canvas, x1, y1)) return;
   } catch (const std::exception&) {
   }
   const int w = FControl->Width(), h = FControl->Height();
-  DrawFormControlFrame(canvas, x1, y1, x1 + w, y1 + h, kBtnFace, true);
+  DrawFormControlFrame(*canvas, x1, y1, x1 + w, y1 + h, mono ? 0xFFFFFF : kBtnFace, false, mono, true, FDocument);
   SetCanvasFont(canvas, FFont);
   const std::u16string caption = FControl->Caption();
   const int tw = TextWidth(caption);
@@ -929,7 +954,7 @@ bool TListBoxFormControlObj::ValueChanged() const {
 
 void TListBoxFormControlObj::PaintPicture(ICanvas* canvas, int x1, int y1) {
   const int w = FControl->Width(), h = FControl->Height();
-  DrawFormControlFrame(canvas, x1, y1, x1 + w, y1 + h, FControl->Color(), false);
+  DrawFormControlFrame(*canvas, x1, y1, x1 + w, y1 + h, FControl->Color(), false, PrintsMonoBlack(), false, FDocument);
   SetCanvasFont(canvas, FFont);
   const int th = TextHeightA();
   const int first = std::max(0, FControl->TopIndex());
@@ -985,7 +1010,7 @@ bool TComboFormControlObj::ValueChanged() const {
 
 void TComboFormControlObj::PaintPicture(ICanvas* canvas, int x1, int y1) {
   const int w = FControl->Width(), h = FControl->Height();
-  DrawFormControlFrame(canvas, x1, y1, x1 + w, y1 + h, FControl->Color(), false);
+  DrawFormControlFrame(*canvas, x1, y1, x1 + w, y1 + h, FControl->Color(), false, PrintsMonoBlack(), false, FDocument);
   SetCanvasFont(canvas, FFont);
   const int i = FControl->ItemIndex();
   if (i >= 0 && i < FControl->ItemCount())
@@ -1039,9 +1064,14 @@ bool TCheckBoxFormControlObj::ValueChanged() const {
   return Checked() != WasChecked;
 }
 
+bool TCheckBoxFormControlObj::FocusFrame(int left, int top, ThtRect& r) const {
+  r = {left - 3, top - 3, left + 16, top + 16};
+  return true;
+}
+
 void TCheckBoxFormControlObj::PaintPicture(ICanvas* canvas, int x1, int y1) {
   const int w = FControl->Width(), h = FControl->Height();
-  DrawFormControlFrame(canvas, x1, y1, x1 + w, y1 + h, Disabled ? kBtnFace : 0xFFFFFF, false);
+  DrawFormControlFrame(*canvas, x1, y1, x1 + w, y1 + h, 0xFFFFFF, Disabled, PrintsMonoBlack(), false, FDocument);
   if (Checked()) {
     const int m = y1 + h / 2;
     canvas->SetPen(0, 1);
@@ -1118,13 +1148,32 @@ bool TRadioButtonFormControlObj::ValueChanged() const {
   return Checked() != WasChecked;
 }
 
+void TRadioButtonFormControlObj::MatchBackground() {
+  // A radio button's window shows the colour of what lies behind it: its cell's background, else the page's.
+  const TColor color = FOwnerCell && FOwnerCell->BkGnd ? FOwnerCell->BkColor
+                       : FDocument                     ? FDocument->BackGround
+                                                       : NoColor;
+  if (color != NoColor && FControl->Color() != color) FControl->SetColor(color);
+}
+
+bool TRadioButtonFormControlObj::FocusFrame(int left, int top, ThtRect& r) const {
+  const int ppi = FDocument ? FDocument->FPixelsPerInch : 96;
+  r = ppi <= 100 ? ThtRect{left - 3, top - 2, left + 16, top + 16} : ThtRect{left - 2, top - 2, left + 18, top + 18};
+  return true;
+}
+
 void TRadioButtonFormControlObj::PaintPicture(ICanvas* canvas, int x1, int y1) {
+  const bool mono = PrintsMono(canvas);
+  const int token = canvas->Save();
   canvas->SetPen(0xFFFFFF);
-  canvas->SetBrush(Disabled ? kBtnFace : 0xFFFFFF);
+  canvas->SetBrush(Disabled && !mono ? kBtnFace : 0xFFFFFF);
   canvas->Ellipse({x1, y1, x1 + 14, y1 + 14});
-  canvas->SetBrush(0, CanvasBrushStyle::Clear);
-  canvas->SetPen(kBtnShadow, 1);
-  canvas->Ellipse({x1, y1, x1 + 14, y1 + 14});
+  // The sunken edge inside the circle: its upper-left half (from the top-right round to the bottom-left) in
+  // the shadow colour two pixels wide, the lower-right half in the highlight colour; one black pixel in mono.
+  const double cx = x1 + 7.0, cy = y1 + 7.0;
+  FillArcBand(canvas, cx, cy, 7.0, mono ? 6.0 : 5.0, 45.0, 225.0, mono ? 0 : kBtnShadow);
+  FillArcBand(canvas, cx, cy, 7.0, mono ? 6.0 : 5.0, 225.0, 405.0, mono ? 0 : kBtnHighlight);
+  canvas->Restore(token);
   if (Checked()) {
     canvas->SetPen(0);
     canvas->SetBrush(0);

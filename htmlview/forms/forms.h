@@ -120,6 +120,15 @@ class TFormControlObj : public TFloatingObj {
   void DoOnChange();
   // Picture of the control for a print copy or a document without windows.
   virtual void PaintPicture(ICanvas*, int, int) {}
+  // The focus rectangle drawn on the page around the control at (left, top) while it has the focus; false
+  // for controls that show their focus themselves.
+  virtual bool FocusFrame(int /*left*/, int /*top*/, ThtRect& /*r*/) const { return false; }
+  // Before the window is shown where the page drew the control: colours that follow the page.
+  virtual void MatchBackground() {}
+  // The document prints "monochrome black": black-and-white devices then take the plain forms.
+  bool PrintsMonoBlack() const;
+  // A print copy drawing on a black-and-white device with PrintMonoBlack.
+  bool PrintsMono(const ICanvas* canvas) const;
   // Height of "A" in the control's font (the unit of its rows).
   int TextHeightA() const;
 
@@ -302,6 +311,7 @@ class TCheckBoxFormControlObj : public TFormControlObj {
   void SaveContents() override;
   bool ValueChanged() const override;
   void PaintPicture(ICanvas* canvas, int x1, int y1) override;
+  bool FocusFrame(int left, int top, ThtRect& r) const override;
 
   bool WasChecked = false, IsChecked = false;
 };
@@ -322,6 +332,8 @@ class TRadioButtonFormControlObj : public TFormControlObj {
   void SaveContents() override;
   bool ValueChanged() const override;
   void PaintPicture(ICanvas* canvas, int x1, int y1) override;
+  bool FocusFrame(int left, int top, ThtRect& r) const override;
+  void MatchBackground() override;
   void RadioClick();
 
   bool WasChecked = false, IsChecked = false;

@@ -48,6 +48,21 @@ TPalette MakeSharedPalette() {
   return p;
 }
 
+namespace {
+TPalette& TheSharedPalette() {
+  static TPalette palette;
+  return palette;
+}
+}  // namespace
+
+const TPalette& SharedPalette() {
+  return TheSharedPalette();
+}
+
+void SetSharedPalette(TPalette palette) {
+  TheSharedPalette() = std::move(palette);
+}
+
 TPalette MakeNetscapePalette() {
   TPalette p;
   for (int i = 0; i < 6; ++i)
@@ -461,7 +476,7 @@ std::unique_ptr<TDibBitmap> MakeReducedBitmap(const TDibBitmap& b, int mode, int
       r->Palette = MakeNetscapePalette();
       break;
     case rmShared:
-      r->Palette = MakeSharedPalette();
+      r->Palette = SharedPalette().empty() ? MakeSharedPalette() : SharedPalette();
       break;
     case rmOptimized:
       r->Palette = MakeOptimizedPalette(source, 256, 8, true);

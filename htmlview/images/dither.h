@@ -27,6 +27,10 @@ const TPalette& DefaultPalette();
 // The 256-entry shared palette of 8-bit screens: the system colours, the 6 x 6 x 6 cube of levels 55, 115,
 // 165, 205, 235, 255 without white (10 to 224), greys (225 on), entry 245 (255, 255, 254).
 TPalette MakeSharedPalette();
+// The palette pictures are reduced to on a screen of 8 bits a pixel: MakeSharedPalette's until the viewer's
+// Palette replaces it; empty on other screens (InitGraphicsState sets it for the screen).
+const TPalette& SharedPalette();
+void SetSharedPalette(TPalette palette);
 TPalette MakeNetscapePalette();
 
 enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };

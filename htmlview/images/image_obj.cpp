@@ -36,32 +36,6 @@ CanvasFont AltCanvasFont(const ThtDocument* doc, TColor color) {
   return f;
 }
 
-// Text broken at spaces into lines no wider than the rectangle, drawn from its top and clipped to it.
-void DrawWrappedText(ICanvas& canvas, const ThtRect& r, std::u16string_view text) {
-  if (r.Right <= r.Left || r.Bottom <= r.Top) return;
-  int height = 0, descent = 0;
-  canvas.TextCell(height, descent);
-  const CanvasRect clip{r.Left, r.Top, r.Right, r.Bottom};
-  int y = r.Top;
-  size_t start = 0;
-  while (start < text.size() && y < r.Bottom) {
-    size_t end = start, lastFit = start;
-    while (end < text.size()) {
-      size_t next = text.find(u' ', end + 1);
-      if (next == std::u16string_view::npos) next = text.size();
-      if (canvas.TextExtent(text.substr(start, next - start)) > r.Right - r.Left && lastFit > start) break;
-      lastFit = next;
-      end = next;
-    }
-    if (lastFit == start) lastFit = text.size();
-    canvas.SetTextAlign(CanvasTextAlign::Top);
-    canvas.ExtTextOut(r.Left, y, &clip, text.substr(start, lastFit - start), nullptr);
-    y += std::max(1, height);
-    start = lastFit;
-    while (start < text.size() && text[start] == u' ') ++start;
-  }
-}
-
 bool IsFallback(const ThtImage* image) {
   return !image || image == PlaceholderImage() || image == ErrorImage();
 }
@@ -338,7 +312,7 @@ void TImageObj::DrawInline(ICanvas* canvas, int x, int y, int yBaseline, TFontOb
       top = yBaseline - AltHeight - VSpaceB;
     if (!FAlt.empty()) {
       canvas->SetFont(AltCanvasFont(doc, ThemedColorToRGB(textColor)));
-      DrawWrappedText(*canvas, {x + 24, top + inset, x + AltWidth - 2, top + AltHeight - 1}, FAlt);
+      DrawWrappedText(*canvas, x + 24, top + inset, x + AltWidth - 2, top + AltHeight - 1, FAlt);
     }
     TColor colors[4];
     const bool printing = doc && doc->Printing;
@@ -356,18 +330,17 @@ void TImageObj::DrawInline(ICanvas* canvas, int x, int y, int yBaseline, TFontOb
     if (MargArray[i] > 0 && MargArray[i] != UnsetInt && MargArray[i] != AutoValue) anyBorder = true;
   if (anyBorder && fallback && !FAlt.empty()) {
     canvas->SetFont(AltCanvasFont(doc, ThemedColorToRGB(textColor)));
-    DrawWrappedText(*canvas, {DrawXX + 24, screenY + inset, DrawXX + AltWidth - 2, screenY + AltHeight - 1}, FAlt);
+    DrawWrappedText(*canvas, DrawXX + 24, screenY + inset, DrawXX + AltWidth - 2, screenY + AltHeight - 1, FAlt);
   }
-  if (fo && fo->Active && !IsCopy()) {
+  if (fo && fo->Active && !IsCopy() && doc && (!doc->ShowFocusRect || doc->ShowFocusRect())) {
     int top = y + VSpaceT;
     if (VertAlign == aMiddle)
       top = middle;
     else if (VertAlign == aBaseline || VertAlign == aBottom)
       top = yBaseline - boxH - VSpaceB;
     const int token = canvas->Save();
-    canvas->SetPen(clBlack, 1, CanvasPenStyle::Dot);
-    canvas->SetBrush(clWhite, CanvasBrushStyle::Clear);
-    canvas->Rectangle({x, top, x + boxW, top + boxH});
+    canvas->SetBrush(clWhite);
+    canvas->DrawFocusRect({x, top, x + boxW, top + boxH});
     canvas->Restore(token);
   }
 }

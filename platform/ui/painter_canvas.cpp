@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainterPath>
 #include <QPolygon>
 #include <QRegion>
@@ -161,6 +162,40 @@ void QPainterCanvas::LineTo(int x, int y) {
   painter_->restore();
   state_.penX = x;
   state_.penY = y;
+}
+
+void QPainterCanvas::DrawFocusRect(const CanvasRect& r) {
+  if (r.Right <= r.Left || r.Bottom <= r.Top) return;
+  QPolygon dots;
+  const auto dot = [&](int x, int y) {
+    if (((x + y) & 1) == 0) dots << QPoint(x, y);
+  };
+  for (int x = r.Left; x < r.Right; ++x) {
+    dot(x, r.Top);
+    if (r.Bottom - 1 > r.Top) dot(x, r.Bottom - 1);
+  }
+  for (int y = r.Top + 1; y < r.Bottom - 1; ++y) {
+    dot(r.Left, y);
+    if (r.Right - 1 > r.Left) dot(r.Right - 1, y);
+  }
+  painter_->save();
+  painter_->setRenderHint(QPainter::Antialiasing, false);
+  painter_->setBrush(Qt::NoBrush);
+  // White xor-ed over a pixel inverts it; an engine without raster operations (a picture, a PDF) gets black.
+  const QPaintEngine* engine = painter_->paintEngine();
+  if (engine && engine->hasFeature(QPaintEngine::RasterOpModes)) {
+    painter_->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    painter_->setPen(QPen(Qt::white, 1));
+  } else {
+    painter_->setPen(QPen(Qt::black, 1));
+  }
+  painter_->drawPoints(dots);
+  painter_->restore();
+}
+
+bool QPainterCanvas::Monochrome() const {
+  const QPaintDevice* device = painter_->device();
+  return device && device->depth() == 1;
 }
 
 void QPainterCanvas::IntersectClipRect(const CanvasRect& r) {

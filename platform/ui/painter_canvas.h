@@ -41,6 +41,8 @@ class QPainterCanvas : public ICanvas {
   void Ellipse(const CanvasRect& r) override;
   void MoveTo(int x, int y) override;
   void LineTo(int x, int y) override;
+  void DrawFocusRect(const CanvasRect& r) override;
+  bool Monochrome() const override;
   void IntersectClipRect(const CanvasRect& r) override;
   void ResetClip() override;
   void SetBkColor(TColor color) override { state_.bkColor = color; }

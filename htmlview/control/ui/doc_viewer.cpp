@@ -398,6 +398,7 @@ TDocViewer::TDocViewer(QWidget* parent)
     if (OnProgress) OnProgress(this, psRunning, percent);
   };
   FSectionList->ControlEnterEvent = [this](TFontObj* link) { ScrollIntoView(link); };
+  FSectionList->ShowFocusRect = [this] { return ShowFocusRect(); };
   FSectionList->OnLinkActivate = [this](TFontObj* run) {
     FURL = run->Url().URL;
     FTarget = run->Url().Target;
@@ -514,6 +515,8 @@ void TDocViewer::SetDefPreFontName(std::u16string_view value) {
 
 void TDocViewer::SetHtOptions(TDocViewerOptions value) {
   if (value == FOptions) return;
+  // A focused link or control shows the change of its focus rectangle at once.
+  if ((value ^ FOptions) & OptionBit(htNoFocusRect)) FPaintPanel->update();
   FOptions = value;
   // The document keeps what it draws by: its copies (printing, Draw, MakeBitmap) are made with these flags,
   // and a picture of the page shows table colours whenever the page's backgrounds are printed at all.
@@ -1056,11 +1059,18 @@ void TDocViewer::Relayout() {
 // ---------------------------------------------------------------------------------------------------------
 // Layout and scroll bars
 
+int TDocViewer::ShownBorderSize() const {
+  return FBorderPanel->width() - FBorderPanel->contentsRect().width();
+}
+
 TScrollFrame TDocViewer::Frame() const {
   TScrollFrame f;
   f.ControlWidth = width();
   f.ControlHeight = height();
-  f.BorderSize = FBorderPanel->width() - FBorderPanel->contentsRect().width();
+  // The border of htFocused comes and goes with the focus: the page is laid out to the width inside it all
+  // the time, so taking the focus neither lays the page out again nor needs a horizontal bar.
+  f.BorderSize = ShownBorderSize();
+  if (FBorderStyle == htFocused) f.ControlWidth -= std::max(0, 2 * FBorderPanel->lineWidth() - f.BorderSize);
   f.SbWidth = sbWidth;
   f.ScrollBars = FScrollBars;
   f.ShowVScroll = HasOption(FOptions, htShowVScroll);
@@ -1144,7 +1154,9 @@ void TDocViewer::DoScrollBars() {
   TScrollGeometry g;
   for (int pass = 0; pass < 2; ++pass) {
     g = Geometry(FScrollWidth, FMaxVertical);
-    const QRect want(g.Margin, g.Margin, g.ViewWidth, g.ViewHeight);
+    // Without the focus the surface takes the width of the border it does not show.
+    const int spare = width() - Frame().ControlWidth;
+    const QRect want(g.Margin, g.Margin, g.ViewWidth + spare, g.ViewHeight);
     FPaintPanel->setGeometry(want);
     if (FPaintPanel->geometry() == want) break;
   }
@@ -1190,7 +1202,14 @@ void TDocViewer::UpdateBorder() {
   const int before = FBorderPanel->frameWidth();
   FBorderPanel->setFrameStyle(single ? (QFrame::Box | QFrame::Plain) : QFrame::NoFrame);
   FBorderPanel->setLineWidth(1);
-  if (FBorderPanel->frameWidth() != before && !Has(vsCreating)) DoScrollBars();
+  if (FBorderPanel->frameWidth() == before || Has(vsCreating)) return;
+  // The border takes its height from the view: a page that now needs the vertical bar (or no longer does)
+  // is laid out again for the width beside it.
+  if (FScrollBars != ssNone && FScrollBars != ssHorizontal && !Has(vsProcessing) &&
+      Geometry(FScrollWidth, FMaxVertical).VBar == FVScrollBar->isHidden())
+    Relayout();
+  else
+    DoScrollBars();
 }
 
 void TDocViewer::focusInEvent(QFocusEvent* e) {
@@ -1863,6 +1882,27 @@ int TDocViewer::FindDisplayPos(int sourcePos, bool prev) const {
 
 bool TDocViewer::DisplayPosToXy(int displayPos, int& x, int& y) const {
   return FSectionList->CursorToXY(nullptr, displayPos, x, y);
+}
+
+TPalette TDocViewer::Palette() const {
+  return GraphicsState().ScreenColorBits == 8 ? SharedPalette() : TPalette{};
+}
+
+void TDocViewer::SetPalette(const TPalette& value) {
+  if (value.empty() || GraphicsState().ScreenColorBits != 8) return;
+  SetSharedPalette(value);
+  update();
+}
+
+bool TDocViewer::GetCharAtPos(int pos, char16_t& ch, const ThtFont*& font) const {
+  const TSectionBase* obj = nullptr;
+  if (!FSectionList->GetChAtPos(pos, ch, obj)) return false;
+  if (obj && obj->IsTextSection()) {
+    const auto* section = static_cast<const TSection*>(obj);
+    int overhang = 0;
+    font = section->Fonts.GetFontAt(pos - section->StartCurs, overhang);
+  }
+  return true;
 }
 
 int TDocViewer::XYToDisplayPos(int x, int y) {

@@ -30,6 +30,7 @@
 #include "htmlview/control/viewer_history.h"
 #include "htmlview/control/viewer_types.h"
 #include "htmlview/document/ht_document.h"
+#include "htmlview/images/dither.h"
 #include "htmlview/input/buffer.h"
 
 #include <QMenu>
@@ -397,6 +398,10 @@ class TDocViewer : public QWidget, public IFormsViewer {
   int ScrollWidth() const { return FScrollWidth; }
   void ScrollXY(int dx, int dy);
   void ScrollTo(int y);
+  // The palette pictures are reduced to on a screen of 8 bits a pixel (a copy; empty on other screens); writing
+  // one replaces it there (an empty one, or one written on another screen, is ignored).
+  TPalette Palette() const;
+  void SetPalette(const TPalette& value);
   bool PositionTo(std::u16string_view dest);
   // Draws the document laid out at FormatWidth into a foreign canvas from YTop; the shown document is left
   // as it is.
@@ -426,6 +431,10 @@ class TDocViewer : public QWidget, public IFormsViewer {
   bool GetWordAt(int x, int y, std::u16string& word, int& first, int& last);
   // The object under a surface point (the document's hit test at y + YOff) and the point inside it.
   bool PtInObject(int x, int y, TSectionBase*& obj, int& ix, int& iy);
+  bool PtInObject(int x, int y, TSectionBase*& obj) {
+    int ix = 0, iy = 0;
+    return PtInObject(x, y, obj, ix, iy);
+  }
 
   int SelStart() const { return FCaretPos; }
   void SetSelStart(int value);
@@ -445,6 +454,8 @@ class TDocViewer : public QWidget, public IFormsViewer {
   bool FindEx(std::u16string_view s, bool matchCase, bool reverse);
   int XYToDisplayPos(int x, int y);
   bool DisplayPosToXy(int displayPos, int& x, int& y) const;
+  // The character at a display position and, inside text, the font of its run (none where no run starts).
+  bool GetCharAtPos(int pos, char16_t& ch, const ThtFont*& font) const;
   int FindSourcePos(int displayPos) const;
   int FindDisplayPos(int sourcePos, bool prev) const;
 
@@ -581,6 +592,8 @@ class TDocViewer : public QWidget, public IFormsViewer {
   void Layout();
   void LayoutAt(int width, int height);
   TScrollFrame Frame() const;
+  // The border panel's frame as it is drawn now (its width less its client width).
+  int ShownBorderSize() const;
   TScrollGeometry Geometry(int contentWidth, int contentHeight) const;
   void DoScrollBars();
   void SetProcessing(bool value);

@@ -138,6 +138,11 @@ class TQtFormWidget : public IFormWidget {
     p.setColor(QPalette::Window, ToQColor(value));
     FInner->setPalette(p);
     if (FKind == fwPanel) FInner->setAutoFillBackground(true);
+    if (FKind == fwRadio && FOuter && FOuter != FInner) {
+      // The radio button's panel shows the colour around the button.
+      FOuter->setPalette(p);
+      FOuter->setAutoFillBackground(true);
+    }
   }
   void SetFont(const ThtFont& font) override {
     if (!FInner) return;
@@ -165,7 +170,10 @@ class TQtFormWidget : public IFormWidget {
   }
   void SetPlaceholder(const std::u16string& value) override {
     if (auto* e = qobject_cast<QLineEdit*>(FInner)) e->setPlaceholderText(FormToQ(value));
-    if (auto* m = qobject_cast<QPlainTextEdit*>(FInner)) m->setPlaceholderText(FormToQ(value));
+    // A memo draws its hint lines itself, and only while it does not have the focus.
+    if (FKind == fwMemo)
+      static_cast<ThtMemo*>(FInner.data())
+          ->SetTextHint(value.empty() ? std::vector<std::u16string>{} : TextLines(value));
     if (auto* c = qobject_cast<QComboBox*>(FInner)) c->setPlaceholderText(FormToQ(value));
   }
   void SetWrap(int wrap) override {

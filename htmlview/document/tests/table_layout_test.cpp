@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <numeric>
 
 #include "htmlview/document/tests/table_test_support.h"
@@ -385,8 +387,8 @@ TEST_F(TableTextTest, SelectedTextHasALineEndAfterEachCellTheSelectionRunsBeyond
   doc->SelE = t.StartCurs + t.Len;
   t.CopySelectedText();
   doc->CB = nullptr;
-  // Each section ends in its closing space.
-  EXPECT_EQ(test::Utf8(c.Text), "ab \r\ncd \r\nef ");
+  // Each cell's text without its closing space; the selection goes on past the first two.
+  EXPECT_EQ(test::Utf8(c.Text), "ab\r\ncd\r\nef");
 }
 
 TEST_F(TableTextTest, PositionsAndSearchWalkTheCells) {
@@ -407,6 +409,47 @@ TEST_F(TableTextTest, PositionsAndSearchWalkTheCells) {
   bool inText = false;
   EXPECT_EQ(t.FindCursor(nullptr, t.DrawX + t.TableWidth + 5, t.YDraw + 1, xr, yr, ht, inText), -1);
   EXPECT_EQ(t.FindCursor(nullptr, t.DrawX + 1, t.ContentBot, xr, yr, ht, inText), -1);
+}
+
+// The document's inline borders: display positions made from the recorded source positions on the first
+// question after a layout (or after the list was emptied), and not again until then; an element whose two
+// positions meet is widened back by one character; questions outside the list answer 99999999.
+TEST_F(TableTextTest, TheInlineBorderListConvertsItsPositionsOncePerLayout) {
+  Parse(
+      u"<p>ab <span style='border:1px solid red'>cd</span> ef</p><table><tr><td>x<span style='border:1px "
+      u"solid'>yz</span></td></tr></table><p>gh<span style='border:1px solid'></span>ij</p>");
+  Layout(600);
+  const auto posOf = [&](char16_t wanted) {
+    for (int p = 0; p < doc->Len; ++p) {
+      char16_t ch = 0;
+      const TSectionBase* obj = nullptr;
+      if (doc->GetChAtPos(p, ch, obj) && ch == wanted) return p;
+    }
+    return -1;
+  };
+  TInlineList& list = *doc->InlineList;
+  ASSERT_EQ(list.Count(), 3);
+  EXPECT_TRUE(list.NeedsConverting);
+  EXPECT_EQ(list.GetStartB(0), posOf(u'c'));
+  EXPECT_FALSE(list.NeedsConverting);
+  EXPECT_EQ(list.GetEndB(0), posOf(u'c') + 2);
+  EXPECT_EQ(list.GetStartB(1), posOf(u'y'));
+  EXPECT_EQ(list.GetEndB(1), posOf(u'y') + 3);  // the span closes after the cell's text: past its closing space
+  EXPECT_EQ(list.GetStartB(2), posOf(u'h'));
+  EXPECT_EQ(list.GetEndB(2), posOf(u'i'));
+  EXPECT_EQ(list.GetStartB(3), 99999999);
+  EXPECT_EQ(list.GetEndB(-1), 99999999);
+  // Converted once: a changed source position counts from the next layout on.
+  list[0].StartBDoc = list[1].StartBDoc;
+  list[1].EndBDoc = INT_MAX;  // never closed: to the end of the document
+  EXPECT_EQ(list.GetStartB(0), posOf(u'c'));
+  Layout(600);
+  EXPECT_TRUE(list.NeedsConverting);
+  EXPECT_EQ(list.GetStartB(0), posOf(u'y'));
+  EXPECT_EQ(list.GetEndB(1), doc->Len);
+  list.Clear();
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_TRUE(list.NeedsConverting);
 }
 
 }  // namespace

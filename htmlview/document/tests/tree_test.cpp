@@ -109,9 +109,10 @@ TEST_F(TreeTest, PositionsAndSelection) {
   EXPECT_EQ(buf[0], u'x');
   doc->SelB = 1;
   doc->SelE = 5;
-  EXPECT_EQ(doc->GetSelLength(), 4);
-  EXPECT_EQ(doc->GetSelTextBuf(buf, 8), 5);
-  EXPECT_EQ(std::u16string(buf), u"bc d");
+  // The first text's closing space is no text; the second starts a line of its own.
+  EXPECT_EQ(doc->GetSelLength(), 5);
+  EXPECT_EQ(doc->GetSelTextBuf(buf, 8), 6);
+  EXPECT_EQ(std::u16string(buf), u"bc\r\nd");
 
   // A named position finds its Y through the display position.
   doc->AddChPosObjectToIDNameList(u"n", b->SIndexList[0].Index + 1);

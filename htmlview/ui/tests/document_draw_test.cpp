@@ -4,24 +4,27 @@
 
 #include <gtest/gtest.h>
 
+#include <QBitmap>
 #include <QBuffer>
 #include <QImage>
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 #include "htmlview/document/block.h"
 #include "htmlview/document/ht_document.h"
 #include "htmlview/document/html_section.h"
 #include "htmlview/document/special_blocks.h"
+#include "htmlview/document/table.h"
 #include "htmlview/images/ht_image.h"
 #include "htmlview/input/buffer.h"
 #include "htmlview/parser/html_parser.h"
 #include "htmlview/tests/htmlview_fixture.h"
 #include "htmlview/tests/tree_nodes.h"
-#include "htmlview/ui/tests/painted_document.h"
 #include "htmlview/ui/qt_font_provider.h"
+#include "htmlview/ui/tests/painted_document.h"
 #include "platform/ui/painter_canvas.h"
 #include "testsupport/qt/qt_app.h"
 
@@ -47,6 +50,8 @@ class DocumentDraw : public PaintedDocumentTest {
   std::vector<T*> All() {
     return test::AllNodes<T>(*doc);
   }
+  // The text sections in document order, those of blocks and of table cells included.
+  std::vector<TSection*> TextSections() { return test::AllNodes<TSection>(*doc, true); }
   QImage PaintArea(int width, int imageHeight, const ThtRect& area) {
     QImage img(width, imageHeight, QImage::Format_RGB32);
     img.fill(Qt::white);
@@ -569,6 +574,196 @@ TEST_F(DocumentDraw, AWindowOfALongPageLooksLikeThoseRowsOfTheWholePage) {
   for (int yOff = 0; yOff + kWindow <= height; yOff += 97) {
     const QImage window = Paint(300, kWindow, yOff);
     ASSERT_EQ(window, whole.copy(0, yOff, 300, kWindow)) << "window at " << yOff;
+  }
+}
+
+// Many paragraphs with a bordered span each (and one in a table cell after them): in every window of the page,
+// painted as it is scrolled to, each visible span has its left border just before its first letter and its
+// right border just after its last; a window painted again after the others looks as it did, and a print
+// copy of the page paints the same windows alike.
+TEST_F(DocumentDraw, BorderedSpansOfALongPageSitAroundTheirTextInEveryWindow) {
+  std::u16string html;
+  for (int i = 0; i < 40; ++i)
+    html += u"<p style='margin:0 0 6px 0'>Para text <span style='border:2px solid #0000ff'>w" +
+            std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) + u"</span> tail</p>";
+  html +=
+      u"<table cellspacing=0 cellpadding=0><tr><td>cell <span style='border:2px solid #0000ff'>wz</span> "
+      u"end</td></tr></table>";
+  Load(html);
+  const QRgb blue = qRgb(0, 0, 255);
+  const std::vector<TSection*> cells = TextSections();
+  ASSERT_EQ(cells.size(), 41u);
+  const int windowH = 150;
+  std::vector<QImage> first;
+  int checked = 0;
+  for (int yOff = 0; yOff < height; yOff += windowH) {
+    const QImage img = Paint(300, windowH, yOff);
+    first.push_back(img);
+    for (TSection* t : cells) {
+      const ThtLineRec& line = t->Lines[0];
+      const int y = t->YDraw + line.SpaceBefore - yOff + line.LineHt / 2;
+      if (y < 0 || y >= windowH) continue;
+      const int w = static_cast<int>(t->BuffS.find(u" w")) + 1;
+      int xb = 0, xe = 0, ty = 0;
+      ASSERT_TRUE(t->CursorToXY(nullptr, t->StartCurs + w, xb, ty));
+      ASSERT_TRUE(t->CursorToXY(nullptr, t->StartCurs + w + 2, xe, ty));
+      std::vector<int> xs;
+      for (int x = 0; x < 300; ++x)
+        if (img.pixel(x, y) == blue) xs.push_back(x);
+      EXPECT_EQ(xs, (std::vector<int>{xb - 2, xb - 1, xe, xe + 1}))
+          << "window at " << yOff << ", section at " << t->YDraw;
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 41);
+  EXPECT_EQ(Paint(300, windowH, 0), first[0]) << "painted again";
+  auto copy = doc->CreateCopy();
+  int sw = 0, curs = 0;
+  copy->DoLogic(nullptr, 0, 300, 400, 0, sw, curs);
+  for (size_t k = 0; k < first.size(); ++k) {
+    QImage img(300, windowH, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    copy->SetYOffset(static_cast<int>(k) * windowH);
+    {
+      QPainterCanvas canvas(&img);
+      copy->Draw(&canvas, {0, 0, 300, windowH}, 100000, 0, 0, 0, 0);
+    }
+    int diff = 0, dx = -1, dy = -1;
+    for (int y = 0; y < windowH; ++y)
+      for (int x = 0; x < 300; ++x)
+        if (img.pixel(x, y) != first[k].pixel(x, y)) {
+          if (!diff) dx = x, dy = y;
+          ++diff;
+        }
+    EXPECT_EQ(diff, 0) << "copy, window " << k << " first at " << dx << "," << dy << " " << std::hex
+                       << img.pixel(dx, dy) << " " << first[k].pixel(dx, dy);
+  }
+}
+
+// The thin caret the document draws itself: at the start of the run where the selection starts, and after
+// the last run of the page's text when the selection starts at the document's end.
+TEST_F(DocumentDraw, TheDummyCaretStandsAtTheSelectionStartAlsoAtTheEndOfTheText) {
+  Load(
+      u"<p style='margin:0'><font color=black>first line</font></p><p style='margin:0'><font "
+      u"color=black>last</font></p>");
+  const auto texts = All<TSection>();
+  ASSERT_EQ(texts.size(), 2u);
+  TSection* last = texts[1];
+  doc->SelB = doc->SelE = doc->Len;
+  const QImage without = Paint(300, 60);
+  doc->ShowDummyCaret = true;
+  const QImage with = Paint(300, 60);
+  // One column of the text's colour, over the last line's font cell, right of its last letter.
+  std::set<int> columns;
+  int rows = 0;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 300; ++x)
+      if (with.pixel(x, y) != without.pixel(x, y)) {
+        columns.insert(x);
+        ++rows;
+        EXPECT_EQ(with.pixel(x, y), qRgb(0, 0, 0));
+        EXPECT_GE(y, last->Lines[0].DrawY);
+        EXPECT_LT(y, last->Lines[0].DrawY + last->Lines[0].LineHt);
+      }
+  ASSERT_EQ(columns.size(), 1u);
+  int xEnd = 0, yEnd = 0;
+  ASSERT_TRUE(last->CursorToXY(nullptr, last->StartCurs + last->Len - 1, xEnd, yEnd));  // before the closing space
+  EXPECT_GT(*columns.begin(), xEnd);
+  EXPECT_GT(rows, 8);
+  // At the start of a run: the column just left of the "l" of "last".
+  doc->SelB = doc->SelE = last->StartCurs;
+  const QImage atStart = Paint(300, 60);
+  doc->ShowDummyCaret = false;
+  const QImage plain = Paint(300, 60);
+  std::set<int> startColumns;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 300; ++x)
+      if (atStart.pixel(x, y) != plain.pixel(x, y)) startColumns.insert(x);
+  EXPECT_EQ(startColumns, std::set<int>{last->Lines[0].DrawXX});
+  // A selection start short of the end draws no caret after the text.
+  doc->ShowDummyCaret = true;
+  doc->SelB = doc->SelE = doc->Len - 1;
+  const QImage short_ = Paint(300, 60);
+  EXPECT_EQ(short_.pixel(*columns.begin(), last->Lines[0].DrawY + last->Lines[0].LineHt / 2),
+            without.pixel(*columns.begin(), last->Lines[0].DrawY + last->Lines[0].LineHt / 2));
+}
+
+// On a black-and-white printer (a one-bit picture) every text colour but white prints black when the page
+// asks for it (PrintMonoBlack); without that a pale colour vanishes on the paper.
+TEST_F(DocumentDraw, OnABlackAndWhitePrinterTextPrintsBlack) {
+  Load(u"<p style='margin:0'><font color=#ffff00>pale yellow text</font></p>");
+  const auto printInk = [&](bool monoBlack) {
+    auto copy = doc->CreateCopy();
+    copy->Printing = true;
+    copy->PrintMonoBlack = monoBlack;
+    copy->PrintTableBackground = true;
+    int sw = 0, curs = 0;
+    copy->DoLogic(nullptr, 0, 300, 400, 0, sw, curs);
+    QBitmap paper(300, 40);
+    paper.fill(Qt::color0);
+    {
+      QPainterCanvas canvas(&paper);
+      EXPECT_TRUE(canvas.Monochrome());
+      copy->Draw(&canvas, {0, 0, 300, 40}, 100000, 0, 0, 0, 0);
+    }
+    const QImage img = paper.toImage().convertToFormat(QImage::Format_RGB32);
+    int ink = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) ink += img.pixel(x, y) == qRgb(0, 0, 0);
+    return ink;
+  };
+  EXPECT_GT(printInk(true), 50);
+  EXPECT_EQ(printInk(false), 0);
+  QImage colour(10, 10, QImage::Format_RGB32);
+  QPainterCanvas canvas(&colour);
+  EXPECT_FALSE(canvas.Monochrome());
+}
+
+// A picture inside a bordered span widens its box: the right border stands after the text behind it.
+TEST_F(DocumentDraw, APictureInsideABorderedSpanWidensItsBox) {
+  Load(
+      u"<p style='margin:0'>aa <img alt='' width=20 height=8> <span style='border:2px solid #0000ff'>b<img "
+      u"alt='' width=30 height=8>c</span> dd</p>");
+  TSection* t = FirstText();
+  ASSERT_NE(t, nullptr);
+  const QImage img = Paint(300, 60);
+  const ThtLineRec& line = t->Lines[0];
+  const int y = line.DrawY + line.LineHt / 2;
+  const int b = static_cast<int>(t->BuffS.find(u'b'));
+  int xb = 0, xe = 0, ty = 0;
+  ASSERT_TRUE(t->CursorToXY(nullptr, t->StartCurs + b, xb, ty));
+  ASSERT_TRUE(t->CursorToXY(nullptr, t->StartCurs + b + 3, xe, ty));  // after "b", the picture and "c"
+  std::vector<int> xs;
+  for (int x = 0; x < 300; ++x)
+    if (img.pixel(x, y) == qRgb(0, 0, 255)) xs.push_back(x);
+  EXPECT_EQ(xs, (std::vector<int>{xb - 2, xb - 1, xe, xe + 1}));
+  EXPECT_GT(xe - xb, 30);
+}
+
+// A bordered span that ends its paragraph, a table cell or the page is closed on the right.
+TEST_F(DocumentDraw, ABorderedSpanAtTheEndOfItsTextIsClosed) {
+  for (const char16_t* html :
+       {u"<p style='margin:0'>aa <span style='border:2px solid #0000ff'>bb</span></p><p>next</p>",
+        u"<table cellspacing=0><tr><td>aa <span style='border:2px solid "
+        u"#0000ff'>bb</span></td><td>cc</td></tr></table>",
+        u"<p style='margin:0'>aa <span style='border:2px solid #0000ff'>bb</span>"}) {
+    SCOPED_TRACE(test::Utf8(html));
+    SetUp();
+    Load(html);
+    const QImage img = Paint(300, 60);
+    const std::vector<TSection*> texts = TextSections();
+    ASSERT_FALSE(texts.empty());
+    TSection* t = texts[0];
+    const ThtLineRec& line = t->Lines[0];
+    const int y = line.DrawY + line.LineHt / 2;
+    const int b = static_cast<int>(t->BuffS.find(u'b'));
+    int xb = 0, xe = 0, ty = 0;
+    ASSERT_TRUE(t->CursorToXY(nullptr, t->StartCurs + b, xb, ty));
+    ASSERT_TRUE(t->CursorToXY(nullptr, t->StartCurs + b + 2, xe, ty));
+    std::vector<int> xs;
+    for (int x = 0; x < 300; ++x)
+      if (img.pixel(x, y) == qRgb(0, 0, 255)) xs.push_back(x);
+    EXPECT_EQ(xs, (std::vector<int>{xb - 2, xb - 1, xe, xe + 1}));
   }
 }
 

@@ -448,8 +448,8 @@ TEST_F(TableDraw, SelectAllReachesTableCellsAndNestedBlocks) {
   std::u16string text(static_cast<size_t>(n) + 1, u'\0');
   doc->GetSelTextBuf(text.data(), n + 1);
   text.resize(static_cast<size_t>(n));
-  // Every cell the selection runs beyond ends with CR LF.
-  EXPECT_EQ(text, u"Top a1 \r\nb1 \r\na2 \r\nb2 \r\nEnd ") << std::string(text.begin(), text.end());
+  // Every text the selection runs beyond ends its line, a paragraph with an empty line after it.
+  EXPECT_EQ(text, u"Top\r\na1\r\nb1\r\na2\r\nb2\r\nEnd\r\n\r\n") << std::string(text.begin(), text.end());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBitmap>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -20,6 +21,7 @@
 #include <QWheelEvent>
 
 #include "htmlview/control/ui/form_controls.h"
+#include "htmlview/control/ui/ht_bitmap.h"
 #include "htmlview/control/ui/tests/viewer_fixture.h"
 #include "htmlview/forms/embedded.h"
 #include "htmlview/images/image_obj.h"
@@ -518,6 +520,151 @@ TEST_F(FormViewerTest, APictureOfThePageShowsTheControls) {
     for (int x = 0; x < e->TheControl()->Width() + 20; ++x) dark += qGray(image.pixel(x, y)) < 100;
   EXPECT_GT(dark, 20);
   image.save(QString::fromStdString(std::string(::testing::TempDir()) + "form_picture.png"));
+}
+
+// A focused check box or radio button gets a focus rectangle on the page around its window (the window's own
+// look is the style's); htNoFocusRect leaves it out.
+TEST_F(FormViewerTest, AFocusedCheckBoxOrRadioButtonHasAFocusRectangleAroundIt) {
+  viewer->SetBorderStyle(htNone);  // the page stays where it is whoever has the focus
+  Load(u"<p style='margin:20px'>a <input type=checkbox name=c> b <input type=radio name=r value=1> c</p>");
+  viewer->activateWindow();
+  QApplication::processEvents();
+  struct Case {
+    int index;
+    QMargins out;  // how far the rectangle reaches past the window (left, top, right, bottom)
+  };
+  for (const Case& c : {Case{0, QMargins(3, 3, 3, 3)}, Case{1, QMargins(3, 2, 3, 2)}}) {
+    SCOPED_TRACE(c.index);
+    QWidget* w = NativeWidget(control(c.index)->TheControl());
+    ASSERT_NE(w, nullptr);
+    QWidget* surface = viewer->PaintPanel();
+    viewer->setFocus();
+    Paint();
+    const QImage unfocused = surface->grab().toImage();
+    const QRect box(w->mapTo(surface, QPoint(0, 0)), w->size());  // a radio button fills its own panel
+    // The outline reaches past the window's own box by the margins above; nothing else changes outside it.
+    const QRect frame = box.marginsAdded(c.out);
+    const auto changedOutside = [&](const QImage& shot, QRect& bounds) {
+      int n = 0;
+      bounds = QRect();
+      for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+          if (!box.contains(x, y) && shot.pixel(x, y) != unfocused.pixel(x, y)) {
+            ++n;
+            bounds |= QRect(x, y, 1, 1);
+          }
+      return n;
+    };
+    w->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(control(c.index)->Active);
+    Paint();
+    QRect bounds;
+    const int dots = changedOutside(surface->grab().toImage(), bounds);
+    EXPECT_GT(dots, 10);
+    EXPECT_EQ(bounds, frame);
+    viewer->SetHtOptions(viewer->HtOptions() | OptionBit(htNoFocusRect));
+    Paint();
+    EXPECT_EQ(changedOutside(surface->grab().toImage(), bounds), 0);
+    viewer->SetHtOptions(static_cast<TDocViewerOptions>(viewer->HtOptions() & ~OptionBit(htNoFocusRect)));
+  }
+}
+
+// A text area's hint is its own (several lines), shown while it is empty and does not have the focus.
+TEST_F(FormViewerTest, ATextAreaShowsItsHintOnlyWithoutTheFocus) {
+  Load(u"<textarea name=t placeholder=\"type here\"></textarea>");
+  auto* memo = widget<ThtMemo>(0);
+  ASSERT_NE(memo, nullptr);
+  EXPECT_EQ(memo->TextHint(), std::vector<std::u16string>{u"type here"});
+  EXPECT_TRUE(memo->placeholderText().isEmpty());
+  memo->setCursorWidth(0);
+  const auto inked = [&] {
+    const QImage shot = memo->viewport()->grab().toImage();
+    const QRgb background = shot.pixel(shot.width() - 1, shot.height() - 1);
+    int n = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) n += shot.pixel(x, y) != background;
+    return n;
+  };
+  viewer->activateWindow();
+  viewer->setFocus();
+  QApplication::processEvents();
+  ASSERT_FALSE(memo->hasFocus());
+  EXPECT_GT(inked(), 20);
+  memo->setFocus();
+  QApplication::processEvents();
+  ASSERT_TRUE(memo->hasFocus());
+  EXPECT_EQ(inked(), 0);
+  viewer->setFocus();
+  QApplication::processEvents();
+  EXPECT_GT(inked(), 20);
+  // Typed text hides it as well.
+  QTest::keyClicks(memo, "x");
+  viewer->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(memo->toPlainText(), "x");
+  const QImage withText = memo->viewport()->grab().toImage();
+  memo->SetTextHint({});
+  EXPECT_EQ(memo->viewport()->grab().toImage(), withText);
+}
+
+// Printed radio buttons: a white circle whose edge is sunken, the upper-left half in the shadow colour and the
+// lower-right half in the highlight colour, and the dot of a checked one. On a black-and-white printer
+// (PrintMonoBlack on a one-bit picture) the edge is one black ring and a check box stays white inside.
+TEST_F(FormViewerTest, PrintedRadioButtonsHaveATwoToneEdge) {
+  Load(u"<p style='margin:0'><input type=radio name=r checked><input type=checkbox name=c checked></p>");
+  auto copy = viewer->Document().CreateCopy();
+  int sw = 0, curs = 0;
+  copy->DoLogic(nullptr, 0, 200, 100, 0, sw, curs);
+  QImage image(200, 40, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainterCanvas canvas(&image);
+    copy->Draw(&canvas, ThtRect{0, 0, 200, 40}, 100000, 0, 0, 0, 0);
+  }
+  const TFormControlObj* radio = control(0);
+  const int x1 = radio->DrawXX, y1 = radio->DrawYY;
+  const QRgb shadow = qRgb(0xA0, 0xA0, 0xA0), white = qRgb(255, 255, 255);
+  // The edge is two pixels wide: left and top in the shadow colour, right and bottom in the highlight.
+  for (const QPoint p : {QPoint(x1 + 1, y1 + 7), QPoint(x1 + 7, y1 + 1), QPoint(x1 + 2, y1 + 2)})
+    EXPECT_EQ(image.pixel(p), shadow) << p.x() - x1 << "," << p.y() - y1;
+  for (const QPoint p : {QPoint(x1 + 12, y1 + 7), QPoint(x1 + 7, y1 + 12), QPoint(x1 + 11, y1 + 11)})
+    EXPECT_EQ(image.pixel(p), white) << p.x() - x1 << "," << p.y() - y1;
+  EXPECT_EQ(image.pixel(x1 + 7, y1 + 7), qRgb(0, 0, 0)) << "the dot";
+  EXPECT_EQ(image.pixel(x1 + 7, y1 + 4), white) << "inside the circle";
+
+  // Mono.
+  auto mono = viewer->Document().CreateCopy();
+  mono->PrintMonoBlack = true;
+  mono->DoLogic(nullptr, 0, 200, 100, 0, sw, curs);
+  QBitmap paper(200, 40);
+  paper.fill(Qt::color0);
+  {
+    QPainterCanvas canvas(&paper);
+    mono->Draw(&canvas, ThtRect{0, 0, 200, 40}, 100000, 0, 0, 0, 0);
+  }
+  const QImage m = paper.toImage().convertToFormat(QImage::Format_RGB32);
+  const QRgb black = qRgb(0, 0, 0);
+  for (const QPoint p : {QPoint(x1, y1 + 7), QPoint(x1 + 13, y1 + 7), QPoint(x1 + 7, y1), QPoint(x1 + 7, y1 + 13)})
+    EXPECT_EQ(m.pixel(p), black) << p.x() - x1 << "," << p.y() - y1;
+  EXPECT_EQ(m.pixel(x1 + 2, y1 + 7), white) << "one pixel wide";
+  const TFormControlObj* box = control(1);
+  const int bx = box->DrawXX, by = box->DrawYY;
+  EXPECT_EQ(m.pixel(bx, by + 6), black) << "the frame's left edge";
+  EXPECT_EQ(m.pixel(bx + 2, by + 2), white) << "white inside, not filled black";
+}
+
+// A radio button's window takes the colour of what lies behind it: its cell's background, else the page's.
+TEST_F(FormViewerTest, ARadioButtonTakesItsCellsOrThePagesBackground) {
+  Load(
+      u"<body bgcolor=#ffff00><input type=radio name=a><table><tr><td bgcolor=#00ff00><input type=radio name=b>"
+      u"</td></tr></table></body>");
+  EXPECT_EQ(control(0)->TheControl()->Color(), TColor{0x00FFFF});  // yellow (blue, green, red from high to low)
+  EXPECT_EQ(control(1)->TheControl()->Color(), TColor{0x00FF00});
+  QWidget* panel = NativeWidget(control(1)->TheControl())->parentWidget();
+  ASSERT_NE(panel, nullptr);
+  const QImage shot = panel->grab().toImage();
+  EXPECT_EQ(shot.pixel(0, 0), qRgb(0, 255, 0));
 }
 
 }  // namespace

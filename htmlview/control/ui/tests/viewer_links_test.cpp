@@ -694,5 +694,60 @@ TEST_F(ViewerLinks, IncludesExpandedNamesAndPictureVisibility) {
   viewer.reset();  // the shared cache outlives the viewer
 }
 
+// A link that holds the keyboard focus is drawn with the focus rectangle around the font cell of each of its
+// runs (every other pixel of the outline inverted); nothing else of the page changes, and the rectangle goes
+// with the focus. With htNoFocusRect the focused link looks like the others.
+TEST_F(ViewerLinks, AKeyboardFocusedLinkShowsAFocusRectangle) {
+  viewer->LoadFromString(u"<p>before <a href=\"#a\">the link</a> between <a href=\"#b\">other</a> after</p>");
+  ASSERT_EQ(viewer->LinkStops().size(), 2u);
+  viewer->activateWindow();
+  viewer->PaintPanel()->setFocus();
+  QApplication::processEvents();
+  const QImage unfocused = viewer->PaintPanel()->grab().toImage();
+  const TFontObj* run = (*viewer->LinkList())[0];
+  const TSection* section = run->FSection;
+  const ThtLineRec& line = section->Lines[0];
+  int left = 0, right = 0, y = 0;
+  ASSERT_TRUE(viewer->DisplayPosToXy(section->StartCurs + run->Pos, left, y));
+  ASSERT_TRUE(viewer->DisplayPosToXy(section->StartCurs + run->Pos + 8, right, y));  // after "the link"
+  const int baseline = line.DrawY + line.LineHt - line.Descent;
+  const QRect cell(QPoint(left, baseline + run->Descent - run->FontHeight), QPoint(right, baseline + run->Descent - 1));
+
+  viewer->LinkStops()[0]->setFocus();
+  QApplication::processEvents();
+  ASSERT_TRUE(run->Active);
+  const QImage focused = viewer->PaintPanel()->grab().toImage();
+  int changed = 0;
+  QRect bounds;
+  for (int py = 0; py < focused.height(); ++py)
+    for (int px = 0; px < focused.width(); ++px) {
+      if (focused.pixel(px, py) == unfocused.pixel(px, py)) continue;
+      ++changed;
+      bounds |= QRect(px, py, 1, 1);
+      const bool onOutline = px == cell.left() || px == cell.right() || py == cell.top() || py == cell.bottom();
+      EXPECT_TRUE(onOutline) << px << "," << py;
+      // Inverted: the white page turns black, the link's blue turns yellow.
+      const QRgb was = unfocused.pixel(px, py);
+      EXPECT_EQ(focused.pixel(px, py), qRgb(255 - qRed(was), 255 - qGreen(was), 255 - qBlue(was)));
+    }
+  EXPECT_EQ(bounds, cell);
+  EXPECT_GT(changed, cell.width());
+  EXPECT_LT(changed, 2 * (cell.width() + cell.height()));
+
+  // The other link takes the focus: the first looks as before.
+  viewer->LinkStops()[1]->setFocus();
+  QApplication::processEvents();
+  const QImage second = viewer->PaintPanel()->grab().toImage();
+  EXPECT_EQ(second.copy(cell.adjusted(-2, -2, 2, 2)), unfocused.copy(cell.adjusted(-2, -2, 2, 2)));
+  EXPECT_NE(second, unfocused);
+
+  viewer->SetHtOptions(viewer->HtOptions() | OptionBit(htNoFocusRect));
+  viewer->LinkStops()[0]->setFocus();
+  QApplication::processEvents();
+  viewer->PaintPanel()->repaint();
+  EXPECT_TRUE(run->Active);
+  EXPECT_EQ(viewer->PaintPanel()->grab().toImage(), unfocused);
+}
+
 }  // namespace
 }  // namespace tidewell::htmlview::test

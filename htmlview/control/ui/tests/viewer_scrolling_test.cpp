@@ -1,6 +1,7 @@
 // Layout with the vertical-bar guess and the scroll bars, Position, keys, wheel, pan gestures, resizing,
 // anchors, drawing into an image, and painting that never throws out of its paint event.
 
+#include <QBuffer>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTest>
@@ -243,6 +244,51 @@ TEST_F(ViewerTest, AFailingPaintIsSkippedNotThrown) {
   const int before = painter->Draws;
   shot = Shot();
   EXPECT_GT(painter->Draws, before);
+}
+
+// The palette of a palette screen (8 bits a pixel): read as a copy, written to change what pictures loaded
+// afterwards are reduced to. A true-colour screen has none, and a palette written there is ignored.
+TEST_F(ViewerTest, APaletteScreensPaletteIsReadAndReplaced) {
+  struct RestoreScreen {
+    int bits = GraphicsState().ScreenColorBits;
+    ~RestoreScreen() { InitGraphicsState(bits); }
+  } restore;
+  InitGraphicsState(24);
+  EXPECT_TRUE(viewer->Palette().empty());
+  viewer->SetPalette({{1, 2, 3, 0}});
+  EXPECT_TRUE(viewer->Palette().empty());
+
+  InitGraphicsState(8);
+  const TPalette shared = viewer->Palette();
+  ASSERT_EQ(shared.size(), 256u);
+  EXPECT_EQ(shared[245], (TPaletteEntry{255, 255, 254, 0}));
+  viewer->SetPalette({});
+  EXPECT_EQ(viewer->Palette(), shared) << "an empty palette is ignored";
+  const TPalette blackAndWhite = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+  viewer->SetPalette(blackAndWhite);
+  EXPECT_EQ(viewer->Palette(), blackAndWhite);
+
+  // A red picture (a bitmap: pictures of their own palette or with alpha are not reduced) loaded now is made of
+  // the palette's two colours.
+  QImage red(30, 30, QImage::Format_RGB32);
+  red.fill(qRgb(255, 0, 0));
+  QByteArray png;
+  QBuffer out(&png);
+  out.open(QIODevice::WriteOnly);
+  red.save(&out, "BMP");
+  viewer->SetDocumentPainter(MakeDocumentPainter());
+  LoadPage(u"<body style='margin:0'><img src='data:image/bmp;base64," + U16(png.toBase64().toStdString()) +
+           u"' style='display:block'></body>");
+  const QImage shot = Shot();
+  int black = 0, white = 0;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 30; ++x) {
+      const QRgb p = shot.pixel(x, y);
+      black += p == qRgb(0, 0, 0);
+      white += p == qRgb(255, 255, 255);
+    }
+  EXPECT_EQ(black + white, 900);
+  EXPECT_GT(black, 100);
 }
 
 }  // namespace

@@ -461,5 +461,101 @@ TEST_F(ViewerTest, MemoHintShowsOnlyWhenEmptyAndUnfocusedAndTheMaximumHolds) {
   EXPECT_EQ(memo.toPlainText().size(), 3);
 }
 
+// What a copy puts on the clipboard: every block's text on a line of its own, an empty line after a
+// paragraph the selection goes on past, one cell a line, and no closing space of any text.
+TEST_F(ViewerTest, ACopyKeepsTheLineBreaksBetweenBlocks) {
+  struct Case {
+    const char16_t* body;
+    const char16_t* copied;
+  };
+  const Case cases[] = {
+      {u"<p>one</p><p>two</p>", u"one\r\n\r\ntwo"},
+      {u"<p>first<br>second</p><p>third</p>", u"first\r\nsecond\r\n\r\nthird"},
+      {u"<h1>Head</h1><h2>Sub</h2><p>text</p>", u"Head\r\nSub\r\ntext"},
+      {u"<ul><li>apple</li><li>pear</li></ul><ol><li>one</li></ol>", u"apple\r\npear\r\none"},
+      {u"<table><tr><td>a1</td><td>b1</td></tr><tr><td>a2</td><td><div>b2</div></td></tr></table><div>end</div>",
+       u"a1\r\nb1\r\na2\r\nb2\r\nend"},
+      {u"<div>x</div><div>y</div>", u"x\r\ny"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QString::fromStdU16String(c.body).toStdString());
+    LoadPage(std::u16string(u"<!DOCTYPE HTML><html><body>") + c.body + u"</body></html>");
+    viewer->SelectAll();
+    viewer->CopyToClipboard();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdU16String(), c.copied);
+    EXPECT_EQ(viewer->SelText(), c.copied);
+  }
+  // A selection from inside the first paragraph into the second.
+  LoadPage(u"<p>one two</p><p>three four</p>");
+  const int from = PosOf(u"two"), to = PosOf(u"four");
+  viewer->SetSelStart(from);
+  viewer->SetSelLength(to - from);
+  EXPECT_EQ(viewer->SelText(), u"two\r\n\r\nthree ");
+}
+
+TEST_F(ViewerTest, GetCharAtPosAnswersTheCharacterAndTheFontOfItsRun) {
+  LoadPage(u"<p>ab<b>cd</b><font face=\"Courier New\">ef</font></p><table><tr><td>cell</td></tr></table>");
+  char16_t ch = 0;
+  const ThtFont* font = nullptr;
+  ASSERT_TRUE(viewer->GetCharAtPos(PosOf(u"ab"), ch, font));
+  EXPECT_EQ(ch, u'a');
+  ASSERT_NE(font, nullptr);
+  EXPECT_FALSE(font->Style & fsBold);
+  ASSERT_TRUE(viewer->GetCharAtPos(PosOf(u"cd") + 1, ch, font));
+  EXPECT_EQ(ch, u'd');
+  ASSERT_NE(font, nullptr);
+  EXPECT_TRUE(font->Style & fsBold);
+  ASSERT_TRUE(viewer->GetCharAtPos(PosOf(u"ef"), ch, font));
+  EXPECT_EQ(ch, u'e');
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(font->Name, u"Courier New");
+  // In a table cell: the document's characters read one by one spell the cell's text.
+  std::u16string all;
+  for (int p = 0; p < viewer->Document().Len; ++p)
+    if (viewer->GetCharAtPos(p, ch, font)) all.push_back(ch);
+  EXPECT_NE(all.find(u"cell"), std::u16string::npos) << QString::fromStdU16String(all).toStdString();
+  font = nullptr;
+  EXPECT_FALSE(viewer->GetCharAtPos(viewer->Document().Len + 5, ch, font));
+  EXPECT_FALSE(viewer->GetCharAtPos(-1, ch, font));
+  EXPECT_EQ(font, nullptr);
+  // The object under a point, with and without the point inside it.
+  Shot();
+  const QPoint p = PointOf(PosOf(u"cd"));
+  TSectionBase *a = nullptr, *b = nullptr;
+  int ix = 0, iy = 0;
+  EXPECT_EQ(viewer->PtInObject(p.x(), p.y(), a), viewer->PtInObject(p.x(), p.y(), b, ix, iy));
+  EXPECT_EQ(a, b);
+}
+
+// The default border shows only while the viewer has the focus; the page is laid out for the width inside it
+// either way, so taking the focus after a load brings no horizontal bar and no new layout.
+TEST_F(ViewerTest, TakingTheFocusBringsTheBorderButNoHorizontalBar) {
+  ASSERT_EQ(viewer->BorderStyle(), htFocused);
+  LoadPage(u"<table width=100% border=1><tr><td>a cell as wide as the page</td></tr></table>" + RowsPage(30));
+  EXPECT_FALSE(viewer->HScrollBar()->isVisible());
+  ASSERT_TRUE(viewer->VScrollBar()->isVisible());
+  const int passes = viewer->LayoutPasses();
+  const int width = viewer->ScrollWidth();
+  viewer->activateWindow();
+  viewer->setFocus();
+  QApplication::processEvents();
+  ASSERT_TRUE(viewer->hasFocus());
+  EXPECT_FALSE(viewer->HScrollBar()->isVisible());
+  EXPECT_LE(viewer->ScrollWidth(), viewer->PaintPanel()->width());
+  EXPECT_EQ(viewer->PaintPanel()->x(), 1) << "inside the border";
+  EXPECT_EQ(viewer->LayoutPasses(), passes);
+  EXPECT_EQ(viewer->ScrollWidth(), width);
+  viewer->clearFocus();
+  QApplication::processEvents();
+  EXPECT_FALSE(viewer->HScrollBar()->isVisible());
+  EXPECT_EQ(viewer->PaintPanel()->x(), 0);
+  // A relayout while focused keeps the same width.
+  viewer->setFocus();
+  QApplication::processEvents();
+  viewer->Relayout();
+  EXPECT_EQ(viewer->ScrollWidth(), width);
+  EXPECT_FALSE(viewer->HScrollBar()->isVisible());
+}
+
 }  // namespace
 }  // namespace tidewell::htmlview::test

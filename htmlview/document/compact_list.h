@@ -1,10 +1,10 @@
 #pragma once
 
-// A list that keeps its first element (or first N) inside itself. Every table cell has a run of sections (mostly one), an
-// indent manager (one edge a side while the cell is laid out) and text whose layout is mostly one line: kept
-// inline, a long table's cells make no allocation for them, and a layout pass finds the entry beside the
-// cell's other fields instead of in a block of its own. Entries are moved when the list grows; an entry that
-// leaves the list (clear, pop_back, erase) is reset at once, so that what it owns is freed then.
+// A list that keeps its first element (or first N) inside itself. Every table cell has a run of sections (mostly one),
+// an indent manager (one edge a side while the cell is laid out) and text whose layout is mostly one line: kept inline,
+// a long table's cells make no allocation for them, and a layout pass finds the entry beside the cell's other fields
+// instead of in a block of its own. Entries are moved when the list grows; an entry that leaves the list (clear,
+// pop_back, erase) is reset at once, so that what it owns is freed then.
 
 #include <algorithm>
 #include <cstdint>
@@ -17,7 +17,7 @@
 namespace tidewell::htmlview {
 
 template <class T, uint32_t N = 1>
-class TInlineList {
+class TCompactList {
   static_assert(N >= 1);
   static_assert(std::is_default_constructible_v<T> && std::is_move_assignable_v<T>, "entries are moved");
 
@@ -28,9 +28,9 @@ class TInlineList {
   using reverse_iterator = std::reverse_iterator<iterator>;
   using const_reverse_iterator = std::reverse_iterator<const_iterator>;
 
-  TInlineList() = default;
-  TInlineList(const TInlineList& o) { *this = o; }
-  TInlineList& operator=(const TInlineList& o) {
+  TCompactList() = default;
+  TCompactList(const TCompactList& o) { *this = o; }
+  TCompactList& operator=(const TCompactList& o) {
     if (this == &o) return *this;
     clear();
     Reserve(o.FSize);
@@ -38,8 +38,8 @@ class TInlineList {
     FSize = o.FSize;
     return *this;
   }
-  TInlineList(TInlineList&& o) noexcept { *this = std::move(o); }
-  TInlineList& operator=(TInlineList&& o) noexcept {
+  TCompactList(TCompactList&& o) noexcept { *this = std::move(o); }
+  TCompactList& operator=(TCompactList&& o) noexcept {
     if (this == &o) return *this;
     std::move(o.FInline, o.FInline + N, FInline);
     FHeap = std::move(o.FHeap);
@@ -64,11 +64,11 @@ class TInlineList {
   T& operator[](size_t i) { return data()[i]; }
   const T& operator[](size_t i) const { return data()[i]; }
   T& at(size_t i) {
-    if (i >= FSize) throw std::out_of_range("TInlineList::at");
+    if (i >= FSize) throw std::out_of_range("TCompactList::at");
     return data()[i];
   }
   const T& at(size_t i) const {
-    if (i >= FSize) throw std::out_of_range("TInlineList::at");
+    if (i >= FSize) throw std::out_of_range("TCompactList::at");
     return data()[i];
   }
   T& front() { return data()[0]; }

@@ -1,4 +1,4 @@
-// The inline list holds its first entry in itself and the rest in a block; entries that own something (a
+// The compact list holds its first entry in itself and the rest in a block; entries that own something (a
 // font run, a line's border boxes) must be freed as they leave and survive the move to the block.
 
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "htmlview/document/inline_list.h"
+#include "htmlview/document/compact_list.h"
 
 namespace tidewell::htmlview {
 namespace {
@@ -20,29 +20,29 @@ struct Tracked {
   int* Live;
 };
 
-std::vector<int> Values(const TInlineList<std::unique_ptr<Tracked>>& l) {
+std::vector<int> Values(const TCompactList<std::unique_ptr<Tracked>>& l) {
   std::vector<int> out;
   for (const auto& e : l) out.push_back(e->Value);
   return out;
 }
 
-TEST(InlineList, OwnedEntriesKeepOrderAcrossGrowth) {
+TEST(CompactList, OwnedEntriesKeepOrderAcrossGrowth) {
   int live = 0;
-  TInlineList<std::unique_ptr<Tracked>> l;
+  TCompactList<std::unique_ptr<Tracked>> l;
   for (int i = 0; i < 5; ++i) l.push_back(std::make_unique<Tracked>(i, &live));
   EXPECT_EQ(live, 5);
   EXPECT_EQ(Values(l), (std::vector<int>{0, 1, 2, 3, 4}));
-  TInlineList<std::unique_ptr<Tracked>> moved(std::move(l));
+  TCompactList<std::unique_ptr<Tracked>> moved(std::move(l));
   EXPECT_EQ(Values(moved), (std::vector<int>{0, 1, 2, 3, 4}));
   EXPECT_TRUE(l.empty());
   EXPECT_EQ(live, 5);
 }
 
-TEST(InlineList, OwnedEntriesAreFreedAsTheyLeave) {
+TEST(CompactList, OwnedEntriesAreFreedAsTheyLeave) {
   for (int start : {1, 3}) {  // the inline slot alone, and a block
     SCOPED_TRACE(start);
     int live = 0;
-    TInlineList<std::unique_ptr<Tracked>> l;
+    TCompactList<std::unique_ptr<Tracked>> l;
     for (int i = 0; i < start; ++i) l.push_back(std::make_unique<Tracked>(i, &live));
     l.pop_back();
     EXPECT_EQ(live, start - 1);
@@ -58,8 +58,8 @@ TEST(InlineList, OwnedEntriesAreFreedAsTheyLeave) {
   }
 }
 
-TEST(InlineList, RefilledEntriesCarryNothingOver) {
-  TInlineList<std::vector<std::string>> l;
+TEST(CompactList, RefilledEntriesCarryNothingOver) {
+  TCompactList<std::vector<std::string>> l;
   l.push_back({"a", "b"});
   l.push_back({"c"});
   l.clear();
@@ -67,7 +67,7 @@ TEST(InlineList, RefilledEntriesCarryNothingOver) {
   ASSERT_EQ(l.size(), 1u);
   EXPECT_TRUE(l[0].empty());
   EXPECT_THROW(l.at(1), std::out_of_range);
-  TInlineList<std::vector<std::string>> copy;
+  TCompactList<std::vector<std::string>> copy;
   copy.push_back({"x"});
   copy.push_back({"y"});
   copy = l;
