@@ -97,6 +97,10 @@ bool ReplaceFileContents(const std::filesystem::path& file, std::string_view byt
 bool CanReplaceFile(const std::filesystem::path& file, std::string& error, std::string* reason) {
   const std::filesystem::path target = ReplaceTarget(file);
   const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
+  // A file where the folder should be is told as such (access() would call it a permission problem).
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0) return FailReplace(target, errno, error, reason);
+  if (!S_ISDIR(st.st_mode)) return FailReplace(target, ENOTDIR, error, reason);
   if (::access(folder.c_str(), W_OK | X_OK) == 0) return true;
   return FailReplace(target, errno, error, reason);
 }
