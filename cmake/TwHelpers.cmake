@@ -173,8 +173,11 @@ function(tw_add_tests)
     # here, not only when a developer happens to run the folder whole. This is the run the test presets make of
     # the folder (its tests are not run a second time one suite or one test a process); the longest, so CTest
     # starts it first. GoogleTest ends its output with the list of the tests that failed, and the presets keep
-    # the end of a long output.
-    add_test(NAME ${exe}.WholeShuffled COMMAND ${exe} --gtest_shuffle)
+    # the end of a long output. A test that crashes the process does not hide the others: the tests the run had
+    # not reached run on in a new process, and the crashed test is named with the failed ones at the end
+    # (scripts/run-whole-tests.py).
+    add_test(NAME ${exe}.WholeShuffled COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/scripts/run-whole-tests.py
+                                               $<TARGET_FILE:${exe}>)
     set_tests_properties(${exe}.WholeShuffled PROPERTIES WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
                                                          ENVIRONMENT "${env}" TIMEOUT 1800 COST 10000
                                                          FIXTURES_REQUIRED ${TW_CHECKOUT_FIXTURE})

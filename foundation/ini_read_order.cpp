@@ -436,6 +436,7 @@ void TIniReadOrder::ReportError(const std::string& text) {
     if (answer == kSettingsErrorStopAnswer) FStopShowingErrors = true;
   }
   FLastErrorMessage = text;
+  if (FFinalPass) FFinalPassErrors.push_back(text);
   if (OnWriteError) OnWriteError(*this);
 }
 
@@ -560,12 +561,43 @@ void TIniReadOrder::WriteRepairs() {
 void TIniReadOrder::WriteString(const std::string& order, const std::string& sec, const std::string& item,
                                 const std::string& s) {
   if (sec.empty() || item.empty() || TrimText(order) == "-") return;
-  // The caller's own value wins over a value in use still to be written; the others go out with this save.
+  // The caller's own value wins over a value in use still to be written; the others go out with this save, all
+  // of them in one rewrite of each file (a start that found a dozen bad values rewrites its file once).
   FRepairs.erase(ItemKey(order, sec, item));
+  std::optional<TRepairBatch> batch;
+  if (!FRepairs.empty() && !FWritingRepairs) batch.emplace(*this);
   WriteRepairs();
   TOneReadOrder* resolved = FindReadOrder(order);
   if (!resolved) return;
   WriteOrder(*resolved, sec, item, s);
+}
+
+TIniReadOrder::TRepairBatch::TRepairBatch(TIniReadOrder& store) : FStore(store) {
+  BeginSettingsStoreBatches();
+}
+
+TIniReadOrder::TRepairBatch::~TRepairBatch() {
+  try {
+    for (const std::string& error : EndSettingsStoreBatches()) FStore.ReportError(error);
+  } catch (...) {
+  }
+}
+
+void BeginSettingsStoreBatches() {
+  RegistryBeginBatch();
+  IniBeginBatch();
+}
+
+std::vector<std::string> EndSettingsStoreBatches() {
+  std::vector<std::string> errors = RegistryEndBatch();
+  for (std::string& error : IniEndBatch()) errors.push_back(std::move(error));
+  return errors;
+}
+
+std::vector<std::string> CommitSettingsStoreBatches() {
+  std::vector<std::string> errors = RegistryCommitBatch();
+  for (std::string& error : IniCommitBatch()) errors.push_back(std::move(error));
+  return errors;
 }
 
 }  // namespace tidewell

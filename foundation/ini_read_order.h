@@ -183,6 +183,8 @@ class TIniReadOrder {
   // The program is closing: every write from here to its end is one pass (a question already asked in the
   // present pass counts for it).
   void BeginFinalSavePass() { FFinalPass = true; }
+  // Every write error reported since the program began closing, in order: what the closing could not save.
+  const std::vector<std::string>& FinalPassErrors() const { return FFinalPassErrors; }
   // A write that failed after the fact: the registry and ini stores write a save pass's values when the pass
   // ends, and what they could not write is reported here, as a failed write is reported (question,
   // LastErrorMessage, OnWriteError).
@@ -238,6 +240,17 @@ class TIniReadOrder {
   struct TRepair {
     std::string Order, Section, Item, Value;
   };
+  // The store batches a write and the repairs it carries are made in; its end reports what could not be written.
+  class TRepairBatch {
+   public:
+    explicit TRepairBatch(TIniReadOrder& store);
+    ~TRepairBatch();
+    TRepairBatch(const TRepairBatch&) = delete;
+    TRepairBatch& operator=(const TRepairBatch&) = delete;
+
+   private:
+    TIniReadOrder& FStore;
+  };
 
   bool FWriteAll = false;
   std::map<std::string, std::shared_ptr<TOneReadOrder>> FOrderList;
@@ -251,6 +264,7 @@ class TIniReadOrder {
   bool FAskedThisPass = false;
   bool FFinalPass = false;
   std::string FLastErrorMessage;
+  std::vector<std::string> FFinalPassErrors;
   std::vector<std::string> FReadProblems;
   std::set<std::string> FReported;  // files and values already reported
   // The default each item was last read with (ItemKey), the value in use should the item be reported as bad.
@@ -259,6 +273,15 @@ class TIniReadOrder {
   std::map<std::string, TRepair> FRepairs;
   bool FWritingRepairs = false;
 };
+
+// The stores that keep the writes of a save pass until it ends: the user's registry key and the ini files (an
+// options file). Nested as deep as the callers like; ending the outermost writes each file once and gives the
+// failures, one text per file ("Cannot save the setting(s) ... in <file>: <reason>"). Writes of any thread made
+// meanwhile join the batch.
+void BeginSettingsStoreBatches();
+std::vector<std::string> EndSettingsStoreBatches();
+// Writes what the open batches hold now; they stay open.
+std::vector<std::string> CommitSettingsStoreBatches();
 
 // The question asked on a failed settings write: (message, error flag, message-box flags) -> answer code. The
 // user-interface layer installs the program's yes/no window here (foundation/ui/yes_no_form.h); without one no

@@ -23,28 +23,8 @@ std::recursive_mutex& StoreLock() {
   return lock;
 }
 
-// Under StoreLock: the save passes open, and whether the closing program's pass holds a batch of the stores.
-int gOpenSavePasses = 0;
+// Under StoreLock: whether the closing program's pass holds a batch of the stores.
 bool gFinalPassHeld = false;
-
-// The stores that keep a pass's writes until it ends: the user's registry key and the ini files (an options file).
-void BeginStoreBatches() {
-  RegistryBeginBatch();
-  IniBeginBatch();
-}
-
-std::vector<std::string> JoinedErrors(std::vector<std::string> errors, const std::vector<std::string>& more) {
-  errors.insert(errors.end(), more.begin(), more.end());
-  return errors;
-}
-
-std::vector<std::string> EndStoreBatches() {
-  return JoinedErrors(RegistryEndBatch(), IniEndBatch());
-}
-
-std::vector<std::string> CommitStoreBatches() {
-  return JoinedErrors(RegistryCommitBatch(), IniCommitBatch());
-}
 
 // What the stores could not write at the end of a pass, reported as failed writes are. Under StoreLock.
 void ReportUnwritten(const std::vector<std::string>& errors) {
@@ -60,24 +40,21 @@ void ReportUnwritten(const std::vector<std::string>& errors) {
 void EndFinalPass() {
   if (!gFinalPassHeld) return;
   gFinalPassHeld = false;
-  ReportUnwritten(EndStoreBatches());
+  ReportUnwritten(EndSettingsStoreBatches());
 }
 
 }  // namespace
 
 TSettingsSavePass::TSettingsSavePass() {
   std::lock_guard<std::recursive_mutex> guard(StoreLock());
-  ++gOpenSavePasses;
-  BeginStoreBatches();
+  BeginSettingsStoreBatches();
 }
 
 TSettingsSavePass::~TSettingsSavePass() {
   try {
     std::lock_guard<std::recursive_mutex> guard(StoreLock());
-    std::vector<std::string> errors = EndStoreBatches();
-    // The final pass's batches stay open: what they hold so far is written with this pass.
-    if (--gOpenSavePasses == 0 && gFinalPassHeld) errors = JoinedErrors(std::move(errors), CommitStoreBatches());
-    ReportUnwritten(errors);
+    // Within the closing program's pass nothing is written yet: the whole close writes each file once, at its end.
+    ReportUnwritten(EndSettingsStoreBatches());
   } catch (...) {
   }
 }
@@ -155,13 +132,19 @@ void BeginFinalSettingsSavePass() {
   if (!gStore) return;
   gStore->BeginFinalSavePass();
   if (gFinalPassHeld) return;
-  BeginStoreBatches();
+  BeginSettingsStoreBatches();
   gFinalPassHeld = true;
 }
 
-void EndFinalSettingsSavePass() {
+void CommitFinalSettingsSavePass() {
+  std::lock_guard<std::recursive_mutex> guard(StoreLock());
+  if (gFinalPassHeld) ReportUnwritten(CommitSettingsStoreBatches());
+}
+
+std::vector<std::string> EndFinalSettingsSavePass() {
   std::lock_guard<std::recursive_mutex> guard(StoreLock());
   EndFinalPass();
+  return gStore ? gStore->FinalPassErrors() : std::vector<std::string>();
 }
 
 double ReadSettingFloat(const std::string& order, const std::string& section, const std::string& item, double def) {

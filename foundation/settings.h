@@ -13,6 +13,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tidewell {
 
@@ -50,7 +51,7 @@ void ReportBadSetting(const std::string& order, const std::string& section, cons
 // A save pass: the writes the program makes in one go (OK in a window, a window's settings saved at close). While
 // one is open, writes into the user's registry key and into ini files (the options file of "-options") are kept
 // (reads see them) and each file is written once, when the outermost pass ends, however it ends (an exception
-// included); what cannot be written then is reported as a failed write is, once per file. Any thread may open
+// included; within the closing program's final pass, when that ends); what cannot be written then is reported as a failed write is, once per file. Any thread may open
 // one; writes of other threads made meanwhile join it.
 //   { TSettingsSavePass pass; for (...) WriteSetting(...); }   // one rewrite of each file
 class TSettingsSavePass {
@@ -64,12 +65,18 @@ class TSettingsSavePass {
 // Ends the present save pass for the question: the next failed write may ask again (TIniReadOrder::EndSavePass).
 void EndSettingsSavePass();
 // The program is closing: what it still writes is one save pass, asked about once at most. Its writes into the
-// registry key and ini files are kept until a TSettingsSavePass ends (closing saves the main window's settings in
-// one) or the final pass ends: EndFinalSettingsSavePass, or FreeGlobalIniReadOrder at the latest.
+// registry key and ini files are kept until the final pass ends (EndFinalSettingsSavePass, or
+// FreeGlobalIniReadOrder at the latest), so that a close writes each settings file once, whatever windows save as
+// they go. Calling it again while the pass is open changes nothing.
 void BeginFinalSettingsSavePass();
-// Writes what the final pass still holds; failures are reported (and asked about) as any failed write. The
-// program calls it while its question window can still be shown.
-void EndFinalSettingsSavePass();
+// Writes what the final pass holds so far, once the closing window has saved everything it saves; the pass stays
+// open for what the program still writes as it ends (a value written as it stands leaves the file alone). Failures
+// are reported as any failed write.
+void CommitFinalSettingsSavePass();
+// Writes what the final pass holds; failures are reported (and asked about) as any failed write. The program calls
+// it while its question window can still be shown. Gives every failure reported since the final pass began
+// ("Cannot save the setting(s) ... in <file>: <reason>"): what the close could not save.
+std::vector<std::string> EndFinalSettingsSavePass();
 
 // Numbers are stored with '.' as decimal separator whatever the locale. ReadSettingFloat gives the default when
 // the item is absent or not a number; WriteSettingFloat writes `decimals` decimals, or the general form (15

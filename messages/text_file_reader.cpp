@@ -1,5 +1,8 @@
 #include "messages/text_file_reader.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -10,6 +13,14 @@ namespace tidewell {
 namespace {
 
 constexpr size_t kBlockSize = 1 << 20;
+
+// The block for a file: its whole size and one byte more (the read that finds the end), between 4 KiB and 1 MiB;
+// 64 KiB for what has no size (a pipe).
+size_t BlockSizeFor(std::FILE* file) {
+  struct stat st {};
+  if (::fstat(::fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) return 64 * 1024;
+  return std::clamp<size_t>(static_cast<size_t>(st.st_size) + 1, 4096, kBlockSize);
+}
 
 std::string FileErrorText(const char* what, const std::filesystem::path& file, int err) {
   return std::string(what) + " \"" + file.string() + "\": " + std::strerror(err);
@@ -52,12 +63,13 @@ std::string DecodeTextBytes(std::string_view Bytes) {
 TTextFileReader::TTextFileReader(const std::filesystem::path& FileName) : FFileName(FileName) {
   FFile = std::fopen(FileName.c_str(), "rb");
   if (!FFile) throw ETextFileError(FileErrorText("Cannot open", FileName, errno));
+  FBlockSize = BlockSizeFor(FFile);
   // Only the mark's bytes decide; a UTF-16 file is small enough to be converted at once.
   if (!Fill()) return;
   while (FBuffer.size() < 3 && !FEof) {
     const size_t had = FBuffer.size();
-    FBuffer.resize(had + kBlockSize);
-    const size_t n = std::fread(FBuffer.data() + had, 1, kBlockSize, FFile);
+    FBuffer.resize(had + FBlockSize);
+    const size_t n = std::fread(FBuffer.data() + had, 1, FBlockSize, FFile);
     FBuffer.resize(had + n);
     if (n == 0) FEof = true;
   }
@@ -87,8 +99,8 @@ TTextFileReader::~TTextFileReader() {
 bool TTextFileReader::Fill() {
   if (FPos < FBuffer.size()) return true;
   if (FEof) return false;
-  FBuffer.resize(kBlockSize);
-  const size_t n = std::fread(FBuffer.data(), 1, kBlockSize, FFile);
+  FBuffer.resize(FBlockSize);
+  const size_t n = std::fread(FBuffer.data(), 1, FBlockSize, FFile);
   FBuffer.resize(n);
   FPos = 0;
   if (n == 0) {

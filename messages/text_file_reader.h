@@ -47,6 +47,8 @@ class TTextFileReader {
 
   std::filesystem::path FFileName;
   std::FILE* FFile = nullptr;
+  // Bytes read at a time: the file's size (a small log costs a small buffer), at most 1 MiB.
+  size_t FBlockSize = 0;
   std::string FBuffer;
   size_t FPos = 0;
   bool FEof = false;

@@ -30,6 +30,24 @@ std::string UnableToWrite(const std::filesystem::path& target, int err) {
   return "Unable to write to " + target.string() + ": " + Reason(err);
 }
 
+// Fails with the system's reason for the target: the full text, and the reason alone when the caller asks for it.
+bool FailReplace(const std::filesystem::path& target, int err, std::string& error, std::string* reason) {
+  error = UnableToWrite(target, err);
+  if (reason) *reason = Reason(err);
+  return false;
+}
+
+// A rename is an entry of its folder: until the folder is flushed too, a power cut can bring the old file back
+// (or leave none). The new content is in place whatever this answers, so a folder that cannot be flushed (a file
+// system that does not flush folders) is no failed write.
+void SyncFolder(const std::filesystem::path& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  while (::fsync(fd) != 0 && errno == EINTR) {
+  }
+  ::close(fd);
+}
+
 }  // namespace
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -44,7 +62,8 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-bool ReplaceFileContents(const std::filesystem::path& file, std::string_view bytes, std::string& error) {
+bool ReplaceFileContents(const std::filesystem::path& file, std::string_view bytes, std::string& error,
+                         std::string* reason) {
   const std::filesystem::path target = ReplaceTarget(file);
   const std::string targetText = target.string();
   std::string temp = target.parent_path().string();
@@ -52,10 +71,7 @@ bool ReplaceFileContents(const std::filesystem::path& file, std::string_view byt
   temp += target.filename().string();
   temp += ".XXXXXX";
   int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    error = UnableToWrite(target, errno);
-    return false;
-  }
+  if (fd < 0) return FailReplace(target, errno, error, reason);
   struct stat st {};
   mode_t mode = 0644;
   if (::stat(targetText.c_str(), &st) == 0) mode = st.st_mode & 07777;
@@ -72,18 +88,21 @@ bool ReplaceFileContents(const std::filesystem::path& file, std::string_view byt
   }
   if (!ok) {
     ::unlink(temp.c_str());
-    error = UnableToWrite(target, err);
-    return false;
+    return FailReplace(target, err, error, reason);
   }
+  SyncFolder(target.parent_path());
   return true;
 }
 
-bool CanReplaceFile(const std::filesystem::path& file, std::string& error) {
+bool CanReplaceFile(const std::filesystem::path& file, std::string& error, std::string* reason) {
   const std::filesystem::path target = ReplaceTarget(file);
   const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
+  // A file where the folder should be is told as such (access() would call it a permission problem).
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0) return FailReplace(target, errno, error, reason);
+  if (!S_ISDIR(st.st_mode)) return FailReplace(target, ENOTDIR, error, reason);
   if (::access(folder.c_str(), W_OK | X_OK) == 0) return true;
-  error = UnableToWrite(target, errno);
-  return false;
+  return FailReplace(target, errno, error, reason);
 }
 
 TFolderLock::TFolderLock(const std::filesystem::path& folder) {

@@ -271,15 +271,19 @@ struct TIniWrite {
   std::string Section, Key, Value;
 };
 
-// The head of every failure text: the setting, or, for a file written with several at once, the settings.
-std::string CannotSaveText(const std::vector<TIniWrite>& writes) {
-  if (writes.size() != 1) return "Cannot save the settings";
-  return "Cannot save the setting [" + PrintableBytes(writes[0].Section) + "] " + PrintableBytes(writes[0].Key);
+// Every failure text has one shape: what could not be saved (the setting, or, for a file written with several at
+// once, the settings), the file, and why: "Cannot save the setting [Section] Key in <file>: <reason>".
+std::string CannotSaveText(const std::vector<TIniWrite>& writes, const std::filesystem::path& file,
+                           const std::string& reason) {
+  std::string text = writes.size() != 1 ? std::string("Cannot save the settings")
+                                         : "Cannot save the setting [" + PrintableBytes(writes[0].Section) + "] " +
+                                               PrintableBytes(writes[0].Key);
+  return text + " in " + file.string() + ": " + reason;
 }
 
 std::string CannotReadText(const std::vector<TIniWrite>& writes, const std::filesystem::path& file,
                            const std::string& reason) {
-  return CannotSaveText(writes) + " in " + file.string() + ": the file cannot be read: " + reason;
+  return CannotSaveText(writes, file, "the file cannot be read: " + reason);
 }
 
 // Why the names and the value cannot be stored in any ini file; "" when they can.
@@ -378,8 +382,9 @@ bool WriteValues(const std::filesystem::path& file, const std::vector<TIniWrite>
   }
   for (const TIniWrite& write : writes) changed = SetValue(content, write) || changed;
   if (!changed) return true;
-  const bool written = ReplaceFileContents(file, Serialize(content), error);
-  if (!written) error = CannotSaveText(writes) + ": " + error;
+  std::string reason;
+  const bool written = ReplaceFileContents(file, Serialize(content), error, &reason);
+  if (!written) error = CannotSaveText(writes, file, reason);
   std::lock_guard<std::mutex> guard(CacheLock());
   Cache().erase(file.string());
   return written;
@@ -445,7 +450,7 @@ std::vector<std::string> CommitIniBatch() {
     try {
       if (!WriteValues(file, pending.Writes(), error)) errors.push_back(error);
     } catch (const std::exception& e) {
-      errors.push_back(CannotSaveText(pending.Writes()) + " in " + file + ": " + e.what());
+      errors.push_back(CannotSaveText(pending.Writes(), file, e.what()));
     }
   }
   return errors;
@@ -526,7 +531,7 @@ bool IniWriteString(const std::filesystem::path& file, std::string_view section,
   const std::vector<TIniWrite> one = {write};
   // Every failure says what was being saved and where, in words a user can act on.
   if (const std::string refusal = Refusal(write.Section, write.Key, value); !refusal.empty()) {
-    error = CannotSaveText(one) + " in " + file.string() + ": " + refusal;
+    error = CannotSaveText(one, file, refusal);
     return false;
   }
   std::lock_guard<std::mutex> guard(IniBatchLock());
@@ -539,8 +544,8 @@ bool IniWriteString(const std::filesystem::path& file, std::string_view section,
     error = CannotReadText(one, file, reason);
     return false;
   }
-  if (!CanReplaceFile(file, error)) {
-    error = CannotSaveText(one) + ": " + error;
+  if (!CanReplaceFile(file, error, &reason)) {
+    error = CannotSaveText(one, file, reason);
     return false;
   }
   batch.Files[file.string()].Set(write.Section, write.Key, value);

@@ -323,7 +323,9 @@ bool CommitFile(const fs::path& file, const TFileChanges& changes, std::string& 
   }
   json data = *store.data;
   if (!changes.ApplyTo(data)) return true;
-  const bool written = ReplaceFileContents(file, data.dump(2) + "\n", error);
+  std::string reason;
+  const bool written = ReplaceFileContents(file, data.dump(2) + "\n", error, &reason);
+  if (!written) error = CannotSave(file) + reason;
   std::lock_guard<std::mutex> guard(StoreCacheLock());
   StoreCache().erase(file.string());
   return written;

@@ -147,6 +147,8 @@ TSimulatorMain::TSimulatorMain(TOptionSet& Options, TSimulatorMainHooks Hooks, s
   for (const char* link : {"GPSHDOP", "GPSPDOP", "GPSVDOP", "GPSTDOP", "GPSGDOP"})
     Frames[link].ViewProperties().SetResolution(0.1);
   Frames["LatLonTimeDelta"].ViewProperties().SetResolution(0.001);
+  // The last position step and the time it took: each run's own, no settings.
+  for (const char* link : {"LatitudeDelta", "LongitudeDelta", "LatLonTimeDelta"}) Frames[link].SetComputed(true);
   for (const char* link : {"LatitudeDelta", "LongitudeDelta"}) Frames[link].ViewProperties().SetResolution(1e-9);
   Helm.Bind(FC.Rudder, &Frames["Altitude"], [this] { SBSpeedChange(); });
   TrueHeadingChanged();

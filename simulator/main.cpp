@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
     TProgramWindows windows(cl, true);
     code = windows.Exec();
   }
-  FinishProgramLibraries();
+  // Settings the close could not save make the exit a failure, however the program was closed.
+  if (!FinishProgramLibraries() && code == 0) code = 1;
   return code;
 }

@@ -396,7 +396,7 @@ std::string ShortestDotText(double Value) {
 }
 
 std::string TFrameSimulatorValue::AsString() const {
-  if (!IsEnabledExtChanged()) return ShortestDotText(GetValue());
+  if (!IsEnabledExtChanged()) return ShortestDotText(Computed() ? FReadValue.load() : GetValue());
   TJSONValue obj = TJSONValue::object();
   SaveToJson(obj);
   return obj.dump();
@@ -405,6 +405,7 @@ std::string TFrameSimulatorValue::AsString() const {
 void TFrameSimulatorValue::SetAsString(const std::string& Value) {
   double v;
   if (TryStrToFloat(Value, v, DotFormatSettings())) {
+    FReadValue.store(v);
     SetValue(v);
     return;
   }
@@ -414,14 +415,17 @@ void TFrameSimulatorValue::SetAsString(const std::string& Value) {
 }
 
 void TFrameSimulatorValue::SaveToJson(TJSONValue& Obj) const {
-  Obj["Value"] = GetValue();
+  Obj["Value"] = Computed() ? FReadValue.load() : GetValue();
   if (IsEnabledExtChanged()) Obj["EnabledExt"] = GetEnabledExt();
 }
 
 void TFrameSimulatorValue::LoadFromJson(const TJSONValue& Value) {
   if (!Value.is_object()) return;
   auto v = Value.find("Value");
-  if (v != Value.end() && v->is_number()) SetValue(v->get<double>());
+  if (v != Value.end() && v->is_number()) {
+    FReadValue.store(v->get<double>());
+    SetValue(v->get<double>());
+  }
   auto e = Value.find("EnabledExt");
   if (e != Value.end() && e->is_boolean()) SetEnabledExt(e->get<bool>());
 }

@@ -212,6 +212,11 @@ class TFrameSimulatorValue : public IValueFrame {
   std::string GetIniItemPath(const std::string& Section) const;
 
   // --- persistence
+  // A value the program computes afresh at every start (the time between two position steps) is no setting: what
+  // persists of such a frame is what the user sets on it (EnabledExt), and the value written is the one read (0
+  // before any), so that an exit with nothing changed by the user leaves the settings file as it was.
+  bool Computed() const { return FComputed.load(std::memory_order_relaxed); }
+  void SetComputed(bool Value) { FComputed.store(Value, std::memory_order_relaxed); }
   // A plain number with '.' (the shortest text that reads back the same double) while EnabledExt is as
   // loaded; otherwise {"Value":...,"EnabledExt":...}.
   virtual std::string AsString() const;
@@ -265,6 +270,9 @@ class TFrameSimulatorValue : public IValueFrame {
   std::atomic<TViewValueUpdateType> FViewValueUpdateType{tvvuImmediate};
   std::atomic<IValueFrameView*> FView{nullptr};
   std::atomic<bool> FLoading{false};
+  std::atomic<bool> FComputed{false};
+  // The value last read from the settings (SetAsString), which a computed frame writes back.
+  std::atomic<double> FReadValue{0};
 
   // The listeners as one immutable set, replaced whole when one is set, added or removed: a change only
   // takes a reference to the set in force (no copy, no allocation) and calls it outside the lock.

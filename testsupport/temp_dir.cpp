@@ -32,6 +32,11 @@ std::string TempDir::Read(const std::filesystem::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+std::filesystem::path TempDir::GrabPath(std::string_view name) const {
+  const char* grabDir = std::getenv("TW_GRAB_DIR");
+  return (grabDir && *grabDir ? std::filesystem::path(grabDir) : path_) / name;
+}
+
 std::filesystem::path TestDataDir() {
   const char* d = std::getenv("TW_TEST_DATA");
   return d ? std::filesystem::path(d) : std::filesystem::path("tests/data");

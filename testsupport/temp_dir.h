@@ -21,6 +21,8 @@ class TempDir {
   std::filesystem::path Write(std::string_view name, std::string_view bytes) const;
   // Reads a whole file as bytes; empty when it cannot be read.
   static std::string Read(const std::filesystem::path& file);
+  // Where a test puts a picture to look at: into $TW_GRAB_DIR when set, else into this folder.
+  std::filesystem::path GrabPath(std::string_view name) const;
 
  private:
   std::filesystem::path path_;

@@ -533,8 +533,10 @@ TEST(Settings, AReportedValueIsSavedAsTheValueInUseAndNotToldAgain) {
                                   "and takes its place when the settings are next saved."));
   EXPECT_EQ(TempDir::Read(options), before) << "reading writes nothing";
 
-  // The next save, to another section.
+  // The next save, to another section: the values in use go with it, one rewrite of the file for all of them.
+  test::FolderEvents events(options.parent_path());
   WriteSetting("", "Pos", "FormMain", "1,2,3,4");
+  EXPECT_EQ(events.RenamedOnto("o.ini"), 1);
   EXPECT_EQ(TempDir::Read(options),
             "[FormOptions-Params]\r\nMaxSavedMessages=10000\r\nSendGGA=0\r\nPage=20\r\nKept=x\r\n[N2kPGNOptions]\r\n"
             "Row.EditSendDelay=0.1\r\n\r\n[Pos]\r\nFormMain=1,2,3,4\r\n");
@@ -727,9 +729,10 @@ TEST(Settings, WhatAPassCannotWriteAtItsEndIsAskedAboutOnce) {
   GlobalIniReadOrder()->OnWriteError = nullptr;
 }
 
-// Closing: what the program writes from the start of its final pass is held until a save pass ends (closing saves
-// the main window's values in one) or the final pass ends, at the latest when the store goes.
-TEST(Settings, TheFinalPassHoldsItsWritesUntilAPassOrItsEnd) {
+// Closing: what the program writes from the start of its final pass, save passes within it included (closing saves
+// the main window's values in one), is held until the close commits it: one write of the file. What the program
+// still writes as it ends is written when the final pass ends, at the latest when the store goes.
+TEST(Settings, TheFinalPassHoldsItsWritesUntilItIsCommittedOrEnds) {
   struct End {
     const char* how;
     void (*end)();
@@ -748,17 +751,24 @@ TEST(Settings, TheFinalPassHoldsItsWritesUntilAPassOrItsEnd) {
       TSettingsSavePass pass;
       WriteSetting("", "S", "Main", "2");
     }
-    EXPECT_EQ(events.RenamedOnto("registry.json"), 1);
-    EXPECT_TRUE(OnDiskHas(box, "S", "Early", "1"));
-    EXPECT_TRUE(OnDiskHas(box, "S", "Main", "2"));
     // The windows going write their positions.
     WriteSetting("", "Pos", "FormList", "1,2,3,4");
     WriteSetting("", "Pos", "FormConsole", "5,6,7,8");
+    EXPECT_EQ(events.RenamedOnto("registry.json"), 0);
+    EXPECT_EQ(ReadSetting("", "S", "Main", "d"), "2");
+    CommitFinalSettingsSavePass();
+    EXPECT_EQ(events.RenamedOnto("registry.json"), 1);
+    EXPECT_TRUE(OnDiskHas(box, "S", "Early", "1"));
+    EXPECT_TRUE(OnDiskHas(box, "S", "Main", "2"));
+    EXPECT_TRUE(OnDiskHas(box, "Pos", "FormList", "1,2,3,4"));
+    EXPECT_TRUE(OnDiskHas(box, "Pos", "FormConsole", "5,6,7,8"));
+    // After the commit: a value written as it stands changes nothing, a new one waits for the end.
+    WriteSetting("", "Pos", "FormList", "1,2,3,4");
+    WriteSetting("", "Pos", "FormLast", "9,9,9,9");
     EXPECT_EQ(events.RenamedOnto("registry.json"), 1);
     end.end();
     EXPECT_EQ(events.RenamedOnto("registry.json"), 2);
-    EXPECT_TRUE(OnDiskHas(box, "Pos", "FormList", "1,2,3,4"));
-    EXPECT_TRUE(OnDiskHas(box, "Pos", "FormConsole", "5,6,7,8"));
+    EXPECT_TRUE(OnDiskHas(box, "Pos", "FormLast", "9,9,9,9"));
   }
 }
 
@@ -806,9 +816,9 @@ bool OptionsFileHolds(const std::filesystem::path& file, const std::string& sect
 }
 
 // A save pass writes the options file once when the outermost pass ends, values copied into it from the user's key
-// as they are read included; reads see the values before. The closing program's final pass holds its writes until
-// a pass ends or the final pass ends. Outside a pass a write lands at once, and one that changes nothing, like a
-// pass that changes nothing, leaves the file alone.
+// as they are read included; reads see the values before. The closing program's final pass holds its writes, those
+// of a pass within it too, until the close commits them; its end with nothing new leaves the file alone. Outside a
+// pass a write lands at once, and one that changes nothing, like a pass that changes nothing, leaves the file alone.
 TEST(Settings, SavePassesWriteTheOptionsFileOnceEach) {
   SettingsSandbox box;
   WriteSetting("u", "Pos", "FormMain", "10,20,800,600");
@@ -844,27 +854,27 @@ TEST(Settings, SavePassesWriteTheOptionsFileOnceEach) {
     TSettingsSavePass pass;
     WriteSetting("", "S", "Main", "2");
   }
-  EXPECT_EQ(renames(), 2);
-  EXPECT_TRUE(OptionsFileHolds(options, "S", "Early=1"));
-  EXPECT_TRUE(OptionsFileHolds(options, "S", "Main=2"));
   // The windows going write their positions.
   WriteSetting("", "Pos", "FormList", "1,2,3,4");
   WriteSetting("", "Pos", "FormConsole", "5,6,7,8");
+  EXPECT_EQ(renames(), 1);
+  CommitFinalSettingsSavePass();
   EXPECT_EQ(renames(), 2);
-  EndFinalSettingsSavePass();
-  EXPECT_EQ(renames(), 3);
+  for (const char* line : {"Early=1", "Main=2"}) EXPECT_TRUE(OptionsFileHolds(options, "S", line)) << line;
   EXPECT_TRUE(OptionsFileHolds(options, "Pos", "FormList=1,2,3,4"));
   EXPECT_TRUE(OptionsFileHolds(options, "Pos", "FormConsole=5,6,7,8"));
+  EndFinalSettingsSavePass();
+  EXPECT_EQ(renames(), 2);
 
   WriteSetting("", "S", "Alone", "1");
-  EXPECT_EQ(renames(), 4);
+  EXPECT_EQ(renames(), 3);
   EXPECT_TRUE(OptionsFileHolds(options, "S", "Alone=1"));
   WriteSetting("", "S", "Alone", "1");
   {
     TSettingsSavePass pass;
     for (int i = 0; i < 200; ++i) WriteSetting("", "S", "Item" + std::to_string(i), std::to_string(i));
   }
-  EXPECT_EQ(renames(), 4);
+  EXPECT_EQ(renames(), 3);
   EXPECT_FALSE(events.Overflowed());
 }
 

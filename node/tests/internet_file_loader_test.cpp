@@ -92,6 +92,25 @@ TEST(InternetFileLoader, LocalFileStepsOnTheInjectedClock) {
   EXPECT_EQ(loader->BytesToTransfered(), 2000000);
 }
 
+// A file of whole millions of bytes takes a step for every million below its size: the last million is the end,
+// not one more step and pause.
+TEST(InternetFileLoader, LocalFileOfWholeMillionsStepsBelowItsSizeOnly) {
+  test::TempDir dir;
+  const fs::path src = dir.Write("src.bin", std::string(2000000, 'x'));
+  test::FakeClock clock;
+  Recorder rec;
+  TInternetFileLoader loader;
+  rec.Attach(loader);
+  loader.SetPause([&](int ms) {
+    rec.Add("pause " + std::to_string(ms));
+    clock.Advance(ms / 1000.0);
+  });
+  ASSERT_TRUE(loader.StartLoadFile(src.string(), ""));
+  ASSERT_TRUE(rec.WaitEnd());
+  EXPECT_EQ(rec.Log(), (std::vector<std::string>{"start 2000000", "work 1000000", "pause 500", "end '' true"}));
+  EXPECT_EQ(loader.GetFileData().size(), 2000000u);
+}
+
 TEST(InternetFileLoader, SecondStartFromAnotherThreadWhileLoading) {
   test::TempDir dir;
   const fs::path src = dir.Write("src.bin", std::string(1500000, 'x'));

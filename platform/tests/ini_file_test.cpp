@@ -579,8 +579,7 @@ TEST(IniWriteString, AFileThatCannotBeReadSaysWhichSettingAndFileAndWhy) {
     EXPECT_EQ(error, "Cannot save the setting [Opts] Port in " + folder.string() +
                          ": the file cannot be read: Is a directory");
     EXPECT_FALSE(IniWriteString(missing, "Opts", "Port", "/dev/ttyS0", error));
-    EXPECT_EQ(error, "Cannot save the setting [Opts] Port: Unable to write to " + missing.string() +
-                         ": No such file or directory");
+    EXPECT_EQ(error, "Cannot save the setting [Opts] Port in " + missing.string() + ": No such file or directory");
     if (batch) {
       EXPECT_TRUE(batch->End().empty());
     }
@@ -773,8 +772,7 @@ TEST(IniBatch, AFileThatCannotBeWrittenAtTheEndIsReportedOnceAndTheOthersAreWrit
          std::ofstream(file.parent_path()) << "in the way";
        },
        [](const std::filesystem::path& file) {
-         return ": Unable to write to " + file.string() + ": " +
-                std::make_error_code(std::errc::not_a_directory).message();
+         return " in " + file.string() + ": " + std::make_error_code(std::errc::not_a_directory).message();
        }},
       {"a folder took its place",
        [](const std::filesystem::path& file) {

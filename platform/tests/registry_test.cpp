@@ -303,6 +303,41 @@ TEST_F(RegistryBatch, WritesEachFileOnceWhenTheOutermostBatchEnds) {
   EXPECT_EQ(out, want);
 }
 
+// A program saves every setting at close, most of them as they were: a write that changes nothing, on its own or
+// in a batch, under the names as stored or spelt otherwise, leaves the file alone (no rename, the same bytes and
+// modification time), so that a file kept under version control shows no change after a run.
+TEST_F(RegistryBatch, WritesThatChangeNothingLeaveTheFileAlone) {
+  Write(HKCU, Key("Pos").c_str(), "FormMain", "1,2,3,4");
+  Write(HKCU, Key("Controls").c_str(), "Heading", "\xC3\xA9t\xC3\xA9");
+  std::string error;
+  ASSERT_TRUE(RegistryCreateKey(HKCU, Key("Empty"), error)) << error;
+  const std::string before = TempDir::Read(File());
+  const auto stamp = std::filesystem::last_write_time(File());
+  test::FolderEvents events(Folder());
+  ASSERT_TRUE(events.Watching());
+
+  Write(HKCU, Key("Pos").c_str(), "FormMain", "1,2,3,4");
+  {
+    TestBatch batch;
+    Write(HKCU, Key("POS").c_str(), "formmain", "1,2,3,4");
+    Write(HKCU, Key("Controls").c_str(), "Heading", "\xC3\xA9t\xC3\xA9");
+    ASSERT_TRUE(RegistryCreateKey(HKCU, Key("empty"), error)) << error;
+    EXPECT_TRUE(batch.End().empty());
+  }
+  EXPECT_EQ(events.RenamedOnto(kBatchFile), 0);
+  EXPECT_EQ(TempDir::Read(File()), before);
+  EXPECT_EQ(std::filesystem::last_write_time(File()), stamp);
+
+  // One changed value among them is written.
+  {
+    TestBatch batch;
+    Write(HKCU, Key("Pos").c_str(), "FormMain", "1,2,3,4");
+    Write(HKCU, Key("Pos").c_str(), "FormOptions", "5,6,7,8");
+    EXPECT_TRUE(batch.End().empty());
+  }
+  EXPECT_EQ(events.RenamedOnto(kBatchFile), 1);
+}
+
 // Another instance of the program: the test program itself, started in the role a test names, writing into the
 // same settings folder through the registry store.
 class RegistryPeer {

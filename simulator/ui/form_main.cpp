@@ -1059,6 +1059,10 @@ void TFormMain::RestartWithOptions(const std::string& FileName, bool Always) {
 void TFormMain::FormClose() {
   if (FClosed) return;
   FClosed = true;
+  // Everything closing saves (Run stopped, the main window's values, the windows that save their positions as
+  // they go) is one pass: each settings file is written once, at the end of this close, and a settings folder that
+  // cannot be written asks once, not once per value.
+  BeginFinalSettingsSavePass();
   FTimerRunStartDelay.stop();
   FTimerTestCom.stop();
   if (FCBRun && FCBRun->isChecked()) {
@@ -1066,9 +1070,6 @@ void TFormMain::FormClose() {
     FCBRun->setChecked(false);
     FEngine->ActionRunExecute(false, WatchSendData.Elapsed());
   }
-  // Saving at close, and the windows that save their positions as they go, are one pass: a settings folder that
-  // cannot be written asks once, not once per value.
-  BeginFinalSettingsSavePass();
   SaveSettings("", false, true);
   FTimerSendMessages.stop();
   FTimerMotion.stop();
@@ -1100,6 +1101,7 @@ void TFormMain::FormClose() {
   delete FFormDeviceList;
   FFormDeviceList = nullptr;
   InstallN2kDevices(nullptr);
+  CommitFinalSettingsSavePass();
 }
 
 void TFormMain::CreateDeviceWatch() {

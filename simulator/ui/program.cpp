@@ -10,7 +10,10 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "console/console_library.h"
 #include "console/doc_viewer_html_view.h"
@@ -128,6 +131,9 @@ class TProgramWindows::TCloser : public QObject {
   void Request() {
     if (Requested) return;
     Requested = true;
+    // What the boxes and windows answered on the way save, and the main window's close, are one pass: each
+    // settings file is written once, when the main window has closed.
+    BeginFinalSettingsSavePass();
     FTimer.start();
     Step();
   }
@@ -265,9 +271,16 @@ void TProgramWindows::RequestClose() { FCloser->Request(); }
 
 bool TProgramWindows::CloseRequested() const { return FCloser->Requested; }
 
-void FinishProgramLibraries() {
-  // What closing still holds of the settings is written while a failure can still be asked about.
-  EndFinalSettingsSavePass();
+bool FinishProgramLibraries() {
+  // What closing still holds of the settings is written while a failure can still be asked about. What could not
+  // be saved is told on stderr too: a close the user did not watch (a logout, a service manager) has the question
+  // answered for it, and its settings must not be lost without a word.
+  const std::vector<std::string> unsaved = EndFinalSettingsSavePass();
+  // A folder that takes no file fails every setting of a file in turn: the first of them say it.
+  constexpr size_t kShown = 10;
+  for (size_t i = 0; i < unsaved.size() && i < kShown; ++i) std::fprintf(stderr, "%s\n", unsaved[i].c_str());
+  if (unsaved.size() > kShown) std::fprintf(stderr, "(%zu more settings could not be saved)\n", unsaved.size() - kShown);
+  std::fflush(stderr);
   UninstallUserControls();
   // Released in reverse.
   static_gdiplus::ShutdownStaticGdiplus();
@@ -278,6 +291,7 @@ void FinishProgramLibraries() {
   htmlview::FinalizeHtmlView();
   UninstallYesNoMessageBoxHandler();
   FreeGlobalIniReadOrder();
+  return unsaved.empty();
 }
 
 }  // namespace tidewell

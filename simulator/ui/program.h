@@ -9,7 +9,7 @@
 //   4. TProgramWindows: the options, the main window and the windows wired to it, shown; then, hidden, "Create
 //      alert", "Edit alarm" and the slider settings dialog, in that order; Exec runs the message loop until the
 //      program closes; freed in reverse.
-//   5. FinishProgramLibraries: the libraries released in reverse.
+//   5. FinishProgramLibraries: the settings the close saved written, the libraries released in reverse.
 
 #include <memory>
 
@@ -68,7 +68,9 @@ class TProgramWindows {
   std::unique_ptr<TAlertWindowsUi> FAlerts;
 };
 
-// Step 5.
-void FinishProgramLibraries();
+// Step 5. Writes what the close saved; what it could not save is written to stderr, a line per failure ("Cannot
+// save the setting(s) ... in <file>: <reason>", the first ten), and the answer is false (main then exits with
+// status 1).
+bool FinishProgramLibraries();
 
 }  // namespace tidewell

@@ -360,6 +360,47 @@ TEST_F(XmlTree, LongListsFindByNameAsAScanFromTheFrontWouldAfterEveryChange) {
   agree("shortened");
 }
 
+// Raising a list's count adds empty slots past its nodes (the capacity grows to hold them); look-ups pass over
+// them, the document saves as if they were not there, taking one out gives nothing back, and lowering the count
+// frees them with the nodes from the end.
+TEST_F(XmlTree, RaisingTheCountAddsEmptySlots) {
+  TXdXMLDocument doc(true);
+  doc.LoadFromXML("<r a=\"1\"><p id=\"1\"/><gpx:trkpt/></r>");
+  TXdXMLNode* root = doc.DocumentElement();
+  TXdXMLNodeList* kids = root->ChildNodes();
+  TXdXMLNodeList* attrs = root->AttributeNodes();
+  const int capacity = kids->Capacity();
+  kids->SetCount(capacity + 3);
+  attrs->SetCount(3);
+  EXPECT_EQ(kids->Count(), capacity + 3);
+  EXPECT_GE(kids->Capacity(), capacity + 3);
+  for (int i = 2; i < kids->Count(); ++i) EXPECT_EQ(kids->GetNodeByIndex(i), nullptr) << i;
+  EXPECT_EQ(kids->Last(), nullptr);
+  EXPECT_EQ(attrs->GetNodeByIndex(2), nullptr);
+  EXPECT_EQ(ErrorOf([&] { kids->GetNodeByIndex(capacity + 3); }),
+            "Node list index out of bounds (" + std::to_string(capacity + 3) + ")");
+  EXPECT_EQ(kids->IndexOf("trkpt"), 1);
+  EXPECT_EQ(kids->IndexOf("absent"), -1);
+  EXPECT_EQ(kids->FindNode("p", {"id=1"}), kids->First());
+  EXPECT_EQ(kids->FindNode("absent", {"id=1"}), nullptr);
+  EXPECT_EQ(root->GetAttribute("a"), "1");
+  EXPECT_EQ(root->GetAttribute("b"), "");
+  EXPECT_EQ(doc.XML(), "<r a=\"1\"><p id=\"1\"/><gpx:trkpt/></r>");
+  // An element whose only slots are empty is written as an empty element.
+  TXdXMLNode* p = kids->First();
+  p->ChildNodes()->SetCount(2);
+  EXPECT_EQ(doc.XML(), "<r a=\"1\"><p id=\"1\"/><gpx:trkpt/></r>");
+  EXPECT_EQ(kids->Extract(capacity + 2), nullptr);
+  EXPECT_EQ(kids->Count(), capacity + 2);
+  // Appending goes after the empty slots.
+  kids->Add(doc.CreateElement("q"));
+  EXPECT_EQ(kids->IndexOf("q"), capacity + 2);
+  kids->SetCount(1);
+  EXPECT_EQ(kids->Count(), 1);
+  EXPECT_EQ(doc.XML(), "<r a=\"1\"><p id=\"1\"/></r>");
+  EXPECT_EQ(ErrorOf([&] { kids->SetCount(-1); }), "Node list count out of bounds (-1)");
+}
+
 TEST_F(XmlTree, FindNodeByAttributesAndSorting) {
   TXdXMLDocument doc(true);
   doc.LoadFromXML("<r><p id=\"3\" k=\"x\"/><p id=\"1\"/><q id=\"1\"/><p id=\"2\" k=\"y\"/></r>");

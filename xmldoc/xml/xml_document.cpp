@@ -80,7 +80,7 @@ TXdXMLNode* TXdXMLDocument::DocumentElement() const {
   if (children == nullptr) return nullptr;
   for (int i = children->Count() - 1; i >= 0; --i) {
     TXdXMLNode* node = children->GetNodeByIndex(i);
-    if (node->NodeType() == ntElement) return node;
+    if (node != nullptr && node->NodeType() == ntElement) return node;
   }
   return nullptr;
 }
@@ -97,7 +97,7 @@ TXdXMLNode* TXdXMLDocument::DeclarationNode() const {
   const TXdXMLNodeList* children = FDocumentNode->PeekChildNodes();
   if (children == nullptr || children->Count() == 0) return nullptr;
   TXdXMLNode* first = children->GetNodeByIndex(0);
-  return (first->NodeType() == ntProcessingInstr && first->NodeName() == "xml") ? first : nullptr;
+  return (first != nullptr && first->NodeType() == ntProcessingInstr && first->NodeName() == "xml") ? first : nullptr;
 }
 
 std::string TXdXMLDocument::DeclarationValue(std::string_view name) const {
@@ -235,6 +235,7 @@ void TXdXMLDocument::MultiThreadPrepare() {
   while (!stack.empty()) {
     TXdXMLNode* node = stack.back();
     stack.pop_back();
+    if (node == nullptr) continue;  // an empty slot
     TXdXMLNodeList* children = node->ChildNodes();
     TXdXMLNodeList* attrs = node->AttributeNodes();
     if (attrs != nullptr)

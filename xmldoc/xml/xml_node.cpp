@@ -89,6 +89,7 @@ void WalkExisting(TXdXMLNode* root, Visit visit) {
   while (!stack.empty()) {
     TXdXMLNode* node = stack.back();
     stack.pop_back();
+    if (node == nullptr) continue;  // an empty slot
     visit(node);
     if (TXdXMLNodeList* attrs = node->PeekAttributeNodes())
       for (int i = attrs->Count() - 1; i >= 0; --i) stack.push_back(attrs->GetNodeByIndex(i));
@@ -134,7 +135,8 @@ namespace {
 
 // Makes `list` a list of `owner`: its nodes take `owner` as parent.
 void Adopt(TXdXMLNodeList& list, TXdXMLNode* owner) {
-  for (int i = 0; i < list.Count(); ++i) list.GetNodeByIndex(i)->SetParentNode(owner);
+  for (int i = 0; i < list.Count(); ++i)
+    if (TXdXMLNode* node = list.GetNodeByIndex(i)) node->SetParentNode(owner);
 }
 
 }  // namespace
@@ -213,8 +215,8 @@ bool TXdXMLNode::IsTextElement() const {
   const TXdXMLNodeList* children = FChildNodes.get();
   if (children == nullptr || children->Count() == 0) return true;
   if (children->Count() != 1) return false;
-  const TXdXmlNodeType t = children->GetNodeByIndex(0)->NodeType();
-  return t == ntText || t == ntCData;
+  const TXdXMLNode* only = children->GetNodeByIndex(0);
+  return only == nullptr || only->NodeType() == ntText || only->NodeType() == ntCData;
 }
 
 std::string TXdXMLNode::Text() const {
@@ -223,7 +225,9 @@ std::string TXdXMLNode::Text() const {
       if (!IsTextElement()) Fail("Element does not contain a single text node");
       [[fallthrough]];
     case ntAttribute:
-      return (FChildNodes && FChildNodes->Count() > 0) ? FChildNodes->GetNodeByIndex(0)->Text() : std::string();
+      return (FChildNodes && FChildNodes->Count() > 0 && FChildNodes->GetNodeByIndex(0) != nullptr)
+                 ? FChildNodes->GetNodeByIndex(0)->Text()
+                 : std::string();
     case ntText:
     case ntCData:
     case ntComment:
@@ -242,9 +246,12 @@ void TXdXMLNode::SetText(std::string_view value) {
       [[fallthrough]];
     case ntAttribute: {
       TXdXMLNodeList* children = ChildNodes();
-      if (children->Count() == 1)
+      if (children->Count() == 1 && children->GetNodeByIndex(0) != nullptr)
         children->GetNodeByIndex(0)->SetText(value);
-      else
+      else if (children->Count() == 1) {
+        children->SetCount(0);  // an empty slot gives way to the text
+        children->Add(std::make_unique<TXdXmlTextNode>(value));
+      } else
         children->Add(std::make_unique<TXdXmlTextNode>(value));
       return;
     }
@@ -332,7 +339,8 @@ std::unique_ptr<TXdXMLNode> CloneShallow(const TXdXMLNode& src) {
     case ntElement: {
       auto copy = std::make_unique<TXdXmlElementNode>(src.NodeName());
       if (TXdXMLNodeList* attrs = src.PeekAttributeNodes())
-        for (int i = 0; i < attrs->Count(); ++i) copy->AttributeNodes()->Add(CloneShallow(*attrs->GetNodeByIndex(i)));
+        for (int i = 0; i < attrs->Count(); ++i)
+          if (const TXdXMLNode* attr = attrs->GetNodeByIndex(i)) copy->AttributeNodes()->Add(CloneShallow(*attr));
       return copy;
     }
     case ntAttribute: {
@@ -370,6 +378,7 @@ std::unique_ptr<TXdXMLNode> TXdXMLNode::CloneNode(bool deep) const {
     if (children == nullptr) continue;
     for (int i = 0; i < children->Count(); ++i) {
       const TXdXMLNode* child = children->GetNodeByIndex(i);
+      if (child == nullptr) continue;
       std::unique_ptr<TXdXMLNode> copy = CloneShallow(*child);
       if (!copy) continue;
       TXdXMLNode* placed = copy.get();
@@ -453,7 +462,7 @@ void TXdXmlDocumentNode::ValidateChild(int, const TXdXMLNode& node) const {
   if (t == ntElement) {
     if (const TXdXMLNodeList* children = PeekChildNodes())
       for (int i = 0; i < children->Count(); ++i)
-        if (children->GetNodeByIndex(i)->NodeType() == ntElement)
+        if (children->GetNodeByIndex(i) != nullptr && children->GetNodeByIndex(i)->NodeType() == ntElement)
           Fail("Only one top level element is allowed in an XML document");
     return;
   }

@@ -1,5 +1,6 @@
 #include "xmldoc/xml/xml_node_list.h"
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
@@ -10,8 +11,9 @@ namespace tidewell {
 
 namespace {
 
-bool Matches(const TXdXMLNode& node, std::string_view name) {
-  return node.NodeName() == name || node.LocalName() == name;
+// An empty slot (a count raised past the nodes) matches no name.
+bool Matches(const TXdXMLNode* node, std::string_view name) {
+  return node != nullptr && (node->NodeName() == name || node->LocalName() == name);
 }
 
 // Number of nodes on the node's parent chain.
@@ -44,7 +46,10 @@ void TXdXMLNodeList::SetCapacity(int newCapacity) {
 }
 
 void TXdXMLNodeList::SetCount(int newCount) {
-  if (newCount < 0 || newCount > FCount) throw EXdXMLDocError(XdFormat("Node list count out of bounds (%d)", newCount));
+  if (newCount < 0) throw EXdXMLDocError(XdFormat("Node list count out of bounds (%d)", newCount));
+  if (newCount > FCapacity) SetCapacity(newCount);
+  // New slots hold no node (every slot past the count already does).
+  FCount = std::max(FCount, newCount);
   while (FCount > newCount) Delete(FCount - 1);
 }
 
@@ -82,7 +87,7 @@ int TXdXMLNodeList::IndexOf(const TXdXMLNode* node) const {
 int TXdXMLNodeList::IndexOf(std::string_view name) const {
   if (FCount <= IndexFrom) {
     for (int i = 0; i < FCount; ++i)
-      if (Matches(*FList[static_cast<size_t>(i)], name)) return i;
+      if (Matches(FList[static_cast<size_t>(i)], name)) return i;
     return -1;
   }
   if (!FIndexed) BuildIndex();
@@ -101,6 +106,7 @@ void TXdXMLNodeList::DropIndex() {
 }
 
 void TXdXMLNodeList::IndexNode(int index) const {
+  if (FList[static_cast<size_t>(index)] == nullptr) return;
   const TXdXMLNode& node = *FList[static_cast<size_t>(index)];
   // The first node of a name wins, as in a scan from the front.
   FNameIndex.try_emplace(node.NodeName(), index);
@@ -124,7 +130,7 @@ TXdXMLNode* TXdXMLNodeList::FindNode(std::string_view nodeName) const {
 TXdXMLNode* TXdXMLNodeList::FindNode(std::string_view nodeName, const std::vector<std::string>& nodeAttributes) const {
   for (int i = 0; i < FCount; ++i) {
     TXdXMLNode* node = FList[static_cast<size_t>(i)];
-    if (!Matches(*node, nodeName)) continue;
+    if (!Matches(node, nodeName)) continue;
     bool ok = true;
     for (const std::string& entry : nodeAttributes) {
       const size_t eq = entry.find('=');
@@ -215,7 +221,7 @@ int TXdXMLNodeList::Remove(const TXdXMLNode* node) {
 std::unique_ptr<TXdXMLNode> TXdXMLNodeList::Extract(int index) {
   CheckIndex(index);
   TXdXMLNode* node = FList[static_cast<size_t>(index)];
-  node->SetParentNode(nullptr);
+  if (node != nullptr) node->SetParentNode(nullptr);
   RemoveSlot(index);
   return std::unique_ptr<TXdXMLNode>(node);
 }
@@ -247,7 +253,8 @@ void TXdXMLNodeList::Exchange(int index1, int index2) {
 
 void TXdXMLNodeList::ReleaseAll(std::vector<TXdXMLNode*>& into) {
   DropIndex();
-  for (int i = FCount - 1; i >= 0; --i) into.push_back(FList[static_cast<size_t>(i)]);
+  for (int i = FCount - 1; i >= 0; --i)
+    if (FList[static_cast<size_t>(i)] != nullptr) into.push_back(FList[static_cast<size_t>(i)]);  // empty slots hold none
   FList.clear();
   FCount = FCapacity = 0;
 }

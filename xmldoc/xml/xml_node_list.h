@@ -29,8 +29,9 @@ class TXdXMLNodeList {
   int Capacity() const { return FCapacity; }
   // Below Count fails with "Node list capacity out of bounds (%d)".
   void SetCapacity(int newCapacity);
-  // Lowering frees nodes from the end; a count below 0 or above Count fails with
-  // "Node list count out of bounds (%d)" (a list never holds empty slots).
+  // Lowering frees nodes from the end; raising adds empty slots (nil, growing the capacity as needed), which
+  // look-ups pass over and a saved document leaves out; a count below 0 fails with
+  // "Node list count out of bounds (%d)".
   void SetCount(int newCount);
 
   // "Node list index out of bounds (%d)" outside 0..Count-1.

@@ -79,7 +79,8 @@ std::string SafeInstructionData(std::string_view data) {
 
 void PushChildren(std::vector<const TXdXMLNode*>& stack, const TXdXMLNode& node) {
   if (const TXdXMLNodeList* children = node.PeekChildNodes())
-    for (int i = children->Count() - 1; i >= 0; --i) stack.push_back(children->GetNodeByIndex(i));
+    for (int i = children->Count() - 1; i >= 0; --i)
+      if (const TXdXMLNode* child = children->GetNodeByIndex(i)) stack.push_back(child);  // empty slots left out
 }
 
 }  // namespace
@@ -115,6 +116,7 @@ void WriteXml(const TXdXMLNode& node, TXdStream& stream, bool saveOnlyChildNodes
         if (const TXdXMLNodeList* attrs = n->PeekAttributeNodes()) {
           for (int i = 0; i < attrs->Count(); ++i) {
             const TXdXMLNode* attr = attrs->GetNodeByIndex(i);
+            if (attr == nullptr) continue;  // an empty slot
             const std::string value = attr->Text();
             out.Write(" ");
             out.Write(attr->NodeName());
@@ -129,11 +131,12 @@ void WriteXml(const TXdXMLNode& node, TXdStream& stream, bool saveOnlyChildNodes
             }
           }
         }
-        if (n->HasChildNodes()) {
+        stack.push_back(n);
+        PushChildren(stack, *n);
+        if (stack.back() != n) {
           out.Write(">");
-          stack.push_back(n);
-          PushChildren(stack, *n);
-        } else {
+        } else {  // no child, or only empty slots
+          stack.pop_back();
           out.Write("/>");
         }
         break;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -433,6 +434,16 @@ TEST(GifDecoder, FramesWiderThanTheScreenKeepOnlyTheirPartOnIt) {
   }
 }
 
+// Pillow's first frame of each file named: its width, height and RGB bytes in hex, a line each.
+constexpr const char* kPillowFirstFrames =
+    "import sys\n"
+    "from PIL import Image\n"
+    "for name in sys.argv[1:]:\n"
+    "    im = Image.open(name)\n"
+    "    im.seek(0)\n"
+    "    rgb = im.convert('RGB')\n"
+    "    print(rgb.width, rgb.height, rgb.tobytes().hex())\n";
+
 // Frames larger than their screen, interlaced or not, made here and decoded by us and by Pillow: where the frame
 // lies on the screen, every pixel agrees. Pillow widens its picture to hold the whole frame; the screen's part of
 // it is what we keep.
@@ -471,14 +482,7 @@ TEST(GifDecoder, FramesLargerThanTheScreenAgreeWithPillow) {
     gif.LoadFromStream(b.data);
     ours.push_back(gif.GetStripBitmap());
   }
-  const auto script = dir.Write("frames.py",
-                                "import sys\n"
-                                "from PIL import Image\n"
-                                "for name in sys.argv[1:]:\n"
-                                "    im = Image.open(name)\n"
-                                "    im.seek(0)\n"
-                                "    rgb = im.convert('RGB')\n"
-                                "    print(rgb.width, rgb.height, rgb.tobytes().hex())\n");
+  const auto script = dir.Write("frames.py", kPillowFirstFrames);
   std::string out;
   ASSERT_TRUE(tidewell::test::RunPython(python, script, files, out)) << out;
   std::istringstream lines(out);
@@ -501,6 +505,36 @@ TEST(GifDecoder, FramesLargerThanTheScreenAgreeWithPillow) {
     EXPECT_GT(compared, 0) << k.what;
     EXPECT_EQ(differ, 0) << k.what << ": of " << compared << " pixels";
   }
+}
+
+// A 16 x 600 interlaced frame on a 16 x 2 screen: the screen's second row comes in the last pass, after more data
+// than eight pictures of the screen's size hold. How far the data is followed goes by the frame's own height, not
+// the screen's, so that row is there, as Pillow decodes it.
+TEST(GifDecoder, ATallInterlacedFrameOnATwoRowScreenAgreesWithPillow) {
+  const std::string python = tidewell::test::PythonWith("PIL");
+  if (python.empty()) TW_PEER_MISSING() << "python3 with PIL (python3-pil) is not installed";
+  const std::filesystem::path file = tidewell::test::TestDataDir() / "gif_interlaced_16x600_on_16x2_screen.gif";
+  const std::string bytes = tidewell::test::TempDir::Read(file);
+  ASSERT_FALSE(bytes.empty()) << file;
+  TGif gif;
+  gif.LoadFromStream(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  const ThtPixmap ours = gif.GetStripBitmap();
+  tidewell::test::TempDir dir;
+  std::string out;
+  ASSERT_TRUE(tidewell::test::RunPython(python, dir.Write("frames.py", kPillowFirstFrames), {file.string()}, out))
+      << out;
+  std::istringstream line(out);
+  int pw = 0, ph = 0;
+  std::string hex;
+  ASSERT_TRUE(line >> pw >> ph >> hex) << out;
+  ASSERT_EQ(hex.size(), size_t{6} * pw * ph);
+  ASSERT_GE(pw, 16);
+  ASSERT_GE(ph, 2);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const uint32_t pillow = std::stoul(hex.substr(size_t{6} * (y * pw + x), 6), nullptr, 16);
+      EXPECT_EQ(ours.Pixel(x, y) & 0xFFFFFF, pillow) << "column " << x << ", row " << y;
+    }
 }
 
 // The fuzzer's 32-byte file: a 20 x 2,011 screen with a 65,300 x 65,535 frame, which the screen's height cuts

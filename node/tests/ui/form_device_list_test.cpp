@@ -15,6 +15,7 @@
 #include "node/ui/n2k_device_info_item.h"
 #include "testsupport/node_harness.h"
 #include "testsupport/qt/qt_app.h"
+#include "testsupport/temp_dir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -44,13 +45,11 @@ using ::testing::HasSubstr;
 
 constexpr uint64_t BaseName = 0x8012345600000000ULL;
 
-QString OutPng(const char* name) {
-  const char* b = std::getenv("TW_BINARY_DIR");
-  return QString::fromStdString((fs::path(b ? b : ".") / name).string());
-}
-
 class DeviceListWindow : public test::QtTestCase {
  protected:
+  // A picture to look at: into $TW_GRAB_DIR when set, else into the test's own folder.
+  QString OutPng(const char* name) const { return QString::fromStdString(grabs.GrabPath(name).string()); }
+  test::TempDir grabs;
   void SetUp() override {
     test::InitN2kTables();
     devices.SetRequestSource(255);

@@ -120,9 +120,8 @@ TEST_F(RowView, OptionalValueAndPicture) {
   form.resize(560, 80);
   form.show();
   ASSERT_TRUE(test::WaitUntil([&] { return form.isVisible(); }, 5000));
-  const auto path = std::filesystem::path(std::getenv("TW_BINARY_DIR") ? std::getenv("TW_BINARY_DIR") : ".") /
-                    "frame_pgn_options_view.png";
-  EXPECT_TRUE(form.grab().save(QString::fromStdString(path.string())));
+  test::TempDir grabs;
+  EXPECT_TRUE(form.grab().save(QString::fromStdString(grabs.GrabPath("frame_pgn_options_view.png").string())));
 }
 
 // A stored value that a row's edit cannot hold is told once (where, the value, the edit's range), never reaches

@@ -46,24 +46,7 @@ namespace program_close_request_test {
 
 using Clock = std::chrono::steady_clock;
 
-// Whether a socket of this machine is bound to the UDP port (the program's listener while Run runs), read from
-// the kernel's socket table: a probe that bound the port itself would take it from the listener for a moment.
-bool UdpPortHeld(uint16_t port) {
-  char hex[8];
-  std::snprintf(hex, sizeof hex, ":%04X", port);
-  for (const char* table : {"/proc/net/udp", "/proc/net/udp6"}) {
-    std::ifstream in(table);
-    std::string line;
-    std::getline(in, line);  // the heading
-    while (std::getline(in, line)) {
-      std::istringstream fields(line);
-      std::string slot, local;
-      fields >> slot >> local;
-      if (local.size() > 5 && local.compare(local.size() - 5, 5, hex) == 0) return true;
-    }
-  }
-  return false;
-}
+using test::UdpPortHeld;
 
 // A settings file with a damaged line (a box tells it at start) that runs on the UDP listener from start on:
 // Run starts by itself, the box still open.
@@ -146,7 +129,7 @@ class CloseRequest : public test::QtTestCase {
 };
 
 // With the start box open, SIGTERM answers it and closes the program; its settings file ends as after the box
-// was answered and File, Exit chosen: the same values, written as often.
+// was answered and File, Exit chosen: the same values, the box's answer and the close written in one go.
 TEST_F(CloseRequest, TheStartBoxIsAnsweredAndTheProgramClosesAsFileExitCloses) {
   const uint16_t port = test::FreeUdpPort();
   const std::string settings = DamagedSettingsRunningOnUdp(port);
@@ -196,7 +179,7 @@ TEST_F(CloseRequest, TheStartBoxIsAnsweredAndTheProgramClosesAsFileExitCloses) {
     EXPECT_TRUE(o->runningUnderTheBox);
   }
   EXPECT_GT(answered.writesAtClose, 0) << "the close saved nothing";
-  EXPECT_EQ(signalled.writesAtClose, answered.writesAtClose) << "the settings were saved a different number of times";
+  EXPECT_EQ(signalled.writesAtClose, 1) << "the settings file was written that often";
   EXPECT_TRUE(Differences(signalled.file, answered.file).empty()) << Differences(signalled.file, answered.file)[0];
   // Saved: the damage repaired, the main window's values written.
   EXPECT_NE(signalled.file.find("[FormOptions-Params]\r\n"), std::string::npos) << signalled.file;

@@ -19,8 +19,11 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,6 +45,25 @@ namespace tidewell::test {
 // A UDP port that nobody on this machine listens on at this moment (the test support's, declared here: its header
 // brings a second WaitUntil whose calls the Qt one's would make ambiguous).
 uint16_t FreeUdpPort();
+
+// Whether a socket of this machine is bound to the UDP port (the program's listener while Run runs), read from
+// the kernel's socket table: a probe that bound the port itself would take it from the listener for a moment.
+inline bool UdpPortHeld(uint16_t port) {
+  char hex[8];
+  std::snprintf(hex, sizeof hex, ":%04X", port);
+  for (const char* table : {"/proc/net/udp", "/proc/net/udp6"}) {
+    std::ifstream in(table);
+    std::string line;
+    std::getline(in, line);  // the heading
+    while (std::getline(in, line)) {
+      std::istringstream fields(line);
+      std::string slot, local;
+      fields >> slot >> local;
+      if (local.size() > 5 && local.compare(local.size() - 5, 5, hex) == 0) return true;
+    }
+  }
+  return false;
+}
 
 class ProgramUnderTest {
  public:

@@ -104,8 +104,13 @@ TEST_F(ValueFrameNamesTest, ANumberFramesControlsSayTheCaptionAndTheUnit) {
     EXPECT_EQ(SaidOf(frame->EditValue()).LabelledBy, std::vector<std::string>{"  Heading"});
     EXPECT_EQ(frame->CaptionLabel()->buddy(), frame->EditValue());
 
-    // The caption changes: the controls are named anew.
+    // The caption changes, the unit stays: the controls are named anew at once.
     frame->SetCaption("SOW");
+    for (QWidget* control : kind.Controls(frame)) {
+      const Said s = SaidOf(control);
+      EXPECT_EQ(s.Name, "SOW") << control->objectName().toStdString();
+      EXPECT_EQ(s.Description, "kn") << control->objectName().toStdString();
+    }
     // The user chooses another display unit: the unit label and what is said follow at the next showing.
     ASSERT_TRUE(SetDataTypeUnit(DT_VesselSpeed, "km/h"));
     frame->Cell().SetValue(3);
