@@ -1,5 +1,7 @@
 #include "testsupport/node_peers.h"
 
+#include "testsupport/temp_dir.h"
+
 #include <cstdlib>
 #include <vector>
 
@@ -43,6 +45,24 @@ std::string ShellQuoted(const fs::path& p) {
   std::string s = "'";
   for (const char c : p.string()) s += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return s + "'";
+}
+
+std::optional<nlohmann::json> CanboatDecodeCapture(const std::string& bytes, const fs::path& modules,
+                                                   std::string& error) {
+  TempDir dir;
+  const fs::path capture = dir.Write("capture.bin", bytes);
+  const fs::path output = dir / "decoded.json";
+  const fs::path script = *SourceDir() / "node/tests/canboat_actisense_decode.js";
+  std::string command = NodeCommand();
+  for (const fs::path& argument : {script, modules, capture, output}) {
+    command += ' ';
+    command += ShellQuoted(argument);
+  }
+  if (std::system(command.c_str()) != 0) {
+    error = command;
+    return std::nullopt;
+  }
+  return nlohmann::json::parse(TempDir::Read(output));
 }
 
 }  // namespace tidewell::test

@@ -33,25 +33,6 @@ inline bool OpenCanboatGatewayPort(PtyPair& pty, std::string& error) {
   return true;
 }
 
-// The captured bytes decoded by canboatjs; nothing, with the command line in error, when the decoder fails.
-inline std::optional<nlohmann::json> CanboatDecodeCapture(const std::string& bytes,
-                                                          const std::filesystem::path& modules, std::string& error) {
-  TempDir dir;
-  const std::filesystem::path capture = dir.Write("capture.bin", bytes);
-  const std::filesystem::path output = dir / "decoded.json";
-  const std::filesystem::path script = *SourceDir() / "node/tests/canboat_actisense_decode.js";
-  std::string command = NodeCommand();
-  for (const std::filesystem::path& argument : {script, modules, capture, output}) {
-    command += ' ';
-    command += ShellQuoted(argument);
-  }
-  if (std::system(command.c_str()) != 0) {
-    error = command;
-    return std::nullopt;
-  }
-  return nlohmann::json::parse(TempDir::Read(output));
-}
-
 // canboatjs encodes messages ([{"pgn", "fields"}], field names as canboatjs names them) with
 // node/tests/canboat_encode.js: their data payloads as bytes, in order; nothing, with the command line in error,
 // when the encoder fails.

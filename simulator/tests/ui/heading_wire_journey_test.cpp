@@ -113,17 +113,11 @@ class HeadingOnTheWire : public ::testing::Test {
   // The last true and magnetic PGN 127250 canboatjs decoded: the true one is the expected heading, the magnetic
   // heading and deviation add up to it less the variation.
   void CheckMessages(double expectedRad) {
-    const auto capture = dir.Write("n2k.bin", Frames);
-    const auto output = dir.Path() / "n2k.json";
-    std::string command = test::NodeCommand();
-    for (const std::filesystem::path& argument :
-         {*test::SourceDir() / "node/tests/canboat_actisense_decode.js", *modules, capture, output}) {
-      command += ' ';
-      command += test::ShellQuoted(argument);
-    }
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::string error;
+    const auto decoded = test::CanboatDecodeCapture(Frames, *modules, error);
+    ASSERT_TRUE(decoded) << error;
     json trueHeading, magnetic;
-    for (const json& m : json::parse(test::TempDir::Read(output))) {
+    for (const json& m : *decoded) {
       if (m.value("pgn", 0) != 127250) continue;
       const json& f = m["fields"];
       (f["reference"] == 0 ? trueHeading : magnetic) = f;
