@@ -122,7 +122,8 @@ TEST_F(MessageInfo, RefreshKeepsScrollCaretAndSelectionAndWaitsForTheMouse) {
   v->SetSelStart(40);
   v->SetSelLength(12);
   const std::string selected = QString::fromStdU16String(viewer.SelText()).toStdString();
-  ASSERT_EQ(selected.size(), 12u);
+  // Twelve positions across a paragraph end: the copy holds the blank line between the two paragraphs.
+  ASSERT_EQ(QString::fromStdString(selected).remove("\r\n").size(), 11) << selected;
   clock.Advance(1);
   info.UpdateHtml(false, Writes(Page("new", 200)));
   ASSERT_TRUE(test::WaitUntil([&] { return v->Text().find("new") != std::string::npos; }));
