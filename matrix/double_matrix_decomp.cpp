@@ -231,4 +231,80 @@ TEigenvalueConvergence TDoubleMatrix::Eig(std::unique_ptr<TDoubleMatrix>& EigVal
   return result;
 }
 
+// Shared outputs: the form with unique outputs, its results handed over.
+TLinEquResult TDoubleMatrix::Invert(IMatrix& InvMtx) const {
+  std::unique_ptr<TDoubleMatrix> out;
+  const TLinEquResult result = Invert(out);
+  InvMtx = std::move(out);
+  return result;
+}
+
+TSVDResult TDoubleMatrix::PseudoInversion(IMatrix& Mtx) const {
+  std::unique_ptr<TDoubleMatrix> out;
+  const TSVDResult result = PseudoInversion(out);
+  Mtx = std::move(out);
+  return result;
+}
+
+TSVDResult TDoubleMatrix::SVD(IMatrix& U, IMatrix& V, IMatrix& W, bool onlyDiagElements) const {
+  std::unique_ptr<TDoubleMatrix> u, v, w;
+  const TSVDResult result = SVD(u, v, w, onlyDiagElements);
+  U = std::move(u);
+  V = std::move(v);
+  W = std::move(w);
+  return result;
+}
+
+TEigenvalueConvergence TDoubleMatrix::SymEig(IMatrix& EigVals) const {
+  std::unique_ptr<TDoubleMatrix> values;
+  const TEigenvalueConvergence result = SymEig(values);
+  EigVals = std::move(values);
+  return result;
+}
+
+TEigenvalueConvergence TDoubleMatrix::SymEig(IMatrix& EigVals, IMatrix& EigVect) const {
+  std::unique_ptr<TDoubleMatrix> values, vectors;
+  const TEigenvalueConvergence result = SymEig(values, vectors);
+  EigVals = std::move(values);
+  EigVect = std::move(vectors);
+  return result;
+}
+
+TEigenvalueConvergence TDoubleMatrix::Eig(IMatrix& EigVals) const {
+  std::unique_ptr<TDoubleMatrix> values;
+  const TEigenvalueConvergence result = Eig(values);
+  EigVals = std::move(values);
+  return result;
+}
+
+TEigenvalueConvergence TDoubleMatrix::Eig(IMatrix& EigVals, IMatrix& EigVect, bool normEigVecs) const {
+  std::unique_ptr<TDoubleMatrix> values, vectors;
+  const TEigenvalueConvergence result = Eig(values, vectors, normEigVecs);
+  EigVals = std::move(values);
+  EigVect = std::move(vectors);
+  return result;
+}
+
+TCholeskyResult TDoubleMatrix::Cholesky(IMatrix& Chol) const {
+  std::unique_ptr<TDoubleMatrix> out;
+  const TCholeskyResult result = Cholesky(out);
+  Chol = std::move(out);
+  return result;
+}
+
+TQRResult TDoubleMatrix::QR(IMatrix& R) const {
+  std::unique_ptr<TDoubleMatrix> out;
+  const TQRResult result = QR(out);
+  R = std::move(out);
+  return result;
+}
+
+TQRResult TDoubleMatrix::QRFull(IMatrix& Q, IMatrix& R) const {
+  std::unique_ptr<TDoubleMatrix> q, r;
+  const TQRResult result = QRFull(q, r);
+  Q = std::move(q);
+  R = std::move(r);
+  return result;
+}
+
 }  // namespace tidewell
