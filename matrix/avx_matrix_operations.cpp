@@ -376,76 +376,76 @@ TReduction ReductionShape(const double* dest, TLineWidth destLineWidth, const do
   return r;
 }
 
-// Column sums of the columns x .. x+C-1 (C = 16, 4, 2 or 1), each added down the rows in order.
-template <bool Aligned, int C>
-void ColumnSums(const double* Src, TLineWidth LineWidth, int x, int height, double* out) {
-  if constexpr (C >= 4) {
-    Vec4 acc[C / 4];
-    for (int g = 0; g < C / 4; ++g) acc[g] = _mm256_setzero_pd();
-    for (int y = 0; y < height; ++y) {
-      const double* s = RowOf(Src, LineWidth, y) + x;
-      for (int g = 0; g < C / 4; ++g) acc[g] = _mm256_add_pd(acc[g], Ld4<Aligned>(s + 4 * g));
-    }
-    for (int g = 0; g < C / 4; ++g) _mm256_storeu_pd(out + 4 * g, acc[g]);
-  } else if constexpr (C == 2) {
-    Vec2 acc = _mm_setzero_pd();
-    for (int y = 0; y < height; ++y) acc = _mm_add_pd(acc, Ld2<Aligned>(RowOf(Src, LineWidth, y) + x));
-    _mm_storeu_pd(out, acc);
-  } else {
-    double acc = 0;
-    for (int y = 0; y < height; ++y) acc = acc + RowOf(Src, LineWidth, y)[x];
-    out[0] = acc;
-  }
-}
-// Sums of (x - center)^2 of the same columns, each down the rows in order; center[c] belongs to column x + c.
-template <bool Aligned, int C>
-void ColumnSquaredDeviations(const double* Src, TLineWidth LineWidth, int x, int height, const double* center,
-                             double* out) {
-  if constexpr (C >= 4) {
-    Vec4 acc[C / 4], c[C / 4];
-    for (int g = 0; g < C / 4; ++g) {
-      acc[g] = _mm256_setzero_pd();
-      c[g] = _mm256_loadu_pd(center + 4 * g);
-    }
-    for (int y = 0; y < height; ++y) {
-      const double* s = RowOf(Src, LineWidth, y) + x;
-      for (int g = 0; g < C / 4; ++g) {
-        const Vec4 d = _mm256_sub_pd(Ld4<Aligned>(s + 4 * g), c[g]);
-        acc[g] = _mm256_add_pd(acc[g], _mm256_mul_pd(d, d));
-      }
-    }
-    for (int g = 0; g < C / 4; ++g) _mm256_storeu_pd(out + 4 * g, acc[g]);
-  } else if constexpr (C == 2) {
-    Vec2 acc = _mm_setzero_pd();
-    const Vec2 c = _mm_loadu_pd(center);
-    for (int y = 0; y < height; ++y) {
-      const Vec2 d = _mm_sub_pd(Ld2<Aligned>(RowOf(Src, LineWidth, y) + x), c);
-      acc = _mm_add_pd(acc, _mm_mul_pd(d, d));
-    }
-    _mm_storeu_pd(out, acc);
-  } else {
-    double acc = 0;
-    for (int y = 0; y < height; ++y) {
-      const double d = RowOf(Src, LineWidth, y)[x] - center[0];
-      acc = acc + d * d;
-    }
-    out[0] = acc;
-  }
-}
-
 // A count (or a flag) as a type, for generic lambdas.
 template <int N>
 struct TCount {
   static constexpr int value = N;
 };
-// Runs body(TCount<C>, x) over the columns: 16 at a time, then 4, then 2, then 1.
+
+// Column reductions add each column down the rows in order, as the plain kernels do, one lane per column. The
+// running sums of a block of up to kColumnBlock columns wait in a small buffer while a strip of kColumnStrip rows
+// passes, sixteen columns at a time in registers: the strip's rows are read front to back (a walk down single
+// columns would meet rows a power of two apart in a few sets of the first-level cache), and the buffer is read
+// and written once a strip.
+constexpr int kColumnBlock = 256;
+constexpr int kColumnStrip = 16;
+enum TColumnTerm { ctValue, ctSquare, ctSquaredDeviation };
+
+template <TColumnTerm Term>
+Vec4 ColumnTerm4(Vec4 v, const double* center) {
+  if constexpr (Term == ctSquaredDeviation) v = _mm256_sub_pd(v, _mm256_load_pd(center));
+  if constexpr (Term != ctValue) v = _mm256_mul_pd(v, v);
+  return v;
+}
+template <TColumnTerm Term>
+double ColumnTerm(double v, const double* center) {
+  if constexpr (Term == ctSquaredDeviation) v = v - *center;
+  if constexpr (Term != ctValue) v = v * v;
+  return v;
+}
+
+// out[c] := the sum down the rows of the term of column x + c, c < count <= kColumnBlock; center (32-byte
+// aligned) holds each column's center for ctSquaredDeviation.
+template <bool Aligned, TColumnTerm Term>
+void ColumnBlockSums(const double* Src, TLineWidth LineWidth, int x, int count, int height, const double* center,
+                     double* out) {
+  alignas(32) double acc[kColumnBlock];
+  for (int c = 0; c < count; ++c) acc[c] = 0;
+  const int c4 = count - count % 4;
+  for (int y0 = 0; y0 < height; y0 += kColumnStrip) {
+    const int rows = height - y0 < kColumnStrip ? height - y0 : kColumnStrip;
+    const double* s = RowOf(Src, LineWidth, y0) + x;
+    int c = 0;
+    for (; c + 16 <= c4; c += 16) {
+      Vec4 a0 = _mm256_load_pd(acc + c), a1 = _mm256_load_pd(acc + c + 4), a2 = _mm256_load_pd(acc + c + 8),
+           a3 = _mm256_load_pd(acc + c + 12);
+      for (int r = 0; r < rows; ++r) {
+        const double* row = RowOf(s, LineWidth, r) + c;
+        a0 = _mm256_add_pd(a0, ColumnTerm4<Term>(Ld4<Aligned>(row), center + c));
+        a1 = _mm256_add_pd(a1, ColumnTerm4<Term>(Ld4<Aligned>(row + 4), center + c + 4));
+        a2 = _mm256_add_pd(a2, ColumnTerm4<Term>(Ld4<Aligned>(row + 8), center + c + 8));
+        a3 = _mm256_add_pd(a3, ColumnTerm4<Term>(Ld4<Aligned>(row + 12), center + c + 12));
+      }
+      _mm256_store_pd(acc + c, a0);
+      _mm256_store_pd(acc + c + 4, a1);
+      _mm256_store_pd(acc + c + 8, a2);
+      _mm256_store_pd(acc + c + 12, a3);
+    }
+    for (; c < c4; c += 4) {
+      Vec4 a = _mm256_load_pd(acc + c);
+      for (int r = 0; r < rows; ++r) a = _mm256_add_pd(a, ColumnTerm4<Term>(Ld4<Aligned>(RowOf(s, LineWidth, r) + c), center + c));
+      _mm256_store_pd(acc + c, a);
+    }
+    for (; c < count; ++c)
+      for (int r = 0; r < rows; ++r) acc[c] = acc[c] + ColumnTerm<Term>(RowOf(s, LineWidth, r)[c], center + c);
+  }
+  for (int c = 0; c < count; ++c) out[c] = acc[c];
+}
+
+// Runs body(x, count) over the blocks of columns.
 template <typename Body>
-void ForColumnGroups(int width, Body body) {
-  int x = 0;
-  for (; x + 16 <= width; x += 16) body(TCount<16>{}, x);
-  for (; x + 4 <= width; x += 4) body(TCount<4>{}, x);
-  for (; x + 2 <= width; x += 2) body(TCount<2>{}, x);
-  if (x < width) body(TCount<1>{}, x);
+void ForColumnBlocks(int width, Body body) {
+  for (int x = 0; x < width; x += kColumnBlock) body(x, width - x < kColumnBlock ? width - x : kColumnBlock);
 }
 
 // Mean and variance of every row (RowWise) or column, handed to emit(index, mean, variance).
@@ -462,13 +462,12 @@ void MeanVariancePass4(const double* Src, TLineWidth LineWidth, int width, int h
     return;
   }
   const double divisor = VarianceDivisor(height, Unbiased);
-  ForColumnGroups(width, [&](auto columns, int x) {
-    constexpr int C = decltype(columns)::value;
-    double mean[C], var[C];
-    ColumnSums<Aligned, C>(Src, LineWidth, x, height, mean);
-    for (int c = 0; c < C; ++c) mean[c] = mean[c] / height;
-    if (wantVariance) ColumnSquaredDeviations<Aligned, C>(Src, LineWidth, x, height, mean, var);
-    for (int c = 0; c < C; ++c) emit(x + c, mean[c], wantVariance ? var[c] / divisor : 0.0);
+  ForColumnBlocks(width, [&](int x, int count) {
+    alignas(32) double mean[kColumnBlock], var[kColumnBlock];
+    ColumnBlockSums<Aligned, ctValue>(Src, LineWidth, x, count, height, nullptr, mean);
+    for (int c = 0; c < count; ++c) mean[c] = mean[c] / height;
+    if (wantVariance) ColumnBlockSums<Aligned, ctSquaredDeviation>(Src, LineWidth, x, count, height, mean, var);
+    for (int c = 0; c < count; ++c) emit(x + c, mean[c], wantVariance ? var[c] / divisor : 0.0);
   });
 }
 
@@ -489,8 +488,8 @@ void SumBody4(double* dest, TLineWidth destLineWidth, const double* Src, TLineWi
       *RowOf(dest, destLineWidth, y) = RowSum4<Aligned>(RowOf(Src, LineWidth, y), width);
     return;
   }
-  ForColumnGroups(width, [&](auto columns, int x) {
-    ColumnSums<Aligned, decltype(columns)::value>(Src, LineWidth, x, height, dest + x);
+  ForColumnBlocks(width, [&](int x, int count) {
+    ColumnBlockSums<Aligned, ctValue>(Src, LineWidth, x, count, height, nullptr, dest + x);
   });
 }
 
@@ -591,21 +590,23 @@ void NormalizeBody4(double* dest, TLineWidth destLineWidth, const double* Src, T
     }
     return;
   }
-  ForColumnGroups(width, [&](auto columns, int x) {
-    constexpr int C = decltype(columns)::value;
-    double f[C];
-    const double zero[C] = {};
-    ColumnSquaredDeviations<Aligned, C>(Src, LineWidth, x, height, zero, f);
-    for (int c = 0; c < C; ++c) f[c] = NormFactor(f[c]);
+  ForColumnBlocks(width, [&](int x, int count) {
+    alignas(32) double f[kColumnBlock];
+    ColumnBlockSums<Aligned, ctSquare>(Src, LineWidth, x, count, height, nullptr, f);
+    // Square roots and reciprocals as vectors (each correctly rounded, as the scalar ones).
+    const int c4 = count - count % 4;
+    const Vec4 zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0);
+    for (int c = 0; c < c4; c += 4) {
+      const Vec4 sum = _mm256_load_pd(f + c);
+      const Vec4 positive = _mm256_cmp_pd(sum, zero, _CMP_GT_OQ);
+      _mm256_store_pd(f + c, _mm256_and_pd(positive, _mm256_div_pd(one, _mm256_sqrt_pd(sum))));
+    }
+    for (int c = c4; c < count; ++c) f[c] = NormFactor(f[c]);
     for (int y = 0; y < height; ++y) {
       const double* s = RowOf(Src, LineWidth, y) + x;
       double* d = RowOf(dest, destLineWidth, y) + x;
-      if constexpr (C >= 4) {
-        for (int c = 0; c < C; c += 4)
-          _mm256_storeu_pd(d + c, _mm256_mul_pd(_mm256_loadu_pd(s + c), _mm256_loadu_pd(f + c)));
-      } else {
-        for (int c = 0; c < C; ++c) d[c] = s[c] * f[c];
-      }
+      for (int c = 0; c < c4; c += 4) St4<Aligned>(d + c, _mm256_mul_pd(Ld4<Aligned>(s + c), _mm256_load_pd(f + c)));
+      for (int c = c4; c < count; ++c) d[c] = s[c] * f[c];
     }
   });
 }
@@ -834,38 +835,48 @@ void KernelCumulativeSum(double* dest, TLineWidth destLineWidth, const double* S
     }
     return;
   }
-  // Four columns to a running vector down the rows, four such vectors to a pass (whole cache lines of every row);
-  // then four columns, then single columns.
-  int x = 0;
-  for (; x + 16 <= width; x += 16) {
-    Vec4 s0 = _mm256_setzero_pd(), s1 = s0, s2 = s0, s3 = s0;
-    for (int y = 0; y < height; ++y) {
-      const double* s = RowOf(Src, LineWidth, y) + x;
-      double* d = RowOf(dest, destLineWidth, y) + x;
-      s0 = _mm256_add_pd(s0, _mm256_loadu_pd(s));
-      s1 = _mm256_add_pd(s1, _mm256_loadu_pd(s + 4));
-      s2 = _mm256_add_pd(s2, _mm256_loadu_pd(s + 8));
-      s3 = _mm256_add_pd(s3, _mm256_loadu_pd(s + 12));
-      _mm256_storeu_pd(d, s0);
-      _mm256_storeu_pd(d + 4, s1);
-      _mm256_storeu_pd(d + 8, s2);
-      _mm256_storeu_pd(d + 12, s3);
+  // Running sums as the column reductions above take their sums, written out row by row.
+  ForColumnBlocks(width, [&](int x, int count) {
+    alignas(32) double sum[kColumnBlock];
+    for (int c = 0; c < count; ++c) sum[c] = 0;
+    const int c4 = count - count % 4;
+    for (int y0 = 0; y0 < height; y0 += kColumnStrip) {
+      const int rows = height - y0 < kColumnStrip ? height - y0 : kColumnStrip;
+      const double* s = RowOf(Src, LineWidth, y0) + x;
+      double* d = RowOf(dest, destLineWidth, y0) + x;
+      int c = 0;
+      for (; c + 16 <= c4; c += 16) {
+        Vec4 a0 = _mm256_load_pd(sum + c), a1 = _mm256_load_pd(sum + c + 4), a2 = _mm256_load_pd(sum + c + 8),
+             a3 = _mm256_load_pd(sum + c + 12);
+        for (int r = 0; r < rows; ++r) {
+          const double* row = RowOf(s, LineWidth, r) + c;
+          double* out = RowOf(d, destLineWidth, r) + c;
+          a0 = _mm256_add_pd(a0, _mm256_loadu_pd(row));
+          a1 = _mm256_add_pd(a1, _mm256_loadu_pd(row + 4));
+          a2 = _mm256_add_pd(a2, _mm256_loadu_pd(row + 8));
+          a3 = _mm256_add_pd(a3, _mm256_loadu_pd(row + 12));
+          _mm256_storeu_pd(out, a0);
+          _mm256_storeu_pd(out + 4, a1);
+          _mm256_storeu_pd(out + 8, a2);
+          _mm256_storeu_pd(out + 12, a3);
+        }
+        _mm256_store_pd(sum + c, a0);
+        _mm256_store_pd(sum + c + 4, a1);
+        _mm256_store_pd(sum + c + 8, a2);
+        _mm256_store_pd(sum + c + 12, a3);
+      }
+      for (; c < c4; c += 4) {
+        Vec4 a = _mm256_load_pd(sum + c);
+        for (int r = 0; r < rows; ++r) {
+          a = _mm256_add_pd(a, _mm256_loadu_pd(RowOf(s, LineWidth, r) + c));
+          _mm256_storeu_pd(RowOf(d, destLineWidth, r) + c, a);
+        }
+        _mm256_store_pd(sum + c, a);
+      }
+      for (; c < count; ++c)
+        for (int r = 0; r < rows; ++r) RowOf(d, destLineWidth, r)[c] = sum[c] = sum[c] + RowOf(s, LineWidth, r)[c];
     }
-  }
-  for (; x + 4 <= width; x += 4) {
-    Vec4 sum = _mm256_setzero_pd();
-    for (int y = 0; y < height; ++y) {
-      sum = _mm256_add_pd(sum, _mm256_loadu_pd(RowOf(Src, LineWidth, y) + x));
-      _mm256_storeu_pd(RowOf(dest, destLineWidth, y) + x, sum);
-    }
-  }
-  for (; x < width; ++x) {
-    double sum = 0;
-    for (int y = 0; y < height; ++y) {
-      sum = sum + RowOf(Src, LineWidth, y)[x];
-      RowOf(dest, destLineWidth, y)[x] = sum;
-    }
-  }
+  });
 }
 
 void KernelDiff(double* dest, TLineWidth destLineWidth, const double* Src, TLineWidth LineWidth, int width, int height,
