@@ -355,7 +355,7 @@ void CheckReduction(TLineWidth destLineWidth, TLineWidth LineWidth, int width, b
 }
 
 // The operand of a reduction after the single-row form: a column-wise reduction of a single contiguous column is
-// a row-wise one over one row of height elements. keepDest: the form is taken only when destLineWidth is 8 as
+// a row-wise one over one row of height elements. needsDest8: the form is taken only when destLineWidth is 8 as
 // well (the results of the slot lie one destination line apart).
 struct TReduction {
   int width, height;
