@@ -440,6 +440,16 @@ TEST_F(DoubleMatrix, ThreeSatellitesAreSingular) {
   }
 }
 
+// Badly scaled matrices that solve exactly are solved and inverted, not refused as singular.
+TEST_F(DoubleMatrix, BadlyScaledMatricesSolveAndInvert) {
+  const TDoubleMatrix system({1e10, 0, 0, 1e-10}, 2, 2);
+  EXPECT_EQ(Values(*system.SolveLinEQ(TDoubleMatrix({1e10, 1e-10}, 1, 2))), (std::vector<double>{1, 1}));
+  EXPECT_EQ(Values(*TDoubleMatrix({1, 0, 0, 1e-17}, 2, 2).Invert()), (std::vector<double>{1, 0, 0, 1 / 1e-17}));
+  TDoubleMatrix tiny({1, 0, 0, 1e-300}, 2, 2);
+  ASSERT_EQ(tiny.InvertInPlace(), TLinEquResult::leOk);
+  EXPECT_EQ(tiny.GetItems(1, 1), 1 / 1e-300);
+}
+
 // A derived matrix class makes the function-style results of its own class.
 class TTaggedMatrix : public TDoubleMatrix {
  public:
