@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,32 @@ void BM_MultiplyOpenBLAS(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   SetFlops(state, 2.0 * n * n * n);
+}
+
+// The matrix type's product through its shared interface (IMatrix), as callers hold matrices: the function form
+// (a new result each time) and the in-place form of the satellite model (the 4 x n by n x 4 product, n = 12).
+void BM_MultiplyThroughIMatrix(benchmark::State& state) {
+  tidewell::InitMatrixLibrary();
+  const int n = static_cast<int>(state.range(0));
+  const tidewell::IMatrix a = std::make_shared<TDoubleMatrix>(TestMatrix(n, 1), n, n);
+  const tidewell::IMatrix b = std::make_shared<TDoubleMatrix>(TestMatrix(n, 2), n, n);
+  for (auto _ : state) benchmark::DoNotOptimize(a->Mult(*b));
+  SetFlops(state, 2.0 * n * n * n);
+}
+
+void BM_MultInPlaceSatelliteShape(benchmark::State& state) {
+  tidewell::InitMatrixLibrary();
+  constexpr int n = 12;
+  std::vector<double> rows = TestMatrix(n, 7);
+  rows.resize(4 * n);
+  const tidewell::IMatrix lineOfSight = std::make_shared<TDoubleMatrix>(std::span<const double>(rows), 4, n);
+  const tidewell::IMatrix transposed = lineOfSight->Transpose();
+  for (auto _ : state) {
+    const tidewell::IMatrix product = transposed->Clone();
+    product->MultInPlace(*lineOfSight);
+    benchmark::DoNotOptimize(product->StartElement());
+  }
+  SetFlops(state, 2.0 * 4 * 4 * n);
 }
 
 // The matrix type's own inversion, as the satellite model calls it (work copy included).
@@ -184,104 +211,130 @@ void BM_LevelSlot0Strassen(benchmark::State& state) {
   RunSlot0(state, true);
 }
 
-// Element-wise kernels and reductions on operands of edge n (n = 32: three operands fill a 32 KiB L1 cache).
+// Every other slot of the table at each level, on square operands of edge n (n = 32: three operands fill a 32 KiB
+// first-level cache; n = 256: half a MiB each). Each reports the elements of one operand it passes per second
+// (items_per_second; for the convolution the outputs, for the products the elements of the result).
+using tidewell::TLineWidth;
 struct TOperands {
-  explicit TOperands(int n) : n(n), a(TestMatrix(n, 4), n, n), b(TestMatrix(n, 5), n, n), c(n, n) {}
+  explicit TOperands(int n) : n(n), a(TestMatrix(n, 4), n, n), b(TestMatrix(n, 5), n, n), c(n, n) {
+    for (int i = 0; i < n; ++i) {
+      v.push_back(1.0 / (i + 1));
+      cs.push_back(std::cos(0.01 * i));
+      sn.push_back(std::sin(0.01 * i));
+    }
+  }
   int n;
   TDoubleMatrix a, b, c;
+  std::vector<double> v, cs, sn;
+  double* A() { return a.StartElement(); }
+  double* B() { return b.StartElement(); }
+  double* C() { return c.StartElement(); }
+  TLineWidth LW() const { return a.LineWidth(); }
 };
 
-template <typename Body>
-void RunElementwise(benchmark::State& state, Body body) {
+struct TSlotCase {
+  const char* name;
+  void (*run)(TOperands& m);
+};
+
+// One entry per slot (the products with their own benchmarks above excepted), in slot order; each calls the entry
+// point (the slot through its checks) the way the library's callers do.
+namespace k = tidewell;
+const TSlotCase kSlotCases[] = {
+    {"05_TriaMultT1UnitLower",
+     [](TOperands& m) { k::KernelTriaMultT1UnitLower(m.C(), m.LW(), m.A(), m.LW(), m.B(), m.LW(), m.n, m.n, m.n, m.n); }},
+    {"06_TriaMultT2UnitUpper",
+     [](TOperands& m) { k::KernelTriaMultT2UnitUpper(m.C(), m.LW(), m.A(), m.LW(), m.B(), m.LW(), m.n, m.n, m.n, m.n); }},
+    {"07_TriaMultT2UpperInPlace",
+     [](TOperands& m) { k::KernelTriaMultT2UpperInPlace(m.C(), m.LW(), m.B(), m.LW(), m.n, m.n, m.n, m.n); }},
+    {"08_TriaMultT2UnitLowerInPlace",
+     [](TOperands& m) { k::KernelTriaMultT2UnitLowerInPlace(m.C(), m.LW(), m.B(), m.LW(), m.n, m.n, m.n, m.n); }},
+    {"09_TriaMultUpperInPlace",
+     [](TOperands& m) { k::KernelTriaMultUpperInPlace(m.C(), m.LW(), m.B(), m.LW(), m.n, m.n, m.n, m.n); }},
+    {"10_TriaMultUnitUpperInPlace",
+     [](TOperands& m) { k::KernelTriaMultUnitUpperInPlace(m.C(), m.LW(), m.B(), m.LW(), m.n, m.n, m.n, m.n); }},
+    {"11_MatVecMult",
+     [](TOperands& m) { k::KernelMatVecMult(m.C(), m.LW(), m.A(), m.B(), m.LW(), 8, m.n, m.n, 1.0, 0.0); }},
+    {"12_MatVecMultT",
+     [](TOperands& m) { k::KernelMatVecMultT(m.C(), 8, m.A(), m.v.data(), m.LW(), 8, m.n, m.n, 1.0, 0.0); }},
+    {"13_AddValue", [](TOperands& m) { k::KernelAddValue(m.C(), m.LW(), m.n, m.n, 1e-9); }},
+    {"14_Add", [](TOperands& m) { k::KernelAdd(m.C(), m.LW(), m.A(), m.B(), m.n, m.n, m.LW(), m.LW()); }},
+    {"15_Sub", [](TOperands& m) { k::KernelSub(m.C(), m.LW(), m.A(), m.B(), m.n, m.n, m.LW(), m.LW()); }},
+    {"16_SubT", [](TOperands& m) { k::KernelSubT(m.C(), m.LW(), m.A(), m.LW(), m.n, m.n); }},
+    {"17_SubVec", [](TOperands& m) { k::KernelSubVec(m.C(), m.LW(), m.B(), 8, m.n, m.n, true); }},
+    {"18_AddVec", [](TOperands& m) { k::KernelAddVec(m.C(), m.LW(), m.B(), 8, m.n, m.n, false); }},
+    {"19_ElementWiseMult",
+     [](TOperands& m) { k::KernelElementWiseMult(m.C(), m.LW(), m.A(), m.B(), m.n, m.n, m.LW(), m.LW()); }},
+    {"20_ElementWiseDiv",
+     [](TOperands& m) { k::KernelElementWiseDiv(m.C(), m.LW(), m.A(), m.B(), m.n, m.n, m.LW(), m.LW()); }},
+    {"21_AddAndScale", [](TOperands& m) { k::KernelAddAndScale(m.C(), m.LW(), m.n, m.n, 1e-9, 0.999); }},
+    {"22_ScaleAndAdd", [](TOperands& m) { k::KernelScaleAndAdd(m.C(), m.LW(), m.n, m.n, 1e-9, 0.999); }},
+    {"23_SQRT", [](TOperands& m) { k::KernelSQRT(m.C(), m.LW(), m.n, m.n); }},
+    {"24_Abs", [](TOperands& m) { k::KernelAbs(m.C(), m.LW(), m.n, m.n); }},
+    {"25_Copy", [](TOperands& m) { k::KernelCopy(m.C(), m.LW(), m.A(), m.LW(), m.n, m.n); }},
+    {"26_SetValue", [](TOperands& m) { k::KernelSetValue(m.C(), m.LW(), m.n, m.n, 0.5); }},
+    {"27_Max", [](TOperands& m) { benchmark::DoNotOptimize(k::KernelMax(m.A(), m.n, m.n, m.LW())); }},
+    {"28_Min", [](TOperands& m) { benchmark::DoNotOptimize(k::KernelMin(m.A(), m.n, m.n, m.LW())); }},
+    {"29_ElementwiseNorm2 (sum of squares)",
+     [](TOperands& m) { benchmark::DoNotOptimize(k::KernelElementwiseNorm2(m.A(), m.LW(), m.n, m.n, false)); }},
+    {"30_Transpose", [](TOperands& m) { k::KernelTranspose(m.C(), m.LW(), m.A(), m.LW(), m.n, m.n); }},
+    {"31_TransposeInPlace", [](TOperands& m) { k::KernelTransposeInPlace(m.C(), m.LW(), m.n); }},
+    {"32_Normalize rows", [](TOperands& m) { k::KernelNormalize(m.C(), m.LW(), m.A(), m.LW(), m.n, m.n, true); }},
+    {"32_Normalize columns",
+     [](TOperands& m) { k::KernelNormalize(m.C(), m.LW(), m.A(), m.LW(), m.n, m.n, false); }},
+    {"33_Mean rows", [](TOperands& m) { k::KernelMean(m.C(), m.LW(), m.A(), m.LW(), m.n, m.n, true); }},
+    {"34_Median rows",
+     [](TOperands& m) { k::KernelMedian(m.C(), m.LW(), m.A(), m.LW(), m.n, m.n, true, m.B()); }},
+    {"35_Sort rows", [](TOperands& m) {
+       k::KernelCopy(m.C(), m.LW(), m.A(), m.LW(), m.n, m.n);
+       k::KernelSort(m.C(), m.LW(), m.n, m.n, true, nullptr);
+     }},
+    {"36_Variance rows",
+     [](TOperands& m) { k::KernelVariance(m.C(), m.LW(), m.A(), m.LW(), m.n, m.n, true, true); }},
+    {"36_Variance columns",
+     [](TOperands& m) { k::KernelVariance(m.C(), m.LW(), m.A(), m.LW(), m.n, m.n, false, true); }},
+    {"37_Sum rows", [](TOperands& m) { k::KernelSum(m.C(), m.LW(), m.A(), m.LW(), m.n, m.n, true); }},
+    {"37_Sum columns", [](TOperands& m) { k::KernelSum(m.C(), m.LW(), m.A(), m.LW(), m.n, m.n, false); }},
+    {"38_MeanVariance rows",
+     [](TOperands& m) { k::KernelMeanVariance(m.C(), m.LW(), m.A(), m.LW(), m.n, m.n, true, true); }},
+    {"39_CumulativeSum rows",
+     [](TOperands& m) { k::KernelCumulativeSum(m.C(), m.LW(), m.A(), m.LW(), m.n, m.n, true); }},
+    {"39_CumulativeSum columns",
+     [](TOperands& m) { k::KernelCumulativeSum(m.C(), m.LW(), m.A(), m.LW(), m.n, m.n, false); }},
+    {"40_Diff columns", [](TOperands& m) { k::KernelDiff(m.C(), m.LW(), m.A(), m.LW(), m.n, m.n, false); }},
+    {"41_SwapRows", [](TOperands& m) {
+       for (int y = 0; y < m.n; ++y) k::KernelSwapRows(m.c.StartElement() + y * (m.LW() / 8), m.B() + y * (m.LW() / 8), m.n);
+     }},
+    {"42_Rank1Update",
+     [](TOperands& m) { k::KernelRank1Update(m.C(), m.LW(), m.n, m.n, m.A(), m.B(), m.LW(), 8, 1e-12); }},
+    {"43_ApplyPlaneRot rows", [](TOperands& m) {
+       for (int y = 0; y + 1 < m.n; y += 2)
+         k::KernelApplyPlaneRot(m.n, m.C() + y * (m.LW() / 8), 8, m.C() + (y + 1) * (m.LW() / 8), 8, m.cs[1], m.sn[1]);
+     }},
+    {"44_RotSeqColumnsBackward",
+     [](TOperands& m) { k::KernelRotSeqColumnsBackward(m.n, m.n, m.C(), m.LW(), m.cs.data(), m.sn.data()); }},
+    {"45_RotSeqColumnsForward",
+     [](TOperands& m) { k::KernelRotSeqColumnsForward(m.n, m.n, m.C(), m.LW(), m.cs.data(), m.sn.data()); }},
+    {"46_RotSeqRowsBackward",
+     [](TOperands& m) { k::KernelRotSeqRowsBackward(m.n, m.n, m.C(), m.LW(), m.cs.data(), m.sn.data()); }},
+    {"47_RotSeqRowsForward",
+     [](TOperands& m) { k::KernelRotSeqRowsForward(m.n, m.n, m.C(), m.LW(), m.cs.data(), m.sn.data()); }},
+    {"48_FillMemory (zero)", [](TOperands& m) { k::KernelZeroMemory(m.C(), m.LW() * m.n); }},
+    {"49_Convolve (filter 16)", [](TOperands& m) {
+       // n * n - 16 outputs over the rows of a, read as one array, with the first 16 of b as the filter.
+       k::KernelTable().KernelConvolve(m.C(), m.A() + 15, m.B(), m.n * (m.LW() / 8) - 16, 16);
+     }},
+};
+
+void RunSlotCase(benchmark::State& state, const TSlotCase& slot) {
   if (!UseLevel(state)) return;
   TOperands m(static_cast<int>(state.range(1)));
   for (auto _ : state) {
-    body(m);
+    slot.run(m);
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 8 * m.n * m.n);
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * m.n * m.n);
   Restore();
-}
-
-void BM_LevelAdd(benchmark::State& state) {
-  RunElementwise(state, [](TOperands& m) {
-    tidewell::KernelAdd(m.c.StartElement(), m.c.LineWidth(), m.a.StartElement(), m.b.StartElement(), m.n, m.n,
-                        m.a.LineWidth(), m.b.LineWidth());
-  });
-}
-void BM_LevelElementWiseMult(benchmark::State& state) {
-  RunElementwise(state, [](TOperands& m) {
-    tidewell::KernelElementWiseMult(m.c.StartElement(), m.c.LineWidth(), m.a.StartElement(), m.b.StartElement(), m.n,
-                                    m.n, m.a.LineWidth(), m.b.LineWidth());
-  });
-}
-void BM_LevelScaleAndAdd(benchmark::State& state) {
-  RunElementwise(state, [](TOperands& m) {
-    tidewell::KernelScaleAndAdd(m.c.StartElement(), m.c.LineWidth(), m.n, m.n, 0.5, 0.999);
-  });
-}
-void BM_LevelAbs(benchmark::State& state) {
-  RunElementwise(state, [](TOperands& m) { tidewell::KernelAbs(m.c.StartElement(), m.c.LineWidth(), m.n, m.n); });
-}
-void BM_LevelCopy(benchmark::State& state) {
-  RunElementwise(state, [](TOperands& m) {
-    tidewell::KernelCopy(m.c.StartElement(), m.c.LineWidth(), m.a.StartElement(), m.a.LineWidth(), m.n, m.n);
-  });
-}
-void BM_LevelTranspose(benchmark::State& state) {
-  RunElementwise(state, [](TOperands& m) {
-    tidewell::KernelTranspose(m.c.StartElement(), m.c.LineWidth(), m.a.StartElement(), m.a.LineWidth(), m.n, m.n);
-  });
-}
-void BM_LevelMax(benchmark::State& state) {
-  RunElementwise(state, [](TOperands& m) {
-    benchmark::DoNotOptimize(tidewell::KernelMax(m.a.StartElement(), m.n, m.n, m.a.LineWidth()));
-  });
-}
-void BM_LevelRowSums(benchmark::State& state) {
-  RunElementwise(state, [](TOperands& m) {
-    tidewell::KernelSum(m.c.StartElement(), m.c.LineWidth(), m.a.StartElement(), m.a.LineWidth(), m.n, m.n, true);
-  });
-}
-void BM_LevelColumnVariance(benchmark::State& state) {
-  RunElementwise(state, [](TOperands& m) {
-    tidewell::KernelVariance(m.c.StartElement(), m.c.LineWidth(), m.a.StartElement(), m.a.LineWidth(), m.n, m.n,
-                             false, true);
-  });
-}
-void BM_LevelMatVecMult(benchmark::State& state) {
-  RunElementwise(state, [](TOperands& m) {
-    tidewell::KernelMatVecMult(m.c.StartElement(), m.c.LineWidth(), m.a.StartElement(), m.b.StartElement(),
-                               m.a.LineWidth(), 8, m.n, m.n, 1.0, 0.0);
-  });
-}
-void BM_LevelRank1Update(benchmark::State& state) {
-  RunElementwise(state, [](TOperands& m) {
-    tidewell::KernelRank1Update(m.c.StartElement(), m.c.LineWidth(), m.n, m.n, m.a.StartElement(),
-                                m.b.StartElement(), m.a.LineWidth(), 8, 1e-9);
-  });
-}
-void BM_LevelRotSeqRows(benchmark::State& state) {
-  std::vector<double> c, s;
-  RunElementwise(state, [&](TOperands& m) {
-    if (c.empty())
-      for (int i = 0; i < m.n; ++i) {
-        c.push_back(std::cos(0.01 * i));
-        s.push_back(std::sin(0.01 * i));
-      }
-    tidewell::KernelRotSeqRowsForward(m.n, m.n, m.c.StartElement(), m.c.LineWidth(), c.data(), s.data());
-  });
-}
-void BM_LevelRotSeqColumns(benchmark::State& state) {
-  std::vector<double> c, s;
-  RunElementwise(state, [&](TOperands& m) {
-    if (c.empty())
-      for (int i = 0; i < m.n; ++i) {
-        c.push_back(std::cos(0.01 * i));
-        s.push_back(std::sin(0.01 * i));
-      }
-    tidewell::KernelRotSeqColumnsForward(m.n, m.n, m.c.StartElement(), m.c.LineWidth(), c.data(), s.data());
-  });
 }
 
 void LevelsBy(benchmark::internal::Benchmark* b, std::initializer_list<int> sizes) {
@@ -305,19 +358,6 @@ BENCHMARK(BM_LevelMult)->Apply(MultLevels);
 BENCHMARK(BM_LevelMultT2Block)->Apply([](benchmark::internal::Benchmark* b) { LevelsBy(b, {32, 64, 128, 256}); });
 BENCHMARK(BM_LevelSlot0Direct)->Apply(Slot0Levels);
 BENCHMARK(BM_LevelSlot0Strassen)->Apply(Slot0Levels);
-BENCHMARK(BM_LevelAdd)->Apply(SmallLevels);
-BENCHMARK(BM_LevelElementWiseMult)->Apply(SmallLevels);
-BENCHMARK(BM_LevelScaleAndAdd)->Apply(SmallLevels);
-BENCHMARK(BM_LevelAbs)->Apply(SmallLevels);
-BENCHMARK(BM_LevelCopy)->Apply(SmallLevels);
-BENCHMARK(BM_LevelTranspose)->Apply(SmallLevels);
-BENCHMARK(BM_LevelMax)->Apply(SmallLevels);
-BENCHMARK(BM_LevelRowSums)->Apply(SmallLevels);
-BENCHMARK(BM_LevelColumnVariance)->Apply(SmallLevels);
-BENCHMARK(BM_LevelMatVecMult)->Apply(SmallLevels);
-BENCHMARK(BM_LevelRank1Update)->Apply(SmallLevels);
-BENCHMARK(BM_LevelRotSeqRows)->Apply(SmallLevels);
-BENCHMARK(BM_LevelRotSeqColumns)->Apply(SmallLevels);
 
 void Sizes(benchmark::internal::Benchmark* b) {
   for (int n : {4, 16, 32, 64, 128, 256, 512, 1024, 2048}) b->Arg(n);
@@ -327,6 +367,8 @@ void Sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_MultiplyTidewell)->Apply(Sizes);
 BENCHMARK(BM_MultiplyOpenBLAS)->Apply(Sizes);
 BENCHMARK(BM_InvertTidewell)->Apply(Sizes);
+BENCHMARK(BM_MultiplyThroughIMatrix)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MultInPlaceSatelliteShape)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_InvertOpenBLAS)->Apply(Sizes);
 
 }  // namespace
@@ -335,6 +377,10 @@ int main(int argc, char** argv) {
   // Everything here is single-threaded: OpenBLAS's idle workers would otherwise wait spinning beside our
   // kernels and take processor time from them.
   openblas_set_num_threads(1);
+  for (const TSlotCase& slot : kSlotCases)
+    benchmark::RegisterBenchmark((std::string("BM_LevelSlot/") + slot.name).c_str(),
+                                 [&slot](benchmark::State& state) { RunSlotCase(state, slot); })
+        ->Apply(SmallLevels);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -1,9 +1,11 @@
 #pragma once
 
-// The AVX level of the kernels: the 128-bit bodies of the SSE2 level, VEX-encoded (built with -mavx only, never
-// AVX2, as the FMA level installs these bodies too and its gate does not promise AVX2), with four-lane bodies of
-// the transposed product and of three element-wise operations. Element-wise results equal the plain level's bit
-// for bit. The code lives in avx_matrix_operations.cpp; callers only reach it through the table.
+// The AVX level of the kernels (built with -mavx only, never AVX2: the FMA level installs these bodies too and its
+// gate does not promise AVX2): four-lane bodies for every slot of the level, each in the order of summation its
+// comment gives, and the 128-bit rotations (vector_rotations.h). Element-wise results, moves, column reductions and
+// running sums equal the plain level's bit for bit; row reductions and dot products accumulate in four lanes. The
+// code lives in avx_matrix_operations.cpp (with the products shared with the FMA level in matrix_products_256.inc);
+// callers only reach it through the table.
 
 #include <cstdint>
 
@@ -11,6 +13,7 @@
 
 namespace tidewell::avx {
 
+#include "matrix/vector_level_products.inc"
 #include "matrix/vector_level_operations.inc"
 
 // Adds Value to every element (slot 13); like KernelAddAndScale and KernelScaleAndAdd a four-lane body of this
@@ -22,7 +25,8 @@ void KernelAddValue(double* dest, TLineWidth LineWidth, int width, int height, d
 void KernelMultT2AddTo(double* dest, TLineWidth destLineWidth, const double* mt1, const double* mt2, int n,
                        int height1, int height2, TLineWidth LineWidth1, TLineWidth LineWidth2, bool ontoZero);
 
-// Convolution (slot 49): each output the filter's dot product with its input window.
+// Convolution (slot 49): each output the filter's dot product with its input window; the four-lane body needs a
+// filter length that is a multiple of 4 and the filter on a 32-byte boundary, other calls run the plain kernel.
 void KernelConvolve(double* dest, const double* A, const double* B, int count, int filterLen);
 
 }  // namespace tidewell::avx

@@ -4,6 +4,12 @@
 // through a movable rectangular window (the sub-matrix) on which every operation works. Shared ownership goes
 // through IMatrix (a shared pointer; its holders pass *matrix where an operation takes a matrix). Operations named
 // ...InPlace change the matrix itself, the others return a new matrix owned by the caller.
+//
+// A derived class may redefine the operations declared virtual (the products, sums and differences, element-wise
+// products and quotients, offset and scaling, median and sorting, the element functions, the linear systems,
+// inversion, determinant and decompositions, and ResultClass); a call through IMatrix or a base reference, and the
+// class's own operations built on them, reach its version. A derived class that redefines one overload of a name
+// brings the others back with a using-declaration.
 
 #include <cstdint>
 #include <initializer_list>
@@ -92,23 +98,23 @@ class TDoubleMatrix : public TBaseMathPersistence {
   // Transposition and products
   std::unique_ptr<TDoubleMatrix> Transpose() const;
   void TransposeInPlace();
-  std::unique_ptr<TDoubleMatrix> Mult(const TDoubleMatrix& Value) const;
-  void MultInPlace(const TDoubleMatrix& Value);
+  virtual std::unique_ptr<TDoubleMatrix> Mult(const TDoubleMatrix& Value) const;
+  virtual void MultInPlace(const TDoubleMatrix& Value);
 
   // Matrix sums and products. Operands are the windows; results are new matrices of ResultClass.
-  std::unique_ptr<TDoubleMatrix> Add(const TDoubleMatrix& Value) const;
-  void AddInplace(const TDoubleMatrix& Value);
-  std::unique_ptr<TDoubleMatrix> Sub(const TDoubleMatrix& Value) const;
-  void SubInPlace(const TDoubleMatrix& Value);
+  virtual std::unique_ptr<TDoubleMatrix> Add(const TDoubleMatrix& Value) const;
+  virtual void AddInplace(const TDoubleMatrix& Value);
+  virtual std::unique_ptr<TDoubleMatrix> Sub(const TDoubleMatrix& Value) const;
+  virtual void SubInPlace(const TDoubleMatrix& Value);
   // transpose(this) x Value, and this x transpose(Value).
-  std::unique_ptr<TDoubleMatrix> MultT1(const TDoubleMatrix& Value) const;
-  void MultInPlaceT1(const TDoubleMatrix& Value);
-  std::unique_ptr<TDoubleMatrix> MultT2(const TDoubleMatrix& Value) const;
-  void MultInPlaceT2(const TDoubleMatrix& Value);
-  std::unique_ptr<TDoubleMatrix> ElementWiseMult(const TDoubleMatrix& Value) const;
-  void ElementWiseMultInPlace(const TDoubleMatrix& Value);
-  std::unique_ptr<TDoubleMatrix> ElementWiseDiv(const TDoubleMatrix& Value) const;
-  void ElementWiseDivInPlace(const TDoubleMatrix& Value);
+  virtual std::unique_ptr<TDoubleMatrix> MultT1(const TDoubleMatrix& Value) const;
+  virtual void MultInPlaceT1(const TDoubleMatrix& Value);
+  virtual std::unique_ptr<TDoubleMatrix> MultT2(const TDoubleMatrix& Value) const;
+  virtual void MultInPlaceT2(const TDoubleMatrix& Value);
+  virtual std::unique_ptr<TDoubleMatrix> ElementWiseMult(const TDoubleMatrix& Value) const;
+  virtual void ElementWiseMultInPlace(const TDoubleMatrix& Value);
+  virtual std::unique_ptr<TDoubleMatrix> ElementWiseDiv(const TDoubleMatrix& Value) const;
+  virtual void ElementWiseDivInPlace(const TDoubleMatrix& Value);
 
   // Scalar and unary operations on every element of the window.
   std::unique_ptr<TDoubleMatrix> Add(double Value) const;
@@ -116,8 +122,8 @@ class TDoubleMatrix : public TBaseMathPersistence {
   std::unique_ptr<TDoubleMatrix> Scale(double Value) const;
   void ScaleInPlace(double Value);
   // (x + Offset) * Scale
-  std::unique_ptr<TDoubleMatrix> AddAndScale(double Offset, double Scale) const;
-  void AddAndScaleInPlace(double Offset, double Scale);
+  virtual std::unique_ptr<TDoubleMatrix> AddAndScale(double Offset, double Scale) const;
+  virtual void AddAndScaleInPlace(double Offset, double Scale);
   // x * aScale + aOffset
   std::unique_ptr<TDoubleMatrix> ScaleAndAdd(double aOffset, double aScale) const;
   void ScaleAndAddInPlace(double aOffset, double aScale);
@@ -125,10 +131,10 @@ class TDoubleMatrix : public TBaseMathPersistence {
   void AbsInPlace();
   std::unique_ptr<TDoubleMatrix> SQRT() const;
   void SQRTInPlace();
-  std::unique_ptr<TDoubleMatrix> ElementwiseFunc(const TMatrixFunc& func) const;
-  void ElementwiseFuncInPlace(const TMatrixFunc& func);
-  std::unique_ptr<TDoubleMatrix> ElementwiseFunc(const TMatrixMtxRefFunc& func) const;
-  void ElementwiseFuncInPlace(const TMatrixMtxRefFunc& func);
+  virtual std::unique_ptr<TDoubleMatrix> ElementwiseFunc(const TMatrixFunc& func) const;
+  virtual void ElementwiseFuncInPlace(const TMatrixFunc& func);
+  virtual std::unique_ptr<TDoubleMatrix> ElementwiseFunc(const TMatrixMtxRefFunc& func) const;
+  virtual void ElementwiseFuncInPlace(const TMatrixMtxRefFunc& func);
 
   // A row or column vector added to (subtracted from) every row (rowWise) or every column.
   std::unique_ptr<TDoubleMatrix> AddVec(const TDoubleMatrix& aVec, bool rowWise) const;
@@ -152,10 +158,10 @@ class TDoubleMatrix : public TBaseMathPersistence {
   void StdInPlace(bool RowWise, bool unbiased = true);
   std::unique_ptr<TDoubleMatrix> MeanVariance(bool RowWise, bool unbiased = true) const;
   void MeanVarianceInPlace(bool RowWise, bool unbiased = true);
-  std::unique_ptr<TDoubleMatrix> Median(bool RowWise) const;
+  virtual std::unique_ptr<TDoubleMatrix> Median(bool RowWise) const;
   void MedianInPlace(bool RowWise);
   std::unique_ptr<TDoubleMatrix> Sort(bool RowWise) const;
-  void SortInPlace(bool RowWise);
+  virtual void SortInPlace(bool RowWise);
   std::unique_ptr<TDoubleMatrix> Sum(bool RowWise) const;
   void SumInPlace(bool RowWise);
   // keepMemory: the sums are written into the storage's first column (row) and the window shrinks onto them.
@@ -202,31 +208,31 @@ class TDoubleMatrix : public TBaseMathPersistence {
   void LoadDoubleArrProperty(const std::string& Name, std::span<const double> Values) override;
 
   // Linear equations
-  TLinEquResult InvertInPlace();
-  std::unique_ptr<TDoubleMatrix> Invert() const;
-  TLinEquResult Invert(std::unique_ptr<TDoubleMatrix>& InvMtx) const;
-  double Determinant() const;
-  std::unique_ptr<TDoubleMatrix> SolveLinEQ(const TDoubleMatrix& Value, int numRefinements = 0) const;
-  void SolveLinEQInPlace(const TDoubleMatrix& Value, int numRefinements = 0);
+  virtual TLinEquResult InvertInPlace();
+  virtual std::unique_ptr<TDoubleMatrix> Invert() const;
+  virtual TLinEquResult Invert(std::unique_ptr<TDoubleMatrix>& InvMtx) const;
+  virtual double Determinant() const;
+  virtual std::unique_ptr<TDoubleMatrix> SolveLinEQ(const TDoubleMatrix& Value, int numRefinements = 0) const;
+  virtual void SolveLinEQInPlace(const TDoubleMatrix& Value, int numRefinements = 0);
 
   // QR decomposition. QRDecompose: R the decomposition in place (reflectors below the diagonal), tau 1 high.
   virtual TQRResult QRDecompose(std::unique_ptr<TDoubleMatrix>& R, std::unique_ptr<TDoubleMatrix>& tau) const;
   // R alone (min(width, height) high, zero below the diagonal); on qrSingular the raw decomposition.
   TQRResult QR(std::unique_ptr<TDoubleMatrix>& R) const;
   // Q (min(width, height) orthonormal columns) and R; both nil on qrSingular.
-  TQRResult QRFull(std::unique_ptr<TDoubleMatrix>& Q, std::unique_ptr<TDoubleMatrix>& R) const;
+  virtual TQRResult QRFull(std::unique_ptr<TDoubleMatrix>& Q, std::unique_ptr<TDoubleMatrix>& R) const;
   // Least-squares solution of this x = b (b's first column); x nil on qrSingular. The in-place form leaves this
   // matrix holding its QR decomposition.
-  TQRResult SolveLeastSquares(std::unique_ptr<TDoubleMatrix>& x, const TDoubleMatrix& b) const;
-  TQRResult SolveLeastSquaresInPlace(std::unique_ptr<TDoubleMatrix>& x, const TDoubleMatrix& b);
+  virtual TQRResult SolveLeastSquares(std::unique_ptr<TDoubleMatrix>& x, const TDoubleMatrix& b) const;
+  virtual TQRResult SolveLeastSquaresInPlace(std::unique_ptr<TDoubleMatrix>& x, const TDoubleMatrix& b);
   // L of A = L transpose(L) (zero above the diagonal); nil on crNoPositiveDefinite. Only the lower triangle of
   // the window is read.
-  TCholeskyResult Cholesky(std::unique_ptr<TDoubleMatrix>& Chol) const;
+  virtual TCholeskyResult Cholesky(std::unique_ptr<TDoubleMatrix>& Chol) const;
   // this = U diag(W) V with V's rows the right singular vectors; k = min(width, height): U height x k, V k x width,
   // W k values (a column vector) or, with onlyDiagElements false, a k x k diagonal matrix. All nil on
   // srNoConvergence.
-  TSVDResult SVD(std::unique_ptr<TDoubleMatrix>& U, std::unique_ptr<TDoubleMatrix>& V,
-                 std::unique_ptr<TDoubleMatrix>& W, bool onlyDiagElements = false) const;
+  virtual TSVDResult SVD(std::unique_ptr<TDoubleMatrix>& U, std::unique_ptr<TDoubleMatrix>& V,
+                         std::unique_ptr<TDoubleMatrix>& W, bool onlyDiagElements = false) const;
   // The Moore-Penrose pseudo-inverse (height wide, width high); nil (function form) or unchanged (in place) on
   // srNoConvergence.
   TSVDResult PseudoInversion(std::unique_ptr<TDoubleMatrix>& Mtx) const;
@@ -241,6 +247,19 @@ class TDoubleMatrix : public TBaseMathPersistence {
   TEigenvalueConvergence Eig(std::unique_ptr<TDoubleMatrix>& EigVals) const;
   TEigenvalueConvergence Eig(std::unique_ptr<TDoubleMatrix>& EigVals, std::unique_ptr<TDoubleMatrix>& EigVect,
                              bool normEigVecs = false) const;
+
+  // The same with shared outputs, for holders of IMatrix: each calls the form above (a derived class's version
+  // of it where there is one) and hands its outputs over; empty where that form leaves them empty.
+  TLinEquResult Invert(IMatrix& InvMtx) const;
+  TSVDResult PseudoInversion(IMatrix& Mtx) const;
+  TSVDResult SVD(IMatrix& U, IMatrix& V, IMatrix& W, bool onlyDiagElements = false) const;
+  TEigenvalueConvergence SymEig(IMatrix& EigVals) const;
+  TEigenvalueConvergence SymEig(IMatrix& EigVals, IMatrix& EigVect) const;
+  TEigenvalueConvergence Eig(IMatrix& EigVals) const;
+  TEigenvalueConvergence Eig(IMatrix& EigVals, IMatrix& EigVect, bool normEigVecs = false) const;
+  TCholeskyResult Cholesky(IMatrix& Chol) const;
+  TQRResult QR(IMatrix& R) const;
+  TQRResult QRFull(IMatrix& Q, IMatrix& R) const;
 
  protected:
   void WriteProperties() override;

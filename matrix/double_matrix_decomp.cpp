@@ -2,6 +2,8 @@
 // numeric work happens in the raw routines; these operations check the sizes and own the result matrices.
 
 #include <algorithm>
+#include <array>
+#include <tuple>
 #include <vector>
 
 #include "matrix/cholesky.h"
@@ -229,6 +231,60 @@ TEigenvalueConvergence TDoubleMatrix::Eig(std::unique_ptr<TDoubleMatrix>& EigVal
   EigVals = std::move(values);
   EigVect = std::move(vectors);
   return result;
+}
+
+namespace {
+
+// Calls call with unique outputs, one for each shared one, and hands them over.
+template <typename F, typename... Shared>
+auto HandOver(F call, Shared&... shared) {
+  std::array<std::unique_ptr<TDoubleMatrix>, sizeof...(Shared)> outs;
+  const auto result = std::apply(call, outs);
+  std::size_t i = 0;
+  ((shared = std::move(outs[i++])), ...);
+  return result;
+}
+
+}  // namespace
+
+TLinEquResult TDoubleMatrix::Invert(IMatrix& InvMtx) const {
+  return HandOver([this](auto& m) { return Invert(m); }, InvMtx);
+}
+
+TSVDResult TDoubleMatrix::PseudoInversion(IMatrix& Mtx) const {
+  return HandOver([this](auto& m) { return PseudoInversion(m); }, Mtx);
+}
+
+TSVDResult TDoubleMatrix::SVD(IMatrix& U, IMatrix& V, IMatrix& W, bool onlyDiagElements) const {
+  return HandOver([&](auto& u, auto& v, auto& w) { return SVD(u, v, w, onlyDiagElements); }, U, V, W);
+}
+
+TEigenvalueConvergence TDoubleMatrix::SymEig(IMatrix& EigVals) const {
+  return HandOver([this](auto& values) { return SymEig(values); }, EigVals);
+}
+
+TEigenvalueConvergence TDoubleMatrix::SymEig(IMatrix& EigVals, IMatrix& EigVect) const {
+  return HandOver([this](auto& values, auto& vectors) { return SymEig(values, vectors); }, EigVals, EigVect);
+}
+
+TEigenvalueConvergence TDoubleMatrix::Eig(IMatrix& EigVals) const {
+  return HandOver([this](auto& values) { return Eig(values); }, EigVals);
+}
+
+TEigenvalueConvergence TDoubleMatrix::Eig(IMatrix& EigVals, IMatrix& EigVect, bool normEigVecs) const {
+  return HandOver([&](auto& values, auto& vectors) { return Eig(values, vectors, normEigVecs); }, EigVals, EigVect);
+}
+
+TCholeskyResult TDoubleMatrix::Cholesky(IMatrix& Chol) const {
+  return HandOver([this](auto& m) { return Cholesky(m); }, Chol);
+}
+
+TQRResult TDoubleMatrix::QR(IMatrix& R) const {
+  return HandOver([this](auto& m) { return QR(m); }, R);
+}
+
+TQRResult TDoubleMatrix::QRFull(IMatrix& Q, IMatrix& R) const {
+  return HandOver([this](auto& q, auto& r) { return QRFull(q, r); }, Q, R);
 }
 
 }  // namespace tidewell

@@ -1,11 +1,11 @@
-// The FMA level of the kernels: the 128-bit bodies and the four-lane transposed product (matrix_mult_256.inc)
-// built with -mavx -mfma -ffp-contract=off (see matrix/CMakeLists.txt). The products fuse each vector multiply-add into
-// one instruction (one rounding instead of two); scalar tails stay unfused. Only the product slots and the convolution
-// are installed from here.
+// The FMA level of the kernels: the four-lane products (matrix_mult_256.inc, matrix_products_256.inc) and the
+// product front ends (matrix_product_front_ends.inc) built with -mavx -mfma -ffp-contract=off (see
+// matrix/CMakeLists.txt). Each vector multiply-add is one fused instruction (one rounding instead of two); scalar
+// tails stay unfused. Only the product slots and the convolution are installed from here; the sums and
+// differences of the Strassen form and the transposition are the AVX level's.
 //
-// The bodies are shared as source (matrix_operations_128.inc) and have internal linkage: this file keeps its own
-// copy built with its own flags, and uses no inline function or template of a header shared with files built
-// with other flags.
+// The bodies are shared as source and have internal linkage: this file keeps its own copy built with its own
+// flags, and uses no inline function or template of a header shared with files built with other flags.
 
 #if defined(__x86_64__) || defined(__i386__)
 
@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "matrix/avx_matrix_operations.h"
 #include "matrix/kernel_addressing.h"
 #include "matrix/kernel_dispatch.h"
 #include "matrix/matrix_errors.h"
@@ -33,28 +34,14 @@ __m256d MulAdd4(__m256d a, __m256d b, __m256d acc) {
 }
 }  // namespace
 
-#include "matrix/matrix_mult_256.inc"
-#include "matrix/matrix_operations_128.inc"
+using avx::KernelAdd;
+using avx::KernelSub;
 
-void KernelConvolve(double* dest, const double* A, const double* B, int count, int filterLen) {
-  if (filterLen % 2 != 0 || reinterpret_cast<std::uintptr_t>(B) % 16 != 0) {
-    plain::KernelConvolve(dest, A, B, count, filterLen);
-    return;
-  }
-  for (int i = 0; i < count; ++i) {
-    const double* a = A + (i - filterLen + 1);
-    __m128d acc = _mm_setzero_pd();
-    int j = 0;
-    for (; j + 8 <= filterLen; j += 8) {
-      acc = _mm_fmadd_pd(_mm_loadu_pd(a + j), _mm_load_pd(B + j), acc);
-      acc = _mm_fmadd_pd(_mm_loadu_pd(a + j + 2), _mm_load_pd(B + j + 2), acc);
-      acc = _mm_fmadd_pd(_mm_loadu_pd(a + j + 4), _mm_load_pd(B + j + 4), acc);
-      acc = _mm_fmadd_pd(_mm_loadu_pd(a + j + 6), _mm_load_pd(B + j + 6), acc);
-    }
-    for (; j < filterLen; j += 2) acc = _mm_fmadd_pd(_mm_loadu_pd(a + j), _mm_load_pd(B + j), acc);
-    dest[i] = _mm_cvtsd_f64(_mm_hadd_pd(acc, acc));
-  }
-}
+#include "matrix/matrix_mult_256.inc"
+#include "matrix/matrix_products_256.inc"
+#define TW_MATRIX_NO_TRANSPOSE_FRONT_END 1
+#include "matrix/matrix_product_front_ends.inc"
+#undef TW_MATRIX_NO_TRANSPOSE_FRONT_END
 
 }  // namespace tidewell::fma
 

@@ -132,9 +132,9 @@ constexpr TKernelTable kSSE2Kernels{
     sse2::KernelConvolve,                    // 49
 };
 
-// Level 2. The SSE2 level's bodies and gaps, VEX-encoded, with the 128-bit rotations built for AVX; four-lane
-// bodies of its own for the transposed product (under the direct and Strassen products) and for adding a value,
-// adding and scaling, and scaling and adding.
+// Level 2. Four-lane bodies for every slot but these: the triangular products 9 and 10, KernelSubT and
+// KernelTransposeInPlace work one element at a time in the plain order (the plain kernels are those), setting a
+// value, the median and sorting are plain, and the rotations are the 128-bit code built for AVX.
 constexpr TKernelTable kAVXKernels{
     avx::KernelMultDirect,                  // 0
     vectorized::KernelMultBlocked,          // 1
@@ -162,7 +162,7 @@ constexpr TKernelTable kAVXKernels{
     avx::KernelSQRT,                        // 23
     avx::KernelAbs,                         // 24
     avx::KernelCopy,                        // 25
-    avx::KernelSetValue,                    // 26
+    plain::KernelSetValue,                  // 26
     avx::KernelMax,                         // 27
     avx::KernelMin,                         // 28
     avx::KernelElementwiseNorm2,            // 29
@@ -216,7 +216,7 @@ constexpr TKernelTable kFMAKernels{
     avx::KernelSQRT,                        // 23
     avx::KernelAbs,                         // 24
     avx::KernelCopy,                        // 25
-    avx::KernelSetValue,                    // 26
+    plain::KernelSetValue,                  // 26
     avx::KernelMax,                         // 27
     avx::KernelMin,                         // 28
     avx::KernelElementwiseNorm2,            // 29

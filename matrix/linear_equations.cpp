@@ -43,7 +43,6 @@ struct TLUContext {
   double* work = nullptr;
   TLineWidth lineWidth = 0;
   int sign = 1;
-  double pivotLimit = cAbsolutePivotLimit;
 };
 
 TLinEquResult FactorColumn(double* A, int height, int* pivots, TLUContext& ctx) {
@@ -58,7 +57,7 @@ TLinEquResult FactorColumn(double* A, int height, int* pivots, TLUContext& ctx) 
     }
   }
   pivots[0] = row;
-  if (row < 0 || best <= ctx.pivotLimit) return TLinEquResult::leSingular;
+  if (row < 0 || best <= cAbsolutePivotLimit) return TLinEquResult::leSingular;
   const double pivot = *RowOf(A, lw, row);
   KernelScaleAndAdd(A, lw, 1, height, 0, 1 / pivot);
   if (row != 0) {
@@ -119,38 +118,134 @@ TLinEquResult FactorPanel(double* A, int width, int height, int* pivots, TLUCont
   return TLinEquResult::leOk;
 }
 
-// The largest element magnitude; not-a-number when an element is one.
-double MaxAbs(const double* A, TLineWidth lw, int n) {
-  double m = 0;
+// Singularity that the pivots do not show. Rounding leaves the last pivots of a singular matrix at a few units of
+// machine epsilon times its magnitude rather than at zero, so a test on the pivots alone either misses such a
+// matrix or, made relative to the largest element, refuses matrices that are merely badly scaled (diag(1, 1e-300)
+// solves exactly). Singularity does not change under scaling of rows and columns, so the test looks at the matrix
+// equilibrated by powers of two - every row's and then every column's largest magnitude in [0.5, 1) - and calls
+// it singular when the condition number (1-norm) of that matrix reaches 1 / (n eps), where no digit of a solution
+// could be trusted.
+struct TEquilibration {
+  std::vector<int> rowExp, colExp;  // element (r, c) of the equilibrated matrix is a(r, c) 2^(rowExp[r] + colExp[c])
+  double norm = 0;                  // its 1-norm
+  bool usable = false;              // false: a zero row or column, or an element that is not finite
+};
+
+TEquilibration Equilibrate(const double* A, TLineWidth lw, int n) {
+  TEquilibration e;
+  e.rowExp.assign(static_cast<std::size_t>(n), 0);
+  e.colExp.assign(static_cast<std::size_t>(n), 0);
+  std::vector<double> colMax(static_cast<std::size_t>(n), 0.0);
   for (int r = 0; r < n; ++r) {
     const double* row = RowOf(A, lw, r);
+    double m = 0;
     for (int c = 0; c < n; ++c) {
       const double v = std::fabs(row[c]);
       if (!(v <= m)) m = v;
     }
+    if (!(m > 0) || !std::isfinite(m)) return e;
+    int exponent = 0;
+    std::frexp(m, &exponent);
+    e.rowExp[r] = -exponent;
+    for (int c = 0; c < n; ++c) colMax[c] = std::max(colMax[c], std::ldexp(std::fabs(row[c]), e.rowExp[r]));
   }
-  return m;
-}
-
-// The largest column sum of magnitudes (the 1-norm); not-a-number when an element is one.
-double NormOne(const double* A, TLineWidth lw, int n) {
+  for (int c = 0; c < n; ++c) {
+    if (!(colMax[c] > 0)) return e;
+    int exponent = 0;
+    std::frexp(colMax[c], &exponent);
+    e.colExp[c] = -exponent;
+  }
   std::vector<double> sums(static_cast<std::size_t>(n), 0.0);
   for (int r = 0; r < n; ++r) {
     const double* row = RowOf(A, lw, r);
-    for (int c = 0; c < n; ++c) sums[c] += std::fabs(row[c]);
+    for (int c = 0; c < n; ++c) sums[c] += std::ldexp(std::fabs(row[c]), e.rowExp[r] + e.colExp[c]);
   }
-  double m = 0;
-  for (double s : sums)
-    if (!(s <= m)) m = s;
-  return m;
+  e.norm = *std::max_element(sums.begin(), sums.end());
+  e.usable = true;
+  return e;
 }
 
-// Rounding leaves the last pivots of a singular matrix at a few units of machine epsilon times the matrix's
-// magnitude rather than at zero; a limit relative to that magnitude tells them from genuine pivots.
-double RelativePivotLimit(const double* A, TLineWidth lw, int n) {
-  const double norm = MaxAbs(A, lw, n);
-  if (!std::isfinite(norm)) return INFINITY;  // no usable factorisation of a matrix with infinities or NaNs
-  return std::max(cAbsolutePivotLimit, n * MachineEps(norm));
+bool ConditionTooLarge(double normOfInverse, const TEquilibration& e, int n) {
+  const double condition = e.norm * normOfInverse;
+  return !(condition * (n * cMachineEpsilon) < 1);
+}
+
+// Solves transpose(A) x = b in place with the factors of LUDecomposeInPlace: transpose(U), then transpose(L), then
+// the interchanges in reverse order.
+void LUSolveTransposed(const double* LU, TLineWidth lw, int n, double* b, const int* pivots) {
+  for (int i = 0; i < n; ++i) {
+    double v = b[i];
+    for (int j = 0; j < i; ++j) v -= RowOf(LU, lw, j)[i] * b[j];
+    b[i] = v / RowOf(LU, lw, i)[i];
+  }
+  for (int i = n - 1; i >= 0; --i) {
+    double v = b[i];
+    for (int j = i + 1; j < n; ++j) v -= RowOf(LU, lw, j)[i] * b[j];
+    b[i] = v;
+  }
+  for (int i = n - 1; i >= 0; --i) std::swap(b[i], b[pivots[i]]);
+}
+
+// The 1-norm of the inverse of the equilibrated matrix M = R A C, estimated from the factors of A (Hager's method
+// as Higham refined it, the estimate of LAPACK's condition routines): M^-1 x = C^-1 A^-1 R^-1 x and
+// transpose(M)^-1 x = R^-1 transpose(A)^-1 C^-1 x. A lower bound that is rarely far below the norm.
+double EquilibratedInverseNormEstimate(const double* LU, TLineWidth lw, int n, const int* pivots,
+                                       const TEquilibration& e) {
+  std::vector<double> v(static_cast<std::size_t>(n));
+  const auto solve = [&](bool transposed) {
+    const std::vector<int>& before = transposed ? e.colExp : e.rowExp;
+    const std::vector<int>& after = transposed ? e.rowExp : e.colExp;
+    for (int i = 0; i < n; ++i) v[i] = std::ldexp(v[i], -before[i]);
+    if (transposed)
+      LUSolveTransposed(LU, lw, n, v.data(), pivots);
+    else
+      LUSolveVector(LU, lw, n, {}, v.data(), 8, pivots);
+    for (int i = 0; i < n; ++i) v[i] = std::ldexp(v[i], -after[i]);
+  };
+  const auto norm1 = [&] {
+    double s = 0;
+    for (double x : v) s += std::fabs(x);
+    return s;
+  };
+  const auto signs = [&] {
+    std::vector<double> sg(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) sg[i] = v[i] >= 0 ? 1.0 : -1.0;
+    return sg;
+  };
+  const auto largest = [&] {
+    int j = 0;
+    for (int i = 1; i < n; ++i)
+      if (std::fabs(v[i]) > std::fabs(v[j])) j = i;
+    return j;
+  };
+  std::fill(v.begin(), v.end(), 1.0 / n);
+  solve(false);
+  double estimate = norm1();
+  if (n == 1 || !std::isfinite(estimate)) return estimate;
+  std::vector<double> xi = signs();
+  v = xi;
+  solve(true);
+  int j = largest();
+  for (int iteration = 0; iteration < 5; ++iteration) {
+    std::fill(v.begin(), v.end(), 0.0);
+    v[j] = 1;
+    solve(false);
+    const double next = norm1();
+    if (!std::isfinite(next)) return next;
+    const std::vector<double> s = signs();
+    if (s == xi || next <= estimate) break;
+    estimate = next;
+    xi = s;
+    v = xi;
+    solve(true);
+    const int k = largest();
+    if (std::fabs(v[k]) == std::fabs(v[j])) break;
+    j = k;
+  }
+  // An alternating vector catches what the iteration can miss on some matrices.
+  for (int i = 0; i < n; ++i) v[i] = (i % 2 == 0 ? 1 : -1) * (1 + static_cast<double>(i) / (n - 1));
+  solve(false);
+  return std::max(estimate, 2 * norm1() / (3.0 * n));
 }
 
 TLinEquResult Decompose(double* A, TLineWidth LineWidth, int n, const TLinEquProgress& progress, int* pivots,
@@ -168,13 +263,23 @@ TLinEquResult Decompose(double* A, TLineWidth LineWidth, int n, const TLinEquPro
   return FactorPanel(A, n, n, pivots, ctx);
 }
 
+// The decomposition with both tests: pivots that cannot be divided by, and the condition of the matrix as e
+// equilibrates it (taken before the factors overwrite it).
+TLinEquResult DecomposeChecked(double* A, TLineWidth LineWidth, int n, const TLinEquProgress& progress, int* pivots,
+                               const TEquilibration& e) {
+  TLUContext ctx;
+  if (Decompose(A, LineWidth, n, progress, pivots, ctx) == TLinEquResult::leSingular || !e.usable)
+    return TLinEquResult::leSingular;
+  if (ConditionTooLarge(EquilibratedInverseNormEstimate(A, LineWidth, n, pivots, e), e, n))
+    return TLinEquResult::leSingular;
+  return TLinEquResult::leOk;
+}
+
 }  // namespace
 
 TLinEquResult LUDecomposeInPlace(double* A, TLineWidth LineWidth, int n, const TLinEquProgress& progress, int* pivots) {
   TW_MATRIX_ASSERT(n > 0 && LineWidth >= 8 * TLineWidth{n}, "Dimension Error");
-  TLUContext ctx;
-  ctx.pivotLimit = RelativePivotLimit(A, LineWidth, n);
-  return Decompose(A, LineWidth, n, progress, pivots, ctx);
+  return DecomposeChecked(A, LineWidth, n, progress, pivots, Equilibrate(A, LineWidth, n));
 }
 
 TLinEquResult LUDecomposeCopy(const double* Src, TLineWidth srcLineWidth, double* dest, TLineWidth destLineWidth, int n,
@@ -220,8 +325,8 @@ TLinEquResult LUInvertInPlace(double* A, TLineWidth LineWidth, int n, const TLin
   TAlignedBuffer lu = AllocAligned(wl * w, false);
   std::vector<int> pivots(static_cast<std::size_t>(n));
   KernelCopy(lu.data, wl, A, LineWidth, n, n);
-  const double normA = NormOne(A, LineWidth, n);
-  if (LUDecomposeInPlace(lu.data, wl, n, progress, pivots.data()) == TLinEquResult::leSingular)
+  const TEquilibration e = Equilibrate(A, LineWidth, n);
+  if (DecomposeChecked(lu.data, wl, n, progress, pivots.data(), e) == TLinEquResult::leSingular)
     return TLinEquResult::leSingular;
 
   // The inverse is U^-1 L^-1 P. Both triangular inverses are built on whole rows, a block of rows at a time:
@@ -269,16 +374,21 @@ TLinEquResult LUInvertInPlace(double* A, TLineWidth LineWidth, int n, const TLin
     }
   }
 
-  // Rounding can leave the last pivot of a singular matrix well above the pivot limit when the rest of the
-  // matrix is itself badly conditioned; the inverse then comes out huge. A condition number at which not one
-  // digit of the inverse can be trusted marks the matrix singular as well.
-  const double condition = normA * NormOne(inverse.data, wl, n);
-  if (!(condition * (n * cMachineEpsilon) < 1)) return TLinEquResult::leSingular;
-
   // Column r of U^-1 L^-1 belongs to the column of the inverse whose unit vector the interchanges move to row r.
   std::vector<int> origin(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) origin[i] = i;
   for (int i = 0; i < n; ++i) std::swap(origin[i], origin[pivots[i]]);
+
+  // The decomposition's test rests on an estimate; with the whole inverse at hand the condition of the
+  // equilibrated matrix is exact: element (i, j) of its inverse is that of A's times 2^-(colExp[i] + rowExp[j]).
+  double inverseNorm = 0;
+  for (int r = 0; r < n; ++r) {
+    double sum = 0;
+    for (int i = 0; i < n; ++i)
+      sum += std::ldexp(std::fabs(RowOf(inverse.data, wl, i)[r]), -(e.colExp[i] + e.rowExp[origin[r]]));
+    if (!(sum <= inverseNorm)) inverseNorm = sum;
+  }
+  if (ConditionTooLarge(inverseNorm, e, n)) return TLinEquResult::leSingular;
   for (int i = 0; i < n; ++i) {
     const double* x = RowOf(inverse.data, wl, i);
     double* a = RowOf(A, LineWidth, i);

@@ -4,11 +4,14 @@
 // decomposition with partial pivoting, substitution for one right-hand side, inversion, determinant and a
 // solver for several right-hand sides with iterative refinement.
 //
-// A matrix is reported singular when a pivot is not larger than n times machine epsilon times the largest
-// element magnitude of the matrix (or 2.5 times the smallest normal double, whichever is larger): rounding
-// leaves the last pivots of a singular matrix at about that size instead of zero. The inversion also reports a
-// matrix singular whose condition number (1-norm) reaches 1 / (n * machine epsilon), where no digit of the
-// inverse would be right. The determinant alone keeps every pivot that can be divided by.
+// A matrix is reported singular when a pivot is not larger than 2.5 times the smallest normal double (it could
+// not be divided by), and when the matrix equilibrated by powers of two (every row's, then every column's largest
+// magnitude brought into [0.5, 1)) has a condition number (1-norm) of 1 / (n * machine epsilon) or more: rounding
+// leaves the last pivots of a singular matrix at noise level instead of zero, and no digit of a solution would be
+// right. The equilibrated condition does not change when rows or columns are scaled, so a badly scaled matrix
+// that solves exactly (diag(1, 1e-300)) is not refused. The decomposition and the solver estimate it from the
+// factors (as LAPACK's condition estimator does); the inversion computes it from the inverse. The determinant
+// alone keeps every pivot that can be divided by.
 
 #include "matrix/matrix_const.h"
 

@@ -22,13 +22,18 @@ struct TIOAsyncCall {
   TMtxProc fProc = nullptr;
   void* fRec = nullptr;
   TMtxRecProc fRecProc = nullptr;
+  // Which of the two the task calls: set by the kind of task added, never inferred from the pointers (a record
+  // task may be given a null record, an object task a null object).
+  bool fIsRecTask = false;
   TIOPortThreadGroup* fGroup = nullptr;
   std::exception_ptr fFatalException;
   TIOAsyncCall* fNext = nullptr;
 
   void Execute() {
-    if (fRec) fRecProc(fRec);
-    else fProc(fData.get());
+    if (fIsRecTask)
+      fRecProc(fRec);
+    else
+      fProc(fData.get());
   }
 };
 
@@ -114,6 +119,7 @@ class TIOPortThreadGroup final : public IMtxAsyncCallGroup {
     TIOAsyncCall& call = Next();
     call.fRecProc = proc;
     call.fRec = rec;
+    call.fIsRecTask = true;
     Post(call);
   }
 

@@ -38,6 +38,8 @@ void KernelSetValue(double* dest, TLineWidth LineWidth, int width, int height, d
   TW_MATRIX_ASSERT(width > 0 && height > 0 && LineWidth >= 8 * TLineWidth{width}, "Dimension error");
   for (int y = 0; y < height; ++y) {
     double* d = RowOf(dest, LineWidth, y);
+    // Unrolled so that the compiler's vector stores come four to a loop pass (the AVX and FMA levels run this).
+#pragma GCC unroll 4
     for (int x = 0; x < width; ++x) d[x] = Value;
   }
 }

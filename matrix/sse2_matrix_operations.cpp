@@ -33,6 +33,7 @@ __m128d MulAdd(__m128d a, __m128d b, __m128d acc) {
 }  // namespace
 
 #include "matrix/matrix_operations_128.inc"
+#include "matrix/matrix_product_front_ends.inc"
 
 }  // namespace tidewell::sse2
 

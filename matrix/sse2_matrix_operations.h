@@ -18,6 +18,9 @@
 
 namespace tidewell::sse2 {
 
+#include "matrix/vector_level_products.inc"
 #include "matrix/vector_level_operations.inc"
+
+void KernelSetValue(double* dest, TLineWidth LineWidth, int width, int height, double Value);
 
 }  // namespace tidewell::sse2

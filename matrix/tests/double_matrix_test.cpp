@@ -440,6 +440,16 @@ TEST_F(DoubleMatrix, ThreeSatellitesAreSingular) {
   }
 }
 
+// Badly scaled matrices that solve exactly are solved and inverted, not refused as singular.
+TEST_F(DoubleMatrix, BadlyScaledMatricesSolveAndInvert) {
+  const TDoubleMatrix system({1e10, 0, 0, 1e-10}, 2, 2);
+  EXPECT_EQ(Values(*system.SolveLinEQ(TDoubleMatrix({1e10, 1e-10}, 1, 2))), (std::vector<double>{1, 1}));
+  EXPECT_EQ(Values(*TDoubleMatrix({1, 0, 0, 1e-17}, 2, 2).Invert()), (std::vector<double>{1, 0, 0, 1 / 1e-17}));
+  TDoubleMatrix tiny({1, 0, 0, 1e-300}, 2, 2);
+  ASSERT_EQ(tiny.InvertInPlace(), TLinEquResult::leOk);
+  EXPECT_EQ(tiny.GetItems(1, 1), 1 / 1e-300);
+}
+
 // A derived matrix class makes the function-style results of its own class.
 class TTaggedMatrix : public TDoubleMatrix {
  public:
@@ -456,6 +466,248 @@ TEST_F(DoubleMatrix, ResultsTakeTheClassOfTheMatrix) {
   EXPECT_NE(dynamic_cast<TTaggedMatrix*>(m.Clone().get()), nullptr);
   EXPECT_NE(dynamic_cast<TTaggedMatrix*>(m.Invert().get()), nullptr);
   EXPECT_NE(dynamic_cast<TTaggedMatrix*>(m.SolveLinEQ(m).get()), nullptr);
+}
+
+// A derived class that redefines every operation the matrix type declares virtual; each override notes its name
+// and hands on to the base. `override` on each makes the build fail when an operation is not virtual; the calls
+// through IMatrix show the override is reached, also from the class's own operations built on others.
+class TOverridingMatrix : public TDoubleMatrix {
+ public:
+  using TDoubleMatrix::TDoubleMatrix;
+  mutable std::vector<std::string> calls;
+
+#define TW_NOTE(name) calls.push_back(name)
+  std::unique_ptr<TDoubleMatrix> ResultClass(int aWidth, int aHeight) const override {
+    return std::make_unique<TOverridingMatrix>(aWidth, aHeight);
+  }
+  TQRResult QRDecompose(std::unique_ptr<TDoubleMatrix>& R, std::unique_ptr<TDoubleMatrix>& tau) const override {
+    TW_NOTE("QRDecompose");
+    return TDoubleMatrix::QRDecompose(R, tau);
+  }
+  void AddInplace(const TDoubleMatrix& Value) override {
+    TW_NOTE("AddInplace");
+    TDoubleMatrix::AddInplace(Value);
+  }
+  std::unique_ptr<TDoubleMatrix> Add(const TDoubleMatrix& Value) const override {
+    TW_NOTE("Add");
+    return TDoubleMatrix::Add(Value);
+  }
+  using TDoubleMatrix::Add;
+  void SubInPlace(const TDoubleMatrix& Value) override {
+    TW_NOTE("SubInPlace");
+    TDoubleMatrix::SubInPlace(Value);
+  }
+  std::unique_ptr<TDoubleMatrix> Sub(const TDoubleMatrix& Value) const override {
+    TW_NOTE("Sub");
+    return TDoubleMatrix::Sub(Value);
+  }
+  void MultInPlace(const TDoubleMatrix& Value) override {
+    TW_NOTE("MultInPlace");
+    TDoubleMatrix::MultInPlace(Value);
+  }
+  std::unique_ptr<TDoubleMatrix> Mult(const TDoubleMatrix& Value) const override {
+    TW_NOTE("Mult");
+    return TDoubleMatrix::Mult(Value);
+  }
+  void MultInPlaceT1(const TDoubleMatrix& Value) override {
+    TW_NOTE("MultInPlaceT1");
+    TDoubleMatrix::MultInPlaceT1(Value);
+  }
+  std::unique_ptr<TDoubleMatrix> MultT1(const TDoubleMatrix& Value) const override {
+    TW_NOTE("MultT1");
+    return TDoubleMatrix::MultT1(Value);
+  }
+  void MultInPlaceT2(const TDoubleMatrix& Value) override {
+    TW_NOTE("MultInPlaceT2");
+    TDoubleMatrix::MultInPlaceT2(Value);
+  }
+  std::unique_ptr<TDoubleMatrix> MultT2(const TDoubleMatrix& Value) const override {
+    TW_NOTE("MultT2");
+    return TDoubleMatrix::MultT2(Value);
+  }
+  void ElementWiseMultInPlace(const TDoubleMatrix& Value) override {
+    TW_NOTE("ElementWiseMultInPlace");
+    TDoubleMatrix::ElementWiseMultInPlace(Value);
+  }
+  std::unique_ptr<TDoubleMatrix> ElementWiseMult(const TDoubleMatrix& Value) const override {
+    TW_NOTE("ElementWiseMult");
+    return TDoubleMatrix::ElementWiseMult(Value);
+  }
+  void ElementWiseDivInPlace(const TDoubleMatrix& Value) override {
+    TW_NOTE("ElementWiseDivInPlace");
+    TDoubleMatrix::ElementWiseDivInPlace(Value);
+  }
+  std::unique_ptr<TDoubleMatrix> ElementWiseDiv(const TDoubleMatrix& Value) const override {
+    TW_NOTE("ElementWiseDiv");
+    return TDoubleMatrix::ElementWiseDiv(Value);
+  }
+  void AddAndScaleInPlace(double Offset, double Scale) override {
+    TW_NOTE("AddAndScaleInPlace");
+    TDoubleMatrix::AddAndScaleInPlace(Offset, Scale);
+  }
+  std::unique_ptr<TDoubleMatrix> AddAndScale(double Offset, double Scale) const override {
+    TW_NOTE("AddAndScale");
+    return TDoubleMatrix::AddAndScale(Offset, Scale);
+  }
+  std::unique_ptr<TDoubleMatrix> Median(bool RowWise) const override {
+    TW_NOTE("Median");
+    return TDoubleMatrix::Median(RowWise);
+  }
+  void SortInPlace(bool RowWise) override {
+    TW_NOTE("SortInPlace");
+    TDoubleMatrix::SortInPlace(RowWise);
+  }
+  void ElementwiseFuncInPlace(const TMatrixFunc& func) override {
+    TW_NOTE("ElementwiseFuncInPlace");
+    TDoubleMatrix::ElementwiseFuncInPlace(func);
+  }
+  std::unique_ptr<TDoubleMatrix> ElementwiseFunc(const TMatrixFunc& func) const override {
+    TW_NOTE("ElementwiseFunc");
+    return TDoubleMatrix::ElementwiseFunc(func);
+  }
+  void ElementwiseFuncInPlace(const TMatrixMtxRefFunc& func) override {
+    TW_NOTE("ElementwiseFuncInPlace (reference)");
+    TDoubleMatrix::ElementwiseFuncInPlace(func);
+  }
+  std::unique_ptr<TDoubleMatrix> ElementwiseFunc(const TMatrixMtxRefFunc& func) const override {
+    TW_NOTE("ElementwiseFunc (reference)");
+    return TDoubleMatrix::ElementwiseFunc(func);
+  }
+  std::unique_ptr<TDoubleMatrix> SolveLinEQ(const TDoubleMatrix& Value, int numRefinements) const override {
+    TW_NOTE("SolveLinEQ");
+    return TDoubleMatrix::SolveLinEQ(Value, numRefinements);
+  }
+  void SolveLinEQInPlace(const TDoubleMatrix& Value, int numRefinements) override {
+    TW_NOTE("SolveLinEQInPlace");
+    TDoubleMatrix::SolveLinEQInPlace(Value, numRefinements);
+  }
+  TQRResult SolveLeastSquaresInPlace(std::unique_ptr<TDoubleMatrix>& x, const TDoubleMatrix& b) override {
+    TW_NOTE("SolveLeastSquaresInPlace");
+    return TDoubleMatrix::SolveLeastSquaresInPlace(x, b);
+  }
+  TQRResult SolveLeastSquares(std::unique_ptr<TDoubleMatrix>& x, const TDoubleMatrix& b) const override {
+    TW_NOTE("SolveLeastSquares");
+    return TDoubleMatrix::SolveLeastSquares(x, b);
+  }
+  TLinEquResult InvertInPlace() override {
+    TW_NOTE("InvertInPlace");
+    return TDoubleMatrix::InvertInPlace();
+  }
+  std::unique_ptr<TDoubleMatrix> Invert() const override {
+    TW_NOTE("Invert");
+    return TDoubleMatrix::Invert();
+  }
+  TLinEquResult Invert(std::unique_ptr<TDoubleMatrix>& InvMtx) const override {
+    TW_NOTE("Invert (out)");
+    return TDoubleMatrix::Invert(InvMtx);
+  }
+  double Determinant() const override {
+    TW_NOTE("Determinant");
+    return TDoubleMatrix::Determinant();
+  }
+  TSVDResult SVD(std::unique_ptr<TDoubleMatrix>& U, std::unique_ptr<TDoubleMatrix>& V,
+                 std::unique_ptr<TDoubleMatrix>& W, bool onlyDiagElements) const override {
+    TW_NOTE("SVD");
+    return TDoubleMatrix::SVD(U, V, W, onlyDiagElements);
+  }
+  TCholeskyResult Cholesky(std::unique_ptr<TDoubleMatrix>& Chol) const override {
+    TW_NOTE("Cholesky");
+    return TDoubleMatrix::Cholesky(Chol);
+  }
+  TQRResult QRFull(std::unique_ptr<TDoubleMatrix>& Q, std::unique_ptr<TDoubleMatrix>& R) const override {
+    TW_NOTE("QRFull");
+    return TDoubleMatrix::QRFull(Q, R);
+  }
+#undef TW_NOTE
+};
+
+TEST_F(DoubleMatrix, ADerivedClassesOperationsAreReachedThroughIMatrix) {
+  using TOut = std::unique_ptr<TDoubleMatrix>;
+  const auto spd = [] { return std::make_shared<TOverridingMatrix>(std::vector<double>{4, 1, 0, 1, 3, 1, 0, 1, 2}, 3, 3); };
+  const IMatrix other = std::make_shared<TDoubleMatrix>(std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8, 9}, 3, 3);
+  const IMatrix column = std::make_shared<TDoubleMatrix>(std::vector<double>{1, 2, 3}, 1, 3);
+  struct TCase {
+    const char* name;
+    std::function<void(TDoubleMatrix& m)> call;
+  };
+  const TCase cases[] = {
+      {"Add", [&](TDoubleMatrix& m) { m.Add(*other); }},
+      {"AddInplace", [&](TDoubleMatrix& m) { m.AddInplace(*other); }},
+      {"Sub", [&](TDoubleMatrix& m) { m.Sub(*other); }},
+      {"SubInPlace", [&](TDoubleMatrix& m) { m.SubInPlace(*other); }},
+      {"Mult", [&](TDoubleMatrix& m) { m.Mult(*other); }},
+      {"MultInPlace", [&](TDoubleMatrix& m) { m.MultInPlace(*other); }},
+      {"MultT1", [&](TDoubleMatrix& m) { m.MultT1(*other); }},
+      {"MultInPlaceT1", [&](TDoubleMatrix& m) { m.MultInPlaceT1(*other); }},
+      {"MultT2", [&](TDoubleMatrix& m) { m.MultT2(*other); }},
+      {"MultInPlaceT2", [&](TDoubleMatrix& m) { m.MultInPlaceT2(*other); }},
+      {"ElementWiseMult", [&](TDoubleMatrix& m) { m.ElementWiseMult(*other); }},
+      {"ElementWiseMultInPlace", [&](TDoubleMatrix& m) { m.ElementWiseMultInPlace(*other); }},
+      {"ElementWiseDiv", [&](TDoubleMatrix& m) { m.ElementWiseDiv(*other); }},
+      {"ElementWiseDivInPlace", [&](TDoubleMatrix& m) { m.ElementWiseDivInPlace(*other); }},
+      {"AddAndScale", [&](TDoubleMatrix& m) { m.AddAndScale(1, 2); }},
+      {"AddAndScaleInPlace", [&](TDoubleMatrix& m) { m.AddAndScaleInPlace(1, 2); }},
+      {"Median", [&](TDoubleMatrix& m) { m.Median(true); }},
+      {"SortInPlace", [&](TDoubleMatrix& m) { m.SortInPlace(false); }},
+      {"ElementwiseFunc", [&](TDoubleMatrix& m) { m.ElementwiseFunc(TMatrixFunc([](double& v) { v += 1; })); }},
+      {"ElementwiseFuncInPlace",
+       [&](TDoubleMatrix& m) { m.ElementwiseFuncInPlace(TMatrixFunc([](double& v) { v += 1; })); }},
+      {"ElementwiseFunc (reference)", [&](TDoubleMatrix& m) {
+         m.ElementwiseFunc(TMatrixMtxRefFunc([](double& v, const double*, TLineWidth, int x, int) { v += x; }));
+       }},
+      {"ElementwiseFuncInPlace (reference)", [&](TDoubleMatrix& m) {
+         m.ElementwiseFuncInPlace(TMatrixMtxRefFunc([](double& v, const double*, TLineWidth, int x, int) { v += x; }));
+       }},
+      {"SolveLinEQ", [&](TDoubleMatrix& m) { m.SolveLinEQ(*column, 1); }},
+      {"SolveLinEQInPlace", [&](TDoubleMatrix& m) { m.SolveLinEQInPlace(*column); }},
+      {"SolveLeastSquares", [&](TDoubleMatrix& m) {
+         TOut x;
+         m.SolveLeastSquares(x, *column);
+       }},
+      {"SolveLeastSquaresInPlace", [&](TDoubleMatrix& m) {
+         TOut x;
+         m.SolveLeastSquaresInPlace(x, *column);
+       }},
+      {"InvertInPlace", [&](TDoubleMatrix& m) { m.InvertInPlace(); }},
+      {"Invert", [&](TDoubleMatrix& m) { m.Invert(); }},
+      {"Invert (out)", [&](TDoubleMatrix& m) {
+         TOut inv;
+         m.Invert(inv);
+       }},
+      {"Determinant", [&](TDoubleMatrix& m) { m.Determinant(); }},
+      {"SVD", [&](TDoubleMatrix& m) {
+         TOut u, v, w;
+         m.SVD(u, v, w);
+       }},
+      {"Cholesky", [&](TDoubleMatrix& m) {
+         TOut l;
+         m.Cholesky(l);
+       }},
+      {"QRFull", [&](TDoubleMatrix& m) {
+         TOut q, r;
+         m.QRFull(q, r);
+       }},
+  };
+  for (const TCase& c : cases) {
+    const std::shared_ptr<TOverridingMatrix> derived = spd();
+    const IMatrix m = derived;
+    c.call(*m);
+    ASSERT_FALSE(derived->calls.empty()) << c.name << " bypassed the derived class";
+    EXPECT_EQ(derived->calls.front(), c.name);
+  }
+  // The class's own operations built on others reach the overrides too: the in-place product through Mult, the
+  // least-squares solution and the full QR through QRDecompose; and the function forms make the derived class.
+  const std::shared_ptr<TOverridingMatrix> derived = spd();
+  const IMatrix m = derived;
+  m->MultInPlace(*other);
+  EXPECT_EQ(derived->calls, (std::vector<std::string>{"MultInPlace", "Mult"}));
+  derived->calls.clear();
+  TOut q, r;
+  m->QRFull(q, r);
+  EXPECT_EQ(derived->calls, (std::vector<std::string>{"QRFull", "QRDecompose"}));
+  EXPECT_NE(dynamic_cast<TOverridingMatrix*>(m->Add(*other).get()), nullptr);
+  const IMatrix fresh = spd();
+  EXPECT_NE(dynamic_cast<TOverridingMatrix*>(fresh->Invert().get()), nullptr);
 }
 
 }  // namespace

@@ -284,13 +284,16 @@ TEST_P(KernelConformance, ColumnReductionsEqualPlainRowReductionsAgreeWithinRoun
     const G a = Random(l, -2, 3);
     const G absA = Abs(a);
     const int w = l.width, h = l.height;
+    // At the AVX and FMA levels a column-wise reduction of a single contiguous column runs as a row-wise one over
+    // one row (kernel_order_test.cpp holds it to that order); every other column reduction keeps the plain order.
+    const bool columnAsRow = GetParam() >= klAVX && w == 1 && a.LineWidth() == 8;
     using TReduce = TMatrixReduceFunc TKernelTable::*;
     for (auto [name, slot] :
          {std::pair<const char*, TReduce>{"sum", &TKernelTable::KernelSum}, {"mean", &TKernelTable::KernelMean}}) {
       G want = RandomShape(w, 1, l), got(want);
       (P().*slot)(want.Start(), want.LineWidth(), a.Start(), a.LineWidth(), w, h, false);
       (L().*slot)(got.Start(), got.LineWidth(), a.Start(), a.LineWidth(), w, h, false);
-      ExpectSame(got, want, name);
+      if (!columnAsRow) ExpectSame(got, want, name);
       G rowWant = RandomShape(1, h, l), rowGot(rowWant), bound(rowWant);
       (P().*slot)(rowWant.Start(), rowWant.LineWidth(), a.Start(), a.LineWidth(), w, h, true);
       (L().*slot)(rowGot.Start(), rowGot.LineWidth(), a.Start(), a.LineWidth(), w, h, true);
@@ -301,10 +304,10 @@ TEST_P(KernelConformance, ColumnReductionsEqualPlainRowReductionsAgreeWithinRoun
       G want = RandomShape(w, 2, l), got(want);
       P().KernelVariance(want.Start(), want.LineWidth(), a.Start(), a.LineWidth(), w, h, false, unbiased);
       L().KernelVariance(got.Start(), got.LineWidth(), a.Start(), a.LineWidth(), w, h, false, unbiased);
-      ExpectSame(got, want, "variance");
+      if (!columnAsRow) ExpectSame(got, want, "variance");
       P().KernelMeanVariance(want.Start(), want.LineWidth(), a.Start(), a.LineWidth(), w, h, false, unbiased);
       L().KernelMeanVariance(got.Start(), got.LineWidth(), a.Start(), a.LineWidth(), w, h, false, unbiased);
-      ExpectSame(got, want, "mean and variance");
+      if (!columnAsRow) ExpectSame(got, want, "mean and variance");
       // Row-wise: the variance within n * eps of the sum of squares (a value of the same size as the result
       // times n, since the values are of order 1).
       G rowWant = RandomShape(2, h, l), rowGot(rowWant), bound(rowWant);
@@ -327,7 +330,7 @@ TEST_P(KernelConformance, ColumnReductionsEqualPlainRowReductionsAgreeWithinRoun
       G want = RandomShape(w, h, l), got(want);
       P().KernelNormalize(want.Start(), want.LineWidth(), a.Start(), a.LineWidth(), w, h, false);
       L().KernelNormalize(got.Start(), got.LineWidth(), a.Start(), a.LineWidth(), w, h, false);
-      ExpectSame(got, want, "normalize columns");
+      if (!columnAsRow) ExpectSame(got, want, "normalize columns");
       G bound(want);
       P().KernelNormalize(want.Start(), want.LineWidth(), a.Start(), a.LineWidth(), w, h, true);
       L().KernelNormalize(got.Start(), got.LineWidth(), a.Start(), a.LineWidth(), w, h, true);
@@ -343,7 +346,7 @@ TEST_P(KernelConformance, ColumnReductionsEqualPlainRowReductionsAgreeWithinRoun
   });
 }
 
-TEST_P(KernelConformance, RowSumOfTwentyValuesAgreesWithinRoundingColumnSumExactly) {
+TEST_P(KernelConformance, RowSumOfTwentyValuesAgreesWithinRoundingColumnSumWithItsOrder) {
   // Twenty values of very different size: the eight partial sums may round differently from one running sum.
   G a(20, 1, 0, false, false);
   for (int x = 0; x < 20; ++x) a(x, 0) = (x % 2 ? 1e16 : 1.0) * (x + 1) * (x % 3 ? 1 : -1);
@@ -352,12 +355,14 @@ TEST_P(KernelConformance, RowSumOfTwentyValuesAgreesWithinRoundingColumnSumExact
   L().KernelSum(&got, 8, a.Start(), a.LineWidth(), 20, 1, true);
   for (int x = 0; x < 20; ++x) bound += std::fabs(a(x, 0));
   EXPECT_LE(std::fabs(got - want), 20 * test::kEps * bound);
-  // The same values as a column are summed in row order at every level.
+  // The same values as a contiguous column are summed in row order at the SSE2 level, and as the row at the AVX
+  // and FMA levels.
   G c(1, 20, 0, false, false);
   for (int y = 0; y < 20; ++y) c(0, y) = a(y, 0);
+  const double rowSum = got;
   P().KernelSum(&want, 8, c.Start(), c.LineWidth(), 1, 20, false);
   L().KernelSum(&got, 8, c.Start(), c.LineWidth(), 1, 20, false);
-  EXPECT_EQ(got, want);
+  EXPECT_EQ(got, GetParam() >= klAVX ? rowSum : want);
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -142,6 +142,34 @@ TEST(KernelLevel, AVXLevelInstallsItsColumn) {
   EXPECT_EQ(t.KernelAddValue, &avx::KernelAddValue);
   EXPECT_EQ(t.KernelAddAndScale, &avx::KernelAddAndScale);
   EXPECT_EQ(t.KernelScaleAndAdd, &avx::KernelScaleAndAdd);
+  // Every slot holds a version of this level's own, neither the SSE2 level's nor the plain one, except the seven
+  // that have no AVX body: triangular products 9 and 10, subtracting a transpose, setting a value, transposing in
+  // place, the median and sorting, which are the plain kernels.
+  constexpr int kSlots = sizeof(TKernelTable) / sizeof(void (*)());
+  void (*avxSlots[kSlots])();
+  void (*sse2Slots[kSlots])();
+  void (*plainSlots[kSlots])();
+  const TKernelTable avxTable = t;
+  SelectKernelSet(klSSE2, false);
+  const TKernelTable sse2Table = KernelTable();
+  SelectKernelSet(klPlain, false);
+  const TKernelTable plainTable = KernelTable();
+  std::memcpy(avxSlots, &avxTable, sizeof avxSlots);
+  std::memcpy(sse2Slots, &sse2Table, sizeof sse2Slots);
+  std::memcpy(plainSlots, &plainTable, sizeof plainSlots);
+  const std::set<int> plainAtAVX{9, 10, 16, 26, 31, 34, 35};
+  // The blocked products are the vector variants of every vector level.
+  const std::set<int> sharedWithSSE2{1, 2, 3};
+  for (int slot = 0; slot < kSlots; ++slot) {
+    if (plainAtAVX.contains(slot)) {
+      EXPECT_EQ(avxSlots[slot], plainSlots[slot]) << "slot " << slot << " should hold the plain kernel";
+    } else if (sharedWithSSE2.contains(slot)) {
+      EXPECT_EQ(avxSlots[slot], sse2Slots[slot]) << "slot " << slot;
+    } else {
+      EXPECT_NE(avxSlots[slot], sse2Slots[slot]) << "slot " << slot << " runs the SSE2 level's code";
+      EXPECT_NE(avxSlots[slot], plainSlots[slot]) << "slot " << slot << " runs the plain kernel";
+    }
+  }
   SelectKernelSet(klAVX, true);
   EXPECT_EQ(KernelTable().KernelMultDirect, &avx::KernelMultStrassen);
   SelectKernelSet(klFMA, false);

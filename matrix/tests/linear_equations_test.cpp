@@ -131,6 +131,101 @@ TEST(LUInversion, NumericallySingularMatricesAreReported) {
   EXPECT_NEAR(close[3], 1e9, 1e9 * 1e-6);
 }
 
+// Scaling rows and columns changes no matrix's singularity. Badly scaled matrices that solve exactly are solved
+// and inverted, not refused for pivots that are small only next to other rows' elements.
+TEST(LUScaledSystems, BadlyScaledDiagonalsSolveExactly) {
+  double tinyPivot[4] = {1, 0, 0, 1e-300};
+  int pivots[2] = {-1, -1};
+  ASSERT_EQ(LUDecomposeInPlace(tinyPivot, 16, 2, {}, pivots), TLinEquResult::leOk);
+  EXPECT_EQ(std::vector<double>(tinyPivot, tinyPivot + 4), (std::vector<double>{1, 0, 0, 1e-300}));
+  EXPECT_EQ(pivots[0], 0);
+  EXPECT_EQ(pivots[1], 1);
+
+  double inverse[4] = {1, 0, 0, 1e-17};
+  ASSERT_EQ(LUInvertInPlace(inverse, 16, 2, {}), TLinEquResult::leOk);
+  EXPECT_EQ(std::vector<double>(inverse, inverse + 4), (std::vector<double>{1, 0, 0, 1 / 1e-17}));
+  double huge[4] = {1, 0, 0, 1e-300};
+  ASSERT_EQ(LUInvertInPlace(huge, 16, 2, {}), TLinEquResult::leOk);
+  EXPECT_EQ(huge[3], 1 / 1e-300);
+
+  const double a[4] = {1e10, 0, 0, 1e-10}, b[2] = {1e10, 1e-10};
+  double x[2] = {0, 0};
+  ASSERT_EQ(LUSolveSystem(a, 16, 2, b, 8, x, 8, 1, 0, {}), TLinEquResult::leOk);
+  EXPECT_EQ(x[0], 1);
+  EXPECT_EQ(x[1], 1);
+}
+
+// Random systems, scaled by powers of ten between 1e-140 and 1e140 on rows and columns, against LAPACK's
+// equilibrated solve and its condition estimate of the equilibrated matrix (dgeequ, dgecon): where LAPACK finds
+// the equilibrated matrix well conditioned, the decomposition, the inversion and the solver all succeed and the
+// solution agrees with LAPACK's in the equilibrated unknowns; where it finds it singular to working precision
+// (rank-deficient matrices, however scaled), all three report the matrix singular.
+TEST(LUScaledSystems, SingularExactlyWhereLapacksEquilibratedConditionSaysSo) {
+  std::mt19937_64 rng(4099);
+  std::uniform_int_distribution<int> decade(-140, 140);
+  // The matrix with rows and columns scaled, and a right-hand side of the same row scales (so that the unknowns
+  // of the equilibrated system are of order 1).
+  const auto scaled = [&](TTestMatrix m, std::vector<double>& b) {
+    const int n = m.width;
+    std::vector<double> rowScale(static_cast<std::size_t>(n)), colScale(static_cast<std::size_t>(n));
+    for (double& s : rowScale) s = std::pow(10.0, decade(rng));
+    for (double& s : colScale) s = std::pow(10.0, decade(rng));
+    for (int y = 0; y < n; ++y)
+      for (int x = 0; x < n; ++x) m(x, y) *= rowScale[y] * colScale[x];
+    b.resize(static_cast<std::size_t>(n));
+    for (int y = 0; y < n; ++y) b[y] = std::uniform_real_distribution<double>(-1, 1)(rng) * rowScale[y];
+    return m;
+  };
+  struct TVerdicts {
+    TLinEquResult decomposition, inversion, solution;
+  };
+  const auto ours = [](const TTestMatrix& a, const std::vector<double>& b, std::vector<double>& x) {
+    const int n = a.width;
+    TTestMatrix lu = Copy(a, 1), inverse = Copy(a, 2);
+    std::vector<int> pivots(static_cast<std::size_t>(n));
+    x.assign(static_cast<std::size_t>(n), 0.0);
+    return TVerdicts{LUDecomposeInPlace(lu.Start(), lu.LineWidth(), n, {}, pivots.data()),
+                     LUInvertInPlace(inverse.Start(), inverse.LineWidth(), n, {}),
+                     LUSolveSystem(a.Start(), a.LineWidth(), n, b.data(), 8, x.data(), 8, 1, 2, {})};
+  };
+  for (int n : {2, 3, 8, 40, 130}) {
+    for (int trial = 0; trial < 4; ++trial) {
+      SCOPED_TRACE("n " + std::to_string(n) + " trial " + std::to_string(trial));
+      std::vector<double> b;
+      {
+        // Well conditioned once equilibrated.
+        const TTestMatrix a = scaled(test::ConditionedMatrix(n, 100, rng), b);
+        const test::TEquilibratedLapack lapack = test::EquilibratedLapack(a, b);
+        ASSERT_FALSE(lapack.singular);
+        ASSERT_GT(lapack.rcond, 1e3 * n * test::kEps) << "the case is not what it should show";
+        std::vector<double> x;
+        const TVerdicts v = ours(a, b, x);
+        EXPECT_EQ(v.decomposition, TLinEquResult::leOk);
+        EXPECT_EQ(v.inversion, TLinEquResult::leOk);
+        ASSERT_EQ(v.solution, TLinEquResult::leOk);
+        double largest = 0;
+        for (int i = 0; i < n; ++i) largest = std::max(largest, std::fabs(lapack.x[i] / lapack.colScale[i]));
+        for (int i = 0; i < n; ++i)
+          EXPECT_NEAR(x[i] / lapack.colScale[i], lapack.x[i] / lapack.colScale[i],
+                      16 * n * test::kEps / lapack.rcond * largest)
+              << "unknown " << i;
+      }
+      {
+        // Rank n - 1, then scaled: singular to working precision however the rows and columns are scaled.
+        const TTestMatrix left = test::RandomMatrix(n - 1, n, rng), right = test::RandomMatrix(n, n - 1, rng);
+        const TTestMatrix a = scaled(test::OracleProduct(left, false, right, false), b);
+        const test::TEquilibratedLapack lapack = test::EquilibratedLapack(a, b);
+        ASSERT_TRUE(lapack.singular || lapack.rcond < test::kEps) << "LAPACK's rcond " << lapack.rcond;
+        std::vector<double> x;
+        const TVerdicts v = ours(a, b, x);
+        EXPECT_EQ(v.decomposition, TLinEquResult::leSingular);
+        EXPECT_EQ(v.inversion, TLinEquResult::leSingular);
+        EXPECT_EQ(v.solution, TLinEquResult::leSingular);
+      }
+    }
+  }
+}
+
 TEST(LUDecomposition, FactorsReproduceThePermutedMatrix) {
   std::mt19937_64 rng(109);
   for (int n : {1, 3, 49, 97, 150}) {

@@ -31,6 +31,12 @@ void dgeqrf_(const int* m, const int* n, double* a, const int* lda, double* tau,
              int* info);
 void dorgqr_(const int* m, const int* n, const int* k, double* a, const int* lda, const double* tau, double* work,
              const int* lwork, int* info);
+void dgeequ_(const int* m, const int* n, const double* a, const int* lda, double* r, double* c, double* rowcnd,
+             double* colcnd, double* amax, int* info);
+void dgecon_(const char* norm, const int* n, const double* a, const int* lda, const double* anorm, double* rcond,
+             double* work, int* iwork, int* info, std::size_t);
+void dgetrs_(const char* trans, const int* n, const int* nrhs, const double* a, const int* lda, const int* ipiv,
+             double* b, const int* ldb, int* info, std::size_t);
 }
 
 namespace tidewell::test {
@@ -170,6 +176,59 @@ inline double OracleDeterminant(const TTestMatrix& A) {
     if (ipiv[i] != i + 1) det = -det;
   }
   return det;
+}
+
+// LAPACK on a square matrix equilibrated as its expert driver does it: dgeequ's row and column scalings R and C,
+// the reciprocal condition number (1-norm) of R A C from dgetrf and dgecon, and the solution of A x = b through
+// the equilibrated system (x = C y with (R A C) y = R b, dgetrs). singular: a zero row or column, or an exactly
+// zero pivot (rcond is then 0 and x empty).
+struct TEquilibratedLapack {
+  double rcond = 0;
+  std::vector<double> x;
+  std::vector<double> colScale;  // C: x / C are the unknowns of the equilibrated system
+  bool singular = false;
+};
+inline TEquilibratedLapack EquilibratedLapack(const TTestMatrix& A, const std::vector<double>& b) {
+  const int n = A.width;
+  TEquilibratedLapack out;
+  // Column-major: element (x, y) of the row-major operand at x * n + y.
+  std::vector<double> m(static_cast<std::size_t>(n) * n);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) m[static_cast<std::size_t>(x) * n + y] = A(x, y);
+  std::vector<double> r(static_cast<std::size_t>(n)), c(static_cast<std::size_t>(n));
+  double rowcnd = 0, colcnd = 0, amax = 0;
+  int info = 0;
+  dgeequ_(&n, &n, m.data(), &n, r.data(), c.data(), &rowcnd, &colcnd, &amax, &info);
+  if (info != 0) {
+    out.singular = true;
+    return out;
+  }
+  double norm = 0;
+  for (int x = 0; x < n; ++x) {
+    double sum = 0;
+    for (int y = 0; y < n; ++y) {
+      double& e = m[static_cast<std::size_t>(x) * n + y];
+      e = r[y] * e * c[x];
+      sum += std::fabs(e);
+    }
+    norm = std::max(norm, sum);
+  }
+  std::vector<int> ipiv(static_cast<std::size_t>(n)), iwork(static_cast<std::size_t>(n));
+  std::vector<double> work(4 * static_cast<std::size_t>(n));
+  dgetrf_(&n, &n, m.data(), &n, ipiv.data(), &info);
+  if (info != 0) {
+    out.singular = true;
+    return out;
+  }
+  dgecon_("1", &n, m.data(), &n, &norm, &out.rcond, work.data(), iwork.data(), &info, 1);
+  std::vector<double> y(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) y[i] = r[i] * b[i];
+  const int one = 1;
+  dgetrs_("N", &n, &one, m.data(), &n, ipiv.data(), y.data(), &n, &info, 1);
+  out.x.resize(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) out.x[i] = c[i] * y[i];
+  out.colScale = c;
+  return out;
 }
 
 // A random n x n orthogonal matrix (Q of the QR decomposition of a random matrix).

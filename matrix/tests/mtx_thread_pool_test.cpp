@@ -73,6 +73,44 @@ TEST_F(MtxThreadPool, ObjectsAreFreedAfterTheirTasksAndRecordsStayTheCallers) {
   for (int c : cells) EXPECT_EQ(c, 7);
 }
 
+// The procedure is chosen by how the task was added, not by its pointers: a record task given a null record runs
+// its record procedure with null (it was once taken for an object task and called the empty object procedure),
+// and an object task given no object runs its object procedure with null.
+TEST_F(MtxThreadPool, NullRecordsAndNullObjectsRunTheProcedureOfTheirKind) {
+  static std::atomic<int> recCalls{0}, nullRecs{0}, objCalls{0}, nullObjs{0};
+  recCalls = nullRecs = objCalls = nullObjs = 0;
+  for (const int workers : {1, 3}) {
+    auto pool = CreateMtxThreadPool(workers);
+    pool->InitPool(workers);
+    auto group = pool->CreateTaskGroup();
+    int cell = 0;
+    for (int i = 0; i < 6; ++i) {
+      group->AddTaskRec(
+          [](void* rec) {
+            ++recCalls;
+            if (rec == nullptr)
+              ++nullRecs;
+            else
+              ++*static_cast<int*>(rec);
+          },
+          i % 2 == 0 ? nullptr : &cell);
+      group->AddTask(
+          [](TMtxTaskObject* obj) {
+            ++objCalls;
+            if (obj == nullptr) ++nullObjs;
+          },
+          i % 3 == 0 ? nullptr : std::make_unique<Counted>(i));
+    }
+    group->SyncAll();
+    EXPECT_EQ(cell, 3) << workers;
+  }
+  EXPECT_EQ(recCalls, 12);
+  EXPECT_EQ(nullRecs, 6);
+  EXPECT_EQ(objCalls, 12);
+  EXPECT_EQ(nullObjs, 4);
+  EXPECT_EQ(gDestroyed, 8);
+}
+
 TEST_F(MtxThreadPool, TheFirstFailureInTaskOrderIsRaisedAndEveryObjectIsFreed) {
   for (const int workers : {1, 4}) {
     gDestroyed = 0;
