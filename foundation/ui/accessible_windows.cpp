@@ -27,6 +27,20 @@ class TPlainWindowAccessible : public QAccessibleWidget {
       return widget()->windowTitle();
     return QAccessibleWidget::text(t);
   }
+  // A reader brings a window forward by giving it the focus.
+  QStringList actionNames() const override {
+    QStringList names = QAccessibleWidget::actionNames();
+    if (widget()->isWindow() && !names.contains(setFocusAction())) names << setFocusAction();
+    return names;
+  }
+  void doAction(const QString& action) override {
+    if (action == setFocusAction() && widget()->isWindow()) {
+      widget()->raise();
+      widget()->activateWindow();
+      return;
+    }
+    QAccessibleWidget::doAction(action);
+  }
 };
 
 QAccessibleInterface* PlainWindowFactory(const QString& key, QObject* object) {

@@ -345,7 +345,7 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
          for (int i = 0; i < 3; ++i) {
            bool found = false;
            for (const json& row : table["rows"])
-             found = found || row.back().get<std::string>().find(Sentence(i).substr(1, 20)) != std::string::npos;
+             found = found || row.back().get<std::string>() == Sentence(i).substr(7);  // after "$GPRMC,"
            EXPECT_TRUE(found) << "no row holds " << Sentence(i) << ":\n" << table["rows"].dump();
          }
          // Selected through the bus, then moved with "Next message" of the toolbar and with the Down key: the row
