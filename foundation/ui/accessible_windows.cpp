@@ -2,14 +2,18 @@
 
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QAction>
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QEvent>
 #include <QItemSelectionModel>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
+#include <QMetaObject>
 #include <QPointer>
 
 namespace tidewell {
@@ -53,6 +57,114 @@ QAccessibleInterface* PlainWindowFactory(const QString& key, QObject* object) {
   while (mo && QByteArray(mo->className()).startsWith("tidewell::")) mo = mo->superClass();
   if (!mo || mo != &QWidget::staticMetaObject) return nullptr;
   return new TPlainWindowAccessible(w);
+}
+
+// A command of a menu or of the menu bar as a reader finds it. Pressed through the bus it runs once the call has
+// returned, as a pressed button does: a command that opens a modal window (Options ...) would otherwise hold the
+// reader's call, and the reader with it, until that window closes.
+class TMenuCommandAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+ public:
+  TMenuCommandAccessible(QWidget* owner, QAction* action) : FOwner(owner), FAction(action) {}
+
+  bool isValid() const override { return FOwner && FAction; }
+  QObject* object() const override { return FAction; }
+  QWindow* window() const override { return FOwner ? FOwner->window()->windowHandle() : nullptr; }
+  QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(FOwner.data()); }
+  // A command that opens a menu holds that menu.
+  QAccessibleInterface* child(int index) const override {
+    return index == 0 && FAction && FAction->menu() ? QAccessible::queryAccessibleInterface(FAction->menu()) : nullptr;
+  }
+  int childCount() const override { return FAction && FAction->menu() ? 1 : 0; }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    return child && FAction && child->object() == FAction->menu() ? 0 : -1;
+  }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  QAccessibleInterface* focusChild() const override { return nullptr; }
+  QString text(QAccessible::Text t) const override {
+    if (!isValid()) return {};
+    if (t == QAccessible::Name) return WithoutMnemonic(FAction->text());
+    if (t == QAccessible::Accelerator) {
+      if (!FAction->shortcut().isEmpty()) return FAction->shortcut().toString(QKeySequence::NativeText);
+      const QString text = FAction->text();
+      for (qsizetype i = text.indexOf('&'); i >= 0 && i + 1 < text.size(); i = text.indexOf('&', i + 2))
+        if (text[i + 1] != '&') return QStringLiteral("Alt+") + text[i + 1].toUpper();
+      return {};
+    }
+    return {};
+  }
+  void setText(QAccessible::Text, const QString&) override {}
+  QRect rect() const override {
+    if (!isValid()) return {};
+    QRect r;
+    if (auto* menu = qobject_cast<QMenu*>(FOwner.data())) r = menu->actionGeometry(FAction);
+    if (auto* bar = qobject_cast<QMenuBar*>(FOwner.data())) r = bar->actionGeometry(FAction);
+    return QRect(FOwner->mapToGlobal(r.topLeft()), r.size());
+  }
+  QAccessible::Role role() const override {
+    return FAction && FAction->isSeparator() ? QAccessible::Separator : QAccessible::MenuItem;
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s;
+    if (!isValid()) {
+      s.invalid = true;
+      return s;
+    }
+    s.invisible = !FOwner->isVisible() || !FAction->isVisible();
+    QAction* active = nullptr;
+    if (auto* menu = qobject_cast<QMenu*>(FOwner.data())) active = menu->activeAction();
+    if (auto* bar = qobject_cast<QMenuBar*>(FOwner.data())) active = bar->activeAction();
+    s.focused = active == FAction;
+    s.disabled = FAction->isSeparator() || !FAction->isEnabled();
+    s.checkable = FAction->isCheckable();
+    s.checked = FAction->isChecked();
+    s.hasPopup = FAction->menu() != nullptr;
+    return s;
+  }
+  void* interface_cast(QAccessible::InterfaceType t) override {
+    return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+  }
+  QStringList actionNames() const override {
+    if (!isValid() || FAction->isSeparator()) return {};
+    return {FAction->menu() ? showMenuAction() : pressAction()};
+  }
+  void doAction(const QString& name) override {
+    if (!isValid() || !FAction->isEnabled()) return;
+    if (name == pressAction()) {
+      // After the call's answer: dropped when the command is gone meanwhile.
+      QMetaObject::invokeMethod(FAction.data(), &QAction::trigger, Qt::QueuedConnection);
+    } else if (name == showMenuAction()) {
+      if (FAction->menu() && FAction->menu()->isVisible())
+        FAction->menu()->hide();
+      else if (auto* menu = qobject_cast<QMenu*>(FOwner.data()))
+        menu->setActiveAction(FAction);
+      else if (auto* bar = qobject_cast<QMenuBar*>(FOwner.data()))
+        bar->setActiveAction(FAction);
+    }
+  }
+  QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+ private:
+  // "&Options ..." reads "Options ...", "Set && Drift" "Set & Drift".
+  static QString WithoutMnemonic(const QString& text) {
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      if (text[i] == '&') ++i;  // the character after it is the one shown
+      if (i < text.size()) out += text[i];
+    }
+    return out;
+  }
+  QPointer<QWidget> FOwner;
+  QPointer<QAction> FAction;
+};
+
+// Qt asks for an action's own interface before it makes one for a menu's entry.
+QAccessibleInterface* MenuCommandFactory(const QString&, QObject* object) {
+  auto* action = qobject_cast<QAction*>(object);
+  if (!action) return nullptr;
+  for (QObject* owner : action->associatedObjects())
+    if (qobject_cast<QMenu*>(owner) || qobject_cast<QMenuBar*>(owner))
+      return new TMenuCommandAccessible(static_cast<QWidget*>(owner), action);
+  return nullptr;
 }
 
 class TComboFollower : public QObject {
@@ -101,6 +213,7 @@ void FollowChoicesOfTheBus(QComboBox* combo) {
 
 void InstallAccessibleWindows() {
   QAccessible::installFactory(PlainWindowFactory);
+  QAccessible::installFactory(MenuCommandFactory);
   static QPointer<TComboFollower> follower;
   if (!follower && qApp) {
     follower = new TComboFollower(qApp);

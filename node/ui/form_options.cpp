@@ -641,6 +641,7 @@ QWidget* TFormOptions::BuildLimitsPage() {
 QWidget* TFormOptions::BuildUnitsPage() {
   QWidget* page = Page("TabSheetUnits");
   auto* scroll = new QScrollArea(page);
+  scroll->setFocusPolicy(Qt::NoFocus);  // the choices inside take the focus, scrolled into view
   auto* inner = new QWidget;
   inner->setObjectName("PanelUnits");
   auto* l = new QVBoxLayout(inner);
@@ -665,6 +666,8 @@ QWidget* TFormOptions::AddPGNTab(const std::string& Caption, const std::string& 
   tl->setContentsMargins(0, 0, 0, 0);
   auto* scroll = new QScrollArea(tab);
   scroll->setWidgetResizable(true);
+  // No focus stop of its own: the row that takes the focus is scrolled into view.
+  scroll->setFocusPolicy(Qt::NoFocus);
   tl->addWidget(scroll);
   auto* multi = new TMultiColumnPanel;
   multi->setObjectName(Q("MultiColumnPanel" + Name));
