@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """A screen reader's view of one program, read over the accessibility bus (AT-SPI).
 
-Started before the program, so that it hears what the program says as it starts: it registers for the events a
-screen reader speaks from (focus moves, windows activated, states changed) and then says {"ok": true} on a line of
-its own. Then it reads one command a line (JSON) on standard input and answers each with one line of JSON on
+Started before the program, as a screen reader already running: it says on the session bus that a screen reader
+is on (a program reads that as it starts, and only then speaks to the accessibility bus), registers for the events
+a screen reader speaks from (focus moves, windows activated), and then says {"ok": true, "listening": true} on a
+line of its own. Then it reads one command a line (JSON) on standard input and answers each with one line of JSON on
 standard output.
 
 Commands:
@@ -389,6 +390,10 @@ def handle(cmd):
 def main():
     global BUS
     session = Gio.bus_get_sync(Gio.BusType.SESSION)
+    # As a screen reader does when it starts: a program that starts now finds a reader on and speaks to the bus.
+    session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
+                      GLib.Variant("(ssv)", ("org.a11y.Status", "ScreenReaderEnabled", GLib.Variant("b", True))),
+                      None, Gio.DBusCallFlags.NONE, 10000, None)
     address = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
                                 GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, 10000, None).unpack()[0]
     BUS = Gio.DBusConnection.new_for_address_sync(

@@ -119,8 +119,7 @@ class TReaderDesktop {
  private:
   std::vector<std::string> BaseEnv() const {
     return {"DISPLAY=" + FDisplay, "XDG_RUNTIME_DIR=" + FRuntime.string(), "HOME=" + FHome, "NO_AT_BRIDGE=0",
-            "GSETTINGS_BACKEND=memory", "QT_QPA_PLATFORM=xcb", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1",
-            "QT_ACCESSIBILITY=1"};
+            "GSETTINGS_BACKEND=memory", "QT_QPA_PLATFORM=xcb"};
   }
   test::ChildPeer FXvfb, FBus;
   std::filesystem::path FRuntime;
