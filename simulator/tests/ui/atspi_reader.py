@@ -18,7 +18,8 @@ Commands:
                                                    selected rows, the cell that has the focus, and the part each
                                                    row's first cell is on the bus ("row_parts")
   {"cmd": "do", "window": NAME, "role": ROLE, "name": PART, "action": ACTION}
-                                                   runs an action of the first showing part of that role and name
+                                                   runs an action of a showing part of that role and name (the
+                                                   one nearest the window, the first of those)
   {"cmd": "focus", "window": NAME, "role": ROLE, "name": PART}
                                                    gives that part the keyboard focus
   {"cmd": "choose", "window": NAME, "name": COMBO, "item": ITEM, "how": "select"|"toggle"}
@@ -170,10 +171,11 @@ def describe(paths, extra=()):
 MENUS = ("menu bar", "menu", "menu item", "popup menu")
 
 
-def walk(root, everything=False, text=False, menus=False):
+def walk(root, everything=False, text=False, menus=False, until=None):
     """The parts under root, level by level, each level's calls at once; a part that does not show is left out
     with what it holds (unless everything, or with menus a closed menu). A table's cells are read through
-    "table" (a big one has thousands)."""
+    "table" (a big one has thousands). With `until`, the walk ends with the level that holds a part for which it
+    holds."""
     extra = ("relations", "children") + (("text",) if text else ())
     out = []
     level = [(root, [])]
@@ -187,6 +189,9 @@ def walk(root, everything=False, text=False, menus=False):
                 continue
             d["path"] = index
             out.append(d)
+            if until and until(d):
+                following = []
+                break
             if d["role"] != "table":
                 following += [(c, index + [i]) for i, c in enumerate(d["_children"])]
         level = following
@@ -252,11 +257,11 @@ SHOWING_NICK = Atspi.StateType(SHOWING).value_nick
 
 def find(root, role, name, menus=False, match=None):
     """The first part of that role and name; the window itself is found by the start of its name."""
-    for d in walk(root, menus=menus):
-        if d["role"] == role and (match(d) if match else d["name"] == name or
-                                  (not d["path"] and d["name"].startswith(name))):
-            return d
-    return None
+    def wanted(d):
+        return d["role"] == role and (match(d) if match else d["name"] == name or
+                                      (not d["path"] and d["name"].startswith(name)))
+
+    return next((d for d in walk(root, menus=menus, until=wanted) if wanted(d)), None)
 
 
 def do_action(path, wanted):
