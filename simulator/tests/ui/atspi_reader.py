@@ -57,6 +57,7 @@ warnings.simplefilter("ignore", DeprecationWarning)
 ACCESSIBLE = "org.a11y.atspi.Accessible"
 PROPERTIES = "org.freedesktop.DBus.Properties"
 SHOWING = int(Atspi.StateType.SHOWING)
+SHOWING_NICK = Atspi.StateType.SHOWING.value_nick
 FOCUSED = int(Atspi.StateType.FOCUSED)
 CONTEXT = GLib.MainContext.default()
 
@@ -251,8 +252,6 @@ def window_named(name, exact):
             return w["_path"]
     return None
 
-
-SHOWING_NICK = Atspi.StateType(SHOWING).value_nick
 
 
 def find(root, role, name, menus=False, match=None):
