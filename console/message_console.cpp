@@ -195,6 +195,7 @@ TConsoleGrid::TConsoleGrid(TFormMessageConsole* console, QWidget* parent) : QWid
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMinimumHeight(2 * (DefaultRowHeight + GridLineWidth));
+  InstallConsoleGridAccessibility();
 }
 
 int TConsoleGrid::TotalWidth() const {
@@ -260,8 +261,10 @@ void TConsoleGrid::paintEvent(QPaintEvent* e) {
 }
 
 void TConsoleGrid::wheelEvent(QWheelEvent* e) {
-  // Whole rows only, as many as the wheel turned (120 a notch and rows of 14 give 8 rows).
-  const int rows = e->angleDelta().y() / DefaultRowHeight;
+  // Whole rows only, as many as the wheel turned (120 a notch and rows of 14 give 8 rows). What is left of a
+  // turn counts with the next one in the same direction, so a notch that comes in small steps (a touchpad, a
+  // high-resolution wheel) scrolls as far as one that comes at once.
+  const int rows = FWheel.Take(e->angleDelta().y());
   if (OnExtScroll && rows != 0) OnExtScroll(-rows);
   e->accept();
 }
@@ -304,6 +307,36 @@ void TConsoleGrid::keyPressEvent(QKeyEvent* e) {
 void TConsoleGrid::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   FConsole->GridResized();
+}
+
+void TConsoleGrid::focusInEvent(QFocusEvent* e) {
+  QWidget::focusInEvent(e);
+  // The reader speaks the row the keys start from.
+  TellFocusedRow();
+}
+
+QList<int> TConsoleGrid::ShownColumns() const {
+  QList<int> shown;
+  const auto& cols = FConsole->FColumns;
+  for (size_t i = 0; i < cols.size(); ++i)
+    if (cols[i].Width > 0) shown << static_cast<int>(i);
+  return shown;
+}
+
+int TConsoleGrid::CurrentRow() const {
+  if (!FConsole->FSelectedMessage || FConsole->FSel.SelIndex < 0) return -1;
+  const int64_t row = FConsole->FSel.SelIndex - FConsole->FScroll.Position();
+  return row >= 0 && row < static_cast<int64_t>(FConsole->FViewMessages.size()) ? static_cast<int>(row) : -1;
+}
+
+bool TConsoleGrid::RowSelected(int dataRow) const {
+  const auto& view = FConsole->FViewMessages;
+  if (dataRow < 0 || dataRow >= static_cast<int>(view.size())) return false;
+  return FConsole->FSel.IsSelected(FConsole->RowPosition(dataRow), view[dataRow] != nullptr);
+}
+
+void TConsoleGrid::SelectRow(int dataRow) {
+  FConsole->GridMouseDown(dataRow + 1, 0, Qt::LeftButton, {});
 }
 
 // ---- console ---------------------------------------------------------------------------------------------
@@ -697,6 +730,7 @@ void TFormMessageConsole::RefreshView(int64_t AStart, bool Full) {
     FGrid->ScrollRows(static_cast<int>(shifted));
   else
     FGrid->update();
+  FGrid->TellReaders();
 }
 
 int64_t TFormMessageConsole::PictureShift(const std::vector<std::shared_ptr<TRowTexts>>& previous, int64_t moved) const {
@@ -897,6 +931,7 @@ void TFormMessageConsole::HeaderClick(int col) {
     if (FMessages->Find(FSelectedMessage->GetMsgID(), index, true)) FSel.SelIndex = index;
   }
   FGrid->update();
+  FGrid->TellReaders();
 }
 
 void TFormMessageConsole::ShowSelectedInfo(bool ForceShow) {
@@ -937,6 +972,7 @@ bool TFormMessageConsole::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
       FSel.SelIndex = r.SelIndex;
       FSelectedMessage = FMessages->GetMessage(r.SelIndex);
       FGrid->update();
+      FGrid->TellReaders();
     }
     return true;
   }
@@ -1021,6 +1057,7 @@ void TFormMessageConsole::SelectAll() {
   FMessages->GetViewMinMax(mn, mx, total);
   FSel.SelectAll(mn, mx);
   FGrid->update();
+  FGrid->TellReaders();
 }
 
 void TFormMessageConsole::ClearMessages() {
@@ -1239,8 +1276,13 @@ void TFormMessageConsole::CreateToolActions() {
   connect(repeat, &QAction::toggled, this, [repeat, strip](bool on) {
     SetActionImage(repeat, strip, on ? kImageRepeatOn : kImageRepeat);
   });
+  // The buttons are Tab stops: a user without a pointer reaches each command, not only those with a shortcut
+  // (Space presses the button that has the focus).
   for (QAction* a : ToolBar1->actions())
-    if (QWidget* button = ToolBar1->widgetForAction(a); button && !a->isSeparator()) button->setFixedSize(28, 30);
+    if (QWidget* button = ToolBar1->widgetForAction(a); button && !a->isSeparator()) {
+      button->setFixedSize(28, 30);
+      button->setFocusPolicy(Qt::TabFocus);
+    }
   // A console owning its store follows nothing and saves everything it has through "Save messages as...".
   if (FOwnsMessages) {
     follow->setVisible(false);
@@ -1327,6 +1369,7 @@ void TFormMessageConsole::FindAgain() {
   if (!r.Msg) {
     ClearSelection();
     FGrid->update();
+    FGrid->TellReaders();
     return;
   }
   FSel.Clear();

@@ -10,12 +10,14 @@
 #include "console/console_tools.h"
 #include "console/grid_text.h"
 #include "console/message_info.h"
+#include "foundation/ui/wheel_steps.h"
 #include "messages/raw_messages.h"
 #include "node/io_wiring.h"
 #include "node/string_grid_col.h"
 
 #include <QEvent>
 #include <QFont>
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -325,6 +327,18 @@ class TConsoleGrid : public QWidget {
   void SetHorizontalOffset(int v);
   int TotalWidth() const;
 
+  // What a screen reader reads: the console, the grid columns shown (in order), the data row of the selected
+  // message (-1 when it is not on screen), whether a data row draws as selected; selecting a row as a click
+  // does.
+  TFormMessageConsole* Console() const { return FConsole; }
+  QList<int> ShownColumns() const;
+  int CurrentRow() const;
+  bool RowSelected(int dataRow) const;
+  void SelectRow(int dataRow);
+  // After the rows, the columns or the selection changed: a reader hears of new rows and of the row the
+  // selection moved to (nothing while no reader listens).
+  void TellReaders();
+
  protected:
   void paintEvent(QPaintEvent* e) override;
   void wheelEvent(QWheelEvent* e) override;
@@ -333,10 +347,19 @@ class TConsoleGrid : public QWidget {
   void contextMenuEvent(QContextMenuEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
 
  private:
+  void TellFocusedRow();
   TFormMessageConsole* FConsole;
   int FHOffset = 0;
+  TWheelSteps FWheel{DefaultRowHeight};
+  std::vector<int64_t> FToldRows;
+  QList<int> FToldColumns;
+  int64_t FToldCurrent = -1;
 };
+
+// Makes the console grids read as tables by screen readers (each grid installs it; more calls change nothing).
+void InstallConsoleGridAccessibility();
 
 }  // namespace tidewell

@@ -42,6 +42,10 @@ TEST_PACKAGES=(
   # printed PDFs read back: page count and size, text per page, pages rasterised
   poppler-utils
   chromium
+  # what a screen reader hears, read over the accessibility bus: the program on a virtual X display (Qt's
+  # offscreen platform has no accessibility bridge), a private D-Bus session with the AT-SPI bus and registry,
+  # and a reader of the bus in Python
+  xvfb dbus-daemon at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   # the libFuzzer targets (preset fuzz) and the clang build that scripts/check-configs.sh configures; the
   # program itself is built with GCC
   clang libclang-rt-14-dev

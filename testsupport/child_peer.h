@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -33,7 +34,16 @@ class ChildPeer {
     s.CurrentDirectory = dir;
     if (!env.empty()) {
       for (char** e = environ; *e; ++e) s.Environment.emplace_back(*e);
-      for (auto& e : env) s.Environment.push_back(e);
+      // A line for a name this environment has takes that name's place.
+      for (auto& e : env) {
+        const std::string name = e.substr(0, e.find('=') + 1);
+        auto same = std::find_if(s.Environment.begin(), s.Environment.end(),
+                                 [&](const std::string& have) { return have.rfind(name, 0) == 0; });
+        if (same != s.Environment.end())
+          *same = e;
+        else
+          s.Environment.push_back(e);
+      }
     }
     return SpawnChild(s, c) == 0;
   }

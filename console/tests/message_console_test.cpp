@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "console/tests/console_test_messages.h"
 #include "console/tests/console_viewer.h"
@@ -451,6 +452,37 @@ TEST_F(MessageConsole, WheelScrollsEightRowsANotch) {
   // The scroll bar moves the view as well.
   c->SBMessages()->setValue(40);
   EXPECT_EQ(c->CellText(0, kDescription), "m40");
+}
+
+// A notch scrolls as far however it comes: at once, or in the small steps of a touchpad or a high-resolution
+// wheel, whose rest counts with the next step the same way; a turn back starts afresh.
+TEST_F(MessageConsole, SmallWheelStepsAddUpToTheRowsOfANotch) {
+  TRawMessages store(1000);
+  auto c = Still(store, 300);
+  auto wheel = [&](int delta) {
+    QWheelEvent e(QPointF(30, 40), c->Grid()->mapToGlobal(QPointF(30, 40)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(c->Grid(), &e);
+  };
+  const struct {
+    const char* name;
+    std::vector<int> steps;
+    int64_t rows;  // down from the top
+  } cases[] = {
+      {"one notch", {-120}, 8},
+      {"a notch in twelve steps", std::vector<int>(12, -10), 8},
+      {"a notch in 120 steps of 1", std::vector<int>(120, -1), 8},
+      {"two notches in steps of 15", std::vector<int>(16, -15), 17},
+      {"half a notch down, then back up", {-60, 60}, 0},
+      {"a row's worth less one, twice", {-13, -13}, 1},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    wheel(1200);  // back to the top; the turn up leaves no rest downwards
+    ASSERT_EQ(c->Scroll().Position(), 0);
+    for (int step : k.steps) wheel(step);
+    EXPECT_EQ(c->Scroll().Position(), k.rows);
+  }
 }
 
 // What the window shows (its painted picture, read from the screen) equals a fresh paint of the grid after

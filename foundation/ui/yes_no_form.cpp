@@ -1,5 +1,7 @@
 #include "foundation/ui/yes_no_form.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -22,6 +24,13 @@
 namespace tidewell {
 
 namespace {
+
+// The box reads as an alert, as a message box does; its message is its description.
+QAccessibleInterface* YesNoFormAccessibleFactory(const QString& key, QObject* object) {
+  if (key != QLatin1String(TFormYesNo::staticMetaObject.className())) return nullptr;
+  auto* form = qobject_cast<TFormYesNo*>(object);
+  return form ? new QAccessibleWidget(form, QAccessible::AlertMessage) : nullptr;
+}
 
 TOptionButton* MakeButton(QWidget* parent, const char* name, const char* caption, int result) {
   auto* button = new TOptionButton(parent);
@@ -98,6 +107,7 @@ void FitYesNoFormToMessage(TFormYesNo& form) {
 }  // namespace
 
 TFormYesNo::TFormYesNo(QWidget* parent) : QDialog(parent) {
+  QAccessible::installFactory(YesNoFormAccessibleFactory);
   setObjectName("FormYesNo");
   // The program's name, as every box of the program has: the window says whose question it is.
   setWindowTitle(QCoreApplication::applicationName());
@@ -109,6 +119,11 @@ TFormYesNo::TFormYesNo(QWidget* parent) : QDialog(parent) {
   QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   font.setBold(true);
   MemoMessage->setFont(font);
+  // A screen reader names the text field, and reads the message as the box's own description, as it reads a
+  // message box's text, when the box opens and whenever it comes back to the box.
+  MemoMessage->setAccessibleName("Message");
+  connect(MemoMessage, &QTextEdit::textChanged, this,
+          [this] { setAccessibleDescription(MemoMessage->toPlainText().trimmed()); });
   ButtonNo = MakeButton(this, "ButtonNo", "No", 2);
   ButtonNo->SetCancel(true);
   ButtonYes = MakeButton(this, "ButtonYes", "Yes", 1);
@@ -138,6 +153,13 @@ TFormYesNo::TFormYesNo(QWidget* parent) : QDialog(parent) {
   layout->addLayout(buttons);
   resize(480, 220);
   ComponentsLoaded(this);
+}
+
+void TFormYesNo::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // As a message box does: the reader speaks the box with its message as it opens.
+  QAccessibleEvent alert(this, QAccessible::Alert);
+  QAccessible::updateAccessibility(&alert);
 }
 
 bool ShowYesNoDialog(const std::string& message, const std::string& noCaption, const std::string& okCaption,

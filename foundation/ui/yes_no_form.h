@@ -28,6 +28,9 @@ class TFormYesNo : public QDialog {
   TOptionButton* ButtonOK;   // "OK", result 1, default
   TSavePos* SavePos1;        // section "Pos"
   QTimer* Timer1;            // while shown: brought to the front every second
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 };
 
 // Shows the message (escapes "\n", "\t" and "\\" of UnescapeMessage; a message of fewer than four lines is moved

@@ -161,8 +161,9 @@ void TDeviceListGrid::resizeEvent(QResizeEvent* event) {
 }
 
 void TDeviceListGrid::wheelEvent(QWheelEvent* event) {
-  const int delta = event->angleDelta().y();
-  if (OnExtScroll) OnExtScroll(-(delta / DefaultRowHeight));
+  // Whole rows, what is left of a turn kept for the next one.
+  const int rows = FWheel.Take(event->angleDelta().y());
+  if (OnExtScroll && rows != 0) OnExtScroll(-rows);
   event->accept();  // handled in every case: the grid never scrolls itself
 }
 

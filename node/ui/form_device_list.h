@@ -6,6 +6,7 @@
 // GUI thread at most four times a second. Rows of devices silent for 62 s or more turn grey (repainted every
 // 5 s). The decisions live in node/device_list_view.h; this window only applies them.
 
+#include "foundation/ui/wheel_steps.h"
 #include "node/device_list_view.h"
 #include "node/n2k_devices.h"
 
@@ -65,6 +66,7 @@ class TDeviceListGrid : public QWidget {
 
  private:
   TDeviceListView& FView;
+  TWheelSteps FWheel{DefaultRowHeight};
 };
 
 class TFormDeviceList : public QWidget {

@@ -1,4 +1,5 @@
 #include "node/ui/form_nmea2000_commands.h"
+#include "foundation/ui/page_tabs.h"
 
 #include "definitions/n2k_enum_tables.h"
 #include "definitions/pgn_field.h"
@@ -405,7 +406,7 @@ TFormNMEA2000Commands::TFormNMEA2000Commands(QWidget* parent) : QWidget(parent, 
   DefCaption = "NMEA 2000 commands";
   setWindowTitle(QString::fromStdString(DefCaption));
   auto* top = new QVBoxLayout(this);
-  PageControlNMEA2000Commands = new QTabWidget(this);
+  PageControlNMEA2000Commands = new TPageTabWidget(this);
   PageControlNMEA2000Commands->setObjectName("PageControlNMEA2000Commands");
   top->addWidget(PageControlNMEA2000Commands);
   EditSelectedPage = Num(this, "EditSelectedPage", 0, 3, 0);
@@ -435,7 +436,7 @@ TFormNMEA2000Commands::TFormNMEA2000Commands(QWidget* parent) : QWidget(parent, 
 
   // "Group function"
   {
-    PageControlGroupFunction = new QTabWidget;
+    PageControlGroupFunction = new TPageTabWidget;
     PageControlGroupFunction->setObjectName("PageControlGroupFunction");
 
     auto* req = new QWidget;

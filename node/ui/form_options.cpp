@@ -1,4 +1,5 @@
 #include "node/ui/form_options.h"
+#include "foundation/ui/page_tabs.h"
 
 #include "foundation/data_types.h"
 #include "foundation/settings.h"
@@ -96,8 +97,15 @@ QWidget* Row(QWidget* page, const char* caption, QWidget* control) {
     for (QWidget* input : inputs) {
       NameAfterCaption(input, caption);
       // A drop-down is named by its choice on this platform and labelled by a caption beside it; a holder's
-      // caption is not beside its inputs, so the drop-down tells it as its description.
-      if (holder && qobject_cast<QComboBox*>(input)) input->setAccessibleDescription(caption);
+      // caption is not beside its inputs, so the drop-down tells it as its description, and a caption of its
+      // own inside the holder, never shown, labels it for a screen reader.
+      if (holder && qobject_cast<QComboBox*>(input)) {
+        input->setAccessibleDescription(caption);
+        auto* labelling = new QLabel(caption, control);
+        labelling->setObjectName("Caption" + input->objectName());
+        labelling->hide();
+        labelling->setBuddy(input);
+      }
     }
     label->setBuddy(inputs.front());
   }
@@ -211,7 +219,7 @@ TFormOptions::TFormOptions(TOptionSet& Options, TN2kPGNOptionsList& Rows, TN2kSi
   };
 
   auto* outer = new QHBoxLayout(this);
-  PageControlOptions = new QTabWidget(this);
+  PageControlOptions = new TPageTabWidget(this);
   PageControlOptions->setObjectName("PageControlOptions");
   outer->addWidget(PageControlOptions, 1);
   auto* buttons = new QVBoxLayout;
@@ -425,6 +433,7 @@ QWidget* TFormOptions::BuildNMEA2000Page() {
   page->layout()->addWidget(devLabel);
   SGDevices = new TStringGrid(page);
   SGDevices->setObjectName("SGDevices");
+  SGDevices->setAccessibleName("Devices");
   SGDevices->SetColCount(6);
   SGDevices->SetRowCount(1);
   SGDevices->SetFixedRows(1);
@@ -456,7 +465,7 @@ QWidget* TFormOptions::BuildNMEA2000Page() {
   auto* group = new QGroupBox("NMEA2000 PGNs to be sent", page);
   group->setObjectName("GroupBoxPGNs");
   auto* gl = new QVBoxLayout(group);
-  PageControlPGNs = new QTabWidget(group);
+  PageControlPGNs = new TPageTabWidget(group);
   PageControlPGNs->setObjectName("PageControlPGNs");
   gl->addWidget(PageControlPGNs);
   page->layout()->addWidget(group);
@@ -632,6 +641,7 @@ QWidget* TFormOptions::BuildLimitsPage() {
 QWidget* TFormOptions::BuildUnitsPage() {
   QWidget* page = Page("TabSheetUnits");
   auto* scroll = new QScrollArea(page);
+  scroll->setFocusPolicy(Qt::NoFocus);  // the choices inside take the focus, scrolled into view
   auto* inner = new QWidget;
   inner->setObjectName("PanelUnits");
   auto* l = new QVBoxLayout(inner);
@@ -656,6 +666,8 @@ QWidget* TFormOptions::AddPGNTab(const std::string& Caption, const std::string& 
   tl->setContentsMargins(0, 0, 0, 0);
   auto* scroll = new QScrollArea(tab);
   scroll->setWidgetResizable(true);
+  // No focus stop of its own: the row that takes the focus is scrolled into view.
+  scroll->setFocusPolicy(Qt::NoFocus);
   tl->addWidget(scroll);
   auto* multi = new TMultiColumnPanel;
   multi->setObjectName(Q("MultiColumnPanel" + Name));
@@ -775,6 +787,28 @@ void TFormOptions::FitPGNTab(QWidget* Tab) {
     height = std::max(height, c->ContentHeight());
   multi->setMinimumHeight(height + 2 * inset(multi));
   scroll->setMinimumWidth(width + scroll->verticalScrollBar()->sizeHint().width() + 2 * scroll->frameWidth());
+}
+
+void TFormOptions::OrderPGNRowFocus() {
+  for (int i = 0; i < PageControlPGNs->count(); ++i) {
+    auto* multi = PageControlPGNs->widget(i)->findChild<TMultiColumnPanel*>();
+    if (!multi) continue;
+    QWidget* previous = nullptr;
+    for (const TColumnPanel* column : multi->findChildren<TColumnPanel*>(QString(), Qt::FindDirectChildrenOnly)) {
+      std::vector<TFramePGNOptionsView*> rows;
+      for (TFramePGNOptionsView* v : column->findChildren<TFramePGNOptionsView*>(QString(), Qt::FindDirectChildrenOnly))
+        rows.push_back(v);
+      // Top to bottom as the column shows them.
+      std::stable_sort(rows.begin(), rows.end(),
+                       [](const TFramePGNOptionsView* a, const TFramePGNOptionsView* b) { return a->y() < b->y(); });
+      for (TFramePGNOptionsView* v : rows)
+        for (QWidget* w : std::initializer_list<QWidget*>{v->EditSource, v->EditPriority, v->CBPGNEnabled,
+                                                          v->EditSendDelay, v->EditOptional}) {
+          if (previous) QWidget::setTabOrder(previous, w);
+          previous = w;
+        }
+    }
+  }
 }
 
 TFramePGNOptionsView* TFormOptions::ViewOf(const TFramePGNOptions* Row) const {
@@ -1251,6 +1285,7 @@ void TFormOptions::FormShow() {
   const int pgnPage = FOptions.Int("SelectedPGNPage");
   PageControlPGNs->setCurrentIndex(pgnPage < PageControlPGNs->count() ? pgnPage : 0);
   SelectChoice(CBSelectNMEA0183Termination, "NMEA0183Termination");
+  OrderPGNRowFocus();
   if (FIsParentRunning) return;
   FPorts.EnumCommPorts();
   FillPortCombos();

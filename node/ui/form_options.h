@@ -201,6 +201,8 @@ class TFormOptions : public QDialog {
   // Row lines of RowWidth pixels fit whole into every PGN tab.
   void FitPGNColumns(int RowWidth);
   void FitPGNTab(QWidget* Tab);
+  // Tab goes through a PGN tab's rows as they read: down the left column, then down the right one.
+  void OrderPGNRowFocus();
   void ApplyUseList();
   void UpdateActisenseControls(bool SelectStartByte);
   void ShowPortEdits();

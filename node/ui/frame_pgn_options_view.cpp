@@ -82,6 +82,12 @@ TEditDoubleIni* NumberEdit(QWidget* parent, const char* name, double min, double
   return edit;
 }
 
+// A screen reader names a row's edit after its row and its column ("Depth, Source"); its hint (the tool tip)
+// stays its description.
+void NameAfterRowAndColumn(QWidget* edit, const TFramePGNOptions& row, const char* heading) {
+  edit->setAccessibleName(QString::fromStdString(row.Caption()) + QStringLiteral(", ") + QString::fromLatin1(heading));
+}
+
 QString HintText(const std::string& hint) {
   QString text = QString::fromStdString(hint);
   text.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
@@ -145,6 +151,10 @@ TFramePGNOptionsView::TFramePGNOptionsView(TFramePGNOptions& Row, QWidget* paren
   EditOptional->hide();
   EditSendOffset = NumberEdit(this, "EditSendOffset", PGNRowMinSendOffset, PGNRowMaxSendOffset, 3, "", 0);
   EditSendOffset->hide();
+  NameAfterRowAndColumn(EditSource, Row, HeadSource);
+  NameAfterRowAndColumn(EditPriority, Row, HeadPriority);
+  NameAfterRowAndColumn(EditSendDelay, Row, HeadPeriod);
+  NameAfterRowAndColumn(EditOptional, Row, HeadOptional);
 
   layout->addWidget(EditSource);
   layout->addWidget(EditPriority);

@@ -1,4 +1,5 @@
 #include "simulator/ui/equipment_frame_widgets.h"
+#include "foundation/ui/page_tabs.h"
 
 #include <algorithm>
 
@@ -79,7 +80,7 @@ TFrameEngineWidget::TFrameEngineWidget(QWidget* parent, TFrameEngine* engine)
     : TFrame(parent), FEngine(OwnOrGiven(engine, FOwned)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  FPageControl = new QTabWidget(this);
+  FPageControl = new TPageTabWidget(this);
   FPageControl->setObjectName("PageControl");
   layout->addWidget(FPageControl);
   TFrameEngine& e = *FEngine;
@@ -121,6 +122,7 @@ TFrameEngineWidget::TFrameEngineWidget(QWidget* parent, TFrameEngine* engine)
   // The bit sets need more room than the other pages: the page scrolls.
   auto* statusScroll = new QScrollArea();
   statusScroll->setObjectName("TabSheetEngineStatus");
+  statusScroll->setFocusPolicy(Qt::NoFocus);  // the bits inside take the focus, scrolled into view
   statusScroll->setWidgetResizable(true);
   statusScroll->setFrameShape(QFrame::NoFrame);
   statusScroll->setWidget(status);
@@ -277,7 +279,7 @@ TFrameACWidget::TFrameACWidget(QWidget* parent, TFrameAC* ac) : TFrame(parent), 
   auto* column = new TValueFrameColumn(this);
   column->Add(&FAC->DataSourceInstance, "DataSourceInstance");
   layout->addWidget(column);
-  FPages = new QTabWidget(this);
+  FPages = new TPageTabWidget(this);
   FPages->setObjectName("PageControlACLines");
   const char* titles[] = {"Phase A", "Phase B", "Phase C"};
   const char* names[] = {"Line1", "Line2", "Line3"};

@@ -1,4 +1,5 @@
 #include "simulator/ui/form_at_anchor_simulation.h"
+#include "foundation/ui/page_tabs.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -74,7 +75,7 @@ TFormAtAnchorSimulation::TFormAtAnchorSimulation(QWidget* parent, std::unique_pt
   vessel->addWidget(EditMoveSpeed);
   sideLayout->addWidget(panelVessel);
 
-  PageControl1 = new QTabWidget(side);
+  PageControl1 = new TPageTabWidget(side);
   PageControl1->setObjectName("PageControl1");
   auto* manual = new QWidget(PageControl1);
   auto* manualLayout = new QVBoxLayout(manual);

@@ -1,4 +1,5 @@
 #include "simulator/ui/form_main.h"
+#include "foundation/ui/page_tabs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -383,6 +384,8 @@ void TFormMain::BuildWidgets() {
   // The main area scrolls on a low screen; its width is what its columns need.
   auto* scroll = new QScrollArea(body);
   scroll->setObjectName("ScrollBoxMain");
+  // No focus stop of its own: a control that takes the focus inside is scrolled into view.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidget(mainArea);
   scroll->setWidgetResizable(true);
@@ -469,7 +472,7 @@ QWidget* TFormMain::BuildEquipmentPanels(QWidget* parent) {
     FPages->AddToPage("TabSheetBatteries", battery);
   }
   // The engines on tabs of their own: the main (port) engine, the starboard engine and the two generators.
-  auto* engines = new QTabWidget(FPages->Page("TabSheetEngines"));
+  auto* engines = new TPageTabWidget(FPages->Page("TabSheetEngines"));
   engines->setObjectName("PageControlEngines");
   const struct {
     const char* Sheet;

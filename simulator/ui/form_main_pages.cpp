@@ -36,6 +36,8 @@ TMainPages::TMainPages(QWidget* Window, QWidget* Parent) : QObject(Window) {
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(page);
     scroll->setFrameShape(QFrame::NoFrame);
+    // No focus stop of its own: a control that takes the focus inside is scrolled into view.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     auto* content = new QWidget;
     content->setObjectName(QString(p.Name) + "Content");

@@ -1,5 +1,7 @@
 #include "simulator/ui/page_control_misc.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QButtonGroup>
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -81,14 +83,61 @@ int TFlowLayout::DoLayout(const QRect& rect, bool apply) const {
   return y + rowHeight - rect.y() + m.bottom();
 }
 
+// ---- what a screen reader reads
+
+namespace {
+
+class TPageTabStripAccessible : public QAccessibleWidget {
+ public:
+  explicit TPageTabStripAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::PageTabList) {}
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) return QStringLiteral("Pages");
+    return QAccessibleWidget::text(t);
+  }
+};
+
+class TPageTabButtonAccessible : public QAccessibleWidget {
+ public:
+  explicit TPageTabButtonAccessible(TPageTabButton* b) : QAccessibleWidget(b, QAccessible::PageTab) {}
+  TPageTabButton* Button() const { return static_cast<TPageTabButton*>(widget()); }
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) return Button()->text().remove('&');
+    return QAccessibleWidget::text(t);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.selectable = true;
+    s.selected = Button()->isChecked();
+    return s;
+  }
+  QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
+  void doAction(const QString& action) override {
+    if (action == pressAction())
+      Button()->click();
+    else
+      QAccessibleWidget::doAction(action);
+  }
+};
+
+QAccessibleInterface* PageTabsAccessibleFactory(const QString& key, QObject* object) {
+  if (key == QLatin1String(TPageTabButton::staticMetaObject.className()))
+    if (auto* b = qobject_cast<TPageTabButton*>(object)) return new TPageTabButtonAccessible(b);
+  if (key == QLatin1String(TPageTabStrip::staticMetaObject.className()))
+    if (auto* w = qobject_cast<TPageTabStrip*>(object)) return new TPageTabStripAccessible(w);
+  return nullptr;
+}
+
+}  // namespace
+
 // ---- TPageControlMisc
 
 TPageControlMisc::TPageControlMisc(QWidget* parent) : QWidget(parent) {
+  QAccessible::installFactory(PageTabsAccessibleFactory);
   setObjectName("PageControlMisc");
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(2);
-  FTabArea = new QWidget(this);
+  FTabArea = new TPageTabStrip(this);
   FTabArea->setObjectName("TabButtons");
   new TFlowLayout(FTabArea);
   FTabArea->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -106,7 +155,7 @@ TPageControlMisc::TPageControlMisc(QWidget* parent) : QWidget(parent) {
 
 void TPageControlMisc::AddPage(QWidget* Page, const QString& Caption, int HelpContext, bool TabVisible) {
   const int index = FPages->addWidget(Page);
-  auto* button = new QToolButton(FTabArea);
+  auto* button = new TPageTabButton(FTabArea);
   button->setText(Caption);
   button->setCheckable(true);
   button->setAutoRaise(false);

@@ -5,6 +5,7 @@
 // one of its pages, and the context pop-up that chooses the pop-up menu for the point clicked.
 
 #include <QLayout>
+#include <QToolButton>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -12,7 +13,6 @@
 class QButtonGroup;
 class QMenu;
 class QStackedWidget;
-class QToolButton;
 
 namespace tidewell {
 
@@ -36,6 +36,19 @@ class TFlowLayout : public QLayout {
   // Places the visible items inside rect (only measures unless apply); the height used.
   int DoLayout(const QRect& rect, bool apply) const;
   std::vector<QLayoutItem*> FItems;
+};
+
+// The strip of page buttons and one of its buttons, as a screen reader reads them: a list of page tabs, each
+// tab named by its caption and selected while its page shows (not check boxes, checked or not).
+class TPageTabStrip : public QWidget {
+  Q_OBJECT
+ public:
+  using QWidget::QWidget;
+};
+class TPageTabButton : public QToolButton {
+  Q_OBJECT
+ public:
+  using QToolButton::QToolButton;
 };
 
 class TPageControlMisc : public QWidget {

@@ -30,6 +30,7 @@
 #include "foundation/geodesy.h"
 #include "foundation/ini_read_order.h"
 #include "foundation/settings.h"
+#include "foundation/ui/accessible_windows.h"
 #include "foundation/ui/yes_no_form.h"
 #include "graphics/gdiplus/gdiplus_binding.h"
 #include "graphics/gdiplus/static_gdiplus.h"
@@ -199,6 +200,9 @@ void InitProgramLibraries() {
   InitGraphicsUiLibrary();  // the picture formats and window helpers over Qt
   gdiplus::InitGdiplusBinding(true);
   static_gdiplus::StartStaticGdiplus();
+  // Windows read by screen readers as frames named by their captions; drop-downs take a choice made on the
+  // accessibility bus.
+  InstallAccessibleWindows();
   InstallSimulatorValueFrameFactory();
   InstallUnitChoiceFrames();
   InstallTrackLoadWindow();

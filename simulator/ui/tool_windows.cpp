@@ -45,7 +45,8 @@ TToolWindows::TToolWindows(TFormMain& Main) : QObject(&Main), FMain(Main) {
   FPanelNavData = FMain.findChild<QWidget*>("PanelNavData");
 
   // The alert button at the right end of the command panel, shown while alert windows exist.
-  FActionShowAlerts = new QAction(&FMain);
+  // The button shows only the picture; the text names it for a screen reader.
+  FActionShowAlerts = new QAction("Show alerts", &FMain);
   FActionShowAlerts->setObjectName("ActionShowAlerts");
   FActionShowAlerts->setToolTip("Show alerts");
   FActionShowAlerts->setIcon(QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning));

@@ -1675,7 +1675,7 @@ TEST_F(Journey, TanksPageButtonsAndTheAtAnchorWindowShowWholeCaptions) {
     EXPECT_EQ(rows, tankCaptions);
   }
   {
-    Step s("main window", "a page button pressed through the accessibility bus (Toggle) shows its page");
+    Step s("main window", "a page tab pressed through the accessibility bus (Press) shows its page");
     int engines = -1;
     for (int i = 0; i < pages->PageCount(); ++i)
       if (pages->Page(i)->objectName() == "TabSheetEngines") engines = i;
@@ -1683,7 +1683,7 @@ TEST_F(Journey, TanksPageButtonsAndTheAtAnchorWindowShowWholeCaptions) {
     QAccessibleInterface* button = QAccessible::queryAccessibleInterface(pages->TabButton(engines));
     ASSERT_NE(button, nullptr);
     ASSERT_NE(button->actionInterface(), nullptr);
-    button->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_TRUE(test::WaitUntil([&] { return pages->ActivePageIndex() == engines; }, 2000))
         << "the button is pressed, the page stays " << pages->ActivePage()->objectName().toStdString();
     EXPECT_TRUE(pages->ActivePage()->isVisible());

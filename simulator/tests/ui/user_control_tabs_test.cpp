@@ -97,8 +97,8 @@ TEST_F(UserControlTabsTest, PagesTabRowsHelpTopicsAndTheSavedPage) {
   EXPECT_EQ(Control().ActivePageIndex(), 7);
 }
 
-// A tab button checked without a click (the accessibility bus's "Toggle", a screen reader, setChecked) shows
-// its page as a click does, and the page change is told once.
+// A tab button checked without a click (setChecked) or pressed by a screen reader (the page tab's "Press" on the
+// accessibility bus) shows its page as a click does, and the page change is told once.
 TEST_F(UserControlTabsTest, ATabCheckedWithoutAClickShowsItsPage) {
   int changes = 0;
   const auto told = Control().OnChange;
@@ -115,8 +115,9 @@ TEST_F(UserControlTabsTest, ATabCheckedWithoutAClickShowsItsPage) {
   QAccessibleInterface* button = QAccessible::queryAccessibleInterface(Control().TabButton(9));
   ASSERT_NE(button, nullptr);
   ASSERT_NE(button->actionInterface(), nullptr);
-  ASSERT_TRUE(button->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
-  button->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+  EXPECT_EQ(button->role(), QAccessible::PageTab);
+  ASSERT_TRUE(button->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+  button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
   EXPECT_TRUE(Control().TabButton(9)->isChecked());
   EXPECT_FALSE(Control().TabButton(4)->isChecked());
   EXPECT_EQ(Control().ActivePage()->objectName(), "TabSheetAC");

@@ -1,0 +1,149 @@
+#include "foundation/ui/page_tabs.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QPointer>
+
+#include <map>
+
+namespace tidewell {
+
+namespace {
+
+class TPageTabAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+ public:
+  TPageTabAccessible(QTabBar* bar, int index) : FBar(bar), FIndex(index) {}
+
+  bool isValid() const override { return FBar && FIndex < FBar->count(); }
+  QObject* object() const override { return nullptr; }
+  QWindow* window() const override { return FBar ? FBar->window()->windowHandle() : nullptr; }
+  QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(FBar.data()); }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  QAccessibleInterface* focusChild() const override { return nullptr; }
+  QString text(QAccessible::Text t) const override {
+    if (!isValid()) return {};
+    if (t == QAccessible::Name) return QString(FBar->tabText(FIndex)).remove('&');
+    if (t == QAccessible::Description) return FBar->tabToolTip(FIndex);
+    return {};
+  }
+  void setText(QAccessible::Text, const QString&) override {}
+  QRect rect() const override {
+    if (!isValid()) return {};
+    const QRect r = FBar->tabRect(FIndex);
+    return QRect(FBar->mapToGlobal(r.topLeft()), r.size());
+  }
+  QAccessible::Role role() const override { return QAccessible::PageTab; }
+  QAccessible::State state() const override {
+    QAccessible::State s;
+    if (!isValid()) {
+      s.invalid = true;
+      return s;
+    }
+    const bool current = FBar->currentIndex() == FIndex;
+    s.selectable = s.focusable = true;
+    s.selected = current;
+    s.focused = current && FBar->hasFocus();
+    s.disabled = !FBar->isEnabled() || !FBar->isTabEnabled(FIndex);
+    s.invisible = !FBar->isVisible() || !FBar->isTabVisible(FIndex);
+    s.offscreen = s.invisible || !FBar->rect().intersects(FBar->tabRect(FIndex));
+    return s;
+  }
+  void* interface_cast(QAccessible::InterfaceType t) override {
+    return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+  }
+  QStringList actionNames() const override { return {pressAction()}; }
+  void doAction(const QString& action) override {
+    if (action == pressAction() && isValid()) FBar->setCurrentIndex(FIndex);
+  }
+  QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+ private:
+  QPointer<QTabBar> FBar;
+  int FIndex;
+};
+
+class TPageTabBarAccessible : public QAccessibleWidget {
+ public:
+  explicit TPageTabBarAccessible(TPageTabBar* bar) : QAccessibleWidget(bar, QAccessible::PageTabList) {}
+  ~TPageTabBarAccessible() override {
+    for (const auto& [index, id] : FTabs) QAccessible::deleteAccessibleInterface(id);
+  }
+  QTabBar* Bar() const { return static_cast<QTabBar*>(widget()); }
+  int childCount() const override { return Bar()->count(); }
+  QAccessibleInterface* child(int index) const override {
+    if (index < 0 || index >= Bar()->count()) return nullptr;
+    if (auto it = FTabs.find(index); it != FTabs.end())
+      if (QAccessibleInterface* tab = QAccessible::accessibleInterface(it->second)) return tab;
+    auto* tab = new TPageTabAccessible(Bar(), index);
+    FTabs[index] = QAccessible::registerAccessibleInterface(tab);
+    return tab;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    for (const auto& [index, id] : FTabs)
+      if (QAccessible::accessibleInterface(id) == child) return index;
+    return -1;
+  }
+  QAccessibleInterface* focusChild() const override {
+    return Bar()->hasFocus() && Bar()->currentIndex() >= 0 ? child(Bar()->currentIndex()) : nullptr;
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    // The focus is on its current tab.
+    s.focused = false;
+    return s;
+  }
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) {
+      const int current = Bar()->currentIndex();
+      return current >= 0 ? QString(Bar()->tabText(current)).remove('&') : QString();
+    }
+    return QAccessibleWidget::text(t);
+  }
+
+ private:
+  mutable std::map<int, QAccessible::Id> FTabs;
+};
+
+// The page control: a panel that hands the focus to its tab strip.
+class TPageTabWidgetAccessible : public QAccessibleWidget {
+ public:
+  explicit TPageTabWidgetAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Pane) {}
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.focusable = s.focused = false;
+    return s;
+  }
+};
+
+QAccessibleInterface* PageTabsFactory(const QString& key, QObject* object) {
+  if (key == QLatin1String(TPageTabBar::staticMetaObject.className()))
+    if (auto* bar = qobject_cast<TPageTabBar*>(object)) return new TPageTabBarAccessible(bar);
+  if (key == QLatin1String(TPageTabWidget::staticMetaObject.className()))
+    if (auto* w = qobject_cast<TPageTabWidget*>(object)) return new TPageTabWidgetAccessible(w);
+  return nullptr;
+}
+
+}  // namespace
+
+TPageTabBar::TPageTabBar(QWidget* parent) : QTabBar(parent) {
+  QAccessible::installFactory(PageTabsFactory);
+  // A reader follows the tab the keys move to.
+  connect(this, &QTabBar::currentChanged, this, [this](int index) {
+    if (!QAccessible::isActive() || !hasFocus() || index < 0) return;
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(this);
+    if (QAccessibleInterface* tab = bar ? bar->child(index) : nullptr) {
+      QAccessibleEvent focus(tab, QAccessible::Focus);
+      QAccessible::updateAccessibility(&focus);
+    }
+  });
+}
+
+TPageTabWidget::TPageTabWidget(QWidget* parent) : QTabWidget(parent) {
+  QAccessible::installFactory(PageTabsFactory);
+  setTabBar(new TPageTabBar(this));
+}
+
+}  // namespace tidewell

@@ -1,0 +1,25 @@
+#pragma once
+
+// A page control whose tabs read to a screen reader as they are: a list of page tabs, each named by its caption,
+// selected while its page shows, and focused only while the tab strip has the keyboard focus (Qt's own tab strip
+// says every current tab is focused, in every hidden page control as well). The page control itself passes the
+// focus to its tabs and is no focus stop of its own.
+
+#include <QTabBar>
+#include <QTabWidget>
+
+namespace tidewell {
+
+class TPageTabBar : public QTabBar {
+  Q_OBJECT
+ public:
+  explicit TPageTabBar(QWidget* parent = nullptr);
+};
+
+class TPageTabWidget : public QTabWidget {
+  Q_OBJECT
+ public:
+  explicit TPageTabWidget(QWidget* parent = nullptr);
+};
+
+}  // namespace tidewell

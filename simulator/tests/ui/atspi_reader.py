@@ -1,0 +1,422 @@
+#!/usr/bin/python3
+"""A screen reader's view of one program, read over the accessibility bus (AT-SPI).
+
+Started before the program, as a screen reader already running: it says on the session bus that a screen reader
+is on (a program reads that as it starts, and only then speaks to the accessibility bus), registers for the events
+a screen reader speaks from (focus moves, windows activated), and then says {"ok": true, "listening": true} on a
+line of its own. Then it reads one command a line (JSON) on standard input and answers each with one line of JSON on
+standard output.
+
+Commands:
+  {"cmd": "ready", "pid": PID}                     the program of that process is on the bus: {"ok": true,
+                                                   "windows": [...]}; every later command reads that program
+  {"cmd": "tree", "window": NAME, "all": False, "text": False}
+                                                   every showing part (with "all" also the hidden ones) of the
+                                                   showing window whose name starts with NAME; with "text" the
+                                                   text of its text fields
+  {"cmd": "table", "window": NAME, "name": TABLE}  a table: its column headings, its rows' cell texts, the
+                                                   selected rows, the cell that has the focus, and the part each
+                                                   row's first cell is on the bus ("row_parts")
+  {"cmd": "do", "window": NAME, "role": ROLE, "name": PART, "action": ACTION}
+                                                   runs an action of a showing part of that role and name (the
+                                                   one nearest the window, the first of those)
+  {"cmd": "focus", "window": NAME, "role": ROLE, "name": PART}
+                                                   gives that part the keyboard focus
+  {"cmd": "choose", "window": NAME, "name": COMBO, "item": ITEM, "how": "select"|"toggle"}
+                                                   chooses an item of a drop-down (named, or labelled by a caption
+                                                   so named) through the bus, without opening it: by its list's
+                                                   selection, or by the item's own action
+  {"cmd": "select_row", "window": NAME, "name": TABLE, "row": N}
+  {"cmd": "keys", "keysym": KEYSYM, "count": N}    a key pressed and released N times on the keyboard (X keysym);
+                                                   after each press it waits for the focus to move and answers
+                                                   the parts that took it, with their place on the screen
+  {"cmd": "events", "wait": SECONDS, "match": {FIELD: VALUE, ...}}
+                                                   the events heard since the last call; with "match", waiting up
+                                                   to "wait" seconds for one whose fields have those values (a
+                                                   "type" matches by its start); each event says the "part" it
+                                                   came from
+A window is found by the start of its name ("exact": true for the whole name); "hidden": true lets "do" find an
+item of a closed menu.
+
+The parts are read straight from the bus, many calls in flight at once: one call at a time, as the AT-SPI library
+makes them, a window of a few hundred parts takes seconds to read.
+"""
+
+import json
+import sys
+import time
+import warnings
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi, Gio, GLib  # noqa: E402
+
+warnings.simplefilter("ignore", DeprecationWarning)
+
+ACCESSIBLE = "org.a11y.atspi.Accessible"
+PROPERTIES = "org.freedesktop.DBus.Properties"
+SHOWING = int(Atspi.StateType.SHOWING)
+SHOWING_NICK = Atspi.StateType.SHOWING.value_nick
+FOCUSED = int(Atspi.StateType.FOCUSED)
+CONTEXT = GLib.MainContext.default()
+
+EVENTS = []
+PID = None
+APP = None  # the program's name on the accessibility bus
+BUS = None
+
+
+def safe(f, default=None):
+    try:
+        return f()
+    except Exception:  # a part gone meanwhile, an interface it lacks
+        return default
+
+
+def pump(seconds=0.0):
+    end = time.monotonic() + seconds
+    while True:
+        while CONTEXT.iteration(False):
+            pass
+        if time.monotonic() >= end:
+            break
+        time.sleep(0.01)
+
+
+def calls(batch):
+    """Makes every call of the batch at once: [(path, interface, method, args-variant or None)] -> the answers in
+    order (each a tuple, or None when the call failed)."""
+    answers = [None] * len(batch)
+    left = [len(batch)]
+
+    def done(source, result, index):
+        try:
+            answers[index] = source.call_finish(result).unpack()
+        except GLib.Error:
+            answers[index] = None
+        left[0] -= 1
+
+    for index, (path, interface, method, args) in enumerate(batch):
+        BUS.call(APP, path, interface, method, args, None, Gio.DBusCallFlags.NONE, 10000, None, done, index)
+    while left[0]:
+        CONTEXT.iteration(True)
+    return answers
+
+
+def call(path, interface, method, args=None):
+    return calls([(path, interface, method, args)])[0]
+
+
+def prop(name, interface=ACCESSIBLE):
+    return GLib.Variant("(ss)", (interface, name))
+
+
+def first(answer, default=None):
+    return answer[0] if answer else default
+
+
+def state_names(words):
+    if not words:
+        return []
+    bits = words[0] | (words[1] << 32 if len(words) > 1 else 0)
+    return sorted(Atspi.StateType(v).value_nick for v in range(Atspi.StateType.LAST_DEFINED) if bits >> v & 1)
+
+
+def has_state(words, state):
+    return bool(words) and bool(words[state // 32] >> (state % 32) & 1)
+
+
+def describe(paths, extra=()):
+    """Role, name, description and states of each part; `extra` adds "relations", "text", "children"."""
+    n = len(paths)
+    batch = []
+    for p in paths:
+        batch += [(p, ACCESSIBLE, "GetRole", None), (p, PROPERTIES, "Get", prop("Name")),
+                  (p, PROPERTIES, "Get", prop("Description")), (p, ACCESSIBLE, "GetState", None)]
+        if "relations" in extra:
+            batch.append((p, ACCESSIBLE, "GetRelationSet", None))
+        if "children" in extra:
+            batch.append((p, ACCESSIBLE, "GetChildren", None))
+    answers = calls(batch)
+    width = len(batch) // n if n else 0
+    out = []
+    for i, p in enumerate(paths):
+        a = answers[i * width:(i + 1) * width]
+        d = {"role": Atspi.role_get_name(first(a[0], 0)) if a[0] else "", "name": first(a[1], "") or "", "description": first(a[2], "") or "",
+             "states": state_names(first(a[3])), "_path": p, "_words": first(a[3])}
+        k = 4
+        if "relations" in extra:
+            d["_relations"] = first(a[k], [])
+            k += 1
+        if "children" in extra:
+            d["_children"] = [c[1] for c in first(a[k], [])]
+        out.append(d)
+    if "relations" in extra:
+        targets = sorted({t[1] for d in out for _, ts in d["_relations"] for t in ts})
+        names = dict(zip(targets, (first(x, "") for x in calls([(t, PROPERTIES, "Get", prop("Name")) for t in targets]))))
+        for d in out:
+            rel = {}
+            for kind, ts in d.pop("_relations"):
+                rel[Atspi.RelationType(kind).value_nick] = [names.get(t[1], "") for t in ts]
+            d["relations"] = rel
+    if "text" in extra:
+        texts = [p["_path"] for p in out if p["role"] in ("text", "password text", "paragraph", "entry")]
+        got = calls([(t, "org.a11y.atspi.Text", "GetText", GLib.Variant("(ii)", (0, -1))) for t in texts])
+        for d in out:
+            if d["_path"] in texts:
+                d["text"] = first(got[texts.index(d["_path"])], "")
+    return out
+
+
+MENUS = ("menu bar", "menu", "menu item", "popup menu")
+
+
+def walk(root, everything=False, text=False, menus=False, until=None):
+    """The parts under root, level by level, each level's calls at once; a part that does not show is left out
+    with what it holds (unless everything, or with menus a closed menu). A table's cells are read through
+    "table" (a big one has thousands). With `until`, the walk ends with the level that holds a part for which it
+    holds."""
+    extra = ("relations", "children") + (("text",) if text else ())
+    out = []
+    level = [(root, [])]
+    depth = 0
+    while level and depth <= 40:
+        parts = describe([p for p, _ in level], extra)
+        following = []
+        for (path, index), d in zip(level, parts):
+            if depth > 0 and not everything and not has_state(d["_words"], SHOWING) and \
+                    not (menus and d["role"] in MENUS):
+                continue
+            d["path"] = index
+            out.append(d)
+            if until and until(d):
+                following = []
+                break
+            if d["role"] != "table":
+                following += [(c, index + [i]) for i, c in enumerate(d["_children"])]
+        level = following
+        depth += 1
+    out.sort(key=lambda d: d["path"])
+    return out
+
+
+def public(parts):
+    return [{k: v for k, v in d.items() if not k.startswith("_")} for d in parts]
+
+
+def on_event(event):
+    # Only noted here: what the part is, is read with the next command, many parts at once.
+    source = event.source
+    EVENTS.append({"type": event.type, "detail1": event.detail1, "_path": safe(lambda: source.path),
+                   "_bus": safe(lambda: source.app.bus_name)})
+
+
+LISTENER = Atspi.EventListener.new(on_event)
+for kind in ("focus:", "window:activate", "object:state-changed:focused", "object:selection-changed",
+             "object:active-descendant-changed"):
+    LISTENER.register(kind)
+
+
+def heard():
+    """The events so far, each with the role, name and description of the part it came from."""
+    pump()
+    fresh = [e for e in EVENTS if "role" not in e]
+    ours = [e for e in fresh if e["_bus"] == APP and e["_path"]]
+    for e, d in zip(ours, describe([e["_path"] for e in ours])):
+        e.update({k: d[k] for k in ("role", "name", "description")}, part=e["_path"])
+    for e in fresh:
+        e.setdefault("role", None)
+    return [e for e in EVENTS if e["_bus"] == APP]
+
+
+def application(pid):
+    desktop = Atspi.get_desktop(0)
+    for i in range(safe(desktop.get_child_count, 0)):
+        app = safe(lambda: desktop.get_child_at_index(i))
+        if app is not None and safe(app.get_process_id) == pid:
+            return app
+    return None
+
+
+def windows():
+    app = application(PID)
+    if app is None:
+        return []
+    return describe([c[1] for c in first(call(app.path, ACCESSIBLE, "GetChildren"), [])])
+
+
+def window_named(name, exact):
+    for w in windows():
+        if SHOWING_NICK in w["states"] and (w["name"] == name if exact else w["name"].startswith(name)):
+            return w["_path"]
+    return None
+
+
+
+def find(root, role, name, menus=False, match=None):
+    """The first part of that role and name; the window itself is found by the start of its name."""
+    def wanted(d):
+        return d["role"] == role and (match(d) if match else d["name"] == name or
+                                      (not d["path"] and d["name"].startswith(name)))
+
+    return next((d for d in walk(root, menus=menus, until=wanted) if wanted(d)), None)
+
+
+def do_action(path, wanted):
+    names = [a[0] for a in first(call(path, "org.a11y.atspi.Action", "GetActions"), [])]
+    for want in wanted:
+        if want in names:
+            return {"ok": bool(first(call(path, "org.a11y.atspi.Action", "DoAction", GLib.Variant("(i)", (names.index(want),))))),
+                    "action": want}
+    return {"ok": False, "error": "no action among %s in %s" % (wanted, names)}
+
+
+def table(path):
+    iface = "org.a11y.atspi.Table"
+    rows, cols = (first(x, 0) for x in calls([(path, PROPERTIES, "Get", prop("NRows", iface)),
+                                               (path, PROPERTIES, "Get", prop("NColumns", iface))]))
+    heads = calls([(path, iface, "GetColumnHeader", GLib.Variant("(i)", (c,))) for c in range(cols)])
+    heads = [d["name"] for d in describe([h[0][1] for h in heads])] if all(heads) else []
+    cells = calls([(path, iface, "GetAccessibleAt", GLib.Variant("(ii)", (r, c))) for r in range(rows) for c in range(cols)])
+    read = describe([c[0][1] for c in cells if c])
+    selected = calls([(path, iface, "IsRowSelected", GLib.Variant("(i)", (r,))) for r in range(rows)])
+    lines, focused, k, parts = [], None, 0, []
+    for r in range(rows):
+        line = []
+        for c in range(cols):
+            if cells[r * cols + c]:
+                cell = read[k]
+                k += 1
+                line.append(cell["name"])
+                if c == 0:
+                    parts.append(cell["_path"])
+                if has_state(cell["_words"], FOCUSED):
+                    focused = [r, c]
+            else:
+                line.append(None)
+                if c == 0:
+                    parts.append(None)
+        lines.append(line)
+    own = public(describe([path]))[0]
+    return {"headings": heads, "rows": lines, "selected": [r for r in range(rows) if first(selected[r], False)],
+            "focused": focused, "row_parts": parts, **own}
+
+
+def matches(event, want):
+    for field, value in want.items():
+        have = event.get(field)
+        if field == "type" and isinstance(have, str):
+            if not have.startswith(value):
+                return False
+        elif have != value:
+            return False
+    return True
+
+
+def handle(cmd):
+    global PID, APP
+    kind = cmd["cmd"]
+    if kind == "ready":
+        PID = int(cmd["pid"])
+        app = application(PID)
+        if app is None:
+            return {"ok": False, "error": "the program is not on the bus"}
+        APP = app.app.bus_name
+        ws = windows()
+        return {"ok": bool(ws), "windows": public(ws)}
+    if kind == "events":
+        want = cmd.get("match")
+        end = time.monotonic() + cmd.get("wait", 0)
+        got = heard()
+        while want and not any(matches(e, want) for e in got) and time.monotonic() < end:
+            time.sleep(0.01)
+            got = heard()
+        EVENTS.clear()
+        return {"ok": True, "events": public(got)}
+    if kind == "keys":
+        moved = []
+        for _ in range(cmd.get("count", 1)):
+            before = len(heard())
+            if not Atspi.generate_keyboard_event(cmd["keysym"], None, Atspi.KeySynthType.SYM):
+                return {"ok": False, "error": "the key was not pressed", "focus": moved}
+            end = time.monotonic() + 5
+            focus = None
+            while focus is None and time.monotonic() < end:
+                time.sleep(0.005)
+                focus = next((e for e in heard()[before:] if e["type"].startswith("focus:")), None)
+            if focus is None:
+                moved.append(None)
+                continue
+            box = first(call(focus["_path"], "org.a11y.atspi.Component", "GetExtents", GLib.Variant("(u)", (0,))))
+            moved.append({"role": focus["role"], "name": focus["name"], "extents": list(box) if box else None})
+        return {"ok": True, "focus": moved}
+    w = window_named(cmd["window"], cmd.get("exact", False))
+    if w is None:
+        return {"ok": False, "error": "no showing window named " + cmd["window"], "windows": public(windows())}
+    if kind == "tree":
+        return {"ok": True, "parts": public(walk(w, cmd.get("all", False), cmd.get("text", False)))}
+    if kind in ("table", "select_row"):
+        t = find(w, "table", cmd["name"])
+        if t is None:
+            return {"ok": False, "error": "no table " + cmd["name"]}
+        if kind == "table":
+            return {"ok": True, **table(t["_path"])}
+        return {"ok": bool(first(call(t["_path"], "org.a11y.atspi.Table", "AddRowSelection",
+                                      GLib.Variant("(i)", (cmd["row"],)))))}
+    if kind in ("do", "focus"):
+        part = find(w, cmd["role"], cmd["name"], cmd.get("hidden", False))
+        if part is None:
+            return {"ok": False, "error": "no %s %s" % (cmd["role"], cmd["name"])}
+        if kind == "focus":
+            return {"ok": bool(first(call(part["_path"], "org.a11y.atspi.Component", "GrabFocus")))}
+        return do_action(part["_path"], [cmd["action"]])
+    if kind == "choose":
+        combo = find(w, "combo box", cmd["name"],
+                     match=lambda d: d["name"] == cmd["name"] or cmd["name"] in d["relations"].get("labelled-by", []))
+        if combo is None:
+            return {"ok": False, "error": "no drop-down " + cmd["name"]}
+        lists = [d for d in describe(combo["_children"], ("children",)) if d["role"] in ("list", "table", "tree", "menu")]
+        if not lists:
+            return {"ok": False, "error": "the drop-down has no list"}
+        items = describe(lists[-1]["_children"])
+        names = [d["name"] for d in items]
+        if cmd["item"] not in names:
+            return {"ok": False, "error": "no item %s among %s" % (cmd["item"], names)}
+        i = names.index(cmd["item"])
+        if cmd.get("how", "select") == "select":
+            return {"ok": bool(first(call(lists[-1]["_path"], "org.a11y.atspi.Selection", "SelectChild",
+                                          GLib.Variant("(i)", (i,)))))}
+        return do_action(items[i]["_path"], ["Toggle", "toggle", "Press", "press", "click"])
+    return {"ok": False, "error": "unknown command " + kind}
+
+
+def main():
+    global BUS
+    session = Gio.bus_get_sync(Gio.BusType.SESSION)
+    # As a screen reader does when it starts: a program that starts now finds a reader on and speaks to the bus.
+    session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
+                      GLib.Variant("(ssv)", ("org.a11y.Status", "ScreenReaderEnabled", GLib.Variant("b", True))),
+                      None, Gio.DBusCallFlags.NONE, 10000, None)
+    address = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
+                                GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, 10000, None).unpack()[0]
+    BUS = Gio.DBusConnection.new_for_address_sync(
+        address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
+        None, None)
+    pump()
+    print(json.dumps({"ok": True, "listening": True}), flush=True)
+    for line in sys.stdin:
+        line = line.strip()
+        if not line:
+            continue
+        pump()
+        try:
+            answer = handle(json.loads(line))
+        except Exception as e:  # the answer says what failed; the reader goes on
+            answer = {"ok": False, "error": "%s: %s" % (type(e).__name__, e)}
+        sys.stdout.write(json.dumps(answer) + "\n")
+        sys.stdout.flush()
+
+
+if __name__ == "__main__":
+    main()
