@@ -75,6 +75,7 @@
 #include "foundation/ini_read_order.h"
 #include "foundation/settings.h"
 #include "foundation/ui/date_time_edits.h"
+#include "foundation/ui/edit_double_ini.h"
 #include "foundation/ui/ini_controls.h"
 #include "foundation/ui/option_button.h"
 #include "foundation/ui/yes_no_form.h"
