@@ -5,6 +5,7 @@
 // 127.0.0.1, and the waits the scenarios need.
 
 #include "testsupport/gateway_frames.h"
+#include "testsupport/loopback_udp.h"
 #include "testsupport/pty_pair.h"
 
 #include <chrono>
@@ -48,20 +49,6 @@ class GatewayPeer {
   std::string received_;
 };
 
-// Sends datagrams to 127.0.0.1.
-class LoopbackUdp {
- public:
-  LoopbackUdp();
-  ~LoopbackUdp();
-  LoopbackUdp(const LoopbackUdp&) = delete;
-  LoopbackUdp& operator=(const LoopbackUdp&) = delete;
-
-  bool Send(uint16_t port, std::string_view datagram);
-
- private:
-  int socket_ = -1;
-};
-
 // The owner's thread (the GUI thread in the program) for code that posts tasks to it: tasks wait here until
 // the test thread runs them.
 class OwnerThreadQueue {
@@ -83,8 +70,6 @@ class OwnerThreadQueue {
   std::deque<std::function<void()>> tasks_;
 };
 
-// A UDP port that nobody on this machine listens on at this moment.
-uint16_t FreeUdpPort();
 
 // CPU time of the whole process so far, in seconds (to show that a waiting thread does not spin).
 double ProcessCpuSeconds();

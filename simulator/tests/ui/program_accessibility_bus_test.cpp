@@ -297,16 +297,6 @@ class AccessibilityBus : public ::testing::Test {
   std::filesystem::path FExe;
 };
 
-void SendUdp(uint16_t port, const std::string& datagram) {
-  const int s = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(port);
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  sendto(s, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  close(s);
-}
-
 std::string Sentence(int second) {
   std::string s = "$GPRMC,12000" + std::to_string(second) + ".00,A,6000.000,N,02500.000,E,5.0,90.0,010524,,,A";
   AppendNMEA0183Checksum(s);
@@ -479,7 +469,8 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
        }},
       {"the message console",
        [&] {
-         for (int i = 0; i < 3; ++i) SendUdp(port, Sentence(i) + "\r\n");
+         test::LoopbackUdp udp;
+         for (int i = 0; i < 3; ++i) udp.Send(port, Sentence(i) + "\r\n");
          return std::string("Message console");
        },
        [&](const json&) {

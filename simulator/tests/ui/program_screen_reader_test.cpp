@@ -72,16 +72,6 @@ bool Press(QWidget* w, QAccessible::Role role, const std::string& name) {
   return false;
 }
 
-void SendUdp(uint16_t port, const std::string& datagram) {
-  const int s = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(port);
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  sendto(s, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  close(s);
-}
-
 class ScreenReader : public test::QtTestCase {
  protected:
   void Start(const std::string& settings) {
@@ -180,12 +170,13 @@ TEST_F(ScreenReader, TheConsoleMenuOpensOnTheRowItIsOnAndFromTheKeyboard) {
   ASSERT_NE(console, nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(console));
   // Five sentences, told apart by their times 12:00:00 ... 12:00:04.
+  test::LoopbackUdp udp;
   std::vector<std::string> sentences;
   for (int i = 0; i < 5; ++i) {
     std::string s = "$GPRMC,12000" + std::to_string(i) + ".00,A,6000.000,N,02500.000,E,5.0,90.0,010524,,,A";
     AppendNMEA0183Checksum(s);
     sentences.push_back(s);
-    SendUdp(port, s + "\r\n");
+    udp.Send(port, s + "\r\n");
     ASSERT_TRUE(test::WaitUntil([&] { return console->TotalMessages() == i + 1; })) << "sentence " << i << " not shown";
   }
   TConsoleGrid* grid = console->Grid();

@@ -37,14 +37,11 @@
 #include "simulator/ui/form_main.h"
 #include "simulator/ui/program.h"
 #include "testsupport/qt/accessible_text.h"
+#include "testsupport/loopback_udp.h"
 #include "testsupport/qt/qt_app.h"
 #include "testsupport/qt/test_fonts.h"
 
 namespace tidewell::test {
-
-// A UDP port that nobody on this machine listens on at this moment (the test support's, declared here: its header
-// brings a second WaitUntil whose calls the Qt one's would make ambiguous).
-uint16_t FreeUdpPort();
 
 // Whether a socket of this machine is bound to the UDP port (the program's listener while Run runs), read from
 // the kernel's socket table: a probe that bound the port itself would take it from the listener for a moment.
