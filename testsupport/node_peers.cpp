@@ -47,8 +47,8 @@ std::string ShellQuoted(const fs::path& p) {
   return s + "'";
 }
 
-std::optional<nlohmann::json> CanboatDecodeCapture(const std::string& bytes, const fs::path& modules,
-                                                   std::string& error) {
+std::optional<std::string> CanboatDecodeCaptureText(const std::string& bytes, const fs::path& modules,
+                                                    std::string& error) {
   TempDir dir;
   const fs::path capture = dir.Write("capture.bin", bytes);
   const fs::path output = dir / "decoded.json";
@@ -62,7 +62,7 @@ std::optional<nlohmann::json> CanboatDecodeCapture(const std::string& bytes, con
     error = command;
     return std::nullopt;
   }
-  return nlohmann::json::parse(TempDir::Read(output));
+  return TempDir::Read(output);
 }
 
 }  // namespace tidewell::test

@@ -7,8 +7,6 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 namespace tidewell::test {
 
 // The source folder: TW_SOURCE_DIR, or the folder three levels above the test's data folder (ctest passes
@@ -22,9 +20,10 @@ std::string NodeCommand();
 bool HaveNode();
 // The path in single quotes for a shell command line.
 std::string ShellQuoted(const std::filesystem::path& p);
-// Gateway bytes a port sent, decoded by canboatjs (node/tests/canboat_actisense_decode.js): one object per
-// message; nothing, with the command line in error, when the decoder fails.
-std::optional<nlohmann::json> CanboatDecodeCapture(const std::string& bytes, const std::filesystem::path& modules,
-                                                   std::string& error);
+// Gateway bytes a port sent, decoded by canboatjs (node/tests/canboat_actisense_decode.js): the JSON text of
+// an array with one object per message; nothing, with the command line in error, when the decoder fails. (Text,
+// not a parsed document: the callers parse it, and this library stays free of the JSON headers' cost.)
+std::optional<std::string> CanboatDecodeCaptureText(const std::string& bytes, const std::filesystem::path& modules,
+                                                    std::string& error);
 
 }  // namespace tidewell::test

@@ -33,6 +33,14 @@ inline bool OpenCanboatGatewayPort(PtyPair& pty, std::string& error) {
   return true;
 }
 
+// The captured bytes decoded by canboatjs; nothing, with the command line in error, when the decoder fails.
+inline std::optional<nlohmann::json> CanboatDecodeCapture(const std::string& bytes,
+                                                          const std::filesystem::path& modules, std::string& error) {
+  const auto text = CanboatDecodeCaptureText(bytes, modules, error);
+  if (!text) return std::nullopt;
+  return nlohmann::json::parse(*text);
+}
+
 // canboatjs encodes messages ([{"pgn", "fields"}], field names as canboatjs names them) with
 // node/tests/canboat_encode.js: their data payloads as bytes, in order; nothing, with the command line in error,
 // when the encoder fails.

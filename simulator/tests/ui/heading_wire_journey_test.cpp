@@ -114,10 +114,10 @@ class HeadingOnTheWire : public ::testing::Test {
   // heading and deviation add up to it less the variation.
   void CheckMessages(double expectedRad) {
     std::string error;
-    const auto decoded = test::CanboatDecodeCapture(Frames, *modules, error);
+    const auto decoded = test::CanboatDecodeCaptureText(Frames, *modules, error);
     ASSERT_TRUE(decoded) << error;
     json trueHeading, magnetic;
-    for (const json& m : *decoded) {
+    for (const json& m : json::parse(*decoded)) {
       if (m.value("pgn", 0) != 127250) continue;
       const json& f = m["fields"];
       (f["reference"] == 0 ? trueHeading : magnetic) = f;
