@@ -13,6 +13,7 @@
 #include "foundation/data_types.h"
 
 namespace tidewell {
+namespace pgn_database_test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -523,4 +524,5 @@ TEST_F(PGNDatabaseTest, OtherFunctionCodesUseSharedForms) {
 }
 
 }  // namespace
+}  // namespace pgn_database_test
 }  // namespace tidewell

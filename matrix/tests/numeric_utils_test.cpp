@@ -11,6 +11,7 @@
 #include "matrix/matrix_errors.h"
 
 namespace tidewell {
+namespace numeric_utils_test {
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -124,4 +125,5 @@ TEST(MachineConstants, EpsilonAndSafeMinimum) {
 }
 
 }  // namespace
+}  // namespace numeric_utils_test
 }  // namespace tidewell

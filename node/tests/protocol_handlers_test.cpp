@@ -14,6 +14,7 @@
 #include <vector>
 
 namespace tidewell {
+namespace protocol_handlers_test {
 namespace {
 
 std::span<const uint8_t> Bytes(const std::string& s) {
@@ -277,4 +278,5 @@ TEST(ProtocolHandlers, AFrameDecoderGoingOnWithinAReadRoutesLikeOneMessageAtATim
 }
 
 }  // namespace
+}  // namespace protocol_handlers_test
 }  // namespace tidewell

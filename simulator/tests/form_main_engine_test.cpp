@@ -29,6 +29,7 @@
 #include "testsupport/temp_dir.h"
 
 namespace tidewell {
+namespace form_main_engine_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -280,4 +281,5 @@ TEST_F(SimulatorMainTest, ARunOnUdpAloneStopsWhenTheOptionsTurnListeningOff) {
 }
 
 }  // namespace
+}  // namespace form_main_engine_test
 }  // namespace tidewell

@@ -37,6 +37,7 @@
 #include "testsupport/temp_dir.h"
 
 namespace tidewell {
+namespace form_main_startup_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -197,4 +198,5 @@ TEST_F(FormMainStartupTest, ADefinitionsLogThatCannotBeWrittenLosesNoDefinitions
 }
 
 }  // namespace
+}  // namespace form_main_startup_test
 }  // namespace tidewell
