@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "console/message_console.h"
+#include "foundation/ui/accessible_leaf.h"
 
 namespace tidewell {
 
@@ -21,9 +22,10 @@ namespace {
 class TConsoleGridAccessible;
 
 // One cell of the table: a column heading (MsgID -1) or a message's text in a column.
-class TConsoleCellAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface {
+class TConsoleCellAccessible : public TAccessibleLeaf<TConsoleGrid>, public QAccessibleTableCellInterface {
  public:
-  TConsoleCellAccessible(TConsoleGrid* grid, int64_t msgID, int column) : FGrid(grid), FMsgID(msgID), FColumn(column) {}
+  TConsoleCellAccessible(TConsoleGrid* grid, int64_t msgID, int column)
+      : TAccessibleLeaf(grid), FMsgID(msgID), FColumn(column) {}
 
   bool Heading() const { return FMsgID < 0; }
   int64_t MsgID() const { return FMsgID; }
@@ -31,28 +33,20 @@ class TConsoleCellAccessible : public QAccessibleInterface, public QAccessibleTa
 
   // The row on screen of the cell's message, -1 when it is no longer there.
   int DataRow() const {
-    if (!FGrid) return -1;
-    const auto& view = FGrid->Console()->ViewMessages();
+    if (!FOwner) return -1;
+    const auto& view = FOwner->Console()->ViewMessages();
     for (size_t row = 0; row < view.size(); ++row)
       if (view[row] && view[row]->GetID() == FMsgID) return static_cast<int>(row);
     return -1;
   }
   // The table's column of the cell, -1 while its grid column is hidden.
-  int TableColumn() const { return FGrid ? FGrid->ShownColumns().indexOf(FColumn) : -1; }
+  int TableColumn() const { return FOwner ? FOwner->ShownColumns().indexOf(FColumn) : -1; }
 
-  bool isValid() const override { return FGrid && TableColumn() >= 0 && (Heading() || DataRow() >= 0); }
-  QObject* object() const override { return nullptr; }
-  QWindow* window() const override { return FGrid ? FGrid->window()->windowHandle() : nullptr; }
-  QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(FGrid.data()); }
-  QAccessibleInterface* child(int) const override { return nullptr; }
-  int childCount() const override { return 0; }
-  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-  QAccessibleInterface* focusChild() const override { return nullptr; }
+  bool isValid() const override { return FOwner && TableColumn() >= 0 && (Heading() || DataRow() >= 0); }
 
   QString text(QAccessible::Text t) const override {
     if (!isValid()) return {};
-    const TStringGridCol& col = FGrid->Console()->ColumnSettings()[FColumn];
+    const TStringGridCol& col = FOwner->Console()->ColumnSettings()[FColumn];
     if (Heading()) {
       if (t == QAccessible::Name) return QString::fromStdString(col.GetCaption());
       // A short heading ("Dest.") is described by the column's whole name.
@@ -60,14 +54,14 @@ class TConsoleCellAccessible : public QAccessibleInterface, public QAccessibleTa
       return {};
     }
     if (t == QAccessible::Name || t == QAccessible::Value)
-      return QString::fromStdString(FGrid->Console()->CellText(DataRow(), FColumn));
+      return QString::fromStdString(FOwner->Console()->CellText(DataRow(), FColumn));
     return {};
   }
   void setText(QAccessible::Text, const QString&) override {}
   QRect rect() const override {
     if (!isValid()) return {};
-    const QRect r = FGrid->CellRect(FColumn, Heading() ? 0 : DataRow() + 1);
-    return QRect(FGrid->mapToGlobal(r.topLeft()), r.size());
+    const QRect r = FOwner->CellRect(FColumn, Heading() ? 0 : DataRow() + 1);
+    return QRect(FOwner->mapToGlobal(r.topLeft()), r.size());
   }
   QAccessible::Role role() const override { return Heading() ? QAccessible::ColumnHeader : QAccessible::Cell; }
   QAccessible::State state() const override {
@@ -76,12 +70,12 @@ class TConsoleCellAccessible : public QAccessibleInterface, public QAccessibleTa
       s.invalid = true;
       return s;
     }
-    const QRect shown = FGrid->CellRect(FColumn, Heading() ? 0 : DataRow() + 1);
-    if (!FGrid->isVisible() || !shown.intersects(FGrid->rect())) s.invisible = s.offscreen = true;
+    const QRect shown = FOwner->CellRect(FColumn, Heading() ? 0 : DataRow() + 1);
+    if (!FOwner->isVisible() || !shown.intersects(FOwner->rect())) s.invisible = s.offscreen = true;
     if (Heading()) return s;
     s.selectable = s.focusable = true;
     s.selected = isSelected();
-    s.focused = FGrid->hasFocus() && FGrid->CurrentRow() == DataRow() && TableColumn() == 0;
+    s.focused = FOwner->hasFocus() && FOwner->CurrentRow() == DataRow() && TableColumn() == 0;
     return s;
   }
   void* interface_cast(QAccessible::InterfaceType t) override {
@@ -89,7 +83,7 @@ class TConsoleCellAccessible : public QAccessibleInterface, public QAccessibleTa
   }
 
   // QAccessibleTableCellInterface
-  bool isSelected() const override { return !Heading() && FGrid && FGrid->RowSelected(DataRow()); }
+  bool isSelected() const override { return !Heading() && FOwner && FOwner->RowSelected(DataRow()); }
   QList<QAccessibleInterface*> columnHeaderCells() const override;
   QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
   int columnIndex() const override { return TableColumn(); }
@@ -99,7 +93,6 @@ class TConsoleCellAccessible : public QAccessibleInterface, public QAccessibleTa
   QAccessibleInterface* table() const override { return parent(); }
 
  private:
-  QPointer<TConsoleGrid> FGrid;
   int64_t FMsgID;
   int FColumn;
 };

@@ -774,30 +774,25 @@ void KernelSum(double* dest, TLineWidth destLineWidth, const double* Src, TLineW
     SumBody4<false>(dest, destLineWidth, Src, LineWidth, r.width, r.height, r.RowWise);
 }
 
-void KernelMean(double* dest, TLineWidth destLineWidth, const double* Src, TLineWidth LineWidth, int width, int height,
-                bool RowWise) {
+// One value a row or column: its mean, or its variance.
+void MeanOrVariance(double* dest, TLineWidth destLineWidth, const double* Src, TLineWidth LineWidth, int width,
+                    int height, bool RowWise, bool variance, bool Unbiased) {
   if (Empty(width, height)) return;
   CheckReduction(destLineWidth, LineWidth, width, RowWise, 8);
   const TReduction r = ReductionShape(dest, destLineWidth, Src, LineWidth, width, height, RowWise, false);
-  MeanVariance4(r, Src, LineWidth, false, false, [&](int i, double mean, double) {
-    if (r.RowWise)
-      *RowOf(dest, destLineWidth, i) = mean;
-    else
-      dest[i] = mean;
+  MeanVariance4(r, Src, LineWidth, variance && Unbiased, variance, [&](int i, double mean, double var) {
+    (r.RowWise ? *RowOf(dest, destLineWidth, i) : dest[i]) = variance ? var : mean;
   });
+}
+
+void KernelMean(double* dest, TLineWidth destLineWidth, const double* Src, TLineWidth LineWidth, int width, int height,
+                bool RowWise) {
+  MeanOrVariance(dest, destLineWidth, Src, LineWidth, width, height, RowWise, false, false);
 }
 
 void KernelVariance(double* dest, TLineWidth destLineWidth, const double* Src, TLineWidth LineWidth, int width,
                     int height, bool RowWise, bool Unbiased) {
-  if (Empty(width, height)) return;
-  CheckReduction(destLineWidth, LineWidth, width, RowWise, 8);
-  const TReduction r = ReductionShape(dest, destLineWidth, Src, LineWidth, width, height, RowWise, false);
-  MeanVariance4(r, Src, LineWidth, Unbiased, true, [&](int i, double, double variance) {
-    if (r.RowWise)
-      *RowOf(dest, destLineWidth, i) = variance;
-    else
-      dest[i] = variance;
-  });
+  MeanOrVariance(dest, destLineWidth, Src, LineWidth, width, height, RowWise, true, Unbiased);
 }
 
 void KernelMeanVariance(double* dest, TLineWidth destLineWidth, const double* Src, TLineWidth LineWidth, int width,

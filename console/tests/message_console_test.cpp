@@ -64,6 +64,12 @@ class MessageConsole : public test::QtTestCase {
     for (int i = 0; i < n; ++i) Add(store, c, prefix + std::to_string(i));
   }
   // A console standing still (no auto scroll) over n messages "m0", "m1", ..., after its first refresh.
+  // One wheel event of `delta` eighths of a degree over the grid (120 is a notch).
+  static void Wheel(TFormMessageConsole& c, int delta) {
+    QWheelEvent e(QPointF(30, 40), c.Grid()->mapToGlobal(QPointF(30, 40)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(c.Grid(), &e);
+  }
   std::unique_ptr<TFormMessageConsole> Still(TRawMessages& store, int n) {
     auto c = Make(&store);
     c->ActionAutoScroll()->setChecked(false);
@@ -433,11 +439,7 @@ TEST_F(MessageConsole, AltUpDownFindSameKind) {
 TEST_F(MessageConsole, WheelScrollsEightRowsANotch) {
   TRawMessages store(1000);
   auto c = Still(store, 300);
-  auto wheel = [&](int delta) {
-    QWheelEvent e(QPointF(30, 40), c->Grid()->mapToGlobal(QPointF(30, 40)), QPoint(), QPoint(0, delta), Qt::NoButton,
-                  Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(c->Grid(), &e);
-  };
+  auto wheel = [&](int delta) { Wheel(*c, delta); };
   wheel(-120);
   EXPECT_EQ(c->Scroll().Position(), 8);
   EXPECT_EQ(c->CellText(0, kDescription), "m8");
@@ -459,11 +461,7 @@ TEST_F(MessageConsole, WheelScrollsEightRowsANotch) {
 TEST_F(MessageConsole, SmallWheelStepsAddUpToTheRowsOfANotch) {
   TRawMessages store(1000);
   auto c = Still(store, 300);
-  auto wheel = [&](int delta) {
-    QWheelEvent e(QPointF(30, 40), c->Grid()->mapToGlobal(QPointF(30, 40)), QPoint(), QPoint(0, delta), Qt::NoButton,
-                  Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(c->Grid(), &e);
-  };
+  auto wheel = [&](int delta) { Wheel(*c, delta); };
   const struct {
     const char* name;
     std::vector<int> steps;
@@ -518,11 +516,7 @@ TEST_F(MessageConsole, ScrolledPictureMatchesAFreshPaint) {
     const QImage s = shown();
     return s == fresh();
   };
-  auto wheel = [&](int delta) {
-    QWheelEvent e(QPointF(30, 40), c->Grid()->mapToGlobal(QPointF(30, 40)), QPoint(), QPoint(0, delta), Qt::NoButton,
-                  Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(c->Grid(), &e);
-  };
+  auto wheel = [&](int delta) { Wheel(*c, delta); };
   Click(*c, 3);  // a selected row travels with the picture
   ASSERT_TRUE(same());
   const int v = c->VisibleLines();

@@ -6,34 +6,28 @@
 
 #include <map>
 
+#include "foundation/ui/accessible_leaf.h"
+
 namespace tidewell {
 
 namespace {
 
-class TPageTabAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class TPageTabAccessible : public TAccessibleLeaf<QTabBar>, public QAccessibleActionInterface {
  public:
-  TPageTabAccessible(QTabBar* bar, int index) : FBar(bar), FIndex(index) {}
+  TPageTabAccessible(QTabBar* bar, int index) : TAccessibleLeaf(bar), FIndex(index) {}
 
-  bool isValid() const override { return FBar && FIndex < FBar->count(); }
-  QObject* object() const override { return nullptr; }
-  QWindow* window() const override { return FBar ? FBar->window()->windowHandle() : nullptr; }
-  QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(FBar.data()); }
-  QAccessibleInterface* child(int) const override { return nullptr; }
-  int childCount() const override { return 0; }
-  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-  QAccessibleInterface* focusChild() const override { return nullptr; }
+  bool isValid() const override { return FOwner && FIndex < FOwner->count(); }
   QString text(QAccessible::Text t) const override {
     if (!isValid()) return {};
-    if (t == QAccessible::Name) return QString(FBar->tabText(FIndex)).remove('&');
-    if (t == QAccessible::Description) return FBar->tabToolTip(FIndex);
+    if (t == QAccessible::Name) return QString(FOwner->tabText(FIndex)).remove('&');
+    if (t == QAccessible::Description) return FOwner->tabToolTip(FIndex);
     return {};
   }
   void setText(QAccessible::Text, const QString&) override {}
   QRect rect() const override {
     if (!isValid()) return {};
-    const QRect r = FBar->tabRect(FIndex);
-    return QRect(FBar->mapToGlobal(r.topLeft()), r.size());
+    const QRect r = FOwner->tabRect(FIndex);
+    return QRect(FOwner->mapToGlobal(r.topLeft()), r.size());
   }
   QAccessible::Role role() const override { return QAccessible::PageTab; }
   QAccessible::State state() const override {
@@ -42,13 +36,13 @@ class TPageTabAccessible : public QAccessibleInterface, public QAccessibleAction
       s.invalid = true;
       return s;
     }
-    const bool current = FBar->currentIndex() == FIndex;
+    const bool current = FOwner->currentIndex() == FIndex;
     s.selectable = s.focusable = true;
     s.selected = current;
-    s.focused = current && FBar->hasFocus();
-    s.disabled = !FBar->isEnabled() || !FBar->isTabEnabled(FIndex);
-    s.invisible = !FBar->isVisible() || !FBar->isTabVisible(FIndex);
-    s.offscreen = s.invisible || !FBar->rect().intersects(FBar->tabRect(FIndex));
+    s.focused = current && FOwner->hasFocus();
+    s.disabled = !FOwner->isEnabled() || !FOwner->isTabEnabled(FIndex);
+    s.invisible = !FOwner->isVisible() || !FOwner->isTabVisible(FIndex);
+    s.offscreen = s.invisible || !FOwner->rect().intersects(FOwner->tabRect(FIndex));
     return s;
   }
   void* interface_cast(QAccessible::InterfaceType t) override {
@@ -56,12 +50,11 @@ class TPageTabAccessible : public QAccessibleInterface, public QAccessibleAction
   }
   QStringList actionNames() const override { return {pressAction()}; }
   void doAction(const QString& action) override {
-    if (action == pressAction() && isValid()) FBar->setCurrentIndex(FIndex);
+    if (action == pressAction() && isValid()) FOwner->setCurrentIndex(FIndex);
   }
   QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
  private:
-  QPointer<QTabBar> FBar;
   int FIndex;
 };
 

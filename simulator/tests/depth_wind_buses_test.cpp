@@ -18,6 +18,7 @@
 #include "node/frame_pgn_options.h"
 #include "node/io_wiring.h"
 #include "simulator/form_main_engine.h"
+#include "simulator/tests/pynmea2_script.h"
 #include "simulator/tests/sim_test_tables.h"
 #include "simulator/tests/test_options.h"
 #include "testsupport/node_harness.h"
@@ -47,18 +48,7 @@ double AngleDiff(double a, double b) {
 }
 
 // Every sentence of the capture as pynmea2 reads it (checksums checked): type and the fields the test needs.
-constexpr const char* kReadSentences = R"(import sys, json, pynmea2
-out = []
-for line in open(sys.argv[1], encoding='latin-1'):
-    line = line.strip()
-    if not line.startswith('$'):
-        continue
-    try:
-        m = pynmea2.parse(line, check=True)
-    except pynmea2.ParseError as e:
-        out.append({'type': 'error', 'line': line, 'error': str(e)})
-        continue
-    t = m.sentence_type
+const std::string kReadSentences = test::Pynmea2Script(R"(    t = m.sentence_type
     if t == 'DPT':
         out.append({'type': t, 'depth': float(m.depth), 'offset': float(m.offset)})
     elif t == 'MWV':
@@ -66,8 +56,7 @@ for line in open(sys.argv[1], encoding='latin-1'):
                     'units': m.wind_speed_units, 'status': m.status})
     elif t == 'MWD':
         out.append({'type': t, 'direction': float(m.direction_true), 'speed': float(m.wind_speed_meters)})
-print(json.dumps(out))
-)";
+)");
 
 class DepthAndWindOnBothBuses : public ::testing::Test {
  protected:

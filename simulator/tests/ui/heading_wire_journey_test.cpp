@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "simulator/tests/pynmea2_script.h"
 #include "simulator/tests/ui/program_under_test.h"
 #include "testsupport/gateway_frames.h"
 #include "testsupport/node_peers.h"
@@ -35,25 +36,13 @@ constexpr double kPi = std::numbers::pi;
 
 // The headings of every HDG and HDT sentence pynmea2 reads (checksums checked), in order; deviation and variation
 // signed (east positive).
-constexpr const char* kReadHeadings = R"(import sys, json, pynmea2
-out = []
-for line in open(sys.argv[1], encoding='latin-1'):
-    line = line.strip()
-    if not line.startswith('$'):
-        continue
-    try:
-        m = pynmea2.parse(line, check=True)
-    except pynmea2.ParseError as e:
-        out.append({'type': 'error', 'line': line, 'error': str(e)})
-        continue
-    east = lambda d: 1 if d == 'E' else -1
+const std::string kReadHeadings = test::Pynmea2Script(R"(    east = lambda d: 1 if d == 'E' else -1
     if m.sentence_type == 'HDG':
         out.append({'type': 'HDG', 'heading': float(m.heading), 'deviation': east(m.dev_dir) * float(m.deviation),
                     'variation': east(m.var_dir) * float(m.variation)})
     elif m.sentence_type == 'HDT':
         out.append({'type': 'HDT', 'heading': float(m.heading)})
-print(json.dumps(out))
-)";
+)");
 
 // a - b wrapped to [-period/2, period/2).
 double Off(double a, double b, double period) {
