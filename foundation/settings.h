@@ -51,8 +51,8 @@ void ReportBadSetting(const std::string& order, const std::string& section, cons
 // A save pass: the writes the program makes in one go (OK in a window, a window's settings saved at close). While
 // one is open, writes into the user's registry key and into ini files (the options file of "-options") are kept
 // (reads see them) and each file is written once, when the outermost pass ends, however it ends (an exception
-// included; within the closing program's final pass, when that ends); what cannot be written then is reported as a failed write is, once per file. Any thread may open
-// one; writes of other threads made meanwhile join it.
+// included; within the closing program's final pass, when that ends); what cannot be written then is reported
+// as a failed write is, once per file. Any thread may open one; writes of other threads made meanwhile join it.
 //   { TSettingsSavePass pass; for (...) WriteSetting(...); }   // one rewrite of each file
 class TSettingsSavePass {
  public:

@@ -17,4 +17,13 @@ void NameAfterCaption(QWidget* control, const QString& caption, const QString& u
   if (control->accessibleDescription() != description) control->setAccessibleDescription(description);
 }
 
+QString WithoutMnemonic(const QString& caption) {
+  QString out;
+  for (qsizetype i = 0; i < caption.size(); ++i) {
+    if (caption[i] == '&') ++i;  // the character after it is the one shown
+    if (i < caption.size()) out += caption[i];
+  }
+  return out;
+}
+
 }  // namespace tidewell

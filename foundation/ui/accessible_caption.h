@@ -15,4 +15,8 @@ namespace tidewell {
 // belongs to becomes its description.
 void NameAfterCaption(QWidget* control, const QString& caption, const QString& unit = {});
 
+// A caption as it reads on screen, its keyboard mnemonics taken out: "&Options ..." reads "Options ...",
+// "Set && Drift" "Set & Drift".
+QString WithoutMnemonic(const QString& caption);
+
 }  // namespace tidewell

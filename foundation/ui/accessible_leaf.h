@@ -1,8 +1,8 @@
 #pragma once
 
 // What a screen reader reads of a part a widget paints itself, with no widget of its own (a cell of a grid, a
-// tab of a strip): it stands in its owner's window, under its owner, and has no parts of its own. An owner that
-// is gone leaves it without a window or parent.
+// tab of a strip, a menu's command): it stands in its owner's window, under its owner, and has no parts of its own
+// unless it says so. An owner that is gone leaves it without a window or parent.
 
 #include <QAccessible>
 #include <QPointer>

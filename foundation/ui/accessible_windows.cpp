@@ -16,6 +16,9 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include "foundation/ui/accessible_caption.h"
+#include "foundation/ui/accessible_leaf.h"
+
 namespace tidewell {
 
 namespace {
@@ -62,14 +65,12 @@ QAccessibleInterface* PlainWindowFactory(const QString& key, QObject* object) {
 // A command of a menu or of the menu bar as a reader finds it. Pressed through the bus it runs once the call has
 // returned, as a pressed button does: a command that opens a modal window (Options ...) would otherwise hold the
 // reader's call, and the reader with it, until that window closes.
-class TMenuCommandAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class TMenuCommandAccessible : public TAccessibleLeaf<QWidget>, public QAccessibleActionInterface {
  public:
-  TMenuCommandAccessible(QWidget* owner, QAction* action) : FOwner(owner), FAction(action) {}
+  TMenuCommandAccessible(QWidget* owner, QAction* action) : TAccessibleLeaf(owner), FAction(action) {}
 
   bool isValid() const override { return FOwner && FAction; }
   QObject* object() const override { return FAction; }
-  QWindow* window() const override { return FOwner ? FOwner->window()->windowHandle() : nullptr; }
-  QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(FOwner.data()); }
   // A command that opens a menu holds that menu.
   QAccessibleInterface* child(int index) const override {
     return index == 0 && FAction && FAction->menu() ? QAccessible::queryAccessibleInterface(FAction->menu()) : nullptr;
@@ -78,8 +79,6 @@ class TMenuCommandAccessible : public QAccessibleInterface, public QAccessibleAc
   int indexOfChild(const QAccessibleInterface* child) const override {
     return child && FAction && child->object() == FAction->menu() ? 0 : -1;
   }
-  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-  QAccessibleInterface* focusChild() const override { return nullptr; }
   QString text(QAccessible::Text t) const override {
     if (!isValid()) return {};
     if (t == QAccessible::Name) return WithoutMnemonic(FAction->text());
@@ -144,16 +143,6 @@ class TMenuCommandAccessible : public QAccessibleInterface, public QAccessibleAc
   QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
  private:
-  // "&Options ..." reads "Options ...", "Set && Drift" "Set & Drift".
-  static QString WithoutMnemonic(const QString& text) {
-    QString out;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-      if (text[i] == '&') ++i;  // the character after it is the one shown
-      if (i < text.size()) out += text[i];
-    }
-    return out;
-  }
-  QPointer<QWidget> FOwner;
   QPointer<QAction> FAction;
 };
 

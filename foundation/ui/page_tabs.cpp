@@ -6,6 +6,7 @@
 
 #include <map>
 
+#include "foundation/ui/accessible_caption.h"
 #include "foundation/ui/accessible_leaf.h"
 
 namespace tidewell {
@@ -19,7 +20,7 @@ class TPageTabAccessible : public TAccessibleLeaf<QTabBar>, public QAccessibleAc
   bool isValid() const override { return FOwner && FIndex < FOwner->count(); }
   QString text(QAccessible::Text t) const override {
     if (!isValid()) return {};
-    if (t == QAccessible::Name) return QString(FOwner->tabText(FIndex)).remove('&');
+    if (t == QAccessible::Name) return WithoutMnemonic(FOwner->tabText(FIndex));
     if (t == QAccessible::Description) return FOwner->tabToolTip(FIndex);
     return {};
   }
@@ -91,7 +92,7 @@ class TPageTabBarAccessible : public QAccessibleWidget {
   QString text(QAccessible::Text t) const override {
     if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) {
       const int current = Bar()->currentIndex();
-      return current >= 0 ? QString(Bar()->tabText(current)).remove('&') : QString();
+      return current >= 0 ? WithoutMnemonic(Bar()->tabText(current)) : QString();
     }
     return QAccessibleWidget::text(t);
   }

@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "foundation/ui/accessible_caption.h"
 #include "simulator/misc_pages.h"
 
 namespace tidewell {
@@ -101,7 +102,7 @@ class TPageTabButtonAccessible : public QAccessibleWidget {
   explicit TPageTabButtonAccessible(TPageTabButton* b) : QAccessibleWidget(b, QAccessible::PageTab) {}
   TPageTabButton* Button() const { return static_cast<TPageTabButton*>(widget()); }
   QString text(QAccessible::Text t) const override {
-    if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) return Button()->text().remove('&');
+    if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) return WithoutMnemonic(Button()->text());
     return QAccessibleWidget::text(t);
   }
   QAccessible::State state() const override {
