@@ -242,9 +242,13 @@ struct TSlotCase {
 namespace k = tidewell;
 const TSlotCase kSlotCases[] = {
     {"05_TriaMultT1UnitLower",
-     [](TOperands& m) { k::KernelTriaMultT1UnitLower(m.C(), m.LW(), m.A(), m.LW(), m.B(), m.LW(), m.n, m.n, m.n, m.n); }},
+     [](TOperands& m) {
+       k::KernelTriaMultT1UnitLower(m.C(), m.LW(), m.A(), m.LW(), m.B(), m.LW(), m.n, m.n, m.n, m.n);
+     }},
     {"06_TriaMultT2UnitUpper",
-     [](TOperands& m) { k::KernelTriaMultT2UnitUpper(m.C(), m.LW(), m.A(), m.LW(), m.B(), m.LW(), m.n, m.n, m.n, m.n); }},
+     [](TOperands& m) {
+       k::KernelTriaMultT2UnitUpper(m.C(), m.LW(), m.A(), m.LW(), m.B(), m.LW(), m.n, m.n, m.n, m.n);
+     }},
     {"07_TriaMultT2UpperInPlace",
      [](TOperands& m) { k::KernelTriaMultT2UpperInPlace(m.C(), m.LW(), m.B(), m.LW(), m.n, m.n, m.n, m.n); }},
     {"08_TriaMultT2UnitLowerInPlace",
@@ -280,17 +284,15 @@ const TSlotCase kSlotCases[] = {
     {"30_Transpose", [](TOperands& m) { k::KernelTranspose(m.C(), m.LW(), m.A(), m.LW(), m.n, m.n); }},
     {"31_TransposeInPlace", [](TOperands& m) { k::KernelTransposeInPlace(m.C(), m.LW(), m.n); }},
     {"32_Normalize rows", [](TOperands& m) { k::KernelNormalize(m.C(), m.LW(), m.A(), m.LW(), m.n, m.n, true); }},
-    {"32_Normalize columns",
-     [](TOperands& m) { k::KernelNormalize(m.C(), m.LW(), m.A(), m.LW(), m.n, m.n, false); }},
+    {"32_Normalize columns", [](TOperands& m) { k::KernelNormalize(m.C(), m.LW(), m.A(), m.LW(), m.n, m.n, false); }},
     {"33_Mean rows", [](TOperands& m) { k::KernelMean(m.C(), m.LW(), m.A(), m.LW(), m.n, m.n, true); }},
-    {"34_Median rows",
-     [](TOperands& m) { k::KernelMedian(m.C(), m.LW(), m.A(), m.LW(), m.n, m.n, true, m.B()); }},
-    {"35_Sort rows", [](TOperands& m) {
+    {"34_Median rows", [](TOperands& m) { k::KernelMedian(m.C(), m.LW(), m.A(), m.LW(), m.n, m.n, true, m.B()); }},
+    {"35_Sort rows",
+     [](TOperands& m) {
        k::KernelCopy(m.C(), m.LW(), m.A(), m.LW(), m.n, m.n);
        k::KernelSort(m.C(), m.LW(), m.n, m.n, true, nullptr);
      }},
-    {"36_Variance rows",
-     [](TOperands& m) { k::KernelVariance(m.C(), m.LW(), m.A(), m.LW(), m.n, m.n, true, true); }},
+    {"36_Variance rows", [](TOperands& m) { k::KernelVariance(m.C(), m.LW(), m.A(), m.LW(), m.n, m.n, true, true); }},
     {"36_Variance columns",
      [](TOperands& m) { k::KernelVariance(m.C(), m.LW(), m.A(), m.LW(), m.n, m.n, false, true); }},
     {"37_Sum rows", [](TOperands& m) { k::KernelSum(m.C(), m.LW(), m.A(), m.LW(), m.n, m.n, true); }},
@@ -302,12 +304,15 @@ const TSlotCase kSlotCases[] = {
     {"39_CumulativeSum columns",
      [](TOperands& m) { k::KernelCumulativeSum(m.C(), m.LW(), m.A(), m.LW(), m.n, m.n, false); }},
     {"40_Diff columns", [](TOperands& m) { k::KernelDiff(m.C(), m.LW(), m.A(), m.LW(), m.n, m.n, false); }},
-    {"41_SwapRows", [](TOperands& m) {
-       for (int y = 0; y < m.n; ++y) k::KernelSwapRows(m.c.StartElement() + y * (m.LW() / 8), m.B() + y * (m.LW() / 8), m.n);
+    {"41_SwapRows",
+     [](TOperands& m) {
+       for (int y = 0; y < m.n; ++y)
+         k::KernelSwapRows(m.c.StartElement() + y * (m.LW() / 8), m.B() + y * (m.LW() / 8), m.n);
      }},
     {"42_Rank1Update",
      [](TOperands& m) { k::KernelRank1Update(m.C(), m.LW(), m.n, m.n, m.A(), m.B(), m.LW(), 8, 1e-12); }},
-    {"43_ApplyPlaneRot rows", [](TOperands& m) {
+    {"43_ApplyPlaneRot rows",
+     [](TOperands& m) {
        for (int y = 0; y + 1 < m.n; y += 2)
          k::KernelApplyPlaneRot(m.n, m.C() + y * (m.LW() / 8), 8, m.C() + (y + 1) * (m.LW() / 8), 8, m.cs[1], m.sn[1]);
      }},
@@ -320,7 +325,8 @@ const TSlotCase kSlotCases[] = {
     {"47_RotSeqRowsForward",
      [](TOperands& m) { k::KernelRotSeqRowsForward(m.n, m.n, m.C(), m.LW(), m.cs.data(), m.sn.data()); }},
     {"48_FillMemory (zero)", [](TOperands& m) { k::KernelZeroMemory(m.C(), m.LW() * m.n); }},
-    {"49_Convolve (filter 16)", [](TOperands& m) {
+    {"49_Convolve (filter 16)",
+     [](TOperands& m) {
        // n * n - 16 outputs over the rows of a, read as one array, with the first 16 of b as the filter.
        k::KernelTable().KernelConvolve(m.C(), m.A() + 15, m.B(), m.n * (m.LW() / 8) - 16, 16);
      }},
@@ -378,9 +384,9 @@ int main(int argc, char** argv) {
   // kernels and take processor time from them.
   openblas_set_num_threads(1);
   for (const TSlotCase& slot : kSlotCases)
-    benchmark::RegisterBenchmark((std::string("BM_LevelSlot/") + slot.name).c_str(),
-                                 [&slot](benchmark::State& state) { RunSlotCase(state, slot); })
-        ->Apply(SmallLevels);
+    benchmark::RegisterBenchmark((std::string("BM_LevelSlot/") + slot.name).c_str(), [&slot](benchmark::State& state) {
+      RunSlotCase(state, slot);
+    })->Apply(SmallLevels);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

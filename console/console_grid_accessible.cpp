@@ -100,7 +100,9 @@ class TConsoleCellAccessible : public TAccessibleLeaf<TConsoleGrid>, public QAcc
 class TConsoleGridAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
  public:
   explicit TConsoleGridAccessible(TConsoleGrid* grid) : QAccessibleWidget(grid, QAccessible::Table) {}
-  ~TConsoleGridAccessible() override { DropCells([](const TConsoleCellAccessible*) { return true; }); }
+  ~TConsoleGridAccessible() override {
+    DropCells([](const TConsoleCellAccessible*) { return true; });
+  }
 
   TConsoleGrid* Grid() const { return static_cast<TConsoleGrid*>(widget()); }
   TFormMessageConsole* Console() const { return Grid()->Console(); }
@@ -241,7 +243,9 @@ QAccessibleInterface* ConsoleGridAccessibleFactory(const QString& key, QObject* 
 
 }  // namespace
 
-void InstallConsoleGridAccessibility() { QAccessible::installFactory(ConsoleGridAccessibleFactory); }
+void InstallConsoleGridAccessibility() {
+  QAccessible::installFactory(ConsoleGridAccessibleFactory);
+}
 
 void TConsoleGrid::TellReaders() {
   if (!QAccessible::isActive()) return;

@@ -50,8 +50,11 @@ __m256d MulAdd4(__m256d a, __m256d b, __m256d acc) {
 }
 }  // namespace
 
+// In this order: each part uses the ones above it.
 #include "matrix/matrix_mult_256.inc"
+
 #include "matrix/matrix_products_256.inc"
+
 #include "matrix/matrix_product_front_ends.inc"
 
 namespace {
@@ -98,8 +101,8 @@ void BinaryRow4(double* d, const double* a, const double* b, std::int64_t n, Op 
 }
 
 template <bool Aligned, typename Op>
-void BinaryRows4(double* dest, TLineWidth destLineWidth, const double* mt1, const double* mt2, std::int64_t n,
-                 int rows, TLineWidth LineWidth1, TLineWidth LineWidth2, Op op) {
+void BinaryRows4(double* dest, TLineWidth destLineWidth, const double* mt1, const double* mt2, std::int64_t n, int rows,
+                 TLineWidth LineWidth1, TLineWidth LineWidth2, Op op) {
   for (int y = 0; y < rows; ++y)
     BinaryRow4<Aligned>(RowOf(dest, destLineWidth, y), RowOf(mt1, LineWidth1, y), RowOf(mt2, LineWidth2, y), n, op);
 }
@@ -148,9 +151,7 @@ struct TSqrt4 {
 struct TAbs4 {
   Vec4 V4(Vec4 x, Vec4 mask, Vec4) const { return _mm256_and_pd(x, mask); }
   Vec2 V2(Vec2 x, Vec2 mask, Vec2) const { return _mm_and_pd(x, mask); }
-  double S(double x, double mask, double) const {
-    return _mm_cvtsd_f64(_mm_and_pd(_mm_set_sd(x), _mm_set_sd(mask)));
-  }
+  double S(double x, double mask, double) const { return _mm_cvtsd_f64(_mm_and_pd(_mm_set_sd(x), _mm_set_sd(mask))); }
 };
 double AbsMaskValue() {
   return _mm_cvtsd_f64(_mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFll)));
@@ -207,8 +208,8 @@ void UnaryFrontEnd4(double* dest, TLineWidth LineWidth, int width, int height, c
 // A vector added to (subtracted from) every row, or each row's element of it to the whole row: 8 elements per
 // step, then single ones.
 template <bool Aligned, typename Op>
-void VecOpBody4(double* A, TLineWidth LineWidthA, const double* B, TLineWidth incX, int width, int height,
-                bool RowWise, Op op) {
+void VecOpBody4(double* A, TLineWidth LineWidthA, const double* B, TLineWidth incX, int width, int height, bool RowWise,
+                Op op) {
   for (int y = 0; y < height; ++y) {
     double* a = RowOf(A, LineWidthA, y);
     int x = 0;
@@ -433,7 +434,8 @@ void ColumnBlockSums(const double* Src, TLineWidth LineWidth, int x, int count, 
     }
     for (; c < c4; c += 4) {
       Vec4 a = _mm256_load_pd(acc + c);
-      for (int r = 0; r < rows; ++r) a = _mm256_add_pd(a, ColumnTerm4<Term>(Ld4<Aligned>(RowOf(s, LineWidth, r) + c), center + c));
+      for (int r = 0; r < rows; ++r)
+        a = _mm256_add_pd(a, ColumnTerm4<Term>(Ld4<Aligned>(RowOf(s, LineWidth, r) + c), center + c));
       _mm256_store_pd(acc + c, a);
     }
     for (; c < count; ++c)
@@ -484,8 +486,7 @@ template <bool Aligned>
 void SumBody4(double* dest, TLineWidth destLineWidth, const double* Src, TLineWidth LineWidth, int width, int height,
               bool RowWise) {
   if (RowWise) {
-    for (int y = 0; y < height; ++y)
-      *RowOf(dest, destLineWidth, y) = RowSum4<Aligned>(RowOf(Src, LineWidth, y), width);
+    for (int y = 0; y < height; ++y) *RowOf(dest, destLineWidth, y) = RowSum4<Aligned>(RowOf(Src, LineWidth, y), width);
     return;
   }
   ForColumnBlocks(width, [&](int x, int count) {
@@ -572,8 +573,7 @@ void ScaleRow4(double* d, const double* s, int n, double f) {
 // 1 / square root of a sum of squares; a row or column of zeros has no direction and gets the factor 0 (it
 // stays zero), as at the plain level.
 double NormFactor(double sumOfSquares) {
-  return sumOfSquares > 0 ? 1 / _mm_cvtsd_f64(_mm_sqrt_sd(_mm_set_sd(sumOfSquares), _mm_set_sd(sumOfSquares)))
-                          : 0.0;
+  return sumOfSquares > 0 ? 1 / _mm_cvtsd_f64(_mm_sqrt_sd(_mm_set_sd(sumOfSquares), _mm_set_sd(sumOfSquares))) : 0.0;
 }
 
 template <bool Aligned>
@@ -685,7 +685,8 @@ void KernelRank1Update(double* A, TLineWidth LineWidthA, int width, int height, 
       for (; x + 4 <= width; x += 4)
         St4<Aligned>(a + x, _mm256_add_pd(Ld4<Aligned>(a + x), _mm256_mul_pd(f4, Ld4<Aligned>(Y + x))));
       for (; x + 2 <= width; x += 2)
-        St2<Aligned>(a + x, _mm_add_pd(Ld2<Aligned>(a + x), _mm_mul_pd(_mm256_castpd256_pd128(f4), Ld2<Aligned>(Y + x))));
+        St2<Aligned>(a + x,
+                     _mm_add_pd(Ld2<Aligned>(a + x), _mm_mul_pd(_mm256_castpd256_pd128(f4), Ld2<Aligned>(Y + x))));
       if (x < width) a[x] += fs * Y[x];
     }
   };

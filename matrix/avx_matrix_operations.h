@@ -13,8 +13,8 @@
 
 namespace tidewell::avx {
 
-#include "matrix/vector_level_products.inc"
 #include "matrix/vector_level_operations.inc"
+#include "matrix/vector_level_products.inc"
 
 // Adds Value to every element (slot 13); like KernelAddAndScale and KernelScaleAndAdd a four-lane body of this
 // level with aligned and unaligned, even and odd width forms.

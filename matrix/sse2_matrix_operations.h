@@ -18,8 +18,8 @@
 
 namespace tidewell::sse2 {
 
-#include "matrix/vector_level_products.inc"
 #include "matrix/vector_level_operations.inc"
+#include "matrix/vector_level_products.inc"
 
 void KernelSetValue(double* dest, TLineWidth LineWidth, int width, int height, double Value);
 

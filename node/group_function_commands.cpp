@@ -36,7 +36,9 @@ const TN2kPGNField* GroupFunctionPairField(const TPGNHeader* Header, uint32_t Fi
   return e->Field.get();
 }
 
-const TN2kPGNField* TGroupFunctionPair::FieldDefinition() const { return GroupFunctionPairField(Header, Field); }
+const TN2kPGNField* TGroupFunctionPair::FieldDefinition() const {
+  return GroupFunctionPairField(Header, Field);
+}
 
 bool TGroupFunctionPair::IsTextField() const {
   return dynamic_cast<const TN2kPGNStrField*>(FieldDefinition()) != nullptr;

@@ -276,8 +276,8 @@ struct TIniWrite {
 std::string CannotSaveText(const std::vector<TIniWrite>& writes, const std::filesystem::path& file,
                            const std::string& reason) {
   std::string text = writes.size() != 1 ? std::string("Cannot save the settings")
-                                         : "Cannot save the setting [" + PrintableBytes(writes[0].Section) + "] " +
-                                               PrintableBytes(writes[0].Key);
+                                        : "Cannot save the setting [" + PrintableBytes(writes[0].Section) + "] " +
+                                              PrintableBytes(writes[0].Key);
   return text + " in " + file.string() + ": " + reason;
 }
 

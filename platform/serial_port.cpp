@@ -30,8 +30,8 @@ struct TLineRate {
   std::string_view Text;
   speed_t Speed;
 };
-constexpr TLineRate kLineRates[] = {{"1200", B1200},     {"2400", B2400},     {"4800", B4800},   {"9600", B9600},
-                                    {"19200", B19200},   {"38400", B38400},   {"57600", B57600}, {"115200", B115200},
+constexpr TLineRate kLineRates[] = {{"1200", B1200},     {"2400", B2400},    {"4800", B4800},   {"9600", B9600},
+                                    {"19200", B19200},   {"38400", B38400},  {"57600", B57600}, {"115200", B115200},
                                     {"230400", B230400}, {"460800", B460800}};
 constexpr auto kLineRateTexts = [] {
   std::array<std::string_view, std::size(kLineRates)> texts{};

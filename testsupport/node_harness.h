@@ -70,7 +70,6 @@ class OwnerThreadQueue {
   std::deque<std::function<void()>> tasks_;
 };
 
-
 // CPU time of the whole process so far, in seconds (to show that a waiting thread does not spin).
 double ProcessCpuSeconds();
 

@@ -119,14 +119,10 @@ TEST_F(AddEditPGN, DescriptionChecks) {
   const struct {
     const char* description;
     std::string hint;
-  } cases[] = {{"ab", tooShort},
-               {"\xC3\x96l", tooShort},  // "Öl": two characters in three bytes
-               {"\xC3\x96ls", ""},
-               {"abc", ""},
-               {"Water temp.", taken},
-               {"Water temp. (mine)", taken},
-               {"  Water_temp. ", taken},
-               {"Water temperature", ""}};
+  } cases[] = {{"ab", tooShort},          {"\xC3\x96l", tooShort},  // "Öl": two characters in three bytes
+               {"\xC3\x96ls", ""},        {"abc", ""},
+               {"Water temp.", taken},    {"Water temp. (mine)", taken},
+               {"  Water_temp. ", taken}, {"Water temperature", ""}};
   Run(nullptr, free, ok, [&] {
     ChoosePGN(130312);
     for (const auto& c : cases) {

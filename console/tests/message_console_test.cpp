@@ -14,11 +14,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
-#include <QPaintEvent>
-#include <QScreen>
 #include <QWheelEvent>
 #include <atomic>
 #include <cstdio>

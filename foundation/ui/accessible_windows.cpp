@@ -2,8 +2,8 @@
 
 #include <QAbstractItemView>
 #include <QAccessible>
-#include <QAction>
 #include <QAccessibleWidget>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -179,7 +179,8 @@ void FollowChoicesOfTheBus(QComboBox* combo) {
   const auto showValue = [combo, view] {
     QItemSelectionModel* s = view->selectionModel();
     if (!s || view->isVisible()) return;
-    const QModelIndex value = combo->model()->index(combo->currentIndex(), combo->modelColumn(), combo->rootModelIndex());
+    const QModelIndex value =
+        combo->model()->index(combo->currentIndex(), combo->modelColumn(), combo->rootModelIndex());
     if (value.isValid() && !s->isSelected(value)) s->select(value, QItemSelectionModel::ClearAndSelect);
   };
   QObject::connect(combo, &QComboBox::currentIndexChanged, combo, showValue);

@@ -1356,13 +1356,12 @@ Status TGPGraphics::DrawString(const std::string& text, TGPFont* font, const TGP
   // The whole text; its UTF-16 length is that of the converted text.
   return DrawString(text, std::numeric_limits<std::int32_t>::max(), font, layoutRect, stringFormat, brush);
 }
-Status TGPGraphics::DrawString(const std::string& text, std::int32_t length, TGPFont* font,
-                               const TGPRectF& layoutRect, TGPStringFormat* stringFormat, TGPBrush* brush) {
+Status TGPGraphics::DrawString(const std::string& text, std::int32_t length, TGPFont* font, const TGPRectF& layoutRect,
+                               TGPStringFormat* stringFormat, TGPBrush* brush) {
   const std::u16string w = Utf8ToWide(text);  // never empty as a buffer: its terminator is the one unit
-  return RecordStatus(CallBound(GdipDrawString, nativeGraphics, w.c_str(), LengthInText(length, w),
-                                font ? font->nativeFont : nullptr, &layoutRect,
-                                stringFormat ? stringFormat->nativeFormat : nullptr,
-                                brush ? brush->nativeBrush : nullptr));
+  return RecordStatus(CallBound(
+      GdipDrawString, nativeGraphics, w.c_str(), LengthInText(length, w), font ? font->nativeFont : nullptr,
+      &layoutRect, stringFormat ? stringFormat->nativeFormat : nullptr, brush ? brush->nativeBrush : nullptr));
 }
 Status TGPGraphics::DrawString(const std::string& text, std::int32_t length, TGPFont* font, const TGPPointF& origin,
                                TGPBrush* brush) {
@@ -1376,10 +1375,9 @@ Status TGPGraphics::MeasureString(const std::string& text, std::int32_t length, 
                                   const TGPRectF& layoutRect, TGPStringFormat* stringFormat, TGPRectF& boundingBox,
                                   std::int32_t* codepointsFitted, std::int32_t* linesFilled) {
   const std::u16string w = Utf8ToWide(text);
-  return RecordStatus(CallBound(GdipMeasureString, nativeGraphics, w.c_str(), LengthInText(length, w),
-                                font ? font->nativeFont : nullptr, &layoutRect,
-                                stringFormat ? stringFormat->nativeFormat : nullptr, &boundingBox, codepointsFitted,
-                                linesFilled));
+  return RecordStatus(CallBound(
+      GdipMeasureString, nativeGraphics, w.c_str(), LengthInText(length, w), font ? font->nativeFont : nullptr,
+      &layoutRect, stringFormat ? stringFormat->nativeFormat : nullptr, &boundingBox, codepointsFitted, linesFilled));
 }
 Status TGPGraphics::MeasureString(const std::string& text, std::int32_t length, TGPFont* font,
                                   const TGPSizeF& layoutRectSize, TGPStringFormat* stringFormat, TGPSizeF& size,
@@ -1390,16 +1388,16 @@ Status TGPGraphics::MeasureString(const std::string& text, std::int32_t length, 
   if (s == Ok) size = {box.Width, box.Height};
   return s;
 }
-Status TGPGraphics::MeasureString(const std::string& text, std::int32_t length, TGPFont* font,
-                                  const TGPPointF& origin, TGPStringFormat* stringFormat, TGPRectF& boundingBox) {
+Status TGPGraphics::MeasureString(const std::string& text, std::int32_t length, TGPFont* font, const TGPPointF& origin,
+                                  TGPStringFormat* stringFormat, TGPRectF& boundingBox) {
   return MeasureString(text, length, font, TGPRectF{origin.X, origin.Y, 0, 0}, stringFormat, boundingBox);
 }
 Status TGPGraphics::MeasureString(const std::string& text, std::int32_t length, TGPFont* font,
                                   const TGPRectF& layoutRect, TGPRectF& boundingBox) {
   return MeasureString(text, length, font, layoutRect, nullptr, boundingBox);
 }
-Status TGPGraphics::MeasureString(const std::string& text, std::int32_t length, TGPFont* font,
-                                  const TGPPointF& origin, TGPRectF& boundingBox) {
+Status TGPGraphics::MeasureString(const std::string& text, std::int32_t length, TGPFont* font, const TGPPointF& origin,
+                                  TGPRectF& boundingBox) {
   return MeasureString(text, length, font, TGPRectF{origin.X, origin.Y, 0, 0}, nullptr, boundingBox);
 }
 

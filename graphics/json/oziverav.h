@@ -103,7 +103,9 @@ class ROziVerav {
   static constexpr uint16_t HiWord(uint32_t AValue) { return static_cast<uint16_t>(AValue >> 16); }
   static constexpr uint16_t LoWord(uint32_t AValue) { return static_cast<uint16_t>(AValue & 0xFFFF); }
   static constexpr uint16_t MakeWord(uint8_t ALow, uint8_t AHigh) { return static_cast<uint16_t>(ALow | AHigh << 8); }
-  static constexpr uint32_t MakeLong(uint16_t ALow, uint16_t AHigh) { return ALow | static_cast<uint32_t>(AHigh) << 16; }
+  static constexpr uint32_t MakeLong(uint16_t ALow, uint16_t AHigh) {
+    return ALow | static_cast<uint32_t>(AHigh) << 16;
+  }
 
   // --- filter conditions ---
   static bool MatchStrEx(std::string_view AValue1, std::string_view AValue2, bool ACaseSensitive,

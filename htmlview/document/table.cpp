@@ -2148,8 +2148,8 @@ void TTableBlock::AddSectionsToList() {
 // ---------------------------------------------------------------------------------------------------------
 // Table and caption
 
-TTableAndCaptionBlock::TTableAndCaptionBlock(TCellBasic* parent, const TAttributeList* attributes,
-                                             TProperties* prop, TTableBlock* tableBlock)
+TTableAndCaptionBlock::TTableAndCaptionBlock(TCellBasic* parent, const TAttributeList* attributes, TProperties* prop,
+                                             TTableBlock* tableBlock)
     : TBlock(parent, attributes, prop, 0, true, false), TableBlock(tableBlock) {
   Background.reset();  // the table block inside paints the table's picture
   Justify = tableBlock->Justify;

@@ -623,7 +623,9 @@ class TOverridingMatrix : public TDoubleMatrix {
 
 TEST_F(DoubleMatrix, ADerivedClassesOperationsAreReachedThroughIMatrix) {
   using TOut = std::unique_ptr<TDoubleMatrix>;
-  const auto spd = [] { return std::make_shared<TOverridingMatrix>(std::vector<double>{4, 1, 0, 1, 3, 1, 0, 1, 2}, 3, 3); };
+  const auto spd = [] {
+    return std::make_shared<TOverridingMatrix>(std::vector<double>{4, 1, 0, 1, 3, 1, 0, 1, 2}, 3, 3);
+  };
   const IMatrix other = std::make_shared<TDoubleMatrix>(std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8, 9}, 3, 3);
   const IMatrix column = std::make_shared<TDoubleMatrix>(std::vector<double>{1, 2, 3}, 1, 3);
   struct TCase {
@@ -652,38 +654,46 @@ TEST_F(DoubleMatrix, ADerivedClassesOperationsAreReachedThroughIMatrix) {
       {"ElementwiseFunc", [&](TDoubleMatrix& m) { m.ElementwiseFunc(TMatrixFunc([](double& v) { v += 1; })); }},
       {"ElementwiseFuncInPlace",
        [&](TDoubleMatrix& m) { m.ElementwiseFuncInPlace(TMatrixFunc([](double& v) { v += 1; })); }},
-      {"ElementwiseFunc (reference)", [&](TDoubleMatrix& m) {
+      {"ElementwiseFunc (reference)",
+       [&](TDoubleMatrix& m) {
          m.ElementwiseFunc(TMatrixMtxRefFunc([](double& v, const double*, TLineWidth, int x, int) { v += x; }));
        }},
-      {"ElementwiseFuncInPlace (reference)", [&](TDoubleMatrix& m) {
+      {"ElementwiseFuncInPlace (reference)",
+       [&](TDoubleMatrix& m) {
          m.ElementwiseFuncInPlace(TMatrixMtxRefFunc([](double& v, const double*, TLineWidth, int x, int) { v += x; }));
        }},
       {"SolveLinEQ", [&](TDoubleMatrix& m) { m.SolveLinEQ(*column, 1); }},
       {"SolveLinEQInPlace", [&](TDoubleMatrix& m) { m.SolveLinEQInPlace(*column); }},
-      {"SolveLeastSquares", [&](TDoubleMatrix& m) {
+      {"SolveLeastSquares",
+       [&](TDoubleMatrix& m) {
          TOut x;
          m.SolveLeastSquares(x, *column);
        }},
-      {"SolveLeastSquaresInPlace", [&](TDoubleMatrix& m) {
+      {"SolveLeastSquaresInPlace",
+       [&](TDoubleMatrix& m) {
          TOut x;
          m.SolveLeastSquaresInPlace(x, *column);
        }},
       {"InvertInPlace", [&](TDoubleMatrix& m) { m.InvertInPlace(); }},
       {"Invert", [&](TDoubleMatrix& m) { m.Invert(); }},
-      {"Invert (out)", [&](TDoubleMatrix& m) {
+      {"Invert (out)",
+       [&](TDoubleMatrix& m) {
          TOut inv;
          m.Invert(inv);
        }},
       {"Determinant", [&](TDoubleMatrix& m) { m.Determinant(); }},
-      {"SVD", [&](TDoubleMatrix& m) {
+      {"SVD",
+       [&](TDoubleMatrix& m) {
          TOut u, v, w;
          m.SVD(u, v, w);
        }},
-      {"Cholesky", [&](TDoubleMatrix& m) {
+      {"Cholesky",
+       [&](TDoubleMatrix& m) {
          TOut l;
          m.Cholesky(l);
        }},
-      {"QRFull", [&](TDoubleMatrix& m) {
+      {"QRFull",
+       [&](TDoubleMatrix& m) {
          TOut q, r;
          m.QRFull(q, r);
        }},

@@ -271,8 +271,8 @@ inline double MatVecTDot(TKernelLevel level, const double* mt1, TLineWidth lw, c
 
 // Slot 5 (dest (width2 x width1) = transpose(mt1) * unit lower mt2): two result columns per step in two lanes
 // (the first term of the left column scalar), an odd last column scalar; vector steps fused at the FMA level.
-inline double TriaT1UnitLower(TKernelLevel level, const double* mt1, TLineWidth lw1, const double* mt2,
-                              TLineWidth lw2, int height1, int width2, int height2, int i, int j) {
+inline double TriaT1UnitLower(TKernelLevel level, const double* mt1, TLineWidth lw1, const double* mt2, TLineWidth lw2,
+                              int height1, int width2, int height2, int i, int j) {
   const auto m1 = [&](int x, int y) { return Row(mt1, lw1, y)[x]; };
   const auto m2 = [&](int x, int y) { return Row(mt2, lw2, y)[x]; };
   double v = j < height1 ? m1(i, j) : 0.0;

@@ -257,7 +257,6 @@ TEST_P(KernelOrder, SixteenElementRowsPartTheOrders) {
   const double norm = L().KernelElementwiseNorm2(squares, 16 * 8, 16, 1, false);
   EXPECT_EQ(norm, std::ldexp(1.0, 54) + (Level() == klSSE2 ? 0 : 4));
   EXPECT_EQ(tables_.plain.KernelElementwiseNorm2(squares, 16 * 8, 16, 1, false), std::ldexp(1.0, 54));
-
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -307,8 +306,7 @@ TEST_P(KernelOrder, MatrixVectorProductsFollowTheLevelsOrder) {
         SCOPED_TRACE("alpha " + std::to_string(alpha) + " beta " + std::to_string(beta) + " stride " +
                      std::to_string(incV));
         G got = Dest(1, h, l), want(got);
-        L().KernelMatVecMult(got.Start(), got.LineWidth(), a.Start(), v.data(), a.LineWidth(), incV, w, h, alpha,
-                             beta);
+        L().KernelMatVecMult(got.Start(), got.LineWidth(), a.Start(), v.data(), a.LineWidth(), incV, w, h, alpha, beta);
         for (int y = 0; y < h; ++y)
           want(0, y) =
               order::MatVecFinish(level, want(0, y), order::MatVecDot(level, a.Row(y), v.data(), incV, w), alpha, beta);
@@ -333,8 +331,8 @@ TEST_P(KernelOrder, TriangularProductsFollowTheLevelsOrder) {
     {
       // Slot 6: dest (j, i) = mt1 (j, i) + row i of mt1 after j dot row j of mt2 after j; also in place.
       G got = Dest(n, h, l), want(got);
-      L().KernelTriaMultT2UnitUpper(got.Start(), got.LineWidth(), a.Start(), a.LineWidth(), u.Start(), u.LineWidth(),
-                                    n, h, n, n);
+      L().KernelTriaMultT2UnitUpper(got.Start(), got.LineWidth(), a.Start(), a.LineWidth(), u.Start(), u.LineWidth(), n,
+                                    h, n, n);
       for (int i = 0; i < h; ++i)
         for (int j = 0; j < n; ++j) {
           const int count = n - j - 1;
@@ -372,7 +370,8 @@ TEST_P(KernelOrder, TriangularProductsFollowTheLevelsOrder) {
                                     n, h, h, h);
       for (int i = 0; i < n; ++i)
         for (int j = 0; j < h; ++j)
-          want(j, i) = order::TriaT1UnitLower(level, a.Start(), a.LineWidth(), lo.Start(), lo.LineWidth(), h, h, h, i, j);
+          want(j, i) =
+              order::TriaT1UnitLower(level, a.Start(), a.LineWidth(), lo.Start(), lo.LineWidth(), h, h, h, i, j);
       ExpectBits(got, want, "T1 unit lower");
     }
     {

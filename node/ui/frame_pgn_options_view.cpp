@@ -183,8 +183,10 @@ TFramePGNOptionsView::TFramePGNOptionsView(TFramePGNOptions& Row, QWidget* paren
   };
   // Called under the row's lock on the writing thread, never after this line went (the destructor takes the
   // notice back under that lock); a call still queued when the line goes is dropped with it.
-  FRow.SetOnOptionalValueSet(
-      [this] { QMetaObject::invokeMethod(this, [this] { OptionalValueSet(); }, Qt::QueuedConnection); });
+  FRow.SetOnOptionalValueSet([this] {
+    QMetaObject::invokeMethod(
+        this, [this] { OptionalValueSet(); }, Qt::QueuedConnection);
+  });
 }
 
 TFramePGNOptionsView::~TFramePGNOptionsView() {

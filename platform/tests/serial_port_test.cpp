@@ -133,7 +133,7 @@ TEST(SerialPort, AHungUpLineReadsAsFailedNotAsEmpty) {
 // tell.
 TEST(SerialPort, BaudRatesOfTheTableAreTheRatesTheLineRunsAt) {
   const std::vector<std::pair<int32_t, speed_t>> standard = {
-      {1200, B1200},   {2400, B2400},     {4800, B4800},     {9600, B9600},    {19200, B19200},
+      {1200, B1200},   {2400, B2400},   {4800, B4800},     {9600, B9600},     {19200, B19200},
       {38400, B38400}, {57600, B57600}, {115200, B115200}, {230400, B230400}, {460800, B460800}};
   const auto texts = TSerialPort::BaudRateTexts();
   ASSERT_EQ(texts.size(), standard.size());

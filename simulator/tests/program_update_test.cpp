@@ -55,39 +55,54 @@ TEST(ProgramUpdate, ThePackageGoesToTheDownloadsFolderTheDesktopNames) {
       {"the desktop's folder, $HOME in quotes",
        {"home/H\xC3\xA4mtningar", "home/Downloads"},
        "home/.config/user-dirs.dirs",
-       "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOWNLOAD_DIR=\"$HOME/H\xC3\xA4mtningar\"\n",
-       nullptr, nullptr, "home/H\xC3\xA4mtningar"},
+       "# written by "
+       "xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOWNLOAD_DIR=\"$HOME/H\xC3\xA4mtningar\"\n",
+       nullptr,
+       nullptr,
+       "home/H\xC3\xA4mtningar"},
       {"an absolute folder with a space and an escaped quote, under XDG_CONFIG_HOME",
        {"disk/my \"dl\"", "home/Downloads"},
        "cfg/user-dirs.dirs",
        "  XDG_DOWNLOAD_DIR=\"@/disk/my \\\"dl\\\"\"\r\n",
-       "cfg", nullptr, "disk/my \"dl\""},
+       "cfg",
+       nullptr,
+       "disk/my \"dl\""},
       {"${HOME} and a bare word, the last line counts",
        {"home/First", "home/Second"},
        "home/.config/user-dirs.dirs",
        "XDG_DOWNLOAD_DIR=\"$HOME/First\"\nXDG_DOWNLOAD_DIR=${HOME}/Second\n",
-       nullptr, nullptr, "home/Second"},
+       nullptr,
+       nullptr,
+       "home/Second"},
       {"a commented line and a relative path are no setting",
        {"home/Downloads", "home/Elsewhere"},
        "home/.config/user-dirs.dirs",
        "#XDG_DOWNLOAD_DIR=\"$HOME/Elsewhere\"\nXDG_DOWNLOAD_DIR=\"Elsewhere\"\nXDG_DOWNLOAD_DIR=\"$HOMEsick\"\n",
-       nullptr, nullptr, "home/Downloads"},
+       nullptr,
+       nullptr,
+       "home/Downloads"},
       {"a folder that is not there: ~/Downloads",
        {"home/Downloads"},
        "home/.config/user-dirs.dirs",
        "XDG_DOWNLOAD_DIR=\"$HOME/Gone\"\n",
-       nullptr, nullptr, "home/Downloads"},
+       nullptr,
+       nullptr,
+       "home/Downloads"},
       {"no file: ~/Downloads", {"home/Downloads"}, "", "", nullptr, nullptr, "home/Downloads"},
       {"a relative XDG_CONFIG_HOME counts as unset",
        {"home/Mine", "relative"},
        "home/.config/user-dirs.dirs",
        "XDG_DOWNLOAD_DIR=\"$HOME/Mine\"\n",
-       "relative", nullptr, "home/Mine"},
+       "relative",
+       nullptr,
+       "home/Mine"},
       {"an exported folder comes first",
        {"home/Mine", "session"},
        "home/.config/user-dirs.dirs",
        "XDG_DOWNLOAD_DIR=\"$HOME/Mine\"\n",
-       nullptr, "session", "session"},
+       nullptr,
+       "session",
+       "session"},
       {"nothing there: the per-user data folder", {"home"}, "", "", nullptr, nullptr, "data"},
   };
   for (const Case& c : cases) {
@@ -104,10 +119,10 @@ TEST(ProgramUpdate, ThePackageGoesToTheDownloadsFolderTheDesktopNames) {
     const test::ScopedEnv home("HOME", root + "/home");
     const test::ScopedEnv data("XDG_DATA_HOME", root + "/data");
     const test::ScopedEnv config(
-        "XDG_CONFIG_HOME", c.configHome ? std::optional<std::string>(std::string(c.configHome) == "relative"
-                                                                         ? std::string("relative")
-                                                                         : root + "/" + c.configHome)
-                                        : std::nullopt);
+        "XDG_CONFIG_HOME",
+        c.configHome ? std::optional<std::string>(std::string(c.configHome) == "relative" ? std::string("relative")
+                                                                                          : root + "/" + c.configHome)
+                     : std::nullopt);
     const test::ScopedEnv exported("XDG_DOWNLOAD_DIR",
                                    c.exported ? std::optional<std::string>(root + "/" + c.exported) : std::nullopt);
     EXPECT_EQ(UpdateDownloadsFolder(), dir / c.expected);

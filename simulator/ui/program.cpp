@@ -19,8 +19,8 @@
 #include "console/doc_viewer_html_view.h"
 #include "console/form_add_edit_pgn.h"
 #include "console/form_progress.h"
-#include "console/small_dialogs.h"
 #include "console/message_info_window.h"
+#include "console/small_dialogs.h"
 #include "definitions/alert_enum_tables.h"
 #include "definitions/n2k_enum_tables.h"
 #include "definitions/n2k_message_definition.h"
@@ -59,10 +59,10 @@
 #include "simulator/ui/form_create_alert.h"
 #include "simulator/ui/form_load_track_progress.h"
 #include "simulator/ui/form_main.h"
-#include "simulator/ui/tool_windows.h"
+#include "simulator/ui/frame_unit_string_selection.h"
 #include "simulator/ui/simulator_value_frame_widget.h"
 #include "simulator/ui/slider_value_frame.h"
-#include "simulator/ui/frame_unit_string_selection.h"
+#include "simulator/ui/tool_windows.h"
 #include "version_info.h"
 
 namespace tidewell {
@@ -283,7 +283,8 @@ bool FinishProgramLibraries() {
   // A folder that takes no file fails every setting of a file in turn: the first of them say it.
   constexpr size_t kShown = 10;
   for (size_t i = 0; i < unsaved.size() && i < kShown; ++i) std::fprintf(stderr, "%s\n", unsaved[i].c_str());
-  if (unsaved.size() > kShown) std::fprintf(stderr, "(%zu more settings could not be saved)\n", unsaved.size() - kShown);
+  if (unsaved.size() > kShown)
+    std::fprintf(stderr, "(%zu more settings could not be saved)\n", unsaved.size() - kShown);
   std::fflush(stderr);
   UninstallUserControls();
   // Released in reverse.

@@ -254,7 +254,8 @@ void TXdXMLNodeList::Exchange(int index1, int index2) {
 void TXdXMLNodeList::ReleaseAll(std::vector<TXdXMLNode*>& into) {
   DropIndex();
   for (int i = FCount - 1; i >= 0; --i)
-    if (FList[static_cast<size_t>(i)] != nullptr) into.push_back(FList[static_cast<size_t>(i)]);  // empty slots hold none
+    if (FList[static_cast<size_t>(i)] != nullptr)
+      into.push_back(FList[static_cast<size_t>(i)]);  // empty slots hold none
   FList.clear();
   FCount = FCapacity = 0;
 }

@@ -160,7 +160,8 @@ void TVgSmoothButton::SetAction(QAction* AAction) {
   if (FAction == AAction) return;
   QObject::disconnect(FActionChanged);
   FAction = AAction;
-  if (AAction != nullptr) FActionChanged = QObject::connect(AAction, &QAction::changed, this, [this] { ActionChanged(); });
+  if (AAction != nullptr)
+    FActionChanged = QObject::connect(AAction, &QAction::changed, this, [this] { ActionChanged(); });
   ActionChanged();
 }
 
@@ -489,8 +490,7 @@ void RegisterSmoothButtonClasses() {
       .Ordinal("RepeatInterval", tkInteger, "Integer", &B::RepeatInterval, &B::SetRepeatInterval)
       .Boolean("ClickDelay", &B::ClickDelay, &B::SetClickDelay)
       .Object(
-          "Appearance", "TGDIPButton", [](const B& b) -> TObject* { return &const_cast<B&>(b).Appearance(); },
-          nullptr)
+          "Appearance", "TGDIPButton", [](const B& b) -> TObject* { return &const_cast<B&>(b).Appearance(); }, nullptr)
       .Boolean("Bevel", &B::Bevel, &B::SetBevel)
       .Color("BevelColor", "TColor", VgColorGetter(&B::BevelColor), VgColorSetter(&B::SetBevelColor))
       .Color("Color", "TColor", VgColorGetter(&B::Color), VgColorSetter(&B::SetColor))
@@ -501,8 +501,7 @@ void RegisterSmoothButtonClasses() {
       .Boolean("ShowFocus", &B::ShowFocus, &B::SetShowFocus)
       .String("Version", &B::Version, &B::SetVersion)
       .Object(
-          "OfficeHint", "TVgHintInfo", [](const B& c) -> TObject* { return &const_cast<B&>(c).OfficeHint(); },
-          nullptr)
+          "OfficeHint", "TVgHintInfo", [](const B& c) -> TObject* { return &const_cast<B&>(c).OfficeHint(); }, nullptr)
       .Ordinal("ModalResult", tkInteger, "TModalResult", &B::ModalResult, &B::SetModalResult)
       .String("Caption", &B::Caption, &B::SetCaption)
       .Object(
@@ -518,8 +517,9 @@ void RegisterSmoothButtonClasses() {
       .Enumeration("UIStyle", "TVgStyle", VgStyleNames(), &B::UIStyle, &B::SetUIStyle)
       .Boolean("ParentFont", &B::ParentFont, &B::SetParentFont)
       // Streamed beside the published properties: the style in force; a value read changes nothing.
-      .Ordinal("VUDStyle", tkInteger, "Integer", [](const B& b) { return static_cast<int>(b.UIStyle()); },
-               [](B&, std::int64_t) {});
+      .Ordinal(
+          "VUDStyle", tkInteger, "Integer", [](const B& b) { return static_cast<int>(b.UIStyle()); },
+          [](B&, std::int64_t) {});
 }
 
 }  // namespace tidewell

@@ -533,30 +533,30 @@ std::string TVgGraphics::DrawText(const TRect& ARect, const std::string& AText, 
                                   TVgGraphicsTextAlign AHorizontalAlign, TVgGraphicsTextAlign AVerticalAlign,
                                   TVgGraphicsTextTrimming ATrimming, float AAngle, float AMinWidth, float AMinHeight,
                                   bool ASupportHTML, bool ATestAnchor, float AX, float AY) {
-  return DrawText(RectToRectF(ARect), AText, AControlID, AControlValue, AControlType, AWordWrapping, AHorizontalAlign, AVerticalAlign, ATrimming,
-                  AAngle, AMinWidth, AMinHeight, ASupportHTML, ATestAnchor, AX, AY);
+  return DrawText(RectToRectF(ARect), AText, AControlID, AControlValue, AControlType, AWordWrapping, AHorizontalAlign,
+                  AVerticalAlign, ATrimming, AAngle, AMinWidth, AMinHeight, ASupportHTML, ATestAnchor, AX, AY);
 }
 
 std::string TVgGraphics::DrawText(double ALeft, double ATop, double ARight, double ABottom, const std::string& AText,
                                   std::string& AControlID, std::string& AControlValue, std::string& AControlType,
-                                  bool AWordWrapping,
-                                  TVgGraphicsTextAlign AHorizontalAlign, TVgGraphicsTextAlign AVerticalAlign,
-                                  TVgGraphicsTextTrimming ATrimming, float AAngle, float AMinWidth, float AMinHeight,
-                                  bool ASupportHTML, bool ATestAnchor, float AX, float AY) {
-  return DrawText(ToRectF(ALeft, ATop, ARight, ABottom), AText, AControlID, AControlValue, AControlType,
-                  AWordWrapping, AHorizontalAlign, AVerticalAlign, ATrimming,
-                  AAngle, AMinWidth, AMinHeight, ASupportHTML, ATestAnchor, AX, AY);
+                                  bool AWordWrapping, TVgGraphicsTextAlign AHorizontalAlign,
+                                  TVgGraphicsTextAlign AVerticalAlign, TVgGraphicsTextTrimming ATrimming, float AAngle,
+                                  float AMinWidth, float AMinHeight, bool ASupportHTML, bool ATestAnchor, float AX,
+                                  float AY) {
+  return DrawText(ToRectF(ALeft, ATop, ARight, ABottom), AText, AControlID, AControlValue, AControlType, AWordWrapping,
+                  AHorizontalAlign, AVerticalAlign, ATrimming, AAngle, AMinWidth, AMinHeight, ASupportHTML, ATestAnchor,
+                  AX, AY);
 }
 
 std::string TVgGraphics::DrawText(int ALeft, int ATop, int ARight, int ABottom, const std::string& AText,
                                   std::string& AControlID, std::string& AControlValue, std::string& AControlType,
-                                  bool AWordWrapping,
-                                  TVgGraphicsTextAlign AHorizontalAlign, TVgGraphicsTextAlign AVerticalAlign,
-                                  TVgGraphicsTextTrimming ATrimming, float AAngle, float AMinWidth, float AMinHeight,
-                                  bool ASupportHTML, bool ATestAnchor, float AX, float AY) {
-  return DrawText(TRect{ALeft, ATop, ARight, ABottom}, AText, AControlID, AControlValue, AControlType,
-                  AWordWrapping, AHorizontalAlign, AVerticalAlign, ATrimming,
-                  AAngle, AMinWidth, AMinHeight, ASupportHTML, ATestAnchor, AX, AY);
+                                  bool AWordWrapping, TVgGraphicsTextAlign AHorizontalAlign,
+                                  TVgGraphicsTextAlign AVerticalAlign, TVgGraphicsTextTrimming ATrimming, float AAngle,
+                                  float AMinWidth, float AMinHeight, bool ASupportHTML, bool ATestAnchor, float AX,
+                                  float AY) {
+  return DrawText(TRect{ALeft, ATop, ARight, ABottom}, AText, AControlID, AControlValue, AControlType, AWordWrapping,
+                  AHorizontalAlign, AVerticalAlign, ATrimming, AAngle, AMinWidth, AMinHeight, ASupportHTML, ATestAnchor,
+                  AX, AY);
 }
 
 std::string TVgGraphics::DrawText(const TPointF& APoint, const std::string& AText, float AAngle, bool ASupportHTML,

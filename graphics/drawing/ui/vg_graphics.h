@@ -234,8 +234,7 @@ class TVgGraphics : public TObject, public TVgJSONFamily {
                        bool ATestAnchor = false, float AX = -1, float AY = -1);
   std::string DrawText(double ALeft, double ATop, double ARight, double ABottom, const std::string& AText,
                        std::string& AControlID, std::string& AControlValue, std::string& AControlType,
-                       bool AWordWrapping = false,
-                       TVgGraphicsTextAlign AHorizontalAlign = gtaLeading,
+                       bool AWordWrapping = false, TVgGraphicsTextAlign AHorizontalAlign = gtaLeading,
                        TVgGraphicsTextAlign AVerticalAlign = gtaLeading, TVgGraphicsTextTrimming ATrimming = gttNone,
                        float AAngle = 0, float AMinWidth = -1, float AMinHeight = -1, bool ASupportHTML = true,
                        bool ATestAnchor = false, float AX = -1, float AY = -1);

@@ -58,14 +58,19 @@ TEST_F(GraphicsForms, EveryDrawStringFormDrawsAsTheMaster) {
        [&](TGPGraphics& g) { return g.DrawString(text, 6, &font, box, &format, &black); }},
       {"length", [&](TGPGraphics& g) { return g.DrawString(text, 4, &font, box, &format, &black); },
        [&](TGPGraphics& g) { return g.DrawString("Quay", 4, &font, box, &format, &black); }},
-      {"length -1 is the whole text", [&](TGPGraphics& g) { return g.DrawString(text, -1, &font, box, &format, &black); },
+      {"length -1 is the whole text",
+       [&](TGPGraphics& g) { return g.DrawString(text, -1, &font, box, &format, &black); },
        [&](TGPGraphics& g) { return g.DrawString(text, 6, &font, box, &format, &black); }},
       {"length beyond the text", [&](TGPGraphics& g) { return g.DrawString(text, 400, &font, box, &format, &black); },
        [&](TGPGraphics& g) { return g.DrawString(text, 6, &font, box, &format, &black); }},
       {"origin", [&](TGPGraphics& g) { return g.DrawString(text, 6, &font, origin, &black); },
-       [&](TGPGraphics& g) { return g.DrawString(text, 6, &font, TGPRectF{60, 4, 0, 0}, nullptr, &black); }},
+       [&](TGPGraphics& g) {
+         return g.DrawString(text, 6, &font, TGPRectF{60, 4, 0, 0}, nullptr, &black);
+       }},
       {"origin and format", [&](TGPGraphics& g) { return g.DrawString(text, 6, &font, origin, &format, &black); },
-       [&](TGPGraphics& g) { return g.DrawString(text, 6, &font, TGPRectF{60, 4, 0, 0}, &format, &black); }},
+       [&](TGPGraphics& g) {
+         return g.DrawString(text, 6, &font, TGPRectF{60, 4, 0, 0}, &format, &black);
+       }},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.Name);
@@ -392,8 +397,8 @@ TEST_F(GraphicsForms, EveryFontAndFormatFormRuns) {
   LOGFONTA la{};
   LOGFONTW lw{};
   TGPFont fromDC(&canvas), fromA(&canvas, &la), fromW(&canvas, &lw), fromHFont(&canvas, HFONT(nullptr));
-  TGPFont fromFamily(&arial, 10, FontStyle::Bold, UnitPixel), fromName("Arial", 10, FontStyle::Regular, UnitPoint,
-                                                                         nullptr);
+  TGPFont fromFamily(&arial, 10, FontStyle::Bold, UnitPixel),
+      fromName("Arial", 10, FontStyle::Regular, UnitPoint, nullptr);
   for (TGPFont* f : {&fromDC, &fromA, &fromW, &fromHFont, &fromFamily, &fromName}) EXPECT_TRUE(f->IsAvailable());
   EXPECT_EQ(fromName.GetLogFontA(&s.graphics, la), Ok);
   EXPECT_EQ(fromName.GetLogFontW(&s.graphics, lw), Ok);

@@ -986,8 +986,7 @@ TEST_F(OptionsWindow, ATypedBaudRateIsTakenWhenThePortRunsAtItAndRefusedWhereItI
     TypeKeys(edit, typed);
     EXPECT_EQ(options.Text("NMEA0183BaudRate"), "4800") << typed;
     EXPECT_EQ(test::LookOfEdit(edit).Background, QColor(255, 0, 0)) << typed;
-    EXPECT_EQ(ShownTip(),
-              "Baud rate is not one of 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400, 460800")
+    EXPECT_EQ(ShownTip(), "Baud rate is not one of 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400, 460800")
         << typed;
     form->PageControlOptions->setCurrentIndex(0);
     QTest::mouseClick(form->findChild<QPushButton*>("ButtonOK"), Qt::LeftButton);

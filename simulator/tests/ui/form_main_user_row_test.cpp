@@ -187,8 +187,8 @@ TEST_F(FormMainUserRowTest, ADescriptionGivingABuiltInRowsNameIsRefusedAsItIsTyp
   const struct {
     const char* typed;
     std::string hint;
-  } cases[] = {{"Water temp.", taken},        {"Water temp. (mine)", taken}, {"Water temp. (1)", taken},
-               {"Water temperature", ""},     {"\xC3\x96l", tooShort},       {"\xC3\x96ls", ""}};
+  } cases[] = {{"Water temp.", taken},    {"Water temp. (mine)", taken}, {"Water temp. (1)", taken},
+               {"Water temperature", ""}, {"\xC3\x96l", tooShort},       {"\xC3\x96ls", ""}};
   std::vector<std::string> heard;
   test::AnswerModalDialogs answer([&](QWidget* dialog) {
     auto* editor = qobject_cast<TFormAddEditPGN*>(dialog);
@@ -207,9 +207,10 @@ TEST_F(FormMainUserRowTest, ADescriptionGivingABuiltInRowsNameIsRefusedAsItIsTyp
       EXPECT_EQ(editor->ButtonOK->isEnabled(), c.hint.empty()) << c.typed;
       if (c.hint == taken) {
         const char* grabs = std::getenv("TW_GRAB_DIR");
-        editor->grab().save(QString::fromStdString(
-            ((grabs ? std::filesystem::path(grabs) : std::filesystem::temp_directory_path()) / "user_row_name_taken.png")
-                .string()));
+        editor->grab().save(
+            QString::fromStdString(((grabs ? std::filesystem::path(grabs) : std::filesystem::temp_directory_path()) /
+                                    "user_row_name_taken.png")
+                                       .string()));
       }
       heard.push_back(c.typed);
     }

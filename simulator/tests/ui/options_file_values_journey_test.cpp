@@ -329,8 +329,8 @@ TEST_F(OptionsFileValuesJourney, A57600TypedWithUseListOffIsTakenRunSavedAndRead
     std::string sentences;
     EXPECT_TRUE(test::WaitUntil(
         [&] {
-          sentences += n0183.ReadMasterUntil([](const std::string& s) { return !s.empty(); },
-                                             std::chrono::milliseconds(5));
+          sentences +=
+              n0183.ReadMasterUntil([](const std::string& s) { return !s.empty(); }, std::chrono::milliseconds(5));
           const size_t hdg = sentences.find("$HCHDG,");
           return hdg != std::string::npos && sentences.find("\r\n", hdg) != std::string::npos;
         },
@@ -371,8 +371,8 @@ TEST_F(OptionsFileValuesJourney, AnOffsetAPlotterWritesIsShownKeptByOKSavedAndSe
   ASSERT_GE(depthSource, 0) << "no depth message";
   // Command, PGN 128267, priority unchanged, one pair: field 3 (offset) 0.4 m as 400 mm, from the plotter at 30.
   const std::string command("\x01\x0B\xF5\x01\xF8\x01\x03\x90\x01", 9);
-  ASSERT_TRUE(n2k.WriteMaster(test::FrameGatewayBody(
-      test::GatewayBody93(3, 126208, static_cast<uint8_t>(depthSource), 30, 0, command))));
+  ASSERT_TRUE(n2k.WriteMaster(
+      test::FrameGatewayBody(test::GatewayBody93(3, 126208, static_cast<uint8_t>(depthSource), 30, 0, command))));
   const auto carriesTheNewOffset = [&](const std::string& bytes) {
     int n = 0;
     for (const std::string& b : test::ParseGatewayFrames(bytes).Bodies) n += IsDepthWithOffset(b, 400);

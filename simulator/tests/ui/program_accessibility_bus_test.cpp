@@ -43,7 +43,9 @@ namespace program_accessibility_bus_test {
 using json = nlohmann::json;
 using namespace std::chrono_literals;
 
-bool Executable(const char* path) { return access(path, X_OK) == 0; }
+bool Executable(const char* path) {
+  return access(path, X_OK) == 0;
+}
 
 // Waits until `ready` holds, up to `deadline`.
 bool Within(std::chrono::milliseconds deadline, const std::function<bool()>& ready) {
@@ -118,8 +120,12 @@ class TReaderDesktop {
 
  private:
   std::vector<std::string> BaseEnv() const {
-    return {"DISPLAY=" + FDisplay, "XDG_RUNTIME_DIR=" + FRuntime.string(), "HOME=" + FHome, "NO_AT_BRIDGE=0",
-            "GSETTINGS_BACKEND=memory", "QT_QPA_PLATFORM=xcb"};
+    return {"DISPLAY=" + FDisplay,
+            "XDG_RUNTIME_DIR=" + FRuntime.string(),
+            "HOME=" + FHome,
+            "NO_AT_BRIDGE=0",
+            "GSETTINGS_BACKEND=memory",
+            "QT_QPA_PLATFORM=xcb"};
   }
   test::ChildPeer FXvfb, FBus;
   std::filesystem::path FRuntime;
@@ -192,7 +198,8 @@ std::vector<std::string> NamelessFocusStops(const json& parts) {
 std::vector<std::string> Focused(const json& parts) {
   std::vector<std::string> focused;
   for (const json& p : parts)
-    if (Has(p, "focused")) focused.push_back(p["role"].get<std::string>() + " \"" + p["name"].get<std::string>() + "\"");
+    if (Has(p, "focused"))
+      focused.push_back(p["role"].get<std::string>() + " \"" + p["name"].get<std::string>() + "\"");
   return focused;
 }
 
@@ -266,8 +273,9 @@ class AccessibilityBus : public ::testing::Test {
     env.push_back("TW_GPS_ELEMENTS_SERVER=");
     ASSERT_TRUE(program.Start({FExe.string(), "-options", file.string()}, dir.Path().string(), env));
     const json ready = reader.AskUntilOk({{"cmd", "ready"}, {"pid", program.c.Pid}}, 60s);
-    ASSERT_TRUE(ready.value("ok", false)) << "the program is not on the accessibility bus: " << ready.dump()
-                                          << "\nit said:\n" << Said();
+    ASSERT_TRUE(ready.value("ok", false))
+        << "the program is not on the accessibility bus: " << ready.dump() << "\nit said:\n"
+        << Said();
   }
   std::string Said() {
     std::string text;
@@ -282,8 +290,8 @@ class AccessibilityBus : public ::testing::Test {
     return answer.value("parts", json::array());
   }
   bool Press(const std::string& window, const std::string& role, const std::string& name, bool menu = false) {
-    return reader.Did({{"cmd", "do"}, {"window", window}, {"role", role}, {"name", name}, {"action", "Press"},
-                       {"hidden", menu}});
+    return reader.Did(
+        {{"cmd", "do"}, {"window", window}, {"role", role}, {"name", name}, {"action", "Press"}, {"hidden", menu}});
   }
   // The events heard since the last look, waiting up to `wait` for one that matches.
   json Heard(const json& match, std::chrono::milliseconds wait) {
@@ -309,11 +317,12 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
   const uint16_t port = test::FreeUdpPort();
   // A damaged line: the settings box opens at start. Run, pressed over the bus, opens the NMEA 0183 port and the
   // UDP listener; the message console opens at start and records what arrives.
-  Launch("[FormOptions-Params]\r\nDualEngineSimulation=0\r\nRecordReceivedNMEA0183=1\r\n"
-         "OpenMessageConsoleAtStart=1\r\nNMEA0183Port=" +
-         nmea0183.SlavePath() + "\r\nSendHDG=maybe\r\n" +
-         "NetworkPorts=<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?><Ports><UDP><Listen Port=\"" +
-         std::to_string(port) + "\" NMEA0183=\"1\" NMEA2000=\"0\"/></UDP></Ports>\r\n");
+  Launch(
+      "[FormOptions-Params]\r\nDualEngineSimulation=0\r\nRecordReceivedNMEA0183=1\r\n"
+      "OpenMessageConsoleAtStart=1\r\nNMEA0183Port=" +
+      nmea0183.SlavePath() + "\r\nSendHDG=maybe\r\n" +
+      "NetworkPorts=<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?><Ports><UDP><Listen Port=\"" +
+      std::to_string(port) + "\" NMEA0183=\"1\" NMEA2000=\"0\"/></UDP></Ports>\r\n");
   if (HasFatalFailure()) return;
 
   // The windows, as the table of what each must read as.
@@ -325,8 +334,7 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
     std::function<void(const json& parts)> check;
     bool exact = false;
   } windows[] = {
-      {"the settings box",
-       [&] { return std::string("Tidewell"); },
+      {"the settings box", [&] { return std::string("Tidewell"); },
        [&](const json& parts) {
          const json& box = parts[0];
          EXPECT_EQ(box["role"], "alert") << box.dump();
@@ -346,12 +354,15 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
          EXPECT_TRUE(std::any_of(heard.begin(), heard.end(), [&](const json& e) {
            return e["type"] == "window:activate" && e["role"] == "alert" && e["description"] == message;
          })) << heard.dump();
-         EXPECT_TRUE(reader.Did({{"cmd", "do"}, {"window", "Tidewell"}, {"exact", true}, {"role", "push button"},
-                                 {"name", "OK"}, {"action", "Press"}}));
+         EXPECT_TRUE(reader.Did({{"cmd", "do"},
+                                 {"window", "Tidewell"},
+                                 {"exact", true},
+                                 {"role", "push button"},
+                                 {"name", "OK"},
+                                 {"action", "Press"}}));
        },
        true},
-      {"the main window",
-       [&] { return std::string("Tidewell ("); },
+      {"the main window", [&] { return std::string("Tidewell ("); },
        [&](const json& shown) {
          // The page selector: a list of page tabs named by their captions, the page shown selected.
          std::vector<std::string> tabs;
@@ -395,8 +406,11 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
          std::vector<std::string> captions = DropDownCaptions(parts);
          for (const char* caption : {"Port", "Baud rate", "Message termination"})
            EXPECT_TRUE(Contains(captions, caption)) << caption << " labels no drop-down: " << Listed(captions);
-         EXPECT_TRUE(reader.Did({{"cmd", "choose"}, {"window", "Options"}, {"name", "Message termination"},
-                                 {"item", "LF"}, {"how", "toggle"}}));
+         EXPECT_TRUE(reader.Did({{"cmd", "choose"},
+                                 {"window", "Options"},
+                                 {"name", "Message termination"},
+                                 {"item", "LF"},
+                                 {"how", "toggle"}}));
          // NMEA 2000: the same for its port; the devices table named; each PGN row's edits named after the row and
          // the column, the hint their description.
          Press("Options", "page tab", "NMEA2000");
@@ -428,8 +442,8 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
          while (last + 1 < rows.size() && rows[last + 1].Column == left) ++last;
          ASSERT_GE(last, 1u);
          ASSERT_LT(last + 1, rows.size()) << "one column only";
-         ASSERT_TRUE(reader.Did({{"cmd", "focus"}, {"window", "Options"}, {"role", "text"},
-                                 {"name", rows[last - 1].Edits.front()}}));
+         ASSERT_TRUE(reader.Did(
+             {{"cmd", "focus"}, {"window", "Options"}, {"role", "text"}, {"name", rows[last - 1].Edits.front()}}));
          std::vector<std::string> expected;
          for (size_t r = last - 1; r <= last + 1; ++r) {
            for (const std::string& edit : rows[r].Edits) {
@@ -437,7 +451,7 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
              if (edit == rows[r].Edits[1]) expected.push_back(rows[r].Name);  // the check box after the priority
            }
          }
-         expected.erase(expected.begin());  // where the focus starts
+         expected.erase(expected.begin());                                  // where the focus starts
          expected.resize(expected.size() - (rows[last + 1].Edits.size()));  // up to the first of the right column
          const json moved =
              reader.Ask({{"cmd", "keys"}, {"keysym", 0xff09}, {"count", expected.size()}})["focus"];  // Tab
@@ -456,11 +470,12 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
                << reached[i - 1] << " at " << a.dump() << ", then " << reached[i] << " at " << b.dump();
          }
          EXPECT_TRUE(Press("Options", "push button", "OK"));
-         EXPECT_TRUE(Within(10s, [&] { return !reader.Ask({{"cmd", "tree"}, {"window", "Options"}}).value("ok", false); }))
-             << "the options stay open";
+         EXPECT_TRUE(Within(10s, [&] {
+           return !reader.Ask({{"cmd", "tree"}, {"window", "Options"}}).value("ok", false);
+         })) << "the options stay open";
          // Run on: the sentences on the wire end as chosen, with a line feed alone.
-         const json run = reader.Ask({{"cmd", "do"}, {"window", "Tidewell ("}, {"role", "check box"}, {"name", "Run"},
-                                      {"action", "Toggle"}});
+         const json run = reader.Ask(
+             {{"cmd", "do"}, {"window", "Tidewell ("}, {"role", "check box"}, {"name", "Run"}, {"action", "Toggle"}});
          ASSERT_TRUE(run.value("ok", false)) << run.dump();
          const std::string wire = nmea0183.ReadMasterUntil(
              [](const std::string& got) { return std::count(got.begin(), got.end(), '\n') >= 3; }, 20s);
@@ -480,8 +495,8 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
            return table.value("ok", false) && table["rows"].size() >= 3;
          });
          ASSERT_GE(table["rows"].size(), 3u) << table.dump();
-         EXPECT_EQ(table["headings"], json({"Interface", "Time", "Source", "Dest.", "Pri.", "Message", "Description",
-                                            "Data"}));
+         EXPECT_EQ(table["headings"],
+                   json({"Interface", "Time", "Source", "Dest.", "Pri.", "Message", "Description", "Data"}));
          // Each sentence is a row, its cells the texts the grid shows.
          for (int i = 0; i < 3; ++i) {
            bool found = false;
@@ -491,10 +506,14 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
          }
          // Selected through the bus, then moved with "Next message" of the toolbar and with the Down key: the row
          // with the focus follows, and the reader is told of each row the focus moves to.
-         ASSERT_TRUE(reader.Did({{"cmd", "do"}, {"window", "Message console"}, {"role", "frame"},
-                                 {"name", "Message console"}, {"action", "SetFocus"}}));
+         ASSERT_TRUE(reader.Did({{"cmd", "do"},
+                                 {"window", "Message console"},
+                                 {"role", "frame"},
+                                 {"name", "Message console"},
+                                 {"action", "SetFocus"}}));
          Heard(json::object(), 0ms);
-         ASSERT_TRUE(reader.Did({{"cmd", "select_row"}, {"window", "Message console"}, {"name", "Messages"}, {"row", 0}}));
+         ASSERT_TRUE(
+             reader.Did({{"cmd", "select_row"}, {"window", "Message console"}, {"name", "Messages"}, {"row", 0}}));
          const auto focusedRow = [&](int row) {
            json t;
            const bool moved = Within(10s, [&] {
@@ -505,9 +524,10 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
            // Told: the focus went to that row's first cell (the same part of the bus as the table's).
            const json cell = t["row_parts"][row];
            const json told = Heard({{"type", "focus:"}, {"part", cell}}, 5s);
-           EXPECT_TRUE(std::any_of(told.begin(), told.end(), [&](const json& e) {
-             return e["type"] == "focus:" && e["part"] == cell && e["role"] == "table cell";
-           })) << "the reader is not told of row " << row << " (" << cell << "): " << told.dump();
+           EXPECT_TRUE(std::any_of(
+               told.begin(), told.end(),
+               [&](const json& e) { return e["type"] == "focus:" && e["part"] == cell && e["role"] == "table cell"; }))
+               << "the reader is not told of row " << row << " (" << cell << "): " << told.dump();
          };
          focusedRow(0);
          EXPECT_TRUE(Press("Message console", "push button", "Next message"));

@@ -48,8 +48,18 @@ std::string RunningOnUdp(uint16_t port, const std::string& header = "[FormOption
 }
 
 // The twelve options a start finds unusable ("maybe" where 0 or 1 belongs).
-const char* const kBadOptions[] = {"SendHDG", "SendRMC",  "SendVHW",  "SendRPM",           "SendMWVR",           "SendMWV",
-                                   "SendMWD", "SendGLL",  "SendGGA",  "RecordSentNMEA0183", "RecordSentNMEA2000", "RawCAN"};
+const char* const kBadOptions[] = {"SendHDG",
+                                   "SendRMC",
+                                   "SendVHW",
+                                   "SendRPM",
+                                   "SendMWVR",
+                                   "SendMWV",
+                                   "SendMWD",
+                                   "SendGLL",
+                                   "SendGGA",
+                                   "RecordSentNMEA0183",
+                                   "RecordSentNMEA2000",
+                                   "RawCAN"};
 
 // The real program, offscreen, started in `dir` with its user settings below it ("config") and the arguments given.
 class RealProgram {
@@ -104,7 +114,9 @@ class RealProgram {
 };
 
 // The user settings file of the program run in `dir` without an options file.
-fs::path UserKeyFile(const fs::path& dir) { return dir / "config/Morrow/Tidewell/registry.json"; }
+fs::path UserKeyFile(const fs::path& dir) {
+  return dir / "config/Morrow/Tidewell/registry.json";
+}
 
 }  // namespace program_saves_test
 
@@ -140,8 +152,7 @@ TEST(ProgramSaves, ACloseWritesTheSettingsFileOnce) {
     RealProgram program(dir.Path());
     ASSERT_TRUE(program.Start(optionsFile ? std::vector<std::string>{"-options", options.string()}
                                           : std::vector<std::string>{}));
-    ASSERT_TRUE(program.WaitFor([&] { return test::UdpPortHeld(port); }))
-        << program.Said;
+    ASSERT_TRUE(program.WaitFor([&] { return test::UdpPortHeld(port); })) << program.Said;
     test::FolderEvents events(watched.parent_path());
     ASSERT_TRUE(events.Watching());
     ASSERT_TRUE(program.Close()) << "still running 30 s after SIGTERM";
@@ -243,10 +254,11 @@ TEST_F(ProgramSavesInProcess, ACloseRequestWithTheOptionsWindowOpenWritesTheFile
   test::ProgramUnderTest program;
   program.Launch({"-options", options.string()}, true);
   std::optional<test::FolderEvents> events;
-  test::WhenReady signal([] { return test::ModalOnTop<TFormOptions>() != nullptr; }, [&] {
-    events.emplace(options.parent_path());
-    ::kill(::getpid(), SIGTERM);
-  });
+  test::WhenReady signal([] { return test::ModalOnTop<TFormOptions>() != nullptr; },
+                         [&] {
+                           events.emplace(options.parent_path());
+                           ::kill(::getpid(), SIGTERM);
+                         });
   EXPECT_EQ(program.Exec([&] { test::ChooseByKeys(program.Main(), "Tools", "Options ..."); }), 0);
   ASSERT_TRUE(signal.Done()) << "the options window did not open";
   program.Stop();

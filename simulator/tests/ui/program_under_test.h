@@ -23,9 +23,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,8 +36,8 @@
 #include "node/send_schedule.h"
 #include "simulator/ui/form_main.h"
 #include "simulator/ui/program.h"
-#include "testsupport/qt/accessible_text.h"
 #include "testsupport/loopback_udp.h"
+#include "testsupport/qt/accessible_text.h"
 #include "testsupport/qt/qt_app.h"
 #include "testsupport/qt/test_fonts.h"
 

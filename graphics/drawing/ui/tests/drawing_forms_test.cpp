@@ -97,7 +97,11 @@ TEST_F(DrawingForms, TextFormsReachTheMasterAndHandBackItsOutputs) {
       {"TRect", [&] { return g.DrawText(kInts, "t", true); }, kIntsF, false},
       {"Doubles", [&] { return g.DrawText(1.25, 2.5, 30.75, 40.5, "t"); }, kDoubles, false},
       {"integers", [&] { return g.DrawText(1, 2, 30, 40, "t"); }, kIntsF, false},
-      {"point", [&] { return g.DrawText(TPointF{5, 6}, "t", 0.f); }, TRectF{5, 6, 10005, 10006}, false},
+      {"point",
+       [&] {
+         return g.DrawText(TPointF{5, 6}, "t", 0.f);
+       },
+       TRectF{5, 6, 10005, 10006}, false},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.Name);
@@ -121,30 +125,72 @@ TEST_F(DrawingForms, MeasuringFormsReachTheMasterAndRoundItsResult) {
     std::vector<double> Result;
   };
   auto rect = [](const TRectF& r) { return std::vector<double>{r.Left, r.Top, r.Right, r.Bottom}; };
-  auto irect = [](const TRect& r) { return std::vector<double>{double(r.Left), double(r.Top), double(r.Right), double(r.Bottom)}; };
+  auto irect = [](const TRect& r) {
+    return std::vector<double>{double(r.Left), double(r.Top), double(r.Right), double(r.Bottom)};
+  };
   const float w = 10.6f, h = 20.4f;
   const std::vector<Row> rows = {
-      {"CalculateText TRectF", [&] { return rect(g.CalculateText("t", kDoubles)); }, kDoubles,
+      {"CalculateText TRectF",
+       [&] { return rect(g.CalculateText("t", kDoubles)); },
+       kDoubles,
        {1.25f, 2.5f, 1.25f + w, 2.5f + h}},
       {"CalculateText", [&] { return rect(g.CalculateText("t")); }, kWhole, {0, 0, w, h}},
       {"CalculateText TRect", [&] { return irect(g.CalculateText("t", kInts)); }, kIntsF, {1, 2, 12, 22}},
-      {"CalculateTextSize TRectF", [&] { const TSizeF s = g.CalculateTextSize("t", kDoubles); return std::vector<double>{s.cx, s.cy}; },
-       kDoubles, {w, h}},
-      {"CalculateTextSize", [&] { const TSizeF s = g.CalculateTextSize("t"); return std::vector<double>{s.cx, s.cy}; },
-       kWhole, {w, h}},
-      {"CalculateTextSize TRect", [&] { const TSize s = g.CalculateTextSize("t", kInts); return std::vector<double>{double(s.cx), double(s.cy)}; },
-       kIntsF, {11, 20}},
-      {"CalculateTextWidth TRectF", [&] { return std::vector<double>{g.CalculateTextWidth("t", kDoubles)}; }, kDoubles, {w}},
+      {"CalculateTextSize TRectF",
+       [&] {
+         const TSizeF s = g.CalculateTextSize("t", kDoubles);
+         return std::vector<double>{s.cx, s.cy};
+       },
+       kDoubles,
+       {w, h}},
+      {"CalculateTextSize",
+       [&] {
+         const TSizeF s = g.CalculateTextSize("t");
+         return std::vector<double>{s.cx, s.cy};
+       },
+       kWhole,
+       {w, h}},
+      {"CalculateTextSize TRect",
+       [&] {
+         const TSize s = g.CalculateTextSize("t", kInts);
+         return std::vector<double>{double(s.cx), double(s.cy)};
+       },
+       kIntsF,
+       {11, 20}},
+      {"CalculateTextWidth TRectF",
+       [&] { return std::vector<double>{g.CalculateTextWidth("t", kDoubles)}; },
+       kDoubles,
+       {w}},
       {"CalculateTextWidth", [&] { return std::vector<double>{g.CalculateTextWidth("t")}; }, kWhole, {w}},
-      {"CalculateTextWidth TRect", [&] { return std::vector<double>{double(g.CalculateTextWidth("t", kInts))}; }, kIntsF, {11}},
-      {"CalculateTextHeight TRectF", [&] { return std::vector<double>{g.CalculateTextHeight("t", kDoubles)}; }, kDoubles, {h}},
+      {"CalculateTextWidth TRect",
+       [&] { return std::vector<double>{double(g.CalculateTextWidth("t", kInts))}; },
+       kIntsF,
+       {11}},
+      {"CalculateTextHeight TRectF",
+       [&] { return std::vector<double>{g.CalculateTextHeight("t", kDoubles)}; },
+       kDoubles,
+       {h}},
       {"CalculateTextHeight", [&] { return std::vector<double>{g.CalculateTextHeight("t")}; }, kWhole, {h}},
-      {"CalculateTextHeight TRect", [&] { return std::vector<double>{double(g.CalculateTextHeight("t", kInts))}; }, kIntsF, {20}},
+      {"CalculateTextHeight TRect",
+       [&] { return std::vector<double>{double(g.CalculateTextHeight("t", kInts))}; },
+       kIntsF,
+       {20}},
       {"CalculateTextInt", [&] { return irect(g.CalculateTextInt("t")); }, kWhole, {0, 0, 11, 20}},
-      {"CalculateTextSizeInt", [&] { const TSize s = g.CalculateTextSizeInt("t"); return std::vector<double>{double(s.cx), double(s.cy)}; },
-       kWhole, {11, 20}},
-      {"CalculateTextWidthInt", [&] { return std::vector<double>{double(g.CalculateTextWidthInt("t"))}; }, kWhole, {11}},
-      {"CalculateTextHeightInt", [&] { return std::vector<double>{double(g.CalculateTextHeightInt("t"))}; }, kWhole, {20}},
+      {"CalculateTextSizeInt",
+       [&] {
+         const TSize s = g.CalculateTextSizeInt("t");
+         return std::vector<double>{double(s.cx), double(s.cy)};
+       },
+       kWhole,
+       {11, 20}},
+      {"CalculateTextWidthInt",
+       [&] { return std::vector<double>{double(g.CalculateTextWidthInt("t"))}; },
+       kWhole,
+       {11}},
+      {"CalculateTextHeightInt",
+       [&] { return std::vector<double>{double(g.CalculateTextHeightInt("t"))}; },
+       kWhole,
+       {20}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.Name);

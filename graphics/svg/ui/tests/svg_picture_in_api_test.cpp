@@ -12,9 +12,9 @@
 #include <string>
 
 #include "graphics/gdiplus/gdiplus_binding.h"
-#include "graphics/pictures/ui/tests/picture_ui_fixture.h"
 #include "graphics/graphics_init.h"
 #include "graphics/json/oziverav.h"
+#include "graphics/pictures/ui/tests/picture_ui_fixture.h"
 #include "graphics/svg/ui/svg_draw.h"
 #include "testsupport/qt/qt_app.h"
 
@@ -38,8 +38,8 @@ std::pair<int, int> RedSpan(const QImage& AImage, int y) {
 }
 
 std::string Svg(const std::string& AViewBox, const std::string& ABody) {
-  return R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox=")" +
-         AViewBox + "\">" + ABody + "</svg>";
+  return R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox=")" + AViewBox +
+         "\">" + ABody + "</svg>";
 }
 
 void Load(TVgBitmap& APicture, const std::string& ABytes) {
@@ -143,8 +143,9 @@ TEST_F(SvgPictureInApi, AnSvgImageInsideAPictureLandsOnItsElement) {
   // As large as the image's box or larger, so that it is fitted into the box (a smaller one keeps its size).
   const std::string inner = Svg("0 0 100 100", R"(<rect width="100" height="100" fill="red"/>)");
   std::istringstream innerBytes(inner);
-  const std::string outer = Svg("0 0 10 10", R"(<image x="5" y="5" width="5" height="5" xlink:href="data:image/svg+xml;base64,)" +
-                                                 ROziVerav::SaveStreamToBase64(innerBytes) + R"("/>)");
+  const std::string outer =
+      Svg("0 0 10 10", R"(<image x="5" y="5" width="5" height="5" xlink:href="data:image/svg+xml;base64,)" +
+                           ROziVerav::SaveStreamToBase64(innerBytes) + R"("/>)");
   TVgBitmap picture;
   Load(picture, outer);
   ASSERT_TRUE(picture.HasSVG());
