@@ -448,6 +448,14 @@ TEST_F(DoubleMatrix, BadlyScaledMatricesSolveAndInvert) {
   TDoubleMatrix tiny({1, 0, 0, 1e-300}, 2, 2);
   ASSERT_EQ(tiny.InvertInPlace(), TLinEquResult::leOk);
   EXPECT_EQ(tiny.GetItems(1, 1), 1 / 1e-300);
+  // Their determinants are plain numbers however the pivots' running product would overflow or underflow.
+  for (const std::vector<double>& d :
+       {std::vector<double>{1e200, 1e200, 1e-200, 1e-200}, std::vector<double>{1e-200, 1e-200, 1e200, 1e200}}) {
+    TDoubleMatrix m(4, 4);
+    for (int i = 0; i < 4; ++i) m.SetItems(i, i, d[i]);
+    EXPECT_NEAR(m.Determinant(), 1.0, 1e-15);
+    EXPECT_NE(m.Invert(), nullptr);
+  }
 }
 
 // A derived matrix class makes the function-style results of its own class.
