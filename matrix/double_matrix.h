@@ -260,6 +260,8 @@ class TDoubleMatrix : public TBaseMathPersistence {
   TCholeskyResult Cholesky(IMatrix& Chol) const;
   TQRResult QR(IMatrix& R) const;
   TQRResult QRFull(IMatrix& Q, IMatrix& R) const;
+  TQRResult SolveLeastSquares(IMatrix& x, const TDoubleMatrix& b) const;
+  TQRResult SolveLeastSquaresInPlace(IMatrix& x, const TDoubleMatrix& b);
 
  protected:
   void WriteProperties() override;

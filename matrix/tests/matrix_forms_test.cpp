@@ -193,9 +193,15 @@ TEST(MatrixForms, LinearSystemsAndDecompositionsWithMatrixAndInterfaceOutputs) {
   s = m->Clone();
   s->SolveLinEQInPlace(*rhs, 1);
   TOut x;
+  IMatrix ix;
   EXPECT_EQ(m->SolveLeastSquares(x, *rhs), TQRResult::qrOK);
+  EXPECT_EQ(m->SolveLeastSquares(ix, *rhs), TQRResult::qrOK);
+  EXPECT_TRUE(Same(*ix, *x));
   s = m->Clone();
   EXPECT_EQ(s->SolveLeastSquaresInPlace(x, *rhs), TQRResult::qrOK);
+  IMatrix decomposed = m->Clone();
+  EXPECT_EQ(decomposed->SolveLeastSquaresInPlace(ix, *rhs), TQRResult::qrOK);
+  EXPECT_TRUE(Same(*ix, *x) && Same(*decomposed, *s));
   s = m->Clone();
   EXPECT_EQ(s->InvertInPlace(), TLinEquResult::leOk);
   const TOut inverse = m->Invert();
@@ -255,6 +261,12 @@ TEST(MatrixForms, LinearSystemsAndDecompositionsWithMatrixAndInterfaceOutputs) {
   ichol = Spd();
   EXPECT_EQ(singular->Cholesky(ichol), TCholeskyResult::crNoPositiveDefinite);
   EXPECT_EQ(ichol, nullptr);
+  ix = Spd();
+  EXPECT_EQ(Make({1, 0, 2, 0, 3, 0}, 2, 3)->SolveLeastSquares(ix, *rhs), TQRResult::qrSingular);
+  EXPECT_EQ(ix, nullptr);
+  ix = Spd();
+  EXPECT_EQ(Make({1, 0, 2, 0, 3, 0}, 2, 3)->SolveLeastSquaresInPlace(ix, *rhs), TQRResult::qrSingular);
+  EXPECT_EQ(ix, nullptr);
 }
 
 TEST(MatrixForms, Copying) {
