@@ -303,7 +303,8 @@ TEST_F(DoubleMatrix, ProductsAgreeWithReferenceBlas) {
 
   TDoubleMatrix a(3, 2), b(2, 3), empty;
   empty.Clear();
-  EXPECT_EQ(ErrorOf([&] { a.Mult(a); }), "Dimension error");
+  // A mismatch stops in the product kernel's precondition; MultInPlace checks it itself.
+  EXPECT_EQ(ErrorOf<EMatrixAssertionFailed>([&] { a.Mult(a); }), "Dimension error");
   EXPECT_EQ(ErrorOf([&] { empty.Mult(a); }), "No data assigned");
   EXPECT_EQ(ErrorOf([&] { a.Mult(empty); }), "No data assigned");
   EXPECT_EQ(ErrorOf([&] { a.MultInPlace(a); }), "Dimension error");

@@ -237,7 +237,9 @@ bool RunNumpyScript(const std::string& python, const char* script, const std::st
   test::TempDir dir;
   const auto scriptFile = dir.Write("script.py", script);
   const auto inputFile = dir.Write("input.txt", input);
-  const std::string cmd = python + " '" + scriptFile.string() + "' < '" + inputFile.string() + "'";
+  // One thread for NumPy's BLAS: on a busy machine its spinning worker threads cost seconds.
+  const std::string cmd = "OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1 " + python + " '" + scriptFile.string() + "' < '" +
+                          inputFile.string() + "'";
   FILE* pipe = popen(cmd.c_str(), "r");
   if (pipe == nullptr) return false;
   output.clear();
