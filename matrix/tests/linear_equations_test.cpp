@@ -16,9 +16,9 @@
 
 #include "matrix/matrix_errors.h"
 #include "matrix/tests/matrix_oracle.h"
+#include "matrix/tests/numpy_script.h"
 #include "testsupport/peer_skip.h"
 #include "testsupport/python_peer.h"
-#include "testsupport/temp_dir.h"
 
 namespace tidewell {
 namespace {
@@ -232,31 +232,6 @@ TEST(LUScaledSystems, SingularExactlyWhereLapacksEquilibratedConditionSaysSo) {
   }
 }
 
-// Runs a NumPy script over input given on its standard input; its standard output goes to output.
-bool RunNumpyScript(const std::string& python, const char* script, const std::string& input, std::string& output) {
-  test::TempDir dir;
-  const auto scriptFile = dir.Write("script.py", script);
-  const auto inputFile = dir.Write("input.txt", input);
-  // One thread for NumPy's BLAS: on a busy machine its spinning worker threads cost seconds.
-  const std::string cmd = "OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1 " + python + " '" + scriptFile.string() + "' < '" +
-                          inputFile.string() + "'";
-  FILE* pipe = popen(cmd.c_str(), "r");
-  if (pipe == nullptr) return false;
-  output.clear();
-  char buf[4096];
-  while (std::size_t got = std::fread(buf, 1, sizeof buf, pipe)) output.append(buf, got);
-  return pclose(pipe) == 0;
-}
-
-// Reads the numbers of one line with strtod, which takes NumPy's "inf" and "nan" too.
-std::vector<double> NumpyNumbers(const std::string& line) {
-  std::istringstream items(line);
-  std::vector<double> numbers;
-  std::string token;
-  while (items >> token) numbers.push_back(std::strtod(token.c_str(), nullptr));
-  return numbers;
-}
-
 // NumPy on the systems of the band between clearly solvable and clearly singular: for each, the condition number
 // (1-norm, from NumPy's inverse) of the matrix with every row's and then every column's largest magnitude brought
 // into [0.5, 1) by a power of two, and NumPy's solution of the system; one line per system.
@@ -345,14 +320,14 @@ TEST(LUSingularity, OneVerdictForTheDecompositionTheInversionAndTheSolverAsNumpy
     input << '\n';
   }
   std::string output;
-  ASSERT_TRUE(RunNumpyScript(python, kNumpyConditionScript, input.str(), output)) << "the NumPy script failed";
+  ASSERT_TRUE(test::RunNumpyScript(python, kNumpyConditionScript, input.str(), output)) << "the NumPy script failed";
   std::istringstream lines(output);
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     const int n = c.a.width;
     std::string line;
     ASSERT_TRUE(std::getline(lines, line));
-    const std::vector<double> numbers = NumpyNumbers(line);
+    const std::vector<double> numbers = test::NumpyNumbers(line);
     ASSERT_EQ(numbers.size(), static_cast<std::size_t>(n) + 1);
     const double kappa = numbers[0];
     const std::vector<double> numpyX(numbers.begin() + 1, numbers.end());
@@ -493,12 +468,12 @@ for line in sys.stdin:
     print(repr(float(np.linalg.det(np.array(v[1:]).reshape(n, n)))))
 )";
   std::string output;
-  ASSERT_TRUE(RunNumpyScript(python, script, input.str(), output)) << "the NumPy script failed";
+  ASSERT_TRUE(test::RunNumpyScript(python, script, input.str(), output)) << "the NumPy script failed";
   std::istringstream lines(output);
   for (const TTestMatrix& m : cases) {
     std::string line;
     ASSERT_TRUE(std::getline(lines, line));
-    const double want = NumpyNumbers(line).at(0);
+    const double want = test::NumpyNumbers(line).at(0);
     const double got = LUDeterminant(m.Start(), m.LineWidth(), m.width, {});
     ASSERT_TRUE(std::isfinite(want)) << line;
     // NumPy's exponential of a sum of logarithms keeps about 13 digits.
