@@ -459,6 +459,31 @@ TEST_F(DoubleMatrix, BadlyScaledMatricesSolveAndInvert) {
   }
 }
 
+// Near the threshold of singularity the matrix type gives one verdict: a matrix whose system solves also
+// inverts, and one that is refused is refused by both (Hilbert and Vandermonde matrices of orders around it).
+TEST_F(DoubleMatrix, SolvingAndInvertingAgreeNearSingularity) {
+  for (int n = 9; n <= 14; ++n) {
+    TDoubleMatrix hilbert(n, n), vandermonde(n, n);
+    for (int y = 0; y < n; ++y)
+      for (int x = 0; x < n; ++x) {
+        hilbert.SetItems(x, y, 1.0 / (x + y + 1));
+        vandermonde.SetItems(x, y, std::pow(y + 1.0, n - 1 - x));
+      }
+    for (TDoubleMatrix* m : {&hilbert, &vandermonde}) {
+      SCOPED_TRACE((m == &hilbert ? "Hilbert " : "Vandermonde ") + std::to_string(n));
+      bool solves = true;
+      try {
+        m->SolveLinEQ(TDoubleMatrix(1, n, 1.0), 1);
+      } catch (const ELinEQSingularException&) {
+        solves = false;
+      }
+      std::unique_ptr<TDoubleMatrix> inverse;
+      EXPECT_EQ(m->Invert(inverse) == TLinEquResult::leOk, solves);
+      EXPECT_EQ(m->Determinant() != 0, true);  // the determinant is asked for its value all the same
+    }
+  }
+}
+
 // A derived matrix class makes the function-style results of its own class.
 class TTaggedMatrix : public TDoubleMatrix {
  public:
