@@ -289,11 +289,13 @@ TEST(LUSingularity, OneVerdictForTheDecompositionTheInversionAndTheSolverAsNumpy
   for (int n = 9; n <= 13; ++n) add("Hilbert(" + std::to_string(n) + ")", test::Hilbert(n));
   for (int n = 10; n <= 14; ++n) add("Vandermonde(" + std::to_string(n) + ")", Vandermonde(n));
   add("10 x 10 of condition 1.9e15", test::ConditionedMatrix(10, 1.9e15, rng));
-  const int orders[] = {2, 3, 4, 6, 10, 16, 25, 40};
+  // Orders on both sides of the block size of the factorisation (48), whose Schur updates go through the blocked
+  // product beyond it.
+  const int orders[] = {2, 3, 4, 6, 10, 16, 25, 40, 60, 100};
   std::uniform_real_distribution<double> decades(12, 18);
   std::uniform_int_distribution<int> scaleDecade(-60, 60);
   for (int i = 0; i < 400; ++i) {
-    const int n = orders[i % 8];
+    const int n = orders[i % 10];
     const double condition = std::pow(10.0, decades(rng));
     TTestMatrix a = test::ConditionedMatrix(n, condition, rng);
     if (i % 3 == 0) {
