@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <tuple>
 
 #include "graphics/controls/gdip_button.h"
 #include "graphics/controls/ui/gdip_button_paint.h"
+#include "graphics/json/vg_persistence.h"
 #include "graphics/markup/ui/gdip_html.h"
 #include "graphics/pictures/ui/gdip_picture.h"
+#include "graphics/pictures/ui/html_picture.h"
 #include "graphics/pictures/ui/tests/picture_ui_fixture.h"
 
 namespace tidewell {
@@ -34,6 +37,65 @@ class ContainerPicture : public tidewell::test::PictureUiTest {
   }
   std::unique_ptr<TGDIPPictureContainer> box_;
 };
+
+// The root object whose published methods the containers' events are bound to by name.
+class ContainerRoot : public TComponent {
+  TW_VG_CLASS()
+ public:
+  int Changes = 0;
+  void BoxChanged(TObject*) { ++Changes; }
+};
+
+// Binds the process-wide root object for one test.
+struct ScopedRootObject {
+  explicit ScopedRootObject(TObject* ARoot) : Saved(TVgPersistence::RootObject()) {
+    TVgPersistence::SetRootObject(ARoot);
+  }
+  ~ScopedRootObject() { TVgPersistence::SetRootObject(Saved); }
+  TObject* Saved;
+};
+
+// Both containers' JSON holds their named pictures: read into a new container, each picture is found by name
+// with its size. The markup's container keeps its change event, bound by name to the root's method.
+TEST_F(ContainerPicture, PicturesGoThroughJSONAndBack) {
+  const std::string gdipJson = box_->ToJSON();
+  TGDIPPictureContainer gdipBack;
+  gdipBack.FromJSON(gdipJson);
+  EXPECT_EQ(gdipBack.Items()->Count(), 2) << gdipJson;
+  for (const auto& [name, w, h] : {std::tuple{"logo", 12, 10}, std::tuple{"MARK", 8, 8}}) {
+    SCOPED_TRACE(name);
+    TVgGDIPPicture* p = gdipBack.FindPicture(name);
+    ASSERT_NE(p, nullptr) << gdipJson;
+    EXPECT_EQ(p->Width(), w);
+    EXPECT_EQ(p->Height(), h);
+  }
+
+  RegisterVgClass<ContainerRoot>("TContainerPictureRoot", "TComponent")
+      .Method("BoxChanged", &ContainerRoot::BoxChanged);
+  ContainerRoot root;
+  ScopedRootObject bound(&root);
+  TPictureContainer markup;
+  for (const auto& [name, w, h] : {std::tuple{"Chart", 20, 6}, std::tuple{"Buoy", 5, 9}}) {
+    auto* item = markup.Items()->Add();
+    item->SetName(name);
+    std::istringstream in(SolidPng(w, h, QColor(0, 128, 0)));
+    item->Picture()->LoadFromStream(in);
+  }
+  markup.OnChangeEvent = TVgMethod{root.ClassType()->FindMethod("BoxChanged"), &root, {}};
+  const std::string markupJson = markup.ToJSON();
+  TPictureContainer markupBack;
+  markupBack.FromJSON(markupJson);
+  EXPECT_EQ(markupBack.Items()->Count(), 2) << markupJson;
+  for (const auto& [name, w, h] : {std::tuple{"chart", 20, 6}, std::tuple{"BUOY", 5, 9}}) {
+    SCOPED_TRACE(name);
+    TGraphic* p = markupBack.FindPicture(name);
+    ASSERT_NE(p, nullptr) << markupJson;
+    EXPECT_EQ(p->Width(), w);
+    EXPECT_EQ(p->Height(), h);
+  }
+  markupBack.Changed();
+  EXPECT_EQ(root.Changes, 1) << markupJson;
+}
 
 TEST_F(ContainerPicture, TheContainerAnswersByNameWithoutRegardToCase) {
   IGDIPPictureContainer& source = *box_;
