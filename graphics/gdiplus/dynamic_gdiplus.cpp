@@ -1441,7 +1441,9 @@ TGPGraphics::TGPGraphics(HDC hdc, void* hdevice) {
 TGPGraphics::TGPGraphics(HWND hwnd, bool icm) {
   lastResult = CallBound(icm ? GdipCreateFromHWNDICM : GdipCreateFromHWND, hwnd, &nativeGraphics);
 }
-TGPGraphics* TGPGraphics::FromHDC(HDC hdc) { return new TGPGraphics(hdc, 0, 0); }
+TGPGraphics* TGPGraphics::FromHDC(HDC hdc) {
+  return new TGPGraphics(hdc, 0, 0);
+}
 TGPGraphics* TGPGraphics::FromHDC(HDC hdc, void* hdevice) { return new TGPGraphics(hdc, hdevice); }
 TGPGraphics* TGPGraphics::FromHWND(HWND hwnd, bool icm) { return new TGPGraphics(hwnd, icm); }
 TGPGraphics* TGPGraphics::FromImage(TGPImage* image) { return new TGPGraphics(image); }
@@ -2088,8 +2090,7 @@ Status TGPGraphicsPath::AddString(const std::string& string_, TGPFontFamily* fam
   return AddString(string_, kWholeText, family, style, emSize, layoutRect, format);
 }
 Status TGPGraphicsPath::AddString(const std::string& string_, std::int32_t length, TGPFontFamily* family,
-                                  std::int32_t style, Single emSize, const TGPPointF& origin,
-                                  TGPStringFormat* format) {
+                                  std::int32_t style, Single emSize, const TGPPointF& origin, TGPStringFormat* format) {
   return AddString(string_, length, family, style, emSize, TGPRectF{origin.X, origin.Y, 0, 0}, format);
 }
 Status TGPGraphicsPath::AddString(const std::string& string_, std::int32_t length, TGPFontFamily* family,

@@ -1017,8 +1017,8 @@ class TGPGraphics : public TGPWrapper {
                                 std::span<TGPRegion* const> regions);
   // The same over the first `length` UTF-16 units of the text (-1: the whole text; a length beyond the text is
   // cut to it): the ranges are placed as that prefix is laid out alone, and one reaching past it is refused.
-  Status MeasureCharacterRanges(const std::string& text, std::int32_t length, TGPFont* font,
-                                const TGPRectF& layoutRect, TGPStringFormat* stringFormat, std::int32_t regionCount,
+  Status MeasureCharacterRanges(const std::string& text, std::int32_t length, TGPFont* font, const TGPRectF& layoutRect,
+                                TGPStringFormat* stringFormat, std::int32_t regionCount,
                                 std::span<TGPRegion* const> regions);
   // An empty text passes length 0 and a one-unit buffer.
   Status DrawString(const std::string& text, TGPFont* font, const TGPRectF& layoutRect, TGPStringFormat* stringFormat,

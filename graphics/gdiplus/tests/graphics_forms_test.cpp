@@ -215,9 +215,9 @@ TEST_F(GraphicsForms, LengthAndCountFormsStandForTheirMasters) {
     return points;
   };
   auto samePoints = [](const std::vector<TGPPointF>& a, const std::vector<TGPPointF>& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const TGPPointF& p, const TGPPointF& q) {
-             return p.X == q.X && p.Y == q.Y;
-           });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](const TGPPointF& p, const TGPPointF& q) { return p.X == q.X && p.Y == q.Y; });
   };
   const std::string text = "Quay seven";
   const std::vector<TGPPointF> wholeText = outline([&](TGPGraphicsPath& p) {
@@ -228,16 +228,20 @@ TEST_F(GraphicsForms, LengthAndCountFormsStandForTheirMasters) {
     std::function<Status(TGPGraphicsPath&, const std::string&, std::int32_t)> Add;
   };
   const Place places[] = {
-      {"origin", [&](TGPGraphicsPath& p, const std::string& t, std::int32_t n) {
+      {"origin",
+       [&](TGPGraphicsPath& p, const std::string& t, std::int32_t n) {
          return p.AddString(t, n, family, FontStyle::Regular, 20, TGPPointF{2, 3}, nullptr);
        }},
-      {"rectangle", [&](TGPGraphicsPath& p, const std::string& t, std::int32_t n) {
+      {"rectangle",
+       [&](TGPGraphicsPath& p, const std::string& t, std::int32_t n) {
          return p.AddString(t, n, family, FontStyle::Regular, 20, TGPRectF{2, 3, 300, 40}, nullptr);
        }},
-      {"integer origin", [&](TGPGraphicsPath& p, const std::string& t, std::int32_t n) {
+      {"integer origin",
+       [&](TGPGraphicsPath& p, const std::string& t, std::int32_t n) {
          return p.AddString(t, n, family, FontStyle::Regular, 20, TGPPoint{2, 3}, nullptr);
        }},
-      {"integer rectangle", [&](TGPGraphicsPath& p, const std::string& t, std::int32_t n) {
+      {"integer rectangle",
+       [&](TGPGraphicsPath& p, const std::string& t, std::int32_t n) {
          return p.AddString(t, n, family, FontStyle::Regular, 20, TGPRect{2, 3, 300, 40}, nullptr);
        }},
   };
