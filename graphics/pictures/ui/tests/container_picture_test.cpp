@@ -5,6 +5,8 @@
 
 #include <sstream>
 #include <tuple>
+#include <type_traits>
+#include <vector>
 
 #include "graphics/controls/gdip_button.h"
 #include "graphics/controls/ui/gdip_button_paint.h"
@@ -58,43 +60,38 @@ struct ScopedRootObject {
 // Both containers' JSON holds their named pictures: read into a new container, each picture is found by name
 // with its size. The markup's container keeps its change event, bound by name to the root's method.
 TEST_F(ContainerPicture, PicturesGoThroughJSONAndBack) {
-  const std::string gdipJson = box_->ToJSON();
-  TGDIPPictureContainer gdipBack;
-  gdipBack.FromJSON(gdipJson);
-  EXPECT_EQ(gdipBack.Items()->Count(), 2) << gdipJson;
-  for (const auto& [name, w, h] : {std::tuple{"logo", 12, 10}, std::tuple{"MARK", 8, 8}}) {
-    SCOPED_TRACE(name);
-    TVgGDIPPicture* p = gdipBack.FindPicture(name);
-    ASSERT_NE(p, nullptr) << gdipJson;
-    EXPECT_EQ(p->Width(), w);
-    EXPECT_EQ(p->Height(), h);
-  }
+  using Sizes = std::vector<std::tuple<const char*, int, int>>;
+  // A container of the same class read from the JSON of `box`, which holds pictures of these names and sizes.
+  auto expectBack = [](auto& box, const Sizes& pictures) {
+    const std::string json = box.ToJSON();
+    std::remove_reference_t<decltype(box)> back;
+    back.FromJSON(json);
+    EXPECT_EQ(back.Items()->Count(), static_cast<int>(pictures.size())) << json;
+    for (const auto& [name, w, h] : pictures) {
+      SCOPED_TRACE(name);
+      const auto* p = back.FindPicture(name);
+      ASSERT_NE(p, nullptr) << json;
+      EXPECT_EQ(p->Width(), w);
+      EXPECT_EQ(p->Height(), h);
+    }
+    if constexpr (requires { back.Changed(); }) back.Changed();  // the markup's container tells of a change
+  };
+  expectBack(*box_, Sizes{{"logo", 12, 10}, {"MARK", 8, 8}});
 
   RegisterVgClass<ContainerRoot>("TContainerPictureRoot", "TComponent")
       .Method("BoxChanged", &ContainerRoot::BoxChanged);
   ContainerRoot root;
   ScopedRootObject bound(&root);
   TPictureContainer markup;
-  for (const auto& [name, w, h] : {std::tuple{"Chart", 20, 6}, std::tuple{"Buoy", 5, 9}}) {
+  for (const auto& [name, w, h] : Sizes{{"Chart", 20, 6}, {"Buoy", 5, 9}}) {
     auto* item = markup.Items()->Add();
     item->SetName(name);
     std::istringstream in(SolidPng(w, h, QColor(0, 128, 0)));
     item->Picture()->LoadFromStream(in);
   }
   markup.OnChangeEvent = TVgMethod{root.ClassType()->FindMethod("BoxChanged"), &root, {}};
-  const std::string markupJson = markup.ToJSON();
-  TPictureContainer markupBack;
-  markupBack.FromJSON(markupJson);
-  EXPECT_EQ(markupBack.Items()->Count(), 2) << markupJson;
-  for (const auto& [name, w, h] : {std::tuple{"chart", 20, 6}, std::tuple{"BUOY", 5, 9}}) {
-    SCOPED_TRACE(name);
-    TGraphic* p = markupBack.FindPicture(name);
-    ASSERT_NE(p, nullptr) << markupJson;
-    EXPECT_EQ(p->Width(), w);
-    EXPECT_EQ(p->Height(), h);
-  }
-  markupBack.Changed();
-  EXPECT_EQ(root.Changes, 1) << markupJson;
+  expectBack(markup, Sizes{{"chart", 20, 6}, {"BUOY", 5, 9}});
+  EXPECT_EQ(root.Changes, 1) << "the change event read back calls the root's method";
 }
 
 TEST_F(ContainerPicture, TheContainerAnswersByNameWithoutRegardToCase) {
