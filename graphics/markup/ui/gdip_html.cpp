@@ -418,7 +418,7 @@ class TRenderer {
         };
       }
     }
-    if (st.Anchor && measuring) {
+    if (st.Anchor) {
       const int px = a_.XPos - box.Left;
       if (px > d && px < d + w && a_.YPos > box.Top && a_.YPos < box.Top + h) {
         hits.ImageHit = true;
@@ -477,8 +477,11 @@ class TRenderer {
       const int left = AlignLineLeft(st.Sw, lineLeft, lineRight, line.Width);
       const CanvasRect box{left, top, lineRight, top + line.Height + line.SupOffset + line.SubOffset};
       if (!a_.CheckHeight) {
-        // The second pass starts from the same switches and fonts as the first.
+        // The second pass starts from the same switches and fonts as the first; the image the first found
+        // under the test point is the one whose ALT picture it shows.
+        const int underPoint = st.ImageUnderPoint;
         st = before;
+        st.ImageUnderPoint = underPoint;
         std::string markup = line.Markup;
         const TPassHits hits = Line(markup, line, box, a_.CheckAnchor, st);
         const int baseBottom = box.Bottom - line.BaseOffset;

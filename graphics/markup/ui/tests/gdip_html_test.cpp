@@ -5,6 +5,7 @@
 #include "graphics/controls/ui/vg_image_list.h"
 #include "graphics/gdiplus/tests/gp_fixture.h"
 #include "graphics/graphics_init.h"
+#include "graphics/markup/html_markup.h"
 #include "graphics/markup/ui/gdip_html.h"
 
 namespace tidewell {
@@ -39,8 +40,11 @@ class TBlock : public TPersistent, public IGDIPFillPicture {
 struct Container : IGDIPPictureContainer {
   TBlock Pic{20, 10, 0xFF00FF00};
   TBlock Tall{20, 40, 0xFF0000FF};
+  TBlock Over{20, 10, 0xFFFF0000};
+  // Names are found whatever their letter case, as the picture container finds them.
   IGDIPFillPicture* FindPicture(const std::string& name) override {
-    return name == "pic" ? &Pic : name == "tall" ? &Tall : nullptr;
+    const std::string n = MarkupUpper(name);
+    return n == "PIC" ? &Pic : n == "TALL" ? &Tall : n == "OVER" ? &Over : nullptr;
   }
 };
 
@@ -219,6 +223,28 @@ TEST_F(Html, AnchorTextIsHitOnlyInsideItsLinesBand) {
     const std::string text = std::string("<img src=\"tall\"") + c.align + "><a href=\"T\">link</a>";
     EXPECT_EQ(Draw(text), c.hit) << "whether the anchor is hit " << c.what << " (y " << c.y << ")";
   }
+}
+
+// The picture of an anchor under the test point is hit while it is drawn too, and shows its ALT picture.
+TEST_F(Html, AnAnchorPictureUnderThePointShowsItsAltPicture) {
+  Container c;
+  args_.PictureContainer = &c;
+  const std::string text = "go <a href=\"Target\"><img src=\"pic\" alt=\"over\"></a>";
+  args_.XPos = 1 + W("go ") + 5;
+  args_.YPos = 5;
+  res_.AnchorVal = "keep";
+  EXPECT_TRUE(Draw(text));
+  EXPECT_EQ(res_.AnchorVal, "Target");
+  EXPECT_TRUE(c.Pic.Drawn.empty());
+  ASSERT_EQ(c.Over.Drawn.size(), 1u);
+  EXPECT_NEAR(c.Over.Drawn[0].X, 1 + W("go "), 1);
+  // Elsewhere the picture itself.
+  args_.XPos = 250;
+  res_.AnchorVal = "keep";
+  EXPECT_FALSE(Draw(text));
+  EXPECT_EQ(res_.AnchorVal, "keep");
+  EXPECT_EQ(c.Pic.Drawn.size(), 1u);
+  EXPECT_EQ(c.Over.Drawn.size(), 1u);
 }
 
 TEST_F(Html, FocusedAnchorGivesItsTargetWhenDrawn) {
