@@ -235,10 +235,14 @@ class TRenderer {
               if (pic->PixelWidth() > 12) pen += pic->PixelWidth() - 12;
             }
           } else {
-            // The "Symbol" bullets, drawn in the current font: a middle dot on odd levels, "o" on even ones.
+            // In the "Symbol" font: its character "\u00B7" is a round bullet (the character that bullet
+            // has in Unicode is drawn, so a Unicode font of that name shows it too) on odd levels, "o" on
+            // even ones.
             CanvasFont f = st.Font;
+            f.Name = "Symbol";
+            f.Style = 0;
             f.Color = bullet;
-            DrawRun(st.Sw.ListLevel % 2 == 1 ? "\u00B7" : "o", pen, box.Top, clNone, f);
+            DrawRun(st.Sw.ListLevel % 2 == 1 ? "\u2022" : "o", pen, box.Top, clNone, f);
           }
         }
         pen += u;

@@ -303,6 +303,25 @@ TEST_F(Html, ColoursRulesBulletsAndPictures) {
   EXPECT_FLOAT_EQ(c.Pic.Drawn.back().Width, 40);
 }
 
+// An item without a type gets the "Symbol" font's bullet on odd levels (a round dot, not a middle dot) and "o"
+// on even ones, one indent unit further in.
+TEST_F(Html, ListItemsWithoutATypeGetSymbolBullets) {
+  Draw("<UL><LI>a</LI><UL><LI>b</LI></UL></UL>");
+  Keep("html_symbol_bullets");
+  const int gh = GH();
+  auto ink = [this](int x0, int y0, int gh) {
+    int n = 0;
+    for (int y = y0; y < y0 + gh; ++y)
+      for (int x = x0; x < x0 + 12; ++x) n += GetRed(Pixel(x, y)) < 100;
+    return n;
+  };
+  // Lines: "<UL>" alone, the first item, "<UL>" alone, the second item.
+  const int first = ink(1, gh, gh), second = ink(1 + 12, 3 * gh, gh);
+  EXPECT_GE(first, 9) << "a bullet, not a middle dot";
+  EXPECT_GT(second, first) << "an o";
+  EXPECT_EQ(ink(1, 3 * gh, gh), 0) << "nothing where the first level's bullet was";
+}
+
 TEST_F(Html, PlainWordsInOneFontAreDrawnTogetherAndTheRestWhereMeasured) {
   // Ink columns of the first line: where something darker than mid-grey was drawn.
   auto inkColumns = [this] {
