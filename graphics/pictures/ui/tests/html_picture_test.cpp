@@ -194,6 +194,12 @@ TEST_F(HtmlPictures, AssignCopiesAndDrawStretches) {
   EXPECT_EQ(out.pixel(5, 5), qRgb(255, 0, 0));
   EXPECT_EQ(qAlpha(out.pixel(0, 0)), 0);
 
+  // A picture assigned to itself stays as it was.
+  copy.Assign(copy);
+  EXPECT_FALSE(copy.Empty());
+  EXPECT_EQ(copy.Width(), 2);
+  EXPECT_EQ(copy.Data(), src.Data());
+
   copy.AssignNil();
   EXPECT_TRUE(copy.Empty());
 }
