@@ -63,6 +63,9 @@ class TGPMatrix : public TGPWrapper {
   bool IsEqual(TGPMatrix* matrix);
 
  protected:
+  explicit TGPMatrix(GpMatrix* handle) : nativeMatrix(handle) {}
+  // Stores the handle without touching the status.
+  void SetNativeHandle(GpMatrix* handle) { nativeMatrix = handle; }
   GpMatrix* nativeMatrix = nullptr;
   friend class TGPGraphics;
   friend class TGPGradientBrush;
@@ -88,6 +91,8 @@ class TGPBrush : public TGPWrapper {
   TGPBrush(GpBrush* handle, Status status) : nativeBrush(handle) { lastResult = status; }
   struct Empty {};
   explicit TGPBrush(Empty) {}  // an empty object of a brush kind: null handle, Ok
+  // Stores the handle without touching the status.
+  void SetNativeHandle(GpBrush* handle) { nativeBrush = handle; }
   GpBrush* nativeBrush = nullptr;
   friend class TGPGraphics;
   friend class TGPPen;
@@ -284,6 +289,8 @@ class TGPCustomLineCap : public TGPWrapper {
   Single GetWidthScale();
 
  protected:
+  TGPCustomLineCap(GpCustomLineCap* handle, Status status) : nativeCap(handle) { lastResult = status; }
+  void SetNativeHandle(GpCustomLineCap* handle) { nativeCap = handle; }
   GpCustomLineCap* nativeCap = nullptr;
   friend class TGPPen;
 };
@@ -349,6 +356,7 @@ class TGPPen : public TGPWrapper {
 
  protected:
   TGPPen(GpPen* handle, Status status) : nativePen(handle) { lastResult = status; }
+  void SetNativeHandle(GpPen* handle) { nativePen = handle; }
   GpPen* nativePen = nullptr;
   friend class TGPGraphics;
   friend class TGPGraphicsPath;
@@ -526,6 +534,7 @@ class TGPGraphicsPath : public TGPWrapper {
   Status AddStringI(const std::string& string_, std::int32_t length, TGPFontFamily* family, std::int32_t style,
                     Single emSize, const TGPRect& layoutRect, TGPStringFormat* format);
   explicit TGPGraphicsPath(GpPath* handle) : nativePath(handle) {}
+  void SetNativeHandle(GpPath* handle) { nativePath = handle; }
   GpPath* nativePath = nullptr;
   friend class TGPGraphics;
   friend class TGPPathGradientBrush;
@@ -626,6 +635,7 @@ class TGPRegion : public TGPWrapper {
 
  protected:
   TGPRegion(GpRegion* handle, Status status) : nativeRegion(handle) { lastResult = status; }
+  void SetNativeHandle(GpRegion* handle) { nativeRegion = handle; }
   Status Combine(const TGPRectF& rect, CombineMode mode);
   Status Combine(TGPGraphicsPath* path, CombineMode mode);
   Status Combine(TGPRegion* region, CombineMode mode);
@@ -715,6 +725,7 @@ class TGPFont : public TGPWrapper {
 
  protected:
   TGPFont(GpFont* handle, Status status) : nativeFont(handle) { lastResult = status; }
+  void SetNativeHandle(GpFont* handle) { nativeFont = handle; }
   GpFont* nativeFont = nullptr;
   friend class TGPGraphics;
 };
@@ -841,6 +852,7 @@ class TGPImage : public TGPWrapper {
  protected:
   TGPImage() = default;
   TGPImage(GpImage* handle, Status status) : nativeImage(handle) { lastResult = status; }
+  void SetNativeHandle(GpImage* handle) { nativeImage = handle; }
   // A value read from the image: starts as `value`, the layer writes it, the status is recorded.
   template <class T, class Get>
   T ValueOf(Get get, T value) {
@@ -951,6 +963,7 @@ class TGPImageAttributes : public TGPWrapper {
 
  protected:
   TGPImageAttributes(GpImageAttributes* imageAttr, Status status) : nativeImageAttr(imageAttr) { lastResult = status; }
+  void SetNativeHandle(GpImageAttributes* imageAttr) { nativeImageAttr = imageAttr; }
   GpImageAttributes* nativeImageAttr = nullptr;
   friend class TGPGraphics;
   friend class TGPTextureBrush;
@@ -1320,6 +1333,7 @@ class TGPGraphics : public TGPWrapper {
   static GpPen* Native(TGPPen* pen);
   static GpBrush* Native(TGPBrush* brush);
   static GpImage* NativeImage(TGPImage* image) { return image ? image->nativeImage : nullptr; }
+  void SetNativeHandle(GpGraphics* handle) { nativeGraphics = handle; }
   GpGraphics* nativeGraphics = nullptr;
   friend class TGPRegion;
   friend class TGPGraphicsPath;
