@@ -404,7 +404,9 @@ class TGPGraphicsPath : public TGPWrapper {
   Status AddLine(const P& p1, const P& p2) { return AddLineI(p1, p2); }
   // The integer forms with separate coordinates (templates, so that mixed numbers take the Single form).
   template <Exactly<std::int32_t> I>
-  Status AddLine(I x1, I y1, I x2, I y2) { return AddLineI(TGPPoint{x1, y1}, TGPPoint{x2, y2}); }
+  Status AddLine(I x1, I y1, I x2, I y2) {
+    return AddLineI(TGPPoint{x1, y1}, TGPPoint{x2, y2});
+  }
   Status AddLines(const TGPPointF* points, std::int32_t count);
   Status AddLines(const TGPPoint* points, std::int32_t count);
   Status AddArc(Single x, Single y, Single width, Single height, Single startAngle, Single sweepAngle);
@@ -444,7 +446,9 @@ class TGPGraphicsPath : public TGPWrapper {
   template <Exactly<TGPRect> R>
   Status AddEllipse(const R& rect) { return AddEllipseI(rect); }
   template <Exactly<std::int32_t> I>
-  Status AddEllipse(I x, I y, I width, I height) { return AddEllipseI(TGPRect{x, y, width, height}); }
+  Status AddEllipse(I x, I y, I width, I height) {
+    return AddEllipseI(TGPRect{x, y, width, height});
+  }
   Status AddPie(const TGPRectF& rect, Single startAngle, Single sweepAngle);
   Status AddPie(Single x, Single y, Single width, Single height, Single startAngle, Single sweepAngle);
   template <Exactly<TGPRect> R>
@@ -506,7 +510,9 @@ class TGPGraphicsPath : public TGPWrapper {
   template <Exactly<TGPPoint> P>
   bool IsVisible(const P& point, TGPGraphics* g = nullptr) { return IsVisibleI(point, g); }
   template <Exactly<std::int32_t> I>
-  bool IsVisible(I x, I y, TGPGraphics* g = nullptr) { return IsVisibleI(TGPPoint{x, y}, g); }
+  bool IsVisible(I x, I y, TGPGraphics* g = nullptr) {
+    return IsVisibleI(TGPPoint{x, y}, g);
+  }
   // Under the pen's stroke; pen and g may be nil.
   bool IsOutlineVisible(const TGPPointF& point, TGPPen* pen, TGPGraphics* g = nullptr);
   bool IsOutlineVisible(Single x, Single y, TGPPen* pen, TGPGraphics* g = nullptr);
@@ -626,7 +632,9 @@ class TGPRegion : public TGPWrapper {
   template <Exactly<TGPRect> R>
   bool IsVisible(const R& rect, TGPGraphics* g = nullptr) { return IsVisibleI(rect, g); }
   template <Exactly<std::int32_t> I>
-  bool IsVisible(I x, I y, TGPGraphics* g = nullptr) { return IsVisibleI(TGPPoint{x, y}, g); }
+  bool IsVisible(I x, I y, TGPGraphics* g = nullptr) {
+    return IsVisibleI(TGPPoint{x, y}, g);
+  }
   template <Exactly<std::int32_t> I>
   bool IsVisible(I x, I y, I width, I height, TGPGraphics* g = nullptr) {
     return IsVisibleI(TGPRect{x, y, width, height}, g);
@@ -1302,9 +1310,13 @@ class TGPGraphics : public TGPWrapper {
   template <Exactly<TGPPoint> P>
   bool IsVisible(const P& p) { return ReadValue(false, GdipIsVisiblePointI, p.X, p.Y); }
   template <Exactly<std::int32_t> I>
-  bool IsVisible(I x, I y) { return ReadValue(false, GdipIsVisiblePointI, x, y); }
+  bool IsVisible(I x, I y) {
+    return ReadValue(false, GdipIsVisiblePointI, x, y);
+  }
   template <Exactly<std::int32_t> I>
-  bool IsVisible(I x, I y, I w, I h) { return ReadValue(true, GdipIsVisibleRectI, x, y, w, h); }
+  bool IsVisible(I x, I y, I w, I h) {
+    return ReadValue(true, GdipIsVisibleRectI, x, y, w, h);
+  }
   template <Exactly<TGPRect> R>
   bool IsVisible(const R& r) { return ReadValue(true, GdipIsVisibleRectI, r.X, r.Y, r.Width, r.Height); }
 
