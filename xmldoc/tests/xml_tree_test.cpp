@@ -345,8 +345,9 @@ TEST_F(XmlTree, LongListsFindByNameAsAScanFromTheFrontWouldAfterEveryChange) {
   kids->Exchange(0, 29);
   agree("exchanged");
   attrs->GetNodeByIndex(10)->SetNodeName("x10");
+  agree("attribute renamed");
   kids->GetNodeByIndex(5)->SetNodeName("e1");
-  agree("renamed");
+  agree("child renamed");
   root->SetAttribute("a33", "new");
   root->SetAttribute("x10", "changed");
   agree("set");
@@ -358,6 +359,44 @@ TEST_F(XmlTree, LongListsFindByNameAsAScanFromTheFrontWouldAfterEveryChange) {
   kids->Extract(2);
   attrs->SetCount(12);
   agree("shortened");
+}
+
+// An attribute has no parent link, yet renaming it must reach the list that finds it by name: in an element
+// with many attributes, the new name (qualified and local) is found and the old one is not, and setting the
+// renamed attribute changes it in place, so the saved element still holds each name once.
+TEST_F(XmlTree, RenamedAttributesAreFoundByTheirNewName) {
+  TXdXMLDocument doc(true);
+  doc.LoadFromXML(
+      "<r a0=\"0\" a1=\"1\" a2=\"2\" a3=\"3\" a4=\"4\" a5=\"5\" a6=\"6\" a7=\"7\" a8=\"8\" a9=\"9\" a10=\"10\"/>");
+  TXdXMLNode* root = doc.DocumentElement();
+  TXdXMLNodeList* attrs = root->AttributeNodes();
+  ASSERT_EQ(attrs->Count(), 11);
+  EXPECT_EQ(root->GetAttribute("a3"), "3");  // the list has answered by name before the renames
+  TXdXMLNode* a3 = attrs->FindNode("a3");
+  a3->SetNodeName("z");
+  attrs->FindNode("a7")->SetNodeName("gpx:lat");
+
+  EXPECT_EQ(attrs->IndexOf("z"), 3);
+  EXPECT_EQ(attrs->FindNode("z"), a3);
+  EXPECT_EQ(root->GetAttribute("z"), "3");
+  EXPECT_TRUE(root->HasAttribute("z"));
+  EXPECT_EQ(attrs->IndexOf("a3"), -1);
+  EXPECT_EQ(attrs->FindNode("a3"), nullptr);
+  EXPECT_EQ(root->GetAttribute("a3"), "");
+  EXPECT_FALSE(root->HasAttribute("a3"));
+  EXPECT_EQ(root->GetAttribute("lat"), "7");
+  EXPECT_EQ(root->GetAttribute("gpx:lat"), "7");
+  EXPECT_EQ(attrs->FindNode("a7"), nullptr);
+
+  root->SetAttribute("z", "new");
+  root->SetAttribute("lat", "60.5");
+  EXPECT_EQ(attrs->Count(), 11);
+  EXPECT_EQ(doc.XML(),
+            "<r a0=\"0\" a1=\"1\" a2=\"2\" z=\"new\" a4=\"4\" a5=\"5\" a6=\"6\" gpx:lat=\"60.5\" a8=\"8\" a9=\"9\" "
+            "a10=\"10\"/>");
+  EXPECT_EQ(attrs->Delete("a3"), -1);
+  EXPECT_EQ(attrs->Delete("z"), 3);
+  EXPECT_EQ(root->GetAttribute("a4"), "4");
 }
 
 // Raising a list's count adds empty slots past its nodes (the capacity grows to hold them); look-ups pass over

@@ -125,6 +125,9 @@ class TXdXMLNode : public TXdObject {
   friend class TXdXMLNodeList;
   TXdXMLDocument* FDocument = nullptr;
   TXdXMLNode* FParentNode = nullptr;
+  // The list this node stands in (null while unattached). An attribute has no parent link, yet the list that
+  // finds it by name must hear of a rename.
+  TXdXMLNodeList* FContainer = nullptr;
   std::unique_ptr<TXdXMLNodeList> FChildNodes;
   std::unique_ptr<TXdXMLNodeList> FAttributeNodes;
 };

@@ -186,6 +186,7 @@ int TXdXMLNodeList::RawInsert(int index, std::unique_ptr<TXdXMLNode>&& node) {
   TXdXMLNode* raw = node.release();
   FList[static_cast<size_t>(at)] = raw;
   ++FCount;
+  raw->FContainer = this;
   raw->SetParentNode(FOwner);
   if (FIndexed) IndexNode(at);
   return at;
@@ -193,6 +194,7 @@ int TXdXMLNodeList::RawInsert(int index, std::unique_ptr<TXdXMLNode>&& node) {
 
 void TXdXMLNodeList::RemoveSlot(int index) {
   DropIndex();
+  if (TXdXMLNode* node = FList[static_cast<size_t>(index)]) node->FContainer = nullptr;
   for (int i = index; i + 1 < FCount; ++i) FList[static_cast<size_t>(i)] = FList[static_cast<size_t>(i) + 1];
   --FCount;
   FList[static_cast<size_t>(FCount)] = nullptr;
@@ -254,8 +256,10 @@ void TXdXMLNodeList::Exchange(int index1, int index2) {
 void TXdXMLNodeList::ReleaseAll(std::vector<TXdXMLNode*>& into) {
   DropIndex();
   for (int i = FCount - 1; i >= 0; --i)
-    if (FList[static_cast<size_t>(i)] != nullptr)
-      into.push_back(FList[static_cast<size_t>(i)]);  // empty slots hold none
+    if (TXdXMLNode* node = FList[static_cast<size_t>(i)]) {  // empty slots hold none
+      node->FContainer = nullptr;
+      into.push_back(node);
+    }
   FList.clear();
   FCount = FCapacity = 0;
 }
