@@ -465,6 +465,24 @@ TEST_F(XmlTree, AutoCreate) {
   TXdXMLNode* child = root->ChildNodes()->Nodes("child");
   EXPECT_EQ(child->ParentNode(), root);
   EXPECT_EQ(root->ChildNodes()->Nodes("child"), child);
+
+  // An attribute list creates the attribute asked for, once; the children stay as they were.
+  TXdXMLNode* lat = child->AttributeNodes()->GetNodeByName("lat");
+  ASSERT_NE(lat, nullptr);
+  EXPECT_EQ(lat->NodeType(), ntAttribute);
+  EXPECT_EQ(child->AttributeNodes()->Nodes("lat"), lat);
+  EXPECT_EQ(child->AttributeNodes()->Count(), 1);
+  EXPECT_FALSE(child->HasChildNodes());
+  EXPECT_EQ(doc.XML(), "<root><child lat=\"\"/></root>");
+  lat->SetText("60.5");
+  EXPECT_EQ(child->GetAttribute("lat"), "60.5");
+  EXPECT_EQ(doc.XML(), "<root><child lat=\"60.5\"/></root>");
+  // An attribute's value list takes no element.
+  EXPECT_EQ(ErrorOf([&] { lat->ChildNodes()->GetNodeByName("x"); }), "The parameter is incorrect");
+
+  doc.SetOptions({});
+  EXPECT_EQ(ErrorOf([&] { child->AttributeNodes()->GetNodeByName("lon"); }), "Node \"lon\" not found");
+  EXPECT_EQ(ErrorOf([&] { child->ChildNodes()->GetNodeByName("x"); }), "Node \"x\" not found");
 }
 
 TEST_F(XmlTree, AutoIndent) {
@@ -477,11 +495,19 @@ TEST_F(XmlTree, AutoIndent) {
   c->AddChild("d");
   c->SetAttribute("k", "v");
   EXPECT_EQ(doc.XML(), "<a>\r\n  <b/>\r\n  <c k=\"v\">\r\n    <d/>\r\n  </c>\r\n</a>");
-  // A refused node leaves no formatting text behind.
+  // The formatting text that goes before a node is in place when the node itself is refused, and stays: the
+  // line break and indentation that open an empty list, and the indentation of an appended node.
   const int before = a->ChildNodes()->Count();
   EXPECT_EQ(ErrorOf([&] { a->ChildNodes()->Add(std::make_unique<TXdXmlDocumentNode>(nullptr)); }),
             "The parameter is incorrect");
-  EXPECT_EQ(a->ChildNodes()->Count(), before);
+  ASSERT_EQ(a->ChildNodes()->Count(), before + 1);
+  EXPECT_EQ(a->ChildNodes()->Last()->NodeValue(), "  ");
+  TXdXMLNode* d = c->ChildNodes()->FindNode("d");
+  EXPECT_EQ(ErrorOf([&] { d->ChildNodes()->Add(std::make_unique<TXdXmlDocumentNode>(nullptr)); }),
+            "The parameter is incorrect");
+  EXPECT_EQ(doc.XML(), "<a>\r\n  <b/>\r\n  <c k=\"v\">\r\n    <d>\r\n      </d>\r\n  </c>\r\n  </a>");
+  a->ChildNodes()->Delete(before);
+  d->ChildNodes()->Clear();
   // Inserting at an index indents from the list's own level.
   a->AddChild("first", 0);
   EXPECT_EQ(a->ChildNodes()->GetNodeByIndex(0)->NodeName(), "first");

@@ -71,7 +71,13 @@ TXdXMLNode* TXdXMLNodeList::GetNodeByIndex(int index) const {
 TXdXMLNode* TXdXMLNodeList::GetNodeByName(std::string_view name) {
   if (TXdXMLNode* node = FindNode(name)) return node;
   TXdXMLDocument* doc = FOwner != nullptr ? FOwner->OwnerDocument() : nullptr;
-  if (doc != nullptr && doc->Options().Contains(doNodeAutoCreate) && FOwner->PeekChildNodes() == this) {
+  if (doc != nullptr && doc->Options().Contains(doNodeAutoCreate)) {
+    // An attribute list grows by the attribute asked for (with its empty value), not by a child element
+    // outside the list, which the next look-up would miss again.
+    if (FOwner->PeekAttributeNodes() == this) {
+      FOwner->SetAttribute(name, "");
+      return Last();
+    }
     const bool underDocument = FOwner->NodeType() == ntDocument;
     if (!underDocument || doc->DocumentElement() == nullptr) return FOwner->AddChild(name);
   }
@@ -163,8 +169,7 @@ int TXdXMLNodeList::Insert(int index, std::unique_ptr<TXdXMLNode>&& node) {
   const bool indent = FOwner != nullptr && FOwner->ParentNode() != nullptr && doc != nullptr &&
                       doc->Options().Contains(doNodeAutoIndent) && t != ntAttribute && t != ntText;
   if (!indent) return RawInsert(index, std::move(node));
-  // Vet the node before any formatting text goes in, so a refused node leaves the list as it was.
-  FOwner->ValidateChild(index, *node);
+  // The formatting text before the node goes in first; it stays when the node itself is refused.
   const std::string& step = doc->NodeIndentStr();
   if (FCount == 0)
     RawInsert(-1, std::make_unique<TXdXmlTextNode>("\r\n" + Repeat(step, AncestorCount(FOwner->ParentNode()))));

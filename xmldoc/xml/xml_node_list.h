@@ -37,7 +37,8 @@ class TXdXMLNodeList {
   // "Node list index out of bounds (%d)" outside 0..Count-1.
   TXdXMLNode* GetNodeByIndex(int index) const;
   // FindNode; when absent and the document has doNodeAutoCreate, a new element appended to the owner
-  // (under the document node only while there is no document element); else `Node "%s" not found`.
+  // (under the document node only while there is no document element), or in an attribute list a new
+  // attribute with an empty value appended to it; else `Node "%s" not found`.
   TXdXMLNode* GetNodeByName(std::string_view name);
   TXdXMLNode* Nodes(int index) const { return GetNodeByIndex(index); }
   TXdXMLNode* Nodes(std::string_view name) { return GetNodeByName(name); }
