@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "testsupport/temp_dir.h"
 #include "xmldoc/library.h"
 #include "xmldoc/strings/streams.h"
@@ -570,6 +574,37 @@ TEST_F(XmlTree, MultiThreadPrepareCreatesEveryList) {
   EXPECT_NE(c->PeekChildNodes(), nullptr);
   EXPECT_NE(c->PeekAttributeNodes(), nullptr);
   EXPECT_NE(doc.DocumentElement()->PeekAttributeNodes(), nullptr);
+}
+
+// After MultiThreadPrepare several threads read one tree at once, looking nodes up by name in long lists (a
+// track's points, an element's many attributes): every reader finds what a single reader finds.
+TEST_F(XmlTree, PreparedTreesAreReadFromSeveralThreadsAtOnce) {
+  std::string xml = "<gpx";
+  for (int i = 0; i < 300; ++i) xml += " k" + std::to_string(i) + "=\"" + std::to_string(i * 3) + "\"";
+  xml += "><trk>";
+  for (int i = 0; i < 300; ++i) xml += "<p" + std::to_string(i) + " lat=\"" + std::to_string(i) + "\"/>";
+  xml += "</trk></gpx>";
+  TXdXMLDocument doc(true);
+  doc.LoadFromXML(xml);
+  doc.MultiThreadPrepare();
+  const TXdXMLNode* root = doc.DocumentElement();
+  const TXdXMLNodeList* points = root->PeekChildNodes()->First()->PeekChildNodes();
+  std::atomic<int> wrong{0};
+  std::atomic<bool> go{false};
+  std::vector<std::thread> readers;
+  for (int t = 0; t < 4; ++t)
+    readers.emplace_back([&, t] {
+      while (!go.load()) std::this_thread::yield();
+      for (int n = 0; n < 300; ++n) {
+        const int i = (n * 7 + t * 75) % 300;
+        if (root->GetAttribute("k" + std::to_string(i)) != std::to_string(i * 3)) ++wrong;
+        const TXdXMLNode* p = points->FindNode("p" + std::to_string(i));
+        if (p == nullptr || p->GetAttribute("lat") != std::to_string(i)) ++wrong;
+      }
+    });
+  go = true;
+  for (std::thread& r : readers) r.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST_F(XmlTree, FilesRoundTrip) {

@@ -122,8 +122,8 @@ class TXdXMLDocument {
                                          std::string_view addlData = {}) const;
   std::unique_ptr<TXdXMLNode> CreateElement(std::string_view tagOrData) const;
   bool IsEmptyDoc() const;
-  // Creates every lazily created list under the document element, so that the finished tree can then be
-  // read from several threads.
+  // Creates every lazily created list under the document element (and the name index of every long one), so
+  // that the finished tree can then be read from several threads.
   void MultiThreadPrepare();
 
   TAlXMLParseProcessingInstructionEvent OnParseProcessingInstruction;

@@ -83,6 +83,7 @@ class TXdXMLNode : public TXdObject {
   std::string GetAttribute(std::string_view attrName) const;
   void SetAttribute(std::string_view attrName, std::string_view value);
   std::string Attributes(std::string_view attrName) const { return GetAttribute(attrName); }
+  void SetAttributes(std::string_view attrName, std::string_view value) { SetAttribute(attrName, value); }
   TXdXMLNode* NextSibling() const;
   TXdXMLNode* PreviousSibling() const;
   // For elements and attributes: the name after / before its first ":".

@@ -111,6 +111,10 @@ void TXdXMLNodeList::DropIndex() {
   FIndexed = false;
 }
 
+void TXdXMLNodeList::PrepareIndex() const {
+  if (FCount > IndexFrom && !FIndexed) BuildIndex();
+}
+
 void TXdXMLNodeList::IndexNode(int index) const {
   if (FList[static_cast<size_t>(index)] == nullptr) return;
   const TXdXMLNode& node = *FList[static_cast<size_t>(index)];

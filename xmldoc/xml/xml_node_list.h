@@ -72,6 +72,7 @@ class TXdXMLNodeList {
 
  private:
   friend class TXdXMLNode;
+  friend class TXdXMLDocument;
   int RawInsert(int index, std::unique_ptr<TXdXMLNode>&& node);
   void CheckIndex(int index) const;
   void Grow();
@@ -90,6 +91,8 @@ class TXdXMLNodeList {
   };
   using TNameIndex = std::unordered_map<std::string, int, TNameHash, std::equal_to<>>;
   void DropIndex();
+  // Builds the index of a long list now, so that later look-ups only read (trees read from several threads).
+  void PrepareIndex() const;
   void IndexNode(int index) const;
   void BuildIndex() const;
   mutable TNameIndex FNameIndex;
