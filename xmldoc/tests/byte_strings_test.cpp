@@ -28,6 +28,11 @@ TEST_F(ByteStrings, ComparisonFoldsOnlyAsciiLetters) {
   EXPECT_LT(CompareBytesFolded("a", "["), 0);
   // Bytes compare as unsigned.
   EXPECT_GT(CompareBytes("\x80", "a"), 0);
+  // The result is the difference itself: of the first differing bytes, else of the lengths.
+  EXPECT_EQ(CompareBytes("ab", "abcd"), -2);
+  EXPECT_EQ(CompareBytesFolded("ABCDE", "abc"), 2);
+  EXPECT_EQ(CompareBytes("a", "c"), -2);
+  EXPECT_EQ(CompareBytesFolded("z", "A"), 25);
   EXPECT_TRUE(SameBytesFolded("Trkpt", "TRKPT"));
   EXPECT_FALSE(SameBytes("Trkpt", "TRKPT"));
 }

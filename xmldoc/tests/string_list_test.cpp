@@ -175,6 +175,11 @@ TEST_F(StringList, NameValueOptimisationOrdersNameValueLinesAfterTheBareName) {
   int index = -1;
   EXPECT_TRUE(l.FindName("a", index));
   EXPECT_EQ(index, 1);
+  // The separator decides before the bytes do; otherwise the differences themselves come back.
+  EXPECT_EQ(l.CompareItems("a=9", "a0"), -1);
+  EXPECT_EQ(l.CompareItems("b", "a=1"), 1);
+  EXPECT_EQ(l.CompareItems("ab", "ABCD"), -2);
+  EXPECT_EQ(l.CompareItems("ac", "ab"), 1);
 
   TXdStringList plain;
   plain.SetNameValueOptimization(false);
