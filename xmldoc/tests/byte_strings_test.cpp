@@ -239,6 +239,11 @@ TEST_F(ByteStrings, FreeAndClearAndTheLibraryException) {
     EXPECT_STREQ(e.what(), "Wrong HEX-character found");
   }
   EXPECT_EQ(XdFormat("List index out of bounds (%d)", -1), "List index out of bounds (-1)");
+  try {
+    throw EXdException::CreateFmt("Node \"%s\" not found at %d", "trkpt", 7);
+  } catch (const EXdException& e) {
+    EXPECT_STREQ(e.what(), "Node \"trkpt\" not found at 7");
+  }
   ASSERT_NE(XdLogQueue(), nullptr);
   EXPECT_TRUE(XdLogQueue()->empty());
   EXPECT_TRUE(XdCallStackLog()->empty());
