@@ -203,6 +203,33 @@ TEST_F(DocumentBuildingTest, WhiteSpaceBeforeTheBodyTagKeepsTheBody) {
   EXPECT_EQ(Tree(), "block default.#\n  text \"seen x\"\n");
 }
 
+// The XHTML flag: an XML declaration sets it; a host that knows the document is XHTML sets it before the build,
+// and the declaration's encoding then holds from the start of the buffer.
+TEST_F(DocumentBuildingTest, TheXhtmlFlag) {
+  for (const bool declared : {false, true}) {
+    SetUp();
+    buffer = TBuffer::CreateFromText(declared ? u"<?xml version=\"1.0\"?><p>x" : u"<p>x", 1252, u"t.htm");
+    THtmlParser parser(*buffer);
+    parser.ParseHtml(*doc);
+    EXPECT_EQ(parser.IsXHTML, declared);
+  }
+  SetUp();
+  const std::string bytes = "<?xml version=\"1.0\" encoding=\"utf-8\"?><p>\xc3\xa9t\xc3\xa9</p>";
+  auto b = TBuffer::CreateFromBytes(std::vector<uint8_t>(bytes.begin(), bytes.end()), 1252, u"t.xhtml");
+  THtmlParser parser(*b);
+  parser.IsXHTML = true;
+  parser.ParseHtml(*doc);
+  EXPECT_EQ(b->CodePage(), 65001);
+  Layout(600);
+  std::u16string text;
+  for (int p = 0; p < doc->Len; ++p) {
+    char16_t ch = 0;
+    const TSectionBase* obj = nullptr;
+    if (doc->GetChAtPos(p, ch, obj)) text.push_back(ch);
+  }
+  EXPECT_EQ(text.substr(0, 3), u"\u00E9t\u00E9");
+}
+
 TEST_F(DocumentBuildingTest, DeepNestingIsCutAtTheOpenLevelLimit) {
   for (const char16_t* open : {u"<div>", u"<ul><li>", u"<span>", u"<blockquote>"}) {
     SetUp();

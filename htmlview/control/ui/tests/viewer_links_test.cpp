@@ -590,6 +590,26 @@ TEST_F(ViewerLinks, WithActiveLinksTheCoveredLinkTakesItsHoverColourInAllItsRuns
   EXPECT_GT(count(red, second.x() - 2, 526), 10);
 }
 
+// The body's OLINK turns the hover on and colours the covered link, without the viewer's option.
+TEST_F(ViewerLinks, TheBodysOlinkColoursTheCoveredLink) {
+  viewer->SetDefBackground(0xFFFFFF);
+  viewer->LoadFromString(u"<body olink=#ff0000><p style=\"font-size: 24px\"><a href=\"a.htm\">first</a> and "
+                         u"<a href=\"b.htm\">second</a></p>");
+  const auto red = [&] {
+    const QImage shot = viewer->PaintPanel()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int n = 0;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < shot.width(); ++x) n += shot.pixel(x, y) == qRgb(255, 0, 0);
+    return n;
+  };
+  EXPECT_EQ(red(), 0);
+  QTest::mouseMove(viewer->PaintPanel(), LinkPoint(0));
+  QApplication::processEvents();
+  if (const QByteArray keep = qgetenv("TW_KEEP_GRABS"); !keep.isEmpty())
+    viewer->PaintPanel()->grab().save(QString::fromUtf8(keep) + "/viewer_olink_hover.png");
+  EXPECT_GT(red(), 20);
+}
+
 TEST_F(ViewerLinks, HistoryEntriesOfFilesAndResourcesAndTheirLimits) {
   static const std::string resourcePage = "<p>page from the program</p>";
   RegisterResource("viewer_history_page", "HTML",
