@@ -406,15 +406,25 @@ void THtmlParser::DoInline() {
 }
 
 void THtmlParser::DoImage() {
-  if (!Section) NewSection(true, true);
-  PushElement(ImageSy);
-  if (Top().HasBorderStyle()) FDoc->ProcessInlineObject(FTok->TagIndex, Top());
-  auto image = std::make_unique<TImageObj>(SectionList, Section->Len, &FTok->Attributes, &Top());
-  TImageObj* raw = image.get();
-  Section->AddObject(std::move(image), FTok->TagIndex);
-  raw->ProcessProperties(&Top());
-  PopElement(ImageSy);
+  AddInlineObject();
   Next();
+}
+
+void THtmlParser::AddInlineObject() {
+  const TElemSymb s = Sy();
+  if (s != ImageSy && !FormBuilder) return;  // without a form layer the element is skipped
+  if (!Section) NewSection(true, true);
+  PushElement(s);
+  if (Top().HasBorderStyle()) FDoc->ProcessInlineObject(FTok->TagIndex, Top());
+  if (s == ImageSy) {
+    auto image = std::make_unique<TImageObj>(SectionList, Section->Len, &FTok->Attributes, &Top());
+    TImageObj* raw = image.get();
+    Section->AddObject(std::move(image), FTok->TagIndex);
+    raw->ProcessProperties(&Top());
+  } else {
+    FormBuilder->AddEmbeddedControl(s, FTok->Attributes, Top(), *Section, FTok->TagIndex);
+  }
+  PopElement(s);
 }
 
 void THtmlParser::DoMap() {
@@ -1086,6 +1096,9 @@ void THtmlParser::DoPre() {
       if (innerP) closeInnerP();
       if (innerForm) closeInnerForm();
       if (!Section) open(false);
+    } else if (t == ImageSy || t == PanelSy || t == IFrameSy || t == ProgressSy || t == MeterSy) {
+      flush();
+      AddInlineObject();
     } else if (t == TextAreaSy || t == SelectSy || t == InputSy) {
       flush();
       DoFormControlContent();

@@ -128,6 +128,8 @@ class THtmlParser : public IHtmlParserContext {
   void DoHR();
   // An img element (an inline picture) and a map with its areas.
   void DoImage();
+  // A picture, panel, frame, bar or meter at the end of the open section; the symbol stays current.
+  void AddInlineObject();
   void DoMap();
   // Title, base, meta, link, style, script and bgsound; false for any other symbol.
   bool DoHeadElement();

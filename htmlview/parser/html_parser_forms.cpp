@@ -173,16 +173,7 @@ void THtmlParser::DoObject() {
 }
 
 void THtmlParser::DoEmbeddedControl() {
-  if (!FormBuilder) {
-    Next();  // without a form layer the element is skipped and its content flows as text
-    return;
-  }
-  if (!Section) NewSection(true, true);
-  const TElemSymb s = Sy();
-  PushElement(s);
-  if (Top().HasBorderStyle()) FDoc->ProcessInlineObject(FTok->TagIndex, Top());
-  FormBuilder->AddEmbeddedControl(s, FTok->Attributes, Top(), *Section, FTok->TagIndex);
-  PopElement(s);
+  AddInlineObject();  // without a form layer nothing: the element's content flows as text
   Next();
 }
 

@@ -24,6 +24,7 @@
 #include <initializer_list>
 
 #include "htmlview/control/ui/ht_bitmap.h"
+#include "htmlview/control/viewer_types.h"
 #include "htmlview/forms/embedded.h"
 #include "htmlview/images/image_obj.h"
 #include "htmlview/text/font_cache.h"

@@ -41,7 +41,8 @@ class DocumentBuildingTest : public test::DocTest {
         line += "text \"";
         std::u16string text = t->BuffS;
         if (!text.empty() && text.back() == u' ') text.pop_back();  // the closing space of every section
-        for (char16_t c : text) line += c == 0xA0 ? '~' : c == BreakMark ? '|' : static_cast<char>(c);
+        for (char16_t c : text)
+          line += c == 0xA0 ? '~' : c == BreakMark ? '|' : c == ObjectMark ? '*' : static_cast<char>(c);
         line += "\"";
       } else if (dynamic_cast<const TLineBreak*>(s)) {
         line += "br";
@@ -291,6 +292,9 @@ TEST_F(DocumentBuildingTest, PreformattedLinesAreSectionsOfTheirOwn) {
       {u"<pre>one<p>two</pre>", "block default.#\n  block pre.#\n    text \"one\"\n    block p.#\n      text \"two\"\n"},
       // A "<" that starts no tag is text; a br ends the line.
       {u"<pre>a < b<br>c</pre>", "block default.#\n  block pre.#\n    text \"a < b\"\n    text \"c\"\n"},
+      // A picture keeps its place in the line (the object mark "*").
+      {u"<pre>a<img src=x.png width=4 height=4>b\nc</pre>",
+       "block default.#\n  block pre.#\n    text \"a*b\"\n    text \"c\"\n"},
   };
   for (const Case& c : cases) {
     SetUp();

@@ -769,5 +769,41 @@ TEST_F(ViewerLinks, AKeyboardFocusedLinkShowsAFocusRectangle) {
   EXPECT_EQ(viewer->PaintPanel()->grab().toImage(), unfocused);
 }
 
+// Counts the paint events a widget receives from the event loop (a grab paints without one).
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
+  int Count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++Count;
+    return false;
+  }
+};
+
+// Switching htNoFocusRect on or off repaints the page by itself: the focused link's rectangle goes or comes
+// without anything else asking for a repaint.
+TEST_F(ViewerLinks, ChangingTheFocusRectangleOptionRepaintsThePage) {
+  viewer->LoadFromString(u"<p>before <a href=\"#a\">the link</a> after</p>");
+  viewer->activateWindow();
+  viewer->LinkStops()[0]->setFocus();
+  QApplication::processEvents();
+  ASSERT_TRUE((*viewer->LinkList())[0]->Active);
+  PaintCounter paints(viewer->PaintPanel());
+  QApplication::processEvents();
+  EXPECT_EQ(paints.Count, 0) << "a settled page is not repainted";
+  viewer->SetHtOptions(viewer->HtOptions() | OptionBit(htNoFocusRect));
+  QApplication::processEvents();
+  EXPECT_GE(paints.Count, 1) << "the rectangle goes";
+  const int before = paints.Count;
+  viewer->SetHtOptions(viewer->HtOptions() | OptionBit(htNoFocusRect));  // no change, no repaint
+  QApplication::processEvents();
+  EXPECT_EQ(paints.Count, before);
+  viewer->SetHtOptions(static_cast<TDocViewerOptions>(viewer->HtOptions() & ~OptionBit(htNoFocusRect)));
+  QApplication::processEvents();
+  EXPECT_GT(paints.Count, before) << "the rectangle comes back";
+}
+
 }  // namespace
 }  // namespace tidewell::htmlview::test
