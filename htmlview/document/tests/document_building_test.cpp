@@ -289,7 +289,8 @@ TEST_F(DocumentBuildingTest, PreformattedLinesAreSectionsOfTheirOwn) {
       {u"<pre>\nab  c\n\nd\n</pre>x",
        "block default.#\n  block pre.#\n    text \"ab  c\"\n    text \"\"\n    text \"d\"\n  text \"x\"\n"},
       // A paragraph inside keeps the text before it.
-      {u"<pre>one<p>two</pre>", "block default.#\n  block pre.#\n    text \"one\"\n    block p.#\n      text \"two\"\n"},
+      {u"<pre>one<p>two</pre>",
+       "block default.#\n  block pre.#\n    text \"one\"\n    block p.#\n      text \"two\"\n"},
       // A "<" that starts no tag is text; a br ends the line.
       {u"<pre>a < b<br>c</pre>", "block default.#\n  block pre.#\n    text \"a < b\"\n    text \"c\"\n"},
       // A picture keeps its place in the line (the object mark "*").

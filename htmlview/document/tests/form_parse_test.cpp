@@ -164,9 +164,9 @@ TEST_F(FormParseTest, FrameSetsCallTheFrameViewer) {
   RecordingFrames frames;
   parser.ParseFrame(frames, reinterpret_cast<void*>(1), u"main");
   // Each frame set, the nested one too, receives the title at its end.
-  EXPECT_EQ(frames.Log, (std::vector<std::string>{"attrs 1 COLS=50%,*", "frame 1 SRC=a.htm main", "sub of 1",
-                                                  "attrs 2 ROWS=1,2", "frame 2 SRC=b.htm main", "title 2 T",
-                                                  "title 1 T"}));
+  EXPECT_EQ(frames.Log,
+            (std::vector<std::string>{"attrs 1 COLS=50%,*", "frame 1 SRC=a.htm main", "sub of 1", "attrs 2 ROWS=1,2",
+                                      "frame 2 SRC=b.htm main", "title 2 T", "title 1 T"}));
   auto plain = TBuffer::CreateFromText(u"<html><body><frameset></frameset>", 1252, u"p.htm");
   THtmlParser p2(*plain);
   EXPECT_FALSE(p2.IsFrame());
@@ -200,9 +200,9 @@ TEST_F(FormParseTest, AFrameSetDocumentsHeadReachesTheFrameViewer) {
   parser.ParseFrame(frames, reinterpret_cast<void*>(1), u"top");
   EXPECT_EQ(frames.Log, (std::vector<std::string>{"attrs 1 ROWS=*", "frame 1 SRC=a.htm top",
                                                   "title 1  Frames & more  base http://h/d/ right"}));
-  EXPECT_EQ(events, (std::vector<std::string>{"meta refresh||5; url=x.htm", "sound s.wav 2",
-                                              "script text/js if (a<b) document.write('<frameset><p>')",
-                                              "script  go()"}));
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"meta refresh||5; url=x.htm", "sound s.wav 2",
+                                      "script text/js if (a<b) document.write('<frameset><p>')", "script  go()"}));
 
   // A page whose only frameset tag is in a script's text is no frame set; a frameset after a script is.
   const std::pair<const char16_t*, bool> cases[] = {

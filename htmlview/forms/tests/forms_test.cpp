@@ -257,8 +257,9 @@ TEST_F(FormsTest, EnterInAnEditSubmitsButNotInATextArea) {
 // The maximum length holds what the user types (the viewer's edits): the text the page gives is shown and
 // submitted whole, also after a reset.
 TEST_F(FormsTest, TextAreaMaxLengthAndHardWrap) {
-  Load(u"<form><textarea name=t maxlength=5 wrap=HARD>abcdefgh</textarea><input name=i maxlength=3 value=hello>"
-       u"</form>");
+  Load(
+      u"<form><textarea name=t maxlength=5 wrap=HARD>abcdefgh</textarea><input name=i maxlength=3 value=hello>"
+      u"</form>");
   auto* t = control<TTextAreaFormControlObj>(0);
   EXPECT_EQ(t->Wrap, 2);
   EXPECT_EQ(t->FMaxLength, 5);
@@ -281,14 +282,14 @@ TEST_F(FormsTest, AFormInsideAListOrListItem) {
   } cases[] = {
       {u"<ul><li>Search: <form action=\"find.cgi\" method=post><input name=q><input type=submit></form> more"
        u"</li><li>two</li></ul><input name=after>",
-       "post", {"q="}},
-      {u"<ol><li>one<form action=find.cgi><input name=q value=1></form><li>two</ol><input name=after>", "Get",
-       {"q=1"}},
+       "post",
+       {"q="}},
+      {u"<ol><li>one<form action=find.cgi><input name=q value=1></form><li>two</ol><input name=after>", "Get", {"q=1"}},
       // Directly in the list.
       {u"<ol><form action=find.cgi method=POST><input name=q value=2></form><li>item</ol><input name=after>",
-       "POST", {"q=2"}},
-      {u"<dl><dt>term<dd><form action=find.cgi><input name=q value=3></form></dl><input name=after>", "Get",
-       {"q=3"}},
+       "POST",
+       {"q=2"}},
+      {u"<dl><dt>term<dd><form action=find.cgi><input name=q value=3></form></dl><input name=after>", "Get", {"q=3"}},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -353,14 +354,14 @@ TEST_F(FormsTest, ABorderedObjectFramesItsOwnCharacter) {
 
 // Drop-downs and list boxes take their CSS background colour, as edits and text areas do.
 TEST_F(FormsTest, ControlsTakeTheirBackgroundColour) {
-  Load(u"<select name=a style='background-color:#ff0000'><option>x</select>"
-       u"<select name=b size=3 style='background-color:#00ff00'><option>y</select>"
-       u"<input name=c style='background-color:#0000ff'><textarea name=d style='background-color:#ffff00'></textarea>"
-       u"<select name=e><option>z</select><input type=checkbox name=f style='background-color:#ff0000'>");
+  Load(
+      u"<select name=a style='background-color:#ff0000'><option>x</select>"
+      u"<select name=b size=3 style='background-color:#00ff00'><option>y</select>"
+      u"<input name=c style='background-color:#0000ff'><textarea name=d style='background-color:#ffff00'></textarea>"
+      u"<select name=e><option>z</select><input type=checkbox name=f style='background-color:#ff0000'>");
   // The plain widgets start white.
   const TColor expected[] = {0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF, 0xFFFFFF, 0xFFFFFF};
-  for (int i = 0; i < 6; ++i)
-    EXPECT_EQ(control(i)->TheControl()->Color() & 0xFFFFFF, expected[i] & 0xFFFFFF) << i;
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(control(i)->TheControl()->Color() & 0xFFFFFF, expected[i] & 0xFFFFFF) << i;
 }
 
 TEST_F(FormsTest, FormDataRoundTripAndRestore) {

@@ -256,8 +256,9 @@ TEST_F(FormViewerTest, TextAreaMaxLengthHoldsForPastedText) {
 // The maximum length holds what the user types; the value the page gives is shown and submitted whole, and
 // while it is longer than the limit nothing can be added.
 TEST_F(FormViewerTest, MaxLengthHoldsTypingButKeepsThePagesValue) {
-  Load(u"<form><input name=a maxlength=3 value=hello><input name=b maxlength=3>"
-       u"<textarea name=t maxlength=4>abcdefgh</textarea></form>");
+  Load(
+      u"<form><input name=a maxlength=3 value=hello><input name=b maxlength=3>"
+      u"<textarea name=t maxlength=4>abcdefgh</textarea></form>");
   auto* a = widget<QLineEdit>(0);
   auto* b = widget<QLineEdit>(1);
   auto* t = widget<QPlainTextEdit>(2);
@@ -290,8 +291,9 @@ TEST_F(FormViewerTest, MaxLengthHoldsTypingButKeepsThePagesValue) {
 // A text area beside large text stands on the line's bottom, inside its line: it never rises into the line
 // above.
 TEST_F(FormViewerTest, ATallControlStandsOnItsLinesBottom) {
-  Load(u"<p style='margin:0'>first line above</p><p style='margin:0'><span style='font-size:40px'>Big</span> "
-       u"<textarea name=t rows=3></textarea> <select name=s size=4><option>a<option>b</select></p>");
+  Load(
+      u"<p style='margin:0'>first line above</p><p style='margin:0'><span style='font-size:40px'>Big</span> "
+      u"<textarea name=t rows=3></textarea> <select name=s size=4><option>a<option>b</select></p>");
   const int yOff = viewer->Document().YOff;
   struct Box {
     int top, bottom;
@@ -316,10 +318,11 @@ TEST_F(FormViewerTest, ATallControlStandsOnItsLinesBottom) {
 
 // A drop-down and a list box show their CSS background colour, on screen and on paper.
 TEST_F(FormViewerTest, SelectsShowTheirBackgroundColourOnScreenAndOnPaper) {
-  Load(u"<p><select name=a style='background-color:#ff0000; width:120px'><option>one</select> "
-       u"<select name=b size=3 style='background-color:#00ff00; width:120px'><option>x</select> "
-       u"<select name=c size=3 style='border:2px solid #000000; background-color:#0000ff; width:120px'>"
-       u"<option>y</select></p>");
+  Load(
+      u"<p><select name=a style='background-color:#ff0000; width:120px'><option>one</select> "
+      u"<select name=b size=3 style='background-color:#00ff00; width:120px'><option>x</select> "
+      u"<select name=c size=3 style='border:2px solid #000000; background-color:#0000ff; width:120px'>"
+      u"<option>y</select></p>");
   // The share of the rectangle in about that colour (the style shades a drop-down's face a little).
   const auto share = [](const QImage& image, const QRect& r, QRgb colour) {
     int n = 0;
@@ -362,9 +365,10 @@ TEST_F(FormViewerTest, SelectsShowTheirBackgroundColourOnScreenAndOnPaper) {
 // A bar, panel or picture with a CSS border that ends its block is framed on both sides, not followed by a
 // stub of border beside it.
 TEST_F(FormViewerTest, ABorderedObjectEndingItsBlockIsFramed) {
-  Load(u"<div style='margin:20px'><progress style='border:4px solid #ff0000' value=1 max=2></progress></div>"
-       u"<div style='margin:20px'>text <panel style='border:4px solid #ff0000' width=60 height=20></panel></div>"
-       u"<p>next</p>");
+  Load(
+      u"<div style='margin:20px'><progress style='border:4px solid #ff0000' value=1 max=2></progress></div>"
+      u"<div style='margin:20px'>text <panel style='border:4px solid #ff0000' width=60 height=20></panel></div>"
+      u"<p>next</p>");
   const QImage shot = viewer->PaintPanel()->grab().toImage();
   if (const QByteArray keep = qgetenv("TW_KEEP_GRABS"); !keep.isEmpty())
     shot.save(QString::fromUtf8(keep) + "/bordered_objects.png");
@@ -381,7 +385,8 @@ TEST_F(FormViewerTest, ABorderedObjectEndingItsBlockIsFramed) {
   auto panels = Embedded<TPanelObj>();
   ASSERT_EQ(bar.size(), 1u);
   ASSERT_EQ(panels.size(), 1u);
-  for (const QRect r : {NativeWidget(bar[0]->GetControl())->geometry(), NativeWidget(panels[0]->GetControl())->geometry()}) {
+  for (const QRect r :
+       {NativeWidget(bar[0]->GetControl())->geometry(), NativeWidget(panels[0]->GetControl())->geometry()}) {
     EXPECT_GT(red(r.left() - 4, r.left(), r.top(), r.bottom()), 0) << "left side of " << r.x() << "," << r.y();
     EXPECT_GT(red(r.right() + 1, r.right() + 5, r.top(), r.bottom()), 0) << "right side";
     EXPECT_EQ(red(r.right() + 6, r.right() + 40, r.top() - 8, r.bottom() + 8), 0) << "nothing after it";

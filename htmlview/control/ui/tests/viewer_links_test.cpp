@@ -593,8 +593,9 @@ TEST_F(ViewerLinks, WithActiveLinksTheCoveredLinkTakesItsHoverColourInAllItsRuns
 // The body's OLINK turns the hover on and colours the covered link, without the viewer's option.
 TEST_F(ViewerLinks, TheBodysOlinkColoursTheCoveredLink) {
   viewer->SetDefBackground(0xFFFFFF);
-  viewer->LoadFromString(u"<body olink=#ff0000><p style=\"font-size: 24px\"><a href=\"a.htm\">first</a> and "
-                         u"<a href=\"b.htm\">second</a></p>");
+  viewer->LoadFromString(
+      u"<body olink=#ff0000><p style=\"font-size: 24px\"><a href=\"a.htm\">first</a> and "
+      u"<a href=\"b.htm\">second</a></p>");
   const auto red = [&] {
     const QImage shot = viewer->PaintPanel()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     int n = 0;
