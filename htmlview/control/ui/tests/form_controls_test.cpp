@@ -62,6 +62,18 @@ class FormViewerTest : public ::testing::Test {
     QApplication::processEvents();
   }
   TDocumentForms& forms() { return *viewer->Document().Forms; }
+  // A print copy of the page, laid out 500 pixels wide and painted on white paper that wide; the copy stays
+  // with the caller.
+  QImage PaintCopy(std::unique_ptr<ThtDocument>& copy, int height) {
+    copy = viewer->Document().CreateCopy();
+    int sw = 0, curs = 0;
+    copy->DoLogic(nullptr, 0, 500, 300, 0, sw, curs);
+    QImage paper(500, height, QImage::Format_ARGB32);
+    paper.fill(Qt::white);
+    QPainterCanvas canvas(&paper);
+    copy->Draw(&canvas, ThtRect{0, 0, 500, height}, 100000, 0, 0, 0, 0);
+    return paper;
+  }
   TFormControlObj* control(int i) { return forms().FormControlList.at(static_cast<size_t>(i)); }
   template <class W>
   W* widget(int i) {
@@ -342,15 +354,8 @@ TEST_F(FormViewerTest, SelectsShowTheirBackgroundColourOnScreenAndOnPaper) {
   EXPECT_GT(share(screen, combo, qRgb(255, 0, 0)), 40);
   EXPECT_GT(share(screen, list, qRgb(0, 255, 0)), 40);
   // The print copy paints pictures of the controls.
-  auto copy = viewer->Document().CreateCopy();
-  int sw = 0, curs = 0;
-  copy->DoLogic(nullptr, 0, 500, 300, 0, sw, curs);
-  QImage paper(500, 200, QImage::Format_RGB32);
-  paper.fill(Qt::white);
-  {
-    QPainterCanvas canvas(&paper);
-    copy->Draw(&canvas, ThtRect{0, 0, 500, 200}, 100000, 0, 0, 0, 0);
-  }
+  std::unique_ptr<ThtDocument> copy;
+  const QImage paper = PaintCopy(copy, 200);
   if (const QByteArray keep = qgetenv("TW_KEEP_GRABS"); !keep.isEmpty())
     paper.save(QString::fromUtf8(keep) + "/form_select_colours_paper.png");
   EXPECT_GT(share(paper, combo, qRgb(255, 0, 0)), 40);
@@ -610,15 +615,8 @@ TEST_F(FormViewerTest, APrintCopyPaintsPanelsThroughTheHostAndControlsAsPictures
   auto panels = Embedded<TPanelObj>();
   ASSERT_EQ(panels.size(), 2u);
   const QRect before = NativeWidget(panels[0]->GetControl())->geometry();
-  auto copy = viewer->Document().CreateCopy();
-  int sw = 0, curs = 0;
-  copy->DoLogic(nullptr, 0, 500, 300, 0, sw, curs);
-  QImage image(500, 100, QImage::Format_ARGB32);
-  image.fill(Qt::white);
-  {
-    QPainterCanvas canvas(&image);
-    copy->Draw(&canvas, ThtRect{0, 0, 500, 100}, 100000, 0, 0, 0, 0);
-  }
+  std::unique_ptr<ThtDocument> copy;
+  const QImage image = PaintCopy(copy, 100);
   image.save(QString::fromStdString(std::string(::testing::TempDir()) + "form_print_copy.png"));
   // Only the shown panel goes through the host, which painted it red; the panel keeps its place and size.
   ASSERT_EQ(printed.size(), 1u);
