@@ -533,7 +533,8 @@ std::string TIniReadOrder::ReadString(const std::string& order, const std::strin
     std::string value = locations[i]->IniFile()->ReadString(sec, item, kMissingValue);
     if (value == kMissingValue) continue;
     for (size_t j = 0; j < i; ++j)
-      if (locations[j] && locations[j]->IniFile() && locations[j]->ForceSave()) KeepCopy(locations[j], sec, item, value);
+      if (locations[j] && locations[j]->IniFile() && locations[j]->ForceSave())
+        KeepCopy(locations[j], sec, item, value);
     return value;
   }
   return def;
@@ -548,9 +549,9 @@ void TIniReadOrder::WriteOrder(TOneReadOrder& order, const std::string& sec, con
 }
 
 void TIniReadOrder::KeepCopy(const std::shared_ptr<TExtIniFile>& location, const std::string& sec,
-                            const std::string& item, const std::string& value) {
-  const std::string key = std::to_string(reinterpret_cast<uintptr_t>(location.get())) + '\n' + LowerAscii(sec) + '\n' +
-                          LowerAscii(item);
+                             const std::string& item, const std::string& value) {
+  const std::string key =
+      std::to_string(reinterpret_cast<uintptr_t>(location.get())) + '\n' + LowerAscii(sec) + '\n' + LowerAscii(item);
   if (auto at = FCopyIndex.find(key); at != FCopyIndex.end()) {
     FCopies[at->second].Value = value;
     return;

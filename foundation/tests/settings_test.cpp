@@ -59,6 +59,14 @@ struct QuestionLog {
   ~QuestionLog() { SetYesNoMessageBoxHandler(nullptr); }
 };
 
+// The settings orders of a start with "-options" on a new file in a folder of its own (boat/options.ini).
+std::filesystem::path StartOnANewOptionsFile(const SettingsSandbox& box) {
+  const std::filesystem::path options = box.dir / "boat" / "options.ini";
+  std::filesystem::create_directories(options.parent_path());
+  SetStartupReadOrders(options.string());
+  return options;
+}
+
 TEST(Settings, EmptyOrderMeansUAndDashMeansNotPersisted) {
   SettingsSandbox box;
   WriteSetting("", "FormOptions-Params", "MaxSavedMessages", "500");
@@ -151,9 +159,7 @@ TEST(Settings, AnOptionsFileCollectsTheValuesReadInOneWrite) {
       for (int i = 0; i < kValues; ++i) WriteSetting("u", "Controls", "Item" + std::to_string(i), value(i));
       WriteSetting("u", "Pos", "FormMain", "10,20,800,600");
     }
-    const std::filesystem::path options = box.dir / "boat" / "options.ini";
-    std::filesystem::create_directories(options.parent_path());
-    SetStartupReadOrders(options.string());
+    const std::filesystem::path options = StartOnANewOptionsFile(box);
     test::FolderEvents events(options.parent_path());
     ASSERT_TRUE(events.Watching());
     for (int i = kValues - 1; i >= 0; --i)
@@ -872,9 +878,7 @@ bool OptionsFileHolds(const std::filesystem::path& file, const std::string& sect
 TEST(Settings, SavePassesWriteTheOptionsFileOnceEach) {
   SettingsSandbox box;
   WriteSetting("u", "Pos", "FormMain", "10,20,800,600");
-  const std::filesystem::path options = box.dir / "boat" / "options.ini";
-  std::filesystem::create_directories(options.parent_path());
-  SetStartupReadOrders(options.string());
+  const std::filesystem::path options = StartOnANewOptionsFile(box);
   test::FolderEvents events(options.parent_path());
   ASSERT_TRUE(events.Watching());
   const auto renames = [&] { return events.RenamedOnto("options.ini"); };

@@ -227,9 +227,9 @@ TEST_F(SendableRow, TheOptionalValueTakesWhatItsEditHolds) {
     double value;
     bool taken;
   } cases[] = {
-      {reference.get(), 0.45, true},  {reference.get(), -10, true},  {reference.get(), 12, false},
+      {reference.get(), 0.45, true},   {reference.get(), -10, true},  {reference.get(), 12, false},
       {reference.get(), -10.5, false}, {reference.get(), NAN, false}, {instance.get(), 3, true},
-      {instance.get(), 1.5, false},   {instance.get(), 11, false},   {free.get(), 1e6, true},
+      {instance.get(), 1.5, false},    {instance.get(), 11, false},   {free.get(), 1e6, true},
       {free.get(), INFINITY, false},
   };
   for (const auto& c : cases) {

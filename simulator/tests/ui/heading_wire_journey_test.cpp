@@ -148,14 +148,13 @@ TEST_F(HeadingOnTheWire, HdgAndTheMagneticHeadingAddUpToTheTrueHeadingFromTheSta
   // An earlier run left a compass heading of 2.5 rad that belongs to no heading, beside the heading, deviation and
   // variation a first start has (0, 0 and 7.1 degrees east): loading them moves none of them, so only the start's
   // own derivation puts the compass heading right.
-  const auto settings =
-      dir.Write("settings.ini", "[FormOptions-Params]\r\nNMEA0183Port=" + n0183.SlavePath() +
-                                    "\r\nNMEA2000Port=" + n2k.SlavePath() +
-                                    " - Actisense NGT-1\r\nSendHDG=1\r\nSendHDT=1\r\nSendMTW=1\r\n"
-                                    "NMEA0183RapidDelay=200\r\n"
-                                    "[N2kPGNOptions]\r\nFrame_Headingrapid.CBPGNEnabled=1\r\n"
-                                    "Frame_Headingrapidmagnetig.CBPGNEnabled=1\r\n"
-                                    "[Controls]\r\nCompassHeading=2.5\r\n");
+  const auto settings = dir.Write("settings.ini", "[FormOptions-Params]\r\nNMEA0183Port=" + n0183.SlavePath() +
+                                                      "\r\nNMEA2000Port=" + n2k.SlavePath() +
+                                                      " - Actisense NGT-1\r\nSendHDG=1\r\nSendHDT=1\r\nSendMTW=1\r\n"
+                                                      "NMEA0183RapidDelay=200\r\n"
+                                                      "[N2kPGNOptions]\r\nFrame_Headingrapid.CBPGNEnabled=1\r\n"
+                                                      "Frame_Headingrapidmagnetig.CBPGNEnabled=1\r\n"
+                                                      "[Controls]\r\nCompassHeading=2.5\r\n");
   ASSERT_TRUE(FProgram.Start(settings));
   ASSERT_TRUE(FProgram.ClickRun()) << "Run did not start";
   {
@@ -213,8 +212,8 @@ TEST_F(HeadingOnTheWire, HdgAndTheMagneticHeadingAddUpToTheTrueHeadingFromTheSta
       magneticSource = static_cast<uint8_t>(body[7]);
   ASSERT_GE(magneticSource, 0) << "no magnetic heading on the wire";
   const std::string command("\x01\x12\xF1\x01\xF8\x01\x02\x74\x14", 9);
-  ASSERT_TRUE(n2k.WriteMaster(test::FrameGatewayBody(
-      test::GatewayBody93(3, 126208, static_cast<uint8_t>(magneticSource), 30, 0, command))));
+  ASSERT_TRUE(n2k.WriteMaster(
+      test::FrameGatewayBody(test::GatewayBody93(3, 126208, static_cast<uint8_t>(magneticSource), 30, 0, command))));
   // The parameter codes of the acknowledgements (126208, function 2, PGN 127250) the plotter got, one per row.
   const auto answers = [&] {
     std::vector<int> codes;

@@ -193,9 +193,9 @@ TEST(ProgramSaves, AStartWithADozenBadValuesRepairsThemInOneWrite) {
 TEST(ProgramSaves, AStartOnANewOptionsFileCollectsTheUsersSettingsInOneWrite) {
   test::TempDir dir;
   const uint16_t port = test::FreeUdpPort();
-  dir.Write("config/Morrow/Tidewell/registry.json",
-            nlohmann::json({{"FormOptions-Params", {{"NetworkPorts", UdpPorts(port)}, {"RunStartDelay", "100"}}}})
-                .dump());
+  dir.Write(
+      "config/Morrow/Tidewell/registry.json",
+      nlohmann::json({{"FormOptions-Params", {{"NetworkPorts", UdpPorts(port)}, {"RunStartDelay", "100"}}}}).dump());
   {
     RealProgram first(dir.Path());
     ASSERT_TRUE(first.Start({}));

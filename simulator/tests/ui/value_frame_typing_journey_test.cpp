@@ -1,8 +1,8 @@
 // Typing into a value the simulation keeps writing. The whole program, started as main starts it, runs (Run on the
 // UDP listener) with the vessel under way in a drifting wind and the rudder over, so the motion pass writes the
-// heading and the speed through water many times between two keys. Keys pressed into the heading's and the speed's edits, as a user
-// presses them, stay as typed; Enter makes the typed heading the vessel's; Escape drops what was typed and the
-// edit shows the vessel's value again.
+// heading and the speed through water many times between two keys. Keys pressed into the heading's and the speed's
+// edits, as a user presses them, stay as typed; Enter makes the typed heading the vessel's; Escape drops what was typed
+// and the edit shows the vessel's value again.
 
 #include <gtest/gtest.h>
 
@@ -66,13 +66,14 @@ class TypingWhileTheSimulationRuns : public ::testing::Test {
 
 TEST_F(TypingWhileTheSimulationRuns, TypedKeysStayEnterTakesThemAndEscapeGivesTheValueBack) {
   const uint16_t port = test::FreeUdpPort();
-  const auto settings =
-      dir.Write("settings.ini",
-                "[FormOptions-Params]\r\nNetworkPorts=<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>"
-                "<Ports><UDP><Listen Port=\"" +
-                    std::to_string(port) + "\" NMEA0183=\"1\" NMEA2000=\"1\"/></UDP></Ports>\r\n"
-                                            // The wind drifts the vessel: its speed through water changes as it turns.
-                                            "DriftCoefficient=20\r\n");
+  const auto settings = dir.Write(
+      "settings.ini",
+      "[FormOptions-Params]\r\nNetworkPorts=<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>"
+      "<Ports><UDP><Listen Port=\"" +
+          std::to_string(port) +
+          "\" NMEA0183=\"1\" NMEA2000=\"1\"/></UDP></Ports>\r\n"
+          // The wind drifts the vessel: its speed through water changes as it turns.
+          "DriftCoefficient=20\r\n");
   ASSERT_TRUE(FProgram.Start(settings));
   ASSERT_TRUE(FProgram.ClickRun()) << "Run did not start";
   FProgram.Main().activateWindow();
