@@ -232,7 +232,7 @@ TEST_F(BlockLayoutTest, AnAbsoluteBlockWithALeftOffsetKeepsItsWidthAcrossRelayou
   const std::string first = DumpLayout(*doc);
   EXPECT_EQ(abs->DrawRect.Left, 50);
   EXPECT_EQ(abs->DrawTop, 30);
-  EXPECT_EQ(abs->ContentWidth, 300);
+  EXPECT_EQ(abs->ContentWidth, 250);  // to the view's right edge, not past it by the offset
   Layout(300);
   EXPECT_EQ(DumpLayout(*doc), first);
 }
