@@ -331,7 +331,7 @@ TEST_F(PrintTest, PositionedBoxesArePlacedOnThePage) {
   s += u"<div style=\"position:absolute;left:40px;top:10px;width:50px;height:50px;border:10px solid #00ff00\"></div>"
        u"<div style=\"position:absolute;right:100px;bottom:60px;width:30px;height:30px;border:10px solid #0000ff\">"
        u"</div><div style=\"position:fixed;right:10px;bottom:10px;width:40px;height:20px;border:10px solid #ff0000\">"
-       u"</div>";
+       u"Foot</div>";
   Load(s + u"</body></html>");
   printing->Print();
   const QString pdf = Path("system.pdf");
@@ -356,6 +356,7 @@ TEST_F(PrintTest, PositionedBoxesArePlacedOnThePage) {
     ASSERT_FALSE(img.isNull());
     // Whole on both pages, though the first page was cut above its bottom.
     EXPECT_EQ(bounds(img, red), QRect(right - 10 - 60, bottom - 10 - 40, 60, 40));
+    EXPECT_TRUE(Text(pdf, page).contains("Foot"));
   }
   const QImage first = Raster(pdf, 1);
   EXPECT_EQ(bounds(first, green), QRect(left + 40, top + 10, 70, 70));
