@@ -848,6 +848,7 @@ TEST_F(DocumentDraw, AFloatingPictureIsPaintedOverTheBlocksBelowItsLine) {
              "'>text beside</div><div style='background:#ffff00;height:80px'>after</div>"));
   const QImage img = Paint(300, 150);
   EXPECT_EQ(Bounds(img, qRgb(255, 0, 0)), QRect(0, 0, 40, 100));
+  EXPECT_EQ(img.pixel(20, 60), qRgb(255, 0, 0));  // in the block below, over its background
   EXPECT_EQ(img.pixel(100, 60), qRgb(255, 255, 0));
 }
 
