@@ -140,6 +140,9 @@ const std::vector<Case>& Cases() {
        "<div id=x style='height:40px'></div><div id=a style='position:fixed;top:5px;right:5px;width:60px;"
        "height:30px'></div><div id=b style='position:fixed;left:20px;bottom:0;width:30px;height:10px'></div>"
        "<div id=c style='height:10px'></div>"},
+      // A block inside a bordered span takes none of the span's box.
+      {"spanblock", "",
+       "x<span style='border:2px solid;padding:3px;margin:0 5px'>y<div id=a style='height:10px'></div>z</span>"},
       // Headings and paragraphs with the viewer's own margins.
       {"headings", "", "<h2 id=h>Title</h2><p id=p>text</p>", 0, true},
       {"paras", "p{margin:10px 0}", "<p id=a>one</p><p id=b>two</p><div id=c style='height:10px'></div>", 1},
