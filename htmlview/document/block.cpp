@@ -503,6 +503,11 @@ void TBlock::PlaceAnchoredBoxes() {
   FPlacingAnchored = false;
   FAnchored->clear();
   if (firstLine) *firstLine = firstLineWas;
+  // What the children draw, with those boxes where they now stand.
+  MyCell->tcDrawBot = 0;
+  for (const TSectionBase* s : *MyCell)
+    if (!(s->FPositioning == posFixed && dynamic_cast<const TBlockBase*>(s)))
+      MyCell->tcDrawBot = std::max(MyCell->tcDrawBot, s->DrawBot);
 }
 
 bool TBlock::BreaksInline(int id) const {
