@@ -53,14 +53,6 @@ class DocumentDraw : public PaintedDocumentTest {
   // The text sections in document order, those of blocks and of table cells included.
   std::vector<TSection*> TextSections() { return test::AllNodes<TSection>(*doc, true); }
   static std::u16string Ascii(const std::string& s) { return std::u16string(s.begin(), s.end()); }
-  // The smallest rectangle holding every pixel of `color` (empty when there is none).
-  static QRect Bounds(const QImage& img, QRgb color) {
-    QRect r;
-    for (int y = 0; y < img.height(); ++y)
-      for (int x = 0; x < img.width(); ++x)
-        if (img.pixel(x, y) == color) r |= QRect(x, y, 1, 1);
-    return r;
-  }
   QImage PaintArea(int width, int imageHeight, const ThtRect& area) {
     QImage img(width, imageHeight, QImage::Format_RGB32);
     img.fill(Qt::white);
@@ -788,7 +780,7 @@ TEST_F(DocumentDraw, APercentageHeightInTheBodyIsOfTheViewLessTheBodysMargins) {
                "<p id=next>next</p>"));
     const QImage img = Paint(300, 400);
     const int height = (400 - 2 * margin) / 2;
-    EXPECT_EQ(Bounds(img, qRgb(0, 255, 0)), QRect(margin, margin, 300 - 2 * margin, height));
+    EXPECT_EQ(ColourBounds(img, qRgb(0, 255, 0)), QRect(margin, margin, 300 - 2 * margin, height));
     const TBlock* next = All<TBlock>().back();
     ASSERT_EQ(next->TagClass, u"p.#next");
     EXPECT_EQ(next->YDraw, margin + height);
@@ -806,17 +798,17 @@ TEST_F(DocumentDraw, BoxesPositionedWithoutAContainerArePlacedInTheView) {
       u"<div style='position:fixed;top:5px;right:5px;width:30px;height:30px;background:#00ff00'></div>");
   EXPECT_EQ(height, 30);
   const QImage img = Paint(300, 400);
-  EXPECT_EQ(Bounds(img, qRgb(0, 0, 255)), QRect(250, 370, 40, 20));
-  const QRect fixed = Bounds(img, qRgb(255, 0, 0));
+  EXPECT_EQ(ColourBounds(img, qRgb(0, 0, 255)), QRect(250, 370, 40, 20));
+  const QRect fixed = ColourBounds(img, qRgb(255, 0, 0));
   EXPECT_EQ(fixed.left(), 5);
   EXPECT_EQ(fixed.bottom(), 389);
   EXPECT_GT(fixed.height(), 10);
-  EXPECT_EQ(Bounds(img, qRgb(0, 255, 0)), QRect(265, 5, 30, 30));
+  EXPECT_EQ(ColourBounds(img, qRgb(0, 255, 0)), QRect(265, 5, 30, 30));
   // Scrolled by 100: the absolute box goes up with the page, the fixed ones stay.
   const QImage scrolled = Paint(300, 400, 100);
-  EXPECT_EQ(Bounds(scrolled, qRgb(0, 0, 255)), QRect(250, 270, 40, 20));
-  EXPECT_EQ(Bounds(scrolled, qRgb(255, 0, 0)), fixed);
-  EXPECT_EQ(Bounds(scrolled, qRgb(0, 255, 0)), QRect(265, 5, 30, 30));
+  EXPECT_EQ(ColourBounds(scrolled, qRgb(0, 0, 255)), QRect(250, 270, 40, 20));
+  EXPECT_EQ(ColourBounds(scrolled, qRgb(255, 0, 0)), fixed);
+  EXPECT_EQ(ColourBounds(scrolled, qRgb(0, 255, 0)), QRect(265, 5, 30, 30));
 }
 
 // An inline element's box covers every run and picture it holds: a larger word later in it and a picture in
@@ -830,8 +822,8 @@ TEST_F(DocumentDraw, AnInlineBoxCoversItsLargestRunAndItsPictures) {
     SetUp();
     Load(Ascii("<p style='margin:20px 0 0 0'>aa <span style='border:2px solid #0000ff'>" + inner + "</span> ee</p>"));
     const QImage img = Paint(300, 120);
-    const QRect box = Bounds(img, qRgb(0, 0, 255));
-    const QRect tall = Bounds(img, qRgb(255, 0, 0));
+    const QRect box = ColourBounds(img, qRgb(0, 0, 255));
+    const QRect tall = ColourBounds(img, qRgb(255, 0, 0));
     ASSERT_FALSE(tall.isEmpty());
     ASSERT_FALSE(box.isEmpty());
     EXPECT_LT(box.top(), tall.top());
@@ -847,7 +839,7 @@ TEST_F(DocumentDraw, AFloatingPictureIsPaintedOverTheBlocksBelowItsLine) {
   Load(Ascii("<div><img align=left src='" + SolidPngDataUri(40, 100, qRgb(255, 0, 0)) +
              "'>text beside</div><div style='background:#ffff00;height:80px'>after</div>"));
   const QImage img = Paint(300, 150);
-  EXPECT_EQ(Bounds(img, qRgb(255, 0, 0)), QRect(0, 0, 40, 100));
+  EXPECT_EQ(ColourBounds(img, qRgb(255, 0, 0)), QRect(0, 0, 40, 100));
   EXPECT_EQ(img.pixel(20, 60), qRgb(255, 0, 0));  // in the block below, over its background
   EXPECT_EQ(img.pixel(100, 60), qRgb(255, 255, 0));
 }

@@ -7,6 +7,7 @@
 #include "htmlview/control/ui/tests/viewer_fixture.h"
 #include "htmlview/forms/forms.h"
 #include "htmlview/images/image_obj.h"
+#include "htmlview/ui/tests/painted_document.h"
 #include "testsupport/temp_dir.h"
 
 namespace tidewell::htmlview::test {
@@ -27,14 +28,6 @@ class ViewerPageLayout : public ViewerTest {
   }
   // The view the page was laid out in (the surface less its frame).
   QSize View() const { return {viewer->Document().FViewWidth, viewer->Document().FViewHeight}; }
-  // The smallest rectangle holding every pixel of `color` (empty when there is none).
-  static QRect Bounds(const QImage& img, QRgb color) {
-    QRect r;
-    for (int y = 0; y < img.height(); ++y)
-      for (int x = 0; x < img.width(); ++x)
-        if (img.pixel(x, y) == color) r |= QRect(x, y, 1, 1);
-    return r;
-  }
   tidewell::test::TempDir dir;
 };
 
@@ -46,7 +39,7 @@ TEST_F(ViewerPageLayout, APercentageHeightInTheBodyIsOfTheView) {
   ASSERT_FALSE(viewer->VScrollBar()->isVisible());
   const QImage img = Grab("percentage_height.png");
   const QSize view = View();
-  EXPECT_EQ(Bounds(img, qRgb(0, 255, 0)), QRect(0, 0, view.width(), view.height() / 2));
+  EXPECT_EQ(ColourBounds(img, qRgb(0, 255, 0)), QRect(0, 0, view.width(), view.height() / 2));
   const QPoint next = PointOf(PosOf(u"next"));
   EXPECT_GT(next.y(), view.height() / 2);
 }
@@ -69,15 +62,15 @@ TEST_F(ViewerPageLayout, PositionedBoxesStayInTheView) {
   const QSize view = View();
   const QImage top = Grab("positioned_top.png");
   const QRect fixed(view.width() - 50, view.height() - 30, 40, 20);
-  EXPECT_EQ(Bounds(top, qRgb(255, 0, 0)), fixed);
-  const QRect absolute = Bounds(top, qRgb(0, 0, 255));
+  EXPECT_EQ(ColourBounds(top, qRgb(255, 0, 0)), fixed);
+  const QRect absolute = ColourBounds(top, qRgb(0, 0, 255));
   EXPECT_EQ(absolute.left(), 100);
   EXPECT_EQ(absolute.top(), 5);
   EXPECT_EQ(absolute.right(), view.width() - 1);
   viewer->SetVScrollBarPosition(120);
   const QImage scrolled = Grab("positioned_scrolled.png");
-  EXPECT_EQ(Bounds(scrolled, qRgb(255, 0, 0)), fixed);
-  EXPECT_TRUE(Bounds(scrolled, qRgb(0, 0, 255)).isEmpty());
+  EXPECT_EQ(ColourBounds(scrolled, qRgb(255, 0, 0)), fixed);
+  EXPECT_TRUE(ColourBounds(scrolled, qRgb(0, 0, 255)).isEmpty());
 }
 
 // A box placed absolute moves with the page when it is scrolled sideways, as the text around it does.
@@ -87,9 +80,9 @@ TEST_F(ViewerPageLayout, AnAbsoluteBoxScrollsSidewaysWithThePage) {
       u"<div style=\"position:absolute;left:100px;top:50px;width:60px;height:20px;background:#00ff00\"></div>"
       u"</body></html>");
   ASSERT_TRUE(viewer->HScrollBar()->isVisible());
-  EXPECT_EQ(Bounds(Shot().convertToFormat(QImage::Format_RGB32), qRgb(0, 255, 0)), QRect(100, 50, 60, 20));
+  EXPECT_EQ(ColourBounds(Shot().convertToFormat(QImage::Format_RGB32), qRgb(0, 255, 0)), QRect(100, 50, 60, 20));
   viewer->SetHScrollBarPosition(80);
-  EXPECT_EQ(Bounds(Grab("absolute_scrolled_sideways.png"), qRgb(0, 255, 0)), QRect(20, 50, 60, 20));
+  EXPECT_EQ(ColourBounds(Grab("absolute_scrolled_sideways.png"), qRgb(0, 255, 0)), QRect(20, 50, 60, 20));
 }
 
 // Over an image input the pointer is the hand, as over a link; over a plain picture it is not.
