@@ -14,6 +14,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -162,6 +163,10 @@ class TGPGradientBrush : public TGPBrush {
   std::int32_t GetInterpolationColorCount();
   // The caller's arrays are written only when the call succeeds.
   Status GetInterpolationColors(std::vector<ARGB>& presetColors, std::vector<Single>& blendPositions);
+  // Into the caller's arrays of `count` entries. count <= 0: InvalidParameter without a call. A linear
+  // gradient's layer writes them itself; a path gradient's colours go through a copy that is handed over
+  // whatever the call answers (without colours: InvalidParameter).
+  Status GetInterpolationColors(ARGB* presetColors, Single* blendPositions, std::int32_t count);
   Status MultiplyTransform(TGPMatrix* matrix, MatrixOrder order = MatrixOrderPrepend);
   Status GetTransform(TGPMatrix* matrix);
   Status SetTransform(TGPMatrix* matrix);
@@ -434,12 +439,27 @@ class TGPGraphicsPath : public TGPWrapper {
   template <Exactly<TGPPoint> P>
   Status AddString(const std::string& string_, TGPFontFamily* family, std::int32_t style, Single emSize,
                    const P& origin, TGPStringFormat* format) {
-    return AddStringI(string_, family, style, emSize, TGPRect{origin.X, origin.Y, 0, 0}, format);
+    return AddStringI(string_, kWholeText, family, style, emSize, TGPRect{origin.X, origin.Y, 0, 0}, format);
   }
   template <Exactly<TGPRect> R>
   Status AddString(const std::string& string_, TGPFontFamily* family, std::int32_t style, Single emSize,
                    const R& layoutRect, TGPStringFormat* format) {
-    return AddStringI(string_, family, style, emSize, layoutRect, format);
+    return AddStringI(string_, kWholeText, family, style, emSize, layoutRect, format);
+  }
+  // The first `length` UTF-16 units of the text (-1: the whole text; a length beyond it is cut to it).
+  Status AddString(const std::string& string_, std::int32_t length, TGPFontFamily* family, std::int32_t style,
+                   Single emSize, const TGPPointF& origin, TGPStringFormat* format);
+  Status AddString(const std::string& string_, std::int32_t length, TGPFontFamily* family, std::int32_t style,
+                   Single emSize, const TGPRectF& layoutRect, TGPStringFormat* format);
+  template <Exactly<TGPPoint> P>
+  Status AddString(const std::string& string_, std::int32_t length, TGPFontFamily* family, std::int32_t style,
+                   Single emSize, const P& origin, TGPStringFormat* format) {
+    return AddStringI(string_, length, family, style, emSize, TGPRect{origin.X, origin.Y, 0, 0}, format);
+  }
+  template <Exactly<TGPRect> R>
+  Status AddString(const std::string& string_, std::int32_t length, TGPFontFamily* family, std::int32_t style,
+                   Single emSize, const R& layoutRect, TGPStringFormat* format) {
+    return AddStringI(string_, length, family, style, emSize, layoutRect, format);
   }
   Status GetBounds(TGPRectF& bounds, TGPMatrix* matrix, TGPPen* pen);
   Status GetBounds(TGPRect& bounds, TGPMatrix* matrix = nullptr, TGPPen* pen = nullptr);
@@ -467,6 +487,8 @@ class TGPGraphicsPath : public TGPWrapper {
   bool IsOutlineVisible(const P& point, TGPPen* pen, TGPGraphics* g = nullptr) { return IsOutlineVisibleI(point, pen, g); }
 
   static constexpr Single kFlatnessDefault = 0.25f;
+  // A length that stands for the whole text, however long.
+  static constexpr std::int32_t kWholeText = std::numeric_limits<std::int32_t>::max();
 
  protected:
   // The integer forms (templates above, so that a braced list means the Single form).
@@ -478,8 +500,8 @@ class TGPGraphicsPath : public TGPWrapper {
   Status AddPieI(const TGPRect& rect, Single startAngle, Single sweepAngle);
   bool IsVisibleI(const TGPPoint& point, TGPGraphics* g);
   bool IsOutlineVisibleI(const TGPPoint& point, TGPPen* pen, TGPGraphics* g);
-  Status AddStringI(const std::string& string_, TGPFontFamily* family, std::int32_t style, Single emSize,
-                    const TGPRect& layoutRect, TGPStringFormat* format);
+  Status AddStringI(const std::string& string_, std::int32_t length, TGPFontFamily* family, std::int32_t style,
+                    Single emSize, const TGPRect& layoutRect, TGPStringFormat* format);
   explicit TGPGraphicsPath(GpPath* handle) : nativePath(handle) {}
   GpPath* nativePath = nullptr;
   friend class TGPGraphics;
@@ -538,6 +560,10 @@ class TGPRegion : public TGPWrapper {
   // The region under the matrix as whole-pixel rectangles; a nil matrix is InvalidParameter without a call.
   std::uint32_t GetRegionScansCount(TGPMatrix* matrix);
   Status GetRegionScans(TGPMatrix* matrix, std::vector<TGPRectF>& rects);
+  // Into the caller's array, which must hold GetRegionScansCount rectangles (nil: the count only); count is
+  // the number the region has. A nil matrix is InvalidParameter without a call.
+  Status GetRegionScans(TGPMatrix* matrix, TGPRectF* rects, std::int32_t& count);
+  Status GetRegionScans(TGPMatrix* matrix, TGPRect* rects, std::int32_t& count);
 
   // From data GetData wrote (anything else: InvalidParameter, no handle).
   TGPRegion(const std::uint8_t* regionData, std::int32_t size);
@@ -593,7 +619,7 @@ class TGPFontFamily : public TGPWrapper {
   explicit TGPFontFamily(const std::string& name, TGPFontCollection* fontCollection = nullptr);
   TGPFontFamily() = default;
   ~TGPFontFamily() override;
-  // At most 31 characters.
+  // The name as the layer hands it over in a buffer of 32 UTF-16 units: a longer one comes back cut to 32.
   Status GetFamilyName(std::string& name, LANGID language = 0);
   // Whether the object holds a family (no call).
   bool IsAvailable() const { return nativeFamily != nullptr; }
@@ -705,6 +731,8 @@ class TGPStringFormat : public TGPWrapper {
   Status SetHotkeyPrefix(HotkeyPrefix prefix);
   HotkeyPrefix GetHotkeyPrefix();
   Status SetMeasurableCharacterRanges(std::span<const TCharacterRange> ranges);
+  // rangeCount ranges from `ranges`.
+  Status SetMeasurableCharacterRanges(std::int32_t rangeCount, const TCharacterRange* ranges);
   std::int32_t GetMeasurableCharacterRangeCount();
 
   Status SetFormatFlags(std::int32_t flags);
@@ -903,6 +931,8 @@ class TGPGraphics : public TGPWrapper {
  public:
   // On the program's canvas (the device context).
   explicit TGPGraphics(HDC hdc);
+  // The same; the two numbers only tell this form from the others and are ignored.
+  TGPGraphics(HDC hdc, std::int32_t Dummy1, std::int32_t Dummy2);
   // On an image; a nil image gives a null handle and Ok.
   explicit TGPGraphics(TGPImage* image);
   ~TGPGraphics() override;
@@ -983,6 +1013,11 @@ class TGPGraphics : public TGPWrapper {
   // Fills the first regionCount regions with the areas of the format's measurable ranges. regionCount <= 0:
   // InvalidParameter, not recorded; beyond the span or a nil region among them: InvalidParameter.
   Status MeasureCharacterRanges(const std::string& text, TGPFont* font, const TGPRectF& layoutRect,
+                                TGPStringFormat* stringFormat, std::int32_t regionCount,
+                                std::span<TGPRegion* const> regions);
+  // The same over the first `length` UTF-16 units of the text (-1: the whole text; a length beyond the text is
+  // cut to it): the ranges are placed as that prefix is laid out alone, and one reaching past it is refused.
+  Status MeasureCharacterRanges(const std::string& text, std::int32_t length, TGPFont* font, const TGPRectF& layoutRect,
                                 TGPStringFormat* stringFormat, std::int32_t regionCount,
                                 std::span<TGPRegion* const> regions);
   // An empty text passes length 0 and a one-unit buffer.

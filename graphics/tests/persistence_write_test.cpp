@@ -241,6 +241,33 @@ TEST_F(Writing, EachSaveWorksOnItsOwnCopyOfTheSettings) {
   EXPECT_EQ(out2.str(), R"({"$type":"TCaseNames","alpha":1,"Beta":2,"gamma":3})");
 }
 
+// A writer's and a reader's settings are their own: setting one's exclusion list, root object or hook object
+// leaves the process-wide settings, and so every later save and load, as they were.
+TEST_F(Writing, AWritersAndAReadersSettersLeaveTheProcessWideSettings) {
+  TCaseNames c;
+  TTestRoot root;
+  std::ostringstream out;
+  {
+    TVgWriter w(out);
+    w.SetExcludeProperties({"beta"});
+    w.SetRootObject(&root);
+    w.SetIOReference(&root);
+    w.Write(&c);
+  }
+  EXPECT_EQ(out.str(), R"({"$type":"TCaseNames","alpha":1,"gamma":3})");
+  std::istringstream in(R"({"$type":"TCaseNames","alpha":1})");
+  TVgReader r(in);
+  r.SetExcludeProperties({"alpha"});
+  r.SetRootObject(&root);
+  r.SetIOReference(&root);
+  EXPECT_TRUE(TVgPersistence::ExcludeProperties().empty());
+  EXPECT_EQ(TVgPersistence::RootObject(), nullptr);
+  EXPECT_EQ(TVgPersistence::IOReference(), nullptr);
+  std::ostringstream next;
+  TVgPersistence::SaveSettingsToStream(&c, next);
+  EXPECT_EQ(next.str(), R"({"$type":"TCaseNames","alpha":1,"Beta":2,"gamma":3})");
+}
+
 TEST_F(Writing, NumbersKeepTheirPointUnderACommaLocale) {
   ScopedCommaLocale comma;
   if (!comma.Active()) GTEST_SKIP() << "no German locale on this machine";

@@ -37,6 +37,9 @@ class TFloatingObj : public TBlockBase {
   int HSpaceL = 0, HSpaceR = 0, VSpaceT = 0, VSpaceB = 0;
   bool PercentWidth = false, PercentHeight = false;
   int DrawYY = 0, DrawXX = 0;
+  // The descent of the line the layout put the object in: a form control stands on the line's bottom, which
+  // lies that far below the baseline DrawInline is given.
+  int LineDescent = 0;
 };
 
 class TSizeableObj : public TFloatingObj {

@@ -322,17 +322,32 @@ void ThtDocument::AddChPosObjectToIDNameList(const std::u16string& s, int pos) {
   if (IDNameList) IDNameList->AddObject(s, new TChPosObj(this, pos));
 }
 
+namespace {
+
+ThtInlineRec InlineRecordFor(int sIndex, TProperties& prop, int pixelsPerInch) {
+  ThtInlineRec r;
+  r.StartBDoc = sIndex;
+  r.IDB = prop.ID;
+  ThtVMarginArray vm;
+  prop.GetVMarginArray(vm);
+  int autoCount = 0;
+  ResolveMarginArray(vm, 200, 200, prop.EmSize(), prop.ExSize(), 0, autoCount, r.MargArray, pixelsPerInch);
+  return r;
+}
+
+}  // namespace
+
+void ThtDocument::ProcessInlineObject(int objectIndex, TProperties& prop) {
+  if (!InlineList) return;
+  ThtInlineRec r = InlineRecordFor(objectIndex, prop, FPixelsPerInch);
+  r.ObjectB = true;
+  InlineList->Add(r);
+}
+
 void ThtDocument::ProcessInlines(int sIndex, TProperties& prop, bool start) {
   if (!InlineList) return;
   if (start) {
-    ThtInlineRec r;
-    r.StartBDoc = sIndex;
-    r.IDB = prop.ID;
-    ThtVMarginArray vm;
-    prop.GetVMarginArray(vm);
-    int autoCount = 0;
-    ResolveMarginArray(vm, 200, 200, prop.EmSize(), prop.ExSize(), 0, autoCount, r.MargArray, FPixelsPerInch);
-    InlineList->Add(r);
+    InlineList->Add(InlineRecordFor(sIndex, prop, FPixelsPerInch));
   } else {
     for (int i = InlineList->Count() - 1; i >= 0; --i)
       if ((*InlineList)[i].IDB == prop.ID) {
@@ -400,8 +415,12 @@ void TInlineList::Convert(ThtDocument& doc) {
   };
   convert(&ThtInlineRec::StartBDoc, &ThtInlineRec::StartB);
   convert(&ThtInlineRec::EndBDoc, &ThtInlineRec::EndB);
-  for (ThtInlineRec& r : FItems)
-    if (r.StartB == r.EndB) --r.StartB;
+  for (ThtInlineRec& r : FItems) {
+    if (r.ObjectB)
+      r.EndB = r.StartB + 1;  // the element's end tag may lie after text or blocks that follow the object
+    else if (r.StartB == r.EndB)
+      --r.StartB;
+  }
   FOrder.resize(FItems.size());
   for (size_t i = 0; i < FOrder.size(); ++i) FOrder[i] = i;
   std::stable_sort(FOrder.begin(), FOrder.end(),

@@ -73,6 +73,9 @@ struct ThtInlineRec {
   int IDB = 0;
   int StartBDoc = 0;
   int EndBDoc = INT_MAX;  // never closed: it runs to the end of the document
+  // The record frames one object (a picture, control, panel, frame, bar or meter): it covers exactly the
+  // object's own character, whose source position is StartBDoc.
+  bool ObjectB = false;
   ThtMarginArray MargArray;
 };
 
@@ -101,7 +104,7 @@ class TInlineList {
   // Makes StartB and EndB from the source positions with `doc`'s laid-out tree (a print copy shares the list
   // of the document it was copied from, and converts with its own tree: the two number their characters
   // alike). StartB is FindDocPos(StartBDoc, false), EndB FindDocPos(EndBDoc, false); an element whose two
-  // positions meet is widened back by one character.
+  // positions meet is widened back by one character. An object's record ends after its own character.
   void Convert(ThtDocument& doc);
   // Calls f(record) for every converted record whose [StartB, EndB) meets [start, end), by StartB (in list
   // order among equals).
@@ -189,6 +192,10 @@ class ThtDocument : public TCell {
   int GetSelTextBuf(char16_t* buffer, int bufSize);
   void AddChPosObjectToIDNameList(const std::u16string& s, int pos);
   void ProcessInlines(int sIndex, TProperties& prop, bool start);
+  // The border of an inline object with a border style, recorded at the object's own character (the source
+  // position the object was added at): the box frames the object and nothing after it, also where the object
+  // ends its paragraph, block or cell.
+  void ProcessInlineObject(int objectIndex, TProperties& prop);
   // Drops the hover of the active link and picture (the mouse left the surface).
   void CancelActives();
   // The hit test with link hover: the runs of a newly covered link show their hover (when LinksActive), the

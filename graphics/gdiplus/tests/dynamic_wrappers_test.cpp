@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QTransform>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -160,6 +162,26 @@ TEST_F(DynamicSet, GraphicsEdgeCases) {
   EXPECT_EQ(img.pixel(10, 10), qRgb(255, 255, 255));
   EXPECT_EQ(g.FillPolygon(&brush, twice, 8, FillModeWinding), Ok);
   EXPECT_EQ(img.pixel(10, 10), qRgb(0, 0, 0));
+}
+
+// The layer writes a family's name into the caller's 32 units and never past them: a name shorter than the
+// buffer ends with its terminator inside it, one of 32 units or more fills it without one. The units after the
+// buffer (a canary) are left as they were.
+TEST_F(DynamicSet, FamilyNameStaysInsideItsBuffer) {
+  constexpr WCHAR kCanary = 0xBEEF;
+  for (const int length : {1, 31, 32, 33, 40}) {
+    SCOPED_TRACE(length);
+    const GpFontFamily family{QString(length, u'C'), QStringLiteral("Liberation Sans")};
+    std::array<WCHAR, 32 + 4> buffer;
+    buffer.fill(kCanary);
+    ASSERT_EQ(GdipGetFamilyName(&family, buffer.data(), 0), Ok);
+    const int kept = std::min(length, 32);
+    EXPECT_EQ(std::count(buffer.begin(), buffer.begin() + kept, u'C'), kept);
+    if (length < 32) {
+      EXPECT_EQ(buffer[static_cast<std::size_t>(length)], 0);
+    }
+    for (std::size_t i = 32; i < buffer.size(); ++i) EXPECT_EQ(buffer[i], kCanary) << "unit " << i;
+  }
 }
 
 TEST_F(DynamicSet, FontsFallBackAndKeepTheirFailure) {

@@ -84,6 +84,21 @@ TEST_F(HtmlPictures, TwoFrameGifStepsAtItsDelays) {
   EXPECT_EQ(pic.Frame(), 2);
 }
 
+// The frame-change event is a published property: a handler given through it is raised by a frame change.
+TEST_F(HtmlPictures, FrameChangeIsPublished) {
+  THTMLPicture pic;
+  std::istringstream png(Png(6, 4, Qt::red));
+  pic.LoadFromStream(png);
+  const TVgPropInfo* event = FindVgClass("THTMLPicture")->FindProperty("OnFrameChange");
+  ASSERT_NE(event, nullptr);
+  ASSERT_EQ(event->Kind, tkMethod);
+  int changes = 0;
+  event->SetMethod(pic, TVgMethod{nullptr, nullptr, [&](TObject*) { ++changes; }});
+  pic.SetFrame(1);
+  EXPECT_EQ(changes, 1);
+  EXPECT_TRUE(event->GetMethod(pic).Assigned());
+}
+
 TEST_F(HtmlPictures, FrameBookkeepingEdgeCases) {
   NeedPillow();
   THTMLPicture one;
