@@ -304,8 +304,8 @@ void TSection::BuildLineBorders(ThtLineRec& line, int x, int y, int yOff) {
     if (IsMarkChar(BuffS[static_cast<size_t>(b.BStart)]))
       if (TFloatingObj* o = ObjectAt(b.BStart); o && o->IsInFlow()) left += o->HSpaceL;
     const int right = std::max(left, xOf(bEnd));
-    // Top and bottom: the font cells of every run the box covers (as drawn, sub- and superscripts moved) and
-    // the boxes of the pictures and controls in it.
+    // Top and bottom: the font cells of the text the box covers (as drawn, sub- and superscripts moved) and
+    // the boxes of the pictures and controls in it (a bordered picture's border hugs the picture).
     int top = INT_MAX, bottom = INT_MIN;
     const auto cover = [&](const TFontObj& fo) {
       int shift = 0;
@@ -317,10 +317,12 @@ void TSection::BuildLineBorders(ThtLineRec& line, int x, int y, int yOff) {
       bottom = std::max(bottom, baseline + shift + fo.Descent);
     };
     const int last = std::max(bEnd, b.BStart + 1) - 1;
-    for (int k = std::max(0, Fonts.IndexAt(b.BStart)); k <= Fonts.IndexAt(last) && k < Fonts.Count(); ++k)
-      cover(*Fonts[k]);
+    const TFontObj* lastRun = nullptr;
     for (int p = b.BStart; p <= last; ++p) {
-      if (!IsMarkChar(BuffS[static_cast<size_t>(p)])) continue;
+      if (!IsMarkChar(BuffS[static_cast<size_t>(p)])) {
+        if (const TFontObj* run = Fonts.GetFontObjAt(p); run && run != lastRun) cover(*(lastRun = run));
+        continue;
+      }
       TFloatingObj* o = ObjectAt(p);
       if (!o || !o->IsInFlow()) continue;
       const int objTop =
@@ -329,6 +331,7 @@ void TSection::BuildLineBorders(ThtLineRec& line, int x, int y, int yOff) {
       top = std::min(top, objTop);
       bottom = std::max(bottom, objTop + o->GetClientHeight());
     }
+    if (top > bottom) cover(*Fonts.GetFontObjAt(b.BStart));  // nothing drawn in it: its first run's cell
     b.BRect = {left, top, right, bottom};
     b.Measured = true;
     line.BorderList.push_back(b);

@@ -833,6 +833,21 @@ TEST_F(DocumentDraw, AnInlineBoxCoversItsLargestRunAndItsPictures) {
   }
 }
 
+// A picture with a border of its own is framed by it, in a line of text and alone in its paragraph.
+TEST_F(DocumentDraw, ABorderedPictureIsFramedByItsBorder) {
+  const std::string red = SolidPngDataUri(30, 40, qRgb(255, 0, 0));
+  for (const std::string& before : {std::string("aa "), std::string()}) {
+    SCOPED_TRACE(before);
+    SetUp();
+    Load(Ascii("<p style='margin:10px'>" + before + "<img style='border:3px solid #0000ff' src='" + red +
+               "'></p><p>next</p>"));
+    const QImage img = Paint(300, 120);
+    const QRect picture = ColourBounds(img, qRgb(255, 0, 0));
+    ASSERT_EQ(picture.size(), QSize(30, 40));
+    EXPECT_EQ(ColourBounds(img, qRgb(0, 0, 255)), picture.adjusted(-3, -3, 3, 3));
+  }
+}
+
 // A floating picture is painted when the rest of the page has been: the background of the block below its
 // line does not cover the part of it that hangs down there.
 TEST_F(DocumentDraw, AFloatingPictureIsPaintedOverTheBlocksBelowItsLine) {
