@@ -116,6 +116,8 @@ void ThtDocument::Clear() {
     InlineList->Clear();
   }
   SelB = SelE = 0;
+  ViewBoxes.clear();  // they go with the sections
+  DrawList.Clear();
   FNoBreak = false;  // the next document starts wrapping
   if (LinkList) LinkList->clear();
   ActiveLink = nullptr;
