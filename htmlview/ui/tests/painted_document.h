@@ -19,6 +19,7 @@
 #include "htmlview/tests/htmlview_fixture.h"
 #include "htmlview/ui/qt_font_provider.h"
 #include "platform/ui/painter_canvas.h"
+#include "testsupport/build_paths.h"
 #include "testsupport/qt/qt_app.h"
 
 namespace tidewell::htmlview {
@@ -51,8 +52,7 @@ inline QRect ColourBounds(const QImage& img, QRgb color) {
 class PaintedDocumentTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const char* src = std::getenv("TW_SOURCE_DIR");
-    const std::string conf = std::string(src ? src : ".") + "/testsupport/fonts.conf";
+    const std::string conf = (tidewell::test::SourceDir() / "testsupport/fonts.conf").string();
     setenv("FONTCONFIG_FILE", conf.c_str(), 1);
     tidewell::test::QtTestApp();
     InitHtmlView();
