@@ -86,6 +86,9 @@ int THtmlParser::CodePage() const {
 void THtmlParser::SetCodePage(int value) {
   if (FDoc && FDoc->FPropStack->Count() > 0) Top().SetCodePage(value);
 }
+int THtmlParser::ProgressStart() const {
+  return FDoc ? FDoc->ProgressStart : IHtmlParserContext::ProgressStart();
+}
 void THtmlParser::AddIdName(const std::u16string& id, int sourceIndex) {
   if (FDoc) FDoc->AddChPosObjectToIDNameList(id, sourceIndex);
 }
@@ -190,6 +193,8 @@ void THtmlParser::ParseHtml(ThtDocument& document) {
     FTok = std::make_unique<THtmlTokenizer>(FBuffer, *this);
     FTok->IncludeEvent = IncludeEvent;
     FTok->IsXHTML = IsXHTML;
+    // The reading pass reports how far it got through the document's progress hook (the viewer's).
+    if (FDoc->OnProgress) FTok->OnProgress = FDoc->OnProgress;
   }
 
   try {
@@ -203,6 +208,12 @@ void THtmlParser::ParseHtml(ThtDocument& document) {
   PendingHtml.reset();
   stack.Clear();
   FDoc = nullptr;
+}
+
+bool THtmlParser::ShouldUseQuirksMode() {
+  TSimpleParserContext context;
+  THtmlTokenizer reader(FBuffer, context);
+  return reader.ShouldUseQuirksMode();
 }
 
 void THtmlParser::ApplyPendingHtml() {

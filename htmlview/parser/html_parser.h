@@ -33,6 +33,9 @@ class THtmlParser : public IHtmlParserContext {
   // Builds `document` from the buffer. An ordinary exception inside the build ends it quietly with what was
   // built so far.
   void ParseHtml(ThtDocument& document);
+  // True for quirks mode (no DOCTYPE, or one that asks for it), from the buffer's start; the reading position
+  // is kept, so the same buffer is parsed afterwards.
+  bool ShouldUseQuirksMode();
 
   // The viewer's margins, taken by the body element (clamped to 0..200 when set by attributes).
   int MarginWidth = 0;
@@ -80,7 +83,8 @@ class THtmlParser : public IHtmlParserContext {
 
   // What the head gave: the title text and the base element's href and target.
   std::u16string Title() const { return FTok ? FTok->GetTitle() : std::u16string(); }
-  std::u16string FBase, FBaseTarget;
+  const std::u16string& Base() const { return FBase; }
+  const std::u16string& BaseTarget() const { return FBaseTarget; }
 
   // Plain-text mode: the whole buffer as preformatted text, "<" as a character, a section per line.
   void ParseText(ThtDocument& document);
@@ -92,6 +96,8 @@ class THtmlParser : public IHtmlParserContext {
   void SetCodePage(int value) override;
   void AddIdName(const std::u16string& id, int sourceIndex) override;
   bool HasDocument() const override { return true; }
+  // Reading reports its progress up to the document's starting figure for the layout (75 in a viewer).
+  int ProgressStart() const override;
 
  private:
   TElemSymb Sy() const { return FTok->Sy; }
@@ -176,6 +182,7 @@ class THtmlParser : public IHtmlParserContext {
   int FDepth = 0;
   bool FBodySeen = false;
   bool FNoBreak = false;
+  std::u16string FBase, FBaseTarget;
 };
 
 }  // namespace tidewell::htmlview

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFont>
@@ -394,9 +395,7 @@ TDocViewer::TDocViewer(QWidget* parent)
                                                                 GraphicsState().PaletteRelativeFlag)));
     FPaintPanel->setPalette(pal);
   };
-  FSectionList->OnProgress = [this](int percent) {
-    if (OnProgress) OnProgress(this, psRunning, percent);
-  };
+  FSectionList->OnProgress = [this](int percent) { htProgress(percent); };
   FSectionList->ControlEnterEvent = [this](TFontObj* link) { ScrollIntoView(link); };
   FSectionList->ShowFocusRect = [this] { return ShowFocusRect(); };
   FSectionList->OnLinkActivate = [this](TFontObj* run) {
@@ -486,7 +485,8 @@ void TDocViewer::SetDefBackground(TColor value) {
   if (Has(vsProcessing)) return;
   if (value != FBackGround) {
     FBackGround = value;
-    Retext(rtmRetext);
+    // With ParentColor the page keeps its parent's colour at the next load: nothing to load again.
+    if (!FParentColor) Retext(rtmRetext);
   }
   FSectionList->SetBackground(FBackGround);
   FPaintPanel->update();
@@ -826,7 +826,7 @@ void TDocViewer::ParseInto(ThtDocument& doc, TBuffer& buffer, ThtDocType docType
     lastSheet->reset();
   };
   parser.ParseHtml(doc);
-  ParseDone(parser.Title(), parser.FBase, parser.FBaseTarget);
+  ParseDone(parser.Title(), parser.Base(), parser.BaseTarget());
 }
 
 void TDocViewer::MatchMediaQuery(void*, const ThtMediaQuery& query, bool& mediaMatchesQuery) const {
@@ -873,12 +873,9 @@ void TDocViewer::LoadDocument(std::unique_ptr<TBuffer> buffer, std::u16string_vi
     FSectionList->FUseQuirksMode = false;
     if (docType == HTMLType && FQuirksMode == qmQuirks) FSectionList->FUseQuirksMode = true;
     if (docType == HTMLType && FQuirksMode == qmDetect) {
-      // A reader of its own over the same buffer looks at the doctype; the buffer is put back where it was.
-      const int at = buffer->Position();
-      TSimpleParserContext context;
-      THtmlTokenizer reader(*buffer, context);
-      FSectionList->FUseQuirksMode = reader.ShouldUseQuirksMode();
-      buffer->SetPosition(at);
+      // A parser of its own over the same buffer looks at the doctype (it leaves the buffer where it was).
+      THtmlParser detector(*buffer);
+      FSectionList->FUseQuirksMode = detector.ShouldUseQuirksMode();
     }
     DestroyLinkStops();
     InitLoad();
@@ -948,10 +945,14 @@ void TDocViewer::ParseDone(const std::u16string& title, const std::u16string& ba
   Set(vsDontDraw, was);
 }
 
-void TDocViewer::Clear() {
-  if (Has(vsProcessing)) return;
+void TDocViewer::StopTimers() {
   FHTMLTimer->stop();
   FImagesInserted->stop();
+}
+
+void TDocViewer::Clear() {
+  if (Has(vsProcessing)) return;
+  StopTimers();
   FScrollTimer->stop();
   DestroyLinkStops();
   FSectionList->Clear();
@@ -1035,6 +1036,12 @@ bool TDocViewer::event(QEvent* e) {
 void TDocViewer::Reformat() {
   Relayout();
   FPaintPanel->repaint();
+  // What lies under the pointer may have changed with the layout: its cursor (and hovered link) is worked
+  // out anew, as a move of the pointer to where it already is would.
+  if (!FPaintPanel->isVisible()) return;
+  const QPoint p = FPaintPanel->mapFromGlobal(QCursor::pos());
+  if (FPaintPanel->rect().contains(p))
+    PaintPanelMouseMove(QGuiApplication::mouseButtons(), QGuiApplication::keyboardModifiers(), p.x(), p.y());
 }
 
 void TDocViewer::Relayout() {

@@ -213,6 +213,8 @@ class TDocViewer : public QWidget, public IFormsViewer {
   void Retext(ThtRetextMode mode);
   void Reformat();
   void Relayout();
+  // Stops the hover timer and the inserted-pictures timer.
+  void StopTimers();
 
   // ----- properties (defaults and clamps of the control)
   THTMLBorderStyle BorderStyle() const { return FBorderStyle; }
@@ -517,6 +519,11 @@ class TDocViewer : public QWidget, public IFormsViewer {
 
   // A viewer with every setting and event handler of `source` (frames, printed headers and footers).
   static TDocViewer* CreateCopy(QWidget* owner, const TDocViewer& source);
+  // Progress of a load or layout: OnProgress with psRunning (the reading reports up to the document's
+  // starting figure, 75 in a load, the layout from there towards 100).
+  void htProgress(int percent) {
+    if (OnProgress) OnProgress(this, psRunning, percent);
+  }
   // Whether the document may draw a focus rectangle around a focused link.
   bool ShowFocusRect() const { return !HasOption(FOptions, htNoFocusRect); }
   // A form control's mouse move (x, y relative to the control at surface point origin): its title, else the

@@ -251,6 +251,28 @@ TEST_F(ViewerLinks, AnExpandLinkSwapsTheDisplayOfItsTwoElementsAndLaysOutAgain) 
   EXPECT_GT(viewer->MaxVertical(), height);
 }
 
+TEST_F(ViewerLinks, AfterAnExpandTheCursorShowsWhatIsNowUnderThePointer) {
+  viewer->LoadFromString(
+      u"<div id=\"secPlus\">plain words under the pointer</div>"
+      u"<div id=\"secMinus\" style=\"display: none\"><a href=\"far.htm\">a link in the same place</a></div>");
+  viewer->PaintPanel()->grab();
+  const int plain = viewer->Document().FindString(0, u"plain", true);
+  ASSERT_GE(plain, 0);
+  int x = 0, y = 0;
+  ASSERT_TRUE(viewer->DisplayPosToXy(plain, x, y));
+  const QPoint at(x + 4, y - viewer->Document().YOff + 6);
+  QCursor::setPos(viewer->PaintPanel()->mapToGlobal(at));
+  viewer->PaintPanelMouseMove(Qt::NoButton, Qt::NoModifier, at.x(), at.y());
+  EXPECT_EQ(viewer->PaintPanel()->cursor().shape(), Qt::IBeamCursor);
+  std::vector<std::u16string> covered;
+  viewer->OnHotSpotCovered = [&](TDocViewer*, const std::u16string& url) { covered.push_back(url); };
+  // The pointer stays where it is; the layout brings the link under it.
+  ASSERT_TRUE(viewer->ToggleIDExpand(u"IDEXPAND_sec"));
+  EXPECT_EQ(viewer->PaintPanel()->cursor().shape(), Qt::PointingHandCursor);
+  EXPECT_EQ(covered, std::vector<std::u16string>{u"far.htm"});
+  EXPECT_EQ(viewer->URL(), u"far.htm");
+}
+
 TEST_F(ViewerLinks, APictureInsertedDuringALoadWaitsForTheTimer) {
   const std::string png = Png(40, 30, qRgb(200, 30, 40));
   const std::vector<uint8_t> bytes(png.begin(), png.end());
