@@ -1426,7 +1426,10 @@ void TDocViewer::keyPressEvent(QKeyEvent* e) {
 // the ordinary processing guard and nothing runs nested inside a step.
 
 void TDocViewer::StartMouseScroll() {
-  if (!FScrollTimer->isActive()) FScrollTimer->start();
+  if (FScrollTimer->isActive()) return;
+  // The first step comes at once; the timer spaces the next ones.
+  FScrollTimer->start();
+  MouseScrollStep();
 }
 
 void TDocViewer::MouseScrollStep() {
