@@ -1876,11 +1876,7 @@ std::u16string TDocViewer::SelText() {
 
 int TDocViewer::GetSelTextBuf(char16_t* buffer, int bufSize) {
   if (bufSize <= 0 || !buffer) return 0;
-  const std::u16string text = SelectedText(*FSectionList);
-  const int n = std::min(static_cast<int>(text.size()), bufSize - 1);
-  std::copy_n(text.data(), n, buffer);
-  buffer[n] = 0;
-  return n + 1;
+  return FSectionList->GetSelTextBuf(buffer, bufSize);
 }
 
 int TDocViewer::FindSourcePos(int displayPos) const {

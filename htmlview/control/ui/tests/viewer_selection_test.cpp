@@ -143,11 +143,11 @@ TEST_F(ViewerTest, DoubleClickSelectsARunOfLettersAndDigitsWithinItsSection) {
 }
 
 TEST_F(ViewerTest, SelectAllFindAndTheSelectedText) {
-  LoadPage(u"<p>first<br>second line</p><p>abc DEF</p>" + RowsPage(60).substr(0));
+  LoadPage(u"<p>first<br>second <img src=\"dot.png\" width=4 height=4>line</p><p>abc DEF</p>" + RowsPage(60));
   viewer->SelectAll();
   const std::u16string all = viewer->SelText();
   EXPECT_EQ(all.rfind(u"first", 0), 0u);
-  EXPECT_NE(all.find(u"second line"), std::u16string::npos);
+  EXPECT_NE(all.find(u"second line"), std::u16string::npos) << "the picture leaves no mark";
   EXPECT_NE(all.find(u"Row 59"), std::u16string::npos);
   for (char16_t c : all) EXPECT_TRUE(c != 2 && c != 4 && c != 8) << "a mark character";
   std::u16string buf(all.size() + 10, u'x');
