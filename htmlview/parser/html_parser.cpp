@@ -827,11 +827,10 @@ void THtmlParser::DoAnchor() {
   if (href) {
     InHref = true;
     CurrentURLTarget.Clear();
-    CurrentURLTarget.URL = a->Name;
-    CurrentURLTarget.ID = NextLinkID();
-    CurrentURLTarget.utStart = SIndex();
-    for (const std::u16string& line : FTok->Attributes.CreateStringList()) CurrentURLTarget.Attr += line + u"\n";
-    if (FTok->Attributes.Find(TargetSy, a)) CurrentURLTarget.Target = a->Name;
+    const TAttribute* target = nullptr;
+    FTok->Attributes.Find(TargetSy, target);
+    CurrentURLTarget.Assign(a->Name, target ? std::u16string_view(target->Name) : std::u16string_view(),
+                            FTok->Attributes, SIndex());
     if (FTok->Attributes.Find(TabIndexSy, a)) CurrentURLTarget.TabIndex = a->Value;
   }
   PushElement(ASy, href ? u"link" : u"");
@@ -853,7 +852,7 @@ void THtmlParser::DoAnchor() {
 
 void THtmlParser::EndLink() {
   if (InHref) {
-    if (FDoc->LinkList) SetLinkLast(*FDoc->LinkList, CurrentURLTarget.ID, SIndex());
+    if (FDoc->LinkList) CurrentURLTarget.SetLast(*FDoc->LinkList, SIndex());
     CurrentURLTarget.Clear();
     InHref = false;
   }

@@ -129,6 +129,38 @@ TEST_F(DocumentBuildingTest, AnchorNamesAreRegisteredUpperCaseWithoutTheHash) {
   EXPECT_EQ(doc->IDNameList->Find(u"#Foo"), nullptr);
 }
 
+TEST_F(DocumentBuildingTest, ALinksRecordCoversEveryRunOfItsText) {
+  TAttributeList attrs;
+  attrs.Add(std::make_unique<TAttribute>(HrefSy, 0, u"HREF", u"a.htm", 1252));
+  attrs.Add(std::make_unique<TAttribute>(TargetSy, 0, u"TARGET", u"main", 1252));
+  TUrlTarget one, two;
+  one.Assign(u"a.htm", u"main", attrs, 17);
+  two.Assign(u"b.htm", u"", attrs, 40);
+  EXPECT_EQ(one.URL, u"a.htm");
+  EXPECT_EQ(one.Target, u"main");
+  EXPECT_GE(one.ID, 10);
+  EXPECT_GT(two.ID, one.ID) << "every link gets the next number";
+  EXPECT_EQ(one.Attr, u"HREF=a.htm\nTARGET=main\n");
+  EXPECT_EQ(one.utStart, 17);
+  EXPECT_EQ(one.utLast, -1);
+
+  // Three runs of one link, then a run of another: the end of the link's text reaches all three of its own.
+  // (Source positions count bytes, two per character here; the text ends after the end tag.)
+  const std::u16string_view source = u"x <a href=\"a.htm\">one <b>two</b> three</a> <a href=\"b.htm\">four</a>";
+  Parse(source);
+  ASSERT_TRUE(doc->LinkList);
+  const TLinkList& runs = *doc->LinkList;
+  ASSERT_EQ(runs.size(), 4u);
+  const auto at = [](size_t index) { return static_cast<int>(index) * 2; };
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(runs[i]->Url().ID, runs[0]->Url().ID);
+    EXPECT_EQ(runs[i]->Url().utStart, at(source.find(u"one")));
+    EXPECT_EQ(runs[i]->Url().utLast, at(source.find(u"</a>") + 4)) << i;
+  }
+  EXPECT_NE(runs[3]->Url().ID, runs[0]->Url().ID);
+  EXPECT_EQ(runs[3]->Url().utLast, at(source.size()));
+}
+
 TEST_F(DocumentBuildingTest, FourHundredAndOneLinksStopTabbing) {
   for (int n : {400, 401}) {
     SetUp();
