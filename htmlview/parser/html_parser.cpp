@@ -102,7 +102,7 @@ void THtmlParser::PushElement(TElemSymb sym, std::u16string_view pseudo) {
   std::unique_ptr<TProperties> style;
   const TAttribute* a = nullptr;
   if (FTok->Attributes.Find(StyleAttrSy, a)) {
-    style = std::make_unique<TProperties>(FDoc->FUseQuirksMode, FDoc->FPixelsPerInch);
+    style = std::make_unique<TProperties>(FUseQuirksMode, FPixelsPerInch);
     ParseStyleAttribute(a->Name, *style);
   }
   FDoc->FPropStack->PushNewProp(sym, style.get(), &FTok->Attributes, pseudo);
@@ -153,16 +153,26 @@ void THtmlParser::FinishBlock(TBlock* b) {
   b->CollapseNestedMargins();
 }
 
+void THtmlParser::ParseHtml(ThtDocument& document, TIncludeType includeEvent, TSoundType soundEvent,
+                            TMetaType metaEvent, TLinkType linkEvent, ThtMediaQueryEvent matchMediaQuery) {
+  IncludeEvent = std::move(includeEvent);
+  SoundEvent = std::move(soundEvent);
+  MetaEvent = std::move(metaEvent);
+  LinkEvent = std::move(linkEvent);
+  MatchMediaQuery = std::move(matchMediaQuery);
+  ParseHtml(document);
+}
+
 void THtmlParser::ParseHtml(ThtDocument& document) {
   FDoc = &document;
-  // The host's include handler is given to the reading pass only: the link count before it must not run the
-  // handler a second time.
+  FUseQuirksMode = FDoc->FUseQuirksMode;
+  FPixelsPerInch = FDoc->FPixelsPerInch;
   FTok = std::make_unique<THtmlTokenizer>(FBuffer, *this);
   FTok->IsXHTML = IsXHTML;
   if (IsXHTML) FTok->PreScanXhtmlEncoding();
   THtmlPropStack& stack = *FDoc->FPropStack;
   stack.Clear();
-  auto base = std::make_unique<TProperties>(&stack, FDoc->FUseQuirksMode, FDoc->FPixelsPerInch);
+  auto base = std::make_unique<TProperties>(&stack, FUseQuirksMode, FPixelsPerInch);
   if (FDoc->Styles && FDoc->Styles->DefProp()) base->CopyDefault(*FDoc->Styles->DefProp());
   stack.Add(std::move(base));
   stack.SIndex = -1;
@@ -179,6 +189,8 @@ void THtmlParser::ParseHtml(ThtDocument& document) {
     const int savedPos = FBuffer.Position();
     int count = 0;
     try {
+      // An include directive is offered to the host in this pass too: the links of an included text count.
+      FTok->IncludeEvent = IncludeEvent;
       FTok->LinkSearch = true;
       FTok->GetCh();
       for (Next(); Sy() != EofSy && count <= 400; Next()) {
@@ -222,7 +234,7 @@ void THtmlParser::ApplyPendingHtml() {
   std::unique_ptr<TProperties> style;
   const TAttribute* a = nullptr;
   if (attrs->Find(StyleAttrSy, a)) {
-    style = std::make_unique<TProperties>(FDoc->FUseQuirksMode, FDoc->FPixelsPerInch);
+    style = std::make_unique<TProperties>(FUseQuirksMode, FPixelsPerInch);
     ParseStyleAttribute(a->Name, *style);
   }
   FDoc->FPropStack->PushNewProp(HtmlSy, style.get(), attrs.get(), u"");
@@ -945,7 +957,7 @@ void THtmlParser::DoBodyTag() {
   }
   (void)a;
   // Old pages colour their tables like their body: in quirks mode tables do not inherit it by themselves.
-  if (FDoc->FUseQuirksMode && FDoc->Styles) FDoc->Styles->FixupTableColor(Top());
+  if (FUseQuirksMode && FDoc->Styles) FDoc->Styles->FixupTableColor(Top());
   Top().Assign(TPropValue(int64_t{mw}), MarginLeft);
   Top().Assign(TPropValue(int64_t{mw}), MarginRight);
   Top().Assign(TPropValue(int64_t{mh}), MarginTop);
@@ -1289,7 +1301,7 @@ bool THtmlParser::DoHeadElement() {
 void THtmlParser::DoStyleElement(TBuffer& buffer, std::u16string_view path, std::u16string_view media,
                                  bool fromLink) {
   if (!FDoc->Styles) return;
-  THtmlStyleTagParser parser(FDoc->FUseQuirksMode);
+  THtmlStyleTagParser parser(FUseQuirksMode);
   parser.OnMatchMediaQuery = MatchMediaQuery;
   char16_t c = u' ';
   parser.DoStyle(*FDoc->Styles, c, buffer, path, media, fromLink);
@@ -1356,10 +1368,12 @@ void THtmlParser::DoScript() {
 
 void THtmlParser::ParseText(ThtDocument& document) {
   FDoc = &document;
+  FUseQuirksMode = FDoc->FUseQuirksMode;
+  FPixelsPerInch = FDoc->FPixelsPerInch;
   FTok = std::make_unique<THtmlTokenizer>(FBuffer, *this);
   THtmlPropStack& stack = *FDoc->FPropStack;
   stack.Clear();
-  auto base = std::make_unique<TProperties>(&stack, FDoc->FUseQuirksMode, FDoc->FPixelsPerInch);
+  auto base = std::make_unique<TProperties>(&stack, FUseQuirksMode, FPixelsPerInch);
   if (FDoc->Styles && FDoc->Styles->DefProp()) base->CopyDefault(*FDoc->Styles->DefProp());
   stack.Add(std::move(base));
   stack.SIndex = -1;

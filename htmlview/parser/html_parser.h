@@ -23,6 +23,14 @@ namespace tidewell::htmlview {
 
 using TSymbolSet = std::bitset<200>;
 
+// The host's hooks for the head elements. meta: http-equiv, name, content (a meta with only a charset gives
+// "content-type" and the charset); link: rel, rev, href (raised for every link element, after a style sheet
+// it names was read); bgsound: src, loop count (1 when not given), terminate.
+using TMetaType =
+    std::function<void(const std::u16string& httpEq, const std::u16string& name, const std::u16string& content)>;
+using TLinkType = std::function<void(const std::u16string& rel, const std::u16string& rev, const std::u16string& href)>;
+using TSoundType = std::function<void(const std::u16string& src, int loop, bool terminate)>;
+
 class THtmlParser : public IHtmlParserContext {
  public:
   static constexpr int kMaxOpenLevels = 200;
@@ -33,6 +41,9 @@ class THtmlParser : public IHtmlParserContext {
   // Builds `document` from the buffer. An ordinary exception inside the build ends it quietly with what was
   // built so far.
   void ParseHtml(ThtDocument& document);
+  // The same with the host's hooks (each may be empty).
+  void ParseHtml(ThtDocument& document, TIncludeType includeEvent, TSoundType soundEvent, TMetaType metaEvent,
+                 TLinkType linkEvent, ThtMediaQueryEvent matchMediaQuery);
   // True for quirks mode (no DOCTYPE, or one that asks for it), from the buffer's start; the reading position
   // is kept, so the same buffer is parsed afterwards.
   bool ShouldUseQuirksMode();
@@ -60,13 +71,9 @@ class THtmlParser : public IHtmlParserContext {
   bool IsFrame();
 
   // The host's hooks for the head elements, each called only when set.
-  // meta: http-equiv, name, content (a meta with only a charset gives "content-type" and the charset).
-  std::function<void(const std::u16string& httpEq, const std::u16string& name, const std::u16string& content)>
-      MetaEvent;
-  // link: rel, rev, href (raised for every link element, after a style sheet it names was read).
-  std::function<void(const std::u16string& rel, const std::u16string& rev, const std::u16string& href)> LinkEvent;
-  // bgsound: src, loop count (1 when not given), terminate.
-  std::function<void(const std::u16string& src, int loop, bool terminate)> SoundEvent;
+  TMetaType MetaEvent;
+  TLinkType LinkEvent;
+  TSoundType SoundEvent;
   // script: name, content type (type, else language), src, the script's text.
   std::function<void(const std::u16string& name, const std::u16string& contentType, const std::u16string& src,
                      const std::u16string& script)>
@@ -85,6 +92,11 @@ class THtmlParser : public IHtmlParserContext {
   std::u16string Title() const { return FTok ? FTok->GetTitle() : std::u16string(); }
   const std::u16string& Base() const { return FBase; }
   const std::u16string& BaseTarget() const { return FBaseTarget; }
+  // Taken from the document when a build starts.
+  bool UseQuirksMode() const { return FUseQuirksMode; }
+  int PixelsPerInch() const { return FPixelsPerInch; }
+  // The document's property stack while a build runs; none otherwise.
+  THtmlPropStack* PropStack() const { return FDoc ? FDoc->FPropStack.get() : nullptr; }
 
   // Plain-text mode: the whole buffer as preformatted text, "<" as a character, a section per line.
   void ParseText(ThtDocument& document);
@@ -183,6 +195,8 @@ class THtmlParser : public IHtmlParserContext {
   bool FBodySeen = false;
   bool FNoBreak = false;
   std::u16string FBase, FBaseTarget;
+  bool FUseQuirksMode = false;
+  int FPixelsPerInch = 96;
 };
 
 }  // namespace tidewell::htmlview

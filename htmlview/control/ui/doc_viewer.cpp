@@ -794,26 +794,22 @@ void TDocViewer::ParseInto(ThtDocument& doc, TBuffer& buffer, ThtDocType docType
   // Forms and embedded controls: widgets for the shown document.
   TDocumentFormBuilder forms(doc);
   parser.FormBuilder = &forms;
-  parser.MatchMediaQuery = [this](void* sender, const ThtMediaQuery& query, bool& matches) {
-    MatchMediaQuery(sender, query, matches);
-  };
-  parser.MetaEvent = [this](const std::u16string& httpEq, const std::u16string& name, const std::u16string& content) {
-    DoMeta(httpEq, name, content);
-  };
+  // The meta hook is the viewer's own (refresh); the others are the host's handlers when it set them.
+  TSoundType sound;
+  if (OnSoundRequest)
+    sound = [this](const std::u16string& src, int loop, bool terminate) { OnSoundRequest(this, src, loop, terminate); };
+  TLinkType link;
   if (OnLink)
-    parser.LinkEvent = [this](const std::u16string& rel, const std::u16string& rev, const std::u16string& href) {
+    link = [this](const std::u16string& rel, const std::u16string& rev, const std::u16string& href) {
       OnLink(this, rel, rev, href);
     };
-  if (OnSoundRequest)
-    parser.SoundEvent = [this](const std::u16string& src, int loop, bool terminate) {
-      OnSoundRequest(this, src, loop, terminate);
-    };
+  TIncludeType include;
+  if (OnInclude)
+    include = [this](const std::u16string& command, const std::vector<std::u16string>& params,
+                     std::unique_ptr<TBuffer>& included) { OnInclude(this, command, params, included); };
   if (OnScript)
     parser.ScriptEvent = [this](const std::u16string& name, const std::u16string& type, const std::u16string& src,
                                 const std::u16string& script) { OnScript(this, name, type, src, script); };
-  if (OnInclude)
-    parser.IncludeEvent = [this](const std::u16string& command, const std::vector<std::u16string>& params,
-                                 std::unique_ptr<TBuffer>& included) { OnInclude(this, command, params, included); };
   // Style sheets: the bytes stay with the control (FObjects) until Clear.
   auto lastSheet = std::make_shared<std::shared_ptr<std::vector<uint8_t>>>();
   parser.StreamRequest = [this, lastSheet](std::u16string& url, std::u16string& path) -> std::unique_ptr<TBuffer> {
@@ -825,7 +821,13 @@ void TDocViewer::ParseInto(ThtDocument& doc, TBuffer& buffer, ThtDocType docType
     htStreamRequested(url, *lastSheet);
     lastSheet->reset();
   };
-  parser.ParseHtml(doc);
+  parser.ParseHtml(
+      doc, include, sound,
+      [this](const std::u16string& httpEq, const std::u16string& name, const std::u16string& content) {
+        DoMeta(httpEq, name, content);
+      },
+      link,
+      [this](void* sender, const ThtMediaQuery& query, bool& matches) { MatchMediaQuery(sender, query, matches); });
   ParseDone(parser.Title(), parser.Base(), parser.BaseTarget());
 }
 

@@ -171,6 +171,28 @@ TEST_F(DocumentBuildingTest, FourHundredAndOneLinksStopTabbing) {
   }
 }
 
+TEST_F(DocumentBuildingTest, TheLinksOfAnIncludedTextCountToo) {
+  for (int n : {400, 401}) {
+    SetUp();
+    buffer = TBuffer::CreateFromText(u"<p>menu: <!--#include file=\"menu.htm\"--></p>", 1252, u"test.htm");
+    THtmlParser parser(*buffer);
+    int offered = 0;
+    parser.ParseHtml(
+        *doc,
+        [&](const std::u16string&, const std::vector<std::u16string>&, std::unique_ptr<TBuffer>& included) {
+          ++offered;
+          std::u16string menu;
+          for (int i = 0; i < n; ++i) menu += u"<a href=x>l</a> ";
+          included = TBuffer::CreateFromText(menu, 1200, u"menu.htm");
+        },
+        nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(offered, 2) << "once for the count, once for the page";
+    EXPECT_EQ(doc->StopTab, n == 401) << n;
+    ASSERT_TRUE(doc->LinkList);
+    EXPECT_EQ(doc->LinkList->size(), static_cast<size_t>(n));
+  }
+}
+
 TEST_F(DocumentBuildingTest, RelativeFontSizesFollowTheBaseFontAndStayInOneToSeven) {
   // The font of "x" in each document has the height of the plain size it should get.
   auto heightOf = [&](std::u16string_view html) {

@@ -698,8 +698,10 @@ TEST_F(ViewerLinks, IncludesExpandedNamesAndPictureVisibility) {
     included = TBuffer::CreateFromText(u"<b>included words</b>", 1200, u"");
   };
   viewer->LoadFromString(u"<p>before <!--#insert file=\"x\"--> after</p>");
-  ASSERT_EQ(commands.size(), 1u);
+  // Offered to the host in the links' counting pass and in the reading one.
+  ASSERT_EQ(commands.size(), 2u);
   EXPECT_EQ(commands[0], u"insert");
+  EXPECT_EQ(commands[1], u"insert");
   EXPECT_GE(viewer->Document().FindString(0, u"included words", true), 0);
   viewer->OnInclude = nullptr;
 
