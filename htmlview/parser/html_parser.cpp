@@ -450,25 +450,24 @@ void THtmlParser::AddInlineObject() {
   PopElement(s);
 }
 
-void THtmlParser::DoMap() {
+void THtmlParser::DoMap(bool readOn) {
   auto map = std::make_unique<TMapItem>();
   const TAttribute* a = nullptr;
   if (FTok->Attributes.Find(NameSy, a)) map->MapName = Upper(a->Name);
   Next();
   int others = 0;
   while (Sy() != MapEndSy && Sy() != EofSy) {
-    if (Sy() == AreaSy) {
+    // Three stray elements inside: this was no map; the next symbol is left to the caller.
+    if (others >= 3) return;
+    if (Sy() == AreaSy)
       map->AddArea(FTok->Attributes);
-    } else if (Sy() != StringSy) {
-      // Three stray elements inside: this was no map; the next symbol is left to the caller.
-      if (others >= 3) return;
+    else if (Sy() != StringSy)
       ++others;
-    }
     Next();
   }
   if (Sy() == MapEndSy) {
     FDoc->MapList.push_back(std::move(map));
-    Next();
+    if (readOn) Next();
   }
 }
 
@@ -980,6 +979,10 @@ void THtmlParser::DoPre() {
   TCellBasic* owner = SectionList;
   TBlock* block = AddBlock(std::make_unique<TBlock>(SectionList, &FTok->Attributes, &Top()));
   SectionList = block->MyCell.get();
+  // Text is read the element's way: preformatted, or (white-space normal and the like) folded into spaces,
+  // line ends included.
+  ThtWhiteSpaceStyle whiteSpace = wsNormal;
+  if (const TPropValue& ws = Top().Props[piWhiteSpace]; VarIsStr(ws)) KeywordToWhiteSpace(VarStr(ws), whiteSpace);
   TTokenObj pending;
   auto open = [&](bool firstItem) {
     Section = std::make_unique<TPreFormated>(SectionList, nullptr, &Top(), InHref ? &CurrentURLTarget : nullptr,
@@ -1039,15 +1042,40 @@ void THtmlParser::DoPre() {
       continue;
     }
     if (c != u'<') {
-      FTok->GetTextByWhiteSpace(pending, wsPre);
+      FTok->GetTextByWhiteSpace(pending, whiteSpace);
       continue;
     }
     Next();
     const TElemSymb t = Sy();
     if (t == PreEndSy || t == TableSy || t == THEndSy || t == TDEndSy || t == EofSy) break;
-    if (t == StyleSy || t == ScriptSy) {
+    if (t == StyleSy || t == ScriptSy || t == MapSy) {
+      // Read by symbols up to their end tag; the characters after it are read here again.
       flush();
-      DoHeadElement();
+      if (t == MapSy) {
+        THtmlTokenizer::TReaderState beforeLast;
+        FResume = &beforeLast;
+        try {
+          DoMap(false);
+        } catch (...) {
+          FResume = nullptr;
+          throw;
+        }
+        FResume = nullptr;
+        // A map given up at a stray element: that element is read here.
+        if (Sy() != MapEndSy && Sy() != EofSy) FTok->RestoreState(beforeLast);
+      } else {
+        DoHeadElement(false);
+      }
+      continue;
+    }
+    if (t == ObjectSy) {
+      // Reading goes on where the object tag stopped taking symbols: after its parameters, or (when the host
+      // keeps a panel for it) at its end tag.
+      flush();
+      THtmlTokenizer::TReaderState resume = FTok->SaveState();
+      DoObject(&resume);
+      FTok->RestoreState(resume);
+      swallowLineEnd();
       continue;
     }
     if (t == StringSy) {
@@ -1056,6 +1084,14 @@ void THtmlParser::DoPre() {
     } else if (t == BRSy) {
       flush();
       CloseSection();
+      PushElement(BRSy);
+      bool before = false, after = false, intact = false;
+      Top().GetPageBreaks(before, after, intact);
+      if (before || after) {
+        std::unique_ptr<TSectionBase> page = std::make_unique<TPage>(SectionList, nullptr, &Top());
+        SectionList->Add(page, FTok->TagIndex);
+      }
+      PopElement(BRSy);
       open(false);
       swallowLineEnd();
     } else if (t == PageSy) {
@@ -1190,7 +1226,7 @@ bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
 
 }  // namespace
 
-bool THtmlParser::DoHeadElement() {
+bool THtmlParser::DoHeadElement(bool readOn) {
   const TAttributeList& attrs = FTok->Attributes;
   switch (Sy()) {
     case TitleElemSy:
@@ -1264,17 +1300,23 @@ bool THtmlParser::DoHeadElement() {
           css && (media.empty() || MediaQueriesMatch(ParseMediaQueryList(media), MatchMediaQuery, this));
       if (applies) {
         DoStyleElement(FBuffer, u"", u"", false);
-        FTok->GetCh();  // the "<" of the end tag
-        Next();         // the end tag
-        if (Sy() == StyleEndSy) Next();
+        // The sheet ends before the "<" of the tag after it: its end tag, or (without one) a tag read as usual.
+        FTok->GetCh();
+        const THtmlTokenizer::TReaderState atTag = FTok->SaveState();
+        Next();
+        if (Sy() == StyleEndSy) {
+          if (readOn) Next();
+        } else if (!readOn) {
+          FTok->RestoreState(atTag);
+        }
       } else if (!FTok->IsXhtmlEndSy) {
         ReadRawContent(u"</style", -1, nullptr);
-        Next();
+        if (readOn) Next();
       } else {
         // Self-closed: no content. The symbol after it is read (left as it was, the element was met again
         // and again while the characters after it ran out, and never left the end of the input).
         FTok->GetCh();
-        Next();
+        if (readOn) Next();
       }
       return true;
     }
@@ -1282,7 +1324,7 @@ bool THtmlParser::DoHeadElement() {
       Next();
       return true;
     case ScriptSy:
-      DoScript();
+      DoScript(readOn);
       return true;
     case BgSoundSy: {
       const TAttribute* src = nullptr;
@@ -1348,12 +1390,12 @@ void THtmlParser::ReadRawContent(std::u16string_view endTag, int endTagRest, std
   if (FTok->LCh == u'>') FTok->GetCh();
 }
 
-void THtmlParser::DoScript() {
+void THtmlParser::DoScript(bool readOn) {
   const TAttributeList& attrs = FTok->Attributes;
   if (FTok->IsXhtmlEndSy) {
     // A self-closed script has no content and raises nothing.
     FTok->GetCh();
-    Next();
+    if (readOn) Next();
     return;
   }
   std::u16string contentType = AttrText(attrs, u"TYPE");
@@ -1361,9 +1403,9 @@ void THtmlParser::DoScript() {
   const std::u16string name = AttrText(attrs, u"NAME");
   const std::u16string src = AttrText(attrs, u"SRC");
   std::u16string text;
-  ReadRawContent(u"</script", 7, &text);
+  ReadRawContent(u"</script", 6, &text);
   if (ScriptEvent) ScriptEvent(name, contentType, src, text);
-  Next();
+  if (readOn) Next();
 }
 
 void THtmlParser::ParseText(ThtDocument& document) {

@@ -113,7 +113,11 @@ class THtmlParser : public IHtmlParserContext {
 
  private:
   TElemSymb Sy() const { return FTok->Sy; }
-  void Next() { FTok->Next(); }
+  // The next symbol; while FResume is set, where the reader stood before it is kept there.
+  void Next() {
+    if (FResume) *FResume = FTok->SaveState();
+    FTok->Next();
+  }
   void PushElement(TElemSymb sym, std::u16string_view pseudo = u"");
   void PopElement(TElemSymb sym);
   TProperties& Top() const { return FDoc->FPropStack->Last(); }
@@ -148,11 +152,14 @@ class THtmlParser : public IHtmlParserContext {
   void DoImage();
   // A picture, panel, frame, bar or meter at the end of the open section; the symbol stays current.
   void AddInlineObject();
-  void DoMap();
-  // Title, base, meta, link, style, script and bgsound; false for any other symbol.
-  bool DoHeadElement();
+  // The map with its areas; `readOn`: the symbol after the map's end tag is read (preformatted text reads on
+  // character by character from the end tag instead).
+  void DoMap(bool readOn = true);
+  // Title, base, meta, link, style, script and bgsound; false for any other symbol. `readOn` as for DoMap: the
+  // symbol after a style or script element is read.
+  bool DoHeadElement(bool readOn = true);
   void DoStyleElement(TBuffer& buffer, std::u16string_view path, std::u16string_view media, bool fromLink);
-  void DoScript();
+  void DoScript(bool readOn = true);
   void ReadRawContent(std::u16string_view endTag, int endTagRest, std::u16string* text);
 
   // Tables (html_parser_tables.cpp).
@@ -175,7 +182,9 @@ class THtmlParser : public IHtmlParserContext {
   void DoFormControlContent();
   void DoTextAreaContent();
   void DoSelectContent();
-  void DoObject();
+  // An object tag with its parameters. With `resume`, it keeps there where the reader stood before the first
+  // symbol it did not take (before the white space ahead of it), for preformatted text to read on from.
+  void DoObject(THtmlTokenizer::TReaderState* resume = nullptr);
   // A panel, iframe, progress or meter element.
   void DoEmbeddedControl();
   void ReadFrameSet(IFrameSetBuilder& frames, void* frameSet, const std::u16string& fName, int depth);
@@ -197,6 +206,7 @@ class THtmlParser : public IHtmlParserContext {
   std::u16string FBase, FBaseTarget;
   bool FUseQuirksMode = false;
   int FPixelsPerInch = 96;
+  THtmlTokenizer::TReaderState* FResume = nullptr;
 };
 
 }  // namespace tidewell::htmlview

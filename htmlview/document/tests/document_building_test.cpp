@@ -6,6 +6,7 @@
 #include "htmlview/document/block.h"
 #include "htmlview/document/special_blocks.h"
 #include "htmlview/document/tests/doc_builder.h"
+#include "htmlview/images/image_obj.h"
 #include "htmlview/parser/html_parser.h"
 
 namespace tidewell::htmlview {
@@ -350,12 +351,31 @@ TEST_F(DocumentBuildingTest, PreformattedLinesAreSectionsOfTheirOwn) {
       // A picture keeps its place in the line (the object mark "*").
       {u"<pre>a<img src=x.png width=4 height=4>b\nc</pre>",
        "block default.#\n  block pre.#\n    text \"a*b\"\n    text \"c\"\n"},
+      // A style sheet, a script and an image map take their content; the text after their end tags goes on.
+      {u"<pre>a<style>p {}</style>bc\nd</pre>", "block default.#\n  block pre.#\n    text \"abc\"\n    text \"d\"\n"},
+      {u"<pre>a<script>if (x<y) z();</script>bc\nd</pre>",
+       "block default.#\n  block pre.#\n    text \"abc\"\n    text \"d\"\n"},
+      {u"<pre>a<map name=m><area href=x.htm coords=1,2,3,4></map>bc\nd</pre>",
+       "block default.#\n  block pre.#\n    text \"abc\"\n    text \"d\"\n"},
+      // A map given up at its fourth stray element leaves that element (and what follows) to the text.
+      {u"<pre>a<map name=m><b><i><u><s>x</s></map>y\nz</pre>",
+       "block default.#\n  block pre.#\n    text \"axy\"\n    text \"z\"\n"},
+      // Text of a pre element whose white space is normal flows on over its line ends.
+      {u"<pre style=\"white-space: normal\">a   b\nc\n  d</pre>",
+       "block default.#\n  block pre.#\n    text \"a b c d\"\n"},
+      // A break that asks for a page break makes one between its lines.
+      {u"<pre>a<br style=\"page-break-after: always\">b</pre>",
+       "block default.#\n  block pre.#\n    text \"a\"\n    section\n    text \"b\"\n"},
   };
   for (const Case& c : cases) {
     SetUp();
     Parse(c.html);
     EXPECT_EQ(Tree(), c.tree) << test::Utf8(c.html);
   }
+  SetUp();
+  Parse(u"<pre>a<map name=\"Nav\"><area href=x.htm coords=1,2,3,4><area href=y.htm coords=5,6,7,8></map>b</pre>");
+  ASSERT_EQ(doc->MapList.size(), 1u);
+  EXPECT_EQ(doc->MapList[0]->MapName, u"NAV");
 }
 
 TEST_F(DocumentBuildingTest, ThePreElementEndsWithItsFontAndWhiteSpace) {

@@ -124,6 +124,23 @@ TEST_F(FormParseTest, ObjectFallbackHiddenOnlyWhenTheHandlerKeepsThePanel) {
   }
 }
 
+TEST_F(FormParseTest, InPreformattedTextAnObjectsFallbackKeepsItsLines) {
+  for (bool keep : {true, false}) {
+    SetUp();
+    builder = RecordingBuilder();
+    builder.KeepPanel = keep;
+    ParseWith(u"<pre>a<object type=x><param name=p value=1>\nfb\nc</object>d\ne</pre>");
+    ASSERT_FALSE(builder.Log.empty());
+    EXPECT_EQ(builder.Log[0], "object TYPE=x (NAME=p,VALUE=1)");
+    // Kept: the fallback goes; passed: it is read as preformatted text from the line after the parameters.
+    EXPECT_EQ(BodyText(), keep ? "ad e" : "afb cd e") << keep;
+  }
+  // Without a host for object tags the parameters are dropped and the rest is text as usual.
+  SetUp();
+  Parse(u"<pre>a<object><param name=p value=1>\nfb</object>\nc</pre>");
+  EXPECT_EQ(BodyText(), "a fb c");
+}
+
 TEST_F(FormParseTest, WithoutABuilderObjectContentIsShownAndParamsIgnored) {
   Parse(u"<object><param name=a value=1>fallback</object><select><option>o</select>z");
   auto* body = dynamic_cast<TBlock*>((*doc)[0]);
