@@ -66,7 +66,8 @@ class THtmlParser : public IHtmlParserContext {
   IHtmlFormBuilder* FormBuilder = nullptr;
 
   // Frame sets of the buffer, for a frame viewer: the frame set tags are handed to `frames` into `frameSet`.
-  void ParseFrame(IFrameSetBuilder& frames, void* frameSet, const std::u16string& fName);
+  // The head's meta elements go to `metaEvent` (when given, it replaces MetaEvent).
+  void ParseFrame(IFrameSetBuilder& frames, void* frameSet, const std::u16string& fName, TMetaType metaEvent = nullptr);
   // True when the buffer is a frame-set document (a frameset tag before any body content).
   bool IsFrame();
 

@@ -218,7 +218,9 @@ void THtmlParser::BeginFrameRead() {
   FTok = std::make_unique<THtmlTokenizer>(FBuffer, *this);
 }
 
-void THtmlParser::ParseFrame(IFrameSetBuilder& frames, void* frameSet, const std::u16string& fName) {
+void THtmlParser::ParseFrame(IFrameSetBuilder& frames, void* frameSet, const std::u16string& fName,
+                             TMetaType metaEvent) {
+  if (metaEvent) MetaEvent = std::move(metaEvent);
   BeginFrameRead();
   try {
     FTok->GetCh();

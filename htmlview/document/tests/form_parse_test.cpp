@@ -201,7 +201,7 @@ TEST_F(FormParseTest, AFrameSetDocumentsHeadReachesTheFrameViewer) {
       1252, u"f.htm");
   THtmlParser parser(*buf);
   std::vector<std::string> events;
-  parser.MetaEvent = [&](const std::u16string& httpEq, const std::u16string& name, const std::u16string& content) {
+  const TMetaType meta = [&](const std::u16string& httpEq, const std::u16string& name, const std::u16string& content) {
     events.push_back("meta " + test::Utf8(httpEq) + "|" + test::Utf8(name) + "|" + test::Utf8(content));
   };
   parser.SoundEvent = [&](const std::u16string& src, int loop, bool terminate) {
@@ -214,7 +214,7 @@ TEST_F(FormParseTest, AFrameSetDocumentsHeadReachesTheFrameViewer) {
   EXPECT_TRUE(parser.IsFrame());
   EXPECT_TRUE(events.empty()) << "asking raises nothing";
   RecordingFrames frames;
-  parser.ParseFrame(frames, reinterpret_cast<void*>(1), u"top");
+  parser.ParseFrame(frames, reinterpret_cast<void*>(1), u"top", meta);
   EXPECT_EQ(frames.Log, (std::vector<std::string>{"attrs 1 ROWS=*", "frame 1 SRC=a.htm top",
                                                   "title 1  Frames & more  base http://h/d/ right"}));
   EXPECT_EQ(events,
