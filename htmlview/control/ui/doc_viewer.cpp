@@ -109,7 +109,9 @@ std::string FormatMessage(const char* pattern, std::u16string_view arg) {
   return p;
 }
 
-Qt::CursorShape ShapeOf(int16_t cursor) {
+}  // namespace
+
+Qt::CursorShape TDocViewer::CursorShapeOf(int16_t cursor) {
   switch (cursor) {
     case crHourGlass:
       return Qt::WaitCursor;
@@ -121,6 +123,8 @@ Qt::CursorShape ShapeOf(int16_t cursor) {
       return Qt::ArrowCursor;
   }
 }
+
+namespace {
 
 // The middle-button scrolling cursors: the program's own pictures (10103 up and down, 10104 up, 10105
 // down), or the window system's shape when they are not loaded.
@@ -857,7 +861,7 @@ void TDocViewer::LoadDocument(std::unique_ptr<TBuffer> buffer, std::u16string_vi
   SetProcessing(true);
   const std::u16string oldFile = FCurrentFile;
   const bool cursorChanged = FLoadCursor != crDefault;
-  if (cursorChanged) QApplication::setOverrideCursor(ShapeOf(FLoadCursor));
+  if (cursorChanged) QApplication::setOverrideCursor(CursorShapeOf(FLoadCursor));
   const auto finish = [&] {
     FPaintPanel->update();
     if (OnProgress) OnProgress(this, psEnding, 100);

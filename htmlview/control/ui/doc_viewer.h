@@ -616,6 +616,8 @@ class TDocViewer : public QWidget, public IFormsViewer {
   void Paint(QPaintEvent* event);
   std::unique_ptr<ThtDocument> MakeLaidOutCopy(int formatWidth, int height, int blHt, int& scrollWidth, int& maxY);
   void SetBarValue(QScrollBar* bar, int value);
+  // The screen cursor of a cursor id (LoadCursor).
+  static Qt::CursorShape CursorShapeOf(int16_t cursor);
   bool Has(TDocViewerStateFlag f) const { return (FViewerState & f) != 0; }
   void Set(TDocViewerStateFlag f, bool on) {
     FViewerState = static_cast<TDocViewerState>(on ? (FViewerState | f) : (FViewerState & ~f));

@@ -507,7 +507,7 @@ void TDocViewer::ReplaceImage(const std::u16string& nameID, std::span<const uint
 void TDocViewer::SetViewImages(bool value) {
   if (Has(vsProcessing) || value == FSectionList->ShowImages) return;
   const bool cursorChanged = FLoadCursor != crDefault;
-  if (cursorChanged) QApplication::setOverrideCursor(Qt::WaitCursor);
+  if (cursorChanged) QApplication::setOverrideCursor(CursorShapeOf(FLoadCursor));
   SetProcessing(true);
   const auto finish = [&] {
     if (cursorChanged) QApplication::restoreOverrideCursor();

@@ -722,7 +722,16 @@ TEST_F(ViewerLinks, IncludesExpandedNamesAndPictureVisibility) {
   // Pictures hidden and shown again: a relayout keeps the place, nothing while processing.
   int progress = 0;
   viewer->OnProgress = [&](TDocViewer*, ThtProgressStage s, int) { progress += s == psStarting; };
+  // The load cursor shows meanwhile, as during a load.
+  viewer->SetLoadCursor(crHandPoint);
+  std::vector<Qt::CursorShape> shown;
+  viewer->OnProcessing = [&](TDocViewer*, bool on) {
+    if (on) shown.push_back(QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::BlankCursor);
+  };
   viewer->SetViewImages(false);
+  viewer->OnProcessing = nullptr;
+  EXPECT_EQ(shown, std::vector<Qt::CursorShape>{Qt::PointingHandCursor});
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   EXPECT_FALSE(viewer->ViewImages());
   EXPECT_FALSE(viewer->Document().ShowImages);
   viewer->SetViewImages(false);  // unchanged: nothing
