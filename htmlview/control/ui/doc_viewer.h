@@ -460,6 +460,9 @@ class TDocViewer : public QWidget, public IFormsViewer {
   bool GetCharAtPos(int pos, char16_t& ch, const ThtFont*& font) const;
   int FindSourcePos(int displayPos) const;
   int FindDisplayPos(int sourcePos, bool prev) const;
+  // The text between two source positions (empty when either is negative or start >= last); LinkStart takes
+  // the surface point where it begins.
+  std::u16string GetTextByIndices(int start, int last);
 
   // The painting and hit tests (the document's own by default); the viewer owns it.
   void SetDocumentPainter(std::unique_ptr<IDocumentPainter> painter);
@@ -576,7 +579,6 @@ class TDocViewer : public QWidget, public IFormsViewer {
   std::u16string LinkFullUrl(const TFontObj& run);
   void DoMeta(const std::u16string& httpEq, const std::u16string& name, const std::u16string& content);
   void TakeLinkInfo(const TPointInfo& info);
-  std::u16string GetTextByIndices(int start, int last);
   // Gives the focus to the keyboard stop of a link (the first run of the link that owns one).
   void FocusLinkStop(int linkId);
   void CreateLinkStops();

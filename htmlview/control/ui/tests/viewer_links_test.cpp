@@ -194,6 +194,15 @@ TEST_F(ViewerLinks, CtrlClickReportsTheBlankTargetAndHoverReportsTheLink) {
   EXPECT_EQ(viewer->LinkText(), u"the link");
   EXPECT_NE(std::find(viewer->LinkAttributes().begin(), viewer->LinkAttributes().end(), u"TARGET=main"),
             viewer->LinkAttributes().end());
+  // The text between two source positions (the page is UTF-16: two bytes a character), the selection kept.
+  const std::u16string page = viewer->Text();
+  const int start = static_cast<int>(page.find(u"the link")) * 2;
+  viewer->SetSelStart(1);
+  EXPECT_EQ(viewer->GetTextByIndices(start, start + 8 * 2), u"the link");
+  EXPECT_EQ(viewer->GetTextByIndices(start, start), u"");
+  EXPECT_EQ(viewer->GetTextByIndices(-1, start), u"");
+  EXPECT_EQ(viewer->Document().SelB, 1);
+  EXPECT_EQ(viewer->Document().SelE, 1);
   QTest::mouseMove(viewer->PaintPanel(), QPoint(2, 300));
   EXPECT_EQ(covered.back(), u"");
   // Covered again, then the mouse leaves the surface without a move over it: the hover timer ends the hover.
