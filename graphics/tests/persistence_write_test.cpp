@@ -93,6 +93,20 @@ TEST_F(Writing, AWriteHookCanDropAPropertyOrWriteItsOwnMember) {
   EXPECT_EQ(Save(&s), R"({"$type":"TMyShape","Title":"mine"})");
   EXPECT_EQ(seen, (std::vector<std::string>{"TMyShape.Caption:18", "TMyShape.Color:1", "TMyShape.Font:7",
                                             "TMyShape.Lines:7", "TMyShape.OnClick:8"}));
+  // The process-wide hooks can be read back, so that a second one can wrap the first.
+  const TVgWriterCustomWritePropertyEvent first = TVgPersistence::OnCustomWriteProperty();
+  ASSERT_TRUE(first);
+  int wrapped = 0;
+  TVgPersistence::SetOnCustomWriteProperty(
+      [&](TObject* o, const std::string& name, TTypeKind kind, TVgJSONWriter& w, bool& canWrite) {
+        ++wrapped;
+        first(o, name, kind, w, canWrite);
+      });
+  EXPECT_EQ(Save(&s), R"({"$type":"TMyShape","Title":"mine"})");
+  EXPECT_EQ(wrapped, 5);
+  EXPECT_FALSE(TVgPersistence::OnCustomReadProperty());
+  TVgPersistence::SetOnCustomReadProperty([](TObject*, const std::string&, TTypeKind, TVgJSONReader&, bool&) {});
+  EXPECT_TRUE(TVgPersistence::OnCustomReadProperty());
 }
 
 TEST_F(Writing, EventsAreTheNameOfTheRootObjectsPublishedMethod) {
