@@ -296,6 +296,23 @@ TEST_F(Writing, NumbersKeepTheirPointUnderACommaLocale) {
   EXPECT_EQ(out.str(), R"({"Ratio":2.5})");
 }
 
+// A misuse of the JSON writer inside a save passes on, and the text written before it still reaches the stream.
+TEST_F(Writing, AWriterErrorPassesOnWithThePartialText) {
+  TMyShape s;
+  s.SetCaption("Box");
+  TVgPersistence::SetOnCustomWriteProperty([](TObject*, const std::string& n, TTypeKind, TVgJSONWriter& w, bool&) {
+    if (n == "Color") w.WriteName("Twice").WriteName("Twice");
+  });
+  std::ostringstream out;
+  try {
+    TVgPersistence::SaveSettingsToStream(&s, out);
+    ADD_FAILURE() << "no exception";
+  } catch (const TVgJSONWriter::EMissingValue& e) {
+    EXPECT_STREQ(e.what(), "Json value missing");
+  }
+  EXPECT_EQ(out.str(), R"({"$type":"TMyShape","Caption":"Box")");
+}
+
 TEST_F(Writing, AStreamThatRefusesTheTextIsReported) {
   TCaseNames c;
   std::ostringstream out;
