@@ -17,10 +17,18 @@ using Token = tidewell::TVgJSONReader::TVgJSONToken;
 void ReadScalar(TVgJSONReader& r, unsigned turn) {
   try {
     switch (turn % 4) {
-      case 0: (void)r.ReadDouble(); return;
-      case 1: (void)r.ReadInt64(); return;
-      case 2: (void)r.ReadInteger(); return;
-      default: (void)r.ReadString(); return;
+      case 0:
+        (void)r.ReadDouble();
+        return;
+      case 1:
+        (void)r.ReadInt64();
+        return;
+      case 2:
+        (void)r.ReadInteger();
+        return;
+      default:
+        (void)r.ReadString();
+        return;
     }
   } catch (const tidewell::EVgConvertError&) {
   } catch (const TVgJSONReader::EInvalidStateException&) {
@@ -35,18 +43,31 @@ void Walk(TVgJSONReader& r, int depth, unsigned& turn) {
       r.ReadBeginObject();
       while (r.HasNext()) {
         switch (++turn % 3) {
-          case 0: (void)r.ReadName(); break;
-          case 1: (void)r.PeekName(); (void)r.ReadName(); break;
-          default: r.SkipValue(); break;  // the name alone: its value comes next
+          case 0:
+            (void)r.ReadName();
+            break;
+          case 1:
+            (void)r.PeekName();
+            (void)r.ReadName();
+            break;
+          default:
+            r.SkipValue();
+            break;  // the name alone: its value comes next
         }
-        if (depth > 200) r.SkipValue(); else Walk(r, depth + 1, turn);
+        if (depth > 200)
+          r.SkipValue();
+        else
+          Walk(r, depth + 1, turn);
       }
       r.ReadEndObject();
       break;
     case Token::jstoBeginArray:
       r.ReadBeginArray();
       while (r.HasNext()) {
-        if (depth > 200) r.SkipValue(); else Walk(r, depth + 1, turn);
+        if (depth > 200)
+          r.SkipValue();
+        else
+          Walk(r, depth + 1, turn);
       }
       r.ReadEndArray();
       break;
