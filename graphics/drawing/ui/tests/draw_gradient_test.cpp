@@ -58,6 +58,28 @@ TEST(DrawGradient, RoundedCornersLeaveTheCornersAlone) {
   EXPECT_EQ(QColor(img.pixel(10, 10)), blue);
 }
 
+// Horizontal bands: a left corner shortens the first columns, a right corner the last ones, each by
+// round(r - sqrt(r^2 - (r - k)^2)) with k the column's distance from its edge (N - i on the right, so the last
+// column is one step in).
+TEST(DrawGradient, HorizontalBandsRoundTheirCornersColumnByColumn) {
+  test::QtTestApp();
+  QImage img = Blank(20, 20);
+  {
+    QPainterCanvas canvas(&img);
+    DrawGradient(canvas, MakeColor(0, 0, 255), MakeColor(0, 0, 255), {0, 0, 20, 20}, 5,
+                 CornerBit(gcTopRight) | CornerBit(gcBottomLeft), true);
+  }
+  const QColor blue(0, 0, 255), white(Qt::white);
+  struct Edge {
+    int x, y;
+    bool painted;
+  };
+  for (const Edge& e : {Edge{0, 14, true}, Edge{0, 15, false}, Edge{1, 17, true}, Edge{1, 18, false}, Edge{2, 18, true},
+                        Edge{2, 19, false}, Edge{3, 19, true}, Edge{19, 1, false}, Edge{19, 2, true},
+                        Edge{18, 0, false}, Edge{18, 1, true}, Edge{17, 0, true}, Edge{0, 0, true}, Edge{19, 19, true}})
+    EXPECT_EQ(QColor(img.pixel(e.x, e.y)), e.painted ? blue : white) << e.x << "," << e.y;
+}
+
 TEST(DrawGradient, EmptyBandAndRangeLimits) {
   test::QtTestApp();
   QImage img = Blank(10, 10);
@@ -68,6 +90,10 @@ TEST(DrawGradient, EmptyBandAndRangeLimits) {
   DrawGradient(canvas, 0, 0xFFFFFF, {5, 0, 5, 10}, 0, 0, true);
   for (int x = 0; x < 10; ++x) EXPECT_EQ(QColor(img.pixel(x, 5)), QColor(Qt::white)) << x;
   EXPECT_THROW(DrawGradient(canvas, 0, 0xFFFFFF, {0, 0, 70000, 1}, 0, 0, true), std::range_error);
+  // A reversed rectangle: no band, no error.
+  DrawGradient(canvas, 0, 0xFFFFFF, {8, 8, 2, 2}, 0, 0, true);
+  DrawGradient(canvas, 0, 0xFFFFFF, {2, 8, 8, 2}, 0, 0, false);
+  for (int x = 0; x < 10; ++x) EXPECT_EQ(QColor(img.pixel(x, 5)), QColor(Qt::white)) << x;
   // Pen and brush are the caller's again.
   canvas.Rectangle({0, 0, 3, 3});
   EXPECT_EQ(QColor(img.pixel(1, 1)), QColor(0, 255, 0));

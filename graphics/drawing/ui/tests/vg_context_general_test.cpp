@@ -229,6 +229,26 @@ TEST_F(CanvasContext, FillRoundRectGradientMirrorHalvesOnTheShrunkRectangle) {
   EXPECT_EQ(Count(kWhite), 24 * 24);
 }
 
+// A shape with no area paints nothing and raises nothing, whatever the fill: a rounded gradient's rectangle
+// shrinks by a pixel and a reversed rectangle comes from a caller's arithmetic.
+TEST_F(CanvasContext, FillsOfRectanglesWithoutAreaPaintNothing) {
+  Reset(20, 20);
+  TVgGraphicsFill plain(gfkGradient, MakeColor(0, 0, 0), MakeColor(200, 0, 0));
+  TVgGraphicsFill mirrored(gfkGradient, MakeColor(0, 0, 0), MakeColor(100, 0, 0), MakeColor(0, 0, 200),
+                           MakeColor(0, 0, 0));
+  for (TVgGraphicsFill* f : {&plain, &mirrored, &fill_})
+    for (TVgGraphicsFillOrientation o : {gfoHorizontal, gfoVertical})
+      for (const TRectF& r : {TRectF{5, 5, 5, 15}, TRectF{5, 5, 15, 5}, TRectF{15, 5, 5, 15}, TRectF{5, 15, 15, 5}}) {
+        SCOPED_TRACE(testing::Message() << r.Left << "," << r.Top << "," << r.Right << "," << r.Bottom
+                                        << " orientation " << int(o));
+        f->SetOrientation(o);
+        EXPECT_NO_THROW(ctx_->FillRoundRect(*f, r, 3, 0x0F, gcrmNone));
+        EXPECT_NO_THROW(ctx_->FillRect(*f, r, gcrmNone));
+      }
+  Done();
+  EXPECT_EQ(Count(kWhite), 20 * 20);
+}
+
 TEST_F(CanvasContext, FillArcPaintsTheChord) {
   // Screen angles run clockwise: 0 to 180 is the lower half.
   ctx_->FillArc(fill_, {20, 20}, {10, 10}, 0, 180);
