@@ -652,6 +652,39 @@ TEST_F(CanvasContextText, WrappedTextBreaksAtWordsAndCentresInATallRectangle) {
   EXPECT_LE(rows.second, (200 - th) / 2 + th);
 }
 
+// Turned text goes out through the font's orientation from the point that puts it where the alignments ask:
+// a quarter turn clockwise (90, reading downward) from the rectangle's top-right corner with leading
+// alignments, extending left of it and down; a quarter turn back (-90, reading upward) from the bottom-left,
+// extending right of it and up. The canvas's font keeps its own orientation afterwards.
+TEST_F(CanvasContextText, QuarterTurnedTextStartsAtItsCorner) {
+  struct Case {
+    float angle;
+    int edgeX;  // the ink's right edge (reading downward) or left edge (reading upward)
+    int edgeY;  // the ink's top (reading downward) or bottom (reading upward)
+  } cases[] = {{90, 60, 10}, {-90, 10, 190}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.angle);
+    Reset(100, 200);
+    Font();
+    ctx_->DrawText("Tidewell", {10, 10, 60, 190}, false, gtaLeading, gtaLeading, gttNone, c.angle);
+    EXPECT_EQ(canvas_->Font().Orientation, 0);
+    Done();
+    const auto rows = InkRows();
+    const auto columns = InkColumns();
+    ASSERT_GE(rows.first, 0);
+    const int tall = rows.second - rows.first, wide = columns.second - columns.first;
+    EXPECT_GT(tall, 2 * wide);  // the word runs down the image
+    // Within the few pixels a glyph's side bearing and edge smoothing take.
+    if (c.angle > 0) {
+      EXPECT_NEAR(columns.second, c.edgeX - 2, 3);
+      EXPECT_NEAR(rows.first, c.edgeY, 3);
+    } else {
+      EXPECT_NEAR(columns.first, c.edgeX + 2, 3);
+      EXPECT_NEAR(rows.second, c.edgeY, 3);
+    }
+  }
+}
+
 TEST_F(CanvasContextText, SingleLineAlignments) {
   struct Case {
     TVgGraphicsTextAlign h, v;
