@@ -181,6 +181,7 @@ void TVgGraphicsFill::SetGradientCenterPoint(TPointF AValue) {
 }
 
 void TVgGraphicsFill::SetGradientMatrix(const TVgGraphicsMatrix& AValue) {
+  if (AValue == FGradientMatrix) return;
   FGradientMatrix = AValue;
   Changed();
 }

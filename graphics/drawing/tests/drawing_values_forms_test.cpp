@@ -51,6 +51,12 @@ TEST(DrawingValueForms, FillMembers) {
   fill.SetGradientAngle(45);
   fill.SetGradientMatrix(MatrixCreateScaling(2, 2));
   EXPECT_EQ(c.n, 6);
+  // Only the centre point reports a value it already has; the matrix, like every other setter, does not.
+  fill.SetGradientMatrix(MatrixCreateScaling(2, 2));
+  fill.SetGradientAngle(45);
+  EXPECT_EQ(c.n, 6);
+  fill.SetGradientCenterPoint(fill.GradientCenterPoint());
+  EXPECT_EQ(c.n, 7);
   // The centre colour is a colour setter like the others: the none colour is stored as the null colour.
   fill.SetGradientCenterColor(clNone);
   EXPECT_EQ(fill.GradientCenterColor(), clNullColor);
