@@ -159,22 +159,26 @@ bool Wildcard(std::string_view pattern, std::string_view value, const TVgFormatS
   return negate ? !ok : ok;
 }
 
-// The letter-case rules of Unicode (those of the C library's UTF-8 locale, a locale object of our own: the
-// process's locale is not touched); ASCII and Latin-1 alone where that locale is missing.
-const std::ctype<wchar_t>* UnicodeCase() {
-  static const std::optional<std::locale> locale = []() -> std::optional<std::locale> {
-    try {
-      return std::locale("C.UTF-8");
-    } catch (const std::runtime_error&) {
-      return std::nullopt;
-    }
-  }();
-  return locale ? &std::use_facet<std::ctype<wchar_t>>(*locale) : nullptr;
+// The letter-case rules of Unicode: those of the C library's UTF-8 locale, a locale object of our own (the
+// process's locale is not touched). Where that locale cannot be opened (a test may point the locale search
+// path elsewhere for a while) it is asked for again next time, and ASCII and Latin-1 serve meanwhile.
+std::optional<std::locale> OpenUtf8Locale() {
+  try {
+    return std::locale("C.UTF-8");
+  } catch (const std::runtime_error&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<std::locale> UnicodeLocale() {
+  static const std::optional<std::locale> opened = OpenUtf8Locale();
+  return opened ? opened : OpenUtf8Locale();
 }
 
 std::string UpperText(std::string_view s) {
   std::u32string u = ToU32(s);
-  const std::ctype<wchar_t>* unicode = UnicodeCase();
+  const std::optional<std::locale> locale = UnicodeLocale();
+  const std::ctype<wchar_t>* unicode = locale ? &std::use_facet<std::ctype<wchar_t>>(*locale) : nullptr;
   for (char32_t& c : u) {
     if (unicode != nullptr && c <= static_cast<char32_t>(WCHAR_MAX))
       c = static_cast<char32_t>(unicode->toupper(static_cast<wchar_t>(c)));
