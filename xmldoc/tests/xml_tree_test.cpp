@@ -532,6 +532,33 @@ TEST_F(XmlTree, CloneNode) {
   EXPECT_EQ(textCopy->NodeValue(), "t");
 }
 
+// Empty slots (a raised count) below the copied element, among its children, its grandchildren and its
+// attributes: the copy holds the nodes in their order and writes what the original writes.
+TEST_F(XmlTree, DeepCopyPassesOverEmptySlots) {
+  TXdXMLDocument doc(true);
+  doc.LoadFromXML("<r a=\"1\"><p><q/></p>t</r>");
+  TXdXMLNode* r = doc.DocumentElement();
+  TXdXMLNodeList* kids = r->ChildNodes();
+  TXdXMLNode* p = kids->First();
+  p->ChildNodes()->SetCount(3);
+  p->ChildNodes()->Add(doc.CreateElement("s"));
+  kids->SetCount(kids->Count() + 2);
+  kids->Add(doc.CreateElement("u"));
+  r->AttributeNodes()->SetCount(2);
+  r->SetAttribute("b", "2");
+  const std::string written = "<r a=\"1\" b=\"2\"><p><q/><s/></p>t<u/></r>";
+  ASSERT_EQ(r->XML(), written);
+
+  const std::unique_ptr<TXdXMLNode> copy = r->CloneNode(true);
+  EXPECT_EQ(copy->XML(), written);
+  std::string order;
+  for (int i = 0; i < copy->ChildNodes()->Count(); ++i)
+    order += copy->ChildNodes()->GetNodeByIndex(i)->NodeName() + " ";
+  EXPECT_EQ(order, "p #text u ");
+  EXPECT_EQ(copy->ChildNodes()->First()->ChildNodes()->Count(), 2);
+  EXPECT_EQ(copy->AttributeNodes()->Count(), 2);
+}
+
 TEST_F(XmlTree, NodeLevelLoading) {
   TXdXMLDocument doc(true);
   TXdXMLNode* a = doc.AddChild("a");

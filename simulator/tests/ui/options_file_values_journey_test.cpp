@@ -79,7 +79,7 @@ nlohmann::json ReadByCanboat(const std::filesystem::path& modules, const std::st
   const std::filesystem::path capture = work.Write("gateway.bin", bytes), decoded = work / "gateway.json";
   std::string command = test::NodeCommand();
   for (const std::filesystem::path& a :
-       {*test::SourceDir() / "node/tests/canboat_actisense_decode.js", modules, capture, decoded})
+       {test::SourceDir() / "node/tests/canboat_actisense_decode.js", modules, capture, decoded})
     command += " " + test::ShellQuoted(a);
   if (std::system(command.c_str()) != 0) return nlohmann::json();
   return nlohmann::json::parse(test::TempDir::Read(decoded), nullptr, false);

@@ -25,6 +25,7 @@
 
 #include "node/ui/form_options.h"
 #include "simulator/tests/ui/program_under_test.h"
+#include "testsupport/build_paths.h"
 #include "testsupport/child_peer.h"
 #include "testsupport/file_events.h"
 #include "testsupport/scoped_env.h"
@@ -67,8 +68,7 @@ class RealProgram {
   explicit RealProgram(const fs::path& dir) : FDir(dir) {}
 
   ::testing::AssertionResult Start(const std::vector<std::string>& args) {
-    const char* bin = std::getenv("TW_BINARY_DIR");
-    const fs::path exe = fs::path(bin ? bin : "") / "simulator/tidewell";
+    const fs::path exe = test::BinaryDir() / "simulator/tidewell";
     if (!fs::exists(exe)) return ::testing::AssertionFailure() << exe << " is not built";
     std::vector<std::string> argv = {exe.string()};
     argv.insert(argv.end(), args.begin(), args.end());
