@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QCursor>
 #include <QImage>
 #include <QTest>
 

@@ -4,8 +4,11 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "htmlview/control/ui/tests/viewer_fixture.h"
 #include "htmlview/document/block.h"
