@@ -1053,14 +1053,14 @@ void THtmlParser::DoPre() {
       flush();
       if (t == MapSy) {
         THtmlTokenizer::TReaderState beforeLast;
-        FResume = &beforeLast;
-        try {
+        {
+          FResume = &beforeLast;
+          struct TEndRecording {
+            THtmlTokenizer::TReaderState*& Slot;
+            ~TEndRecording() { Slot = nullptr; }
+          } endRecording{FResume};
           DoMap(false);
-        } catch (...) {
-          FResume = nullptr;
-          throw;
         }
-        FResume = nullptr;
         // A map given up at a stray element: that element is read here.
         if (Sy() != MapEndSy && Sy() != EofSy) FTok->RestoreState(beforeLast);
       } else {
