@@ -50,6 +50,20 @@ int64_t Utf8Length(std::string_view s) {
   return n;
 }
 
+// The payload of a log line as a message is made of it: without the blanks and control characters around it, and
+// at most LogLineDataMaxChars characters long (a character is not split; what the cut leaves at the end as blanks
+// goes too). The native and the tagged reader both take it so, so a message read from either form writes a
+// native line that reads back as the same message.
+std::string_view LogLineData(std::string_view Text) {
+  Text = TrimView(Text);
+  size_t chars = 0;
+  for (size_t i = 0; i < Text.size(); ++i) {
+    if ((static_cast<unsigned char>(Text[i]) & 0xC0) == 0x80) continue;
+    if (chars++ == LogLineDataMaxChars) return TrimView(Text.substr(0, i));
+  }
+  return Text;
+}
+
 // One reading pass: lines until the end of the file, the store's capacity or cancellation.
 template <typename TParse>
 void ReadLogLines(TTextFileReader& Reader, TRawMessages& Messages, const IProgressPtr& Progress, int64_t Size,
@@ -418,7 +432,7 @@ bool ParseSemicolonLogLine(const std::string& Line, double& DayOffset, TRawMessa
   if (p2 == std::string_view::npos) return false;
   const std::string source(s.substr(0, p1));
   const std::string stamp(TrimView(s.substr(p1 + 1, p2 - p1 - 1)));
-  const std::string data(TrimView(s.substr(p2 + 1)));
+  const std::string data(LogLineData(s.substr(p2 + 1)));
   TDateTime time = 0;
   try {
     time = ParseLogTimeStamp(stamp, DayOffset);
@@ -452,11 +466,13 @@ bool ParseTaggedLogLine(const std::string& Line, TRawMessages& Messages) {
   const size_t tagEnd = s.find('>', timeEnd + 1);
   if (tagEnd == std::string_view::npos) return false;
   const size_t payloadEnd = s.find('<', tagEnd + 1);
-  if (payloadEnd == std::string_view::npos || payloadEnd == tagEnd + 1) return false;
+  if (payloadEnd == std::string_view::npos) return false;
+  const std::string_view payload = LogLineData(s.substr(tagEnd + 1, payloadEnd - tagEnd - 1));
+  if (payload.empty()) return false;
   const auto& creators = MessageCreators();
   const auto it = creators.find(tag);
   if (it == creators.end()) return false;
-  IRawMessagePtr msg = it->second("OpenSkipper", time, std::string(s.substr(tagEnd + 1, payloadEnd - tagEnd - 1)));
+  IRawMessagePtr msg = it->second("OpenSkipper", time, std::string(payload));
   if (!msg) return false;
   Messages.AddMessage(msg);
   return true;
