@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "messages/message_registry.h"
+#include "messages/message_text.h"
 #include "messages/n2k_node_services.h"
 #include "messages/tests/n2k_test_support.h"
 
@@ -646,6 +647,31 @@ TEST_F(N2kMessageTest, CANIdLogLines) {
   EXPECT_EQ(m->GetSource(), "OpenSkipper");
   for (const char* bad : {"00000000AABB", "0CEA0A1", "", "0CEA0A1X14"})
     EXPECT_FALSE(ParseN2kMsgLine("x", kT0, bad)) << bad;
+}
+
+// Every identifier's line that loads makes a message whose native log line loads again as the same message; the
+// identifiers of PGN 0 (no native line carries it) do not load.
+TEST_F(N2kMessageTest, CANIdLogLinesThatLoadWriteNativeLinesThatLoad) {
+  int refused = 0;
+  for (uint32_t top = 0; top < 32; ++top) {  // priority, extended data page and data page bits
+    for (uint32_t pf = 0; pf < 256; ++pf) {
+      const uint32_t id = top << 24 | pf << 16 | 0x0A14;
+      const std::string text = FormatText("%.8X", unsigned{id}) + "0102FF";
+      const IRawMessagePtr m = ParseN2kMsgLine("OpenSkipper", kT0, text);
+      if (!m) {
+        ++refused;
+        EXPECT_EQ(id & 0x01FF0000, 0u) << text << " is refused although it has a PGN";
+        continue;
+      }
+      const std::string line = m->GetRawString();
+      const size_t payload = line.find("; Pri");
+      ASSERT_NE(payload, std::string::npos) << line;
+      const IRawMessagePtr back = ParseN2kLine("OpenSkipper", kT0, line.substr(payload + 2));
+      ASSERT_TRUE(back) << text << " loads, its line does not: " << line;
+      EXPECT_EQ(back->GetRawString(), line) << text;
+    }
+  }
+  EXPECT_EQ(refused, 16);
 }
 
 TEST_F(N2kMessageTest, CreatorsAreRegistered) {
