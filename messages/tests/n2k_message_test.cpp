@@ -423,6 +423,36 @@ TEST_F(N2kMessageTest, BodiesTooShortForTheirLayoutAreRefusedAndCounted) {
   EXPECT_TRUE(Received(Hex("94 06 02 12 F1 01 FF 00")));
 }
 
+// A received body is a message only when its log line loads again: a 0x94 body holds up to 249 data bytes, a
+// message read from a log line (in the layout of the command byte, 0x93 at start) 244.
+TEST_F(N2kMessageTest, BodiesLongerThanALogLineGivesBackAreRefused) {
+  for (const uint8_t command : {ActisenseN2kMsgReceived, ActisenseN2kMsgSend}) {
+    const size_t header = command == ActisenseN2kMsgReceived ? 13 : 8;
+    for (size_t data = 240; header + data <= TN2kMessage::MaxBodyLen; ++data) {
+      Bytes body(header + data, 0x5A);
+      body[0] = command;
+      body[1] = static_cast<uint8_t>(body.size() - 2);
+      body[2] = 2;
+      body[3] = 0x00, body[4] = 0xF1, body[5] = 0x01;  // 126720, a fast packet's PGN
+      body[6] = 0xFF;
+      body[header - 1] = static_cast<uint8_t>(data);
+      SCOPED_TRACE(Spaced(Bytes(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(header))));
+      const uint64_t before = RejectedGatewayBodies();
+      const TN2kMessagePtr m = Received(body);
+      if (data > 244) {
+        EXPECT_FALSE(m) << data << " data bytes";
+        EXPECT_EQ(RejectedGatewayBodies(), before + 1);
+        continue;
+      }
+      ASSERT_TRUE(m) << data << " data bytes";
+      const std::string line = m->GetRawString();
+      const IRawMessagePtr back = ParseN2kLine("N2k in", kT0, line.substr(line.find("Pri")));
+      ASSERT_TRUE(back) << data << " data bytes: " << line.substr(0, 120);
+      EXPECT_EQ(std::static_pointer_cast<TN2kMessage>(back)->MsgDataLen(), static_cast<int32_t>(data));
+    }
+  }
+}
+
 TEST_F(N2kMessageTest, ShortBodiesGivenToTheConstructorAreReadSafely) {
   // Directly constructed, a short body is kept as bytes and every reader stays inside them.
   for (const Bytes& body : {Hex("93 0B 02 12 F1 01 FF 0A"), Hex("93"), Hex("94 05 02")}) {
