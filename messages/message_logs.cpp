@@ -16,6 +16,7 @@
 #include "messages/message_clock.h"
 #include "messages/message_registry.h"
 #include "messages/text_file_reader.h"
+#include "platform/utf8.h"
 
 namespace tidewell {
 
@@ -52,14 +53,17 @@ int64_t Utf8Length(std::string_view s) {
 
 // The payload of a log line as a message is made of it: without the blanks and control characters around it, and
 // at most LogLineDataMaxChars characters long (a character is not split; what the cut leaves at the end as blanks
-// goes too). The native and the tagged reader both take it so, so a message read from either form writes a
-// native line that reads back as the same message.
+// goes too). Characters are counted as the messages read their text: a UTF-8 character is one, and so is each
+// byte of a sequence that is not UTF-8. The native and the tagged reader both take it so, so a message read from
+// either form writes a native line that reads back as the same message.
 std::string_view LogLineData(std::string_view Text) {
   Text = TrimView(Text);
-  size_t chars = 0;
-  for (size_t i = 0; i < Text.size(); ++i) {
-    if ((static_cast<unsigned char>(Text[i]) & 0xC0) == 0x80) continue;
-    if (chars++ == LogLineDataMaxChars) return TrimView(Text.substr(0, i));
+  size_t pos = 0;
+  for (size_t chars = 0; pos < Text.size(); ++chars) {
+    if (chars == LogLineDataMaxChars) return TrimView(Text.substr(0, pos));
+    const size_t start = pos;
+    char32_t cp = 0;
+    if (!NextUtf8CodePoint(Text, pos, cp)) pos = start + 1;  // one character for each byte of a broken sequence
   }
   return Text;
 }

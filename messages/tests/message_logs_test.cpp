@@ -208,20 +208,28 @@ TEST_F(MessageLogs, PayloadsReadFromAnyLogWriteLinesThatReadBackTheSame) {
   // Characters 999 and 1000 are a blank and a 'b'; then "Ü" straddles nothing but lies past the cut.
   const std::string cutAfterBlank = sentence + " b\xC3\x9C and more";
   const std::string cutAtBlank = sentence + "x  tail";
+  // Bytes that are no UTF-8 (a lone continuation byte, a sequence cut short) are a character each, as the sentence
+  // reads them ('?').
+  std::string broken = "$GPTXT,01,01,02,";
+  while (broken.size() < 1200) broken += broken.size() % 9 ? "a\xBE" : "\xE2\x82";
+  std::string brokenText;
+  for (size_t i = 0; brokenText.size() < LogLineDataMaxChars; ++i) brokenText += broken[i] & 0x80 ? '?' : broken[i];
   const std::string native = "GPS in; 2024-05-01T12:00:00.000Z;   " + cutAfterBlank + "\r\n" +
                              "GPS in; 2024-05-01T12:00:01.000Z; " + cutAtBlank + "\r\n" +
-                             "GPS in; 2024-05-01T12:00:02.000Z; \t$GPHDT,123.4,T*31 \t\r\n";
+                             "GPS in; 2024-05-01T12:00:02.000Z; \t$GPHDT,123.4,T*31 \t\r\n" +
+                             "GPS in; 2024-05-01T12:00:03.000Z; " + broken + "\r\n";
   const std::string tagged = "<N0183Msg TimeStamp=\"2024-05-01T12:00:00.000Z\"> " + cutAfterBlank + "</N0183Msg>\n" +
                              "<N0183Msg TimeStamp=\"2024-05-01T12:00:01.000Z\">" + cutAtBlank + "</N0183Msg>\n" +
                              "<N0183Msg TimeStamp=\"2024-05-01T12:00:02.000Z\">\t$GPHDT,123.4,T*31 </N0183Msg>\n" +
-                             "<N0183Msg TimeStamp=\"2024-05-01T12:00:03.000Z\">  \t </N0183Msg>\n";
-  const std::vector<std::string> texts = {sentence + " b", sentence + "x", "$GPHDT,123.4,T*31"};
+                             "<N0183Msg TimeStamp=\"2024-05-01T12:00:03.000Z\">  \t </N0183Msg>\n" +
+                             "<N0183Msg TimeStamp=\"2024-05-01T12:00:03.000Z\">" + broken + "</N0183Msg>\n";
+  const std::vector<std::string> texts = {sentence + " b", sentence + "x", "$GPHDT,123.4,T*31", brokenText};
   for (const auto& [name, content] : {std::pair{"native.txt", native}, std::pair{"tagged.xml", tagged}}) {
     SCOPED_TRACE(name);
     TRawMessages read(10);
     const TLogLoadReport report = LoadMessageFile(dir.Write(name, content).string(), read, nullptr);
-    ASSERT_EQ(read.CountAll(), 3);
-    for (int64_t i = 0; i < 3; ++i) {
+    ASSERT_EQ(read.CountAll(), 4);
+    for (int64_t i = 0; i < 4; ++i) {
       const auto m = std::dynamic_pointer_cast<TNMEA0183Msg>(read.GetMessage(i));
       ASSERT_TRUE(m);
       const std::string& expected = texts[static_cast<size_t>(i)];
@@ -238,8 +246,8 @@ TEST_F(MessageLogs, PayloadsReadFromAnyLogWriteLinesThatReadBackTheSame) {
     read.SaveMessages(saved, tmsf_Simulator, nullptr, false);
     TRawMessages again(10);
     EXPECT_EQ(LoadMessageFile(saved, again, nullptr).Skipped, 0);
-    ASSERT_EQ(again.CountAll(), 3);
-    for (int64_t i = 0; i < 3; ++i) EXPECT_EQ(again.GetMessage(i)->GetRawString(), read.GetMessage(i)->GetRawString());
+    ASSERT_EQ(again.CountAll(), 4);
+    for (int64_t i = 0; i < 4; ++i) EXPECT_EQ(again.GetMessage(i)->GetRawString(), read.GetMessage(i)->GetRawString());
   }
 }
 
