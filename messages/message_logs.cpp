@@ -58,6 +58,7 @@ int64_t Utf8Length(std::string_view s) {
 // either form writes a native line that reads back as the same message.
 std::string_view LogLineData(std::string_view Text) {
   Text = TrimView(Text);
+  if (Text.size() <= LogLineDataMaxChars) return Text;  // no more characters than bytes: nothing to cut
   size_t pos = 0;
   for (size_t chars = 0; pos < Text.size(); ++chars) {
     if (chars == LogLineDataMaxChars) return TrimView(Text.substr(0, pos));
