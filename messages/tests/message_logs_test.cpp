@@ -222,6 +222,7 @@ TEST_F(MessageLogs, PayloadsReadFromAnyLogWriteLinesThatReadBackTheSame) {
                              "<N0183Msg TimeStamp=\"2024-05-01T12:00:01.000Z\">" + cutAtBlank + "</N0183Msg>\n" +
                              "<N0183Msg TimeStamp=\"2024-05-01T12:00:02.000Z\">\t$GPHDT,123.4,T*31 </N0183Msg>\n" +
                              "<N0183Msg TimeStamp=\"2024-05-01T12:00:03.000Z\">  \t </N0183Msg>\n" +
+                             "<N0183Msg TimeStamp=\"2024-05-01T12:00:03.000Z\">; $GPHDT,123.4,T*31</N0183Msg>\n" +
                              "<N0183Msg TimeStamp=\"2024-05-01T12:00:03.000Z\">" + broken + "</N0183Msg>\n";
   const std::vector<std::string> texts = {sentence + " b", sentence + "x", "$GPHDT,123.4,T*31", brokenText};
   for (const auto& [name, content] : {std::pair{"native.txt", native}, std::pair{"tagged.xml", tagged}}) {
@@ -240,7 +241,8 @@ TEST_F(MessageLogs, PayloadsReadFromAnyLogWriteLinesThatReadBackTheSame) {
           << expected.substr(expected.size() - std::min<size_t>(expected.size(), 12)) << "\"";
     }
     EXPECT_EQ(Utf8Chars(std::dynamic_pointer_cast<TNMEA0183Msg>(read.GetMessage(0))->GetMsg()), LogLineDataMaxChars);
-    EXPECT_EQ(report.Skipped, std::string(name) == "tagged.xml" ? 1 : 0) << "a payload of blanks only is none";
+    EXPECT_EQ(report.Skipped, std::string(name) == "tagged.xml" ? 2 : 0)
+        << "a payload of blanks only is none, and one without a start character is no sentence";
 
     const std::string saved = File("saved.log");
     read.SaveMessages(saved, tmsf_Simulator, nullptr, false);
