@@ -96,4 +96,27 @@ class TFloatingObjList {
 };
 using TSizeableObjList = TFloatingObjList;
 
+// The document's pictures whose painting waits for the end of a paint (floating pictures: over the
+// backgrounds of the blocks below them that are painted after their line). Each is painted with what its
+// line gave it.
+class TDrawList {
+ public:
+  // Keeps the canvas's clip of the moment too (a block that hides its overflow clips its floats).
+  void AddImage(TFloatingObj* obj, ICanvas* canvas, int x, int y, int yBaseline, TFontObj* fo);
+  void DrawImages();
+  void Clear() { FItems.clear(); }
+  int Count() const { return static_cast<int>(FItems.size()); }
+
+ private:
+  struct TImageRec {
+    TFloatingObj* AObj;
+    ICanvas* ACanvas;
+    int AX, AY, AYBaseline;
+    TFontObj* AFO;
+    bool Clipped;
+    tidewell::CanvasRect Clip;  // device coordinates
+  };
+  std::vector<TImageRec> FItems;
+};
+
 }  // namespace tidewell::htmlview

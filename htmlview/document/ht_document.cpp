@@ -116,6 +116,8 @@ void ThtDocument::Clear() {
     InlineList->Clear();
   }
   SelB = SelE = 0;
+  ViewBoxes.clear();  // they go with the sections
+  DrawList.Clear();
   FNoBreak = false;  // the next document starts wrapping
   if (LinkList) LinkList->clear();
   ActiveLink = nullptr;
@@ -197,13 +199,24 @@ int ThtDocument::DoLogic(ICanvas* canvas, int y, int width, int aHeight, int blH
   AnimationBeforeLayout();
   // The layout numbers the characters: the inline borders take their display positions from it.
   if (InlineList) InlineList->NeedsConverting = true;
+  FViewWidth = width;
+  FViewHeight = aHeight;
+  PositionedRight = 0;
+  ViewBoxes.clear();
   const int h = TCell::DoLogic(canvas, y, width, aHeight, blHt, scrollWidth, curs);
+  scrollWidth = std::max(scrollWidth, PositionedRight);
   if (!IsCopyDoc && PositionList && PositionList->Count() == 0) AddSectionsToList();
   AnimationAfterLayout();
   return h;
 }
 
+ThtRect ThtDocument::Viewport() const {
+  if (FPageArea.Right > FPageArea.Left && FPageArea.Bottom > FPageArea.Top) return FPageArea;
+  return {0, 0, FViewWidth, FViewHeight};
+}
+
 int ThtDocument::Draw(ICanvas* canvas, const ThtRect& aRect, int clipWidth, int x, int y, int xRef, int yRef) {
+  DrawOriginX = x;
   PageBottom = YOff + aRect.Bottom;
   PageShortened = false;
   FirstPageItem = true;
@@ -212,10 +225,27 @@ int ThtDocument::Draw(ICanvas* canvas, const ThtRect& aRect, int clipWidth, int 
   // The timer's ticks run on this thread, never inside a paint, so it is not stopped here: stopping and
   // starting it on every paint would hold animations back while the page is scrolled.
   if (auto* gif = dynamic_cast<ThtGifImage*>(BackgroundImage); gif && !IsCopyDoc) gif->Gif().ShowIt = true;
+  DrawList.Clear();
   const int r = TCell::Draw(canvas, aRect, clipWidth, x, y, xRef, yRef);
+  if (DrawList.Count() > 0) {
+    DrawList.DrawImages();
+    DrawList.Clear();
+    FPrinted = true;
+  }
   YOffChange = XOffChange = false;
   if (Timer && !AniList.empty()) Timer->SetEnabled(true);
   return r;
+}
+
+void ThtDocument::DrawViewBoxes(ICanvas* canvas, const ThtRect& aRect, int x) {
+  DrawingViewBoxes = true;
+  try {
+    for (TSectionBase* s : ViewBoxes) s->Draw1(canvas, aRect, nullptr, x, 0, 0);
+  } catch (...) {
+    DrawingViewBoxes = false;
+    throw;
+  }
+  DrawingViewBoxes = false;
 }
 
 void ThtDocument::SetYOffset(int y) {

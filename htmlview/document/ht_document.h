@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "htmlview/css/style_list.h"
+#include "htmlview/document/floating_obj.h"
 #include "htmlview/document/font_obj.h"
 #include "htmlview/document/html_node.h"
 #include "htmlview/images/ht_image.h"
@@ -213,7 +214,26 @@ class ThtDocument : public TCell {
   bool FUseQuirksMode = false;
   TStyleElements FStyleElements = AllStyleElements;
   std::unique_ptr<THtmlPropStack> FPropStack;
+  // The page area of a print run, in canvas coordinates (empty outside printing).
   ThtRect FPageArea;
+  // What a box positioned fixed is placed in, in canvas coordinates: the page area while printing, else the
+  // view the last layout was made for (its width and height from the origin).
+  ThtRect Viewport() const;
+  // The width and height the last layout was given: the view, or the page or picture being printed. A box
+  // positioned absolute with no positioned block around it is placed in them from the document's origin.
+  int FViewWidth = 0, FViewHeight = 0;
+  // The right edge of the widest of those boxes in the last layout (the page is as wide as it too).
+  int PositionedRight = 0;
+  // The canvas x of the document's left edge in the paint under way (the x given to Draw): boxes positioned
+  // absolute are laid out in document coordinates and move with the page.
+  int DrawOriginX = 0;
+  // Floating pictures met by the paint under way, painted when the rest of the page has been.
+  TDrawList DrawList;
+  // The boxes positioned fixed of the last layout (not those inside another). While printing, Draw leaves
+  // them out and DrawViewBoxes paints them on each page once its body is done, whole wherever the page was cut.
+  std::vector<TSectionBase*> ViewBoxes;
+  void DrawViewBoxes(ICanvas* canvas, const ThtRect& aRect, int x);
+  bool DrawingViewBoxes = false;
   bool FPrinted = false;
   int FPixelsPerInch = 96;
   TSelCollector* CB = nullptr;

@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
+#include <QRect>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -37,6 +38,15 @@ inline std::string SolidPngDataUri(int w, int h, QRgb color) {
   QImage picture(w, h, QImage::Format_RGB32);
   picture.fill(color);
   return PngDataUri(picture);
+}
+
+// The smallest rectangle holding every pixel of `color` (empty when there is none).
+inline QRect ColourBounds(const QImage& img, QRgb color) {
+  QRect r;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (img.pixel(x, y) == color) r |= QRect(x, y, 1, 1);
+  return r;
 }
 
 class PaintedDocumentTest : public ::testing::Test {
