@@ -47,6 +47,7 @@ void TGDIPProgress::DrawOverlays(TGPGraphics* g, const CanvasRect& R, TGDIPProgr
 void TGDIPProgress::DrawValue(TGPGraphics* g, const CanvasRect& r, double min, double max, double position,
                               TGDIPProgressDirection Direction, float ADPIScale) {
   std::string text = ValueText(min, max, position);
+  if (OwnerDrawValue) OwnerDrawValue(this, FValueFormat, text);
   if (OnDrawValue) OnDrawValue(this, FValueFormat, text);
 
   TFont work;

@@ -60,8 +60,8 @@ class TVgSmoothButtonStatus : public TPersistent {
   // Visible, with a caption or a fill picture.
   bool Shows() const;
 
-  // Never raised (kept for the persistence's sake).
-  std::function<void(TObject*)> OnChange;
+  // Published as OnChange and kept, never raised.
+  TNotifyEvent OnChangeEvent;
   // How the owning button hears of a change.
   std::function<void()> OnRefresh;
 
@@ -175,7 +175,7 @@ class TVgSmoothButton : public QWidget, public TComponent, public IVgStyle, publ
   QTimer& FlashTimer() { return FFlashTimer; }
   void RepeatTick();
 
-  std::function<void(TObject*)> OnClick, OnDblClick, OnRightClick, OnStatusClick;
+  TNotifyEvent OnClick, OnDblClick, OnRightClick, OnStatusClick;
 
  protected:
   // Hands ModalResult to the form, then raises OnClick.

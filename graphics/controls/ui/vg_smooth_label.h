@@ -60,6 +60,9 @@ class TVgSmoothLabelCaption : public TPersistent {
 
   // Set by the owning label: told of a new text before the change is handled.
   std::function<void(const std::string&)> OnTextChanged;
+  // Published as OnChange and kept, never raised: the caption's changes reach its label through TPersistent's
+  // OnChange, which is the label's own.
+  TNotifyEvent OnChangeEvent;
 
  private:
   template <class T>
@@ -136,7 +139,11 @@ class TVgSmoothLabel : public QWidget, public TComponent, public IVgStyle, publi
   int SaveToImage(const std::string& FileName, int ImageWidth, int ImageHeight, int ImageType,
                   int ImageQualityPercentage);
 
-  std::function<void(TObject*)> OnChange;
+  // After every change of a setting, a caption or the fill (once the size is fitted and a repaint asked).
+  TNotifyEvent OnChange;
+
+  // The end of loading (a window description being read): the label fits itself to its caption when AutoSize.
+  void Loaded();
 
  protected:
   void paintEvent(QPaintEvent* e) override;

@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <algorithm>
 
+#include "graphics/fill/gdip_fill.h"
+#include "graphics/json/vg_rtti.h"
 #include "platform/ui/painter_canvas.h"
 
 namespace tidewell {
@@ -273,6 +275,10 @@ void TVgFormStyler::HandleStyleSelect(QObject* Sender) {
   if (ok && style >= 0 && style <= tsOffice2019Black) SetStyle(static_cast<TVgStyle>(style));
 }
 
+QComboBox* TVgFormStyler::ComboBox() const {
+  return FComboBox.data();
+}
+
 void TVgFormStyler::SetComboBox(QComboBox* V) {
   if (FComboBox == V) return;
   if (FComboBox != nullptr) QObject::disconnect(FComboBox, nullptr, this, nullptr);
@@ -517,6 +523,43 @@ void TVgAppStyler::SetMetroStyle(TMetroStyle V) {
   if (FMetroStyle == V) return;
   FMetroStyle = V;
   UpdateMetro();
+}
+
+// --- persistence ---
+
+void RegisterStylerClasses() {
+  const std::vector<std::string> metroStyles = {"msLight", "msDark"};
+  using F = TVgFormStyler;
+  // Registered after the application styler, whose class its AppStyle reference names.
+  using A = TVgAppStyler;
+  RegisterVgClass<A>("TVgAppStyler", "TComponent")
+      .Color("AppColor", "TColor", VgColorGetter(&A::AppColor), VgColorSetter(&A::SetAppColor))
+      .Boolean("AutoThemeAdapt", &A::AutoThemeAdapt, &A::SetAutoThemeAdapt)
+      .Boolean("Enabled", &A::Enabled, &A::SetEnabled)
+      .Boolean("Metro", &A::Metro, &A::SetMetro)
+      .Color("MetroColor", "TColor", VgColorGetter(&A::MetroColor), VgColorSetter(&A::SetMetroColor))
+      .Color("MetroTextColor", "TColor", VgColorGetter(&A::MetroTextColor), VgColorSetter(&A::SetMetroTextColor))
+      .Enumeration("MetroStyle", "TMetroStyle", metroStyles, &A::MetroStyle, &A::SetMetroStyle)
+      .Enumeration("Style", "TVgStyle", VgStyleNames(), &A::Style, &A::SetStyle)
+      .Event("OnChange", "TNotifyEvent", &A::OnChange);
+  RegisterVgClass<F>("TVgFormStyler", "TComponent")
+      .Color("AppColor", "TColor", VgColorGetter(&F::AppColor), VgColorSetter(&F::SetAppColor))
+      .Boolean("AutoThemeAdapt", &F::AutoThemeAdapt, &F::SetAutoThemeAdapt)
+      .Boolean("Enabled", &F::Enabled, &F::SetEnabled)
+      .Boolean("Metro", &F::Metro, &F::SetMetro)
+      .Color("MetroColor", "TColor", VgColorGetter(&F::MetroColor), VgColorSetter(&F::SetMetroColor))
+      .Color("MetroTextColor", "TColor", VgColorGetter(&F::MetroTextColor), VgColorSetter(&F::SetMetroTextColor))
+      .Enumeration("MetroStyle", "TMetroStyle", metroStyles, &F::MetroStyle, &F::SetMetroStyle)
+      .Enumeration("Style", "TVgStyle", VgStyleNames(), &F::Style, &F::SetStyle)
+      // A component reference, written as its name and found among the root object's components.
+      .Object(
+          "AppStyle", "TVgAppStyler", [](const F& f) -> TObject* { return f.AppStyle(); },
+          [](F& f, TObject* v) { f.SetAppStyle(dynamic_cast<TVgAppStyler*>(v)); })
+      .Event("OnChange", "TNotifyEvent", &F::OnChange)
+      .Event("OnApplyStyle", "TApplyStyleEvent", &F::OnApplyStyle)
+      .Event("OnApplyColorTones", "TApplyStyleEvent", &F::OnApplyColorTones)
+      .Event("OnAppliedStyle", "TAppliedStyleEvent", &F::OnAppliedStyle)
+      .Event("OnAppliedColorTones", "TAppliedStyleEvent", &F::OnAppliedColorTones);
 }
 
 }  // namespace tidewell
