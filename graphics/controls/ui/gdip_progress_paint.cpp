@@ -56,7 +56,10 @@ void TGDIPProgress::DrawValue(TGPGraphics* g, const CanvasRect& r, double min, d
   const TGPRectF I = GetInsideRectF(r);
   TGPRectF box;
   {
-    std::unique_ptr<TGPFont> font(g->MakeFont(ToCanvasFont(work)));
+    // Measured without strike-out, drawn with the font's every style bit.
+    CanvasFont measured = ToCanvasFont(work);
+    measured.Style &= FontStyle::Bold | FontStyle::Italic | FontStyle::Underline;
+    std::unique_ptr<TGPFont> font(g->MakeFont(measured));
     TGPStringFormat format;
     g->MeasureString(text, -1, font.get(), I, &format, box);
   }

@@ -118,7 +118,8 @@ class TVgSmoothLabel : public QWidget, public TComponent, public IVgStyle, publi
   void SetCaptionShadowOffsetTop(std::int32_t V) { SetValue(FCaptionShadowOffsetTop, V); }
   TTextRenderingHint TextRendering() const { return FTextRendering; }
   void SetTextRendering(TTextRenderingHint V) { SetValue(FTextRendering, V); }
-  std::string Version() const { return "1.6.1.2"; }
+  int GetVersionNr() const { return 0x01060102; }
+  std::string Version() const { return VersionText(GetVersionNr()); }
   void SetVersion(const std::string&) {}
 
   // Takes styles only so that stylers can offer them; the label keeps its own look.

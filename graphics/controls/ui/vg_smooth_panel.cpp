@@ -592,11 +592,12 @@ void TVgSmoothPanel::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void TVgSmoothPanel::mouseReleaseEvent(QMouseEvent* e) {
+  // Any release shows the normal cursor again (until the next move finds an anchor or the grip under it).
+  ShowNormalCursor();
   if (FMouseDown || FMoving) {
     if (FMouseDown) releaseMouse();
     FMouseDown = false;
     FMoving = false;
-    ShowNormalCursor();
     if (OnEndMoveSize) OnEndMoveSize(this);
     return;
   }

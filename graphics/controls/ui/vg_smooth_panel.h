@@ -222,7 +222,8 @@ class TVgSmoothPanel : public QWidget, public TComponent, public IVgStyle, publi
   void SetResizeHandleOpacity(std::uint8_t V);
   std::int32_t ResizeHandleSize() const { return FResizeHandleSize; }
   void SetResizeHandleSize(std::int32_t V);
-  std::string Version() const { return "1.7.1.6"; }
+  virtual int GetVersionNr() const { return 0x01070106; }
+  std::string Version() const { return VersionText(GetVersionNr()); }
   void SetVersion(const std::string&) {}
   // Held for whoever shows rich hints; the control itself never reads it.
   TVgHintInfo& OfficeHint() { return FOfficeHint; }

@@ -63,7 +63,8 @@ class TVgSmoothProgressBar : public QWidget, public TComponent, public IVgStyle,
   void SetMarqueeSize(std::int32_t V);
   TGDIPProgressDirection Direction() const { return FDirection; }
   void SetDirection(TGDIPProgressDirection V);
-  std::string Version() const { return "1.10.1.2"; }
+  int GetVersionNr() const { return 0x010A0102; }
+  std::string Version() const { return VersionText(GetVersionNr()); }
   void SetVersion(const std::string&) {}
   TVgStyle UIStyle() const { return FVgStyle; }
   void SetUIStyle(TVgStyle V) { SetComponentStyle(V); }

@@ -117,7 +117,7 @@ class TVgFormStyler : public QObject, public TComponent, public IVgFormStyler {
   const TColorTones& Tones() const { return FTones; }
   TThemeNotifierWindow* Notifier() const { return FNotifier.data(); }
   int GetVersionNr() const { return 0x02040001; }
-  std::string Version() const { return "2.4.0.1"; }
+  std::string Version() const { return VersionText(GetVersionNr()); }
   void SetVersion(const std::string&) {}
 
   bool StylerEnabled() const override { return FEnabled; }
@@ -197,7 +197,7 @@ class TVgAppStyler : public QObject, public TComponent {
   const TColorTones& Tones() const { return FTones; }
   TThemeNotifierWindow* Notifier() const { return FNotifier.data(); }
   int GetVersionNr() const { return 0x02040001; }
-  std::string Version() const { return "2.4.0.1"; }
+  std::string Version() const { return VersionText(GetVersionNr()); }
   void SetVersion(const std::string&) {}
 
   TNotifyEvent OnChange;

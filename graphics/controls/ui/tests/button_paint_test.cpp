@@ -82,6 +82,23 @@ TEST_F(Button, PressedWithoutItsOwnColourDarkensTheValue) {
   EXPECT_EQ(GetGreen(Pixel(50, 15)), 255);
 }
 
+// The caption takes the font's bold, italic and underline, never its strike-out.
+TEST_F(Button, CaptionIsNeverStruckOut) {
+  auto draw = [&](int style) {
+    NewCanvas(100, 30);
+    b_.SetSimpleLayout(true);
+    b_.Font().SetHeight(-16);
+    b_.Font().SetStyle(style);
+    auto a = Args();
+    a.Caption = "OK OK";
+    a.TextColor = 0xFFFFFF;
+    b_.Draw(g_.get(), a);
+    return bmp_->Pixels().copy();
+  };
+  EXPECT_EQ(draw(8), draw(0));
+  EXPECT_NE(draw(4), draw(0)) << "underline is carried";
+}
+
 TEST_F(Button, GlassPathsFollowTheCurve) {
   EXPECT_EQ(CreateUpperGlassPath(CanvasRect{0, 0, 100, 15}, 8, 0)->GetPointCount(), 0);
   EXPECT_EQ(CreateLowerGlassPath(CanvasRect{0, 0, 100, 15}, 8, 0)->GetPointCount(), 0);

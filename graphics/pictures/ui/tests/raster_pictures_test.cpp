@@ -280,6 +280,7 @@ TEST_F(RasterPictures, GdipPictureEdgeCases) {
   std::istringstream bmp(KeyedBmp());
   hint.LoadFromStream(bmp);
   EXPECT_EQ(hint.PictureFormat(), pfBMP);
+  EXPECT_EQ(hint.Graphic(), &hint);
   EXPECT_EQ(hint.Width(), 0) << "loading a stream does not measure";
   EXPECT_TRUE(hint.GetImageSizes());
   EXPECT_EQ(hint.Width(), 4);
