@@ -99,6 +99,19 @@ TEST_F(Button, CaptionIsNeverStruckOut) {
   EXPECT_NE(draw(4), draw(0)) << "underline is carried";
 }
 
+// The bevel's ring: the rounded outline and the outline shrunk by the width, filled alternately.
+TEST_F(Button, BorderRingIsARing) {
+  NewCanvas(40, 40);
+  auto ring = CreateBorderRingPath(TGPRectF{5, 5, 30, 30}, 4, rtBoth, 3);
+  TGPSolidBrush black(0xFF000000);
+  g_->FillPath(&black, ring.get());
+  EXPECT_EQ(Pixel(20, 6), 0xFF000000u);   // in the band at the top
+  EXPECT_EQ(Pixel(6, 20), 0xFF000000u);   // at the left
+  EXPECT_EQ(Pixel(20, 20), 0xFFFFFFFFu);  // the middle stays open
+  EXPECT_EQ(Pixel(20, 9), 0xFFFFFFFFu);   // just inside the band
+  EXPECT_EQ(Pixel(5, 5), 0xFFFFFFFFu);    // the rounded corner
+}
+
 TEST_F(Button, GlassPathsFollowTheCurve) {
   EXPECT_EQ(CreateUpperGlassPath(CanvasRect{0, 0, 100, 15}, 8, 0)->GetPointCount(), 0);
   EXPECT_EQ(CreateLowerGlassPath(CanvasRect{0, 0, 100, 15}, 8, 0)->GetPointCount(), 0);
