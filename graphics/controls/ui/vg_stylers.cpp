@@ -527,35 +527,35 @@ void TVgAppStyler::SetMetroStyle(TMetroStyle V) {
 
 // --- persistence ---
 
+namespace {
+
+// The properties both stylers publish alike.
+template <class S>
+TVgClassBuilder<S>& StylerProperties(TVgClassBuilder<S>& b) {
+  return b.Color("AppColor", "TColor", VgColorGetter(&S::AppColor), VgColorSetter(&S::SetAppColor))
+      .Boolean("AutoThemeAdapt", &S::AutoThemeAdapt, &S::SetAutoThemeAdapt)
+      .Boolean("Enabled", &S::Enabled, &S::SetEnabled)
+      .Boolean("Metro", &S::Metro, &S::SetMetro)
+      .Color("MetroColor", "TColor", VgColorGetter(&S::MetroColor), VgColorSetter(&S::SetMetroColor))
+      .Color("MetroTextColor", "TColor", VgColorGetter(&S::MetroTextColor), VgColorSetter(&S::SetMetroTextColor))
+      .Enumeration("MetroStyle", "TMetroStyle", {"msLight", "msDark"}, &S::MetroStyle, &S::SetMetroStyle)
+      .Enumeration("Style", "TVgStyle", VgStyleNames(), &S::Style, &S::SetStyle)
+      .Event("OnChange", "TNotifyEvent", &S::OnChange);
+}
+
+}  // namespace
+
 void RegisterStylerClasses() {
-  const std::vector<std::string> metroStyles = {"msLight", "msDark"};
+  // The application styler first: the form styler's AppStyle reference names its class.
+  auto app = RegisterVgClass<TVgAppStyler>("TVgAppStyler", "TComponent");
+  StylerProperties(app);
   using F = TVgFormStyler;
-  // Registered after the application styler, whose class its AppStyle reference names.
-  using A = TVgAppStyler;
-  RegisterVgClass<A>("TVgAppStyler", "TComponent")
-      .Color("AppColor", "TColor", VgColorGetter(&A::AppColor), VgColorSetter(&A::SetAppColor))
-      .Boolean("AutoThemeAdapt", &A::AutoThemeAdapt, &A::SetAutoThemeAdapt)
-      .Boolean("Enabled", &A::Enabled, &A::SetEnabled)
-      .Boolean("Metro", &A::Metro, &A::SetMetro)
-      .Color("MetroColor", "TColor", VgColorGetter(&A::MetroColor), VgColorSetter(&A::SetMetroColor))
-      .Color("MetroTextColor", "TColor", VgColorGetter(&A::MetroTextColor), VgColorSetter(&A::SetMetroTextColor))
-      .Enumeration("MetroStyle", "TMetroStyle", metroStyles, &A::MetroStyle, &A::SetMetroStyle)
-      .Enumeration("Style", "TVgStyle", VgStyleNames(), &A::Style, &A::SetStyle)
-      .Event("OnChange", "TNotifyEvent", &A::OnChange);
-  RegisterVgClass<F>("TVgFormStyler", "TComponent")
-      .Color("AppColor", "TColor", VgColorGetter(&F::AppColor), VgColorSetter(&F::SetAppColor))
-      .Boolean("AutoThemeAdapt", &F::AutoThemeAdapt, &F::SetAutoThemeAdapt)
-      .Boolean("Enabled", &F::Enabled, &F::SetEnabled)
-      .Boolean("Metro", &F::Metro, &F::SetMetro)
-      .Color("MetroColor", "TColor", VgColorGetter(&F::MetroColor), VgColorSetter(&F::SetMetroColor))
-      .Color("MetroTextColor", "TColor", VgColorGetter(&F::MetroTextColor), VgColorSetter(&F::SetMetroTextColor))
-      .Enumeration("MetroStyle", "TMetroStyle", metroStyles, &F::MetroStyle, &F::SetMetroStyle)
-      .Enumeration("Style", "TVgStyle", VgStyleNames(), &F::Style, &F::SetStyle)
+  auto form = RegisterVgClass<F>("TVgFormStyler", "TComponent");
+  StylerProperties(form)
       // A component reference, written as its name and found among the root object's components.
       .Object(
           "AppStyle", "TVgAppStyler", [](const F& f) -> TObject* { return f.AppStyle(); },
           [](F& f, TObject* v) { f.SetAppStyle(dynamic_cast<TVgAppStyler*>(v)); })
-      .Event("OnChange", "TNotifyEvent", &F::OnChange)
       .Event("OnApplyStyle", "TApplyStyleEvent", &F::OnApplyStyle)
       .Event("OnApplyColorTones", "TApplyStyleEvent", &F::OnApplyColorTones)
       .Event("OnAppliedStyle", "TAppliedStyleEvent", &F::OnAppliedStyle)

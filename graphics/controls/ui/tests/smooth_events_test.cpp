@@ -237,6 +237,46 @@ TEST_F(SmoothEvents, AFormStylerReadBackAsksTheFormBeforeEachControl) {
   EXPECT_EQ(spared->Color(), sparedColor);
 }
 
+// The stylers' settings come back from their JSON; the form styler finds its application styler by name among
+// the form's components and registers with it.
+TEST_F(SmoothEvents, StylerSettingsComeBackAndTheApplicationStylerIsFoundByName) {
+  auto* app = new TVgAppStyler();
+  form_.InsertComponent(app);  // the form's component, freed with it
+  TVgAppStyler appSource;
+  appSource.SetAppColor(0x112233);
+  appSource.SetMetroColor(0x445566);
+  appSource.SetMetroTextColor(0x778899);
+  appSource.SetMetroStyle(msDark);
+  appSource.SetEnabled(false);
+  appSource.SetStyle(tsOffice2013Gray);
+  app->BeginLoad();
+  Load(app, Save(&appSource));
+  app->Loaded();
+  app->SetName("AppStyler1");
+  EXPECT_EQ(app->AppColor(), 0x112233u);
+  EXPECT_EQ(app->MetroColor(), 0x445566u);
+  EXPECT_EQ(app->MetroTextColor(), 0x778899u);
+  EXPECT_EQ(app->MetroStyle(), msDark);
+  EXPECT_FALSE(app->Enabled());
+  EXPECT_EQ(app->Style(), tsOffice2013Gray);
+
+  QWidget window;
+  TVgFormStyler formSource(nullptr);
+  formSource.SetAppStyle(app);
+  const std::string json = Save(&formSource);
+  EXPECT_NE(json.find(R"("AppStyle":"AppStyler1")"), std::string::npos) << json;
+  formSource.SetAppStyle(nullptr);
+  auto* styler = new TVgFormStyler(&window);
+  styler->BeginLoad();
+  Load(styler, json);
+  styler->Loaded();
+  EXPECT_EQ(styler->AppStyle(), app);
+  EXPECT_EQ(app->Forms(), std::vector<TVgFormStyler*>{styler});
+  EXPECT_EQ(styler->Style(), tsOffice2013Gray) << "taken over from the application styler";
+  delete styler;
+  EXPECT_TRUE(app->Forms().empty());
+}
+
 TEST_F(SmoothEvents, AMethodOfOtherArgumentsIsNotBound) {
   // "Clicked" takes the sender only, "Moved" a value: named for each other's events, neither is bound, and
   // the events stay quiet.
