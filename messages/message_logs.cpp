@@ -152,6 +152,14 @@ void TMessageStreamSaver::Flush() {
   if (FFile < 0) throw EMessageLogError("Cannot write \"" + FileName + "\": the file is closed");
   // The lines are given up whether they could be written or not, as a failed save is not resumed.
   try {
+    if (!FWroteText && !FOut.empty()) {
+      FWroteText = true;
+      // A first source that begins with the bytes of a byte-order mark would be read as one (and dropped, or
+      // the whole file taken for UTF-16): a UTF-8 mark in front keeps them text. Other files have no mark.
+      size_t mark = 0;
+      DetectByteOrderMark(FOut, mark);
+      if (mark > 0) WriteAll("\xEF\xBB\xBF", 3);
+    }
     WriteAll(FOut.data(), FOut.size());
   } catch (...) {
     FOut.clear();
@@ -366,7 +374,15 @@ int64_t GetLogFileSize(const std::string& FileName) {
   return static_cast<int64_t>(size);
 }
 
-TDateTime ParseLogTimeStamp(const std::string& Text, double& DayOffset) {
+namespace {
+
+// A time the native line can write back: years 1 to 9999 once rounded to the millisecond (outside them the
+// writer has no date to give, and the line would not load again).
+bool IsLoggableTime(TDateTime t) {
+  return DecodeDateTime(t).Year != 0;
+}
+
+TDateTime ReadLogTimeStamp(const std::string& Text, double& DayOffset) {
   TDateTime t = 0;
   if (DayOffset == 0 && TryISO8601ToDate(Text, t)) return t;
   const TFormatSettings& fs = LogFormatSettings();
@@ -381,6 +397,16 @@ TDateTime ParseLogTimeStamp(const std::string& Text, double& DayOffset) {
     DayOffset = dayOffset();
     return t;
   }
+  throw ELogTimeStampError("Invalid time stamp \"" + Text + "\"");
+}
+
+}  // namespace
+
+TDateTime ParseLogTimeStamp(const std::string& Text, double& DayOffset) {
+  const double dayOffset = DayOffset;
+  const TDateTime t = ReadLogTimeStamp(Text, DayOffset);
+  if (IsLoggableTime(t)) return t;
+  DayOffset = dayOffset;
   throw ELogTimeStampError("Invalid time stamp \"" + Text + "\"");
 }
 
@@ -422,7 +448,7 @@ bool ParseTaggedLogLine(const std::string& Line, TRawMessages& Messages) {
   const size_t timeEnd = s.find('"', timeStart);
   if (timeEnd == std::string_view::npos) return false;
   TDateTime time = 0;
-  if (!TryISO8601ToDate(s.substr(timeStart, timeEnd - timeStart), time)) return false;
+  if (!TryISO8601ToDate(s.substr(timeStart, timeEnd - timeStart), time) || !IsLoggableTime(time)) return false;
   const size_t tagEnd = s.find('>', timeEnd + 1);
   if (tagEnd == std::string_view::npos) return false;
   const size_t payloadEnd = s.find('<', tagEnd + 1);
@@ -481,17 +507,19 @@ TLogLoadReport LoadTextLog(const std::string& FileName, TRawMessages& Messages, 
     }
     if (!found) break;
     const std::string_view trimmed = TrimView(line);
-    if (trimmed.front() == '<' && trimmed.back() == '>') {
+    // A native line can begin with '<' and end with '>' as well (a source and a sentence of that shape): only
+    // a line that does not read as a native line starts a pass of tagged lines.
+    if (ParseSemicolonLogLine(line, dayOffset, Messages)) {
+      ++report.Added;
+      ReadSemicolonLogLines(reader, Messages, Progress, size, dayOffset, report);
+    } else if (trimmed.front() == '<' && trimmed.back() == '>') {
       if (ParseTaggedLogLine(line, Messages))
         ++report.Added;
       else
         report.Skip();
       ReadTaggedLogLines(reader, Messages, Progress, size, report);
     } else {
-      if (ParseSemicolonLogLine(line, dayOffset, Messages))
-        ++report.Added;
-      else
-        report.Skip();
+      report.Skip();
       ReadSemicolonLogLines(reader, Messages, Progress, size, dayOffset, report);
     }
   }

@@ -27,10 +27,7 @@ TGPMatrix* TGPMatrix::Clone() {
   if (lastResult != Ok) return nullptr;
   GpMatrix* clone = nullptr;
   if (RecordStatus(CallBound(GdipCloneMatrix, nativeMatrix, &clone)) != Ok) return nullptr;
-  auto* m = new TGPMatrix;
-  GdipDeleteMatrix(m->nativeMatrix);
-  m->nativeMatrix = clone;
-  return m;
+  return new TGPMatrix(clone);
 }
 Status TGPMatrix::GetElements(TMatrixArray& m) {
   return RecordStatus(CallBound(GdipGetMatrixElements, nativeMatrix, &m[0]));
@@ -119,6 +116,7 @@ TGPTextureBrush::TGPTextureBrush(TGPImage* image, WrapMode wrapMode) {
 Status TGPGradientBrush::SetInterpolationColors(const ARGB* presetColors, const Single* blendPositions,
                                                 std::int32_t count) {
   const bool linear = GetType() == BrushTypeLinearGradient;
+  if (count <= 0 || (!linear && presetColors == nullptr)) return RecordStatus(InvalidParameter);
   return RecordStatus(linear ? CallBound(GdipSetLinePresetBlend, nativeBrush, presetColors, blendPositions, count)
                              : CallBound(GdipSetPathGradientPresetBlend, nativeBrush, presetColors, blendPositions,
                                          count));
@@ -236,7 +234,9 @@ TGPBrush* TGPPen::GetBrush() {
     case PenType::LinearGradient: wrapper = new TGPLinearGradientBrush(); break;
     default: return nullptr;
   }
-  RecordStatus(CallBound(GdipGetPenBrushFill, nativePen, &wrapper->nativeBrush));
+  GpBrush* handle = nullptr;
+  RecordStatus(CallBound(GdipGetPenBrushFill, nativePen, &handle));
+  wrapper->SetNativeHandle(handle);
   return wrapper;
 }
 Status TGPPen::SetWidth(Single width) { return RecordStatus(CallBound(GdipSetPenWidth, nativePen, width)); }
@@ -326,9 +326,7 @@ TGPCustomLineCap* TGPCustomLineCap::Clone() {
     if (handle) GdipDeleteCustomLineCap(handle);
     return nullptr;
   }
-  auto* copy = new TGPCustomLineCap;
-  copy->nativeCap = handle;
-  return copy;
+  return new TGPCustomLineCap(handle, Ok);
 }
 Status TGPCustomLineCap::SetStrokeCaps(std::int32_t startCap, std::int32_t endCap) {
   return RecordStatus(CallBound(GdipSetCustomLineCapStrokeCaps, nativeCap, startCap, endCap));
@@ -495,6 +493,12 @@ TGPFont::TGPFont(const std::string& familyName, Single emSize, std::int32_t styl
     if (lastResult != Ok) return;
   }
   lastResult = CallBound(GdipCreateFont, family, emSize, style, unit, &nativeFont);
+  if (lastResult != Ok) {
+    // Once more with the generic sans-serif family.
+    TGPFontFamily* generic = TGPFontFamily::GenericSansSerif();
+    if (generic->lastResult == Ok)
+      lastResult = CallBound(GdipCreateFont, generic->nativeFamily, emSize, style, unit, &nativeFont);
+  }
   GdipDeleteFontFamily(family);
 }
 TGPFont::~TGPFont() {
@@ -516,7 +520,7 @@ Status TGPFont::GetFamily(TGPFontFamily* family) {
   const Status s = RecordStatus(CallBound(GdipGetFamily, nativeFont, &handle));
   if (family->nativeFamily) GdipDeleteFontFamily(family->nativeFamily);
   family->nativeFamily = handle;
-  family->lastResult = s;
+  family->RecordStatus(s);  // recorded there too: an earlier failure of the family stays until it is read
   return s;
 }
 

@@ -30,6 +30,7 @@
 #include "messages/message_clock.h"
 #include "messages/message_registry.h"
 #include "messages/n2k_message.h"
+#include "messages/nmea0183_msg.h"
 #include "messages/tests/recording_progress.h"
 #include "messages/tests/test_messages.h"
 #include "messages/text_file_reader.h"
@@ -185,6 +186,62 @@ TEST_F(MessageLogs, NativeLogReadsBackWithSourcesTimesAndPayloads) {
     EXPECT_NEAR(b->GetUTCTimeStamp(), a->GetUTCTimeStamp(), Sec(0.0005));
     EXPECT_EQ(b->Payload(), a->Payload()) << "payloads are not cut, whatever their length";
   }
+}
+
+// Messages of the program's own kinds whose sources (any text but ';' can be one, as the native reader takes
+// everything before the first ';') begin or end like something else: saved and loaded again, the log holds the
+// same messages, also when such a message comes first in the file.
+TEST_F(MessageLogs, SourcesOfAnyShapeReadBackAsSaved) {
+  InitN2kMessages();
+  InitNMEA0183Messages();
+  const auto n2k = [](const std::string& source, TDateTime t) {
+    return ParseN2kLine(source, t, "Pri:2; PGN:127250; Source: 10; Dest: 255; Len:  3; Data:1027FF");
+  };
+  const auto sentence = [](const std::string& source, TDateTime t, const std::string& text) {
+    return ParseN0183Line(source, t, text);
+  };
+  const struct {
+    const char* name;
+    std::vector<IRawMessagePtr> messages;
+    const char* fileStart;  // the first bytes of the saved file
+  } cases[] = {
+      {"a source holding the payload's first key",
+       {n2k("N2k Pri:7 in", kT0), sentence("x Pri:1 y", kT0 + Sec(1), "$GPTXT,01,01,02,Pri:3")},
+       "N2k Pri:7 in;"},
+      {"a source and a sentence shaped like a tagged line",
+       {sentence("<N0183Msg TimeStamp=\"2024-05-01T12:00:00.000Z\">$GPTXT,x</N0183Msg> in", kT0, "$GPTXT,01,01,02,<b>"),
+        n2k("<N2kMsg", kT0 + Sec(1))},
+       "<N0183Msg TimeStamp="},
+      {"a source beginning with the bytes of a UTF-8 byte-order mark",
+       {n2k("\xEF\xBB\xBFN2k in", kT0), n2k("\xEF\xBB\xBFN2k in", kT0 + Sec(1))},
+       "\xEF\xBB\xBF\xEF\xBB\xBFN2k in;"},
+      {"a source beginning with the bytes of a UTF-16 byte-order mark",
+       {sentence("\xFF\xFEGPS in", kT0, "$GPTXT,01,01,02,a"), n2k("\xFE\xFFN2k in", kT0 + Sec(1))},
+       "\xEF\xBB\xBF\xFF\xFEGPS in;"},
+  };
+  // One case at a time, so that a case that fails leaves the others to run.
+  const auto check = [&](const auto& c) {
+    SCOPED_TRACE(c.name);
+    TRawMessages store(10);
+    for (const IRawMessagePtr& m : c.messages) {
+      ASSERT_TRUE(m);
+      store.AddMessage(m);
+    }
+    const std::string file = File("shapes.log");
+    store.SaveMessages(file, tmsf_Simulator, nullptr, false);
+    EXPECT_EQ(TempDir::Read(file).rfind(c.fileStart, 0), 0u) << TempDir::Read(file);
+
+    TRawMessages loaded(10);
+    const TLogLoadReport report = LoadMessageFile(file, loaded, nullptr);
+    EXPECT_EQ(report.Skipped, 0);
+    ASSERT_EQ(loaded.CountAll(), store.CountAll());
+    for (int64_t i = 0; i < store.CountAll(); ++i) {
+      EXPECT_EQ(loaded.GetMessage(i)->GetSource(), store.GetMessage(i)->GetSource());
+      EXPECT_EQ(loaded.GetMessage(i)->GetMsgType(), store.GetMessage(i)->GetMsgType());
+      EXPECT_EQ(loaded.GetMessage(i)->GetRawString(), store.GetMessage(i)->GetRawString());
+    }
+  };
+  for (const auto& c : cases) check(c);
 }
 
 TEST_F(MessageLogs, CsvReadsBackInPythonWithTheSameFieldsAndDayCounts) {
@@ -926,6 +983,34 @@ TEST_F(MessageLogs, LogTimeStampsReadIsoThenLocaleTimes) {
   EXPECT_NEAR(ParseLogTimeStamp("01:00", offset), fixed + 1.0 / 24, 1e-12);
   EXPECT_EQ(offset, fixed);
   EXPECT_THROW(ParseLogTimeStamp("2024-05-01T12:00:00.000Z", offset), ELogTimeStampError);
+}
+
+// A time stamp no log line can hold (before the year 1 or, rounded to the millisecond, after 9999) is unreadable,
+// in native and in tagged lines alike: a message with it would write a line that does not load again.
+TEST_F(MessageLogs, TimesOutsideTheCalendarAreUnreadable) {
+  const char* const stamps[] = {"0001-01-01T00:00:00.000+01:00", "9999-12-31T23:59:59.9999Z",
+                                "0001-01-01T00:00:00.000Z", "9999-12-31T23:59:59.999Z"};
+  std::string native, tagged;
+  for (int i = 0; i < 4; ++i) {
+    native += std::string("Pay in; ") + stamps[i] + "; P:" + std::to_string(i) + "\r\n";
+    tagged += std::string("<PayMsg TimeStamp=\"") + stamps[i] + "\">P:" + std::to_string(i) + "</PayMsg>\r\n";
+  }
+  for (const auto& [name, text] : {std::pair{"times.log", native}, std::pair{"times.xml", tagged}}) {
+    SCOPED_TRACE(name);
+    TRawMessages store(10);
+    const TLogLoadReport report = LoadMessageFile(dir.Write(name, text).string(), store, nullptr);
+    EXPECT_EQ(report.SkippedLines, (std::vector<int64_t>{1, 2}));
+    ASSERT_EQ(Payloads(store), (std::vector<std::string>{"P:2", "P:3"}));
+    EXPECT_EQ(store.GetMessage(0)->GetUTCTimeString(), "0001-01-01T00:00:00.000Z");
+    EXPECT_EQ(store.GetMessage(1)->GetUTCTimeString(), "9999-12-31T23:59:59.999Z");
+    const std::string saved = File("saved.log");
+    store.SaveMessages(saved, tmsf_Simulator, nullptr, false);
+    TRawMessages again(10);
+    EXPECT_EQ(LoadMessageFile(saved, again, nullptr).Added, 2);
+  }
+  double offset = 0;
+  EXPECT_THROW(ParseLogTimeStamp(stamps[0], offset), ELogTimeStampError);
+  EXPECT_EQ(offset, 0);
 }
 
 TEST_F(MessageLogs, TaggedLines) {

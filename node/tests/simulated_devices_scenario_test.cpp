@@ -228,7 +228,7 @@ TEST_F(DevicesOnTheWire, CanboatReadsTheDevicesAndTheirAnswers) {
   if (!test::HaveNode()) TW_PEER_MISSING() << "node is not installed";
   test::TempDir dir;
   auto runNode = [&](const char* script, const std::vector<fs::path>& args) {
-    std::string command = test::NodeCommand() + ' ' + test::ShellQuoted(*test::SourceDir() / "node/tests" / script);
+    std::string command = test::NodeCommand() + ' ' + test::ShellQuoted(test::SourceDir() / "node/tests" / script);
     for (const auto& a : args) command += ' ' + test::ShellQuoted(a);
     return std::system(command.c_str());
   };

@@ -213,6 +213,18 @@ TEST_F(DynamicSet, FontsFallBackAndKeepTheirFailure) {
   EXPECT_EQ(font.GetFamily(nil), InvalidParameter);
   EXPECT_EQ(font.GetLastStatus(), InvalidParameter);
   EXPECT_EQ(font.GetLastStatus(), InvalidParameter);  // the font keeps it
+
+  // The family a font fills records the call's status: a failure it had before stays until it is read.
+  TGPFontFamily missing("No Such Family Anywhere");
+  ASSERT_FALSE(missing.IsAvailable());
+  TGPFont good("Arial", 10);
+  ASSERT_EQ(good.GetFamily(&missing), Ok);
+  EXPECT_TRUE(missing.IsAvailable());
+  EXPECT_EQ(missing.GetLastStatus(), FontFamilyNotFound);
+  EXPECT_EQ(missing.GetLastStatus(), Ok);
+  std::string familyName;
+  EXPECT_EQ(missing.GetFamilyName(familyName), Ok);
+  EXPECT_FALSE(familyName.empty());
 }
 
 TEST_F(DynamicSet, InterpolationColoursCopiedOnlyOnSuccess) {

@@ -504,6 +504,105 @@ TEST_F(GraphicsForms, EveryGraphicsFormRuns) {
   for (const auto& [name, status] : calls) EXPECT_EQ(status, Ok) << name;
 }
 
+// The integer forms with separate coordinates draw what the Single forms draw at the same numbers.
+TEST_F(GraphicsForms, IntegerCoordinateFormsDrawAsTheSingleForms) {
+  TGPPen pen(kBlack, 2);
+  TGPSolidBrush brush(kBlack);
+  TGPBitmap image(6, 4);
+  {
+    TGPGraphics onImage(&image);
+    onImage.Clear(0xFFFF0000);
+  }
+  struct Row {
+    const char* Name;
+    std::function<Status(TGPGraphics&)> Integer, Single_;
+  };
+  const std::vector<Row> rows = {
+      {"DrawLine", [&](TGPGraphics& g) { return g.DrawLine(&pen, 3, 5, 90, 30); },
+       [&](TGPGraphics& g) { return g.DrawLine(&pen, 3.f, 5.f, 90.f, 30.f); }},
+      {"DrawArc", [&](TGPGraphics& g) { return g.DrawArc(&pen, 10, 4, 60, 30, 20, 200); },
+       [&](TGPGraphics& g) { return g.DrawArc(&pen, 10.f, 4.f, 60.f, 30.f, 20.f, 200.f); }},
+      {"DrawBezier", [&](TGPGraphics& g) { return g.DrawBezier(&pen, 2, 30, 40, 2, 80, 38, 150, 10); },
+       [&](TGPGraphics& g) { return g.DrawBezier(&pen, 2.f, 30.f, 40.f, 2.f, 80.f, 38.f, 150.f, 10.f); }},
+      {"DrawRectangle", [&](TGPGraphics& g) { return g.DrawRectangle(&pen, 5, 6, 70, 20); },
+       [&](TGPGraphics& g) { return g.DrawRectangle(&pen, 5.f, 6.f, 70.f, 20.f); }},
+      {"DrawEllipse", [&](TGPGraphics& g) { return g.DrawEllipse(&pen, 5, 6, 70, 20); },
+       [&](TGPGraphics& g) { return g.DrawEllipse(&pen, 5.f, 6.f, 70.f, 20.f); }},
+      {"DrawPie", [&](TGPGraphics& g) { return g.DrawPie(&pen, 5, 6, 70, 30, 10, 120); },
+       [&](TGPGraphics& g) { return g.DrawPie(&pen, 5.f, 6.f, 70.f, 30.f, 10.f, 120.f); }},
+      {"FillRectangle", [&](TGPGraphics& g) { return g.FillRectangle(&brush, 5, 6, 70, 20); },
+       [&](TGPGraphics& g) { return g.FillRectangle(&brush, 5.f, 6.f, 70.f, 20.f); }},
+      {"FillEllipse", [&](TGPGraphics& g) { return g.FillEllipse(&brush, 5, 6, 70, 20); },
+       [&](TGPGraphics& g) { return g.FillEllipse(&brush, 5.f, 6.f, 70.f, 20.f); }},
+      {"FillPie", [&](TGPGraphics& g) { return g.FillPie(&brush, 5, 6, 70, 30, 10, 120); },
+       [&](TGPGraphics& g) { return g.FillPie(&brush, 5.f, 6.f, 70.f, 30.f, 10.f, 120.f); }},
+      {"DrawImage at", [&](TGPGraphics& g) { return g.DrawImage(&image, 7, 9); },
+       [&](TGPGraphics& g) { return g.DrawImage(&image, 7.f, 9.f); }},
+      {"DrawImage in", [&](TGPGraphics& g) { return g.DrawImage(&image, 7, 9, 30, 12); },
+       [&](TGPGraphics& g) { return g.DrawImage(&image, 7.f, 9.f, 30.f, 12.f); }},
+      {"DrawImage part", [&](TGPGraphics& g) { return g.DrawImage(&image, 7, 9, 1, 1, 3, 2, UnitPixel); },
+       [&](TGPGraphics& g) { return g.DrawImage(&image, 7.f, 9.f, 1.f, 1.f, 3.f, 2.f, UnitPixel); }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Name);
+    Surface integer, single;
+    ASSERT_EQ(r.Integer(integer.graphics), Ok);
+    ASSERT_EQ(r.Single_(single.graphics), Ok);
+    const auto drawn = integer.Pixels();
+    EXPECT_EQ(drawn, single.Pixels());
+    EXPECT_NE(std::count(drawn.begin(), drawn.end(), kWhite), static_cast<long>(drawn.size()));  // something drawn
+  }
+  // Visibility of points and rectangles against a clip.
+  Surface s;
+  TGPGraphics& g = s.graphics;
+  ASSERT_EQ(g.SetClip(TGPRectF{10, 10, 20, 10}), Ok);
+  EXPECT_TRUE(g.IsVisible(15, 12));
+  EXPECT_FALSE(g.IsVisible(5, 12));
+  EXPECT_TRUE(g.IsVisible(0, 0, 11, 11));
+  EXPECT_FALSE(g.IsVisible(0, 0, 5, 5));
+  EXPECT_EQ(g.GetLastStatus(), Ok);
+}
+
+// The integer forms of a path's shapes add the points the Single forms add; its and a region's visibility
+// tests answer alike.
+TEST_F(GraphicsForms, IntegerCoordinateFormsOfPathsAndRegions) {
+  auto points = [](TGPGraphicsPath& p) {
+    std::vector<TGPPointF> pts;
+    EXPECT_EQ(p.GetPathPoints(pts), Ok);
+    std::vector<std::pair<Single, Single>> out;
+    for (const TGPPointF& q : pts) out.emplace_back(q.X, q.Y);
+    return out;
+  };
+  TGPGraphicsPath integer, single;
+  ASSERT_EQ(integer.AddLine(1, 2, 30, 4), Ok);
+  ASSERT_EQ(single.AddLine(1.f, 2.f, 30.f, 4.f), Ok);
+  ASSERT_EQ(integer.AddArc(5, 6, 40, 20, 30, 90), Ok);
+  ASSERT_EQ(single.AddArc(5.f, 6.f, 40.f, 20.f, 30.f, 90.f), Ok);
+  ASSERT_EQ(integer.AddBezier(1, 1, 10, 20, 30, -5, 40, 8), Ok);
+  ASSERT_EQ(single.AddBezier(1.f, 1.f, 10.f, 20.f, 30.f, -5.f, 40.f, 8.f), Ok);
+  ASSERT_EQ(integer.AddEllipse(50, 10, 20, 12), Ok);
+  ASSERT_EQ(single.AddEllipse(50.f, 10.f, 20.f, 12.f), Ok);
+  ASSERT_EQ(integer.AddPie(80, 10, 30, 30, 45, 100), Ok);
+  ASSERT_EQ(single.AddPie(80.f, 10.f, 30.f, 30.f, 45.f, 100.f), Ok);
+  EXPECT_EQ(points(integer), points(single));
+  EXPECT_GT(integer.GetPointCount(), 20);
+
+  TGPGraphicsPath box;
+  ASSERT_EQ(box.AddRectangle(TGPRectF{10, 10, 20, 10}), Ok);
+  TGPPen pen(kBlack, 2);
+  EXPECT_TRUE(box.IsVisible(15, 15));
+  EXPECT_FALSE(box.IsVisible(5, 15));
+  EXPECT_TRUE(box.IsOutlineVisible(10, 15, &pen));
+  EXPECT_FALSE(box.IsOutlineVisible(20, 15, &pen));
+  TGPRegion region(TGPRectF{10, 10, 20, 10});
+  EXPECT_TRUE(region.IsVisible(15, 15));
+  EXPECT_FALSE(region.IsVisible(5, 15));
+  EXPECT_TRUE(region.IsVisible(0, 0, 11, 11));
+  EXPECT_FALSE(region.IsVisible(0, 0, 5, 5));
+  EXPECT_EQ(box.GetLastStatus(), Ok);
+  EXPECT_EQ(region.GetLastStatus(), Ok);
+}
+
 // A call of every form of the font, family, collection and string-format wrappers.
 TEST_F(GraphicsForms, EveryFontAndFormatFormRuns) {
   Surface s;

@@ -212,9 +212,9 @@ void THTMLPicture::LoadFromURL(const std::string& url) {
 }
 
 void THTMLPicture::Assign(const TPersistent& Source) {
+  if (&Source == this) return;  // resetting first would lose the picture being copied
   Reset();
   if (auto* src = dynamic_cast<const THTMLPicture*>(&Source)) {
-    if (src == this) return;
     FStretched = src->FStretched;
     FID = src->FID;
     if (src->HasSVG()) {

@@ -200,7 +200,7 @@ class TPictureContainer : public TComponent, public TVgJSONFamily {
   std::string Version() const { return "2.1.1.0"; }
   void SetVersion(const std::string&) {}
   // Major, minor, release and build, one byte each from high to low.
-  int GetVersionNr() const {
+  virtual int GetVersionNr() const {
     return static_cast<int>(ROziVerav::MakeLong(ROziVerav::MakeWord(0, 1), ROziVerav::MakeWord(1, 2)));
   }
 
