@@ -1190,8 +1190,7 @@ void TFormMessageConsole::CreateToolActions() {
   EditLoadMessagesFileFilterIndex = SettingHolder(this, "EditLoadMessagesFileFilterIndex", "1", params);
   EditFormatFilter = SettingHolder(this, "EditFormatFilter", "", params);
 
-  auto make = [this](const char* name, const char* caption, const char* shortcut, auto fn,
-                     Qt::ConnectionType type = Qt::AutoConnection) {
+  auto make = [this](const char* name, const char* caption, const char* shortcut, auto fn) {
     auto* a = new QAction(caption, this);
     a->setObjectName(name);
     if (shortcut) {
@@ -1200,13 +1199,10 @@ void TFormMessageConsole::CreateToolActions() {
     }
     addAction(a);
     connect(a, &QAction::triggered, this, [this] { HidePopupMenus(); });
-    connect(a, &QAction::triggered, this, fn, type);
+    connect(a, &QAction::triggered, this, fn);
     return a;
   };
-  // A command that opens a modal window runs once the press that asked for it has returned: a toolbar button
-  // pressed by a screen reader answers the reader at once, not when the window closes.
-  const Qt::ConnectionType opensWindow = Qt::QueuedConnection;
-  QAction* find = make("ActionFind", "Find...", "Ctrl+F", [this] { Find(); }, opensWindow);
+  QAction* find = make("ActionFind", "Find...", "Ctrl+F", [this] { Find(); });
   QAction* findAgain = make("ActionFindAgain", "Find again", "F3", [this] { FindAgain(); });
   QAction* follow = make("ActionFollowThis", "Follow this", nullptr, [this] { FollowThis(); });
   QAction* stopFollow = make("ActionStopFollow", "Stop follow", nullptr, [this] { StopFollow(); });
@@ -1220,10 +1216,9 @@ void TFormMessageConsole::CreateToolActions() {
   filtersEnabled->setCheckable(true);
   QAction* dismiss = make("ActionDismissFilters", "Dismiss", nullptr, [this] { EditFilters(true); });
   QAction* accept = make("ActionAcceptFilters", "Accept", nullptr, [this] { EditFilters(false); });
-  QAction* load = make("ActionLoadMessages", "Load messages...", "Ctrl+O", [this] { LoadMessages(); }, opensWindow);
-  QAction* saveAll = make(
-      "ActionSaveAllMessages", "Save all messages as...", "Shift+Ctrl+S", [this] { SaveMessagesAs(false, false); },
-      opensWindow);
+  QAction* load = make("ActionLoadMessages", "Load messages...", "Ctrl+O", [this] { LoadMessages(); });
+  QAction* saveAll = make("ActionSaveAllMessages", "Save all messages as...", "Shift+Ctrl+S",
+                          [this] { SaveMessagesAs(false, false); });
   saveAll->setToolTip("Save all messages without filtering");
   QAction* save = make("ActionSaveMessages", "Save messages as...", nullptr, [this] { SaveMessagesAs(true, false); });
   save->setToolTip("Save only filtered messages.");

@@ -16,6 +16,12 @@ namespace tidewell::htmlview {
 namespace {
 
 constexpr char16_t kLineBreak = u'\n';
+constexpr const char* kPageNumber = "tw-page-number";
+
+// How many pages the viewer showed: the readable text is kept for one page.
+int PageNumber(const TDocViewer& viewer) {
+  return viewer.property(kPageNumber).toInt();
+}
 constexpr char16_t kCellBreak = u' ';
 
 // The end of the page's display positions.
@@ -120,18 +126,20 @@ class TDocViewerAccessible : public QAccessibleWidget, public QAccessibleTextInt
 
   // The page's text, read again after a new page.
   const TReadableText& Page() const {
-    if (!FRead) {
+    const int page = PageNumber(*Viewer());
+    if (!FRead || FReadPage != page) {
       FPage = ReadableText(*Viewer());
       FRead = true;
+      FReadPage = page;
     }
     return FPage;
   }
   void NewPage() {
     const QString oldText = FRead ? FPage.Text : QString();
-    const QString oldName = text(QAccessible::Name);
     FRead = false;
+    // A page of another title renames the document.
     const QString name = text(QAccessible::Name);
-    if (name != FToldName || name != oldName) {
+    if (name != FToldName) {
       FToldName = name;
       QAccessibleEvent named(widget(), QAccessible::NameChanged);
       QAccessible::updateAccessibility(&named);
@@ -189,11 +197,11 @@ class TDocViewerAccessible : public QAccessibleWidget, public QAccessibleTextInt
     const ThtDocument& d = Viewer()->Document();
     if (selectionIndex != 0 || d.SelB >= d.SelE) return;
     *startOffset = Page().OffsetOf(d.SelB);
-    *endOffset = Page().OffsetOf(d.SelE);
+    *endOffset = Page().EndOffsetOf(d.SelE);
   }
   int selectionCount() const override {
     const ThtDocument& d = Viewer()->Document();
-    return d.SelB < d.SelE && Page().OffsetOf(d.SelB) < Page().OffsetOf(d.SelE) ? 1 : 0;
+    return d.SelB < d.SelE && Page().OffsetOf(d.SelB) < Page().EndOffsetOf(d.SelE) ? 1 : 0;
   }
   void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
   void removeSelection(int selectionIndex) override {
@@ -248,6 +256,7 @@ class TDocViewerAccessible : public QAccessibleWidget, public QAccessibleTextInt
 
   mutable TReadableText FPage;
   mutable bool FRead = false;
+  mutable int FReadPage = 0;
   QString FToldName;
 };
 
@@ -267,6 +276,13 @@ int TReadableText::OffsetOf(int position) const {
   for (size_t i = 0; i < Positions.size(); ++i)
     if (Positions[i] >= position) return static_cast<int>(i);
   return static_cast<int>(Positions.size());
+}
+
+int TReadableText::EndOffsetOf(int position) const {
+  int end = 0;
+  for (size_t i = 0; i < Positions.size() && Positions[i] < position; ++i)
+    if (Positions[i] >= 0) end = static_cast<int>(i) + 1;
+  return end;
 }
 
 TReadableText ReadableText(const TDocViewer& viewer) {
@@ -312,7 +328,9 @@ void InstallDocViewerAccessibility() {
 }
 
 void TellReadersOfNewPage(TDocViewer* viewer) {
-  if (!viewer || !QAccessible::isActive()) return;
+  if (!viewer) return;
+  viewer->setProperty(kPageNumber, PageNumber(*viewer) + 1);
+  if (!QAccessible::isActive()) return;
   if (auto* a = dynamic_cast<TDocViewerAccessible*>(QAccessible::queryAccessibleInterface(viewer))) a->NewPage();
 }
 

@@ -20,6 +20,8 @@ struct TReadableText {
   std::vector<int> Positions;
   // The text offset of a display position: its unit, or the first unit after it.
   int OffsetOf(int position) const;
+  // The offset just after the last character before a display position (where a range that ends there ends).
+  int EndOffsetOf(int position) const;
 };
 TReadableText ReadableText(const TDocViewer& viewer);
 
