@@ -152,9 +152,11 @@ class TMenuCommandAccessible : public TAccessibleLeaf<QWidget>, public QAccessib
 // reader's call until that window closes.
 class TCommandButtonAccessible : public QAccessibleWidget {
  public:
-  explicit TCommandButtonAccessible(QToolButton* button)
-      : QAccessibleWidget(button, button->isCheckable() ? QAccessible::CheckBox : QAccessible::PushButton) {}
+  explicit TCommandButtonAccessible(QToolButton* button) : QAccessibleWidget(button, QAccessible::PushButton) {}
   QToolButton* Button() const { return static_cast<QToolButton*>(widget()); }
+  QAccessible::Role role() const override {
+    return Button()->isCheckable() ? QAccessible::CheckBox : QAccessible::PushButton;
+  }
   QString text(QAccessible::Text t) const override {
     if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) return WithoutMnemonic(Button()->text());
     if (t == QAccessible::Accelerator && Button()->defaultAction())

@@ -16,8 +16,8 @@ Commands:
                                                    text of its text fields
   {"cmd": "table", "window": NAME, "name": TABLE, "rows": N}
                                                    a table: its column headings, its row count, its (first N)
-                                                   rows' cell texts ("rows") and their roles, descriptions and
-                                                   checked states ("cells"), the selected rows, the cell that has
+                                                   rows' cell texts ("rows") and their roles, descriptions,
+                                                   checked and showing states ("cells"), the selected rows, the cell that has
                                                    the focus, and the part each cell is on the bus ("row_parts"
                                                    for the first cells, "cell_parts" for all)
   {"cmd": "children", "window": NAME, "name": TABLE, "first": N, "last": M}
@@ -315,7 +315,7 @@ def table(path, limit=None):
                 k += 1
                 line.append(cell["name"])
                 kind.append({"role": cell["role"], "description": cell["description"],
-                             "checked": "checked" in cell["states"]})
+                             "checked": "checked" in cell["states"], "showing": SHOWING_NICK in cell["states"]})
                 where.append(cell["_path"])
                 if has_state(cell["_words"], FOCUSED):
                     focused = [r, c]

@@ -473,6 +473,10 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
       "NetworkPorts=<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?><Ports><UDP><Listen Port=\"" +
       std::to_string(port) + "\" NMEA0183=\"1\" NMEA2000=\"1\"/></UDP></Ports>\r\n");
   if (HasFatalFailure()) return;
+  // What the program sends on the gateway's line is read as it comes, so that the program never waits for room.
+  std::jthread drain([&](std::stop_token stop) {
+    while (!stop.stop_requested()) nmea2000.ReadMasterUntil([](const std::string&) { return false; }, 100ms);
+  });
   const std::string main = WindowNamed("Tidewell (");
   // The main window: from a page's tab, Tab goes through the page and then to "Run".
   const json run = {{"role", "check box"}, {"name", "Run"}};
@@ -758,8 +762,9 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
          const size_t cols = headings.size();
          // Every message is a row, on screen or not: the grid shows fewer rows than there are messages.
          int onScreen = 0;
-         for (const json& p : Tree(console, true))
-           if (p["role"] == "table cell" && p["path"].size() > 4) ++onScreen;
+         for (const json& row : table["cells"]) onScreen += row[0].value("showing", false) ? 1 : 0;
+         EXPECT_GT(onScreen, 0);
+         EXPECT_LT(onScreen, static_cast<int>(table["row_count"])) << "the table holds only the rows on screen";
          // Each sentence is a row, its cells the texts the grid shows.
          for (int i = 0; i < 3; ++i) {
            bool found = false;
@@ -855,11 +860,28 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
            text = Spoken(pageText());
            return text.find("\n1: SID = 2\n") != std::string::npos;
          })) << text;
-         const json t =
-             reader.Ask({{"cmd", "table"}, {"window", "Message console"}, {"name", "Messages"}, {"rows", first + 4}});
-         EXPECT_EQ(t["focused"], json({first + 3, time}));
-         // The grid holds fewer rows than the table reports.
-         EXPECT_LT(onScreen, static_cast<int>(rowCount) * static_cast<int>(cols));
+         focusedRow(first + 3);
+         // The view moves on as more messages arrive (auto scroll), leaving the selection behind, off the screen:
+         // a Down still tells the reader of the message the selection moves to.
+         EXPECT_TRUE(reader.Did({{"cmd", "do"},
+                                 {"window", "Message console"},
+                                 {"role", "check box"},
+                                 {"name", "Auto scroll"},
+                                 {"action", "Toggle"}}));
+         test::LoopbackUdp more;
+         for (int i = kHeadings; i < 2 * kHeadings; ++i)
+           more.Send(port, test::FrameGatewayBody(test::GatewayBody93(2, 127250, 255, 10, static_cast<uint32_t>(i),
+                                                                      HeadingData(i))));
+         json t;
+         EXPECT_TRUE(Within(20s, [&] {
+           t = reader.Ask({{"cmd", "table"}, {"window", "Message console"}, {"name", "Messages"}, {"rows", first + 5}});
+           return t.value("row_count", 0) >= 3 + 2 * kHeadings && !t["cells"][first + 4][0].value("showing", true);
+         })) << "the view did not move on: " << t.value("row_count", 0);
+         Activate(console);
+         ASSERT_TRUE(reader.Did({{"cmd", "focus"}, {"window", "Message console"}, {"role", "table"}, {"name", "Messages"}}));
+         Heard(json::object(), 0ms);
+         EXPECT_TRUE(reader.Ask({{"cmd", "keys"}, {"keysym", 0xff54}}).value("ok", false));  // Down
+         focusedRow(first + 4);
        },
        true},
       {"the device list", [&] { return WindowNamed("Device list"); },
