@@ -17,6 +17,7 @@
 // the message's fields, reached with Tab, read anew when the selection moves.
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -477,6 +478,14 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
   std::jthread drain([&](std::stop_token stop) {
     while (!stop.stop_requested()) nmea2000.ReadMasterUntil([](const std::string&) { return false; }, 100ms);
   });
+  std::jthread drain0183;  // the same for the NMEA 0183 line, once the test has read what it wants of it
+  std::string statusAtRun;
+  const auto portStatus = [&](const std::string& window) {
+    std::string status;
+    for (const json& p : Tree(window, true))
+      if (p["role"] == "label" && p["path"].size() <= 4) status += p["name"].get<std::string>() + " | ";
+    return status;
+  };
   const std::string main = WindowNamed("Tidewell (");
   // The main window: from a page's tab, Tab goes through the page and then to "Run".
   const json run = {{"role", "check box"}, {"name", "Run"}};
@@ -723,6 +732,12 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
          }
          EXPECT_TRUE(Press("Options", "push button", "OK"));
          Closed("Options");
+         // OK has the gateway's line probed for a simulator box: Run is pressed once the probe let it go.
+         EXPECT_TRUE(Within(10s, [&] {
+           const int fd = open(nmea2000.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+           if (fd >= 0) close(fd);
+           return fd >= 0;
+         })) << "the probe holds the gateway's line";
          // Run on: the sentences on the wire end as chosen, with a line feed alone.
          const json on = reader.Ask(
              {{"cmd", "do"}, {"window", main}, {"exact", true}, {"role", "check box"}, {"name", "Run"}, {"action", "Toggle"}});
@@ -731,6 +746,10 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
              [](const std::string& got) { return std::count(got.begin(), got.end(), '\n') >= 3; }, 20s);
          ASSERT_GE(std::count(wire.begin(), wire.end(), '\n'), 3) << wire;
          EXPECT_EQ(wire.find('\r'), std::string::npos) << wire;
+         drain0183 = std::jthread([&](std::stop_token stop) {
+           while (!stop.stop_requested()) nmea0183.ReadMasterUntil([](const std::string&) { return false; }, 100ms);
+         });
+         statusAtRun = portStatus(main);
        },
        true},
       {"the message console",
@@ -897,7 +916,8 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
            devices = reader.Ask({{"cmd", "table"}, {"window", list}, {"exact", true}, {"name", "Devices"}});
            return devices["rows"].size() >= 2;
          });
-         ASSERT_GE(devices["rows"].size(), 2u) << devices.dump();
+         ASSERT_GE(devices["rows"].size(), 2u) << "the main window says " << portStatus(main) << "\nafter Run it said "
+                                               << statusAtRun;
          EXPECT_EQ(devices["headings"],
                    json({"Last message time", "Source", "Uniq. nro", "Model ID", "Mfg. code", "Manufacturer"}));
          Walk(list, "the device list");
