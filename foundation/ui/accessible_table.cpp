@@ -206,8 +206,7 @@ TAccessibleTable::TTold TAccessibleTable::Now() const {
 void TAccessibleTable::TellReaders() {
   if (!QAccessible::isActive()) return;
   const TTold now = Now();
-  if (now.Rows != FTold.Rows || now.First != FTold.First || now.Last != FTold.Last ||
-      now.Columns != FTold.Columns) {
+  if (now.Rows != FTold.Rows || now.First != FTold.First || now.Last != FTold.Last || now.Columns != FTold.Columns) {
     DropCells(FCells.size() > kKeptCells);
     QAccessibleTableModelChangeEvent reset(widget(), QAccessibleTableModelChangeEvent::ModelReset);
     QAccessible::updateAccessibility(&reset);

@@ -148,7 +148,9 @@ TPageTabBar::TPageTabBar(QWidget* parent) : QTabBar(parent) {
 void TPageTabBar::focusInEvent(QFocusEvent* e) {
   QTabBar::focusInEvent(e);
   // The strip takes the focus to its current tab: the reader hears that tab, after Qt told it of the strip.
-  if (QAccessible::isActive()) QMetaObject::invokeMethod(this, [this] { TellFocus(); }, Qt::QueuedConnection);
+  if (QAccessible::isActive())
+    QMetaObject::invokeMethod(
+        this, [this] { TellFocus(); }, Qt::QueuedConnection);
 }
 
 void TPageTabBar::TellFocus() {

@@ -79,7 +79,7 @@ class TDeviceListGridAccessible final : public TAccessibleTable {
   }
   int RowOfKey(const TAccessibleRowKey& key) const override {
     return key.Key >= 0 && key.Key < INT_MAX && RowKey(static_cast<int>(key.Key)) == key ? static_cast<int>(key.Key)
-                                                                                           : -1;
+                                                                                         : -1;
   }
   QString Heading(int column) const override {
     return QString::fromStdString(DeviceListColumns()[static_cast<size_t>(column)].GetCaption());

@@ -110,8 +110,8 @@ TGFChoice ChoiceOf(const QComboBox* c) {
 // Keeps a PGN selector's edits, lists and manufacturer controls in one row.
 // The row of a PGN: its number, the list of known PGNs and, for a proprietary one, the manufacturer; a screen
 // reader hears each after the row's caption.
-QWidget* PGNRow(const QString& caption, TEditDoubleIni* pgn, QComboBox* pgnList, QLabel* mfgLabel,
-                TEditDoubleIni* mfg, QComboBox* mfgList) {
+QWidget* PGNRow(const QString& caption, TEditDoubleIni* pgn, QComboBox* pgnList, QLabel* mfgLabel, TEditDoubleIni* mfg,
+                QComboBox* mfgList) {
   auto* w = new QWidget;
   auto* l = new QHBoxLayout(w);
   l->setContentsMargins(0, 0, 0, 0);
@@ -241,10 +241,14 @@ TFrameGroupFunctionPair::TFrameGroupFunctionPair(QWidget* parent) : TFrame(paren
 }
 
 void TFrameGroupFunctionPair::SetAccessibleGroup(const QString& group) {
-  const std::pair<QWidget*, const char*> said[] = {
-      {EditDoubleGFPairField, "Field"},   {CBField, "Field name"},      {EditGFPairStrValue, "Value"},
-      {CBEnumValues, "Value"},            {EditDoubleGFPairMultiplier, "Multiplier"},
-      {CBBytes, "Bytes"},                 {CBSigned, "Signed"},         {CBRaw, "Raw"}};
+  const std::pair<QWidget*, const char*> said[] = {{EditDoubleGFPairField, "Field"},
+                                                   {CBField, "Field name"},
+                                                   {EditGFPairStrValue, "Value"},
+                                                   {CBEnumValues, "Value"},
+                                                   {EditDoubleGFPairMultiplier, "Multiplier"},
+                                                   {CBBytes, "Bytes"},
+                                                   {CBSigned, "Signed"},
+                                                   {CBRaw, "Raw"}};
   for (const auto& [control, caption] : said) SayAs(control, group + ", " + caption);
   if (EditGFPairValue) EditGFPairValue->SetAccessibleGroup(group.toStdString());
 }
@@ -492,10 +496,9 @@ TFormNMEA2000Commands::TFormNMEA2000Commands(QWidget* parent) : QWidget(parent, 
     CBGFRequestAsTP = Check(req, "CBGFRequestAsTP", "Send as ISO-TP", false);
     rf->addRow(QStringLiteral("Source"), EditDoubleGFRequestSource);
     rf->addRow(QStringLiteral("Destination"), EditDoubleGFRequestDestination);
-    rf->addRow(QStringLiteral("PGN to request"), PGNRow(QStringLiteral("PGN to request"), EditDoubleGFRequestPGN,
-                                                        CBGFRequestPGNList,
-                                                        LabelGFRequestMfgCode, EditDoubleGFRequestMfgCode,
-                                                        CBGFRequestMfgCodes));
+    rf->addRow(QStringLiteral("PGN to request"),
+               PGNRow(QStringLiteral("PGN to request"), EditDoubleGFRequestPGN, CBGFRequestPGNList,
+                      LabelGFRequestMfgCode, EditDoubleGFRequestMfgCode, CBGFRequestMfgCodes));
     rf->addRow(QStringLiteral("Transm. interval (ms)"),
                EditWithChoice(QStringLiteral("Transm. interval (ms)"), EditDoubleGFRequestTransmissionInterval,
                               CBGFRequestTransmissionInterval));
@@ -536,12 +539,11 @@ TFormNMEA2000Commands::TFormNMEA2000Commands(QWidget* parent) : QWidget(parent, 
     CBGFCommandAsTP = Check(cmd, "CBGFCommandAsTP", "Send as ISO-TP", false);
     cf->addRow(QStringLiteral("Source"), EditDoubleGFCommandSource);
     cf->addRow(QStringLiteral("Destination"), EditDoubleGFCommandDestination);
-    cf->addRow(QStringLiteral("PGN to command"), PGNRow(QStringLiteral("PGN to command"), EditDoubleGFCommandPGN,
-                                                        CBGFCommandPGNList,
-                                                        LabelGFCommandMfgCode, EditDoubleGFCommandMfgCode,
-                                                        CBGFCommandMfgCodes));
-    cf->addRow(QStringLiteral("Priority setting"), EditWithChoice(QStringLiteral("Priority setting"),
-                                                                  EditDoubleGFCommandPriority, CBGFCommandPriority));
+    cf->addRow(QStringLiteral("PGN to command"),
+               PGNRow(QStringLiteral("PGN to command"), EditDoubleGFCommandPGN, CBGFCommandPGNList,
+                      LabelGFCommandMfgCode, EditDoubleGFCommandMfgCode, CBGFCommandMfgCodes));
+    cf->addRow(QStringLiteral("Priority setting"),
+               EditWithChoice(QStringLiteral("Priority setting"), EditDoubleGFCommandPriority, CBGFCommandPriority));
     cf->addRow(QString(), CBGFCommandAsTP);
     cl->addLayout(cf);
     PanelGFCommandPairs = new QWidget(cmd);

@@ -4,9 +4,9 @@
 #include <QAccessibleWidget>
 #include <QButtonGroup>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QStackedWidget>
-#include <QKeyEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -244,7 +244,9 @@ bool TPageControlMisc::eventFilter(QObject* watched, QEvent* event) {
     // The arrows go from tab to tab, showing each page as they come to it.
     if (event->type() != QEvent::KeyPress) return false;
     const int key = static_cast<QKeyEvent*>(event)->key();
-    const int step = key == Qt::Key_Left || key == Qt::Key_Up ? -1 : key == Qt::Key_Right || key == Qt::Key_Down ? 1 : 0;
+    const int step = key == Qt::Key_Left || key == Qt::Key_Up      ? -1
+                     : key == Qt::Key_Right || key == Qt::Key_Down ? 1
+                                                                   : 0;
     if (step == 0) return false;
     const int count = static_cast<int>(FTabButtons.size());
     int i = static_cast<int>(tab - FTabButtons.begin());

@@ -101,9 +101,9 @@ class TLinkStopAccessible : public QAccessibleWidget {
     s.linked = true;
     const TDocViewer* viewer = Viewer();
     const QRect shown = rect();
-    s.invisible = s.offscreen = !viewer || !viewer->isVisible() || shown.isEmpty() ||
-                                !QRect(viewer->PaintPanel()->mapToGlobal(QPoint()), viewer->PaintPanel()->size())
-                                     .intersects(shown);
+    s.invisible = s.offscreen =
+        !viewer || !viewer->isVisible() || shown.isEmpty() ||
+        !QRect(viewer->PaintPanel()->mapToGlobal(QPoint()), viewer->PaintPanel()->size()).intersects(shown);
     const TFontObj* run = Run();
     s.traversed = run && run->Visited();
     return s;
@@ -168,7 +168,7 @@ class TDocViewerAccessible : public QAccessibleWidget, public QAccessibleTextInt
   QAccessibleInterface* child(int index) const override {
     const auto& stops = Viewer()->LinkStops();
     return index >= 0 && index < static_cast<int>(stops.size()) ? QAccessible::queryAccessibleInterface(stops[index])
-                                                                 : nullptr;
+                                                                : nullptr;
   }
   int indexOfChild(const QAccessibleInterface* child) const override {
     const auto& stops = Viewer()->LinkStops();

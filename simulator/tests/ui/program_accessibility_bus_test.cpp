@@ -345,9 +345,11 @@ class AccessibilityBus : public ::testing::Test {
   }
   // Waits until no showing window's name starts so.
   void Closed(const std::string& window) {
-    EXPECT_TRUE(Within(10s, [&] {
-      return !reader.Ask({{"cmd", "tree"}, {"window", window}}).value("ok", false);
-    })) << window << " stays open";
+    EXPECT_TRUE(Within(10s,
+                       [&] {
+                         return !reader.Ask({{"cmd", "tree"}, {"window", window}}).value("ok", false);
+                       }))
+        << window << " stays open";
   }
   // The whole name of the showing window whose name starts so, once it shows.
   std::string WindowNamed(const std::string& start) {
@@ -367,8 +369,8 @@ class AccessibilityBus : public ::testing::Test {
             const json& until = nullptr) {
     Activate(window);
     if (!from.is_null()) {
-      EXPECT_TRUE(reader.Did(
-          {{"cmd", "focus"}, {"window", window}, {"exact", true}, {"role", from[0]}, {"name", from[1]}}));
+      EXPECT_TRUE(
+          reader.Did({{"cmd", "focus"}, {"window", window}, {"exact", true}, {"role", from[0]}, {"name", from[1]}}));
     }
     const json walked = reader.Ask({{"cmd", "walk"}, {"count", 400}, {"until", until}}, 120s);
     EXPECT_TRUE(walked.value("ok", false)) << page << ": " << walked.dump();
@@ -396,7 +398,8 @@ class AccessibilityBus : public ::testing::Test {
       else if (role != "table cell" && ++said[role + " \"" + name + "\""] == 2)
         faults.push_back("two stops read " + role + " \"" + name + "\"");
       if (role == "table") {
-        const json table = reader.Ask({{"cmd", "table"}, {"window", window}, {"exact", true}, {"name", name}, {"rows", 20}});
+        const json table =
+            reader.Ask({{"cmd", "table"}, {"window", window}, {"exact", true}, {"name", name}, {"rows", 20}});
         for (size_t c = 0; c < table.value("headings", json::array()).size(); ++c) {
           bool marks = false, boxes = true;
           for (size_t r = 0; r < table["rows"].size(); ++r) {
@@ -425,8 +428,14 @@ constexpr int kHeadings = 40;
 // PGN 127250, heading: sequence `sid`, heading sid / 10 rad, deviation and variation not available, magnetic.
 std::string HeadingData(int sid) {
   const int heading = sid * 1000;
-  return {static_cast<char>(sid), static_cast<char>(heading & 0xFF), static_cast<char>(heading >> 8),
-          '\xFF', '\x7F', '\xFF', '\x7F', '\xFD'};
+  return {static_cast<char>(sid),
+          static_cast<char>(heading & 0xFF),
+          static_cast<char>(heading >> 8),
+          '\xFF',
+          '\x7F',
+          '\xFF',
+          '\x7F',
+          '\xFD'};
 }
 
 // PGN 60928, an address claim: a device of unique number `source`, manufacturer 2045.
@@ -548,8 +557,7 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
            EXPECT_TRUE(Has(*tab, "selected")) << tab->dump();
            const std::vector<std::string> focused = Focused(parts);
            EXPECT_LE(focused.size(), 1u) << Listed(focused);
-           const json reached =
-               page == tabs.front() ? Walk(main, page) : Walk(main, page, {"page tab", page}, run);
+           const json reached = page == tabs.front() ? Walk(main, page) : Walk(main, page, {"page tab", page}, run);
            if (page == tabs.front()) {
              // Tab comes to the selector on the tab of the page shown, and to no other tab.
              std::vector<std::string> met;
@@ -739,8 +747,12 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
            return fd >= 0;
          })) << "the probe holds the gateway's line";
          // Run on: the sentences on the wire end as chosen, with a line feed alone.
-         const json on = reader.Ask(
-             {{"cmd", "do"}, {"window", main}, {"exact", true}, {"role", "check box"}, {"name", "Run"}, {"action", "Toggle"}});
+         const json on = reader.Ask({{"cmd", "do"},
+                                     {"window", main},
+                                     {"exact", true},
+                                     {"role", "check box"},
+                                     {"name", "Run"},
+                                     {"action", "Toggle"}});
          ASSERT_TRUE(on.value("ok", false)) << on.dump();
          const std::string wire = nmea0183.ReadMasterUntil(
              [](const std::string& got) { return std::count(got.begin(), got.end(), '\n') >= 3; }, 20s);
@@ -763,8 +775,8 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
            return t.value("row_count", 0) >= 3;
          });
          for (int i = 0; i < kHeadings; ++i)
-           udp.Send(port, test::FrameGatewayBody(test::GatewayBody93(
-                              2, 127250, 255, 10, static_cast<uint32_t>(i), HeadingData(i))));
+           udp.Send(port, test::FrameGatewayBody(
+                              test::GatewayBody93(2, 127250, 255, 10, static_cast<uint32_t>(i), HeadingData(i))));
          return WindowNamed("Message console");
        },
        [&](const json&) {
@@ -793,8 +805,11 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
          }
          // Read child by child, as a reader walks the tree: the headings first, then the rows in order, each cell
          // the part the table names for its row and column, to the last cell of the last row.
-         const json children =
-             reader.Ask({{"cmd", "children"}, {"window", "Message console"}, {"name", "Messages"}, {"first", 3 * cols}, {"last", 2}});
+         const json children = reader.Ask({{"cmd", "children"},
+                                           {"window", "Message console"},
+                                           {"name", "Messages"},
+                                           {"first", 3 * cols},
+                                           {"last", 2}});
          ASSERT_TRUE(children.value("ok", false)) << children.dump();
          const size_t rowCount = table["row_count"];
          EXPECT_EQ(children["count"], (rowCount + 1) * cols);
@@ -806,7 +821,8 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
            } else {
              const size_t r = i / cols - 1, c = i % cols;
              ASSERT_LT(r, table["cell_parts"].size());
-             EXPECT_EQ(child["part"], table["cell_parts"][r][c]) << "child " << i << " is not row " << r << ", column " << c;
+             EXPECT_EQ(child["part"], table["cell_parts"][r][c])
+                 << "child " << i << " is not row " << r << ", column " << c;
            }
          }
          // Selected through the bus, then moved with "Next message" of the toolbar and with the Down key: the row
@@ -818,7 +834,8 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
          const int first = 2;  // the last sentence, then the headings
          ASSERT_TRUE(
              reader.Did({{"cmd", "select_row"}, {"window", "Message console"}, {"name", "Messages"}, {"row", first}}));
-         ASSERT_TRUE(reader.Did({{"cmd", "focus"}, {"window", "Message console"}, {"role", "table"}, {"name", "Messages"}}));
+         ASSERT_TRUE(
+             reader.Did({{"cmd", "focus"}, {"window", "Message console"}, {"role", "table"}, {"name", "Messages"}}));
          std::vector<std::string> said;
          const auto focusedRow = [&](int row) {
            json t;
@@ -833,7 +850,8 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
            const auto heard = std::find_if(told.begin(), told.end(), [&](const json& e) {
              return e["type"] == "focus:" && e["part"] == cell && e["role"] == "table cell";
            });
-           ASSERT_NE(heard, told.end()) << "the reader is not told of row " << row << " (" << cell << "): " << told.dump();
+           ASSERT_NE(heard, told.end()) << "the reader is not told of row " << row << " (" << cell
+                                        << "): " << told.dump();
            EXPECT_EQ((*heard)["name"], t["rows"][row][time]);
            said.push_back((*heard)["name"].get<std::string>() + ", " + (*heard)["description"].get<std::string>());
            EXPECT_NE((*heard)["description"].get<std::string>().find(t["rows"][row][5].get<std::string>().substr(
@@ -844,7 +862,8 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
          focusedRow(first);
          EXPECT_TRUE(Press(console, "push button", "Next message"));
          focusedRow(first + 1);
-         ASSERT_TRUE(reader.Did({{"cmd", "focus"}, {"window", "Message console"}, {"role", "table"}, {"name", "Messages"}}));
+         ASSERT_TRUE(
+             reader.Did({{"cmd", "focus"}, {"window", "Message console"}, {"role", "table"}, {"name", "Messages"}}));
          EXPECT_TRUE(reader.Ask({{"cmd", "keys"}, {"keysym", 0xff54}}).value("ok", false));  // Down
          focusedRow(first + 2);
          // A move from a sentence to a heading says so.
@@ -873,7 +892,8 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
            EXPECT_NE(text.find(line), std::string::npos) << line << " is not in:\n" << text;
          // The grid moves on: the document reads the next message (SID 2), and the focus stays on the grid's row.
          Activate(console);
-         ASSERT_TRUE(reader.Did({{"cmd", "focus"}, {"window", "Message console"}, {"role", "table"}, {"name", "Messages"}}));
+         ASSERT_TRUE(
+             reader.Did({{"cmd", "focus"}, {"window", "Message console"}, {"role", "table"}, {"name", "Messages"}}));
          EXPECT_TRUE(reader.Ask({{"cmd", "keys"}, {"keysym", 0xff54}}).value("ok", false));  // Down
          EXPECT_TRUE(Within(10s, [&] {
            text = Spoken(pageText());
@@ -889,15 +909,20 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
                                  {"action", "Toggle"}}));
          test::LoopbackUdp more;
          for (int i = kHeadings; i < 2 * kHeadings; ++i)
-           more.Send(port, test::FrameGatewayBody(test::GatewayBody93(2, 127250, 255, 10, static_cast<uint32_t>(i),
-                                                                      HeadingData(i))));
+           more.Send(port, test::FrameGatewayBody(
+                               test::GatewayBody93(2, 127250, 255, 10, static_cast<uint32_t>(i), HeadingData(i))));
          json t;
-         EXPECT_TRUE(Within(20s, [&] {
-           t = reader.Ask({{"cmd", "table"}, {"window", "Message console"}, {"name", "Messages"}, {"rows", first + 5}});
-           return t.value("row_count", 0) >= 3 + 2 * kHeadings && !t["cells"][first + 4][0].value("showing", true);
-         })) << "the view did not move on: " << t.value("row_count", 0);
+         EXPECT_TRUE(Within(
+             20s,
+             [&] {
+               t = reader.Ask(
+                   {{"cmd", "table"}, {"window", "Message console"}, {"name", "Messages"}, {"rows", first + 5}});
+               return t.value("row_count", 0) >= 3 + 2 * kHeadings && !t["cells"][first + 4][0].value("showing", true);
+             }))
+             << "the view did not move on: " << t.value("row_count", 0);
          Activate(console);
-         ASSERT_TRUE(reader.Did({{"cmd", "focus"}, {"window", "Message console"}, {"role", "table"}, {"name", "Messages"}}));
+         ASSERT_TRUE(
+             reader.Did({{"cmd", "focus"}, {"window", "Message console"}, {"role", "table"}, {"name", "Messages"}}));
          Heard(json::object(), 0ms);
          EXPECT_TRUE(reader.Ask({{"cmd", "keys"}, {"keysym", 0xff54}}).value("ok", false));  // Down
          focusedRow(first + 4);
@@ -916,8 +941,8 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
            devices = reader.Ask({{"cmd", "table"}, {"window", list}, {"exact", true}, {"name", "Devices"}});
            return devices["rows"].size() >= 2;
          });
-         ASSERT_GE(devices["rows"].size(), 2u) << "the main window says " << portStatus(main) << "\nafter Run it said "
-                                               << statusAtRun;
+         ASSERT_GE(devices["rows"].size(), 2u)
+             << "the main window says " << portStatus(main) << "\nafter Run it said " << statusAtRun;
          EXPECT_EQ(devices["headings"],
                    json({"Last message time", "Source", "Uniq. nro", "Model ID", "Mfg. code", "Manufacturer"}));
          Walk(list, "the device list");
@@ -935,8 +960,8 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
   }
 
   // The other windows and their pages, each walked with Tab.
-  for (const char* command : {"NMEA 2000 Commands...", "Message list...", "Recorded message console...",
-                              "At anchor simulation"})
+  for (const char* command :
+       {"NMEA 2000 Commands...", "Message list...", "Recorded message console...", "At anchor simulation"})
     Press(main, "menu item", command, true);
   const std::string commands = WindowNamed("NMEA 2000 commands");
   for (const char* page : {"Request", "Group function", "Address", "Any Message"}) {
