@@ -67,6 +67,16 @@ struct TVgMethod {
   std::function<void(TObject* Sender)> Handler;
 
   bool Assigned() const { return (Code != nullptr && Data != nullptr) || static_cast<bool>(Handler); }
+  explicit operator bool() const { return Assigned(); }
+  // A plain handler in place of whatever was set.
+  template <class F>
+  requires(!std::is_same_v<std::remove_cvref_t<F>, TVgMethod> && std::is_invocable_v<F&, TObject*>) TVgMethod&
+  operator=(F AHandler) {
+    Code = nullptr;
+    Data = nullptr;
+    Handler = std::move(AHandler);
+    return *this;
+  }
   void operator()(TObject* Sender) const {
     if (Code != nullptr && Data != nullptr)
       Code->Invoke(*Data, Sender);
@@ -120,6 +130,7 @@ enum TVgAncestorFlag : uint32_t {
   afFont = 1u << 9,                // "TFont"
   afGenericList = 1u << 10,        // a name starting "TList<" or "TObjectList<"
   afGenericDictionary = 1u << 11,  // a name starting "TDictionary<" or "TObjectDictionary<"
+  afGraphic = 1u << 12,            // "TGraphic"
 };
 
 class TVgClassInfo {

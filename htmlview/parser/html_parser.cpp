@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <initializer_list>
 
 #include "htmlview/css/css_keywords.h"
@@ -74,7 +75,10 @@ int THtmlParser::SIndex() const {
   return FDoc ? FDoc->FPropStack->SIndex : FFallback.SIndex();
 }
 void THtmlParser::SetSIndex(int value) {
-  if (FDoc) FDoc->FPropStack->SIndex = value;
+  if (FDoc)
+    FDoc->FPropStack->SIndex = value;
+  else
+    FFallback.SetSIndex(value);  // a frame-set document: the title's range is taken from it
 }
 int THtmlParser::CodePage() const {
   return FDoc && FDoc->FPropStack->Count() > 0 ? Top().CodePage() : FFallback.CodePage();
@@ -151,7 +155,8 @@ void THtmlParser::ParseHtml(ThtDocument& document) {
   // The host's include handler is given to the reading pass only: the link count before it must not run the
   // handler a second time.
   FTok = std::make_unique<THtmlTokenizer>(FBuffer, *this);
-  if (FTok->IsXHTML) FTok->PreScanXhtmlEncoding();
+  FTok->IsXHTML = IsXHTML;
+  if (IsXHTML) FTok->PreScanXhtmlEncoding();
   THtmlPropStack& stack = *FDoc->FPropStack;
   stack.Clear();
   auto base = std::make_unique<TProperties>(&stack, FDoc->FUseQuirksMode, FDoc->FPixelsPerInch);
@@ -184,6 +189,7 @@ void THtmlParser::ParseHtml(ThtDocument& document) {
     FBuffer.SetPosition(savedPos);
     FTok = std::make_unique<THtmlTokenizer>(FBuffer, *this);
     FTok->IncludeEvent = IncludeEvent;
+    FTok->IsXHTML = IsXHTML;
   }
 
   try {
@@ -228,7 +234,7 @@ void THtmlParser::DoBody(const TSymbolSet& stop) {
     if (s == StringSy) {
       DoInline();
     } else if (s == XmlSy) {
-      FTok->IsXHTML = true;
+      FTok->IsXHTML = IsXHTML = true;
       // The declared encoding holds for the bytes after the declaration (the properties keep theirs).
       const TAttribute* a = nullptr;
       if (FTok->Attributes.Find(u"ENCODING", a)) FTok->SwitchBufferCodePage(a->Name);
@@ -400,15 +406,25 @@ void THtmlParser::DoInline() {
 }
 
 void THtmlParser::DoImage() {
-  if (!Section) NewSection(true, true);
-  PushElement(ImageSy);
-  if (Top().HasBorderStyle()) FDoc->ProcessInlines(SIndex(), Top(), true);
-  auto image = std::make_unique<TImageObj>(SectionList, Section->Len, &FTok->Attributes, &Top());
-  TImageObj* raw = image.get();
-  Section->AddObject(std::move(image), FTok->TagIndex);
-  raw->ProcessProperties(&Top());
-  PopElement(ImageSy);
+  AddInlineObject();
   Next();
+}
+
+void THtmlParser::AddInlineObject() {
+  const TElemSymb s = Sy();
+  if (s != ImageSy && !FormBuilder) return;  // without a form layer the element is skipped
+  if (!Section) NewSection(true, true);
+  PushElement(s);
+  if (Top().HasBorderStyle()) FDoc->ProcessInlineObject(FTok->TagIndex, Top());
+  if (s == ImageSy) {
+    auto image = std::make_unique<TImageObj>(SectionList, Section->Len, &FTok->Attributes, &Top());
+    TImageObj* raw = image.get();
+    Section->AddObject(std::move(image), FTok->TagIndex);
+    raw->ProcessProperties(&Top());
+  } else {
+    FormBuilder->AddEmbeddedControl(s, FTok->Attributes, Top(), *Section, FTok->TagIndex);
+  }
+  PopElement(s);
 }
 
 void THtmlParser::DoMap() {
@@ -674,6 +690,8 @@ void THtmlParser::DoListContent(TElemSymb sym, const TSymbolSet& stop) {
       if (Sy() == t) Next();  // a paragraph that could not open (its start in the stop set)
     } else if (t == DivSy || t == CenterSy || In(t, ArticleSy, AsideSy) || In(t, HGroupSy, FooterSy)) {
       DoBlock(listStop | kListGuard);
+    } else if (t == FormSy) {
+      DoForm(listStop | kListGuard);
     } else if (t == AddressSy || t == BlockQuoteSy) {
       DoBlock(listStop);
     } else if (IsListStart(t)) {
@@ -729,6 +747,8 @@ void THtmlParser::DoListItem(TElemSymb listType, TElemSymb itemSym, const TSymbo
     } else if (t == DivSy || t == CenterSy || In(t, ArticleSy, AsideSy) || In(t, HGroupSy, BlockQuoteSy) ||
                t == FieldsetSy) {
       DoBlock(stop);
+    } else if (t == FormSy) {
+      DoForm(stop);
     } else if (IsListStart(t)) {
       DoList(t, stop);
       CheckLastBottomMargin(*b->MyCell);
@@ -846,6 +866,18 @@ bool HoldsContent(const TSection& s) {
 
 }  // namespace
 
+// The hovered link takes the colour of OLINK: the style list's link colour of the hover state is one the
+// cascade never merges into a hovered link, so the colour goes in as a rule for hovered links, unless the
+// page's own style sheet already colours them (attributes never override the page's CSS).
+void THtmlParser::GiveHoverColor(TColor color) {
+  THtmlStyleList& styles = *FDoc->Styles;
+  for (const char16_t* key : {u":hover", u"a:hover"})
+    if (const TProperties* rule = styles.Find(key); rule && !VarIsEmptyOrUnset(rule->Props[Color])) return;
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02X%02X%02X", color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+  styles.AddModifyProp(u"a:hover", u"color", std::u16string(text, text + 7), false);
+}
+
 void THtmlParser::DoBodyTag() {
   const bool content = BodyBlock->MyCell->Count() != 0 || (Section && HoldsContent(*Section));
   if (FBodySeen || content || TableLevel != 0 || SectionList != BodyBlock->MyCell.get()) {
@@ -891,7 +923,10 @@ void THtmlParser::DoBodyTag() {
         TColor c;
         if (!FDoc->Styles || !ParseColor(at.Name, false, c)) break;
         FDoc->Styles->ModifyLinkColor(at.Which == LinkSy ? u"link" : at.Which == VLinkSy ? u"visited" : u"hover", c);
-        if (at.Which == OLinkSy) FDoc->LinksActive = true;
+        if (at.Which == OLinkSy) {
+          FDoc->LinksActive = true;
+          GiveHoverColor(c);
+        }
         break;
       }
       default:
@@ -1061,6 +1096,9 @@ void THtmlParser::DoPre() {
       if (innerP) closeInnerP();
       if (innerForm) closeInnerForm();
       if (!Section) open(false);
+    } else if (t == ImageSy || t == PanelSy || t == IFrameSy || t == ProgressSy || t == MeterSy) {
+      flush();
+      AddInlineObject();
     } else if (t == TextAreaSy || t == SelectSy || t == InputSy) {
       flush();
       DoFormControlContent();
@@ -1157,7 +1195,8 @@ bool THtmlParser::DoHeadElement() {
         httpEq = u"content-type";
         content = a->Name;
       }
-      if (EqualsNoCase(httpEq, u"content-type")) {
+      // Only a document's own meta switches the code page (a frame set's head leaves it alone).
+      if (FDoc && EqualsNoCase(httpEq, u"content-type")) {
         // "text/html; charset=x" names the charset after "charset="; a bare value is the charset itself.
         std::u16string lower = content;
         for (auto& c : lower)

@@ -40,6 +40,9 @@ class THtmlParser : public IHtmlParserContext {
   int BaseFontSize = 3;
   int ListLevel = 0;
   int TableLevel = 0;
+  // The document is XHTML: set by the host before ParseHtml for a document it knows to be XHTML (its XML
+  // declaration's encoding then holds from the first character), and by an XML declaration met in the text.
+  bool IsXHTML = false;
   // Text is not to wrap (inside nobr); the document's no-break state, which the text sections read, follows
   // it both ways.
   bool NoBreak() const { return FNoBreak; }
@@ -120,10 +123,13 @@ class THtmlParser : public IHtmlParserContext {
   void DoAnchor();
   void EndLink();
   void DoBodyTag();
+  void GiveHoverColor(TColor color);
   void DoPre();
   void DoHR();
   // An img element (an inline picture) and a map with its areas.
   void DoImage();
+  // A picture, panel, frame, bar or meter at the end of the open section; the symbol stays current.
+  void AddInlineObject();
   void DoMap();
   // Title, base, meta, link, style, script and bgsound; false for any other symbol.
   bool DoHeadElement();
@@ -155,6 +161,7 @@ class THtmlParser : public IHtmlParserContext {
   // A panel, iframe, progress or meter element.
   void DoEmbeddedControl();
   void ReadFrameSet(IFrameSetBuilder& frames, void* frameSet, const std::u16string& fName, int depth);
+  void BeginFrameRead();
 
   TBuffer& FBuffer;
   TSimpleParserContext FFallback;

@@ -6,6 +6,7 @@
 // may close or go away while it runs.
 
 #include <QAction>
+#include <QCursor>
 #include <QImage>
 #include <QPointer>
 #include <QTimer>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "graphics/controls/gdip_button.h"
@@ -30,7 +32,7 @@ namespace tidewell {
 enum TVgSmoothButtonTextRenderingHint : std::uint8_t { btAntiAlias, btAntiAliasGridFit, btClearType };
 
 // The form's modal result as the buttons hand it over: the dynamic property "ModalResult" of the top-level
-// widget (a dialog also ends with it once the click's flash is over).
+// widget (a modal dialog also ends with it once the click is over, however the button was clicked).
 int FormModalResult(const QWidget* AForm);
 void SetFormModalResult(QWidget* AForm, int AResult);
 
@@ -86,7 +88,7 @@ class TVgSmoothButton : public QWidget, public TComponent, public IVgStyle, publ
   // Font heights (and rounding) times M / D, rounded half away from zero.
   void ChangeScale(int M, int D, bool AIsDpiChange) override;
 
-  // Raises the click, then hands ModalResult to the form.
+  // Raises the click, then hands ModalResult to the form (a modal dialog then ends with it).
   void Click();
 
   const std::string& Caption() const { return FCaption; }
@@ -207,6 +209,9 @@ class TVgSmoothButton : public QWidget, public TComponent, public IVgStyle, publ
   void StartFlash(int AFirstPhaseMs);
   void FlashStep();
   void Mnemonic();
+  // Ends the modal dialog the button sits on with the form's modal result, when it has one. Every click runs
+  // it once the click is over: after the handler returns, or after the flash that follows a mouse click.
+  void EndModalForm();
 
   TVgStyle FVgStyle = tsCustom;
   TVgHintInfo FOfficeHint;
@@ -244,6 +249,8 @@ class TVgSmoothButton : public QWidget, public TComponent, public IVgStyle, publ
   QTimer FFlashTimer;
   int FFlashPhase = 0;
   QShortcut* FShortcut = nullptr;
+  bool FHandCursor = false;           // the hand is shown over the badge
+  std::optional<QCursor> FDefCursor;  // the button's own cursor while the hand is shown (none: the parent's)
   bool FParentFont = true;
   bool FTakingParentFont = false;  // the appearance's font is being set for the parent: ParentFont stays
   QPointer<QAction> FAction;

@@ -1,8 +1,10 @@
 #include "graphics/controls/ui/vg_smooth_panel.h"
 
+#include <QFont>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QToolTip>
@@ -475,7 +477,7 @@ void TVgSmoothPanel::ApplyVisualStyle() {
 
 void TVgSmoothPanel::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);
-  if (e->type() == QEvent::StyleChange || e->type() == QEvent::PaletteChange) ApplyVisualStyle();
+  if (!FSettingOwnFont && (e->type() == QEvent::StyleChange || e->type() == QEvent::PaletteChange)) ApplyVisualStyle();
 }
 
 bool TVgSmoothPanel::event(QEvent* e) {
@@ -620,6 +622,16 @@ void TVgSmoothPanel::SetColorTones(const TColorTones& ATones) {
   FCaption.SetLineColor(ATones.Background.BorderColor);
   FCaption.HTMLFont().SetColor(ATones.Background.TextColor);
   FCaption.Font().SetName(GetDefaultFontName());
+  // The panel's own font, which the controls on it take while they keep their parent's: the default face, in
+  // the background's text colour. (A palette set here is the panel's own doing: no visual style to take.)
+  FSettingOwnFont = true;
+  QFont own = font();
+  own.setFamily(QString::fromStdString(GetDefaultFontName()));
+  setFont(own);
+  QPalette colours = palette();
+  colours.setColor(QPalette::WindowText, ToQColor(ATones.Background.TextColor));
+  setPalette(colours);
+  FSettingOwnFont = false;
   FFill.BeginUpdate();
   FFill.SetColor(ATones.Background.BrushColor);
   FFill.SetColorTo(ATones.Background.BrushColor);

@@ -291,6 +291,7 @@ class TVgSmoothPanel : public QWidget, public TComponent, public IVgStyle, publi
   TComponent* FContainerComponent = nullptr;  // the container as the component that tells of its going
   TCursor FCursor = crDefault;
   TStyleElements FStyleElements = kAllStyleElements;
+  bool FSettingOwnFont = false;  // SetColorTones is setting the panel's own font and text colour
   bool FAnchorHint = false;
   QPoint FOldPos;
   bool FMouseDown = false;

@@ -16,11 +16,47 @@ TThemeNotifierWindow::TThemeNotifierWindow(QWidget* AParent) : QWidget(AParent) 
   setObjectName("ThemeNotifier");
   setAttribute(Qt::WA_DontShowOnScreen);
   hide();
+  WatchWindow();
 }
 
+void TThemeNotifierWindow::WatchWindow() {
+  QWidget* w = window() != this ? window() : nullptr;
+  if (w == FWindow) return;
+  if (FWindow) FWindow->removeEventFilter(this);
+  FWindow = w;
+  if (w != nullptr) w->installEventFilter(this);
+}
+
+void TThemeNotifierWindow::Noticed() {
+  if (FPending) return;
+  FPending = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        FPending = false;
+        if (OnThemeChange) OnThemeChange(nullptr);
+      },
+      Qt::QueuedConnection);
+}
+
+namespace {
+// The events by which the widget system tells of a new desktop look: its theme, the application's palette
+// (both sent to top-level windows only) and a widget style (sent to every widget it reaches).
+bool IsThemeEvent(const QEvent* e) {
+  return e->type() == QEvent::ThemeChange || e->type() == QEvent::ApplicationPaletteChange ||
+         e->type() == QEvent::StyleChange;
+}
+}  // namespace
+
 bool TThemeNotifierWindow::event(QEvent* e) {
-  if (e->type() == QEvent::ThemeChange && OnThemeChange) OnThemeChange(nullptr);
+  if (IsThemeEvent(e)) Noticed();
+  if (e->type() == QEvent::ParentChange) WatchWindow();
   return QWidget::event(e);
+}
+
+bool TThemeNotifierWindow::eventFilter(QObject* AWatched, QEvent* e) {
+  if (AWatched == FWindow && IsThemeEvent(e)) Noticed();
+  return QWidget::eventFilter(AWatched, e);
 }
 
 // --- form helpers ---

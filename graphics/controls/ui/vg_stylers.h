@@ -26,7 +26,10 @@ class QComboBox;
 
 namespace tidewell {
 
-// A hidden widget that raises OnThemeChange when the widget system announces a change of the visual theme.
+// A hidden widget that raises OnThemeChange when the desktop's look changes: the widget system's theme-change
+// event, a new application palette (the desktop's colours) and a new widget style, of the application or of
+// the window. The first two go to top-level windows only, so the notifier watches its window for them. The
+// events of one change come together: they raise OnThemeChange once, from the event loop, after them.
 class TThemeNotifierWindow : public QWidget {
  public:
   explicit TThemeNotifierWindow(QWidget* AParent);
@@ -34,6 +37,14 @@ class TThemeNotifierWindow : public QWidget {
 
  protected:
   bool event(QEvent* e) override;
+  bool eventFilter(QObject* AWatched, QEvent* e) override;
+
+ private:
+  // Watches the window the notifier sits in now.
+  void WatchWindow();
+  void Noticed();
+  QPointer<QWidget> FWindow;
+  bool FPending = false;
 };
 
 // The colour of a form as the stylers set it; clBtnFace when never set.

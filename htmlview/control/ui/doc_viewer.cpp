@@ -787,6 +787,7 @@ void TDocViewer::ParseInto(ThtDocument& doc, TBuffer& buffer, ThtDocType docType
   THtmlParser parser(buffer);
   parser.MarginWidth = FMarginWidth;
   parser.MarginHeight = FMarginHeight;
+  parser.IsXHTML = docType == XHtmlType;
   if (docType != HTMLType && docType != XHtmlType) {
     parser.ParseText(doc);
     ParseDone(u"", u"", u"");

@@ -41,7 +41,8 @@ class DocumentBuildingTest : public test::DocTest {
         line += "text \"";
         std::u16string text = t->BuffS;
         if (!text.empty() && text.back() == u' ') text.pop_back();  // the closing space of every section
-        for (char16_t c : text) line += c == 0xA0 ? '~' : c == BreakMark ? '|' : static_cast<char>(c);
+        for (char16_t c : text)
+          line += c == 0xA0 ? '~' : c == BreakMark ? '|' : c == ObjectMark ? '*' : static_cast<char>(c);
         line += "\"";
       } else if (dynamic_cast<const TLineBreak*>(s)) {
         line += "br";
@@ -203,6 +204,33 @@ TEST_F(DocumentBuildingTest, WhiteSpaceBeforeTheBodyTagKeepsTheBody) {
   EXPECT_EQ(Tree(), "block default.#\n  text \"seen x\"\n");
 }
 
+// The XHTML flag: an XML declaration sets it; a host that knows the document is XHTML sets it before the build,
+// and the declaration's encoding then holds from the start of the buffer.
+TEST_F(DocumentBuildingTest, TheXhtmlFlag) {
+  for (const bool declared : {false, true}) {
+    SetUp();
+    buffer = TBuffer::CreateFromText(declared ? u"<?xml version=\"1.0\"?><p>x" : u"<p>x", 1252, u"t.htm");
+    THtmlParser parser(*buffer);
+    parser.ParseHtml(*doc);
+    EXPECT_EQ(parser.IsXHTML, declared);
+  }
+  SetUp();
+  const std::string bytes = "<?xml version=\"1.0\" encoding=\"utf-8\"?><p>\xc3\xa9t\xc3\xa9</p>";
+  auto b = TBuffer::CreateFromBytes(std::vector<uint8_t>(bytes.begin(), bytes.end()), 1252, u"t.xhtml");
+  THtmlParser parser(*b);
+  parser.IsXHTML = true;
+  parser.ParseHtml(*doc);
+  EXPECT_EQ(b->CodePage(), 65001);
+  Layout(600);
+  std::u16string text;
+  for (int p = 0; p < doc->Len; ++p) {
+    char16_t ch = 0;
+    const TSectionBase* obj = nullptr;
+    if (doc->GetChAtPos(p, ch, obj)) text.push_back(ch);
+  }
+  EXPECT_EQ(text.substr(0, 3), u"\u00E9t\u00E9");
+}
+
 TEST_F(DocumentBuildingTest, DeepNestingIsCutAtTheOpenLevelLimit) {
   for (const char16_t* open : {u"<div>", u"<ul><li>", u"<span>", u"<blockquote>"}) {
     SetUp();
@@ -261,9 +289,13 @@ TEST_F(DocumentBuildingTest, PreformattedLinesAreSectionsOfTheirOwn) {
       {u"<pre>\nab  c\n\nd\n</pre>x",
        "block default.#\n  block pre.#\n    text \"ab  c\"\n    text \"\"\n    text \"d\"\n  text \"x\"\n"},
       // A paragraph inside keeps the text before it.
-      {u"<pre>one<p>two</pre>", "block default.#\n  block pre.#\n    text \"one\"\n    block p.#\n      text \"two\"\n"},
+      {u"<pre>one<p>two</pre>",
+       "block default.#\n  block pre.#\n    text \"one\"\n    block p.#\n      text \"two\"\n"},
       // A "<" that starts no tag is text; a br ends the line.
       {u"<pre>a < b<br>c</pre>", "block default.#\n  block pre.#\n    text \"a < b\"\n    text \"c\"\n"},
+      // A picture keeps its place in the line (the object mark "*").
+      {u"<pre>a<img src=x.png width=4 height=4>b\nc</pre>",
+       "block default.#\n  block pre.#\n    text \"a*b\"\n    text \"c\"\n"},
   };
   for (const Case& c : cases) {
     SetUp();

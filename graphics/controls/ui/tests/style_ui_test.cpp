@@ -1,8 +1,10 @@
 // The drawing scale of a control.
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPalette>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QWidget>
@@ -34,6 +36,11 @@ TEST_F(DrawingScale, FormCanvasOrScreen) {
   canvas.setDotsPerMeterY(static_cast<int>(std::lround(144 / 0.0254)));
   EXPECT_NEAR(GetControlDPIScale(nullptr, &canvas), 1.5f, 0.01f);
   EXPECT_GT(GetControlDPIScale(nullptr, nullptr), 0.0f);
+  // A control without a parent is on no form: it draws at its canvas's scale, or else at the screen's.
+  QWidget alone;
+  EXPECT_NEAR(GetControlDPIScale(&alone, &canvas), 1.5f, 0.01f);
+  EXPECT_FLOAT_EQ(GetControlDPIScale(&alone, nullptr), QGuiApplication::primaryScreen()->logicalDotsPerInchY() / 96.0f);
+  EXPECT_FLOAT_EQ(GetControlDPIScale(&control, &canvas), form.logicalDpiY() / 96.0f);  // on a form, the form's
 }
 
 // The smooth controls' style tones follow the application's widget style and palette once the library is up.

@@ -590,6 +590,27 @@ TEST_F(ViewerLinks, WithActiveLinksTheCoveredLinkTakesItsHoverColourInAllItsRuns
   EXPECT_GT(count(red, second.x() - 2, 526), 10);
 }
 
+// The body's OLINK turns the hover on and colours the covered link, without the viewer's option.
+TEST_F(ViewerLinks, TheBodysOlinkColoursTheCoveredLink) {
+  viewer->SetDefBackground(0xFFFFFF);
+  viewer->LoadFromString(
+      u"<body olink=#ff0000><p style=\"font-size: 24px\"><a href=\"a.htm\">first</a> and "
+      u"<a href=\"b.htm\">second</a></p>");
+  const auto red = [&] {
+    const QImage shot = viewer->PaintPanel()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int n = 0;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < shot.width(); ++x) n += shot.pixel(x, y) == qRgb(255, 0, 0);
+    return n;
+  };
+  EXPECT_EQ(red(), 0);
+  QTest::mouseMove(viewer->PaintPanel(), LinkPoint(0));
+  QApplication::processEvents();
+  if (const QByteArray keep = qgetenv("TW_KEEP_GRABS"); !keep.isEmpty())
+    viewer->PaintPanel()->grab().save(QString::fromUtf8(keep) + "/viewer_olink_hover.png");
+  EXPECT_GT(red(), 20);
+}
+
 TEST_F(ViewerLinks, HistoryEntriesOfFilesAndResourcesAndTheirLimits) {
   static const std::string resourcePage = "<p>page from the program</p>";
   RegisterResource("viewer_history_page", "HTML",
@@ -747,6 +768,42 @@ TEST_F(ViewerLinks, AKeyboardFocusedLinkShowsAFocusRectangle) {
   viewer->PaintPanel()->repaint();
   EXPECT_TRUE(run->Active);
   EXPECT_EQ(viewer->PaintPanel()->grab().toImage(), unfocused);
+}
+
+// Counts the paint events a widget receives from the event loop (a grab paints without one).
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
+  int Count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++Count;
+    return false;
+  }
+};
+
+// Switching htNoFocusRect on or off repaints the page by itself: the focused link's rectangle goes or comes
+// without anything else asking for a repaint.
+TEST_F(ViewerLinks, ChangingTheFocusRectangleOptionRepaintsThePage) {
+  viewer->LoadFromString(u"<p>before <a href=\"#a\">the link</a> after</p>");
+  viewer->activateWindow();
+  viewer->LinkStops()[0]->setFocus();
+  QApplication::processEvents();
+  ASSERT_TRUE((*viewer->LinkList())[0]->Active);
+  PaintCounter paints(viewer->PaintPanel());
+  QApplication::processEvents();
+  EXPECT_EQ(paints.Count, 0) << "a settled page is not repainted";
+  viewer->SetHtOptions(viewer->HtOptions() | OptionBit(htNoFocusRect));
+  QApplication::processEvents();
+  EXPECT_GE(paints.Count, 1) << "the rectangle goes";
+  const int before = paints.Count;
+  viewer->SetHtOptions(viewer->HtOptions() | OptionBit(htNoFocusRect));  // no change, no repaint
+  QApplication::processEvents();
+  EXPECT_EQ(paints.Count, before);
+  viewer->SetHtOptions(static_cast<TDocViewerOptions>(viewer->HtOptions() & ~OptionBit(htNoFocusRect)));
+  QApplication::processEvents();
+  EXPECT_GT(paints.Count, before) << "the rectangle comes back";
 }
 
 }  // namespace

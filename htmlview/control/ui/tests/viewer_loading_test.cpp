@@ -77,6 +77,17 @@ TEST_F(ViewerTest, StreamIsReadFromItsStartAndANullStreamDoesNothing) {
   EXPECT_EQ(viewer->Text(), page);
 }
 
+// An XHTML document is read in the encoding its XML declaration names, from the first character after it.
+TEST_F(ViewerTest, AnXhtmlDocumentIsReadInItsDeclaredEncoding) {
+  // "<?xml ... encoding=utf-8?>" and the Cyrillic word for "hello" right after it.
+  QByteArray bytes("<?xml version=\"1.0\" encoding=\"utf-8\"?>\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82 world");
+  QBuffer stream(&bytes);
+  stream.open(QIODevice::ReadOnly);
+  viewer->LoadFromStream(&stream, u"page.xhtml", XHtmlType);
+  EXPECT_GE(PosOf(u"\u041F\u0440\u0438\u0432\u0435\u0442 world"), 0);
+  EXPECT_EQ(viewer->InputBuffer()->CodePage(), 65001);
+}
+
 TEST_F(ViewerTest, LoadErrorsCarryTheirMessages) {
   const std::filesystem::path missing = std::filesystem::path("no_such_dir") / "missing.htm";
   const std::string abs = (std::filesystem::current_path() / missing).lexically_normal().string();

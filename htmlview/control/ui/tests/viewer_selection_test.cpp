@@ -454,11 +454,21 @@ TEST_F(ViewerTest, MemoHintShowsOnlyWhenEmptyAndUnfocusedAndTheMaximumHolds) {
   memo.SetMaxLength(7);
   memo.insertPlainText("XYZW");
   EXPECT_EQ(memo.toPlainText(), "abXYcde");
-  // A text set as a whole keeps its start; a lower maximum cuts the present text.
-  memo.setPlainText("0123456789");
-  EXPECT_EQ(memo.toPlainText(), "0123456");
+  // The page's text is kept whole, and so is the text when the maximum is lowered: while it is longer than
+  // the maximum nothing can be added, and what is deleted cannot be typed again.
+  memo.SetPageText("0123456789");
+  EXPECT_EQ(memo.toPlainText(), "0123456789");
   memo.SetMaxLength(3);
-  EXPECT_EQ(memo.toPlainText().size(), 3);
+  EXPECT_EQ(memo.toPlainText(), "0123456789");
+  memo.moveCursor(QTextCursor::End);
+  QTest::keyClicks(&memo, "ab");
+  EXPECT_EQ(memo.toPlainText(), "0123456789");
+  QTest::keyClick(&memo, Qt::Key_Backspace);
+  QTest::keyClicks(&memo, "ab");
+  EXPECT_EQ(memo.toPlainText(), "012345678");
+  memo.SetPageText("");
+  QTest::keyClicks(&memo, "abcdef");
+  EXPECT_EQ(memo.toPlainText(), "abc");
 }
 
 // What a copy puts on the clipboard: every block's text on a line of its own, an empty line after a
