@@ -982,10 +982,13 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
   ASSERT_TRUE(reader.Did({{"cmd", "focus"}, {"window", "Message console"}, {"role", "table"}, {"name", "Messages"}}));
   for (const char* item : {"Filters enabled", "Dismiss"}) {
     // The menu key on the grid (once the menu of the command before has gone and the grid has the keys again).
-    ASSERT_TRUE(Within(10s, [&] {
-      reader.Ask({{"cmd", "focus"}, {"window", "Message console"}, {"role", "table"}, {"name", "Messages"}});
-      return !reader.Ask({{"cmd", "keys"}, {"keysym", 0xff67}})["focus"][0].is_null();
-    })) << "no menu for " << item;
+    ASSERT_TRUE(
+        Within(10s,
+               [&] {
+                 reader.Ask({{"cmd", "focus"}, {"window", "Message console"}, {"role", "table"}, {"name", "Messages"}});
+                 return !reader.Ask({{"cmd", "keys"}, {"keysym", 0xff67}})["focus"][0].is_null();
+               }))
+        << "no menu for " << item;
     EXPECT_TRUE(reader.Did({{"cmd", "menu"}, {"item", item}}));
   }
   Walk(WindowNamed("Dismiss filters"), "filters");
