@@ -31,6 +31,7 @@
 #include <optional>
 
 #include "htmlview/control/html_clipboard.h"
+#include "htmlview/control/ui/doc_viewer_accessible.h"
 #include "htmlview/control/ui/form_controls.h"
 #include "htmlview/control/ui/ht_bitmap.h"
 #include "htmlview/control/ui/print_engine.h"
@@ -437,6 +438,7 @@ TDocViewer::TDocViewer(QWidget* parent)
   FForms = std::make_unique<TViewerForms>(*this, frameLevel);
   Set(vsCreating, false);
   UpdateBorder();
+  InstallDocViewerAccessibility();
 }
 
 TDocViewer::~TDocViewer() {
@@ -868,6 +870,7 @@ void TDocViewer::LoadDocument(std::unique_ptr<TBuffer> buffer, std::u16string_vi
     Set(vsDontDraw, false);
     if (cursorChanged) QApplication::restoreOverrideCursor();
     SetProcessing(false);
+    TellReadersOfNewPage(this);
   };
   try {
     Set(vsDontDraw, true);
@@ -982,6 +985,7 @@ void TDocViewer::Clear() {
   Sel1 = -1;
   if (OnSoundRequest) OnSoundRequest(this, u"", 0, true);
   FPaintPanel->update();
+  TellReadersOfNewPage(this);
 }
 
 void TDocViewer::SetProcessing(bool value) {
