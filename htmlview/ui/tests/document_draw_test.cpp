@@ -888,5 +888,57 @@ TEST_F(DocumentDraw, ElementsInsideABorderedSpanDrawNoBoxesOfTheirOwn) {
   EXPECT_GT(xs[1] - xs[0], 60);
 }
 
+// The small drawing helpers of form controls and pictures: a filled rectangle, and a control's box with a
+// sunken (or raised) two-pixel edge, one pixel black and silver on a black-and-white printer.
+TEST_F(DocumentDraw, FilledRectanglesAndFormControlFrames) {
+  const auto rgb = [](TColor c) { return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); };
+  const QRgb shadow = rgb(ThemedColorToRGB(static_cast<TColor>(tidewell::clBtnShadow)));
+  const QRgb light = rgb(ThemedColorToRGB(static_cast<TColor>(tidewell::clBtnHighlight)));
+  const QRgb face = rgb(ThemedColorToRGB(static_cast<TColor>(tidewell::clBtnFace)));
+  ASSERT_NE(shadow, light);
+  QImage img(60, 30, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  {
+    QPainterCanvas canvas(&img);
+    canvas.SetBrush(0x00FF00);
+    FillRectColor(canvas, 2, 3, 12, 8, 0x0000FF);  // red
+    canvas.FillRect({50, 20, 52, 22});             // the canvas's own brush again
+    DrawFormControlFrame(canvas, 20, 0, 40, 10, 0xFFFF00, false, false, false, nullptr);  // sunken, cyan
+    DrawFormControlFrame(canvas, 20, 15, 40, 25, 0xFFFF00, true, false, true, nullptr);   // raised, disabled
+  }
+  EXPECT_EQ(ColourBounds(img, qRgb(255, 0, 0)), QRect(2, 3, 10, 5));
+  EXPECT_EQ(img.pixel(51, 21), qRgb(0, 255, 0));
+  // Sunken: dark at the left and top, light at the right and bottom, the colour inside.
+  for (int i : {0, 1}) {
+    EXPECT_EQ(img.pixel(20 + i, 5), shadow) << i;
+    EXPECT_EQ(img.pixel(30, 0 + i), shadow) << i;
+    EXPECT_EQ(img.pixel(39 - i, 5), light) << i;
+    EXPECT_EQ(img.pixel(30, 9 - i), light) << i;
+  }
+  EXPECT_EQ(img.pixel(30, 5), qRgb(0, 255, 255));
+  // Raised the other way round; a disabled control shows the button face.
+  EXPECT_EQ(img.pixel(20, 20), light);
+  EXPECT_EQ(img.pixel(39, 20), shadow);
+  EXPECT_EQ(img.pixel(30, 20), face);
+
+  // A black-and-white printer: one pixel, black at the left and top and silver at the right and bottom (seen
+  // on a picture in colour that says it is black and white).
+  struct MonoCanvas : QPainterCanvas {
+    using QPainterCanvas::QPainterCanvas;
+    bool Monochrome() const override { return true; }
+  };
+  QImage mono(60, 30, QImage::Format_RGB32);
+  mono.fill(Qt::white);
+  {
+    MonoCanvas canvas(&mono);
+    DrawFormControlFrame(canvas, 20, 0, 40, 10, 0xFFFFFF, false, true, false, nullptr);
+  }
+  EXPECT_EQ(mono.pixel(20, 5), qRgb(0, 0, 0));
+  EXPECT_EQ(mono.pixel(30, 0), qRgb(0, 0, 0));
+  EXPECT_EQ(mono.pixel(39, 5), qRgb(192, 192, 192));
+  EXPECT_EQ(mono.pixel(30, 9), qRgb(192, 192, 192));
+  EXPECT_EQ(mono.pixel(21, 5), qRgb(255, 255, 255));
+}
+
 }  // namespace
 }  // namespace tidewell::htmlview
