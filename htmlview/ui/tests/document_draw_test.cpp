@@ -326,6 +326,10 @@ TEST_F(DocumentDraw, HitTestsUseThePaintedLines) {
   EXPECT_EQ(xr, l.DrawXX + w.cx);
   EXPECT_EQ(ht, l.LineHt);
   EXPECT_EQ(doc->FindCursor(nullptr, l.DrawXX + w.cx / 2 - 1, y, xr, yr, ht, inText), t->StartCurs);
+  // The line reaches to its right edge: a point on the edge is at its end, one past it on no character.
+  EXPECT_EQ(t->FindCursor(nullptr, l.DrawXX + l.DrawWidth, y, xr, yr, ht, inText), t->StartCurs + l.Ln);
+  EXPECT_FALSE(inText);
+  EXPECT_EQ(t->FindCursor(nullptr, l.DrawXX + l.DrawWidth + 1, y, xr, yr, ht, inText), -1);
 }
 
 TEST_F(DocumentDraw, FindStringBackwards) {
@@ -845,6 +849,56 @@ TEST_F(DocumentDraw, ABorderedPictureIsFramedByItsBorder) {
     const QRect picture = ColourBounds(img, qRgb(255, 0, 0));
     ASSERT_EQ(picture.size(), QSize(30, 40));
     EXPECT_EQ(ColourBounds(img, qRgb(0, 0, 255)), picture.adjusted(-3, -3, 3, 3));
+  }
+}
+
+// While printing, a line that would cross the page's bottom is left for the next page, which starts at its top;
+// a line taller than a page is printed where it is.
+TEST_F(DocumentDraw, APrintedLineThatCrossesThePageBottomStartsTheNextPage) {
+  Load(u"<p style='margin:0;width:40px'>HH HH HH HH HH</p>");
+  const TSection* text = FirstText();
+  ASSERT_NE(text, nullptr);
+  ASSERT_EQ(text->Lines.size(), 5u);
+  const int lineHeight = text->Lines[0].LineHt;
+  const int pageHeight = 2 * lineHeight + lineHeight / 2;  // the third line crosses it
+  doc->Printing = true;
+  QImage img = Paint(300, pageHeight);
+  EXPECT_EQ(doc->PageBottom, 2 * lineHeight);
+  bool inkBelow = false;
+  for (int y = 2 * lineHeight; y < pageHeight; ++y)
+    for (int x = 0; x < 100; ++x) inkBelow = inkBelow || Dark(img.pixel(x, y));
+  EXPECT_FALSE(inkBelow);
+  // The next page starts with the third line, which it prints whole.
+  img = Paint(300, pageHeight, 2 * lineHeight);
+  EXPECT_EQ(doc->PageBottom, 4 * lineHeight);
+  bool ink = false;
+  for (int y = 0; y < lineHeight; ++y) ink = ink || Dark(img.pixel(5, y));
+  EXPECT_TRUE(ink);
+
+  // A picture taller than the page makes a line that is printed anyway, and the page keeps its bottom.
+  SetUp();
+  Load(Ascii("<p style='margin:0'>HHH<img src='" + SolidPngDataUri(10, 80, qRgb(255, 0, 0)) + "'></p>"));
+  doc->Printing = true;
+  img = Paint(300, 50);
+  EXPECT_EQ(doc->PageBottom, 50);
+  EXPECT_FALSE(ColourBounds(img, qRgb(255, 0, 0)).isEmpty());
+}
+
+// A floating (or positioned) picture with a border of its own leaves no piece of that border in the line where
+// its mark stands: nothing of the border's colour lies away from the picture.
+TEST_F(DocumentDraw, AFloatingBorderedPictureLeavesNoBorderInItsLine) {
+  const std::string red = SolidPngDataUri(30, 40, qRgb(255, 0, 0));
+  for (const std::string& place :
+       {std::string("float:left"), std::string("float:right"), std::string("position:absolute;left:150px;top:60px")}) {
+    SCOPED_TRACE(place);
+    SetUp();
+    Load(Ascii("<p style='margin:10px 0'>aa bb <img style='" + place + ";border:3px solid #0000ff' src='" + red +
+               "'>cc dd</p>"));
+    const QImage img = Paint(300, 150);
+    const QRect picture = ColourBounds(img, qRgb(255, 0, 0));
+    ASSERT_EQ(picture.size(), QSize(30, 40));
+    const QRect blue = ColourBounds(img, qRgb(0, 0, 255));
+    EXPECT_TRUE(blue.isEmpty() || picture.adjusted(-3, -3, 3, 3).contains(blue)) << blue.x() << "," << blue.y();
   }
 }
 
