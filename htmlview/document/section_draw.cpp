@@ -223,16 +223,10 @@ void TSection::DrawLineText(ICanvas* canvas, ThtLineRec& line, int x0, int y, in
       baseline -= fo->FontHeight / 3;
     const bool drawn = !doc->NoOutput && font.Height != 0 && font.Color != NoColor && drawN > 0;
     if (drawn) {
-      tidewell::CanvasFont cf;
-      cf.Name = css::ToUtf8(font.Name);
-      cf.PixelHeight = std::abs(font.Height);
-      cf.Style = font.Style & (fsBold | fsItalic | fsUnderline | fsStrikeOut);
-      cf.Color = CanvasColor(fg);
-      canvas->SetFont(cf);
+      font.AssignToCanvas(*canvas, fg);
       // Every run states its own reference: an inline picture or form control drawn before it on the line
       // leaves the canvas aligned to the top of its text cell.
       canvas->SetTextAlign(tidewell::CanvasTextAlign::Baseline);
-      canvas->SetTextCharacterExtra(font.CharExtra);
       canvas->SetBkMode(opaque);
       if (opaque) canvas->SetBkColor(CanvasColor(bg));
       text.assign(BuffS, static_cast<size_t>(p), static_cast<size_t>(drawN));
