@@ -1144,7 +1144,8 @@ int THtmlTable::SumPercents() const {
 void THtmlTable::MinMaxWidth(ICanvas* canvas, int& min, int& max, int, int) {
   InitializeTable();
   CollectColumnWidths(canvas);
-  min = std::max(tblWidthAttr, SatAdd(Sum(MinWidths), FCellSpacingHorz));
+  const int gridMin = SatAdd(Sum(MinWidths), FCellSpacingHorz);
+  min = std::max(tblWidthAttr, gridMin);
   max = std::max(tblWidthAttr, SatAdd(Sum(MaxWidths), FCellSpacingHorz));
   if (FOwnerTableBlock) {
     const int bMin = FOwnerTableBlock->MargArray[piMinWidth], bMax = FOwnerTableBlock->MargArray[piMaxWidth];
@@ -1152,9 +1153,11 @@ void THtmlTable::MinMaxWidth(ICanvas* canvas, int& min, int& max, int, int) {
       min = std::max(min, bMin);
       max = std::max(max, bMin);
     }
+    // A maximum width narrows the table down to its columns' minimums, not below: a narrower block would
+    // draw its border through the cells.
     if (bMax >= 1 && bMax != AutoValue) {
-      min = std::min(min, bMax);
-      max = std::min(max, bMax);
+      min = std::max(std::min(min, bMax), gridMin);
+      max = std::max(std::min(max, bMax), gridMin);
     }
   }
 }
@@ -1164,12 +1167,14 @@ int THtmlTable::FindColumnWidths(ICanvas* canvas, int y, TIndentManager* iMgr) {
   w -= FCellSpacingHorz;
   InitializeTable();
   CollectColumnWidths(canvas);
-  int minTotal = Sum(MinWidths), maxTotal = Sum(MaxWidths);
-  if (FOwnerTableBlock) {
-    const int bMin = FOwnerTableBlock->MargArray[piMinWidth], bMax = FOwnerTableBlock->MargArray[piMaxWidth];
-    if (bMin > 0 && bMin != AutoValue) minTotal = std::max(minTotal, bMin);
-    if (bMax > 0 && bMax != AutoValue) maxTotal = std::min(maxTotal, bMax);
-  }
+  // The block's minimum and maximum widths have made its width already (MinMaxWidth): they do not move the
+  // columns' totals. A minimum raising the minimum total would put every column at its minimum (text wrapped at
+  // every word in a table made wider), a maximum lowering the maximum total would give every column its
+  // maximum in a block narrower than they are. The columns fill a block made wider by its minimum width as
+  // they fill a table given a width.
+  const int minTotal = Sum(MinWidths), maxTotal = Sum(MaxWidths);
+  const bool minWidthGiven = FOwnerTableBlock && FOwnerTableBlock->MargArray[piMinWidth] > 0 &&
+                             FOwnerTableBlock->MargArray[piMinWidth] != AutoValue;
   auto result = [&]() { return SatAdd(Sum(Widths), FCellSpacingHorz); };
   if (w < minTotal) {
     Widths = MinWidths;
@@ -1220,7 +1225,7 @@ int THtmlTable::FindColumnWidths(ICanvas* canvas, int y, TIndentManager* iMgr) {
   s = Sum(Widths);
   if (w < s) {
     AdjustColumns(wtPercent, s, w);
-  } else if (tblWidthAttr <= 0 && w >= maxTotal) {
+  } else if (tblWidthAttr <= 0 && w >= maxTotal && !(minWidthGiven && w > maxTotal)) {
     Widths = MaxWidths;
   } else if (s < w) {
     if (CountType(wtNone, 0, NumCols - 1) > 0) {
