@@ -1559,22 +1559,24 @@ int TCellList::Draw(ICanvas* canvas, ThtDocument* doc, const ThtRect& aRect, con
     }
   };
   if (printing) {
+    // Each rule that moves the row to the next page ends here; a row that stays (a break before it at the
+    // top of its page, a row kept whole that fits) still ends its page when it breaks after it.
     const int pageHeight = aRect.Bottom - aRect.Top;
-    if (BreakBefore) {
-      if (aRect.Top < yc) {
-        moveUp(y + h2);
-        return result;
-      }
-    } else if (KeepIntact) {
-      if (aRect.Top < yc && doc->PageBottom < y + RowSpanHeight && RowSpanHeight < pageHeight) {
+    if (BreakBefore && aRect.Top < yc) {
+      moveUp(y + h2);
+      return result;
+    }
+    if (KeepIntact && aRect.Top < yc) {
+      if (doc->PageBottom < y + RowSpanHeight && RowSpanHeight < pageHeight) {
         moveUp(y);
         return result;
       }
-      if (aRect.Top < yc && doc->PageBottom < y + RowHeight && RowHeight < pageHeight) {
+      if (doc->PageBottom < y + RowHeight && RowHeight < pageHeight) {
         moveUp(y + h2);
         return result;
       }
-    } else if (BreakAfter) {
+    }
+    if (BreakAfter) {
       if (aRect.Top + yOff < y + RowHeight && y + RowHeight + h2 < doc->PageBottom) {
         doc->PageShortened = true;
         doc->PageBottom = y + RowHeight + h2;

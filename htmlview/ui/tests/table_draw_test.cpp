@@ -419,9 +419,12 @@ TEST_F(TableDraw, KeepIntactAndBreakAfterRowsWhilePrinting) {
     int pageBottom;
     bool secondDrawn;
   } cases[] = {
-      {u"", u"", 200, true},                                // cut at the page end
-      {u"", u"page-break-inside:avoid", 40, false},         // kept whole: it moves to the next page
-      {u"page-break-after:always", u"", 40, false},         // the page ends after the first row
+      {u"", u"", 200, true},                         // cut at the page end
+      {u"", u"page-break-inside:avoid", 40, false},  // kept whole: it moves to the next page
+      {u"page-break-after:always", u"", 40, false},  // the page ends after the first row
+      // At the top of its page a row breaking before it, or one kept whole that fits, still ends its page.
+      {u"page-break-before:always;page-break-after:always", u"", 40, false},
+      {u"page-break-inside:avoid;page-break-after:always", u"", 40, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << QString::fromStdU16String(c.firstStyle).toStdString() << " / "
