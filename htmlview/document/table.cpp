@@ -2034,10 +2034,8 @@ void TTableBlock::MinMaxWidth(ICanvas* canvas, int& min, int& max, int available
   const int a = AsPercent ? 0 : std::max(0, WidthAttr - extras);
   Table->tblWidthAttr = a;
   TBlock::MinMaxWidth(canvas, min, max, availableWidth, availableHeight);
-  if (a > 0) {
-    min = std::max(a, min);
-    max = std::max(a, max);
-  }
+  // A table given a width wants that width (or its minimum when wider), however long its text.
+  if (a > 0) min = max = std::max(a, min);
 }
 
 int TTableBlock::FindWidth(ICanvas* canvas, int aWidth, int aHeight, int autoCount) {

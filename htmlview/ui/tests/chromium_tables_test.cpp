@@ -185,6 +185,10 @@ std::vector<Case> Cases() {
       {"vmiddle", "", "<table><tr><td>aa<br>bb<br>cc<td style=\"vertical-align:middle\">dd</table>", 1},
       {"textnested", "", "<table><tr><td>x<td><table><tr><td>ab<td>cd</table></table>", 1},
       {"textrowspan", "", "<table><tr><td rowspan=2>a<br>b<br>c<td>d<tr><td>e</table>", 1},
+      // A nested table given a width asks its cell for that width (or its minimum), not for its text's length.
+      {"nestedwidth", "",
+       "<table><tr><td><table width=200><tr><td>aa bb cc dd ee ff gg hh ii jj kk ll</table><td>x</table>", 1},
+      {"nestedwidthmin", "", "<table><tr><td><table width=100><tr><td>aaaaaaaaaaaa bb</table><td>x</table>", 1},
       {"infoshape", ".b{font-weight:bold}",
        "<table><tr><td class=b>Source:</td><td>10</td></tr><tr><td class=b>Name:</td><td>abc def</td></tr>"
        "<tr><td colspan=2>NA</td></tr></table>",
