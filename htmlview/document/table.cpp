@@ -2210,9 +2210,12 @@ void TTableAndCaptionBlock::MinMaxWidth(ICanvas* canvas, int& min, int& max, int
 }
 
 int TTableAndCaptionBlock::FindWidth(ICanvas* canvas, int aWidth, int aHeight, int) {
+  // The table's box, border and background are the table block's: this block only holds it and its caption.
   for (int i : {PaddingLeft, PaddingRight, PaddingTop, PaddingBottom, BorderLeftWidth, BorderRightWidth,
                 BorderTopWidth, BorderBottomWidth})
     MargArray[i] = 0;
+  for (int i : {BorderLeftStyle, BorderRightStyle, BorderTopStyle, BorderBottomStyle}) MargArray[i] = bssNone;
+  MargArray[BackgroundColor] = static_cast<int>(NoColor);
   int& ml = MargArray[MarginLeft];
   int& mr = MargArray[MarginRight];
   if (ml == AutoValue) ml = 0;

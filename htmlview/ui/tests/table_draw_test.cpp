@@ -442,6 +442,24 @@ TEST_F(TableDraw, KeepIntactAndBreakAfterRowsWhilePrinting) {
   }
 }
 
+// A table's background colour and border belong to the table: with a caption they are painted in the table's box,
+// not over the caption or beside a table narrower than its caption.
+TEST_F(TableDraw, ATableWithACaptionPaintsItsBackgroundInItsOwnBox) {
+  for (const char16_t* table : {u"<table style='background:#ffff00;border:2px solid #0000ff'>",
+                                u"<table bgcolor=#ffff00 style='border:2px solid #0000ff'>"}) {
+    SCOPED_TRACE(QString::fromStdU16String(table).toStdString());
+    SetUp();
+    Load(std::u16string(table) + u"<caption>a long caption over the table</caption><tr><td>cell</td></tr></table>");
+    const QImage img = Paint(300, 120);
+    const QRect blue = ColourBounds(img, kBlue);
+    const QRect yellow = ColourBounds(img, qRgb(255, 255, 0));
+    ASSERT_FALSE(blue.isEmpty());
+    ASSERT_FALSE(yellow.isEmpty());
+    EXPECT_TRUE(blue.contains(yellow)) << yellow.x() << "," << yellow.y() << " " << yellow.width() << "x"
+                                       << yellow.height();
+  }
+}
+
 TEST_F(TableDraw, SelectAllReachesTableCellsAndNestedBlocks) {
   Load(u"<div>Top</div><table><tr><td>a1</td><td>b1</td></tr><tr><td><div>a2</div></td><td>b2</td></tr>"
        u"</table><p>End</p>");
