@@ -837,18 +837,32 @@ TEST_F(DocumentDraw, AnInlineBoxCoversItsLargestRunAndItsPictures) {
   }
 }
 
-// A picture with a border of its own is framed by it, in a line of text and alone in its paragraph.
+// A picture with a border of its own is framed by it, in a line of text and alone in its paragraph. A floating
+// (or positioned) one leaves no piece of that border in the line where its mark stands: nothing of the border's
+// colour lies away from the picture.
 TEST_F(DocumentDraw, ABorderedPictureIsFramedByItsBorder) {
   const std::string red = SolidPngDataUri(30, 40, qRgb(255, 0, 0));
-  for (const std::string& before : {std::string("aa "), std::string()}) {
-    SCOPED_TRACE(before);
+  struct Case {
+    std::string before, place;
+  };
+  const Case cases[] = {{"aa ", ""},
+                        {"", ""},
+                        {"aa bb ", "float:left;"},
+                        {"aa bb ", "float:right;"},
+                        {"aa bb ", "position:absolute;left:150px;top:60px;"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before + c.place);
     SetUp();
-    Load(Ascii("<p style='margin:10px'>" + before + "<img style='border:3px solid #0000ff' src='" + red +
-               "'></p><p>next</p>"));
-    const QImage img = Paint(300, 120);
+    Load(Ascii("<p style='margin:10px'>" + c.before + "<img style='" + c.place + "border:3px solid #0000ff' src='" +
+               red + "'>" + (c.place.empty() ? "" : "cc dd") + "</p><p>next</p>"));
+    const QImage img = Paint(300, 150);
     const QRect picture = ColourBounds(img, qRgb(255, 0, 0));
     ASSERT_EQ(picture.size(), QSize(30, 40));
-    EXPECT_EQ(ColourBounds(img, qRgb(0, 0, 255)), picture.adjusted(-3, -3, 3, 3));
+    const QRect blue = ColourBounds(img, qRgb(0, 0, 255));
+    if (c.place.empty())
+      EXPECT_EQ(blue, picture.adjusted(-3, -3, 3, 3));
+    else
+      EXPECT_TRUE(blue.isEmpty() || picture.adjusted(-3, -3, 3, 3).contains(blue)) << blue.x() << "," << blue.y();
   }
 }
 
@@ -882,24 +896,6 @@ TEST_F(DocumentDraw, APrintedLineThatCrossesThePageBottomStartsTheNextPage) {
   img = Paint(300, 50);
   EXPECT_EQ(doc->PageBottom, 50);
   EXPECT_FALSE(ColourBounds(img, qRgb(255, 0, 0)).isEmpty());
-}
-
-// A floating (or positioned) picture with a border of its own leaves no piece of that border in the line where
-// its mark stands: nothing of the border's colour lies away from the picture.
-TEST_F(DocumentDraw, AFloatingBorderedPictureLeavesNoBorderInItsLine) {
-  const std::string red = SolidPngDataUri(30, 40, qRgb(255, 0, 0));
-  for (const std::string& place :
-       {std::string("float:left"), std::string("float:right"), std::string("position:absolute;left:150px;top:60px")}) {
-    SCOPED_TRACE(place);
-    SetUp();
-    Load(Ascii("<p style='margin:10px 0'>aa bb <img style='" + place + ";border:3px solid #0000ff' src='" + red +
-               "'>cc dd</p>"));
-    const QImage img = Paint(300, 150);
-    const QRect picture = ColourBounds(img, qRgb(255, 0, 0));
-    ASSERT_EQ(picture.size(), QSize(30, 40));
-    const QRect blue = ColourBounds(img, qRgb(0, 0, 255));
-    EXPECT_TRUE(blue.isEmpty() || picture.adjusted(-3, -3, 3, 3).contains(blue)) << blue.x() << "," << blue.y();
-  }
 }
 
 // A floating picture is painted when the rest of the page has been: the background of the block below its
