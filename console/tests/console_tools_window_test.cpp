@@ -144,6 +144,16 @@ TEST_F(ConsoleTools, AltDownAndUpFindTheSameKind) {
   EXPECT_EQ(c->Selection().SelIndex, 26);
   QTest::keyClick(c->Grid(), Qt::Key_Up, Qt::AltModifier);
   EXPECT_EQ(c->Selection().SelIndex, 20);
+  // The keys the menu names act from anywhere in the window, not only from the grid.
+  QWidget* button = c->findChild<QToolBar*>("ToolBar1")->widgetForAction(c->ActionByName("ActionLoadMessages"));
+  button->setFocus();
+  ASSERT_TRUE(button->hasFocus());
+  c->UpdateActions();
+  QTest::keyClick(button, Qt::Key_Down, Qt::AltModifier);
+  EXPECT_EQ(c->Selection().SelIndex, 26);
+  c->UpdateActions();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up, Qt::AltModifier);
+  EXPECT_EQ(c->Selection().SelIndex, 20);
 }
 
 // ---- follow ----
