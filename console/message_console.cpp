@@ -442,8 +442,8 @@ TFormMessageConsole::TFormMessageConsole(TRawMessages* AMessages, QWidget* AOwne
   QAction* prev = makeAction("ActionPreviousMessage", "Previous message", nullptr);
   QAction* pageDown = makeAction("ActionPageDown", "Page down", nullptr);
   QAction* pageUp = makeAction("ActionPageUp", "Page up", nullptr);
-  QAction* findNext = makeAction("ActionFindNextLikeThis", "Find next like this", nullptr);
-  QAction* findPrev = makeAction("ActionFindPreviousLikeThis", "Find previous like this", nullptr);
+  QAction* findNext = makeAction("ActionFindNextLikeThis", "Find next like this", "Alt+Down");
+  QAction* findPrev = makeAction("ActionFindPreviousLikeThis", "Find previous like this", "Alt+Up");
   connect(ActionCopy, &QAction::triggered, this, [this] { CopySelection(); });
   connect(ActionSelectAll, &QAction::triggered, this, [this] { SelectAll(); });
   connect(ActionClear, &QAction::triggered, this, [this] { ClearMessages(); });
