@@ -1620,7 +1620,11 @@ void TFormMessageConsole::LoadFile(const std::string& FileName) {
 
 void TFormMessageConsole::SaveMessagesAs(bool Filtered, bool Export) {
   if (FBusy || Playing()) return;
-  const std::string filter = Export ? ExportMessagesFilter(IsExcelAvailable()) : kSaveMessagesFilter;
+  if (Export && !FExcelTested) {
+    FHasExcel = IsExcelAvailable();
+    FExcelTested = true;
+  }
+  const std::string filter = Export ? ExportMessagesFilter(FHasExcel) : kSaveMessagesFilter;
   const auto pairs = SplitFileFilter(filter);
   QStringList filters;
   for (const TFileFilterPair& p : pairs) filters << QString::fromStdString(DialogFilterText(p));
