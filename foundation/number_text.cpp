@@ -300,7 +300,12 @@ std::string LocaleEnvironmentKey() {
   std::string key;
   for (const char* name : {"LC_ALL", "LC_NUMERIC", "LC_TIME", "LANG", "LOCPATH"}) {
     const char* value = std::getenv(name);
-    key += value ? "=" + std::string(value) : std::string("-");
+    if (value) {
+      key += '=';
+      key += value;
+    } else {
+      key += '-';
+    }
     key += '\n';
   }
   return key;
