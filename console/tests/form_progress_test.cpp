@@ -109,6 +109,15 @@ TEST_F(FormProgressTest, LongLineWidensTheWindowWithAdjustFormSize) {
   EXPECT_EQ(FormProgress()->width(), 635);
 }
 
+// The value text the bar paints, as a repaint draws it.
+std::string DrawnValueText(TVgSmoothProgressBar& bar) {
+  std::string drawn;
+  bar.OnDrawValue = [&](TObject*, const std::string&, std::string& text) { drawn = text; };
+  bar.repaint();
+  bar.OnDrawValue = nullptr;
+  return drawn;
+}
+
 // The smooth bar glides while shown; a hidden window's bar is reset at once, so the next run starts at 0.
 TEST_F(FormProgressTest, BarGlidesWhileShownAndStartsAtZeroAgain) {
   StartProgressForm(0, 0, "Working", "Job", 100, 0, false);
@@ -120,6 +129,7 @@ TEST_F(FormProgressTest, BarGlidesWhileShownAndStartsAtZeroAgain) {
   ASSERT_TRUE(test::WaitUntil([&] { return f->ProgressBar1().Position() == 80; }, 5000));
   EXPECT_LT(bar->Position(), 80);  // still on its way
   ASSERT_TRUE(test::WaitUntil([&] { return bar->Position() == 80; }, 5000));
+  EXPECT_EQ(DrawnValueText(*bar), "80%");
   f->Logic().CloseNow();
   ASSERT_TRUE(test::WaitUntil([&] { return !f->isVisible(); }, 5000));
   EXPECT_EQ(bar->Position(), 0);  // reset when hidden, without gliding
@@ -144,10 +154,11 @@ TEST_F(FormProgressTest, EndingBeforeTheWindowAppearsShowsTheBarDrawnFull) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
     auto* bar = f->findChild<TVgSmoothProgressBar*>("ProgressBar1");
     ASSERT_NE(bar, nullptr);
-    // What is drawn: the bar's own position, not the one it was last given.
+    // What is drawn: the bar's own position, not the one it was last given, and its value text.
     EXPECT_TRUE(test::WaitUntil([&] { return bar->Position() == 100; }, 3000)) << bar->Position();
     for (int i = 0; i < 5; ++i) QTest::qWait(20);
     EXPECT_EQ(bar->Position(), 100);
+    EXPECT_EQ(DrawnValueText(*bar), "100%");
     EXPECT_EQ(f->LabelMsg().CaptionText(), "Loaded");
     EXPECT_TRUE(f->ButtonOK().Visible());
     f->Logic().CloseNow();
