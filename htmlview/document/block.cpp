@@ -259,6 +259,10 @@ bool CheckLastBottomMargin(TCellBasic& cell) {
   return false;
 }
 
+bool TCellBasic::CheckLastBottomMargin() {
+  return htmlview::CheckLastBottomMargin(*this);
+}
+
 void TBlock::ContentMinMaxWidth(ICanvas* canvas, int& min, int& max, int availableWidth, int availableHeight) {
   MyCell->MinMaxWidth(canvas, min, max, availableWidth, availableHeight);
 }
@@ -473,22 +477,11 @@ TBlock* TBlock::PositionedAncestor() const {
 }
 
 ThtRect TBlock::ContainingRect(int aWidth) const {
-  if (FPositioning == posAbsolute) {
-    // The padding box of the nearest positioned block (as that block's current layout placed it, its
-    // relative offset included).
-    if (const TBlock* b = PositionedAncestor()) {
-      const int dy = b->FPositioning == posRelative ? b->TopP : 0;
-      const int left = b->FBoxLeft + b->MargArray[BorderLeftWidth];
-      return {left, b->DrawTop + dy + b->MargArray[BorderTopWidth],
-              left + b->MargArray[PaddingLeft] + b->ContentWidth + b->MargArray[PaddingRight],
-              b->ClientContentBot + dy + b->MargArray[PaddingBottom]};
-    }
-    // None: the view (the page when printing) from the document's origin.
-    if (FDocument && FDocument->FViewWidth > 0) return {0, 0, FDocument->FViewWidth, FDocument->FViewHeight};
-    return {0, 0, aWidth, 0};
-  }
-  if (FDocument && FDocument->FViewWidth > 0) return FDocument->Viewport();
-  return {0, 0, aWidth, 0};
+  // Laid out on its own (no document layout gave a view): the width offered.
+  if (!GetContainingBlock() && !(FDocument && FDocument->FViewWidth > 0)) return {0, 0, aWidth, 0};
+  ThtRect r;
+  GetContainingRect(r);
+  return r;
 }
 
 void TBlock::PlaceAnchoredBoxes() {

@@ -148,6 +148,8 @@ class ThtDocument : public TCell {
   std::unique_ptr<ThtDocument> CreateCopy() const;
 
   void Clear();
+  // Forgets the form controls and embedded panels of the page (not the forms): they went with what held them.
+  void ClearLists();
   void SetFonts(std::u16string_view name, std::u16string_view preName, double aSize, TColor aColor, TColor aHotSpot,
                 TColor aVisitedColor, TColor aActiveColor, TColor aBackground, bool lnksActive, bool linkUnderline,
                 int aCodePage, uint8_t aCharSet, int marginHeight, int marginWidth);
@@ -216,6 +218,9 @@ class ThtDocument : public TCell {
   std::unique_ptr<THtmlPropStack> FPropStack;
   // The page area of a print run, in canvas coordinates (empty outside printing).
   ThtRect FPageArea;
+  void SetPageArea(const ThtRect& value) { FPageArea = value; }
+  // Set by a paint that drew deferred pictures; the printing engine reads and resets it for each page.
+  void SetPrinted(bool value) { FPrinted = value; }
   // What a box positioned fixed is placed in, in canvas coordinates: the page area while printing, else the
   // view the last layout was made for (its width and height from the origin).
   ThtRect Viewport() const;

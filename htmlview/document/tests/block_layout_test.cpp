@@ -98,7 +98,7 @@ TEST_F(BlockLayoutTest, TheFirstParagraphOfAListItemLosesItsAutomaticTopMarginAn
   EXPECT_EQ(p1->MargArray[MarginTop], 0);       // no previous sibling, not in the body
   EXPECT_EQ(p2->MargArray[MarginTop], 14);      // collapsed with p1's 14
   EXPECT_EQ(p1->MargArray[MarginBottom], 0);
-  EXPECT_TRUE(CheckLastBottomMargin(*li->MyCell));
+  EXPECT_TRUE(li->MyCell->CheckLastBottomMargin());
   EXPECT_EQ(p2->MargArray[MarginBottom], 0);
   Close();
   // An explicit top margin of a first block is kept.
@@ -254,6 +254,34 @@ TEST_F(BlockLayoutTest, AnAbsoluteBlockIsPlacedInItsContainerAsTheContainersCurr
   EXPECT_EQ(b->TopP, 30 + 80 - 10 - 20);
   Layout(300);
   EXPECT_EQ(DumpLayout(*doc), first);
+}
+
+TEST_F(BlockLayoutTest, TheContainingRectangleIsTheContainersPaddingBoxOrTheView) {
+  TBlock* box = Open(DivSy, u"position:relative;margin:10px;border:2px solid;padding:3px;height:80px;width:200px");
+  TBlock* inner = TextBlock(u"position:absolute;left:1px;top:1px", u"ab", box->MyCell.get());
+  TBlock* plain = TextBlock(u"", u"cd", box->MyCell.get());
+  Close();
+  TBlock* loose = TextBlock(u"position:absolute;left:1px;top:1px");
+  TBlock* fixed = TextBlock(u"position:fixed;left:1px;top:1px");
+  int sw = 0, curs = 0;
+  doc->DoLogic(nullptr, 0, 300, 150, 0, sw, curs);
+  ThtRect r;
+  // Inside the border: left 10 + 2, top 10 + 2; 3 + 200 + 3 wide, 3 + 80 + 3 high.
+  inner->GetContainingRect(r);
+  EXPECT_EQ(r, (ThtRect{12, 12, 12 + 206, 12 + 86}));
+  plain->GetContainingRect(r);  // a block in the flow: the block around it
+  EXPECT_EQ(r, (ThtRect{12, 12, 12 + 206, 12 + 86}));
+  // No positioned block around: the view the layout was made for (the page area while printing, for a box
+  // that stands in the view).
+  loose->GetContainingRect(r);
+  EXPECT_EQ(r, (ThtRect{0, 0, 300, 150}));
+  fixed->GetContainingRect(r);
+  EXPECT_EQ(r, (ThtRect{0, 0, 300, 150}));
+  doc->SetPageArea({20, 30, 220, 330});
+  fixed->GetContainingRect(r);
+  EXPECT_EQ(r, (ThtRect{20, 30, 220, 330}));
+  loose->GetContainingRect(r);
+  EXPECT_EQ(r, (ThtRect{0, 0, 300, 150}));
 }
 
 // A box anchored by its bottom in a container whose text decides its height stands on the container's bottom

@@ -140,6 +140,17 @@ TEST_F(PrintTest, EngineArgumentErrors) {
   given.EndDoc();
 }
 
+// A page element ends the printed page where it stands; one at the very top of a page starts no empty page.
+TEST_F(PrintTest, APageElementStartsANewPage) {
+  Load(
+      u"<!DOCTYPE HTML><html><body><page><p>one</p><page><p>two</p><p>still two</p><page><p>three</p>"
+      u"</body></html>");
+  auto target = PdfPrinter(Path("pages.pdf"));
+  TvwPrinter given(target.get());
+  EXPECT_EQ(printing->Print(&given, 1, INT_MAX, ppAuto), 3);
+  given.EndDoc();
+}
+
 TEST_F(PrintTest, CountingLeavesThePageEventAsItWas) {
   Load(FiveSections());
   int calls = 0;
