@@ -206,6 +206,11 @@ void TBlock::CollapseAdjoiningMargins() {
     MargArray[MarginTop] = 0;
 }
 
+ThtDisplayStyle TBlock::GetDisplayOuter() const {
+  const ThtDisplayStyle d = TBlockBase::GetDisplayOuter();
+  return d == pdInline && MyCell ? MyCell->GetContentDisplay() : d;
+}
+
 void TBlock::CollapseNestedMargins() {
   if (!FOwnerBlock) return;  // directly in the document cell
   if ((HeightGiven() && MargArray[piHeight] != 0) || MargArray[piMinHeight] != 0) return;
@@ -214,7 +219,8 @@ void TBlock::CollapseNestedMargins() {
   };
   const int n = MyCell->Count();
   int first = 0;
-  if (MargArray[BorderTopWidth] == 0) {
+  // A margin never passes through a padding either: the padding keeps the child's margin inside the box.
+  if (MargArray[BorderTopWidth] == 0 && MargArray[PaddingTop] == 0) {
     while (first < n && skipped((*MyCell)[first])) ++first;
     if (first < n) {
       auto* c = dynamic_cast<TBlock*>((*MyCell)[first]);
@@ -224,7 +230,7 @@ void TBlock::CollapseNestedMargins() {
       }
     }
   }
-  if (MargArray[BorderBottomWidth] == 0) {
+  if (MargArray[BorderBottomWidth] == 0 && MargArray[PaddingBottom] == 0) {
     int last = n - 1;
     while (last >= first && last >= 0 && skipped((*MyCell)[last])) --last;
     if (last >= first && last >= 0) {
@@ -303,6 +309,10 @@ void TBlock::ConvertMargins(int aWidth, int aHeight, int& autoCount) {
     MargArray[MarginBottom] = PercentMargin(MarginBottom, aWidth);
     FBottomSet = MargArray[MarginBottom];
   }
+  // A percentage of a height that is not known (the block around has an automatic height) is no height: the
+  // block is as high as its content, which would otherwise run over what follows.
+  if (aHeight < 0 && VarIsStr(MargArrayO[piHeight]) && VarStr(MargArrayO[piHeight]).find(u'%') != std::u16string::npos)
+    MargArray[piHeight] = AutoValue;
 }
 
 bool TBlock::ReusesMinMaxWidth(int& min, int& max) const {
@@ -460,7 +470,8 @@ int TBlock::FindWidth(ICanvas* canvas, int aWidth, int aHeight, int autoCount) {
 
 void TBlock::ChildHeights(int aHeight, int blHt, int& childHeight, int& childBlHt) const {
   const int height = MargArray[piHeight];
-  childHeight = height;
+  // Without a height of its own the block's height is not known while its children are laid out.
+  childHeight = HeightGiven() ? height : AutoValue;
   childBlHt = height >= 1 ? height : (aHeight >= 1 ? aHeight : blHt);
 }
 

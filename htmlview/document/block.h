@@ -49,6 +49,8 @@ class TBlock : public TBlockBase {
   virtual void DrawBlockBorder(ICanvas* canvas, const ThtRect& borderRect, const ThtRect& innerRect);
   void MinMaxWidth(ICanvas* canvas, int& min, int& max, int availableWidth, int availableHeight) override;
   bool HideOverflow() const override { return FHideOverflow; }
+  // An inline block stands in its line as what it holds: inline when its content is all inline.
+  ThtDisplayStyle GetDisplayOuter() const override;
 
   int FindCursor(ICanvas* canvas, int x, int y, int& xr, int& yr, int& caretHt, bool& inText) const override;
   int FindDocPos(int sourcePos, bool prev) const override;

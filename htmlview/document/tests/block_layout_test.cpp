@@ -108,6 +108,59 @@ TEST_F(BlockLayoutTest, TheFirstParagraphOfAListItemLosesItsAutomaticTopMarginAn
   EXPECT_EQ(first->MargArray[MarginTop], 7);
 }
 
+TEST_F(BlockLayoutTest, APaddingKeepsAChildsMarginInsideItsBox) {
+  // (in a block: one directly in the document joins no margins)
+  TBlock* outer = Open(DivSy, u"border:1px solid");
+  TCellBasic* cell = outer->MyCell.get();
+  TBlock* top = Open(DivSy, u"padding-top:10px", cell);
+  TBlock* first = TextBlock(u"margin-top:20px", u"ab", top->MyCell.get());
+  Close();
+  EXPECT_EQ(top->MargArray[MarginTop], 0);
+  EXPECT_EQ(first->MargArray[MarginTop], 20);
+  TBlock* bottom = Open(DivSy, u"padding-bottom:10px", cell);
+  TBlock* last = TextBlock(u"margin-bottom:20px", u"ab", bottom->MyCell.get());
+  Close();
+  EXPECT_EQ(bottom->MargArray[MarginBottom], 0);
+  EXPECT_EQ(last->MargArray[MarginBottom], 20);
+  // Without padding or border the margins join.
+  TBlock* plain = Open(DivSy, u"", cell);
+  TBlock* inner = TextBlock(u"margin-top:20px", u"ab", plain->MyCell.get());
+  Close();
+  Close();
+  EXPECT_EQ(plain->MargArray[MarginTop], 20);
+  EXPECT_EQ(inner->MargArray[MarginTop], 0);
+}
+
+TEST_F(BlockLayoutTest, APercentageOfAnUnknownHeightIsNoHeight) {
+  TBlock* given = Open(DivSy, u"height:100px");
+  TBlock* half = TextBlock(u"height:50%", u"ab", given->MyCell.get());
+  Close();
+  TBlock* automatic = Open(DivSy);
+  TBlock* middle = Open(DivSy, u"", automatic->MyCell.get());
+  TBlock* text = TextBlock(u"height:50%", u"ab", middle->MyCell.get());
+  Close();
+  Close();
+  TBlock* after = TextBlock(u"");
+  int sw = 0, curs = 0;
+  doc->DoLogic(nullptr, 0, 300, 150, 0, sw, curs);
+  EXPECT_EQ(half->ContentBot - half->ContentTop, 50);
+  // Inside blocks of automatic height the block is as high as its text, and what follows comes after it.
+  EXPECT_EQ(text->ContentBot - text->ContentTop, 20);
+  EXPECT_EQ(automatic->ContentBot, 100 + 20);
+  EXPECT_EQ(after->DrawTop, 100 + 20) << DumpLayout(*doc);
+}
+
+TEST_F(BlockLayoutTest, AnInlineBlockStandsInItsLineAsWhatItHolds) {
+  TBlock* inlineText = TextBlock(u"display:inline-block", u"ab");
+  EXPECT_EQ(inlineText->GetDisplayOuter(), pdInline);
+  TBlock* inlineBlocks = Open(DivSy, u"display:inline-block");
+  TextBlock(u"", u"ab", inlineBlocks->MyCell.get());
+  Close();
+  EXPECT_EQ(inlineBlocks->GetDisplayOuter(), pdBlock);
+  EXPECT_EQ(inlineBlocks->GetDisplayInner(), pdBlock);
+  EXPECT_EQ(TextBlock(u"", u"ab")->GetDisplayOuter(), pdBlock);
+}
+
 TEST_F(BlockLayoutTest, TheFirstBlockOfTheBodyLosesTheBodysTopMargin) {
   TBlock* body = Open(BodySy, u"margin-top:8px;border:1px solid");
   TBlock* h = TextBlock(u"margin-top:20px", u"ab", body->MyCell.get());
