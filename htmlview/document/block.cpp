@@ -825,6 +825,7 @@ unsigned TBlock::GetURL(ICanvas* canvas, int x, int y, ThtUrlHit& hit) {
 }
 
 void TBlock::CopySelectedText() {
+  if (FDisplay == pdNone) return;  // its children were never laid out: their positions mean nothing
   MyCell->CopySelectedText();
   if (GetSymbol() == PSy && FDocument && FDocument->CB && FDocument->SelE > StartCurs + Len)
     FDocument->CB->AddText(u"\r\n");

@@ -608,6 +608,7 @@ void TFieldsetBlock::AddSectionsToList() {
 }
 
 void TFieldsetBlock::CopySelectedText() {
+  if (FDisplay == pdNone) return;
   FLegend->CopySelectedText();
   TBlock::CopySelectedText();
 }

@@ -397,11 +397,19 @@ TEST_F(BlockLayoutTest, AnEmptyBlockCollapsesUnlessItHasABottomEdge) {
 }
 
 TEST_F(BlockLayoutTest, DisplayNoneTakesNoSpaceAndAnswersNoPosition) {
+  TBlock* before = TextBlock(u"", u"seen");
   TBlock* none = TextBlock(u"display:none", u"hidden");
   TBlock* after = TextBlock(u"", u"shown");
   Layout(300);
   EXPECT_EQ(none->SectionHeight, 0);
-  EXPECT_EQ(after->DrawTop, 0);
+  EXPECT_EQ(after->DrawTop, before->ContentBot);
+  // Selecting the whole page copies what is shown only.
+  doc->SelB = 0;
+  doc->SelE = doc->Len;
+  char16_t buf[64] = {};
+  doc->GetSelTextBuf(buf, 64);
+  EXPECT_EQ(std::u16string(buf).find(u"hid"), std::u16string::npos) << test::Utf8(buf);
+  EXPECT_NE(std::u16string(buf).find(u"shown"), std::u16string::npos) << test::Utf8(buf);
   EXPECT_EQ(none->FindString(0, u"hidden", false), -1);
   EXPECT_EQ(none->FindStringR(100, u"hidden", false), -1);
   EXPECT_EQ(none->FindSourcePos(0), -1);
