@@ -542,6 +542,7 @@ int TBlock::DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aW
   }
   YDraw = y;
   const int x0 = x;
+  FLayoutX = x;
   StartCurs = curs;
   if (GetDisplayInner() == pdNone) {
     SectionHeight = DrawHeight = ContentBot = DrawBot = maxWidth = 0;

@@ -94,6 +94,7 @@ class TBlock : public TBlockBase {
   int ClearAddon = 0;
   int TopP = 0, LeftP = 0;
   int FBoxLeft = 0;  // the border box's left in this layout (relative offset included)
+  int FLayoutX = 0;  // the x the layout was given (where the flow reached the block)
   TSectionBaseList DrawList{false};
   int ClientContentBot = 0;
   ThtRect MyRect;
@@ -150,6 +151,8 @@ class TBlock : public TBlockBase {
   // Positioned fixed or inside such a box: laid out and painted in the view's coordinates, not the page's.
   bool InViewCoordinates() const;
   TBlock* PositionedAncestor() const;
+  // The canvas x of a box positioned absolute whose flow position is painted at x.
+  int AbsoluteDrawX(int x) const;
   // Lays out again the boxes that FAnchored holds, now that this block's content bottom is known.
   void PlaceAnchoredBoxes();
   ThtRect FContaining;  // ContainingRect of this layout

@@ -548,9 +548,8 @@ int TFieldsetBlock::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager*
   const int token = canvas->Save();
   if (FLegend->CellHeight > 0) {
     const int top = YDraw - (FDocument ? FDocument->YOff : 0);
-    const tidewell::CanvasPoint org = canvas->WindowOrg();
-    canvas->ExcludeDeviceClipRect({a - 2 - org.X, top - org.Y, a + FLegend->TextWidth + 2 - org.X,
-                                   top + FLegend->CellHeight - org.Y});
+    canvas->ExcludeDeviceClipRect(
+        DeviceRect(canvas, {a - 2, top, a + FLegend->TextWidth + 2, top + FLegend->CellHeight}));
   }
   const int r = TBlock::Draw1(canvas, aRect, iMgr, x, xRef, yRef);
   canvas->Restore(token);

@@ -156,6 +156,26 @@ const std::vector<Case>& Cases() {
       {"absolute7", "",
        "<div id=r style='position:relative;margin:10px;border:2px solid'><div id=t>some text</div><div id=a "
        "style='position:absolute;right:0;bottom:0;width:30px;height:10px'></div></div>"},
+      // In a table cell, and inside blocks with relative offsets: painted where the layout placed them in the
+      // cell, with the offsets the blocks around add.
+      {"absolute8", "",
+       "<div style='height:20px'></div><table style='margin-left:50px'><tr><td id=c>ab<div id=a "
+       "style='position:absolute;top:30px;width:20px;height:10px'></div><div id=b style='position:absolute;"
+       "width:20px;height:10px'></div></td></tr></table>"},
+      {"absolute9", "",
+       "<table style='margin-left:50px'><tr><td><div id=r style='position:relative;width:100px;height:50px'><div "
+       "id=a style='position:absolute;left:10px;top:5px;width:20px;height:10px'></div><div id=b "
+       "style='position:absolute;right:10px;bottom:5px;width:20px;height:10px'></div></div></td></tr></table>"},
+      {"absolute10", "",
+       "<div style='position:relative;left:50px'><div id=r style='position:relative;left:10px;width:100px;"
+       "height:40px'><div id=a style='position:absolute;left:5px;top:5px;width:10px;height:10px'></div></div>"
+       "</div><div id=s style='position:relative;left:50px;height:30px'><div id=b style='position:absolute;"
+       "top:5px;width:10px;height:10px'></div></div>"},
+      {"absolute11", "",
+       "<div id=r style='position:absolute;left:40px;top:10px;width:100px;height:50px'><div id=a "
+       "style='position:absolute;left:5px;top:5px;width:10px;height:10px'></div><div id=b style='position:absolute;"
+       "top:20px;width:10px;height:10px'></div></div><table style='margin-left:50px'><tr><td>x<div id=c "
+       "style='position:absolute;left:10px;top:80px;width:10px;height:10px'></div></td></tr></table>"},
       {"fixed1", "", "<div id=a style='position:fixed;bottom:10px;left:0;width:50px'>f</div>", 1},
       {"fixed2", "",
        "<div id=x style='height:40px'></div><div id=a style='position:fixed;top:5px;right:5px;width:60px;"
