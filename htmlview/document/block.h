@@ -109,6 +109,9 @@ class TBlock : public TBlockBase {
   // The heights the children are laid out with (after ConvertMargins): the height their percentages are taken
   // of, and the one a table among them may fill. A block gives its own height entry.
   virtual void ChildHeights(int aHeight, int blHt, int& childHeight, int& childBlHt) const;
+  // The x the block is painted at (its border box's left before the left margin) when its place in the flow
+  // is painted at x: moved by its relative offset, or where it is positioned.
+  int PaintedX(int x) const;
   bool FHideOverflow = false;
   ThtRect FPaintArea;
   // Percentage top and bottom margins are taken against the containing block's width, known only at layout:
@@ -184,7 +187,7 @@ class TListBlock : public TBlock {
 class TBlockLI : public TBlock {
  public:
   TBlockLI(TCellBasic* parent, const TAttributeList* attributes, TProperties* prop, TElemSymb listType, bool plain,
-           char16_t indexType, int listNumber, int listLevel);
+           char16_t indexType, int listNumb, int listLevel);
   TBlockLI(TCellBasic* parent, const TBlockLI& source);
   ~TBlockLI() override;
   std::unique_ptr<TSectionBase> CreateCopy(TCellBasic* parent) const override;
@@ -197,14 +200,14 @@ class TBlockLI : public TBlock {
   TElemSymb ListType;
   bool Plain;
   char16_t IndexType;
-  int ListNumber;
+  int FListNumb;
   int ListLevel;
   enum ThtListType { None, Ordered, Unordered, Definition, liAlone };
   ThtListType FListType = None;
   ThtBulletStyle FListStyleType = lbBlank;
   int FirstLineHt = 0;  // document y of the first line's baseline, 0 when none
-  TColor FListColor = 0;
-  ThtFont FListFont;
+  ThtFont FListFont;    // the marker's font and colour
+  void SetListFont(const ThtFont& value) { FListFont = value; }
   // The marker picture of list-style-image (none when not given or when it cannot be had): drawn instead of
   // the list style's marker.
   std::unique_ptr<TImageObj> Image;

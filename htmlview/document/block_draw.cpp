@@ -51,14 +51,19 @@ int TBlock::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr, i
     }
   }
   if (FPositioning == posRelative)
-    DrawBlock(canvas, aRect, iMgr, x + LeftP, YDraw + TopP, xRef, yRef);
-  else if (FPositioning == posAbsolute && !InViewCoordinates())
-    DrawBlock(canvas, aRect, iMgr, AbsoluteDrawX(x), TopP, 0, 0);
+    DrawBlock(canvas, aRect, iMgr, PaintedX(x), YDraw + TopP, xRef, yRef);
   else if (IsPositioned())
-    DrawBlock(canvas, aRect, iMgr, LeftP, TopP, 0, 0);
+    DrawBlock(canvas, aRect, iMgr, PaintedX(x), TopP, 0, 0);
   else
     DrawBlock(canvas, aRect, iMgr, x, YDraw, xRef, yRef);
   return result;
+}
+
+int TBlock::PaintedX(int x) const {
+  if (FPositioning == posRelative) return SatAdd(x, LeftP);
+  if (FPositioning == posAbsolute && !InViewCoordinates()) return AbsoluteDrawX(x);
+  if (IsPositioned()) return LeftP;  // in the view's coordinates
+  return x;
 }
 
 int TBlock::AbsoluteDrawX(int x) const {

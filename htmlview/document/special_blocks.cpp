@@ -18,10 +18,6 @@ const char16_t* const kLowerRoman[26] = {u"i",     u"ii",    u"iii",    u"iv",  
                                          u"xv",    u"xvi",   u"xvii",   u"xviii", u"xix",  u"xx",    u"xxi",
                                          u"xxii",  u"xxiii", u"xxiv",   u"xxv",   u"xxvi"};
 
-tidewell::TColor BlockCanvasColor(TColor c) {
-  return static_cast<tidewell::TColor>(ThemedColorToRGB(c) & 0xFFFFFF);
-}
-
 bool DirectlyGiven(const TProperties* p, int index) {
   // A value set on the element itself, not inherited from its parent.
   return p && !VarIsEmpty(p->Props[static_cast<size_t>(index)]) && p->Originals[static_cast<size_t>(index)];
@@ -33,12 +29,12 @@ bool DirectlyGiven(const TProperties* p, int index) {
 // List items
 
 TBlockLI::TBlockLI(TCellBasic* parent, const TAttributeList* attributes, TProperties* prop, TElemSymb listType,
-                   bool plain, char16_t indexType, int listNumber, int listLevel)
+                   bool plain, char16_t indexType, int listNumb, int listLevel)
     : TBlock(parent, attributes, prop),
       ListType(listType),
       Plain(plain),
       IndexType(indexType),
-      ListNumber(listNumber),
+      FListNumb(listNumb),
       ListLevel(listLevel) {
   const ThtBulletStyle css = prop ? prop->GetListStyleType() : lbBlank;
   if (css != lbBlank) FListStyleType = css;
@@ -88,8 +84,7 @@ TBlockLI::TBlockLI(TCellBasic* parent, const TAttributeList* attributes, TProper
     }
   }
   if (prop) {
-    FListFont = prop->Font();
-    FListColor = prop->Font().Color;
+    SetListFont(prop->Font());
     if (const std::u16string image = prop->GetListStyleImage(); !css::Trim(image).empty())
       Image = std::make_unique<TImageObj>(MyCell.get(), image);
   }
@@ -102,11 +97,10 @@ TBlockLI::TBlockLI(TCellBasic* parent, const TBlockLI& s)
       ListType(s.ListType),
       Plain(s.Plain),
       IndexType(s.IndexType),
-      ListNumber(s.ListNumber),
+      FListNumb(s.FListNumb),
       ListLevel(s.ListLevel),
       FListType(s.FListType),
       FListStyleType(s.FListStyleType),
-      FListColor(s.FListColor),
       FListFont(s.FListFont) {
   if (s.Image) Image = std::make_unique<TImageObj>(MyCell.get(), s.Image->Source());
 }
@@ -135,11 +129,11 @@ int TBlockLI::DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int 
 }
 
 std::u16string TBlockLI::MarkerText() const {
-  const int n = std::clamp(ListNumber, 1, 26);
+  const int n = std::clamp(FListNumb, 1, 26);
   std::u16string s;
   switch (FListStyleType) {
     case lbDecimal: {
-      const std::string d = std::to_string(ListNumber);
+      const std::string d = std::to_string(FListNumb);
       s.assign(d.begin(), d.end());
       break;
     }
@@ -162,7 +156,10 @@ int TBlockLI::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr,
     return result;
   const int y = FirstLineHt - doc->YOff;
   if (y < aRect.Top - 50 || y > aRect.Bottom + 50) return result;
-  const int mx = x + FIndent;
+  // A first line that goes to the next printed page takes its marker with it.
+  if (doc->Printing && FirstLineHt > doc->PageBottom) return result;
+  // The content's left as the block was painted (moved by its relative offset, or placed as positioned).
+  const int mx = PaintedX(x) + FIndent;
   if (Image && doc->ShowImages) {
     if (!Image->Missing && PictureFailed(*Image)) {  // a late delivery that failed: the list style's marker
       Image.reset();
@@ -179,7 +176,7 @@ int TBlockLI::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr,
   }
   if (FListType == None || FListType == Definition) return result;
   const int token = canvas->Save();
-  const tidewell::TColor c = BlockCanvasColor(FListColor);
+  const tidewell::TColor c = static_cast<tidewell::TColor>(doc->ThemedColorToRGB(FListFont.Color, htseFont));
   switch (FListStyleType) {
     case lbCircle:
       canvas->SetPen(c);
@@ -329,10 +326,10 @@ int THorzLine::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager*, int
     const int left = x + Indent, right = left + Width - 1;
     const int token = canvas->Save();
     if (Color != NoColor) {
-      canvas->SetBrush(BlockCanvasColor(Color));
+      canvas->SetBrush(static_cast<tidewell::TColor>(doc->ThemedColorToRGB(Color, htseClient)));
       canvas->FillRect({left, y, right + 1, y + VSize});
     } else if (UseDefBorder) {
-      const bool mono = NoShade;
+      const bool mono = NoShade || (doc->Printing && canvas->Monochrome());
       tidewell::TColor light, dark;
       if (mono) {
         light = dark = 0;
@@ -403,7 +400,7 @@ TBodyBlock::TBodyBlock(TCellBasic* parent, const TAttributeList* attributes, TPr
     FDocument->SetBackgroundImage(image, pos);
   }
   const TColor bg = prop ? prop->GetBackgroundColor() : NoColor;
-  if (bg != NoColor && FDocument) FDocument->SetBackground(bg);
+  if (bg != NoColor && FDocument) FDocument->SetBackground(bg | PaletteRelativeFlag());
 }
 
 std::unique_ptr<TSectionBase> TBodyBlock::CreateCopy(TCellBasic* parent) const {
@@ -435,6 +432,8 @@ int TBodyBlock::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMg
   DrawTheList(canvas, aRect, ContentWidth, c, xRef, yRef);
   if (mgr) mgr->CurrentID = saved;
   (void)iMgr;
+  // The body stands for the whole document under the pointer.
+  DrawRect = {c, YDraw, c + ContentWidth, YDraw + DrawHeight};
   return result;
 }
 
