@@ -308,6 +308,9 @@ class ThtDocument : public TCell {
   void InsertImage(const std::u16string& src, const std::vector<uint8_t>* stream, bool& reformat);
   void InsertImage(const std::u16string& src, const ThtPixmap* bitmap, int color, ThtImageTransparency transparent,
                    bool& reformat);
+  // The same with a bitmap the document takes over (the host no longer owns it; none: the delivery failed).
+  void InsertImage(const std::u16string& src, std::unique_ptr<ThtPixmap> bitmap, int color,
+                   ThtImageTransparency transparent, bool& reformat);
   void SetBackgroundImage(const std::u16string& name, const PtPositionRec& aPrec);
   void GetBackgroundImage();
   // The animation timer's step.

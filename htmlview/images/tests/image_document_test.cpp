@@ -266,6 +266,21 @@ TEST_F(ImageDocTest, RequestOrderHostEventsAndLatePictures) {
   doc->InsertImage(u"late2.gif", &bitmap, -1, itrNone, reformat);
   EXPECT_EQ(First()->Image()->Width(), 7);
   EXPECT_EQ(doc->Images()->Key(doc->Images()->IndexOf(u"LATE2.GIF")), u"LATE2.GIF");
+  // A name with spaces around it finds the cached picture.
+  ThtImageTransparency tr = itrNone;
+  bool fromCache = false, delay = false;
+  EXPECT_EQ(doc->GetTheImage(u"  LATE2.GIF ", tr, fromCache, delay), First()->Image());
+  EXPECT_TRUE(fromCache);
+  EXPECT_FALSE(delay);
+  // A bitmap the document takes over, with a transparent colour.
+  doc->Clear();
+  Parse(u"<img src=\"late3.gif\">");
+  doc->MissingImages.push_back({u"LATE3.GIF", First()});
+  First()->FImage = PlaceholderImage();
+  doc->InsertImage(u"late3.gif", std::make_unique<ThtPixmap>(8, 3, Rgb(9, 9, 9)), 0x090909, itrNone, reformat);
+  ASSERT_NE(First()->Image(), ErrorImage());
+  EXPECT_EQ(First()->Image()->Width(), 8);
+  EXPECT_EQ(First()->Image()->Transp, itrIntrinsic);
   // A failed delivery shows the error picture.
   doc->Clear();
   Parse(u"<img src=\"late9.gif\">");
@@ -372,6 +387,24 @@ TEST_F(ImageDocTest, BodyBackgroundImage) {
   doc->InsertImage(u"later.gif", &later, reformat);
   ASSERT_NE(doc->BackgroundImage, nullptr);
   EXPECT_EQ(doc->BackgroundImage->Width(), 4);
+  // The host names it anew: it is asked for, and delivers, the picture under its own name.
+  doc->Clear();
+  std::vector<std::u16string> asked;
+  doc->GetImage = [&](ThtDocument*, const std::u16string& name, const std::vector<uint8_t>*& stream) {
+    asked.push_back(name);
+    stream = PendingStream();
+  };
+  doc->OnExpandName = [](ThtDocument*, const std::u16string& name, std::u16string& result) {
+    result = u"http://host/" + name;
+  };
+  Parse(u"<body style='background-image: url(later.gif)'><p>x</p></body>");
+  doc->GetBackgroundImage();
+  ASSERT_EQ(asked, std::vector<std::u16string>{u"http://host/later.gif"});
+  const std::vector<uint8_t> renamed = StillGif(5, 5);
+  doc->InsertImage(u"http://host/later.gif", &renamed, reformat);
+  EXPECT_TRUE(doc->MissingImages.empty());
+  ASSERT_NE(doc->BackgroundImage, nullptr);
+  EXPECT_EQ(doc->BackgroundImage->Width(), 5);
 }
 
 namespace image_document_test {
