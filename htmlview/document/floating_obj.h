@@ -22,6 +22,8 @@ class TFloatingObj : public TBlockBase {
   int GetYPosition() const override { return DrawYY; }
   int DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aWidth, int aHeight, int blHt,
                  TIndentManager* iMgr, int& maxWidth, int& curs) override;
+  // The object is painted by its text section (DrawInline); as a section it answers its bottom.
+  int Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr, int x, int xRef, int yRef) override;
   virtual int GetClientHeight() const = 0;
   virtual int GetClientWidth() const = 0;
   virtual void SetClientHeight(int value) = 0;

@@ -285,6 +285,22 @@ TEST_F(ObjectTest, SizeFromAttributes) {
   EXPECT_EQ(quirksRight->HSpaceR, 0);
 }
 
+TEST_F(ObjectTest, AsASectionAnObjectTakesItsHeightUnlessPositioned) {
+  auto obj = Obj({{u"WIDTH", u"30"}, {u"HEIGHT", u"20"}});
+  obj->SectionHeight = 24;
+  obj->ContentBot = 77;
+  int mw = 0, curs = 0;
+  EXPECT_EQ(obj->DrawLogic1(nullptr, 0, 0, 0, 0, 300, 0, 0, nullptr, mw, curs), 24);
+  EXPECT_EQ(obj->Draw1(nullptr, {0, 0, 300, 300}, nullptr, 0, 0, 0), 77);
+  obj->FPositioning = posAbsolute;
+  EXPECT_EQ(obj->DrawLogic1(nullptr, 0, 0, 0, 0, 300, 0, 0, nullptr, mw, curs), 0);
+  // The picture-free base: made with nothing, no border, no size given.
+  TSizeableObj bare(doc.get());
+  EXPECT_TRUE(bare.NoBorder);
+  EXPECT_EQ(bare.SpecWidth, -1);
+  EXPECT_EQ(bare.VertAlign, aBottom);
+}
+
 TEST_F(ObjectTest, UnknownIntrinsicSizeAndHugeAttributesStayBounded) {
   // A picture of unknown (0) size gives no proportions: no side becomes negative.
   for (auto attrs : {std::initializer_list<std::pair<std::u16string, std::u16string>>{{u"WIDTH", u"50%"}},

@@ -141,6 +141,32 @@ TEST_F(ImageDocTest, SizesFromAttributesAndThePicture) {
   EXPECT_EQ(First()->OrigImage, cache->Object(0));
 }
 
+// A style's width and height size a picture as the attributes do, and win over them.
+TEST_F(ImageDocTest, SizesFromTheStyle) {
+  const std::u16string src = DataName(StillGif(200, 100));
+  const auto size = [&](const std::u16string& attributes) {
+    doc->Clear();
+    Parse(u"<img src=\"" + src + u"\" " + attributes + u">", 401);
+    TImageObj* img = First();
+    return img ? std::pair{img->GetClientWidth(), img->GetClientHeight()} : std::pair{-1, -1};
+  };
+  EXPECT_EQ(size(u"style='width:50px;height:30px'"), (std::pair{50, 30}));
+  EXPECT_EQ(size(u"width=10 height=10 style='width:40px'"), (std::pair{40, 10}));
+  EXPECT_EQ(size(u"style='width:40px'"), (std::pair{40, 20}));  // the picture's proportions
+  EXPECT_EQ(size(u"style='width:50%'"), (std::pair{201, 101}));
+  EXPECT_EQ(size(u"width=50% style='width:auto'"), (std::pair{200, 100}));  // auto: the picture's own size
+  // A border style of the style's own replaces the attribute's border (the style's box draws it).
+  doc->Clear();
+  Parse(u"<a href=x><img src=\"" + src + u"\" border=3 style='border:2px solid red'></a><img src=\"" + src +
+        u"\" border=3>");
+  std::vector<TImageObj*> images = Images();
+  ASSERT_EQ(images.size(), 2u);
+  EXPECT_TRUE(images[0]->NoBorder);
+  EXPECT_EQ(images[0]->BorderWidth, 0);
+  EXPECT_FALSE(images[1]->NoBorder);
+  EXPECT_EQ(images[1]->BorderWidth, 3);
+}
+
 TEST_F(ImageDocTest, ImageMaps) {
   Parse(u"<map name=\"nav\"><area shape=circle coords=\"10,10,5\" href=\"c.htm\" title=\"C\">"
         u"<area nohref coords=\"1, 2 ,3,4\"><area coords=\"0,0,50,50\" href=\"r.htm\" target=\"t\"></map>"

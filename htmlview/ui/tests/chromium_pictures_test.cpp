@@ -112,6 +112,12 @@ std::vector<Case> Cases() {
       {"inline-baseline", "",
        "<div>HH<img src='" + SolidPngDataUri(12, 30, qRgb(200, 0, 0)) + "'>HH<img src='" +
            SolidPngDataUri(9, 9, qRgb(0, 150, 0)) + "'>HHH</div>"},
+      // Sized by the style, which wins over the attributes; a width alone keeps the proportions.
+      {"inline-style-size", "",
+       "<div>HH<img src='" + SolidPngDataUri(12, 30, qRgb(200, 0, 0)) +
+           "' style='width:24px;height:15px'>HH<img src='" + SolidPngDataUri(9, 9, qRgb(0, 150, 0)) +
+           "' width=40 style='width:18px'>HHH<img src='" + SolidPngDataUri(10, 20, qRgb(0, 0, 200)) +
+           "' style='width:10%'></div>"},
   };
 }
 
