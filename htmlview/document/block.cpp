@@ -311,8 +311,12 @@ void TBlock::ConvertMargins(int aWidth, int aHeight, int& autoCount) {
   }
   // A percentage of a height that is not known (the block around has an automatic height) is no height: the
   // block is as high as its content, which would otherwise run over what follows.
-  if (aHeight < 0 && VarIsStr(MargArrayO[piHeight]) && VarStr(MargArrayO[piHeight]).find(u'%') != std::u16string::npos)
-    MargArray[piHeight] = AutoValue;
+  if (VarIsStr(MargArrayO[piHeight]) && VarStr(MargArrayO[piHeight]).find(u'%') != std::u16string::npos) {
+    if (aHeight < 0)
+      MargArray[piHeight] = AutoValue;
+    else if (FOwnerBlock && FOwnerBlock->GetSymbol() == BodySy && FDocument)
+      FDocument->ViewHeightUsed = true;  // a height of the view's
+  }
 }
 
 bool TBlock::ReusesMinMaxWidth(int& min, int& max) const {

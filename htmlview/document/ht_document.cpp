@@ -207,6 +207,7 @@ int ThtDocument::DoLogic(ICanvas* canvas, int y, int width, int aHeight, int blH
   if (InlineList) InlineList->NeedsConverting = true;
   FViewWidth = width;
   FViewHeight = aHeight;
+  ViewHeightUsed = false;
   PositionedRight = 0;
   ViewBoxes.clear();
   const int h = TCell::DoLogic(canvas, y, width, aHeight, blHt, scrollWidth, curs);

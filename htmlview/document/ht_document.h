@@ -227,6 +227,9 @@ class ThtDocument : public TCell {
   // The width and height the last layout was given: the view, or the page or picture being printed. A box
   // positioned absolute with no positioned block around it is placed in them from the document's origin.
   int FViewWidth = 0, FViewHeight = 0;
+  // The last layout placed something by the view's height (a box in the view, a height taken of the view): a
+  // viewer whose horizontal bar then takes the bottom of the view lays the page out again for what is left.
+  bool ViewHeightUsed = false;
   // The right edge of the widest of those boxes in the last layout (the page is as wide as it too).
   int PositionedRight = 0;
   // The canvas x of the document's left edge in the paint under way (the x given to Draw): boxes positioned

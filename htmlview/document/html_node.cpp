@@ -186,7 +186,10 @@ void THtmlNode::GetContainingRect(ThtRect& rect) const {
   // is laid out in document coordinates, from the document's origin.
   if (!FDocument) {
     rect = {};
-  } else if (FPositioning == posFixed) {
+    return;
+  }
+  FDocument->ViewHeightUsed = true;
+  if (FPositioning == posFixed) {
     rect = FDocument->Viewport();
   } else {
     rect = {0, 0, FDocument->FViewWidth, FDocument->FViewHeight};
