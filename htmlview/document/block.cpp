@@ -384,6 +384,7 @@ int TBlock::FindWidth(ICanvas* canvas, int aWidth, int aHeight, int autoCount) {
   int& ml = MargArray[MarginLeft];
   int& mr = MargArray[MarginRight];
   int& w = MargArray[piWidth];
+  const bool leftAuto = ml == AutoValue, rightAuto = mr == AutoValue;
 
   auto automatic = [&]() {
     const bool quirks = FDocument && FDocument->FUseQuirksMode;
@@ -425,6 +426,17 @@ int TBlock::FindWidth(ICanvas* canvas, int aWidth, int aHeight, int autoCount) {
     if (!quirks && FPositioning != posAbsolute) {
       if (MargArray[piMaxWidth] > 0) w = std::min(w, MargArray[piMaxWidth]);
       if (MargArray[piMinWidth] > 0) w = std::max(w, MargArray[piMinWidth]);
+    }
+    // What a maximum width leaves of the line goes to the automatic margins, as to a given width: both share
+    // it (the box is centred), one takes it all.
+    if (!floats && !IsPositioned()) {
+      const int free = aWidth - all - w;
+      if (free > 0 && leftAuto && rightAuto) {
+        ml = free / 2;
+        mr = free - ml;
+      } else if (free > 0 && leftAuto) {
+        ml = free;
+      }
     }
     return w;
   };
@@ -477,6 +489,22 @@ void TBlock::ChildHeights(int aHeight, int blHt, int& childHeight, int& childBlH
   // Without a height of its own the block's height is not known while its children are laid out.
   childHeight = HeightGiven() ? height : AutoValue;
   childBlHt = height >= 1 ? height : (aHeight >= 1 ? aHeight : blHt);
+}
+
+void TBlock::ApplyBoxSizing() {
+  const bool quirks = FDocument && FDocument->FUseQuirksMode;
+  const int width = MargArray[piWidth], height = MargArray[piHeight];
+  ApplyBoxWidthRules(MargArray, quirks);
+  if (!quirks && MargArray[BoxSizing] != BorderBox) return;
+  // A percentage width or height is of the border box already (its conversion took the paddings and borders
+  // off): box sizing takes nothing more off it.
+  auto percent = [&](int i) {
+    return VarIsStr(MargArrayO[i]) && VarStr(MargArrayO[i]).find(u'%') != std::u16string::npos;
+  };
+  if (percent(piWidth) && width >= 0)
+    MargArray[piWidth] +=
+        MargArray[PaddingLeft] + MargArray[PaddingRight] + MargArray[BorderLeftWidth] + MargArray[BorderRightWidth];
+  if (percent(piHeight) && height >= 0) MargArray[piHeight] = height;
 }
 
 bool TBlock::HeightGiven() const {
@@ -560,7 +588,7 @@ int TBlock::DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aW
   HasBorderStyle = false;
   for (int i = BorderTopStyle; i <= BorderLeftStyle; ++i)
     if (MargArray[i] != bssNone) HasBorderStyle = true;
-  ApplyBoxWidthRules(MargArray, FDocument && FDocument->FUseQuirksMode);
+  ApplyBoxSizing();
   if (IsPositioned()) {
     FContaining = ContainingRect(aWidth);
     // Anchored by its bottom in a block whose height its content decides: placed again once that block knows

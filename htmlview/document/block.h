@@ -112,6 +112,8 @@ class TBlock : public TBlockBase {
   // The x the block is painted at (its border box's left before the left margin) when its place in the flow
   // is painted at x: moved by its relative offset, or where it is positioned.
   int PaintedX(int x) const;
+  // The box sizing rules on MargArray (after ConvertMargins, before FindWidth).
+  void ApplyBoxSizing();
   bool FHideOverflow = false;
   ThtRect FPaintArea;
   // Percentage top and bottom margins are taken against the containing block's width, known only at layout:

@@ -506,7 +506,7 @@ int TFieldsetBlock::DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef
   // The legend first, at the fieldset's top, in the width the plain block conversion gives.
   int autoCount = 0;
   TBlock::ConvertMargins(aWidth, aHeight, autoCount);
-  ApplyBoxWidthRules(MargArray, FDocument && FDocument->FUseQuirksMode);
+  ApplyBoxSizing();
   const int xl = NotAuto(MargArray[MarginLeft]) + MargArray[BorderLeftWidth] + MargArray[PaddingLeft];
   ContentWidth =
       aWidth - xl - NotAuto(MargArray[MarginRight]) - MargArray[BorderRightWidth] - MargArray[PaddingRight];

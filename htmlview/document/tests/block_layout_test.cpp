@@ -357,6 +357,28 @@ TEST_F(BlockLayoutTest, ABoxAnchoredByItsBottomFollowsItsContainersHeightInEvery
   }
 }
 
+TEST_F(BlockLayoutTest, AutomaticMarginsShareWhatAMaximumWidthLeaves) {
+  TBlock* both = TextBlock(u"max-width:100px;margin:0 auto");
+  TBlock* left = TextBlock(u"max-width:100px;margin-left:auto");
+  TBlock* none = TextBlock(u"max-width:100px");
+  Layout(301);
+  EXPECT_EQ(both->MargArray[MarginLeft], 100);  // the left half rounded down
+  EXPECT_EQ(both->MargArray[MarginRight], 101);
+  EXPECT_EQ(left->MargArray[MarginLeft], 201);
+  EXPECT_EQ(none->MargArray[MarginLeft], 0);
+  EXPECT_EQ(none->ContentWidth, 100);
+}
+
+TEST_F(BlockLayoutTest, APercentageWidthIsOfTheBorderBoxWhateverTheBoxSizing) {
+  TBlock* content = TextBlock(u"width:50%;padding:10px;border:2px solid");
+  TBlock* border = TextBlock(u"width:50%;padding:10px;border:2px solid;box-sizing:border-box");
+  TBlock* fixed = TextBlock(u"width:150px;padding:10px;border:2px solid;box-sizing:border-box");
+  Layout(300);
+  EXPECT_EQ(content->ContentWidth, 150 - 24);
+  EXPECT_EQ(border->ContentWidth, 150 - 24);
+  EXPECT_EQ(fixed->ContentWidth, 150 - 24);
+}
+
 TEST_F(BlockLayoutTest, MaximumAndMinimumWidthsLimitAWidthThatFillsTheLine) {
   TBlock* a = TextBlock(u"max-width:150px");
   TBlock* b = TextBlock(u"max-width:100px;min-width:120px");

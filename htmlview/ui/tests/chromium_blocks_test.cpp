@@ -13,6 +13,10 @@
 // - A block's own top or bottom padding keeps its margin from joining its parent's (in CSS only the parent's
 //   padding and border do).
 // - List markers are drawn beside the item, not as boxes of their own (no element box to compare).
+// - A percentage width or height is of the border box (the browser's is of the content box unless the box
+//   sizing says otherwise).
+// - A block grows to hold the floats inside it (the browser's grows only when it makes a new formatting
+//   context, as one that hides its overflow does).
 
 #include <gtest/gtest.h>
 
@@ -46,6 +50,14 @@ const std::vector<Case>& Cases() {
        "style='width:100px;height:10px;margin-left:30px'></div>"},
       {"boxsizing", "",
        "<div id=a style='box-sizing:border-box;width:200px;height:60px;padding:10px;border:5px solid'></div>"},
+      {"boxsizing2", "",
+       "<div id=b style='width:50%;padding:10px;border:2px solid;box-sizing:border-box;height:10px'></div><div "
+       "id=c style='height:50px'><div id=d style='height:50%;padding:5px;box-sizing:border-box'></div></div>"},
+      {"pctwidth", "", "<div id=a style='width:50%;padding:10px;border:1px solid;height:10px'></div>", 0, true},
+      {"floatinside", "",
+       "<div id=w style='padding:10px;border:2px solid'><div id=f style='float:right;width:50px;height:30px'>"
+       "</div><div id=t style='height:10px'></div></div>",
+       0, true},
       {"minmax", "",
        "<div id=a style='max-width:150px;height:10px'></div><div id=b style='width:100px;min-width:250px;"
        "height:10px'></div><div id=c style='width:50%;height:10px'></div><div id=d style='max-width:100px;"
@@ -88,6 +100,11 @@ const std::vector<Case>& Cases() {
        "<div id=a style='width:100px;margin-left:auto;height:10px'></div><div id=b "
        "style='width:100px;margin-right:auto;margin-left:50px;height:10px'></div>"},
       {"auto3", "", "<div id=a style='width:201px;margin:0 auto;height:10px;border:2px solid'></div>", 0.5},
+      // What a maximum width leaves goes to the automatic margins.
+      {"auto4", "",
+       "<div id=a style='max-width:100px;margin:0 auto;height:10px'></div><div id=b style='max-width:100px;"
+       "margin-left:auto;height:10px'></div><div id=c style='max-width:100px;margin-right:auto;margin-left:20px;"
+       "height:10px'></div><div id=d style='max-width:400px;margin:0 auto;height:10px'></div>"},
       {"centered", "", "<div style='text-align:center'><div id=a style='width:100px;height:10px'></div></div>", 0,
        true},
       // Floats with text beside them.
