@@ -162,6 +162,12 @@ TObject* TVgPersistence::IOReference() {
 void TVgPersistence::SetIOReference(TObject* AValue) {
   WithSettings([&](TVgPersistenceSettings& s) { s.IOReference = AValue; });
 }
+TVgWriterCustomWritePropertyEvent TVgPersistence::OnCustomWriteProperty() {
+  return WithSettings([](TVgPersistenceSettings& s) { return s.OnCustomWriteProperty; });
+}
+TVgReaderCustomReadPropertyEvent TVgPersistence::OnCustomReadProperty() {
+  return WithSettings([](TVgPersistenceSettings& s) { return s.OnCustomReadProperty; });
+}
 void TVgPersistence::SetOnCustomWriteProperty(TVgWriterCustomWritePropertyEvent AValue) {
   WithSettings([&](TVgPersistenceSettings& s) { s.OnCustomWriteProperty = std::move(AValue); });
 }
