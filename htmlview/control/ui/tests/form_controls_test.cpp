@@ -26,6 +26,7 @@
 #include "htmlview/forms/embedded.h"
 #include "htmlview/images/image_obj.h"
 #include "platform/ui/painter_canvas.h"
+#include "testsupport/temp_dir.h"
 
 namespace tidewell::htmlview {
 namespace {
@@ -644,6 +645,31 @@ TEST_F(FormViewerTest, APrintCopyPaintsPanelsThroughTheHostAndControlsAsPictures
   copy.reset();
   EXPECT_EQ(forms().FormControlList.size(), 2u);
   EXPECT_EQ(widget<QLineEdit>(0)->text(), "copied");
+}
+
+// Rows and sizes count the text inside a window's frame and scroll bars: a text area of three rows shows
+// three lines whole, a list of size 3 its three items, a multiple list of 12 options its first 8.
+TEST_F(FormViewerTest, TextAreasAndListsShowEveryRowTheyAskFor) {
+  std::u16string twelve;
+  for (int i = 1; i <= 12; ++i) twelve += u"<option>" + test::U16(std::to_string(i));
+  Load(
+      u"<textarea rows=3 cols=10>l1\nl2\nl3</textarea> <select size=3><option>a<option>b<option>c</select> "
+      u"<select multiple>" +
+      twelve + u"</select> <textarea rows=2 cols=5 wrap=off>l1\nl2</textarea>");
+  tidewell::test::TempDir dir;
+  viewer->grab().save(QString::fromStdString(dir.GrabPath("form_rows.png").string()));
+  for (int i : {0, 3}) {
+    auto* memo = widget<QPlainTextEdit>(i);
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(memo->verticalScrollBar()->maximum(), 0) << i;  // every line shows: nothing to scroll to
+  }
+  auto* three = widget<QListWidget>(1);
+  ASSERT_NE(three, nullptr);
+  EXPECT_LE(three->visualItemRect(three->item(2)).bottom(), three->viewport()->height() - 1);
+  auto* list = widget<QListWidget>(2);
+  ASSERT_NE(list, nullptr);
+  EXPECT_LE(list->visualItemRect(list->item(7)).bottom(), list->viewport()->height() - 1);
+  EXPECT_GE(list->visualItemRect(list->item(8)).top(), list->viewport()->height());
 }
 
 TEST_F(FormViewerTest, APictureOfThePageShowsTheControls) {
