@@ -537,6 +537,23 @@ TEST_F(FormsTest, MeterColours) {
   EXPECT_EQ(s.Value, 0.25);
 }
 
+TEST_F(FormsTest, AMetersColoursAndOptimumCanBeChangedLater) {
+  constexpr TColor red = 0x0000FF, blue = 0xFF0000, green = 0x00FF00, grey = 0x808080;
+  Load(u"<meter low=30 high=70 value=10></meter>");
+  TMeterObj* meter = Embedded<TMeterObj>().at(0);
+  EXPECT_EQ(meter->GetControl()->BarColor(), red);
+  meter->SetLowColor(green);
+  EXPECT_EQ(meter->GetControl()->BarColor(), green);
+  meter->SetOptimum(5);  // kept, and no colour follows from it
+  EXPECT_EQ(meter->State().Optimum, 5);
+  EXPECT_EQ(meter->GetControl()->BarColor(), green);
+  meter->SetPosition(90);
+  meter->SetHighColor(grey);
+  EXPECT_EQ(meter->GetControl()->BarColor(), grey);
+  meter->SetPosition(50);
+  EXPECT_EQ(meter->GetControl()->BarColor(), blue);
+}
+
 TEST_F(FormsTest, PanelsAndTheirHost) {
   Strings log;
   forms().PanelCreate = [&](TPanelObj* p) {

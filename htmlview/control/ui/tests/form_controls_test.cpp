@@ -672,6 +672,32 @@ TEST_F(FormViewerTest, TextAreasAndListsShowEveryRowTheyAskFor) {
   EXPECT_GE(list->visualItemRect(list->item(8)).top(), list->viewport()->height());
 }
 
+// A panel printed without the host's picture is a box with its alt text wrapped inside it.
+TEST_F(FormViewerTest, APrintedPanelWrapsItsAltText) {
+  Load(u"<panel alt=\"one two three four five six\" width=70 height=80></panel>");
+  std::unique_ptr<ThtDocument> copy;
+  const QImage image = PaintCopy(copy, 100);
+  tidewell::test::TempDir dir;
+  image.save(QString::fromStdString(dir.GrabPath("panel_alt_text.png").string()));
+  const TPanelObj* panel = Embedded<TPanelObj>().at(0);
+  const int left = panel->DrawXX, top = panel->DrawYY;
+  // Rows with ink inside the box's edges, in bands: the words take several lines, all inside the box.
+  int bands = 0, inkRight = 0;
+  bool inBand = false;
+  for (int y = top + 2; y < top + 78; ++y) {
+    bool ink = false;
+    for (int x = left + 2; x < left + 68; ++x)
+      if (qGray(image.pixel(x, y)) < 128) {
+        ink = true;
+        inkRight = std::max(inkRight, x);
+      }
+    if (ink && !inBand) ++bands;
+    inBand = ink;
+  }
+  EXPECT_GE(bands, 2);
+  EXPECT_LT(inkRight, left + 65);
+}
+
 TEST_F(FormViewerTest, APictureOfThePageShowsTheControls) {
   Load(u"<input name=a value=typed style=\"width:200px\"><input type=checkbox checked name=c>");
   widget<QLineEdit>(0)->setText("changed");
