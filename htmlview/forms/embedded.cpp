@@ -162,6 +162,7 @@ TPanelObj::TPanelObj(TCellBasic* parent, int position, const TAttributeList* l, 
         break;
       case NameSy:
         Name = a.Name;
+        FControl->SetName(Name);
         break;
       case SrcSy:
         Src = a.Name;

@@ -78,6 +78,8 @@ class IFormWidget {
   virtual TColor Color() const = 0;
   virtual void SetColor(TColor value) = 0;
   virtual void SetFont(const ThtFont& font) = 0;
+  // The window's own name, by which a host may find it (a panel's name attribute).
+  virtual void SetName(const std::u16string&) {}
 
   // Configuration of text entry, buttons and lists.
   virtual void SetBorder(bool value) = 0;

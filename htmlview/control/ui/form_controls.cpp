@@ -158,6 +158,9 @@ class TQtFormWidget : public IFormWidget {
     f.setUnderline(font.Style & fsUnderline);
     FInner->setFont(f);
   }
+  void SetName(const std::u16string& value) override {
+    if (FInner) FInner->setObjectName(FormToQ(value));
+  }
   void SetBorder(bool value) override {
     if (auto* e = qobject_cast<QLineEdit*>(FInner)) e->setFrame(value);
     if (auto* f = qobject_cast<QFrame*>(FInner)) f->setFrameShape(value ? QFrame::StyledPanel : QFrame::NoFrame);

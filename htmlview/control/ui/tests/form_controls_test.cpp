@@ -513,6 +513,8 @@ TEST_F(FormViewerTest, PanelsTheHostHides) {
   EXPECT_TRUE(NativeWidget(panels[0]->GetControl())->isVisible());
   EXPECT_FALSE(NativeWidget(panels[1]->GetControl())->isVisible());
   EXPECT_EQ(panels[0]->BorderWidth, 10);
+  // A host finds a panel by its name.
+  EXPECT_EQ(viewer->PaintPanel()->findChild<ThvPanel*>("show"), NativeWidget(panels[0]->GetControl()));
 }
 
 TEST_F(FormViewerTest, ObjectTagWithAPanel) {
