@@ -1,5 +1,11 @@
 // Any bytes as a message log: each line as a native and as a tagged line, and the whole as a log file.
 // A message that loaded must write a log line that loads as the same message again, alone and in a saved log.
+//
+// Memory: the bytes of messages that end are kept for reuse by later messages, up to a bound
+// (foundation/block_pool.h), so some inputs allocate more than they free; libFuzzer then runs one of them again
+// under LeakSanitizer, finds no leak and stops checking each input (LeakSanitizer still checks at exit). The
+// resident size levels off at about 450 MB: the address sanitizer's quarantine of freed memory (256 MB), not the
+// program's.
 #include <unistd.h>
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +26,9 @@ namespace tidewell {
 namespace {
 
 bool Init() {
+  // The user's locale is the C locale, whatever the machine's: an input that fails replays the same anywhere, and
+  // a save (two an input) does not load the locale's files from disk again, which took most of the time of a run.
+  setenv("LC_ALL", "C", 1);
   InitMessageClock();
   InitN2kMessages();
   InitNMEA0183Messages();

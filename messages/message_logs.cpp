@@ -16,6 +16,7 @@
 #include "messages/message_clock.h"
 #include "messages/message_registry.h"
 #include "messages/text_file_reader.h"
+#include "platform/utf8.h"
 
 namespace tidewell {
 
@@ -48,6 +49,24 @@ int64_t Utf8Length(std::string_view s) {
   int64_t n = 0;
   for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
   return n;
+}
+
+// The payload of a log line as a message is made of it: without the blanks and control characters around it, and
+// at most LogLineDataMaxChars characters long (a character is not split; what the cut leaves at the end as blanks
+// goes too). Characters are counted as the messages read their text: a UTF-8 character is one, and so is each
+// byte of a sequence that is not UTF-8. The native and the tagged reader both take it so, so a message read from
+// either form writes a native line that reads back as the same message.
+std::string_view LogLineData(std::string_view Text) {
+  Text = TrimView(Text);
+  if (Text.size() <= LogLineDataMaxChars) return Text;  // no more characters than bytes: nothing to cut
+  size_t pos = 0;
+  for (size_t chars = 0; pos < Text.size(); ++chars) {
+    if (chars == LogLineDataMaxChars) return TrimView(Text.substr(0, pos));
+    const size_t start = pos;
+    char32_t cp = 0;
+    if (!NextUtf8CodePoint(Text, pos, cp)) pos = start + 1;  // one character for each byte of a broken sequence
+  }
+  return Text;
 }
 
 // One reading pass: lines until the end of the file, the store's capacity or cancellation.
@@ -418,7 +437,7 @@ bool ParseSemicolonLogLine(const std::string& Line, double& DayOffset, TRawMessa
   if (p2 == std::string_view::npos) return false;
   const std::string source(s.substr(0, p1));
   const std::string stamp(TrimView(s.substr(p1 + 1, p2 - p1 - 1)));
-  const std::string data(TrimView(s.substr(p2 + 1)));
+  const std::string data(LogLineData(s.substr(p2 + 1)));
   TDateTime time = 0;
   try {
     time = ParseLogTimeStamp(stamp, DayOffset);
@@ -452,11 +471,13 @@ bool ParseTaggedLogLine(const std::string& Line, TRawMessages& Messages) {
   const size_t tagEnd = s.find('>', timeEnd + 1);
   if (tagEnd == std::string_view::npos) return false;
   const size_t payloadEnd = s.find('<', tagEnd + 1);
-  if (payloadEnd == std::string_view::npos || payloadEnd == tagEnd + 1) return false;
+  if (payloadEnd == std::string_view::npos) return false;
+  const std::string_view payload = LogLineData(s.substr(tagEnd + 1, payloadEnd - tagEnd - 1));
+  if (payload.empty()) return false;
   const auto& creators = MessageCreators();
   const auto it = creators.find(tag);
   if (it == creators.end()) return false;
-  IRawMessagePtr msg = it->second("OpenSkipper", time, std::string(s.substr(tagEnd + 1, payloadEnd - tagEnd - 1)));
+  IRawMessagePtr msg = it->second("OpenSkipper", time, std::string(payload));
   if (!msg) return false;
   Messages.AddMessage(msg);
   return true;

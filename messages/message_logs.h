@@ -200,9 +200,13 @@ TLogLoadReport LoadXmlLog(const std::string& FileName, TRawMessages& Messages, c
 // several passes, so the store keeps the last messages.
 TLogLoadReport LoadTextLog(const std::string& FileName, TRawMessages& Messages, const IProgressPtr& Progress);
 
+// The most characters a log line's payload holds: a native line's data (after the second ';') and a tagged line's
+// payload are read without the blanks and control characters around them and cut to this many characters.
+inline constexpr size_t LogLineDataMaxChars = 1000;
+
 // One tagged line ("<N2kMsg TimeStamp=\"2024-05-01T12:00:00.000Z\">payload</N2kMsg>") into the store, with the
 // source "OpenSkipper"; false when the line is not usable (also for an unreadable time, or one outside the years
-// 1 to 9999).
+// 1 to 9999, or a payload of nothing but blanks).
 bool ParseTaggedLogLine(const std::string& Line, TRawMessages& Messages);
 // One native line into the store; false when the line is not usable (also for an unreadable time stamp).
 bool ParseSemicolonLogLine(const std::string& Line, double& DayOffset, TRawMessages& Messages);

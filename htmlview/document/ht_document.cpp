@@ -27,7 +27,7 @@ void THtmlPropStack::PushNewProp(uint8_t sym, TProperties* properties, TAttribut
   }
   auto p = std::make_unique<TProperties>(this, quirks, ppi);
   p->PropSym = sym;
-  const std::u16string& tag = ElemSymbName(static_cast<TElemSymb>(sym));
+  const std::u16string& tag = ElemSymbNames(static_cast<TElemSymb>(sym));
   p->Inherit(tag, Last());
   TProperties* raw = p.get();
   Add(std::move(p));

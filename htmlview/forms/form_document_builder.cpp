@@ -37,6 +37,10 @@ void TDocumentFormBuilder::ResetToValue() {
   if (FLast) FLast->ResetToValue();
 }
 
+bool TDocumentFormBuilder::HandlesObjectTags() const {
+  return FDoc.Forms && FDoc.Forms->ObjectTag;
+}
+
 bool TDocumentFormBuilder::ObjectTag(const TAttributeList& attributes,
                                      const std::vector<std::vector<std::u16string>>& params, TProperties& properties,
                                      TSection& section, int tagIndex) {

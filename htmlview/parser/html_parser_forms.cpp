@@ -149,9 +149,11 @@ void THtmlParser::DoSelectContent() {
   SetNoBreak(savedNoBreak);
 }
 
-void THtmlParser::DoObject() {
-  if (!FormBuilder) {
-    Next();  // the tag is skipped; its content is read normally and its PARAM tags are ignored
+void THtmlParser::DoObject(THtmlTokenizer::TReaderState* resume) {
+  if (!FormBuilder || !FormBuilder->HandlesObjectTags()) {
+    // Passed over: its content is read as any other and its PARAM tags are ignored.
+    if (resume) *resume = FTok->SaveState();
+    Next();
     return;
   }
   if (!Section) NewSection(false, false);
@@ -159,16 +161,21 @@ void THtmlParser::DoObject() {
   const int tagIndex = FTok->TagIndex;
   TAttributeList attrs = FTok->Attributes;
   std::vector<std::vector<std::u16string>> params;
-  Next();
-  while (Sy() == ParamSy || (Sy() == StringSy && TrimFormText(FTok->LCToken.S()).empty())) {
-    if (Sy() == ParamSy) params.push_back(FTok->Attributes.CreateStringList());
-    Next();
+  for (;;) {
+    if (resume) *resume = FTok->SaveState();
+    FTok->SkipWhiteSpace();
+    FTok->Next();
+    if (Sy() != ParamSy) break;
+    params.push_back(FTok->Attributes.CreateStringList());
   }
   const bool wantPanel = FormBuilder->ObjectTag(attrs, params, Top(), *Section, tagIndex);
   PopElement(ObjectSy);
   if (wantPanel) {
     // The fallback content is not shown; the end tag stays current for the caller.
-    while (Sy() != ObjectEndSy && Sy() != EofSy) Next();
+    while (Sy() != ObjectEndSy && Sy() != EofSy) {
+      if (resume) *resume = FTok->SaveState();
+      FTok->Next();
+    }
   }
 }
 
@@ -211,7 +218,9 @@ void THtmlParser::BeginFrameRead() {
   FTok = std::make_unique<THtmlTokenizer>(FBuffer, *this);
 }
 
-void THtmlParser::ParseFrame(IFrameSetBuilder& frames, void* frameSet, const std::u16string& fName) {
+void THtmlParser::ParseFrame(IFrameSetBuilder& frames, void* frameSet, const std::u16string& fName,
+                             TMetaType metaEvent) {
+  if (metaEvent) MetaEvent = std::move(metaEvent);
   BeginFrameRead();
   try {
     FTok->GetCh();
@@ -259,7 +268,7 @@ bool THtmlParser::IsFrame() {
       }
       if (Sy() == ScriptSy && !FTok->IsXhtmlEndSy) {
         // A script's text is not markup: a "<frameset" written in it makes no frame set.
-        ReadRawContent(u"</script", 7, nullptr);
+        ReadRawContent(u"</script", 6, nullptr);
       }
       Next();
     }

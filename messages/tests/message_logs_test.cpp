@@ -76,6 +76,11 @@ class TPayloadMessage : public TRawMessage {
   }
 };
 
+// Characters of a UTF-8 text.
+size_t Utf8Chars(const std::string& s) {
+  return static_cast<size_t>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
 IRawMessagePtr CreatePayload(const std::string& source, TDateTime time, const std::string& data) {
   if (data.rfind("P:", 0) != 0) return nullptr;
   return std::make_shared<TPayloadMessage>(source, time, data);
@@ -161,7 +166,11 @@ print(json.dumps({'rows': rows, 'days': days}))
 
 TEST_F(MessageLogs, NativeLogReadsBackWithSourcesTimesAndPayloads) {
   TRawMessages store(100);
-  const std::string longPayload = "P:" + std::string(5000, 'x') + "end";
+  // A payload a log line holds whole: as many characters as a line's data may have, "Ä" among them.
+  std::string longPayload = "P:";
+  while (Utf8Chars(longPayload) < LogLineDataMaxChars - 3) longPayload += Utf8Chars(longPayload) % 7 ? "x" : "\xC3\x84";
+  longPayload += "end";
+  ASSERT_EQ(Utf8Chars(longPayload), LogLineDataMaxChars);
   store.AddMessage(Msg("P:first", kT0 + Sec(0.001)));
   store.AddMessage(Msg("P:second; with ; semicolons", kT0 + Sec(59.999), "N2k in"));
   store.AddMessage(Msg(longPayload, kT0 + Sec(86400.5), "Ä longer source name"));
@@ -184,7 +193,63 @@ TEST_F(MessageLogs, NativeLogReadsBackWithSourcesTimesAndPayloads) {
     EXPECT_EQ(b->GetSource(), a->GetSource());
     EXPECT_EQ(b->GetUTCTimeString(), a->GetUTCTimeString());
     EXPECT_NEAR(b->GetUTCTimeStamp(), a->GetUTCTimeStamp(), Sec(0.0005));
-    EXPECT_EQ(b->Payload(), a->Payload()) << "payloads are not cut, whatever their length";
+    EXPECT_EQ(b->Payload(), a->Payload());
+  }
+}
+
+// A log line's data holds at most 1000 characters: a longer one (from another program's log) is cut there, a
+// character not split, and the blanks the cut leaves at its end go too. What a log read that way holds, a native
+// log saved from it holds again: the sentences read from native and from tagged lines, payloads with blanks and
+// control characters around them and payloads cut to their first 1000 characters alike.
+TEST_F(MessageLogs, PayloadsReadFromAnyLogWriteLinesThatReadBackTheSame) {
+  InitNMEA0183Messages();
+  std::string sentence = "$GPTXT,01,01,02,";
+  while (Utf8Chars(sentence) < 998) sentence += Utf8Chars(sentence) % 5 ? "a" : "\xC3\xA9";
+  // Characters 999 and 1000 are a blank and a 'b'; then "Ü" straddles nothing but lies past the cut.
+  const std::string cutAfterBlank = sentence + " b\xC3\x9C and more";
+  const std::string cutAtBlank = sentence + "x  tail";
+  // Bytes that are no UTF-8 (a lone continuation byte, a sequence cut short) are a character each, as the sentence
+  // reads them ('?').
+  std::string broken = "$GPTXT,01,01,02,";
+  while (broken.size() < 1200) broken += broken.size() % 9 ? "a\xBE" : "\xE2\x82";
+  std::string brokenText;
+  for (size_t i = 0; brokenText.size() < LogLineDataMaxChars; ++i) brokenText += broken[i] & 0x80 ? '?' : broken[i];
+  const std::string native = "GPS in; 2024-05-01T12:00:00.000Z;   " + cutAfterBlank + "\r\n" +
+                             "GPS in; 2024-05-01T12:00:01.000Z; " + cutAtBlank + "\r\n" +
+                             "GPS in; 2024-05-01T12:00:02.000Z; \t$GPHDT,123.4,T*31 \t\r\n" +
+                             "GPS in; 2024-05-01T12:00:03.000Z; " + broken + "\r\n";
+  const std::string tagged = "<N0183Msg TimeStamp=\"2024-05-01T12:00:00.000Z\"> " + cutAfterBlank + "</N0183Msg>\n" +
+                             "<N0183Msg TimeStamp=\"2024-05-01T12:00:01.000Z\">" + cutAtBlank + "</N0183Msg>\n" +
+                             "<N0183Msg TimeStamp=\"2024-05-01T12:00:02.000Z\">\t$GPHDT,123.4,T*31 </N0183Msg>\n" +
+                             "<N0183Msg TimeStamp=\"2024-05-01T12:00:03.000Z\">  \t </N0183Msg>\n" +
+                             "<N0183Msg TimeStamp=\"2024-05-01T12:00:03.000Z\">; $GPHDT,123.4,T*31</N0183Msg>\n" +
+                             "<N0183Msg TimeStamp=\"2024-05-01T12:00:03.000Z\">" + broken + "</N0183Msg>\n";
+  const std::vector<std::string> texts = {sentence + " b", sentence + "x", "$GPHDT,123.4,T*31", brokenText};
+  for (const auto& [name, content] : {std::pair{"native.txt", native}, std::pair{"tagged.xml", tagged}}) {
+    SCOPED_TRACE(name);
+    TRawMessages read(10);
+    const TLogLoadReport report = LoadMessageFile(dir.Write(name, content).string(), read, nullptr);
+    ASSERT_EQ(read.CountAll(), 4);
+    for (int64_t i = 0; i < 4; ++i) {
+      const auto m = std::dynamic_pointer_cast<TNMEA0183Msg>(read.GetMessage(i));
+      ASSERT_TRUE(m);
+      const std::string& expected = texts[static_cast<size_t>(i)];
+      EXPECT_TRUE(m->GetMsg() == expected)
+          << Utf8Chars(m->GetMsg()) << " characters ending \""
+          << m->GetMsg().substr(m->GetMsg().size() - std::min<size_t>(m->GetMsg().size(), 12)) << "\", not "
+          << Utf8Chars(expected) << " ending \""
+          << expected.substr(expected.size() - std::min<size_t>(expected.size(), 12)) << "\"";
+    }
+    EXPECT_EQ(Utf8Chars(std::dynamic_pointer_cast<TNMEA0183Msg>(read.GetMessage(0))->GetMsg()), LogLineDataMaxChars);
+    EXPECT_EQ(report.Skipped, std::string(name) == "tagged.xml" ? 2 : 0)
+        << "a payload of blanks only is none, and one without a start character is no sentence";
+
+    const std::string saved = File("saved.log");
+    read.SaveMessages(saved, tmsf_Simulator, nullptr, false);
+    TRawMessages again(10);
+    EXPECT_EQ(LoadMessageFile(saved, again, nullptr).Skipped, 0);
+    ASSERT_EQ(again.CountAll(), 4);
+    for (int64_t i = 0; i < 4; ++i) EXPECT_EQ(again.GetMessage(i)->GetRawString(), read.GetMessage(i)->GetRawString());
   }
 }
 

@@ -58,10 +58,10 @@ TVgSmoothButton::TVgSmoothButton(QWidget* AParent) : QWidget(AParent) {
   setFocusPolicy(Qt::StrongFocus);
   resize(120, 35);
   FAppearance.OnChange = [this](TObject*) { Refresh(); };
-  FAppearance.OnFontChange = [this](TObject*) {
+  FAppearance.OwnerFontChange = [this](TObject*) {
     if (!FTakingParentFont) FParentFont = false;
   };
-  FAppearance.OnIsFontStored = [this](TObject*, bool& AStored) { AStored = !FParentFont; };
+  FAppearance.OwnerIsFontStored = [this](TObject*, bool& AStored) { AStored = !FParentFont; };
   TakeParentFont();
   FPictureView = NewGDIPFillPictureView(FPicture);
   FPicture.OnChange = [this](TObject*) { Refresh(); };
@@ -74,7 +74,7 @@ TVgSmoothButton::~TVgSmoothButton() {
   QObject::disconnect(FActionChanged);
   FButtonStatus.OnRefresh = nullptr;
   FAppearance.OnChange = nullptr;
-  FAppearance.OnFontChange = nullptr;
+  FAppearance.OwnerFontChange = nullptr;
   FPicture.OnChange = nullptr;
 }
 
@@ -508,8 +508,8 @@ void RegisterSmoothButtonClasses() {
       .Ordinal("OffsetLeft", tkInteger, "Integer", &S::OffsetLeft, &S::SetOffsetLeft)
       .Ordinal("OffsetTop", tkInteger, "Integer", &S::OffsetTop, &S::SetOffsetTop)
       .Object(
-          "Appearance", "TGDIPStatus", [](const S& s) -> TObject* { return &const_cast<S&>(s).Appearance(); },
-          nullptr);
+          "Appearance", "TGDIPStatus", [](const S& s) -> TObject* { return &const_cast<S&>(s).Appearance(); }, nullptr)
+      .Event("OnChange", "TNotifyEvent", &S::OnChangeEvent);
   using B = TVgSmoothButton;
   RegisterVgClass<B>("TVgSmoothButton", "TComponent")
       .Boolean("AllowTimer", &B::AllowTimer, &B::SetAllowTimer)
@@ -543,6 +543,10 @@ void RegisterSmoothButtonClasses() {
                    {"btAntiAlias", "btAntiAliasGridFit", "btClearType"}, &B::TextRendering, &B::SetTextRendering)
       .Enumeration("UIStyle", "TVgStyle", VgStyleNames(), &B::UIStyle, &B::SetUIStyle)
       .Boolean("ParentFont", &B::ParentFont, &B::SetParentFont)
+      .Event("OnStatusClick", "TNotifyEvent", &B::OnStatusClick)
+      .Event("OnRightClick", "TNotifyEvent", &B::OnRightClick)
+      .Event("OnClick", "TNotifyEvent", &B::OnClick)
+      .Event("OnDblClick", "TNotifyEvent", &B::OnDblClick)
       // Streamed beside the published properties: the style in force; a value read changes nothing.
       .Ordinal(
           "VUDStyle", tkInteger, "Integer", [](const B& b) { return static_cast<int>(b.UIStyle()); },

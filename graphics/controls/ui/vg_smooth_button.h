@@ -60,8 +60,8 @@ class TVgSmoothButtonStatus : public TPersistent {
   // Visible, with a caption or a fill picture.
   bool Shows() const;
 
-  // Never raised (kept for the persistence's sake).
-  std::function<void(TObject*)> OnChange;
+  // Published as OnChange and kept, never raised.
+  TNotifyEvent OnChangeEvent;
   // How the owning button hears of a change.
   std::function<void()> OnRefresh;
 
@@ -112,13 +112,13 @@ class TVgSmoothButton : public QWidget, public TComponent, public IVgStyle, publ
   bool ShowFocus() const { return FShowFocus; }
   void SetShowFocus(bool V) { SetValue(FShowFocus, V); }
   bool ClickDelay() const { return FClickDelay; }
-  void SetClickDelay(bool V) { FClickDelay = V; }
+  void SetClickDelay(bool V) { SetValue(FClickDelay, V); }
   bool AllowTimer() const { return FAllowTimer; }
   void SetAllowTimer(bool V);
   std::int32_t InitPause() const { return FInitPause; }
-  void SetInitPause(std::int32_t V) { FInitPause = V; }
+  void SetInitPause(std::int32_t V) { SetValue(FInitPause, V); }
   std::int32_t RepeatInterval() const { return FRepeatInterval; }
-  void SetRepeatInterval(std::int32_t V) { FRepeatInterval = V; }
+  void SetRepeatInterval(std::int32_t V) { SetValue(FRepeatInterval, V); }
   TVgSmoothButtonTextRenderingHint TextRendering() const { return FTextRendering; }
   void SetTextRendering(TVgSmoothButtonTextRenderingHint V) { SetValue(FTextRendering, V); }
   TGDIPButton& Appearance() { return FAppearance; }
@@ -133,7 +133,8 @@ class TVgSmoothButton : public QWidget, public TComponent, public IVgStyle, publ
   bool XYToIndicator(int X, int Y);
   // The badge's rectangle for the current caption and size (empty while it does not show).
   QRect IndicatorRect();
-  std::string Version() const { return "2.2.3.1"; }
+  int GetVersionNr() const { return 0x02020301; }
+  std::string Version() const { return VersionText(GetVersionNr()); }
   void SetVersion(const std::string&) {}
   // Held for whoever shows rich hints; the control itself never reads it.
   TVgHintInfo& OfficeHint() { return FOfficeHint; }
@@ -145,7 +146,7 @@ class TVgSmoothButton : public QWidget, public TComponent, public IVgStyle, publ
   void SetPicture(const TVgGDIPPicture& V) { FPicture.Assign(V); }
   // Fits the height to the picture in a form designer only; there is none here, so it is only kept.
   bool AutoSizeToPicture() const { return FAutoSizeToPicture; }
-  void SetAutoSizeToPicture(bool V) { FAutoSizeToPicture = V; }
+  void SetAutoSizeToPicture(bool V) { SetValue(FAutoSizeToPicture, V); }
 
   TVgStyle GetComponentStyle() const { return FVgStyle; }
   void SetComponentStyle(TVgStyle AStyle) override;
@@ -175,7 +176,7 @@ class TVgSmoothButton : public QWidget, public TComponent, public IVgStyle, publ
   QTimer& FlashTimer() { return FFlashTimer; }
   void RepeatTick();
 
-  std::function<void(TObject*)> OnClick, OnDblClick, OnRightClick, OnStatusClick;
+  TNotifyEvent OnClick, OnDblClick, OnRightClick, OnStatusClick;
 
  protected:
   // Hands ModalResult to the form, then raises OnClick.

@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <algorithm>
 
+#include "graphics/fill/gdip_fill.h"
+#include "graphics/json/vg_rtti.h"
 #include "platform/ui/painter_canvas.h"
 
 namespace tidewell {
@@ -273,6 +275,10 @@ void TVgFormStyler::HandleStyleSelect(QObject* Sender) {
   if (ok && style >= 0 && style <= tsOffice2019Black) SetStyle(static_cast<TVgStyle>(style));
 }
 
+QComboBox* TVgFormStyler::ComboBox() const {
+  return FComboBox.data();
+}
+
 void TVgFormStyler::SetComboBox(QComboBox* V) {
   if (FComboBox == V) return;
   if (FComboBox != nullptr) QObject::disconnect(FComboBox, nullptr, this, nullptr);
@@ -517,6 +523,43 @@ void TVgAppStyler::SetMetroStyle(TMetroStyle V) {
   if (FMetroStyle == V) return;
   FMetroStyle = V;
   UpdateMetro();
+}
+
+// --- persistence ---
+
+namespace {
+
+// The properties both stylers publish alike.
+template <class S>
+TVgClassBuilder<S>& StylerProperties(TVgClassBuilder<S>& b) {
+  return b.Color("AppColor", "TColor", VgColorGetter(&S::AppColor), VgColorSetter(&S::SetAppColor))
+      .Boolean("AutoThemeAdapt", &S::AutoThemeAdapt, &S::SetAutoThemeAdapt)
+      .Boolean("Enabled", &S::Enabled, &S::SetEnabled)
+      .Boolean("Metro", &S::Metro, &S::SetMetro)
+      .Color("MetroColor", "TColor", VgColorGetter(&S::MetroColor), VgColorSetter(&S::SetMetroColor))
+      .Color("MetroTextColor", "TColor", VgColorGetter(&S::MetroTextColor), VgColorSetter(&S::SetMetroTextColor))
+      .Enumeration("MetroStyle", "TMetroStyle", {"msLight", "msDark"}, &S::MetroStyle, &S::SetMetroStyle)
+      .Enumeration("Style", "TVgStyle", VgStyleNames(), &S::Style, &S::SetStyle)
+      .Event("OnChange", "TNotifyEvent", &S::OnChange);
+}
+
+}  // namespace
+
+void RegisterStylerClasses() {
+  // The application styler first: the form styler's AppStyle reference names its class.
+  auto app = RegisterVgClass<TVgAppStyler>("TVgAppStyler", "TComponent");
+  StylerProperties(app);
+  using F = TVgFormStyler;
+  auto form = RegisterVgClass<F>("TVgFormStyler", "TComponent");
+  StylerProperties(form)
+      // A component reference, written as its name and found among the root object's components.
+      .Object(
+          "AppStyle", "TVgAppStyler", [](const F& f) -> TObject* { return f.AppStyle(); },
+          [](F& f, TObject* v) { f.SetAppStyle(dynamic_cast<TVgAppStyler*>(v)); })
+      .Event("OnApplyStyle", "TApplyStyleEvent", &F::OnApplyStyle)
+      .Event("OnApplyColorTones", "TApplyStyleEvent", &F::OnApplyColorTones)
+      .Event("OnAppliedStyle", "TAppliedStyleEvent", &F::OnAppliedStyle)
+      .Event("OnAppliedColorTones", "TAppliedStyleEvent", &F::OnAppliedColorTones);
 }
 
 }  // namespace tidewell

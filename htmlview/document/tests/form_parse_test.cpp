@@ -124,6 +124,23 @@ TEST_F(FormParseTest, ObjectFallbackHiddenOnlyWhenTheHandlerKeepsThePanel) {
   }
 }
 
+TEST_F(FormParseTest, InPreformattedTextAnObjectsFallbackKeepsItsLines) {
+  for (bool keep : {true, false}) {
+    SetUp();
+    builder = RecordingBuilder();
+    builder.KeepPanel = keep;
+    ParseWith(u"<pre>a<object type=x><param name=p value=1>\nfb\nc</object>d\ne</pre>");
+    ASSERT_FALSE(builder.Log.empty());
+    EXPECT_EQ(builder.Log[0], "object TYPE=x (NAME=p,VALUE=1)");
+    // Kept: the fallback goes; passed: it is read as preformatted text from the line after the parameters.
+    EXPECT_EQ(BodyText(), keep ? "ad e" : "afb cd e") << keep;
+  }
+  // Without a host for object tags the parameters are dropped and the rest is text as usual.
+  SetUp();
+  Parse(u"<pre>a<object><param name=p value=1>\nfb</object>\nc</pre>");
+  EXPECT_EQ(BodyText(), "a fb c");
+}
+
 TEST_F(FormParseTest, WithoutABuilderObjectContentIsShownAndParamsIgnored) {
   Parse(u"<object><param name=a value=1>fallback</object><select><option>o</select>z");
   auto* body = dynamic_cast<TBlock*>((*doc)[0]);
@@ -184,7 +201,7 @@ TEST_F(FormParseTest, AFrameSetDocumentsHeadReachesTheFrameViewer) {
       1252, u"f.htm");
   THtmlParser parser(*buf);
   std::vector<std::string> events;
-  parser.MetaEvent = [&](const std::u16string& httpEq, const std::u16string& name, const std::u16string& content) {
+  const TMetaType meta = [&](const std::u16string& httpEq, const std::u16string& name, const std::u16string& content) {
     events.push_back("meta " + test::Utf8(httpEq) + "|" + test::Utf8(name) + "|" + test::Utf8(content));
   };
   parser.SoundEvent = [&](const std::u16string& src, int loop, bool terminate) {
@@ -197,7 +214,7 @@ TEST_F(FormParseTest, AFrameSetDocumentsHeadReachesTheFrameViewer) {
   EXPECT_TRUE(parser.IsFrame());
   EXPECT_TRUE(events.empty()) << "asking raises nothing";
   RecordingFrames frames;
-  parser.ParseFrame(frames, reinterpret_cast<void*>(1), u"top");
+  parser.ParseFrame(frames, reinterpret_cast<void*>(1), u"top", meta);
   EXPECT_EQ(frames.Log, (std::vector<std::string>{"attrs 1 ROWS=*", "frame 1 SRC=a.htm top",
                                                   "title 1  Frames & more  base http://h/d/ right"}));
   EXPECT_EQ(events,

@@ -47,8 +47,20 @@ TEST_F(DrawingScale, FormCanvasOrScreen) {
 TEST_F(DrawingScale, StyleTonesComeFromTheApplicationPalette) {
   TGraphicsLibraryScope graphics;
   InitGraphicsUiLibrary();
-  const QPalette saved = QApplication::palette();
-  const QString savedStyle = QApplication::style()->name();
+  // What the test changes of the application, put back however it ends: the widget style, the palette and the
+  // flag that says the application chose its palette (which restoring the palette does not clear), so that a
+  // later test does not see a visual style of the application's choosing.
+  const struct Restore {
+    QPalette palette = QApplication::palette();
+    QString style = QApplication::style()->name();
+    bool paletteSet = QCoreApplication::testAttribute(Qt::AA_SetPalette);
+    ~Restore() {
+      QApplication::setStyle(QStyleFactory::create(style));
+      QApplication::setPalette(palette);
+      QCoreApplication::setAttribute(Qt::AA_SetPalette, paletteSet);
+    }
+  } restore;
+  const QPalette saved = restore.palette;
   QPalette p = saved;
   p.setColor(QPalette::Active, QPalette::Button, QColor(0x10, 0x20, 0x30));
   p.setColor(QPalette::Active, QPalette::ButtonText, QColor(0x11, 0x21, 0x31));
@@ -82,8 +94,6 @@ TEST_F(DrawingScale, StyleTonesComeFromTheApplicationPalette) {
   EXPECT_EQ(t.Background.BrushColor, clNone);
   EXPECT_EQ(t.Foreground, before.Foreground);
 
-  QApplication::setStyle(QStyleFactory::create(savedStyle));
-  QApplication::setPalette(saved);
   FinalizeGraphicsUiLibrary();
 }
 

@@ -158,6 +158,13 @@ TEST_F(Stylers, ComboBoxListsStylesAndSelects) {
   emit combo->activated(index);
   EXPECT_EQ(styler->Style(), tsOffice2007Obsidian);
   EXPECT_EQ(panel->UIStyle(), tsOffice2007Obsidian);
+  // The selection handler itself, as a caller hands it the combo box; nothing without a selection.
+  combo->setCurrentIndex(combo->findText("Office 2013 Gray"));
+  styler->HandleStyleSelect(combo);
+  EXPECT_EQ(styler->Style(), tsOffice2013Gray);
+  combo->setCurrentIndex(-1);
+  styler->HandleStyleSelect(combo);
+  EXPECT_EQ(styler->Style(), tsOffice2013Gray);
   // A removed combo box is forgotten.
   delete combo;
   EXPECT_EQ(styler->ComboBox(), nullptr);
@@ -201,6 +208,13 @@ TEST_F(Stylers, FramesAreStyledInside) {
   SetFormColor(form.get(), 0x123456);
   frameStyler->SetStyle(tsOffice2016Gray);
   EXPECT_EQ(log, (std::vector<std::string>{"apply:inner", "applied:inner"}));
+  EXPECT_EQ(FormColor(form.get()), 0x123456u);
+  // Tones go the same way: on a frame, its contents only, and the colours change.
+  TColorTones tones;
+  InitMetroTones(false, 0x0000FF, tones);  // dark: black backgrounds
+  frameStyler->ApplyColorTonesToFrame(frame, tones);
+  EXPECT_EQ(inner->Fill().Color(), 0u);
+  EXPECT_NE(panel->Fill().Color(), 0u);
   EXPECT_EQ(FormColor(form.get()), 0x123456u);
 }
 
@@ -300,6 +314,14 @@ TEST_F(Stylers, AppStylerHandsItsStyleToEveryForm) {
   EXPECT_EQ(panel->Fill().Color(), 0u);
   EXPECT_EQ(secondPanel->Fill().Color(), 0u);
   EXPECT_TRUE(styler->Metro());
+  // Unregistered, a form styler hears nothing more of the application's style; registered again, it does.
+  app->UnRegisterFormStyler(secondStyler);
+  app->UnRegisterFormStyler(secondStyler);
+  EXPECT_EQ(app->Forms().size(), 1u);
+  app->SetStyle(tsOffice2019White);
+  EXPECT_EQ(secondPanel->UIStyle(), tsOffice2016Black);
+  app->RegisterFormStyler(secondStyler);
+  EXPECT_EQ(app->Forms().size(), 2u);
   // A destroyed form styler leaves the list; a destroyed application styler is forgotten by the rest.
   delete secondStyler;
   EXPECT_EQ(app->Forms().size(), 1u);
