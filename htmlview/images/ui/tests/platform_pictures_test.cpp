@@ -214,6 +214,10 @@ TEST_F(PillowPictures, PlainGraphicsAgreeWithPillow) {
     ASSERT_NE(px, nullptr) << c.file;
     ExpectSame(PixmapRgba(*px), ReadRgba(P(c.rgba)), c.tolerance, c.all, c.file);
   }
+  // The decoder's own picture of the first frame (which covers the screen) too.
+  TGif gif;
+  gif.LoadFromStream(ReadFile(P("anim.gif")));
+  ExpectSame(PixmapRgba(gif.GetBitmap(0)), ReadRgba(P("anim.gif.0.rgba")), 0, false, "anim.gif frame 0");
 }
 
 TEST_F(PillowPictures, GifAnimationsFrameByFrame) {
