@@ -519,6 +519,14 @@ TBlock* TBlock::PositionedAncestor() const {
   return nullptr;
 }
 
+ThtRect TBlock::PaddingBox() const {
+  const int dy = FPositioning == posRelative ? TopP : 0;
+  const int left = FBoxLeft + MargArray[BorderLeftWidth];
+  return {left, DrawTop + dy + MargArray[BorderTopWidth],
+          left + MargArray[PaddingLeft] + ContentWidth + MargArray[PaddingRight],
+          ClientContentBot + dy + MargArray[PaddingBottom]};
+}
+
 ThtRect TBlock::ContainingRect(int aWidth) const {
   // Laid out on its own (no document layout gave a view): the width offered.
   if (!GetContainingBlock() && !(FDocument && FDocument->FViewWidth > 0)) return {0, 0, aWidth, 0};

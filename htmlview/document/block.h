@@ -97,6 +97,9 @@ class TBlock : public TBlockBase {
   int FLayoutX = 0;  // the x the layout was given (where the flow reached the block)
   TSectionBaseList DrawList{false};
   int ClientContentBot = 0;
+  // The padding box as this layout placed it (its relative offset included): where boxes and pictures
+  // positioned absolute inside it take their offsets from.
+  ThtRect PaddingBox() const;
   ThtRect MyRect;
   std::unique_ptr<TIndentManager> MyIMgr;
   TIndentManager* RefIMgr = nullptr;

@@ -175,11 +175,7 @@ TBlockBase* THtmlNode::GetContainingBlock() const {
 void THtmlNode::GetContainingRect(ThtRect& rect) const {
   // The padding box of the containing block as the layout under way places it (its relative offset included).
   if (const auto* b = dynamic_cast<const TBlock*>(GetContainingBlock())) {
-    const int dy = b->FPositioning == posRelative ? b->TopP : 0;
-    const int left = b->FBoxLeft + b->MargArray[BorderLeftWidth];
-    rect = {left, b->DrawTop + dy + b->MargArray[BorderTopWidth],
-            left + b->MargArray[PaddingLeft] + b->ContentWidth + b->MargArray[PaddingRight],
-            b->ClientContentBot + dy + b->MargArray[PaddingBottom]};
+    rect = b->PaddingBox();
     return;
   }
   // None: the view (the page when printing). A box positioned fixed stands in it as it is shown; any other box

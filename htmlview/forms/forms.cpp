@@ -162,7 +162,12 @@ THtmlForm::THtmlForm(TDocumentForms* forms, const TAttributeList* l) : Forms(for
 
 void THtmlForm::InsertControl(TFormControlObj* ctrl) {
   ControlList.push_back(ctrl);
-  if (!ctrl->Hidden()) ++NonHiddenCount;
+}
+
+int THtmlForm::NonHiddenCount() const {
+  // Counted when asked: a control joins its form while it is made, before it knows it is a hidden input.
+  return static_cast<int>(
+      std::count_if(ControlList.begin(), ControlList.end(), [](const TFormControlObj* c) { return !c->Hidden(); }));
 }
 
 void THtmlForm::DoRadios(TFormControlObj* radio) {
@@ -422,6 +427,11 @@ int TFormControlObj::TextHeightA() const {
   ThtSize size;
   GetTextExtent(FFont, u"A", 1, size);
   return size.cy;
+}
+
+int TFormControlObj::RowHeight() const {
+  // A row is a line of the control's font, or what its window shows for one when that is more.
+  return std::max(TextHeightA(), FControl ? FControl->RowHeight() : 0);
 }
 
 int TFormControlObj::TextWidth(const std::u16string& s) const {
@@ -726,11 +736,17 @@ std::unique_ptr<TFloatingObj> TTextAreaFormControlObj::Clone(TCellBasic* parent)
 }
 
 void TTextAreaFormControlObj::SetHeightWidth() {
-  FControl->SetHeight(FHeight >= 10 ? FHeight : TextHeightA() * Rows + 5);
+  // Rows and columns size the text area inside the frame and the scroll bars.
+  if (FHeight >= 10)
+    FControl->SetHeight(FHeight);
+  else
+    FControl->SetClientHeight(RowHeight() * Rows + 5);
   if (PercentWidth)
     FControl->SetBounds(-4000, FControl->Top(), 50, FControl->Height());
+  else if (FWidth >= 10)
+    FControl->SetWidth(FWidth);
   else
-    FControl->SetWidth(FWidth >= 10 ? FWidth : TextWidth(u"s") * Cols + 5);
+    FControl->SetClientWidth(TextWidth(u"s") * Cols + 5);
 }
 
 bool TTextAreaFormControlObj::GetSubmission(int index, std::u16string& s) {
@@ -912,7 +928,8 @@ std::unique_ptr<TFloatingObj> TListBoxFormControlObj::Clone(TCellBasic* parent) 
 
 void TListBoxFormControlObj::SetHeightWidth() {
   if (LBSize == -1) LBSize = std::clamp(FOptions->Count(), 1, 8);
-  FControl->SetHeight(FHeight >= 10 ? FHeight : TextHeightA() * LBSize + 4);
+  // The rows fill the list inside its frame: LBSize of them show whole.
+  FControl->SetClientHeight(FHeight >= 10 ? FHeight : RowHeight() * LBSize);
   if (PercentWidth)
     FControl->SetBounds(-4000, FControl->Top(), 10, FControl->Height());
   else

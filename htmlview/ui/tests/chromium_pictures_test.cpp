@@ -118,6 +118,14 @@ std::vector<Case> Cases() {
            "' style='width:24px;height:15px'>HH<img src='" + SolidPngDataUri(9, 9, qRgb(0, 150, 0)) +
            "' width=40 style='width:18px'>HHH<img src='" + SolidPngDataUri(10, 20, qRgb(0, 0, 200)) +
            "' style='width:10%'></div>"},
+      // Positioned pictures: from the padding box of the positioned block around them, or from the view.
+      {"inline-absolute", "",
+       "<div style='height:20px'></div><div style='position:relative;margin-left:30px;padding:4px;border:3px solid "
+       "#000;height:60px;background:#ddd'><img style='position:absolute;left:10px;top:5px' src='" +
+           SolidPngDataUri(12, 12, qRgb(200, 0, 0)) + "'></div>"},
+      {"inline-fixed", "",
+       "<div style='margin:10px;height:50px;background:#ddd'><img style='position:fixed;left:50px;top:40px' src='" +
+           SolidPngDataUri(9, 9, qRgb(0, 150, 0)) + "'></div>"},
   };
 }
 
