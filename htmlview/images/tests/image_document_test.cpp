@@ -690,5 +690,29 @@ TEST_F(ImageDocTest, TheFrameOfAMissingPictureOnABlackAndWhitePrinterIsBlack) {
   doc->Printing = false;
 }
 
+// Pictures switched off show the placeholder in their place; switched on again, each shows its picture, also
+// one that the page was first laid out without. Switched off once its size is known, a picture keeps its box
+// (the page does not move) and only what is drawn in it changes.
+TEST_F(ImageDocTest, PicturesSwitchedOffAndOnAgainComeBack) {
+  const std::u16string src = DataName(StillGif(30, 20));
+  doc->ShowImages = false;
+  Parse(u"<img src=\"" + src + u"\">");
+  TImageObj* img = First();
+  ASSERT_NE(img, nullptr);
+  EXPECT_EQ(img->GetClientWidth(), 24);  // the placeholder's box
+  doc->ShowImages = true;
+  Layout(600);
+  ASSERT_NE(img->Image(), nullptr);
+  EXPECT_EQ(img->Image()->Width(), 30);
+  EXPECT_EQ(img->GetClientWidth(), 30);
+  doc->ShowImages = false;
+  Layout(600);
+  EXPECT_EQ(img->GetClientWidth(), 30);
+  doc->ShowImages = true;
+  Layout(600);
+  EXPECT_EQ(img->Image()->Width(), 30);
+  EXPECT_EQ(img->GetClientWidth(), 30);
+}
+
 }  // namespace
 }  // namespace tidewell::htmlview::test
