@@ -182,6 +182,29 @@ void TSizeableObj::ProcessProperties(TProperties* prop) {
     NoBorder = true;
     BorderWidth = 0;
   }
+  TakeBorderRoom(*prop);
+}
+
+void TSizeableObj::TakeBorderRoom(TProperties& prop) {
+  // The border the style draws around the object takes its room beside it, as the spaces around it do: the
+  // object is drawn inside it and the line makes way for it.
+  if (!prop.HasBorderStyle()) return;
+  ThtVMarginArray vm;
+  prop.GetVMarginArray(vm);
+  ThtMarginArray m;
+  int autoCount = 0;
+  const int ppi = FDocument ? FDocument->FPixelsPerInch : 96;
+  ResolveMarginArray(vm, 200, 200, prop.EmSize(), prop.ExSize(), 0, autoCount, m, ppi);
+  const auto side = [&](int width, int style) {
+    ThtBorderStyle s = bssNone;
+    if (!prop.GetBorderStyle(style, s) || s == bssNone) return 0;
+    const int w = m[width];
+    return w > 0 && w != UnsetInt && w != AutoValue ? Bounded(w) : 0;
+  };
+  HSpaceL += side(BorderLeftWidth, BorderLeftStyle);
+  HSpaceR += side(BorderRightWidth, BorderRightStyle);
+  VSpaceT += side(BorderTopWidth, BorderTopStyle);
+  VSpaceB += side(BorderBottomWidth, BorderBottomStyle);
 }
 
 void TSizeableObj::SetAlt(int, std::u16string_view value) {

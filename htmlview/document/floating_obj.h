@@ -51,6 +51,8 @@ class TSizeableObj : public TFloatingObj {
   TSizeableObj(TCellBasic* parent, const TSizeableObj& source);
 
   void ProcessProperties(TProperties* prop);
+  // Widens the spaces around the object by the border the style draws around it.
+  void TakeBorderRoom(TProperties& prop);
   void SetAlt(int codePage, std::u16string_view value);
   const std::u16string& Alt() const { return FAlt; }
   void CalcSize(int availableWidth, int availableHeight, bool sizeKnown, int intrinsicHeight, int intrinsicWidth);

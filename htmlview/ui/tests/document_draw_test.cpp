@@ -951,23 +951,25 @@ TEST_F(DocumentDraw, AnInlineBoxCoversItsLargestRunAndItsPictures) {
 TEST_F(DocumentDraw, ABorderedPictureIsFramedByItsBorder) {
   const std::string red = SolidPngDataUri(30, 40, qRgb(255, 0, 0));
   struct Case {
-    std::string before, place;
+    std::string before, place, after;
+    bool inLine;
   };
-  const Case cases[] = {{"aa ", ""},
-                        {"", ""},
-                        {"aa bb ", "float:left;"},
-                        {"aa bb ", "float:right;"},
-                        {"aa bb ", "position:absolute;left:150px;top:60px;"}};
+  const Case cases[] = {{"aa ", "", "", true},
+                        {"", "", "", true},
+                        {"aa", "margin:0 12px;", "bb", true},  // the border between the margins
+                        {"aa bb ", "float:left;", "cc dd", false},
+                        {"aa bb ", "float:right;", "cc dd", false},
+                        {"aa bb ", "position:absolute;left:150px;top:60px;", "cc dd", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.before + c.place);
     SetUp();
     Load(Ascii("<p style='margin:10px'>" + c.before + "<img style='" + c.place + "border:3px solid #0000ff' src='" +
-               red + "'>" + (c.place.empty() ? "" : "cc dd") + "</p><p>next</p>"));
+               red + "'>" + c.after + "</p><p>next</p>"));
     const QImage img = Paint(300, 150);
     const QRect picture = ColourBounds(img, qRgb(255, 0, 0));
     ASSERT_EQ(picture.size(), QSize(30, 40));
     const QRect blue = ColourBounds(img, qRgb(0, 0, 255));
-    if (c.place.empty())
+    if (c.inLine)
       EXPECT_EQ(blue, picture.adjusted(-3, -3, 3, 3));
     else
       EXPECT_TRUE(blue.isEmpty() || picture.adjusted(-3, -3, 3, 3).contains(blue)) << blue.x() << "," << blue.y();
