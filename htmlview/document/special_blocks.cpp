@@ -199,12 +199,11 @@ int TBlockLI::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr,
     case lbLowerRoman:
     case lbUpperRoman: {
       const std::u16string text = MarkerText();
-      tidewell::CanvasFont cf;
-      cf.Name = css::ToUtf8(FListFont.Name);
-      cf.PixelHeight = std::max(1, std::abs(FListFont.Height));
-      cf.Style = FListFont.Style & (fsBold | fsItalic);
-      cf.Color = c;
-      canvas->SetFont(cf);
+      // The marker is neither underlined nor struck through, and its advances are given below.
+      ThtFont markerFont = FListFont;
+      markerFont.Style = FListFont.Style & (fsBold | fsItalic);
+      markerFont.CharExtra = 0;
+      markerFont.AssignToCanvas(*canvas, static_cast<TColor>(c));
       canvas->SetBkMode(false);
       canvas->SetTextAlign(tidewell::CanvasTextAlign::Baseline);
       std::vector<int> adv;

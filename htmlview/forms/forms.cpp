@@ -48,12 +48,7 @@ tidewell::TColor FormCanvasColor(TColor c) {
 constexpr TColor kBtnFace = 0xF0F0F0, kBtnShadow = 0xA0A0A0, kBtnHighlight = 0xFFFFFF;
 
 void SetCanvasFont(ICanvas* canvas, const ThtFont& font) {
-  tidewell::CanvasFont cf;
-  cf.Name = css::ToUtf8(font.Name);
-  cf.PixelHeight = std::max(1, std::abs(font.Height));
-  cf.Style = font.Style & (fsBold | fsItalic | fsUnderline | fsStrikeOut);
-  cf.Color = font.Color == NoColor ? 0 : FormCanvasColor(font.Color);
-  canvas->SetFont(cf);
+  font.AssignToCanvas(*canvas, font.Color == NoColor ? 0 : static_cast<TColor>(FormCanvasColor(font.Color)));
 }
 
 // The ring between two circles about (cx, cy) from angle `from` to `to` (degrees, counter-clockwise from the
