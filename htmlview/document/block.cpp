@@ -472,17 +472,18 @@ TBlock* TBlock::PositionedAncestor() const {
   return nullptr;
 }
 
+ThtRect TBlock::PaddingBox() const {
+  const int dy = FPositioning == posRelative ? TopP : 0;
+  const int left = FBoxLeft + MargArray[BorderLeftWidth];
+  return {left, DrawTop + dy + MargArray[BorderTopWidth],
+          left + MargArray[PaddingLeft] + ContentWidth + MargArray[PaddingRight],
+          ClientContentBot + dy + MargArray[PaddingBottom]};
+}
+
 ThtRect TBlock::ContainingRect(int aWidth) const {
   if (FPositioning == posAbsolute) {
-    // The padding box of the nearest positioned block (as that block's current layout placed it, its
-    // relative offset included).
-    if (const TBlock* b = PositionedAncestor()) {
-      const int dy = b->FPositioning == posRelative ? b->TopP : 0;
-      const int left = b->FBoxLeft + b->MargArray[BorderLeftWidth];
-      return {left, b->DrawTop + dy + b->MargArray[BorderTopWidth],
-              left + b->MargArray[PaddingLeft] + b->ContentWidth + b->MargArray[PaddingRight],
-              b->ClientContentBot + dy + b->MargArray[PaddingBottom]};
-    }
+    // The padding box of the nearest positioned block (as that block's current layout placed it).
+    if (const TBlock* b = PositionedAncestor()) return b->PaddingBox();
     // None: the view (the page when printing) from the document's origin.
     if (FDocument && FDocument->FViewWidth > 0) return {0, 0, FDocument->FViewWidth, FDocument->FViewHeight};
     return {0, 0, aWidth, 0};

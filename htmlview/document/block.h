@@ -94,6 +94,9 @@ class TBlock : public TBlockBase {
   int FBoxLeft = 0;  // the border box's left in this layout (relative offset included)
   TSectionBaseList DrawList{false};
   int ClientContentBot = 0;
+  // The padding box as this layout placed it (its relative offset included): where boxes and pictures
+  // positioned absolute inside it take their offsets from.
+  ThtRect PaddingBox() const;
   ThtRect MyRect;
   std::unique_ptr<TIndentManager> MyIMgr;
   TIndentManager* RefIMgr = nullptr;

@@ -112,6 +112,14 @@ std::vector<Case> Cases() {
       {"inline-baseline", "",
        "<div>HH<img src='" + SolidPngDataUri(12, 30, qRgb(200, 0, 0)) + "'>HH<img src='" +
            SolidPngDataUri(9, 9, qRgb(0, 150, 0)) + "'>HHH</div>"},
+      // Positioned pictures: from the padding box of the positioned block around them, or from the view.
+      {"inline-absolute", "",
+       "<div style='height:20px'></div><div style='position:relative;margin-left:30px;padding:4px;border:3px solid "
+       "#000;height:60px;background:#ddd'><img style='position:absolute;left:10px;top:5px' src='" +
+           SolidPngDataUri(12, 12, qRgb(200, 0, 0)) + "'></div>"},
+      {"inline-fixed", "",
+       "<div style='margin:10px;height:50px;background:#ddd'><img style='position:fixed;left:50px;top:40px' src='" +
+           SolidPngDataUri(9, 9, qRgb(0, 150, 0)) + "'></div>"},
   };
 }
 
