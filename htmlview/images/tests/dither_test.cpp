@@ -241,7 +241,7 @@ TEST(Dither, OptimizedPaletteWithSystemColours) {
 // A picture read in 4 or 1 bits a pixel keeps the colours those formats hold: the 16 standard colours, black and
 // white. (White once came back olive in 4 bits: the 20-colour palette's last entries do not fit in 4 bits.)
 TEST(Dither, FewerBitsKeepTheColoursTheyCanHold) {
-  const uint32_t colours[] = {Rgb(255, 255, 255), Rgb(0, 0, 255), Rgb(0, 255, 255), Rgb(255, 255, 0),
+  const uint32_t colours[] = {Rgb(255, 255, 255), Rgb(0, 0, 255), Rgb(0, 255, 255),  Rgb(255, 255, 0),
                               Rgb(128, 0, 0),     Rgb(0, 0, 0),   Rgb(192, 192, 192)};
   ThtPixmap p(7, 2);
   for (int x = 0; x < 7; ++x) {

@@ -161,8 +161,7 @@ TEST(GifDecoder, ExtensionsAreReadAndKeptWithTheFrameAfterThem) {
     EXPECT_EQ(ext[0].Blocks[1].Data, (Bytes{'c'}));
     EXPECT_EQ(ext[1].Label, 0x01);
     EXPECT_EQ((std::array<int, 8>{ext[1].GridLeft, ext[1].GridTop, ext[1].GridWidth, ext[1].GridHeight,
-                                  ext[1].CellWidth, ext[1].CellHeight, ext[1].ForegroundIndex,
-                                  ext[1].BackgroundIndex}),
+                                  ext[1].CellWidth, ext[1].CellHeight, ext[1].ForegroundIndex, ext[1].BackgroundIndex}),
               (std::array<int, 8>{1, 2, 30, 40, 5, 6, 7, 8}));
     ASSERT_EQ(ext[1].Blocks.size(), 1u);
     EXPECT_EQ(ext[1].Blocks[0].Data, (Bytes{'H', 'i'}));
@@ -185,8 +184,8 @@ TEST(GifDecoder, ExtensionsAreReadAndKeptWithTheFrameAfterThem) {
 TEST(GifDecoder, ScreenTablesAndFrameDescriptors) {
   GifBuilder b(3, 2, 4, "gif87a");
   b.data[10] = static_cast<uint8_t>(b.data[10] | 0x08);  // sorted
-  b.data[11] = 2;                                          // background index
-  b.data[12] = 49;                                         // aspect ratio
+  b.data[11] = 2;                                        // background index
+  b.data[12] = 49;                                       // aspect ratio
   b.Frame(0, 0, 3, 2, {0, 1, 2, 3, 2, 1});
   b.Descriptor(1, 1, 2, 1, false, 8);
   b.Data(3, PackCodes(LzwCodes({7, 5}, 3)));
@@ -216,8 +215,9 @@ TEST(GifDecoder, ScreenTablesAndFrameDescriptors) {
   EXPECT_EQ(gif.GetColorTable(1).rSize, 8);
   EXPECT_EQ(gif.GetColorTable(1).rColors[7], (7u * 40 & 0xFF) | (7u * 20) << 8 | uint32_t{255 - 70} << 16)
       << "red in the low byte, blue in the third";
-  for (auto call : {+[](const TGif& g) { (void)g.GetColorTable(2); }, +[](const TGif& g) { (void)g.GetImageDescriptor(2); },
-                    +[](const TGif& g) { (void)g.GetImageDelay(-1); }}) {
+  for (auto call :
+       {+[](const TGif& g) { (void)g.GetColorTable(2); }, +[](const TGif& g) { (void)g.GetImageDescriptor(2); },
+        +[](const TGif& g) { (void)g.GetImageDelay(-1); }}) {
     try {
       call(gif);
       ADD_FAILURE() << "an index out of range was taken";
