@@ -864,6 +864,40 @@ TEST(GifImage, SettingTheFrameWrapsAround) {
   SetImageClock({});
 }
 
+// A picture loaded a second time plays the new frames at their own delays; one with nothing loaded does not play.
+TEST(GifImage, LoadedAgainItHasOnlyTheNewFrames) {
+  uint32_t now = 0;
+  SetImageClock([&] { return now; });
+  auto gifOf = [](int frames, int delay) {
+    GifBuilder b(1, 1, 4);
+    b.Netscape(0);
+    for (int i = 0; i < frames; ++i) {
+      b.Gce(1, delay);
+      b.Frame(0, 0, 1, 1, {static_cast<uint8_t>(i % 4)});
+    }
+    b.Trailer();
+    return b.data;
+  };
+  TGIFImage img;
+  img.LoadFromStream(gifOf(3, 50));
+  img.LoadFromStream(gifOf(2, 10));
+  ASSERT_EQ(img.NumFrames(), 2);
+  ASSERT_EQ(img.Frames().Count(), 2);
+  EXPECT_EQ(img.Frames().GetFrame(1).frDelay, 100);
+  EXPECT_EQ(img.Frames().GetFrame(2).frDelay, 100);
+  img.SetAnimate(true);
+  now += 100;
+  img.CheckTime({});
+  EXPECT_EQ(img.CurrentFrame(), 2);
+
+  TGIFImage empty;
+  empty.SetAnimate(true);
+  now += 1000;
+  empty.CheckTime({});
+  EXPECT_EQ(empty.CurrentFrame(), 1);
+  SetImageClock({});
+}
+
 // A still picture holds its pixels once: the strip of its single frame is its bitmap, and the loader takes
 // that bitmap over.
 TEST(GifImage, ASingleFramesStripIsTheBitmapItself) {
