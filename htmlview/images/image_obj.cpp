@@ -180,9 +180,9 @@ void TImageObj::DrawLogicInline(ICanvas*, TFontObj* fo, int availableWidth, int 
   }
   ThtDocument* doc = FDocument;
   const bool showImages = !doc || doc->ShowImages;
-  if (!showImages) {
-    FImage = PlaceholderImage();
-  } else if (!FImage) {
+  // Pictures switched off show the placeholder without forgetting their own picture (nor asking for one they
+  // have not had yet), so switched on again each shows its picture.
+  if (showImages && !FImage) {
     ThtImage* picture = nullptr;
     bool fromCache = false;
     if (!css::Trim(FSource).empty() && doc) {
@@ -213,16 +213,17 @@ void TImageObj::DrawLogicInline(ICanvas*, TFontObj* fo, int availableWidth, int 
     }
     OrigImage = picture;
   }
-  const bool fallback = IsFallback(FImage) || !showImages;
+  ThtImage* const shown = showImages ? FImage : PlaceholderImage();
+  const bool fallback = IsFallback(shown);
   if (!NoBorder && fo && !fo->Url().URL.empty()) BorderWidth = std::max(BorderWidth, 1);
-  const int picW = FImage ? FImage->Width() : 16, picH = FImage ? FImage->Height() : 16;
+  const int picW = shown ? shown->Width() : 16, picH = shown ? shown->Height() : 16;
   if (!ClientSizeKnown || PercentWidth || PercentHeight) {
-    CalcSize(availableWidth, availableHeight, !IsFallback(FImage), picH, picW);
+    CalcSize(availableWidth, availableHeight, !fallback, picH, picW);
     ObjWidth = GetClientWidth();
     ObjHeight = GetClientHeight();
   }
   if (fallback) {
-    if (!ClientSizeKnown && (IsFallback(FImage) || (SpecWidth < 0 && SpecHeight < 0))) {
+    if (!ClientSizeKnown && (fallback || (SpecWidth < 0 && SpecHeight < 0))) {
       if (!FAlt.empty()) {
         int w = 0, h = 0;
         if (IFontProvider* p = FontProvider()) {
@@ -267,14 +268,9 @@ void TImageObj::DrawInline(ICanvas* canvas, int x, int y, int yBaseline, TFontOb
     if (FPositioning == posAbsolute || FPositioning == posFixed) {
       // The offsets count from the padding box of the positioned block around the picture (document
       // coordinates), or from the view when there is none; a fixed picture's from the view.
-      ThtRect area{0, 0, 0, 0};
-      int shift = yOff;  // document to screen
-      if (FPositioning == posFixed) {
-        if (doc) area = doc->Viewport();
-        shift = 0;
-      } else if (const auto* b = dynamic_cast<const TBlock*>(GetContainingBlock())) {
-        area = b->PaddingBox();
-      }
+      ThtRect area;
+      GetContainingRect(area);
+      const int shift = FPositioning == posFixed ? 0 : yOff;  // document to screen
       if (FPositions[0] != AutoValue && FPositions[0] != UnsetInt) DrawXX = area.Left + FPositions[0];
       if (FPositions[1] != AutoValue && FPositions[1] != UnsetInt) DrawYY = area.Top + FPositions[1] - shift;
     } else {

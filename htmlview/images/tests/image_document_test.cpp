@@ -146,6 +146,32 @@ TEST_F(ImageDocTest, SizesFromAttributesAndThePicture) {
   EXPECT_EQ(First()->OrigImage, cache->Object(0));
 }
 
+// A style's width and height size a picture as the attributes do, and win over them.
+TEST_F(ImageDocTest, SizesFromTheStyle) {
+  const std::u16string src = DataName(StillGif(200, 100));
+  const auto size = [&](const std::u16string& attributes) {
+    doc->Clear();
+    Parse(u"<img src=\"" + src + u"\" " + attributes + u">", 401);
+    TImageObj* img = First();
+    return img ? std::pair{img->GetClientWidth(), img->GetClientHeight()} : std::pair{-1, -1};
+  };
+  EXPECT_EQ(size(u"style='width:50px;height:30px'"), (std::pair{50, 30}));
+  EXPECT_EQ(size(u"width=10 height=10 style='width:40px'"), (std::pair{40, 10}));
+  EXPECT_EQ(size(u"style='width:40px'"), (std::pair{40, 20}));  // the picture's proportions
+  EXPECT_EQ(size(u"style='width:50%'"), (std::pair{201, 101}));
+  EXPECT_EQ(size(u"width=50% style='width:auto'"), (std::pair{200, 100}));  // auto: the picture's own size
+  // A border style of the style's own replaces the attribute's border (the style's box draws it).
+  doc->Clear();
+  Parse(u"<a href=x><img src=\"" + src + u"\" border=3 style='border:2px solid red'></a><img src=\"" + src +
+        u"\" border=3>");
+  std::vector<TImageObj*> images = Images();
+  ASSERT_EQ(images.size(), 2u);
+  EXPECT_TRUE(images[0]->NoBorder);
+  EXPECT_EQ(images[0]->BorderWidth, 0);
+  EXPECT_FALSE(images[1]->NoBorder);
+  EXPECT_EQ(images[1]->BorderWidth, 3);
+}
+
 TEST_F(ImageDocTest, ImageMaps) {
   Parse(u"<map name=\"nav\"><area shape=circle coords=\"10,10,5\" href=\"c.htm\" title=\"C\">"
         u"<area nohref coords=\"1, 2 ,3,4\"><area coords=\"0,0,50,50\" href=\"r.htm\" target=\"t\"></map>"
@@ -271,6 +297,21 @@ TEST_F(ImageDocTest, RequestOrderHostEventsAndLatePictures) {
   doc->InsertImage(u"late2.gif", &bitmap, -1, itrNone, reformat);
   EXPECT_EQ(First()->Image()->Width(), 7);
   EXPECT_EQ(doc->Images()->Key(doc->Images()->IndexOf(u"LATE2.GIF")), u"LATE2.GIF");
+  // A name with spaces around it finds the cached picture.
+  ThtImageTransparency tr = itrNone;
+  bool fromCache = false, delay = false;
+  EXPECT_EQ(doc->GetTheImage(u"  LATE2.GIF ", tr, fromCache, delay), First()->Image());
+  EXPECT_TRUE(fromCache);
+  EXPECT_FALSE(delay);
+  // A bitmap the document takes over, with a transparent colour.
+  doc->Clear();
+  Parse(u"<img src=\"late3.gif\">");
+  doc->MissingImages.push_back({u"LATE3.GIF", First()});
+  First()->FImage = PlaceholderImage();
+  doc->InsertImage(u"late3.gif", std::make_unique<ThtPixmap>(8, 3, Rgb(9, 9, 9)), 0x090909, itrNone, reformat);
+  ASSERT_NE(First()->Image(), ErrorImage());
+  EXPECT_EQ(First()->Image()->Width(), 8);
+  EXPECT_EQ(First()->Image()->Transp, itrIntrinsic);
   // A failed delivery shows the error picture.
   doc->Clear();
   Parse(u"<img src=\"late9.gif\">");
@@ -377,6 +418,24 @@ TEST_F(ImageDocTest, BodyBackgroundImage) {
   doc->InsertImage(u"later.gif", &later, reformat);
   ASSERT_NE(doc->BackgroundImage, nullptr);
   EXPECT_EQ(doc->BackgroundImage->Width(), 4);
+  // The host names it anew: it is asked for, and delivers, the picture under its own name.
+  doc->Clear();
+  std::vector<std::u16string> asked;
+  doc->GetImage = [&](ThtDocument*, const std::u16string& name, const std::vector<uint8_t>*& stream) {
+    asked.push_back(name);
+    stream = PendingStream();
+  };
+  doc->OnExpandName = [](ThtDocument*, const std::u16string& name, std::u16string& result) {
+    result = u"http://host/" + name;
+  };
+  Parse(u"<body style='background-image: url(later.gif)'><p>x</p></body>");
+  doc->GetBackgroundImage();
+  ASSERT_EQ(asked, std::vector<std::u16string>{u"http://host/later.gif"});
+  const std::vector<uint8_t> renamed = StillGif(5, 5);
+  doc->InsertImage(u"http://host/later.gif", &renamed, reformat);
+  EXPECT_TRUE(doc->MissingImages.empty());
+  ASSERT_NE(doc->BackgroundImage, nullptr);
+  EXPECT_EQ(doc->BackgroundImage->Width(), 5);
 }
 
 namespace image_document_test {
@@ -629,6 +688,30 @@ TEST_F(ImageDocTest, TheFrameOfAMissingPictureOnABlackAndWhitePrinterIsBlack) {
   EXPECT_EQ(std::find(mono.Brushes.begin(), mono.Brushes.end(), 0xC0C0C0u), mono.Brushes.end());
   EXPECT_NE(std::find(mono.Brushes.begin(), mono.Brushes.end(), 0u), mono.Brushes.end());
   doc->Printing = false;
+}
+
+// Pictures switched off show the placeholder in their place; switched on again, each shows its picture, also
+// one that the page was first laid out without. Switched off once its size is known, a picture keeps its box
+// (the page does not move) and only what is drawn in it changes.
+TEST_F(ImageDocTest, PicturesSwitchedOffAndOnAgainComeBack) {
+  const std::u16string src = DataName(StillGif(30, 20));
+  doc->ShowImages = false;
+  Parse(u"<img src=\"" + src + u"\">");
+  TImageObj* img = First();
+  ASSERT_NE(img, nullptr);
+  EXPECT_EQ(img->GetClientWidth(), 24);  // the placeholder's box
+  doc->ShowImages = true;
+  Layout(600);
+  ASSERT_NE(img->Image(), nullptr);
+  EXPECT_EQ(img->Image()->Width(), 30);
+  EXPECT_EQ(img->GetClientWidth(), 30);
+  doc->ShowImages = false;
+  Layout(600);
+  EXPECT_EQ(img->GetClientWidth(), 30);
+  doc->ShowImages = true;
+  Layout(600);
+  EXPECT_EQ(img->Image()->Width(), 30);
+  EXPECT_EQ(img->GetClientWidth(), 30);
 }
 
 }  // namespace
