@@ -103,7 +103,12 @@ TEST_F(ImageAttributesTest, AttributesOfTheImgElement) {
          EXPECT_FALSE(i.UseMap);
          EXPECT_FALSE(i.FHoverImage);
        }},
-      {u"<img style=\"border: 2px solid red\">", [](const TImageObj& i) { EXPECT_FALSE(i.NoBorder); }},
+      // The style draws its border: the attribute's goes.
+      {u"<img border=4 style=\"border: 2px solid red\">",
+       [](const TImageObj& i) {
+         EXPECT_TRUE(i.NoBorder);
+         EXPECT_EQ(i.BorderWidth, 0);
+       }},
       {u"<img transp>", [](const TImageObj& i) { EXPECT_EQ(i.Transparent, itrLLCorner); }},
       {u"<img ismap>", [](const TImageObj& i) { EXPECT_TRUE(i.IsMap); }},
       {u"<img active>", [](const TImageObj& i) { EXPECT_TRUE(i.FHoverImage); }},
@@ -137,9 +142,9 @@ TEST_F(ImageAttributesTest, AttributesOfTheImgElement) {
   EXPECT_EQ(doc->IDNameList->Find(u"pic1"), named);
   doc->Clear();
   EXPECT_EQ(doc->IDNameList->Find(u"pic1"), nullptr);
-  // Inside a link a picture gets a border of at least 1, unless it has none (no BORDER above 0 and no style
-  // giving both a border style and width).
-  EXPECT_EQ(ParseOne(u"<a href=\"x.htm\"><img style=\"border: 2px solid\"></a>")->BorderWidth, 1);
+  // Inside a link a picture keeps the border it has and gets none of its own otherwise (nor where the style
+  // draws one).
+  EXPECT_EQ(ParseOne(u"<a href=\"x.htm\"><img style=\"border: 2px solid\"></a>")->BorderWidth, 0);
   EXPECT_EQ(ParseOne(u"<a href=\"x.htm\"><img></a>")->BorderWidth, 0);
   EXPECT_EQ(ParseOne(u"<a href=\"x.htm\"><img border=3></a>")->BorderWidth, 3);
   EXPECT_EQ(ParseOne(u"<a href=\"x.htm\"><img border=0></a>")->BorderWidth, 0);
