@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "htmlview/document/tests/doc_builder.h"
 #include "htmlview/images/image_obj.h"
 #include "htmlview/images/tests/gif_builder.h"
+#include "htmlview/images/tests/image_objects.h"
 #include "htmlview/input/buffer.h"
 #include "htmlview/parser/html_parser.h"
 
@@ -25,15 +27,6 @@ std::vector<uint8_t> Gif(int w, int h, int frames) {
     b.Frame(0, 0, w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h, static_cast<uint8_t>(i % 4)));
   b.Trailer();
   return b.data;
-}
-
-void CollectImages(const TCellBasic& cell, std::vector<TImageObj*>& out) {
-  for (TSectionBase* s : cell) {
-    if (auto* b = dynamic_cast<TBlock*>(s); b && b->MyCell) CollectImages(*b->MyCell, out);
-    if (auto* t = dynamic_cast<TSection*>(s))
-      for (const auto& o : t->Images)
-        if (auto* i = dynamic_cast<TImageObj*>(o.get())) out.push_back(i);
-  }
 }
 
 }  // namespace image_attributes_test
@@ -51,7 +44,7 @@ class ImageAttributesTest : public DocTest {
     parser.ParseHtml(*doc);
     Layout(600);
     std::vector<TImageObj*> out;
-    image_attributes_test::CollectImages(*doc, out);
+    CollectImageObjects(*doc, out);
     return out.empty() ? nullptr : out[0];
   }
 };
