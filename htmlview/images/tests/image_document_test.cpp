@@ -117,6 +117,30 @@ TEST_F(ImageDocTest, FallbackBoxes) {
   EXPECT_EQ(img->AltWidth, 20);
 }
 
+TEST_F(ImageDocTest, FallbackBoxOfAnAltTextOfSeveralLines) {
+  // Each line of the text is measured apart: the box is as wide as the longest line + 26 and as high as all
+  // lines (11 px each here), at least 24; a blank line between two counts, a closing line end does not.
+  const struct {
+    std::u16string alt;
+    int width, height;
+  } cases[] = {
+      {u"Hi\r\nLonger line", 11 * 5 + 26, 24},
+      {u"one\r\ntwo\r\nthree", 5 * 5 + 26, 3 * 11},
+      {u"abcdef\r\n\r\nbb\r\n", 6 * 5 + 26, 3 * 11},
+      {u"first\nsecond line\rx", 11 * 5 + 26, 3 * 11},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.alt.begin(), c.alt.end()));
+    doc->Clear();
+    Parse(u"<img src=\"/no/such/file.png\" alt=\"" + c.alt + u"\">");
+    TImageObj* img = First();
+    ASSERT_NE(img, nullptr);
+    EXPECT_EQ(img->GetClientWidth(), c.width);
+    EXPECT_EQ(img->GetClientHeight(), c.height);
+    EXPECT_EQ(img->AltHeight, c.height);
+  }
+}
+
 TEST_F(ImageDocTest, SizesFromAttributesAndThePicture) {
   const std::u16string src = DataName(StillGif(200, 100));
   Parse(u"<img src=\"" + src + u"\" width=\"50%\">", 401);
