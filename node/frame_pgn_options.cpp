@@ -54,6 +54,8 @@ std::unique_ptr<TFramePGNOptions> TFramePGNOptions::Create2(const std::string& A
   row->Edits.SendDelay = ASendDelay;
   row->Edits.Source = ASource;
   row->Edits.Priority = APriority;
+  // Nothing shows the row yet: its edits start at the offset it was given.
+  row->Edits.SendOffset = row->FSendOffset.load();
   row->ApplyEdits();
   return row;
 }
@@ -70,9 +72,11 @@ void TFramePGNOptions::ApplyEdits() {
     NotifyChange(TPGNOptionChange::PGNoc_SendPeriod);
   if (offset >= 0 && offset <= PGNRowMaxSendOffset)
     SetSendOffset(offset);
-  else if (offset < 0)
+  else if (offset < 0) {
+    // A negative offset keeps the one in use, and the edit shows it again.
     Edits.SendOffset = FSendOffset.load();
-  else
+    NotifyChange(TPGNOptionChange::PGNoc_SendOffset);
+  } else
     NotifyChange(TPGNOptionChange::PGNoc_SendOffset);
   std::lock_guard g(FOptionalLock);
   if (FOptionalUnshown == 0) FOptional = Edits.Optional.load();

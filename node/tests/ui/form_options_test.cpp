@@ -760,6 +760,35 @@ TEST_F(OptionsWindow, ReloadIniReadsTheRowsStoredSettingsAgain) {
   EXPECT_EQ(row->Source(), 120);
 }
 
+// The hidden offset edit of a row shows the offset in use, also when its stored text is -1 (keep the offset):
+// the window then stores that offset, which the next start takes, and a stored offset is taken as it is.
+// (Nothing stored: the edit shows the offset the row was given, which the program's save at close stores.)
+TEST_F(OptionsWindow, TheOffsetEditShowsAndStoresTheOffsetInUse) {
+  TFramePGNOptions* first = AddRow("Wind", 102, 130306, "ColumnPanelWindTemp");
+  TFramePGNOptions* row = AddRow("Water temp.", 103, 130312, "ColumnPanelWindTempRight");
+  const std::string name = form->ViewOf(row)->objectName().toStdString();
+  const struct {
+    const char* stored;  // null: nothing stored
+    double expected;     // < 0: the offset the row was given
+  } cases[] = {{nullptr, -1}, {"-1", -1}, {"0.25", 0.25}, {"-1", 0.25}};
+  const double given = row->SendOffset();
+  EXPECT_NE(given, first->SendOffset()) << "rows made together are spread apart";
+  for (const auto& c : cases) {
+    if (c.stored) WriteSetting("", "N2kPGNOptions", name + ".EditSendOffset", c.stored);
+    form->ReloadIni();
+    const double expected = c.expected < 0 ? given : c.expected;
+    TEditDoubleIni* edit = form->ViewOf(row)->EditSendOffset;
+    EXPECT_TRUE(test::WaitUntil([&] { return edit->Value() == expected; }))
+        << (c.stored ? c.stored : "(none)") << ": the edit shows " << edit->Value();
+    EXPECT_DOUBLE_EQ(row->SendOffset(), expected);
+    if (c.stored)
+      EXPECT_TRUE(test::WaitUntil([&] {
+        return ReadSettingFloat("", "N2kPGNOptions", name + ".EditSendOffset", -2) == expected;
+      })) << c.stored
+          << ": stored " << ReadSetting("", "N2kPGNOptions", name + ".EditSendOffset", "(none)");
+  }
+}
+
 TEST_F(OptionsWindow, WindowIsNotBuiltWithoutTheValueFramesOfItsLimits) {
   form.reset();
   InstallValueFrameFactory({});
