@@ -781,11 +781,12 @@ TEST_F(OptionsWindow, TheOffsetEditShowsAndStoresTheOffsetInUse) {
     EXPECT_TRUE(test::WaitUntil([&] { return edit->Value() == expected; }))
         << (c.stored ? c.stored : "(none)") << ": the edit shows " << edit->Value();
     EXPECT_DOUBLE_EQ(row->SendOffset(), expected);
-    if (c.stored)
+    if (c.stored) {
       EXPECT_TRUE(test::WaitUntil([&] {
         return ReadSettingFloat("", "N2kPGNOptions", name + ".EditSendOffset", -2) == expected;
       })) << c.stored
           << ": stored " << ReadSetting("", "N2kPGNOptions", name + ".EditSendOffset", "(none)");
+    }
   }
 }
 
