@@ -54,8 +54,6 @@ std::unique_ptr<TFramePGNOptions> TFramePGNOptions::Create2(const std::string& A
   row->Edits.SendDelay = ASendDelay;
   row->Edits.Source = ASource;
   row->Edits.Priority = APriority;
-  // Nothing shows the row yet: its edits start at the offset it was given.
-  row->Edits.SendOffset = row->FSendOffset.load();
   row->ApplyEdits();
   return row;
 }
@@ -72,11 +70,9 @@ void TFramePGNOptions::ApplyEdits() {
     NotifyChange(TPGNOptionChange::PGNoc_SendPeriod);
   if (offset >= 0 && offset <= PGNRowMaxSendOffset)
     SetSendOffset(offset);
-  else if (offset < 0) {
-    // A negative offset keeps the one in use, and the edit shows it again.
+  else if (offset < 0)
     Edits.SendOffset = FSendOffset.load();
-    NotifyChange(TPGNOptionChange::PGNoc_SendOffset);
-  } else
+  else
     NotifyChange(TPGNOptionChange::PGNoc_SendOffset);
   std::lock_guard g(FOptionalLock);
   if (FOptionalUnshown == 0) FOptional = Edits.Optional.load();
