@@ -438,8 +438,9 @@ QWidget* TFormOptions::BuildNMEA2000Page() {
           [this](bool on) { FOptions.SetBool("ShowActisenseNGT1Messages", on); });
   Row(page, "", CBShowActisenseNGT1Messages);
 
-  // The menu opens from the keyboard too (the menu key, Shift+F10): the grid's description says so.
-  auto* devLabel = new QLabel("Devices (right click for more options)", page);
+  // The menu opens from the keyboard too (the menu key, Shift+F10): the caption names both ways, so a user
+  // without a mouse learns the menu is there; the grid's description lists what it holds.
+  auto* devLabel = new QLabel("Devices (right click or menu key for more options)", page);
   page->layout()->addWidget(devLabel);
   SGDevices = new TStringGrid(page);
   SGDevices->setObjectName("SGDevices");
