@@ -179,7 +179,7 @@ void TSimulatorMain::N0183MessageReceived(const IRawMessagePtr& Msg) {
 void TSimulatorMain::N2kMessageReceived(const IRawMessagePtr& Msg) {
   if (!FRun.Running() || !Msg) return;
   if (RecordReceivedN2k.load() && RecordingWindowOpen()) RecordMessage(Msg);
-  MessageHandlers.HandleMsg(Msg);
+  HandleFrameMessages(MessageHandlers, Msg);
   BinaryBank1.HandleMessage(Msg);
   BinaryBank2.HandleMessage(Msg);
 }
@@ -494,12 +494,32 @@ void TSimulatorMain::TakePositionFromFrames() {
   SetSatelliteObserver(FLon, FLat);
 }
 
+void TSimulatorMain::SetLatitude(double Deg) {
+  if (!std::isfinite(Deg)) return;
+  FLat = Deg;
+  WritePosition();
+}
+
+void TSimulatorMain::SetLongitude(double Deg) {
+  if (!std::isfinite(Deg)) return;
+  FLon = Deg;
+  WritePosition();
+}
+
+void TSimulatorMain::SetTrueHeading(double Rad) {
+  if (std::isfinite(Rad)) FC.TrueHeading->SetValue(WrapTo2Pi(Rad));
+}
+
+double TSimulatorMain::MagneticHeading() const {
+  return FC.CompassHeading->GetValue();
+}
+
 void TSimulatorMain::SetPositionAndHeading(double LatDeg, double LonDeg, double HeadingRad) {
   if (!std::isfinite(LatDeg) || !std::isfinite(LonDeg)) return;
   FLat = LatDeg;
   FLon = LonDeg;
   WritePosition();
-  if (std::isfinite(HeadingRad)) FC.TrueHeading->SetValue(WrapTo2Pi(HeadingRad));
+  SetTrueHeading(HeadingRad);
 }
 
 void TSimulatorMain::StopThrottles() {

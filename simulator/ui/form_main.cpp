@@ -276,6 +276,12 @@ TFormMain::TFormMain(TOptionSet& Options, std::string OptionsFileName, int RunSt
     FTimerRunStartDelay.stop();
     FCBRun->setChecked(!FCBRun->isChecked());  // executes ActionRun once
   });
+  FCreating = false;
+}
+
+void TFormMain::SetTrueHeading(double Rad) {
+  if (FCreating) return;
+  FEngine->SetTrueHeading(Rad);
 }
 
 TFormMain::~TFormMain() {
@@ -590,7 +596,7 @@ void TFormMain::BuildMenu() {
   action(help, "ActionHelpVersionHistory", "&Version history", nullptr, [] { ShowHelpContext(2); });
   action(help, "ActionAbout", "&About", nullptr, {});
   help->addSeparator();
-  action(help, "ActionCheckUpdate", "Check for &update", nullptr, [this] { ActionCheckUpdateExecute(); });
+  action(help, "ActionCheckUpdate", "Check is &update available", nullptr, [this] { ActionCheckUpdateExecute(); });
 
   // Window-wide shortcuts outside the menus.
   auto* activate = new QAction(this);
@@ -707,13 +713,14 @@ void TFormMain::ActionAtAnchorSimulationExecute() {
     FFormAtAnchor = new TFormAtAnchorSimulation(this);
     FFormAtAnchor->setWindowFlag(Qt::Window);
     FFormAtAnchor->OnVesselMoved = [this](double latDeg, double lonDeg, double heading) {
+      // Both coordinates in one write: the sender never reads a position half moved.
       FEngine->SetPositionAndHeading(latDeg, lonDeg, heading);
     };
   }
   FEngine->StopThrottles();
   FPanelTrack->CBFollowTrack()->setChecked(false);
-  FFormAtAnchor->SetVesselHeading(FEngine->State().TrueHeading);
-  FFormAtAnchor->SetVesselLatLon(FEngine->LatitudeDeg() * kDeg, FEngine->LongitudeDeg() * kDeg);
+  FFormAtAnchor->SetVesselHeading(TrueHeading());
+  FFormAtAnchor->SetVesselLatLon(Latitude() * kDeg, Longitude() * kDeg);
   FFormAtAnchor->show();
   FFormAtAnchor->raise();
 }
