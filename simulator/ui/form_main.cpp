@@ -558,21 +558,15 @@ void TFormMain::BuildMenu() {
   };
   QMenu* file = menuBar()->addMenu("&File");
   file->setObjectName("MenuFile");
-  action(file, "ActionOpenSettings", "&Open settings ...", nullptr, [this] {
-    const std::string f = OpenSettingsFileDialog ? OpenSettingsFileDialog() : std::string();
-    if (!f.empty()) RestartWithOptions(f, false);
-  });
-  action(file, "ActionSaveSettings", "&Save settings as ...", nullptr, [this] {
-    const std::string f = SaveSettingsFileDialog ? SaveSettingsFileDialog() : std::string();
-    if (!f.empty()) SaveSettingsAs(f);
-  });
+  action(file, "ActionOpenSettings", "&Open settings ...", nullptr, [this] { ActionOpenSettingsExecute(); });
+  action(file, "ActionSaveSettings", "&Save settings as ...", nullptr, [this] { ActionSaveSettingsExecute(); });
   file->addSeparator();
   QAction* run = action(file, "ActionRun", "&Run", "Ctrl+Alt+R", [this] { FCBRun->toggle(); });
   run->setCheckable(true);
   run->setToolTip("Check this to start simulation and send/receive messages.");
   connect(FCBRun, &QCheckBox::toggled, run, &QAction::setChecked);
   file->addSeparator();
-  action(file, "ActionExit", "E&xit", nullptr, [this] { close(); });
+  action(file, "ActionExit", "E&xit", nullptr, [this] { ActionExitExecute(); });
 
   QMenu* tools = menuBar()->addMenu("&Tools");
   tools->setObjectName("MenuTools");
@@ -603,11 +597,7 @@ void TFormMain::BuildMenu() {
   activate->setObjectName("ActionActivateMain");
   activate->setShortcut(QKeySequence("Ctrl+Alt+M"));
   activate->setShortcutContext(Qt::ApplicationShortcut);
-  connect(activate, &QAction::triggered, this, [this] {
-    showNormal();
-    raise();
-    activateWindow();
-  });
+  connect(activate, &QAction::triggered, this, [this] { ActionActivateMainExecute(); });
   addAction(activate);
 
   OpenSettingsFileDialog = [this] {
@@ -638,6 +628,26 @@ void TFormMain::BuildMenu() {
     box.move(frameGeometry().topLeft() + QPoint(50, 50));
     return box.exec() == QMessageBox::Yes;
   };
+}
+
+void TFormMain::ActionOpenSettingsExecute() {
+  const std::string f = OpenSettingsFileDialog ? OpenSettingsFileDialog() : std::string();
+  if (!f.empty()) RestartWithOptions(f, false);
+}
+
+void TFormMain::ActionSaveSettingsExecute() {
+  const std::string f = SaveSettingsFileDialog ? SaveSettingsFileDialog() : std::string();
+  if (!f.empty()) SaveSettingsAs(f);
+}
+
+void TFormMain::ActionExitExecute() {
+  close();
+}
+
+void TFormMain::ActionActivateMainExecute() {
+  showNormal();
+  raise();
+  activateWindow();
 }
 
 void TFormMain::SaveSettings(const std::string& Order, bool Force, bool LastSave) {

@@ -135,6 +135,13 @@ class TFormMain : public QMainWindow {
   void RestartWithOptions(const std::string& FileName, bool Always);
   TStarter Starter;
 
+  // File, "Open settings ...": the program starts again on the file the open dialog gives (nothing for the file in
+  // use); "Save settings as ...": the file the save dialog gives takes every value (SaveSettingsAs); "Exit" closes
+  // the window. Ctrl+Alt+M brings the main window to the front.
+  void ActionOpenSettingsExecute();
+  void ActionSaveSettingsExecute();
+  void ActionExitExecute();
+  void ActionActivateMainExecute();
   // File, "Save settings as ...": every persisted value of the program into File (a full or relative path);
   // when File is not the settings file in use, ActivateSavedSettings is asked whether to restart with it.
   void SaveSettingsAs(const std::string& File);

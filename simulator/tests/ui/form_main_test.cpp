@@ -278,7 +278,9 @@ TEST_F(FormMainTest, RunStartsAfterTheDelaySendsOnThePtysAndCloseStopsEverything
       auto* a = form.findChild<QAction*>(c.Name);
       ASSERT_NE(a, nullptr) << c.Name;
       EXPECT_EQ(a->shortcut().toString().toStdString(), c.Keys) << c.Name;
-      if (c.Caption) EXPECT_EQ(a->text().remove('&').toStdString(), c.Caption) << c.Name;
+      if (c.Caption) {
+        EXPECT_EQ(a->text().remove('&').toStdString(), c.Caption) << c.Name;
+      }
     }
     // The position and heading as the at-anchor window sets them: the heading cell's editor shows the wrapped
     // heading, the magnetic heading follows.
@@ -308,7 +310,12 @@ TEST_F(FormMainTest, RunStartsAfterTheDelaySendsOnThePtysAndCloseStopsEverything
         asked.push_back(q);
         return false;
       };
-      form.SaveSettingsAs((saveDir / "saved.ini").string());
+      // A cancelled dialog saves nothing.
+      form.SaveSettingsFileDialog = [] { return std::string(); };
+      form.ActionSaveSettingsExecute();
+      EXPECT_TRUE(std::filesystem::is_empty(saveDir.Path()));
+      form.SaveSettingsFileDialog = [&] { return (saveDir / "saved.ini").string(); };
+      form.ActionSaveSettingsExecute();
       const std::string saved = test::TempDir::Read(saveDir / "saved.ini");
       EXPECT_NE(saved.find("[FormOptions-Params]"), std::string::npos);
       EXPECT_NE(saved.find("SendZDA=1"), std::string::npos);
@@ -318,10 +325,22 @@ TEST_F(FormMainTest, RunStartsAfterTheDelaySendsOnThePtysAndCloseStopsEverything
       EXPECT_TRUE(restarts.empty());
     }
 
-    // The same settings file does nothing; another restarts with it.
-    form.RestartWithOptions("/tmp/t.ini", false);
+    // Ctrl+Alt+M brings the window back.
+    form.showMinimized();
+    form.ActionActivateMainExecute();
+    EXPECT_FALSE(form.isMinimized());
+
+    // "Open settings ...": the same settings file does nothing, nor a cancelled dialog; another file restarts
+    // with it.
+    std::string chosen = "/tmp/t.ini";
+    form.OpenSettingsFileDialog = [&] { return chosen; };
+    form.ActionOpenSettingsExecute();
     EXPECT_TRUE(restarts.empty());
-    form.RestartWithOptions("/tmp/other.ini", false);
+    chosen.clear();
+    form.ActionOpenSettingsExecute();
+    EXPECT_TRUE(restarts.empty());
+    chosen = "/tmp/other.ini";
+    form.ActionOpenSettingsExecute();
     ASSERT_EQ(restarts.size(), 1u);
     EXPECT_EQ(restarts[0], (std::vector<std::string>{"-options", "/tmp/other.ini"}));
     ASSERT_TRUE(WaitFor([&] { return form.Closed(); }, 2s));
@@ -376,6 +395,9 @@ TEST_F(FormMainTest, SaveSettingsAsAsksToActivateOnlyAnotherFileItSaved) {
   EXPECT_NE(test::TempDir::Read(dir / "saved.ini").find("[FormOptions-Params]"), std::string::npos);
   EXPECT_NE(test::TempDir::Read(inUse).find("EditSatelliteUpdatePeriod="), std::string::npos) << "not saved";
   EXPECT_EQ(test::TempDir::Read(readOnly), "[S]\nA=1\n");
+  // File, Exit closes the window.
+  form.ActionExitExecute();
+  EXPECT_TRUE(form.Closed());
 }
 
 }  // namespace

@@ -1574,6 +1574,19 @@ TEST_F(Journey, HelpAndTheUpdateCheckSayWhatIsMissing) {
     EXPECT_NE(text.find("topic 21"), std::string::npos) << text;
     EXPECT_NE(text.find(helpFile), std::string::npos) << text;
   }
+  {
+    Step s("main window", "The Help menu shows its entries whole");
+    QMenuBar* bar = Main().menuBar();
+    QAction* help = ActionByText(bar->actions(), "Help");
+    ASSERT_NE(help, nullptr);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(help).center());
+    QMenu* popup = help->menu();
+    ASSERT_TRUE(test::WaitUntil([&] { return popup->isVisible(); }));
+    EXPECT_NE(ActionByText(popup->actions(), "Check is update available"), nullptr);
+    test::GrabJourney(popup, "help_menu");
+    popup->close();
+    ASSERT_TRUE(test::WaitUntil([&] { return !popup->isVisible(); }));
+  }
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   const auto updateBox = [&](const std::string& name) {
     QMessageBox* box = nullptr;
