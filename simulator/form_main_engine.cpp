@@ -197,6 +197,8 @@ void TSimulatorMain::SetupEquipment() {
       default: break;
     }
     if (slot >= 0) FEquipmentRows[static_cast<size_t>(slot)] = FRows[i];
+    // The depth row, taken by its place in the table: a description the user edits does not lose it.
+    if (entries[i].PGN == 128267) FDepthRow = FRows[i];
   }
   Equipment.Rows.Period = [this](TEquipmentRow r) {
     TFramePGNOptions* row = EquipmentRow(r);
@@ -725,8 +727,7 @@ TNMEA0183OutputValues TSimulatorMain::SentenceValues() const {
   v.Depth = Of(Frames["Depth"]);
   // DPT carries the depth row's reference as its offset, as PGN 128267 does.
   v.DepthOffset = {0, true};
-  for (const TFramePGNOptions* row : FRows)
-    if (row->GetDescription() == "Depth") v.DepthOffset.Value = row->GetOptionalValue();
+  if (FDepthRow) v.DepthOffset.Value = FDepthRow->GetOptionalValue();
   v.WindSpeed = Of(Frames["WindSpeed"]);
   v.WindDirection = Of(Frames["WindDirection"]);
   v.AWS = Of(Frames["AWS"]);

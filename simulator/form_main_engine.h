@@ -241,6 +241,8 @@ class TSimulatorMain {
   std::vector<TFramePGNOptions*> FRows;
   // The status rows whose period the equipment sets, by TEquipmentRow.
   std::array<TFramePGNOptions*, 5> FEquipmentRows{};
+  // The depth row (PGN 128267), whose reference DPT sends as its offset.
+  TFramePGNOptions* FDepthRow = nullptr;
   std::unique_ptr<TNMEA2000MessageSender> FSender;
   // Shared by the three windlass messages; advanced after the monitoring message.
   TWindlassSequence FWindlassSID;
