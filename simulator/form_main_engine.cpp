@@ -296,12 +296,10 @@ void TSimulatorMain::BuildRowMessage(uint8_t Source, IRawMessagePtr& Msg, TN2kRo
       Msg = BuildNavigationInfoMsg(Source, Priority, Destination, v);
       break;
     }
-    case TN2kRowBuilder::SatsInView: {
+    case TN2kRowBuilder::SatsInView:
       // The model prepares the message on its own thread; none until it has one for this source.
-      TN2kMessagePtr m;
-      if (GetSatsInViewMessage(Source, m)) Msg = m;
+      if (IRawMessagePtr m = BuildSatsInViewMsg(Source)) Msg = std::move(m);
       break;
-    }
     case TN2kRowBuilder::ApparentWind:
       Msg = BuildApparentWindMsg(Source, Priority, Destination, FC.AWS->GetValue(), FC.AWS->GetEnabledExt(),
                                  FC.AWA->GetValue(), FC.AWA->GetEnabledExt());

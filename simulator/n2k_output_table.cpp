@@ -12,6 +12,7 @@
 #include "node/frame_pgn_options.h"
 #include "node/n2k_pgn_options_list.h"
 #include "simulator/equipment_frames.h"
+#include "simulator/satellites.h"
 #include "simulator/vessel_model.h"
 
 namespace tidewell {
@@ -365,6 +366,12 @@ std::vector<TFramePGNOptions*> SetupN2kMessages(TN2kPGNOptionsList& List, bool H
     rows.push_back(row);
   }
   return rows;
+}
+
+IRawMessagePtr BuildSatsInViewMsg(uint8_t Source) {
+  TN2kMessagePtr m;
+  if (!GetSatsInViewMessage(Source, m)) return nullptr;
+  return m;
 }
 
 IRawMessagePtr BuildApparentWindMsg(uint8_t Source, uint8_t Priority, uint8_t Destination, double AWS, bool AWSEnabled,

@@ -22,6 +22,7 @@
 #include "node/io_wiring.h"
 #include "node/n2k_message_sender.h"
 #include "simulator/form_main_engine.h"
+#include "simulator/n2k_output_table.h"
 #include "simulator/satellites.h"
 #include "simulator/tests/sim_test_tables.h"
 #include "simulator/tests/test_options.h"
@@ -83,9 +84,13 @@ TEST_F(SimulatorMainTest, RunOnPtysThenTheModelMovesTheVessel) {
   ASSERT_TRUE(Satellites().LoadTLEFromResource());
   Satellites().UpdateSatellitePositions();
   TN2kMessagePtr sats;
-  Satellites().GetSatsInViewMessage(100, sats);
+  // Asking for source 100 makes the model prepare its message for that source.
+  BuildSatsInViewMsg(100);
   Satellites().BuildSatsInViewMessage();
   ASSERT_TRUE(Satellites().GetSatsInViewMessage(100, sats));
+  const IRawMessagePtr built = BuildSatsInViewMsg(100);
+  ASSERT_NE(built, nullptr);
+  EXPECT_EQ(built->GetMsgID(), sats->GetMsgID());
   ASSERT_TRUE(m.ActionRunExecute(true, 0));
   EXPECT_TRUE(m.BinaryBank1.Active() && m.BinaryBank2.Active());
   // NMEA 2000: claims (PGN 60928 = 00 EE 00) from the devices, then rows.
