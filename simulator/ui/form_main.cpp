@@ -599,6 +599,13 @@ void TFormMain::BuildMenu() {
   activate->setShortcutContext(Qt::ApplicationShortcut);
   connect(activate, &QAction::triggered, this, [this] { ActionActivateMainExecute(); });
   addAction(activate);
+  // "Disable sending", the check box's action (the box on the command panel shows it).
+  auto* disableSending = new QAction("Disable sending", this);
+  disableSending->setObjectName("ActionDisableSending");
+  disableSending->setCheckable(true);
+  connect(disableSending, &QAction::triggered, FCBDisableSending, &QCheckBox::setChecked);
+  connect(FCBDisableSending, &QCheckBox::toggled, disableSending, &QAction::setChecked);
+  addAction(disableSending);
 
   OpenSettingsFileDialog = [this] {
     return QFileDialog::getOpenFileName(this, "Open settings", {}, "Settings files (*.ini)").toStdString();

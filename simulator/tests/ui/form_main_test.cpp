@@ -297,6 +297,17 @@ TEST_F(FormMainTest, RunStartsAfterTheDelaySendsOnThePtysAndCloseStopsEverything
       form.SetLongitude(lon);
       form.SetTrueHeading(heading);
     }
+    // "Disable sending": the action and the check box are one switch, and the send routines follow it.
+    {
+      auto* disable = form.findChild<QAction*>("ActionDisableSending");
+      ASSERT_NE(disable, nullptr);
+      disable->trigger();
+      EXPECT_TRUE(form.CBDisableSending()->isChecked());
+      EXPECT_TRUE(SendingDisabled.load());
+      form.CBDisableSending()->setChecked(false);
+      EXPECT_FALSE(disable->isChecked());
+      EXPECT_FALSE(SendingDisabled.load());
+    }
     form.CBRun()->setChecked(true);
     EXPECT_TRUE(form.findChild<QAction*>("ActionRun")->isChecked());
     form.CBRun()->setChecked(false);
