@@ -243,8 +243,10 @@ void TImageObj::DrawLogicInline(ICanvas*, TFontObj* fo, int availableWidth, int 
           ThtTextMetrics tm;
           if (p->GetTextMetrics(font, tm)) h = tm.Height * lines;
         }
+        // The text is written from 24 px right of the box's left edge and 4 px below its top and keeps
+        // 2 px off the right edge and 1 px off the bottom: the box leaves that room around every line.
         AltWidth = w + 26;
-        AltHeight = std::max(h, 24);
+        AltHeight = std::max(h + 5, 24);
       } else {
         AltWidth = std::max(ObjWidth, 24);
         AltHeight = std::max(ObjHeight, 24);
