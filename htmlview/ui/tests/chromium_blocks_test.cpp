@@ -193,6 +193,15 @@ const std::vector<Case>& Cases() {
        "style='position:absolute;left:5px;top:5px;width:10px;height:10px'></div><div id=b style='position:absolute;"
        "top:20px;width:10px;height:10px'></div></div><table style='margin-left:50px'><tr><td>x<div id=c "
        "style='position:absolute;left:10px;top:80px;width:10px;height:10px'></div></td></tr></table>"},
+      // An automatic width beside the offsets given: what the view leaves right of the left offset (a line too
+      // long for it wraps), or between both offsets.
+      {"absolute12", "",
+       "<div id=a style='position:absolute;left:100px;top:0'>aa bb cc dd ee ff gg hh ii jj kk ll mm</div>", 1},
+      {"absolute13", "",
+       "<div id=x style='height:20px'></div><div id=a style='position:absolute;left:50px;right:30px;padding:5px;"
+       "border:1px solid'>ab</div><div id=b style='position:absolute;left:40px;top:60px;margin-left:10px'>aa bb "
+       "cc dd ee ff gg hh ii jj kk</div>",
+       1},
       {"fixed1", "", "<div id=a style='position:fixed;bottom:10px;left:0;width:50px'>f</div>", 1},
       {"fixed2", "",
        "<div id=x style='height:40px'></div><div id=a style='position:fixed;top:5px;right:5px;width:60px;"
