@@ -15,6 +15,7 @@
 // - List markers are drawn beside the item, not as boxes of their own (no element box to compare).
 // - A percentage width or height is of the border box (the browser's is of the content box unless the box
 //   sizing says otherwise).
+// - A minimum or maximum height does not change a block's height.
 // - A block grows to hold the floats inside it (the browser's grows only when it makes a new formatting
 //   context, as one that hides its overflow does).
 
@@ -117,6 +118,15 @@ const std::vector<Case>& Cases() {
        1},
       {"float5", "", "<div id=f style='float:right;border:2px solid;padding:3px'>word</div><div id=t>text</div>", 1},
       // Clear.
+      // A float without a width never grows past the line; one that does not fit beside another goes below it;
+      // a float never goes above an earlier float of its side.
+      {"float6", "", "<div id=f style='float:left'>aa bb cc dd ee ff gg hh ii jj kk ll mm</div>", 1},
+      {"float7", "",
+       "<div id=f style='float:left;width:150px;height:40px'></div><div id=g style='float:left;width:200px;"
+       "height:10px'></div>"},
+      {"float8", "",
+       "<div id=f style='float:left;width:200px;height:30px'></div><div id=g style='float:left;width:200px;"
+       "height:20px'></div><div id=h style='float:left;width:50px;height:10px'></div>"},
       {"clear1", "",
        "<div id=f style='float:left;width:50px;height:40px'></div><div id=c style='clear:left;height:10px'>"
        "</div>"},
@@ -150,6 +160,14 @@ const std::vector<Case>& Cases() {
        "<div id=a style='position:relative;left:10px;top:5px;height:20px'></div><div id=b "
        "style='height:10px'></div>"},
       {"relative2", "", "<div id=a style='position:relative;top:-5px;margin:10px;height:20px;width:50px'></div>"},
+      {"relative3", "",
+       "<div id=a style='position:relative;right:10px;bottom:5px;height:20px'></div><div id=b "
+       "style='height:10px'></div>"},
+      {"relative4", "",
+       "<div id=r style='position:relative;right:20px;bottom:10px;height:40px'><div id=a style='position:absolute;"
+       "left:5px;top:5px;width:10px;height:10px'></div></div><div id=b style='position:relative;left:5px;"
+       "right:50px;top:3px;bottom:40px;height:10px'></div>"},
+      {"minheight", "", "<div id=a style='min-height:50px'>x</div><div id=b style='height:10px'></div>", 1, true},
       {"absolute1", "",
        "<div id=r style='position:relative;height:100px;margin:10px'><div id=a style='position:absolute;left:20px;"
        "top:30px;width:40px;height:20px'></div></div>"},
