@@ -144,6 +144,14 @@ const std::vector<Case>& Cases() {
       {"hr1", "hr{margin:5px 0}", "<hr id=a><div id=b style='height:10px'></div>"},
       {"hr2", "hr{margin:5px auto;border:0;height:2px}", "<hr id=a style='width:100px'>"},
       // Preformatted text and white space.
+      {"hr3", "hr{margin:5px auto;border:0;height:2px}", "<hr id=a width='50%'><hr id=b width=80>"},
+      // Side margins and paddings in percentages of the line.
+      {"pctbox", "",
+       "<div id=a style='padding-left:10%;margin-left:5%;margin-right:10%;height:10px'></div><div id=r "
+       "style='width:200px'><div id=b style='padding-right:5%;margin-left:20%;height:10px'></div></div>"},
+      {"negmargin", "",
+       "<div id=r style='margin-left:30px'><div id=a style='margin-left:-10px;margin-right:-20px;height:10px'>"
+       "</div><div id=b style='margin:-5px 0 0 -30px;width:50px;height:10px'></div></div>"},
       {"pre1", "pre{margin:0;font:20px TwBox}", "<pre id=p>ab  cd\nefg</pre><div id=a style='height:10px'></div>", 1},
       {"pre2", "pre{margin:0;font:20px TwBox}", "<pre id=p style='width:100px'>long line of text</pre>", 1},
       {"nowrap", "", "<div id=a style='white-space:nowrap;width:100px'>aa bb cc dd</div><div id=b>x</div>", 1},

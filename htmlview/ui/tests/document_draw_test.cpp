@@ -568,6 +568,22 @@ TEST_F(DocumentDraw, RuleThicknessAndWidth) {
   EXPECT_EQ(img.pixel(300, y), qRgb(255, 255, 255));
 }
 
+// Automatic side margins of a rule (from the style) leave the line to its alignment: the rule stays on the
+// page, and the page no wider than the view.
+TEST_F(DocumentDraw, ARuleWithAutomaticMarginsIsPlacedByItsAlignment) {
+  const struct {
+    const char16_t* align;
+    int left;
+  } cases[] = {{u"left", 0}, {u"center", 110}, {u"right", 220}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(test::Utf8(c.align));
+    SetUp();
+    Load(u"<style>hr{margin:5px auto}</style><hr color=#ff0000 width=80 align=" + std::u16string(c.align) + u">");
+    EXPECT_EQ(ColourBounds(Paint(300, 50), qRgb(255, 0, 0)), QRect(c.left, 5, 80, 2));
+    EXPECT_EQ(scrollWidth, 300);
+  }
+}
+
 TEST_F(DocumentDraw, BodyIsAtLeastAsWideAsTheView) {
   buffer = TBuffer::CreateFromText(u"<body><div style='width:50px'>x</div></body>", 1252, u"test.htm");
   THtmlParser parser(*buffer);
