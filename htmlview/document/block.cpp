@@ -384,6 +384,13 @@ int TBlock::FindWidth(ICanvas* canvas, int aWidth, int aHeight, int autoCount) {
   int& ml = MargArray[MarginLeft];
   int& mr = MargArray[MarginRight];
   int& w = MargArray[piWidth];
+  // A float, and a box positioned by one side offset (or none), has no room to share out: its automatic
+  // margins are 0.
+  if (floats || (IsPositioned() && (FPositions[0] == AutoValue || FPositions[2] == AutoValue))) {
+    if (ml == AutoValue) ml = 0;
+    if (mr == AutoValue) mr = 0;
+    autoCount = w == AutoValue ? 1 : 0;
+  }
   const bool leftAuto = ml == AutoValue, rightAuto = mr == AutoValue;
 
   auto automatic = [&]() {

@@ -152,6 +152,13 @@ const std::vector<Case>& Cases() {
       {"negmargin", "",
        "<div id=r style='margin-left:30px'><div id=a style='margin-left:-10px;margin-right:-20px;height:10px'>"
        "</div><div id=b style='margin:-5px 0 0 -30px;width:50px;height:10px'></div></div>"},
+      // Automatic margins on floats, positioned boxes, list items and fieldsets.
+      {"automargins", "ul{margin:0}",
+       "<div id=f style='float:left;margin:0 auto;width:50px;height:10px'></div><div id=a "
+       "style='position:absolute;top:40px;left:0;margin-left:auto;width:50px;height:10px'></div><ul id=u "
+       "style='padding:0'><li id=l style='margin:0 auto;width:100px;height:10px'></li></ul><fieldset id=s "
+       "style='margin:0 auto;width:100px;padding:0;border:1px solid'><div id=c style='height:10px'></div>"
+       "</fieldset>"},
       {"pre1", "pre{margin:0;font:20px TwBox}", "<pre id=p>ab  cd\nefg</pre><div id=a style='height:10px'></div>", 1},
       {"pre2", "pre{margin:0;font:20px TwBox}", "<pre id=p style='width:100px'>long line of text</pre>", 1},
       {"nowrap", "", "<div id=a style='white-space:nowrap;width:100px'>aa bb cc dd</div><div id=b>x</div>", 1},
