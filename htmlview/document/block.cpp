@@ -514,6 +514,22 @@ void TBlock::ApplyBoxSizing() {
   if (percent(piHeight) && height >= 0) MargArray[piHeight] = height;
 }
 
+void TBlock::ResolvePercentOffsets(int aWidth, int aHeight) {
+  // A percentage offset is of the containing rectangle (a positioned box) or of the line and the height the
+  // block is laid out in (a relative one), known only now; a percentage of a height not known is no offset.
+  static constexpr int kIndex[4] = {piLeft, piTop, piRight, piBottom};
+  for (int i = 0; i < 4; ++i) {
+    const TPropValue& v = MargArrayO[static_cast<size_t>(kIndex[i])];
+    if (!VarIsStr(v) || VarStr(v).find(u'%') == std::u16string::npos) continue;
+    const bool horizontal = i % 2 == 0;
+    int base = horizontal ? aWidth : aHeight;
+    if (IsPositioned())
+      base = horizontal ? FContaining.Right - FContaining.Left : FContaining.Bottom - FContaining.Top;
+    FPositions[i] = base < 0 ? AutoValue
+                             : ResolveLengthVariant(v, true, base, FEmSize, FExSize, AutoValue, PixelsPerInch(*this));
+  }
+}
+
 bool TBlock::HeightGiven() const {
   const TPropValue& v = MargArrayO[piHeight];
   if (VarIsStr(v)) return VarStr(v) != u"auto" && MargArray[piHeight] != AutoValue;
@@ -614,6 +630,7 @@ int TBlock::DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aW
         b->FAnchored->push_back({this, canvas, x, y, xRef, yRef, aWidth, aHeight, blHt, iMgr, curs});
       }
   }
+  if (FPositioning != posStatic) ResolvePercentOffsets(aWidth, aHeight);
   ContentWidth = FindWidth(canvas, aWidth, aHeight, autoCount);
 
   const int lIndex = MargArray[MarginLeft] + MargArray[PaddingLeft] + MargArray[BorderLeftWidth];

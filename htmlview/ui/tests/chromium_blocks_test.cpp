@@ -235,6 +235,14 @@ const std::vector<Case>& Cases() {
        "border:1px solid'>ab</div><div id=b style='position:absolute;left:40px;top:60px;margin-left:10px'>aa bb "
        "cc dd ee ff gg hh ii jj kk</div>",
        1},
+      {"absolute14", "",
+       "<div id=r style='position:relative;padding:10px;border:3px solid;height:40px'><div id=a "
+       "style='position:absolute;left:0;top:0;width:10px;height:10px'></div></div><div id=s "
+       "style='position:relative;width:200px;height:50px'><div id=b style='position:absolute;left:50%;top:20%;"
+       "margin-left:-20px;width:40px;height:10px'></div><div id=c style='position:relative;left:10%;top:40%;"
+       "height:10px'></div><div id=d style='position:absolute;right:25%;bottom:10%;width:10px;height:10px'>"
+       "</div></div>"},
+      {"borderstyle", "", "<div id=a style='border-style:solid;height:10px'></div>"},
       {"fixed1", "", "<div id=a style='position:fixed;bottom:10px;left:0;width:50px'>f</div>", 1},
       {"fixed2", "",
        "<div id=x style='height:40px'></div><div id=a style='position:fixed;top:5px;right:5px;width:60px;"
