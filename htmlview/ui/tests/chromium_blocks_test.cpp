@@ -242,6 +242,11 @@ const std::vector<Case>& Cases() {
        "margin-left:-20px;width:40px;height:10px'></div><div id=c style='position:relative;left:10%;top:40%;"
        "height:10px'></div><div id=d style='position:absolute;right:25%;bottom:10%;width:10px;height:10px'>"
        "</div></div>"},
+      // Centred between both offsets by automatic margins.
+      {"absolute15", "",
+       "<div id=a style='position:absolute;left:0;right:0;top:0;margin:0 auto;width:100px;height:10px'></div>"
+       "<div id=r style='position:relative;margin-left:40px;width:200px;height:50px;padding:0 10px'><div id=b "
+       "style='position:absolute;left:0;right:20px;top:20px;margin:0 auto;width:60px;height:10px'></div></div>"},
       {"borderstyle", "", "<div id=a style='border-style:solid;height:10px'></div>"},
       {"fixed1", "", "<div id=a style='position:fixed;bottom:10px;left:0;width:50px'>f</div>", 1},
       {"fixed2", "",
