@@ -706,8 +706,9 @@ TTextAreaFormControlObj::TTextAreaFormControlObj(TCellBasic* parent, int positio
     : TEditBaseFormControlObj(parent, position, l, prop) {
   CodePage = prop ? prop->CodePage() : 0;
   const TAttribute* a = nullptr;
-  if (HasAttr(l, RowsSy, &a)) Rows = IntDef(a->Name, 5);
-  if (HasAttr(l, ColsSy, &a)) Cols = IntDef(a->Name, 30);
+  // Zero or fewer rows or columns would leave the text area no room (or a negative one): such a count is no count.
+  if (HasAttr(l, RowsSy, &a) && IntDef(a->Name, 0) > 0) Rows = IntDef(a->Name, 5);
+  if (HasAttr(l, ColsSy, &a) && IntDef(a->Name, 0) > 0) Cols = IntDef(a->Name, 30);
   CreateWidget(fwMemo, prop, true);
   if (HasAttr(l, WrapSy, &a)) {
     if (SameText(a->Name, u"off"))
@@ -922,7 +923,8 @@ std::unique_ptr<TFloatingObj> TListBoxFormControlObj::Clone(TCellBasic* parent) 
 }
 
 void TListBoxFormControlObj::SetHeightWidth() {
-  if (LBSize == -1) LBSize = std::clamp(FOptions->Count(), 1, 8);
+  // No size, or one of no rows (a list that would vanish or take a negative height), shows up to eight options.
+  if (LBSize < 1) LBSize = std::clamp(FOptions->Count(), 1, 8);
   // The rows fill the list inside its frame: LBSize of them show whole.
   FControl->SetClientHeight(FHeight >= 10 ? FHeight : RowHeight() * LBSize);
   if (PercentWidth)

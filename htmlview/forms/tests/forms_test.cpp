@@ -218,6 +218,30 @@ TEST_F(FormsTest, SelectKindAndListRows) {
   EXPECT_EQ(control(0)->TheControl()->Height(), 21);
 }
 
+// A list or text area sized by zero or negative rows or columns would get no room (or a negative one) and
+// vanish from the page: such a size counts as not given.
+TEST_F(FormsTest, ZeroOrNegativeRowsAndColumnsKeepTheNaturalSize) {
+  Load(u"<select name=a multiple size=0><option>x<option>y<option>z</select>"
+       u"<select name=b multiple size=-2><option>x<option>y</select>"
+       u"<textarea name=t rows=0 cols=-4>a</textarea><textarea name=u rows=-1 cols=0>b</textarea>"
+       u"<textarea name=v>c</textarea>");
+  Layout(2000);
+  auto* a = control<TListBoxFormControlObj>(0);
+  auto* b = control<TListBoxFormControlObj>(1);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(a->LBSize, 3);
+  EXPECT_EQ(b->LBSize, 2);
+  EXPECT_EQ(a->TheControl()->Height(), 3 * a->TextHeightA() + 4);
+  for (int i : {2, 3}) {
+    auto* t = control<TTextAreaFormControlObj>(i);
+    EXPECT_EQ(t->Rows, 5) << i;
+    EXPECT_EQ(t->Cols, 30) << i;
+    EXPECT_EQ(t->TheControl()->Height(), control(4)->TheControl()->Height()) << i;
+    EXPECT_EQ(t->TheControl()->Width(), control(4)->TheControl()->Width()) << i;
+  }
+}
+
 TEST_F(FormsTest, OptionTextsValuesAndSelection) {
   Load(u"<select name=s><option value=1>One<option>  <option selected>Three<option value=\"\">Four</select>"
        u"<select name=m multiple><option selected>a<option>b<option selected value=cc>c</select>"
