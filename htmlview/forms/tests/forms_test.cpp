@@ -221,10 +221,11 @@ TEST_F(FormsTest, SelectKindAndListRows) {
 // A list or text area sized by zero or negative rows or columns would get no room (or a negative one) and
 // vanish from the page: such a size counts as not given.
 TEST_F(FormsTest, ZeroOrNegativeRowsAndColumnsKeepTheNaturalSize) {
-  Load(u"<select name=a multiple size=0><option>x<option>y<option>z</select>"
-       u"<select name=b multiple size=-2><option>x<option>y</select>"
-       u"<textarea name=t rows=0 cols=-4>a</textarea><textarea name=u rows=-1 cols=0>b</textarea>"
-       u"<textarea name=v>c</textarea>");
+  Load(
+      u"<select name=a multiple size=0><option>x<option>y<option>z</select>"
+      u"<select name=b multiple size=-2><option>x<option>y</select>"
+      u"<textarea name=t rows=0 cols=-4>a</textarea><textarea name=u rows=-1 cols=0>b</textarea>"
+      u"<textarea name=v>c</textarea>");
   Layout(2000);
   auto* a = control<TListBoxFormControlObj>(0);
   auto* b = control<TListBoxFormControlObj>(1);
