@@ -445,12 +445,19 @@ void TFormControlObj::ProcessProperties(TProperties* prop) {
   int autoCount = 0;
   const int ppi = FDocument ? FDocument->FPixelsPerInch : 96;
   ResolveMarginArray(vm, 100, 200, prop->EmSize(), prop->ExSize(), 4, autoCount, m, ppi);
+  // The block resolver leaves the vertical margins to margin collapsing; a control takes its own.
+  ThtMarginContext ctx;
+  InitMarginContext(100, 200, prop->EmSize(), prop->ExSize(), 4, ctx);
+  ResolveMarginEntry(MarginTop, vm, ctx, ppi, m);
+  ResolveMarginEntry(MarginBottom, vm, ctx, ppi, m);
   VSpaceT = VSpaceB = 1;
   auto set = [&](int i) { return m[i] != UnsetInt && m[i] != AutoValue && m[i] != AutoParagraphValue; };
-  if (set(MarginLeft)) HSpaceL = m[MarginLeft];
-  if (set(MarginRight)) HSpaceR = m[MarginRight];
-  if (set(MarginTop)) VSpaceT = m[MarginTop];
-  if (set(MarginBottom)) VSpaceB = m[MarginBottom];
+  // A margin replaces the default space only where the style gives one.
+  auto given = [&](int i) { return !VarIsEmptyOrUnset(std::as_const(vm)[i]) && set(i); };
+  if (given(MarginLeft)) HSpaceL = m[MarginLeft];
+  if (given(MarginRight)) HSpaceR = m[MarginRight];
+  if (given(MarginTop)) VSpaceT = m[MarginTop];
+  if (given(MarginBottom)) VSpaceB = m[MarginBottom];
   FHasBorderStyle = prop->HasBorderStyle();
   if (FHasBorderStyle) {
     auto bw = [&](int i) { return set(i) ? m[i] : 0; };

@@ -383,6 +383,8 @@ class THiddenFormControlObj : public TFormControlObj {
   THiddenFormControlObj(TCellBasic* parent, const THiddenFormControlObj& s) : TFormControlObj(parent, s) {}
   std::unique_ptr<TFloatingObj> Clone(TCellBasic* parent) const override;
   bool Hidden() const override { return true; }
+  // Nothing of it is shown, so it takes no room in its line, whatever its style says.
+  void ProcessProperties(TProperties*) override {}
   void SetTabStop(bool) override {}
   bool GetSubmission(int index, std::u16string& s) override;
   void SetData(int, const std::u16string& v) override { FValue = v; }

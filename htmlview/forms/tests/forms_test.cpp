@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "htmlview/document/tests/doc_builder.h"
 #include "htmlview/forms/embedded.h"
 #include "htmlview/forms/form_document_builder.h"
@@ -439,6 +441,19 @@ TEST_F(FormsTest, ABorderedObjectFramesItsOwnCharacter) {
 }
 
 // Drop-downs and list boxes take their CSS background colour, as edits and text areas do.
+// The space above and below a control: one pixel, or the margins the style gives (the border adds to them).
+TEST_F(FormsTest, ControlsTakeTheirVerticalMargins) {
+  Load(
+      u"<input name=a><select name=s style='margin-top:3px;margin-bottom:5px'><option>o</select>"
+      u"<input name=b style='margin:2px 7px 0 6px;border:solid 2px'>");
+  Layout(600);
+  const std::array<int, 4> expected[] = {{1, 1, 0, 0}, {3, 5, 0, 0}, {4, 2, 8, 9}};
+  for (int i = 0; i < 3; ++i) {
+    TFormControlObj* c = control(i);
+    EXPECT_EQ((std::array<int, 4>{c->VSpaceT, c->VSpaceB, c->HSpaceL, c->HSpaceR}), expected[i]) << i;
+  }
+}
+
 TEST_F(FormsTest, ControlsTakeTheirBackgroundColour) {
   Load(
       u"<select name=a style='background-color:#ff0000'><option>x</select>"
