@@ -1706,6 +1706,51 @@ TEST_F(Journey, TanksPageButtonsAndTheAtAnchorWindowShowWholeCaptions) {
   }
 }
 
+// What a user sets on the at-anchor window is there at the next start, also when the program is closed with the
+// window still open: the random page's period and its box, and the sliders.
+TEST_F(Journey, TheAtAnchorWindowsSettingsComeBackAfterTheProgramClosedWithItOpen) {
+  Start({});
+  const auto open = [this] {
+    ChooseMenu(Main(), "Tools", "At anchor simulation");
+    TFormAtAnchorSimulation* anchor = Main().FormAtAnchor();
+    EXPECT_NE(anchor, nullptr);
+    if (anchor) {
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(anchor));
+    }
+    return anchor;
+  };
+  const auto type = [](QWidget* edit, const char* text) {
+    edit->activateWindow();
+    edit->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+  };
+  TFormAtAnchorSimulation* anchor = open();
+  ASSERT_NE(anchor, nullptr);
+  ASSERT_TRUE(anchor->CBEnableRandomAvgPointGeneration->isChecked()) << "ticked at the first start";
+  ASSERT_EQ(anchor->EditRandomAvgPointGenerationPeriod->value(), 5);
+  ClickTab(anchor->PageControl1, "Random");
+  type(anchor->EditRandomAvgPointGenerationPeriod, "12");
+  QAbstractButton* box = anchor->CBEnableRandomAvgPointGeneration;
+  QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+  type(anchor->EditAlarmRadius->EditValue(), "120");
+  ASSERT_EQ(anchor->EditRandomAvgPointGenerationPeriod->value(), 12);
+  ASSERT_FALSE(box->isChecked());
+  ASSERT_DOUBLE_EQ(anchor->EditAlarmRadius->Cell().GetValue(), 120);
+  ASSERT_TRUE(anchor->isVisible());
+  ASSERT_TRUE(CloseMain());
+  QTest::qWait(50);
+  StopProgram();
+
+  StartWithFile(Settings);
+  anchor = open();
+  ASSERT_NE(anchor, nullptr);
+  EXPECT_EQ(anchor->EditRandomAvgPointGenerationPeriod->value(), 12);
+  EXPECT_FALSE(anchor->CBEnableRandomAvgPointGeneration->isChecked());
+  EXPECT_DOUBLE_EQ(anchor->EditAlarmRadius->Cell().GetValue(), 120);
+}
+
 TEST_F(Journey, FindAndFilterTimeRowsAndADockedPage) {
   std::string log;
   for (int i = 0; i < 50; ++i)
