@@ -131,6 +131,15 @@ TEST_F(ValueFrameWidgetTest, PersistsItsTextUnderItsItemAndRestoresIt) {
   EXPECT_EQ(frame->Cell().GetValue(), 12.5) << "a persisted value overrides the start value";
   EXPECT_FALSE(frame->Cell().GetEnabledExt());
   EXPECT_TRUE(frame->autoFillBackground());
+  // Where it persists, as the frame tells it.
+  EXPECT_EQ(frame->GetIniName(), "");
+  EXPECT_EQ(frame->GetIniItemPath(), "Controls.Level");
+  frame->Cell().SetIniSection("+");
+  EXPECT_EQ(frame->GetIniItemPath(), "Controls.Level") << "\"+\" stands for \"Controls\"";
+  frame->Cell().SetIniSection("");
+  EXPECT_EQ(frame->GetIniItemPath(), "FormMain-Params.Level") << "no section: the window's own";
+  frame->Cell().SetIniName("-");
+  EXPECT_EQ(frame->GetIniName(), "-");
 }
 
 TEST_F(ValueFrameWidgetTest, PrefixOverAContainerRenamesTheInnerFrames) {
