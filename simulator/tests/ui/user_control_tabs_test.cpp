@@ -309,6 +309,14 @@ TEST_F(UserControlTabsTest, SliderKeepsBarAndValueInStepAndPersistsWhenNamed) {
   EXPECT_FALSE(frame.PanelDisabled->isHidden());
   frame.SetEnabledExt(true);
   EXPECT_TRUE(frame.PanelDisabled->isHidden());
+  // The same through the frame's "not available" interface, as another window holds it.
+  IFrameEnableExt& ext = frame;
+  ext.SetEnabledExt(false);
+  EXPECT_FALSE(ext.GetEnabledExt());
+  EXPECT_FALSE(frame.CBEnabled->isChecked());
+  EXPECT_EQ(test::StoredSetting("UserSliders", "Level_Enabled"), "0");
+  ext.SetEnabledExt(true);
+  EXPECT_TRUE(ext.GetEnabledExt());
 }
 
 TEST_F(UserControlTabsTest, MenuItemsGoWhereAsked) {
