@@ -1,7 +1,7 @@
-// The engine panel on the wire: with "Engine values depend on RPM" on, the main window's motion pass derives the
-// engine values from the speed, and the engine rows (127488 rapid, 127489 dynamic, 127493 transmission) carry them;
-// canboatjs, an independent decoder, reads what the rows build as the panel shows it. Each engine row selects its
-// engine by its instance.
+// The equipment panels on the wire, read by canboatjs, an independent decoder, as the panels show them:
+// - with "Engine values depend on RPM" on, the main window's motion pass derives the engine values from the speed,
+//   and the engine rows (127488 rapid, 127489 dynamic, 127493 transmission) carry them, each for its instance;
+// - a tank's level (the volume the user moves) goes out as a percentage of its capacity.
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -19,10 +19,10 @@
 #include "testsupport/peer_skip.h"
 
 namespace tidewell {
-namespace engine_wire_test {
+namespace equipment_wire_test {
 namespace {
 
-using EngineWire = test::EngineOnPtysTest;
+using EquipmentWire = test::EngineOnPtysTest;
 
 // One plain canboat line of a built message.
 std::string PlainLine(const IRawMessagePtr& msg) {
@@ -41,11 +41,31 @@ std::string PlainLine(const IRawMessagePtr& msg) {
   return line + "\n";
 }
 
-TEST_F(EngineWire, DerivedEngineValuesGoOutAsThePanelShowsThemAndCanboatReadsThem) {
-  const auto modules = test::FindPeerModules();
-  if (!modules)
-    TW_PEER_MISSING() << "npm peers @canboat/canboatjs and @canboat/pgns not installed (scripts/install-test-peers.sh)";
-  if (!test::HaveNode()) TW_PEER_MISSING() << "node is not installed";
+// The messages decoded by canboatjs, one entry each (see canboat_decode_plain.js); nothing when the peers are
+// missing (the caller skips).
+nlohmann::json CanboatDecode(const std::vector<IRawMessagePtr>& messages, const test::TempDir& dir) {
+  std::string text;
+  for (const IRawMessagePtr& msg : messages) text += PlainLine(msg);
+  const auto input = dir.Write("built.txt", text);
+  const auto output = dir.Path() / "built.json";
+  std::string command = test::NodeCommand();
+  for (const std::filesystem::path& argument :
+       {test::SourceDir() / "simulator/tests/canboat_decode_plain.js", *test::FindPeerModules(), input, output}) {
+    command += ' ';
+    command += test::ShellQuoted(argument);
+  }
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  return nlohmann::json::parse(test::TempDir::Read(output), nullptr, false);
+}
+
+#define SKIP_WITHOUT_CANBOAT()                                                                             \
+  if (!test::FindPeerModules())                                                                            \
+    TW_PEER_MISSING()                                                                                      \
+        << "npm peers @canboat/canboatjs and @canboat/pgns not installed (scripts/install-test-peers.sh)"; \
+  if (!test::HaveNode()) TW_PEER_MISSING() << "node is not installed"
+
+TEST_F(EquipmentWire, DerivedEngineValuesGoOutAsThePanelShowsThemAndCanboatReadsThem) {
+  SKIP_WITHOUT_CANBOAT();
 
   TSimulatorMain m(options, {}, dir.Path(), true);
   TFrameEngine& port = m.Engine1;
@@ -68,24 +88,14 @@ TEST_F(EngineWire, DerivedEngineValuesGoOutAsThePanelShowsThemAndCanboatReadsThe
                         {"Main/port engine dynamic", 127489},
                         {"Main/port transm. param.", 127493},
                         {"Stbd dynamic", 127489}};
-  std::string text;
+  std::vector<IRawMessagePtr> built;
   for (const Built& b : rows) {
     TFramePGNOptions* row = Row(m, b.Row);
     ASSERT_NE(row, nullptr) << b.Row;
-    const IRawMessagePtr msg = row->GetMessageOut()->GetMessage(row->Source(), 255, 2);
-    ASSERT_NE(msg, nullptr) << b.Row;
-    text += PlainLine(msg);
+    built.push_back(row->GetMessageOut()->GetMessage(row->Source(), 255, 2));
+    ASSERT_NE(built.back(), nullptr) << b.Row;
   }
-  const auto input = dir.Write("engine.txt", text);
-  const auto output = dir.Path() / "engine.json";
-  std::string command = test::NodeCommand();
-  for (const std::filesystem::path& argument :
-       {test::SourceDir() / "simulator/tests/canboat_decode_plain.js", *modules, input, output}) {
-    command += ' ';
-    command += test::ShellQuoted(argument);
-  }
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  const auto decoded = nlohmann::json::parse(test::TempDir::Read(output));
+  const auto decoded = CanboatDecode(built, dir);
   ASSERT_EQ(decoded.size(), std::size(rows)) << decoded.dump();
   SCOPED_TRACE(decoded.dump());
   for (size_t i = 0; i < std::size(rows); ++i) {
@@ -127,6 +137,47 @@ TEST_F(EngineWire, DerivedEngineValuesGoOutAsThePanelShowsThemAndCanboatReadsThe
   EXPECT_NEAR(other["oilPressure"].get<double>(), 250000, 100) << "the starboard engine keeps its user's value";
 }
 
+TEST_F(EquipmentWire, ATanksLevelGoesOutAsAShareOfItsCapacityAndAShareWrittenMovesTheLevel) {
+  SKIP_WITHOUT_CANBOAT();
+
+  TSimulatorMain m(options, {}, dir.Path(), true);
+  TFrameTank& tank = m.Tanks[2];  // "Water left"
+  tank.DataSourceCapacity.SetValue(0.4);
+  m.SettingsLoaded();
+  EXPECT_NEAR(tank.DataSourceLevel.GetValue(), 0.2, 1e-12) << "50 % of 400 l";
+  EXPECT_NEAR(tank.DataSourceLevel.SliderMax(), 0.4, 1e-12);
+  TFramePGNOptions* row = Row(m, "Water left");
+  ASSERT_NE(row, nullptr);
+  std::vector<IRawMessagePtr> built;
+  const auto build = [&] { built.push_back(row->GetMessageOut()->GetMessage(row->Source(), 255, 6)); };
+  build();
+  // The user moves the level to 100 l.
+  tank.DataSourceLevel.SetValue(0.1);
+  build();
+  // A share written from outside moves the level.
+  tank.DataSourceLevelPercentage.SetValue(80);
+  EXPECT_NEAR(tank.DataSourceLevel.GetValue(), 0.32, 1e-12);
+  build();
+  // A capacity of 0 leaves the share as it was; the slider falls back to the kind's own range.
+  tank.DataSourceCapacity.SetValue(0);
+  EXPECT_NEAR(tank.DataSourceLevelPercentage.GetValue(), 80, 1e-9);
+  EXPECT_EQ(tank.DataSourceLevel.SliderMax(), 0);
+
+  const auto decoded = CanboatDecode(built, dir);
+  ASSERT_EQ(decoded.size(), 3u) << decoded.dump();
+  SCOPED_TRACE(decoded.dump());
+  const double shares[] = {50, 25, 80};
+  for (size_t i = 0; i < 3; ++i) {
+    ASSERT_FALSE(decoded[i].contains("error"));
+    EXPECT_EQ(decoded[i]["pgn"], 127505);
+    const auto& f = decoded[i]["fields"];
+    EXPECT_EQ(f["instance"], 2);
+    EXPECT_EQ(f["type"], 1) << "water";
+    EXPECT_NEAR(f["level"].get<double>(), shares[i], 0.01);
+    EXPECT_NEAR(f["capacity"].get<double>(), 400, 0.1) << "litres";
+  }
+}
+
 }  // namespace
-}  // namespace engine_wire_test
+}  // namespace equipment_wire_test
 }  // namespace tidewell
