@@ -162,6 +162,11 @@ TEST_F(BufferTest, TextBuffersAreLockedAndReadThroughTheirPage) {
   auto b = TBuffer::CreateFromText(u"a\u00E9", 65001, u"s");
   EXPECT_TRUE(b->State() & bsFixedCodePage);
   EXPECT_EQ(b->InitialCodePage(), 1200);
+  // The name may come before the code page.
+  auto n = TBuffer::CreateFromText(u"\u00C3\u00A9", u"named", 65001);
+  EXPECT_EQ(n->Name(), u"named");
+  EXPECT_TRUE(n->State() & bsFixedCodePage);
+  EXPECT_EQ(n->AsString(), u"\u00E9");
   // U+00C3 U+00A9 as units are the UTF-8 bytes of e-acute.
   EXPECT_EQ(TBuffer::Convert(u"\u00C3\u00A9x", 65001), u"\u00E9x");
   EXPECT_EQ(TBuffer::Convert(Bytes("\x80\x81"), 1252), u"\u20AC\uFFFD");
@@ -195,6 +200,29 @@ TEST(BufferWithoutRegistry, NoConverterAndNoCharacters) {
   EXPECT_EQ(CodePageToCharSet(932), 1);
   InitHtmlView();
   EXPECT_EQ(CharSetToCodePage("utf-8"), 65001);
+}
+
+// A charset name: an alias in any letter case; a longer text that holds aliases (a whole content type, say)
+// resolves to the one that sorts last, wherever it stands in the text; a name holding none is unknown.
+TEST_F(BufferTest, CharsetNamesByAliasOrByTheAliasTheyHold) {
+  const std::pair<const char*, int> cases[] = {
+      {"UTF-8", 65001},
+      {"Windows-1250", 1250},
+      {"charset=utf-8;", 65001},
+      {"x-mac-utf-8", 65001},  // "mac" stands first but "utf-8" sorts last
+      {"text/html; charset=windows-1251", 1251},
+      {"x-iso-8859-2-ish", 28592},
+      {"no-such-charset", -1},
+      {"", -1},
+  };
+  for (auto [name, codePage] : cases) {
+    EXPECT_EQ(CharSetToCodePage(std::string_view(name)), codePage) << name;
+    EXPECT_EQ(CharSetToCodePage(std::u16string(name, name + std::char_traits<char>::length(name))), codePage) << name;
+  }
+  const TBuffCodePageName* row = FindCodePageName(std::string_view("x-mac-utf-8"));
+  ASSERT_NE(row, nullptr);
+  EXPECT_STREQ(row->Name, "utf-8");
+  EXPECT_EQ(FindCodePageName(std::string_view("no-such-charset")), nullptr);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "htmlview/images/gif_image.h"
 #include "htmlview/images/image_obj.h"
 #include "htmlview/images/tests/gif_builder.h"
+#include "htmlview/images/tests/image_objects.h"
 #include "platform/resources.h"
 #include "testsupport/temp_dir.h"
 
@@ -41,18 +42,9 @@ std::string Rows(int n) {
   return s;
 }
 
-void CollectImages(const TCellBasic& cell, std::vector<TImageObj*>& out) {
-  for (TSectionBase* s : cell) {
-    if (auto* b = dynamic_cast<TBlock*>(s); b && b->MyCell) CollectImages(*b->MyCell, out);
-    if (auto* t = dynamic_cast<TSection*>(s))
-      for (const auto& o : t->Images)
-        if (auto* i = dynamic_cast<TImageObj*>(o.get())) out.push_back(i);
-  }
-}
-
 TImageObj* FirstImage(const ThtDocument& doc) {
   std::vector<TImageObj*> v;
-  CollectImages(doc, v);
+  CollectImageObjects(doc, v);
   return v.empty() ? nullptr : v[0];
 }
 
@@ -788,9 +780,20 @@ TEST_F(ViewerLinks, IncludesExpandedNamesAndPictureVisibility) {
   EXPECT_FALSE(viewer->ViewImages());
   EXPECT_FALSE(viewer->Document().ShowImages);
   viewer->SetViewImages(false);  // unchanged: nothing
+  const auto pictureShown = [&] {
+    const QImage shot = viewer->PaintPanel()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x)
+        if (shot.pixel(x, y) == qRgb(1, 2, 3)) return true;
+    return false;
+  };
+  EXPECT_FALSE(pictureShown());
   viewer->SetViewImages(true);
   EXPECT_TRUE(viewer->Document().ShowImages);
   EXPECT_EQ(progress, 0) << "no load";
+  // Shown again, the picture is back in its place.
+  EXPECT_TRUE(pictureShown());
+  EXPECT_EQ(image->GetClientWidth(), 12);
 
   // A shared cache is used and not freed by the viewer.
   ThtImageCache shared;
