@@ -141,7 +141,9 @@ ThtImage* ThtDocument::GetTheImage(const std::u16string& bmName, ThtImageTranspa
           made = std::make_unique<ThtBitmapImage>(copy, itrNone);
         }
       }
-      if (GottenBitmap) GottenBitmap(this, bmName, bitmap, color);
+      // A marker hands nothing over: only a real bitmap is the host's to release.
+      if (GottenBitmap && bitmap != PendingBitmap() && bitmap != FailedBitmap())
+        GottenBitmap(this, bmName, bitmap, color);
     }
     if (!made && !delay && GetImage) {
       const std::vector<uint8_t>* stream = nullptr;
@@ -150,7 +152,8 @@ ThtImage* ThtDocument::GetTheImage(const std::u16string& bmName, ThtImageTranspa
         delay = true;
       else if (stream && stream != FailedStream())
         made = LoadImageStream(*stream, transparent, budget);
-      if (GottenImage && stream) GottenImage(this, bmName, stream);
+      if (GottenImage && stream && stream != PendingStream() && stream != FailedStream())
+        GottenImage(this, bmName, stream);
     }
     if (!made && !delay) {
       const std::u16string full = ExpandFilename ? ExpandFilename(bmName) : bmName;
