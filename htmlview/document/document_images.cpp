@@ -234,8 +234,10 @@ void ThtDocument::DeliverImage(const std::u16string& name, bool& reformat,
 }
 
 int ThtDocument::FindMissing(const std::u16string& name) const {
+  // Names match as the cache matches them, without case: the bitmap delivery capitalizes the name it is given,
+  // and must still reach the pictures that wait for it as the page wrote it.
   for (size_t i = 0; i < MissingImages.size(); ++i)
-    if (MissingImages[i].Name == name) return static_cast<int>(i);
+    if (css::SameText(MissingImages[i].Name, name)) return static_cast<int>(i);
   return -1;
 }
 

@@ -411,6 +411,29 @@ TEST_F(ImageDocTest, AHostIsToldOnlyOfThePicturesItHandedOver) {
   doc->GottenImage = nullptr;
 }
 
+// A host delivers a bitmap under the name the page used; the bitmap form files it under capitals, and still
+// reaches the pictures (and the background) that wait for the name as written.
+TEST_F(ImageDocTest, ABitmapDeliveredLateReachesPicturesNamedInSmallLetters) {
+  doc->GetImage = [](ThtDocument*, const std::u16string&, const std::vector<uint8_t>*& stream) {
+    stream = PendingStream();
+  };
+  Parse(u"<body background=\"later.gif\"><img src=\"late.gif\"><img src=\" late.gif\"></body>");
+  doc->GetBackgroundImage();
+  doc->GetImage = nullptr;
+  ASSERT_EQ(doc->MissingImages.size(), 3u);
+  bool reformat = false;
+  doc->InsertImage(u"late.gif", std::make_unique<ThtPixmap>(7, 4, Rgb(1, 1, 1)), -1, itrNone, reformat);
+  EXPECT_TRUE(reformat);
+  for (TImageObj* image : Images()) {
+    ASSERT_NE(image->Image(), PlaceholderImage());
+    EXPECT_EQ(image->Image()->Width(), 7);
+  }
+  doc->InsertImage(u"later.gif", std::make_unique<ThtPixmap>(5, 5, Rgb(2, 2, 2)), -1, itrNone, reformat);
+  EXPECT_TRUE(doc->MissingImages.empty());
+  ASSERT_NE(doc->BackgroundImage, nullptr);
+  EXPECT_EQ(doc->BackgroundImage->Width(), 5);
+}
+
 TEST_F(ImageDocTest, DataNamesFilesAndResources) {
   // "%0A" in the Base64 text reads as a line break, which the decoder skips.
   std::u16string data = DataName(StillGif(6, 6));
