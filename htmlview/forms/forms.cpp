@@ -1180,7 +1180,18 @@ void TRadioButtonFormControlObj::ResetToValue() {
 }
 
 void TRadioButtonFormControlObj::SetData(int, const std::u16string& v) {
-  if (SameText(v, FValue)) SetChecked(true);
+  if (!SameText(v, FValue)) return;
+  SetChecked(true);
+  SetTabStop(true);
+  // The restored choice replaces the page's: one button of a group stays checked, or the form would send two
+  // values for one name.
+  if (!MyForm || FName.empty()) return;
+  for (TFormControlObj* c : MyForm->ControlList) {
+    auto* r = dynamic_cast<TRadioButtonFormControlObj*>(c);
+    if (!r || r == this || !SameText(r->FName, FName)) continue;
+    r->SetChecked(false);
+    r->SetTabStop(false);
+  }
 }
 
 void TRadioButtonFormControlObj::SaveContents() {

@@ -481,6 +481,17 @@ TEST_F(FormsTest, FormDataRoundTripAndRestore) {
   EXPECT_EQ(Submission(1), (Strings{"h=new", "t=x=y"}));
 }
 
+// Restoring a radio group's choice (going back to the page) leaves the page's default unchecked.
+TEST_F(FormsTest, RestoredRadioChoiceReplacesTheDefault) {
+  Load(
+      u"<form><input type=radio name=r value=1 checked><input type=radio name=r value=2>"
+      u"<input type=radio name=q value=a checked><input type=radio name=q value=b></form>");
+  form().SetFormData({u"R=2", u"q=a"});
+  EXPECT_EQ(Submission(), (Strings{"r=2", "q=a"}));
+  EXPECT_FALSE(control(0)->TabStop());
+  EXPECT_TRUE(control(1)->TabStop());
+}
+
 TEST_F(FormsTest, TabIndexOrder) {
   EXPECT_EQ(TabOrderKey(3, 12), "00003012");
   Load(u"<input name=a><input name=b tabindex=2><input name=c tabindex=1><input name=d tabindex=2>"
