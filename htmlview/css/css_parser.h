@@ -45,6 +45,9 @@ class THtmlStyleParser {
   char16_t LCh = 0;
   int FCharPos = 0;  // byte position of LCh in the buffer
   bool FUseQuirksMode;
+  // Reading the content of a style element: its end tag ("</") ends the sheet even inside an unclosed
+  // quotation or bracket.
+  bool FInStyleElement = false;
 
  private:
   void ExpandShorthand(int index, const std::u16string& name, bool important, const std::u16string& l,
@@ -78,7 +81,6 @@ class THtmlStyleTagParser : public THtmlStyleParser {
   void SkipBlock(int depth);
   bool MediaQueriesMatch(const ThtMediaQueries& queries);
   TStyleList* Styles = nullptr;
-  bool FFromLink = false;
 };
 
 class THtmlStyleAttrParser : public THtmlStyleParser {
