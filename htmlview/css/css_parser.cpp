@@ -143,6 +143,20 @@ void THtmlStyleParser::NextStyleChar(bool keepLineEnds) {
   LCh = c;
 }
 
+bool THtmlStyleParser::AtStyleEndTag() {
+  if (!FInStyleElement || LCh != u'<' || Doc->PeekChar() != u'/') return false;
+  const int save = Doc->Position();
+  bool match = true;
+  for (const char16_t want : std::u16string_view(u"/style")) {
+    if (LowerCh(Doc->NextChar()) != want) {
+      match = false;
+      break;
+    }
+  }
+  Doc->SetPosition(save);
+  return match;
+}
+
 void THtmlStyleParser::SkipStyleWhiteSpace(bool keepLineEnds) {
   while (LCh == u' ' || LCh == u'\n') NextStyleChar(keepLineEnds);
 }
@@ -205,7 +219,7 @@ void THtmlStyleParser::ReadDeclarations(std::u16string_view terminators, std::u1
       quoteDepth = 0;
     };
     // The style element's end tag: what follows is the page, not a quoted or bracketed part of a value.
-    auto atEndTag = [&](char16_t c) { return FInStyleElement && c == u'<' && Doc->PeekChar() == u'/'; };
+    auto atEndTag = [&](char16_t c) { return c == u'<' && AtStyleEndTag(); };
     NextStyleChar();
     SkipStyleWhiteSpace();
     std::u16string name;
