@@ -141,7 +141,9 @@ ThtImage* ThtDocument::GetTheImage(const std::u16string& bmName, ThtImageTranspa
           made = std::make_unique<ThtBitmapImage>(copy, itrNone);
         }
       }
-      if (GottenBitmap) GottenBitmap(this, bmName, bitmap, color);
+      // A marker hands nothing over: only a real bitmap is the host's to release.
+      if (GottenBitmap && bitmap != PendingBitmap() && bitmap != FailedBitmap())
+        GottenBitmap(this, bmName, bitmap, color);
     }
     if (!made && !delay && GetImage) {
       const std::vector<uint8_t>* stream = nullptr;
@@ -150,7 +152,8 @@ ThtImage* ThtDocument::GetTheImage(const std::u16string& bmName, ThtImageTranspa
         delay = true;
       else if (stream && stream != FailedStream())
         made = LoadImageStream(*stream, transparent, budget);
-      if (GottenImage && stream) GottenImage(this, bmName, stream);
+      if (GottenImage && stream && stream != PendingStream() && stream != FailedStream())
+        GottenImage(this, bmName, stream);
     }
     if (!made && !delay) {
       const std::u16string full = ExpandFilename ? ExpandFilename(bmName) : bmName;
@@ -231,8 +234,10 @@ void ThtDocument::DeliverImage(const std::u16string& name, bool& reformat,
 }
 
 int ThtDocument::FindMissing(const std::u16string& name) const {
+  // Names match as the cache matches them, without case: the bitmap delivery capitalizes the name it is given,
+  // and must still reach the pictures that wait for it as the page wrote it.
   for (size_t i = 0; i < MissingImages.size(); ++i)
-    if (MissingImages[i].Name == name) return static_cast<int>(i);
+    if (css::SameText(MissingImages[i].Name, name)) return static_cast<int>(i);
   return -1;
 }
 

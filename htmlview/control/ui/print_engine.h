@@ -47,7 +47,7 @@ class TViewerPrinting {
                                              const std::u16string& target, const ThtRect& r)>;
 
   explicit TViewerPrinting(TDocViewer& viewer);
-  ~TViewerPrinting();
+  virtual ~TViewerPrinting();
   TViewerPrinting(const TViewerPrinting&) = delete;
   TViewerPrinting& operator=(const TViewerPrinting&) = delete;
 
@@ -55,7 +55,8 @@ class TViewerPrinting {
   void Print(int fromPage = 1, int toPage = INT_MAX, ThtPrinter* prn = nullptr);
   // The engine: returns the number of the last page produced.
   int Print(ThtPrinter* prn, int fromPage, int toPage, ThtPrintPreviewMode mode);
-  int PrintPreview(ThtPrinter* prn, bool noOutput, int fromPage = 1, int toPage = INT_MAX);
+  // A host may put its own preview in place; the page counts go through it too.
+  virtual int PrintPreview(ThtPrinter* prn, bool noOutput, int fromPage = 1, int toPage = INT_MAX);
   int NumPrinterPages();
   int NumPrinterPages(double& widthRatio);
   // Renders every page into `mfPrinter`; width and height of the laid-out document.

@@ -372,6 +372,68 @@ TEST_F(ImageDocTest, RequestOrderHostEventsAndLatePictures) {
   EXPECT_EQ(First()->Image(), ErrorImage());
 }
 
+// The markers say "later" or "none": the host handed over no picture, so it is not told that one was taken (a
+// host that releases what it is handed back would release a marker).
+TEST_F(ImageDocTest, AHostIsToldOnlyOfThePicturesItHandedOver) {
+  struct Case {
+    ThtPixmap* bitmap;
+    const std::vector<uint8_t>* stream;
+  };
+  static ThtPixmap host(2, 2, Rgb(4, 5, 6));
+  const std::vector<uint8_t> gif = StillGif(3, 3);
+  const Case cases[] = {{PendingBitmap(), nullptr}, {FailedBitmap(), nullptr}, {nullptr, PendingStream()},
+                        {nullptr, FailedStream()},  {&host, nullptr},         {nullptr, &gif}};
+  int n = 0;
+  for (const Case& c : cases) {
+    std::vector<const void*> gotten;
+    doc->Clear();
+    doc->GetBitmap = [&](ThtDocument*, const std::u16string&, ThtPixmap*& bitmap, int&) { bitmap = c.bitmap; };
+    doc->GottenBitmap = [&](ThtDocument*, const std::u16string&, ThtPixmap* bitmap, int) {
+      if (bitmap) gotten.push_back(bitmap);
+    };
+    doc->GetImage = [&](ThtDocument*, const std::u16string&, const std::vector<uint8_t>*& stream) {
+      stream = c.stream;
+    };
+    doc->GottenImage = [&](ThtDocument*, const std::u16string&, const std::vector<uint8_t>* stream) {
+      gotten.push_back(stream);
+    };
+    ThtImageTransparency tr = itrNone;
+    bool fromCache = false, delay = false;
+    doc->GetTheImage(u"pic" + std::u16string(1, char16_t(u'0' + n++)) + u".gif", tr, fromCache, delay);
+    std::vector<const void*> handed;
+    if (c.bitmap == &host) handed.push_back(&host);
+    if (c.stream == &gif) handed.push_back(&gif);
+    EXPECT_EQ(gotten, handed) << "bitmap " << c.bitmap << " stream " << c.stream;
+  }
+  doc->GetBitmap = nullptr;
+  doc->GottenBitmap = nullptr;
+  doc->GetImage = nullptr;
+  doc->GottenImage = nullptr;
+}
+
+// A host delivers a bitmap under the name the page used; the bitmap form files it under capitals, and still
+// reaches the pictures (and the background) that wait for the name as written.
+TEST_F(ImageDocTest, ABitmapDeliveredLateReachesPicturesNamedInSmallLetters) {
+  doc->GetImage = [](ThtDocument*, const std::u16string&, const std::vector<uint8_t>*& stream) {
+    stream = PendingStream();
+  };
+  Parse(u"<body background=\"later.gif\"><img src=\"late.gif\"><img src=\" late.gif\"></body>");
+  doc->GetBackgroundImage();
+  doc->GetImage = nullptr;
+  ASSERT_EQ(doc->MissingImages.size(), 3u);
+  bool reformat = false;
+  doc->InsertImage(u"late.gif", std::make_unique<ThtPixmap>(7, 4, Rgb(1, 1, 1)), -1, itrNone, reformat);
+  EXPECT_TRUE(reformat);
+  for (TImageObj* image : Images()) {
+    ASSERT_NE(image->Image(), PlaceholderImage());
+    EXPECT_EQ(image->Image()->Width(), 7);
+  }
+  doc->InsertImage(u"later.gif", std::make_unique<ThtPixmap>(5, 5, Rgb(2, 2, 2)), -1, itrNone, reformat);
+  EXPECT_TRUE(doc->MissingImages.empty());
+  ASSERT_NE(doc->BackgroundImage, nullptr);
+  EXPECT_EQ(doc->BackgroundImage->Width(), 5);
+}
+
 TEST_F(ImageDocTest, DataNamesFilesAndResources) {
   // "%0A" in the Base64 text reads as a line break, which the decoder skips.
   std::u16string data = DataName(StillGif(6, 6));

@@ -175,6 +175,26 @@ TEST_F(PrintTest, CountingLeavesThePageEventAsItWas) {
   EXPECT_EQ(calls, 1);
 }
 
+TEST_F(PrintTest, PageCountsGoThroughAPreviewTheHostPutInPlace) {
+  Load(FiveSections());
+  struct TLoggedPreview : TViewerPrinting {
+    using TViewerPrinting::TViewerPrinting;
+    std::vector<bool> noOutputs;  // one entry a preview run
+    int PrintPreview(ThtPrinter* prn, bool noOutput, int fromPage, int toPage) override {
+      noOutputs.push_back(noOutput);
+      return TViewerPrinting::PrintPreview(prn, noOutput, fromPage, toPage);
+    }
+  } logged(*viewer);
+  double ratio = 0;
+  EXPECT_EQ(logged.NumPrinterPages(), 5);
+  EXPECT_EQ(logged.NumPrinterPages(ratio), 5);
+  TMetaFilePrinter mf;
+  int w = 0, h = 0;
+  logged.NumPrinterPages(mf, w, h);
+  EXPECT_EQ(mf.LastAvailablePage(), 5);
+  EXPECT_EQ(logged.noOutputs, (std::vector<bool>{true, true, false}));
+}
+
 TEST_F(PrintTest, APreviewRecordsEveryPageAtThePrintersResolution) {
   Load(FiveSections());
   TMetaFilePrinter mf;
