@@ -192,6 +192,8 @@ void TSimulatorMain::SetupEquipment() {
       default: break;
     }
     if (slot >= 0) FEquipmentRows[static_cast<size_t>(slot)] = FRows[i];
+    // DPT tells what the depth row's PGN tells.
+    if (entries[i].PGN == 128267) FDepthRow = FRows[i];
   }
   Equipment.Rows.Period = [this](TEquipmentRow r) {
     TFramePGNOptions* row = EquipmentRow(r);
@@ -699,9 +701,7 @@ TNMEA0183OutputValues TSimulatorMain::SentenceValues() const {
   v.WaterTemperature = Of(Frames["WaterTemperature"]);
   v.Depth = Of(Frames["Depth"]);
   // DPT carries the depth row's reference as its offset, as PGN 128267 does.
-  v.DepthOffset = {0, true};
-  for (const TFramePGNOptions* row : FRows)
-    if (row->GetDescription() == "Depth") v.DepthOffset.Value = row->GetOptionalValue();
+  v.DepthOffset = {FDepthRow ? FDepthRow->GetOptionalValue() : 0, true};
   v.WindSpeed = Of(Frames["WindSpeed"]);
   v.WindDirection = Of(Frames["WindDirection"]);
   v.AWS = Of(Frames["AWS"]);

@@ -169,6 +169,7 @@ class TSimulatorMain {
   double LatitudeDeg() const { return FLat; }
   double LongitudeDeg() const { return FLon; }
   const TVesselState& State() const { return FState; }
+  // The output table's rows, in the order of N2kOutputRows().
   const std::vector<TFramePGNOptions*>& Rows() const { return FRows; }
   TN2kPGNOptionsList& RowList() { return *FRowList; }
   TN2kSimulatorDevices& Devices() { return *FDevices; }
@@ -226,9 +227,13 @@ class TSimulatorMain {
   bool FSettingsLoaded = false;
   std::unique_ptr<TN2kSimulatorDevices> FDevices;
   std::unique_ptr<TN2kPGNOptionsList> FRowList;
+  // The output table's rows in table order. They are the program's own rows of FRowList, which keeps them as
+  // long as it lives (the options window never removes them), so these pointers hold.
   std::vector<TFramePGNOptions*> FRows;
   // The status rows whose period the equipment sets, by TEquipmentRow.
   std::array<TFramePGNOptions*, 5> FEquipmentRows{};
+  // The depth row (PGN 128267): its reference is DPT's offset.
+  TFramePGNOptions* FDepthRow = nullptr;
   std::unique_ptr<TNMEA2000MessageSender> FSender;
   // Shared by the three windlass messages; advanced after the monitoring message.
   TWindlassSequence FWindlassSID;
