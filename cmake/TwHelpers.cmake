@@ -9,7 +9,8 @@
 #   them. A file given its own COMPILE_OPTIONS or COMPILE_DEFINITIONS is compiled alone, as is one marked
 #   SKIP_UNITY_BUILD_INCLUSION.
 #
-# tw_add_tests([QT] [WHOLE] [DIR <subdir>] [LIBS <libs>...] [OWN <file stems>...] [ALONE <file stems>...])
+# tw_add_tests([QT] [WHOLE] [DIR <subdir>] [LIBS <libs>...] [OWN <file stems>...] [ALONE <file stems>...]
+#              [KEEP <file stems>...])
 #   One test executable <prefix> for all of <subdir>/*.cpp (default "tests"; <prefix> is the folder's path from
 #   the top with '_' for '/', e.g. foundation_tests_ui), registered with CTest test by test (suite by suite with
 #   TW_TEST_BY_SUITE, see cmake/TwSuiteTests.cmake). WHOLE adds the CTest test <prefix>.WholeShuffled: the whole
@@ -17,7 +18,8 @@
 #   in batches of TW_TEST_BATCH (one translation unit per batch). A file named in OWN compiles alone, as an
 #   object library <prefix>_<file> that the folder may give its own definitions, libraries or resources.
 #   A file named in ALONE stays out of the batches (headers it reads cannot share a translation unit with others).
-#   QT tests run on the offscreen platform.
+#   QT tests run on the offscreen platform. With TW_QT_TESTS off a QT folder builds only the files named in KEEP
+#   (none: no executable).
 #
 # tw_add_benchmarks(<libs>...) is used in bench/ only.
 
@@ -63,13 +65,19 @@ function(tw_add_library target)
   if(A_QT)
     if(srcs)
       set_target_properties(${target} PROPERTIES AUTOMOC ON)
+      if(TW_SANITIZE)
+        # The sanitizer build runs the windows for one test (the walk over every command of the program): their
+        # libraries compile unoptimised there, instrumented all the same. Measured on two cores: a third less
+        # processor time for them than at -O1.
+        target_compile_options(${target} PRIVATE -O0)
+      endif()
     endif()
     target_link_libraries(${target} ${scope} Qt6::Widgets)
   endif()
 endfunction()
 
 function(tw_add_tests)
-  cmake_parse_arguments(A "QT;WHOLE" "DIR" "LIBS;OWN;ALONE" ${ARGN})
+  cmake_parse_arguments(A "QT;WHOLE" "DIR" "LIBS;OWN;ALONE;KEEP" ${ARGN})
   if(NOT TW_BUILD_TESTS OR (A_QT AND NOT TW_WITH_QT))
     return()
   endif()
@@ -77,6 +85,16 @@ function(tw_add_tests)
     set(A_DIR tests)
   endif()
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${A_DIR}/*.cpp)
+  if(A_QT AND NOT TW_QT_TESTS)
+    set(kept)
+    foreach(src IN LISTS tests)
+      get_filename_component(stem ${src} NAME_WE)
+      if(stem IN_LIST A_KEEP)
+        list(APPEND kept ${src})
+      endif()
+    endforeach()
+    set(tests ${kept})
+  endif()
   if(NOT tests)
     return()
   endif()
