@@ -1,9 +1,9 @@
-// Pages of many bordered inline elements: 1,000 and 4,000 paragraphs, each with one <span> that has a border,
-// beside the same pages whose spans have none. Two things a reader does with such a page: paging through it
-// in a viewer (a fresh layout, then every screen painted from the top to the end, as after a resize) and
-// printing it to paged pictures (MakePagedMetaFiles). The counters give the cost per paragraph, so that the
-// two sizes can be compared (a cost that grows with the page keeps them flat), and the bordered page can be
-// set beside the plain one of the same size.
+// Pages of many bordered elements: 1,000 and 4,000 paragraphs, each with one <span> that has a border, or each
+// a <div> with a border of its own, beside the same pages without borders. Two things a reader does with such
+// a page: paging through it in a viewer (a fresh layout, then every screen painted from the top to the end, as
+// after a resize) and printing it to paged pictures (MakePagedMetaFiles). The counters give the cost and the
+// picture bytes per paragraph, so that the two sizes can be compared (a cost that grows with the page keeps
+// them flat), and the bordered page can be set beside the plain one of the same size.
 
 #include <benchmark/benchmark.h>
 
@@ -24,12 +24,17 @@ namespace {
 
 constexpr int kWidth = 800, kHeight = 600;
 
-std::u16string Paragraphs(int n, bool bordered) {
-  const std::u16string span = bordered ? u"<span style=\"border:1px solid #0000ff;padding:1px\">" : u"<span>";
+// What the paragraphs' borders are on.
+enum TBorders { bdNone, bdSpans, bdBlocks };
+
+std::u16string Paragraphs(int n, TBorders borders) {
+  const std::u16string span = borders == bdSpans ? u"<span style=\"border:1px solid #0000ff;padding:1px\">" : u"<span>";
+  const std::u16string p = borders == bdBlocks ? u"<div style=\"border:1px solid #0000ff;margin:4px 0\">" : u"<p>";
+  const std::u16string endP = borders == bdBlocks ? u"</div>" : u"</p>";
   std::u16string s = u"<!DOCTYPE HTML><html><body>";
   for (int i = 0; i < n; ++i)
-    s += u"<p>Paragraph " + Num16(i) + u": the quick brown fox jumps over the lazy dog, " + span + u"word " + Num16(i) +
-         u"</span> and the line goes on until it breaks near the right edge of the page.</p>";
+    s += p + u"Paragraph " + Num16(i) + u": the quick brown fox jumps over the lazy dog, " + span + u"word " +
+         Num16(i) + u"</span> and the line goes on until it breaks near the right edge of the page." + endP;
   return s + u"</body></html>";
 }
 
@@ -43,17 +48,16 @@ struct Page {
 };
 
 // One loaded viewer for each page, made on first use and gone before the application.
-std::map<std::pair<int, bool>, std::unique_ptr<Page>> thePages;
-Page& PageOf(int n, bool bordered) {
-  auto& p = thePages[{n, bordered}];
-  if (!p) p = std::make_unique<Page>(Paragraphs(n, bordered));
+std::map<std::pair<int, int>, std::unique_ptr<Page>> thePages;
+Page& PageOf(int n, int borders) {
+  auto& p = thePages[{n, borders}];
+  if (!p) p = std::make_unique<Page>(Paragraphs(n, static_cast<TBorders>(borders)));
   return *p;
 }
 
 void BM_PageThrough(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  const bool bordered = state.range(1) != 0;
-  Page& page = PageOf(n, bordered);
+  Page& page = PageOf(n, static_cast<int>(state.range(1)));
   TDocViewer& v = page.viewer;
   QImage screen(v.PaintPanel()->size(), QImage::Format_RGB32);
   int screens = 0;
@@ -74,22 +78,27 @@ void BM_PageThrough(benchmark::State& state) {
 
 void BM_PagedPictures(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  const bool bordered = state.range(1) != 0;
-  Page& page = PageOf(n, bordered);
+  Page& page = PageOf(n, static_cast<int>(state.range(1)));
   TViewerPrinting& printing = page.viewer.Printing();
   size_t pages = 0;
+  double bytes = 0;
   for (auto _ : state) {
     auto pictures = printing.MakePagedMetaFiles(kWidth, 1000);
+    state.PauseTiming();
     pages = pictures.size();
+    bytes = 0;
+    for (const auto& p : pictures) bytes += p->size();
+    state.ResumeTiming();
     benchmark::DoNotOptimize(pictures);
   }
   state.counters["pages"] = static_cast<double>(pages);
   state.counters["us_per_paragraph"] = tidewell::bench::MicrosecondsPer(n);
+  state.counters["picture_bytes_per_paragraph"] = bytes / n;
 }
 
-// range(0): paragraphs; range(1): 1 with borders, 0 the same page without.
-BENCHMARK(BM_PageThrough)->ArgsProduct({{1000, 4000}, {0, 1}})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PagedPictures)->ArgsProduct({{1000, 4000}, {0, 1}})->Unit(benchmark::kMillisecond);
+// range(0): paragraphs; range(1): 0 plain, 1 a bordered span in each, 2 each paragraph a bordered block.
+BENCHMARK(BM_PageThrough)->ArgsProduct({{1000, 4000}, {bdNone, bdSpans, bdBlocks}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PagedPictures)->ArgsProduct({{1000, 4000}, {bdNone, bdSpans, bdBlocks}})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

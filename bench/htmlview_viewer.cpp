@@ -216,7 +216,6 @@ BENCHMARK(BM_QTextDocumentLongPage)->Arg(100)->Arg(1024)->Unit(benchmark::kMilli
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  setenv("TW_SOURCE_DIR", TW_SOURCE_DIR_FOR_BENCH, 0);  // the Chromium probe script
   QApplication app(argc, argv);
   InitHtmlView();
   InitHtmlViewUi();

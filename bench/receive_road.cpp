@@ -314,9 +314,6 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc)
       rounds = std::max(1, std::atoi(argv[++i]));
   }
-#ifdef TW_SOURCE_ROOT
-  setenv("TW_SOURCE_DIR", TW_SOURCE_ROOT, 0);
-#endif
   // Before any thread starts: they inherit the mask.
   if (oneCore) {
     const int cpu = PinToOneCore();

@@ -3,6 +3,14 @@
 //   build/release/bench/bench_value_frames [seconds, default 10]
 // Reports SetValue on the worker (wall time per call) and each drain (GUI-thread CPU time and wall time).
 // Targets: SetValue p99 under 5 us, each drain under 20 ms.
+//
+// Then what a queue that kept one entry per write (instead of one per frame until the drain) would cost the GUI
+// thread at the highest rates a worker writes frames: a switch bank's 28 channels set by every bank status
+// (PGN 127501) a receive thread hears, every status flipping them, from a gateway at 115200 baud, from a full
+// 250 kbit/s NMEA 2000 bus, and from UDP at 20,000 and at 200,000 messages a second (the receive road delivers
+// about 1.5 million a second, bench_node_receive). Each such drain shows every entry, the
+// same frame again and again with the value it holds then: the work is measured by showing that many entries,
+// and compared with the 250 ms between two drains.
 
 #include <algorithm>
 #include <atomic>
@@ -108,6 +116,38 @@ int main(int argc, char** argv) {
   Report("SetValue on the worker", setUs, "us");
   Report("drain, GUI-thread CPU", drainCpu, "ms");
   Report("drain, wall", drainWall, "ms");
+
+  // One entry per write: a drain shows each entry (RunPendingTask: UpdateViewValue, immediate, on this thread).
+  constexpr size_t kChannels = 28;
+  struct TRate {
+    const char* what;
+    double messagesPerSecond;
+  };
+  // 127501 on the gateway: a 0x93 body of 21 bytes, framed 25 bytes, 10 bits a byte; on the bus: one CAN frame
+  // of about 130 bits with its stuffing.
+  const TRate rates[] = {{"gateway 115200 baud", 115200.0 / 10 / 25},
+                         {"NMEA 2000 bus 250 kbit/s", 250000.0 / 130},
+                         {"UDP 20000 msg/s", 20000},
+                         {"UDP 200000 msg/s", 200000}};
+  std::printf("\nOne queue entry per write, a switch bank's %zu channels flipped by every status heard:\n", kChannels);
+  for (const TRate& r : rates) {
+    const auto entries = static_cast<size_t>(r.messagesPerSecond * kChannels / 4);  // between two drains
+    std::vector<double> wall;
+    for (int round = 0; round < 5; ++round) {
+      const auto t0 = Clock::now();
+      for (size_t i = 0; i < entries; ++i) {
+        TFrameSimulatorValue& cell = frames[i % kChannels]->Cell();
+        cell.UpdateViewValue(tvvuImmediate);
+      }
+      wall.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    std::sort(wall.begin(), wall.end());
+    const double drainMs = wall[wall.size() / 2];
+    // An entry is a frame and a task: 16 bytes.
+    std::printf("%-26s %6.0f msg/s: %8zu entries a drain (%5.1f MB), drain %7.1f ms of the 250 ms (merged: %zu)%s\n",
+                r.what, r.messagesPerSecond, entries, entries * 16 / 1e6, drainMs, kChannels,
+                drainMs > 250 ? "; the GUI thread falls behind and the queue grows without end" : "");
+  }
   return 0;
 }
 

@@ -174,7 +174,13 @@ function(tw_add_tests)
     endforeach()
   endif()
 
-  add_executable(${exe})
+  # The program's fixtures folder, compiled in: run by hand from any folder it reads the files CTest would show it
+  # through TW_TEST_DATA (testsupport/build_paths.h; the variable, when set, still wins).
+  set(paths_src ${CMAKE_CURRENT_BINARY_DIR}/${exe}_build_paths.cpp)
+  file(CONFIGURE OUTPUT ${paths_src} CONTENT "// Made by tw_add_tests (cmake/TwHelpers.cmake).
+extern \"C\" const char* TwBuiltTestDataDir() { return R\"tw_path(${CMAKE_CURRENT_SOURCE_DIR}/${A_DIR}/data)tw_path\"; }
+" @ONLY)
+  add_executable(${exe} ${paths_src})
   target_link_libraries(${exe} PRIVATE ${objects} ${libs})
   # The files of one executable must not define two classes of one name (the linker would keep one copy of their
   # inline functions silently; within one batch the compiler already refuses them); scripts/check-test-odr.py

@@ -147,8 +147,7 @@ TFormMessageBox::TFormMessageBox(QWidget* AOwner)
   // does not stand out from on the panel.
   LabelMessage->Caption().SetGradientType(gtSolid);
   LabelMessage->Caption().SetColorStart(LabelMessage->Caption().ColorEnd());
-  ButtonYes->OnClick = [this](TObject*) { done(mrYes); };
-  ButtonNo->OnClick = [this](TObject*) { done(mrNo); };
+  // Yes and No end the box with their modal results themselves, whichever way they are pressed.
 }
 
 bool TFormMessageBox::AskYesNo(QWidget* ACaller, const std::string& AMsg, const std::string& ACaption) {

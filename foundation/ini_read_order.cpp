@@ -319,6 +319,10 @@ TIniReadOrder::TIniReadOrder() {
 }
 
 TIniReadOrder::~TIniReadOrder() {
+  try {
+    WriteCopies();
+  } catch (...) {
+  }
   FVars.FOnMacroChange = nullptr;
   ClearOrders();
   FIniCacheList.Clear();
@@ -436,6 +440,7 @@ void TIniReadOrder::ReportError(const std::string& text) {
     if (answer == kSettingsErrorStopAnswer) FStopShowingErrors = true;
   }
   FLastErrorMessage = text;
+  ++FErrorCount;
   if (FFinalPass) FFinalPassErrors.push_back(text);
   if (OnWriteError) OnWriteError(*this);
 }
@@ -529,7 +534,7 @@ std::string TIniReadOrder::ReadString(const std::string& order, const std::strin
     if (value == kMissingValue) continue;
     for (size_t j = 0; j < i; ++j)
       if (locations[j] && locations[j]->IniFile() && locations[j]->ForceSave())
-        WriteLocation(*locations[j], sec, item, value);
+        KeepCopy(locations[j], sec, item, value);
     return value;
   }
   return def;
@@ -541,6 +546,28 @@ void TIniReadOrder::WriteOrder(TOneReadOrder& order, const std::string& sec, con
     if (!location || !location->IniFile() || location->IniFile()->FileName().empty()) continue;
     if (WriteLocation(*location, sec, item, s) && !FWriteAll) break;
   }
+}
+
+void TIniReadOrder::KeepCopy(const std::shared_ptr<TExtIniFile>& location, const std::string& sec,
+                             const std::string& item, const std::string& value) {
+  const std::string key =
+      std::to_string(reinterpret_cast<uintptr_t>(location.get())) + '\n' + LowerAscii(sec) + '\n' + LowerAscii(item);
+  if (auto at = FCopyIndex.find(key); at != FCopyIndex.end()) {
+    FCopies[at->second].Value = value;
+    return;
+  }
+  FCopyIndex.emplace(key, FCopies.size());
+  FCopies.push_back({location, sec, item, value});
+}
+
+void TIniReadOrder::WriteCopies() {
+  if (FCopies.empty()) return;
+  std::vector<TCopy> copies;
+  copies.swap(FCopies);
+  FCopyIndex.clear();
+  TRepairBatch batch(*this);
+  for (const TCopy& copy : copies)
+    if (copy.Location && copy.Location->IniFile()) WriteLocation(*copy.Location, copy.Section, copy.Item, copy.Value);
 }
 
 void TIniReadOrder::WriteRepairs() {
@@ -565,7 +592,9 @@ void TIniReadOrder::WriteString(const std::string& order, const std::string& sec
   // of them in one rewrite of each file (a start that found a dozen bad values rewrites its file once).
   FRepairs.erase(ItemKey(order, sec, item));
   std::optional<TRepairBatch> batch;
-  if (!FRepairs.empty() && !FWritingRepairs) batch.emplace(*this);
+  if ((!FRepairs.empty() && !FWritingRepairs) || !FCopies.empty()) batch.emplace(*this);
+  // The values reads collected go first: a caller's own write of one of them comes after it and wins.
+  WriteCopies();
   WriteRepairs();
   TOneReadOrder* resolved = FindReadOrder(order);
   if (!resolved) return;

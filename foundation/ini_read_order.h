@@ -167,6 +167,8 @@ class TIniReadOrder {
   bool StopShowingErrors() const { return FStopShowingErrors; }
   void SetStopShowingErrors(bool value) { FStopShowingErrors = value; }
   const std::string& LastErrorMessage() const { return FLastErrorMessage; }
+  // How many write errors (and orders that do not settle) were reported this run: a save that moved it failed.
+  int ErrorCount() const { return FErrorCount; }
   void SetLastErrorMessage(const std::string& value) { FLastErrorMessage = value; }
   TkMacroVarList& Vars() { return FVars; }
 
@@ -183,6 +185,11 @@ class TIniReadOrder {
   // The program is closing: every write from here to its end is one pass (a question already asked in the
   // present pass counts for it).
   void BeginFinalSavePass() { FFinalPass = true; }
+  // A value that a read finds in a later location of an order is copied into the earlier locations that collect
+  // what is read ("f": an options file), but not at once: a start reads hundreds of them, and a rewrite of the
+  // file for each took seconds. The copies wait for the next write through the store, this call or the store's
+  // end, and go out together in the order they were read: one rewrite of each file.
+  void WriteCopies();
   // Every write error reported since the program began closing, in order: what the closing could not save.
   const std::vector<std::string>& FinalPassErrors() const { return FFinalPassErrors; }
   // A write that failed after the fact: the registry and ini stores write a save pass's values when the pass
@@ -233,6 +240,10 @@ class TIniReadOrder {
   void WriteOrder(TOneReadOrder& order, const std::string& sec, const std::string& item, const std::string& s);
   // Writes the values in use of the settings reported as bad (ReportBadValue) that no caller has written since.
   void WriteRepairs();
+  // Keeps a value read from a later location of an order for an earlier location that collects what is read
+  // ("f") until WriteCopies.
+  void KeepCopy(const std::shared_ptr<TExtIniFile>& location, const std::string& sec, const std::string& item,
+                const std::string& value);
   // The key under which an item of an order is remembered: the order as FindReadOrder names it, section and item
   // without regard to case.
   static std::string ItemKey(const std::string& order, const std::string& sec, const std::string& item);
@@ -264,6 +275,7 @@ class TIniReadOrder {
   bool FAskedThisPass = false;
   bool FFinalPass = false;
   std::string FLastErrorMessage;
+  int FErrorCount = 0;
   std::vector<std::string> FFinalPassErrors;
   std::vector<std::string> FReadProblems;
   std::set<std::string> FReported;  // files and values already reported
@@ -272,6 +284,14 @@ class TIniReadOrder {
   // Settings reported as bad whose value in use is still to be written (ItemKey).
   std::map<std::string, TRepair> FRepairs;
   bool FWritingRepairs = false;
+  struct TCopy {
+    std::shared_ptr<TExtIniFile> Location;  // kept alive past a variable change that empties the cache
+    std::string Section, Item, Value;
+  };
+  // Values read that the locations collecting them do not hold yet, in the order read; by location, section and
+  // item (without regard to case) into FCopies.
+  std::vector<TCopy> FCopies;
+  std::map<std::string, size_t> FCopyIndex;
 };
 
 // The stores that keep the writes of a save pass until it ends: the user's registry key and the ini files (an

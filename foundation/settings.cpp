@@ -53,6 +53,8 @@ TSettingsSavePass::TSettingsSavePass() {
 TSettingsSavePass::~TSettingsSavePass() {
   try {
     std::lock_guard<std::recursive_mutex> guard(StoreLock());
+    // What the pass read for the options file goes with its writes.
+    if (gStore) gStore->WriteCopies();
     // Within the closing program's pass nothing is written yet: the whole close writes each file once, at its end.
     ReportUnwritten(EndSettingsStoreBatches());
   } catch (...) {
@@ -138,11 +140,21 @@ void BeginFinalSettingsSavePass() {
 
 void CommitFinalSettingsSavePass() {
   std::lock_guard<std::recursive_mutex> guard(StoreLock());
-  if (gFinalPassHeld) ReportUnwritten(CommitSettingsStoreBatches());
+  if (!gFinalPassHeld) return;
+  // What reads collected for the options file goes with the close's write.
+  try {
+    if (gStore) gStore->WriteCopies();
+  } catch (...) {
+  }
+  ReportUnwritten(CommitSettingsStoreBatches());
 }
 
 std::vector<std::string> EndFinalSettingsSavePass() {
   std::lock_guard<std::recursive_mutex> guard(StoreLock());
+  try {
+    if (gStore) gStore->WriteCopies();
+  } catch (...) {
+  }
   EndFinalPass();
   return gStore ? gStore->FinalPassErrors() : std::vector<std::string>();
 }

@@ -324,7 +324,9 @@ void TDoubleMatrix::TransposeInPlace() {
 
 std::unique_ptr<TDoubleMatrix> TDoubleMatrix::Mult(const TDoubleMatrix& Value) const {
   if (fSubWidth <= 0 || fSubHeight <= 0 || Value.fSubWidth <= 0 || Value.fSubHeight <= 0) RaiseMatrixError("No data assigned");
-  if (fSubWidth != Value.fSubHeight) RaiseMatrixError("Dimension error");
+  // Operands that do not fit are the product kernel's precondition (as in MultT1 and MultT2), checked before the
+  // result is made.
+  TW_MATRIX_ASSERT(fSubWidth == Value.fSubHeight, "Dimension error");
   auto m = ResultClass(Value.fSubWidth, fSubHeight);
   KernelMult(m->fData, m->fLineWidth, StartElement(), Value.StartElement(), fSubWidth, fSubHeight, Value.fSubWidth,
              Value.fSubHeight, fLineWidth, Value.fLineWidth);

@@ -74,6 +74,9 @@ class TDoubleMatrix : public TBaseMathPersistence {
   void SetSubMatrix(int x, int y, int Subwidth, int Subheight);
   void UseFullMatrix();
   std::vector<double> SubMatrix() const;
+  // The object behind an IMatrix holder (or a reference): this matrix itself.
+  TDoubleMatrix* GetMatrixObject() { return this; }
+  const TDoubleMatrix* GetMatrixObject() const { return this; }
 
   const std::string& Name() const { return fName; }
   void SetName(const std::string& aName) { fName = aName; }
@@ -260,6 +263,8 @@ class TDoubleMatrix : public TBaseMathPersistence {
   TCholeskyResult Cholesky(IMatrix& Chol) const;
   TQRResult QR(IMatrix& R) const;
   TQRResult QRFull(IMatrix& Q, IMatrix& R) const;
+  TQRResult SolveLeastSquares(IMatrix& x, const TDoubleMatrix& b) const;
+  TQRResult SolveLeastSquaresInPlace(IMatrix& x, const TDoubleMatrix& b);
 
  protected:
   void WriteProperties() override;

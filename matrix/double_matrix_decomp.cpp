@@ -287,4 +287,12 @@ TQRResult TDoubleMatrix::QRFull(IMatrix& Q, IMatrix& R) const {
   return HandOver([this](auto& q, auto& r) { return QRFull(q, r); }, Q, R);
 }
 
+TQRResult TDoubleMatrix::SolveLeastSquares(IMatrix& x, const TDoubleMatrix& b) const {
+  return HandOver([&](auto& solution) { return SolveLeastSquares(solution, b); }, x);
+}
+
+TQRResult TDoubleMatrix::SolveLeastSquaresInPlace(IMatrix& x, const TDoubleMatrix& b) {
+  return HandOver([&](auto& solution) { return SolveLeastSquaresInPlace(solution, b); }, x);
+}
+
 }  // namespace tidewell

@@ -53,6 +53,12 @@ long long QRWorkMemSize(int width, int blockSize);
 TQRResult QRLeastSquares(double* x, TLineWidth LineWidthX, double* A, double* work, int m, int n, TLineWidth LineWidthB,
                          const double* b, TLineWidth LineWidthA);
 
+// The forms of the QR routines, by which a caller (the singular value decomposition) can be handed them.
+using TQRDecompFunc = bool (*)(double* A, TLineWidth LineWidth, int width, const TLinEquProgress& progress,
+                               int blockSize, double* work, double* tau, int height);
+using TQFromQRFunc = void (*)(double* A, TLineWidth LineWidth, int width, const TLinEquProgress& progress, double* work,
+                              int blockSize, const double* tau, int height);
+
 // Observation of the blocking for tests: called with (first column, columns, blocked) for every panel that the
 // decomposition factorises. Not thread-safe; empty in normal use.
 void SetQRPanelObserver(std::function<void(int first, int columns, bool blocked)> observer);

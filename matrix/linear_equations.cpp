@@ -123,8 +123,7 @@ TLinEquResult FactorPanel(double* A, int width, int height, int* pivots, TLUCont
 // matrix or, made relative to the largest element, refuses matrices that are merely badly scaled (diag(1, 1e-300)
 // solves exactly). Singularity does not change under scaling of rows and columns, so the test looks at the matrix
 // equilibrated by powers of two - every row's and then every column's largest magnitude in [0.5, 1) - and calls
-// it singular when the condition number (1-norm) of that matrix reaches 1 / (n eps), where no digit of a solution
-// could be trusted.
+// it singular when the condition number (1-norm) of that matrix reaches 1 / (n eps).
 struct TEquilibration {
   std::vector<int> rowExp, colExp;  // element (r, c) of the equilibrated matrix is a(r, c) 2^(rowExp[r] + colExp[c])
   double norm = 0;                  // its 1-norm
@@ -165,87 +164,79 @@ TEquilibration Equilibrate(const double* A, TLineWidth lw, int n) {
   return e;
 }
 
-bool ConditionTooLarge(double normOfInverse, const TEquilibration& e, int n) {
-  const double condition = e.norm * normOfInverse;
-  return !(condition * (n * cMachineEpsilon) < 1);
+// The inverse built from the factors of LUDecomposeInPlace: row i of U^-1 L^-1 in rows (line width 8 times n
+// rounded up to an even count); its column r is column origin[r] of the inverse.
+struct TFactorInverse {
+  TAlignedBuffer rows;
+  TLineWidth lineWidth = 0;
+  std::vector<int> origin;
+};
+
+TFactorInverse InverseFromFactors(const double* lu0, TLineWidth lw, int n, const int* pivots) {
+  TFactorInverse inv;
+  const TLineWidth wl = 8 * TLineWidth{(n + 1) / 2 * 2};
+  inv.lineWidth = wl;
+  inv.rows = AllocAligned(wl * n, false);
+  // Both triangular inverses are built on whole rows, a block of rows at a time: what earlier blocks contribute
+  // is one blocked product (through the kernels), the rest a short substitution.
+  TAlignedBuffer work;
+  if (n > cLUBlockSize) work = AllocAligned(BlockedMultMemSize(cLUBlockSize), true);
+  double* y = inv.rows.data;
+  // Y = L^-1: row i is e_i minus the sum over j < i of L[i][j] times row j; row j is zero right of column j.
+  for (int i0 = 0; i0 < n; i0 += cLUBlockSize) {
+    const int i1 = std::min(n, i0 + cLUBlockSize);
+    for (int i = i0; i < i1; ++i) std::fill(RowOf(y, wl, i), RowOf(y, wl, i) + n, 0.0);
+    if (i0 > 0)
+      KernelMultBlocked(RowOf(y, wl, i0), wl, RowOf(lu0, lw, i0), y, i0, i1 - i0, i0, i0, lw, wl, cLUBlockSize,
+                        TMatrixMultDestOperation::doSub, work.data);
+    for (int i = i0; i < i1; ++i) {
+      double* __restrict yi = RowOf(y, wl, i);
+      const double* l = RowOf(lu0, lw, i);
+      for (int j = i0; j < i; ++j) {
+        const double f = l[j];
+        const double* __restrict yj = RowOf(y, wl, j);
+        for (int c = 0; c < j; ++c) yi[c] -= f * yj[c];
+        yi[j] -= f;
+      }
+      yi[i] = 1;
+    }
+  }
+  // X = U^-1 Y from the bottom: row i is (row i of Y minus the sum over j > i of U[i][j] times row j) / U[i][i].
+  for (int i1 = n; i1 > 0; i1 -= cLUBlockSize) {
+    const int i0 = std::max(0, i1 - cLUBlockSize);
+    if (i1 < n)
+      KernelMultBlocked(RowOf(y, wl, i0), wl, RowOf(lu0, lw, i0) + i1, RowOf(y, wl, i1), n - i1, i1 - i0, n, n - i1, lw,
+                        wl, cLUBlockSize, TMatrixMultDestOperation::doSub, work.data);
+    for (int i = i1 - 1; i >= i0; --i) {
+      double* __restrict x = RowOf(y, wl, i);
+      const double* u = RowOf(lu0, lw, i);
+      for (int j = i + 1; j < i1; ++j) {
+        const double f = u[j];
+        const double* __restrict xj = RowOf(y, wl, j);
+        for (int c = 0; c < n; ++c) x[c] -= f * xj[c];
+      }
+      const double d = u[i];
+      for (int c = 0; c < n; ++c) x[c] /= d;
+    }
+  }
+  // Column r of U^-1 L^-1 belongs to the column of the inverse whose unit vector the interchanges move to row r.
+  inv.origin.resize(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) inv.origin[i] = i;
+  for (int i = 0; i < n; ++i) std::swap(inv.origin[i], inv.origin[pivots[i]]);
+  return inv;
 }
 
-// Solves transpose(A) x = b in place with the factors of LUDecomposeInPlace: transpose(U), then transpose(L), then
-// the interchanges in reverse order.
-void LUSolveTransposed(const double* LU, TLineWidth lw, int n, double* b, const int* pivots) {
-  for (int i = 0; i < n; ++i) {
-    double v = b[i];
-    for (int j = 0; j < i; ++j) v -= RowOf(LU, lw, j)[i] * b[j];
-    b[i] = v / RowOf(LU, lw, i)[i];
+// The condition number (1-norm) of the equilibrated matrix M = R A C from A's inverse: element (i, j) of M^-1 is
+// that of A^-1 times 2^-(colExp[i] + rowExp[j]).
+double EquilibratedCondition(const TFactorInverse& inv, int n, const TEquilibration& e) {
+  double inverseNorm = 0;
+  for (int r = 0; r < n; ++r) {
+    double sum = 0;
+    for (int i = 0; i < n; ++i)
+      sum += std::ldexp(std::fabs(RowOf(inv.rows.data, inv.lineWidth, i)[r]), -(e.colExp[i] + e.rowExp[inv.origin[r]]));
+    if (!(sum <= inverseNorm)) inverseNorm = sum;
   }
-  for (int i = n - 1; i >= 0; --i) {
-    double v = b[i];
-    for (int j = i + 1; j < n; ++j) v -= RowOf(LU, lw, j)[i] * b[j];
-    b[i] = v;
-  }
-  for (int i = n - 1; i >= 0; --i) std::swap(b[i], b[pivots[i]]);
-}
-
-// The 1-norm of the inverse of the equilibrated matrix M = R A C, estimated from the factors of A (Hager's method
-// as Higham refined it, the estimate of LAPACK's condition routines): M^-1 x = C^-1 A^-1 R^-1 x and
-// transpose(M)^-1 x = R^-1 transpose(A)^-1 C^-1 x. A lower bound that is rarely far below the norm.
-double EquilibratedInverseNormEstimate(const double* LU, TLineWidth lw, int n, const int* pivots,
-                                       const TEquilibration& e) {
-  std::vector<double> v(static_cast<std::size_t>(n));
-  const auto solve = [&](bool transposed) {
-    const std::vector<int>& before = transposed ? e.colExp : e.rowExp;
-    const std::vector<int>& after = transposed ? e.rowExp : e.colExp;
-    for (int i = 0; i < n; ++i) v[i] = std::ldexp(v[i], -before[i]);
-    if (transposed)
-      LUSolveTransposed(LU, lw, n, v.data(), pivots);
-    else
-      LUSolveVector(LU, lw, n, {}, v.data(), 8, pivots);
-    for (int i = 0; i < n; ++i) v[i] = std::ldexp(v[i], -after[i]);
-  };
-  const auto norm1 = [&] {
-    double s = 0;
-    for (double x : v) s += std::fabs(x);
-    return s;
-  };
-  const auto signs = [&] {
-    std::vector<double> sg(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) sg[i] = v[i] >= 0 ? 1.0 : -1.0;
-    return sg;
-  };
-  const auto largest = [&] {
-    int j = 0;
-    for (int i = 1; i < n; ++i)
-      if (std::fabs(v[i]) > std::fabs(v[j])) j = i;
-    return j;
-  };
-  std::fill(v.begin(), v.end(), 1.0 / n);
-  solve(false);
-  double estimate = norm1();
-  if (n == 1 || !std::isfinite(estimate)) return estimate;
-  std::vector<double> xi = signs();
-  v = xi;
-  solve(true);
-  int j = largest();
-  for (int iteration = 0; iteration < 5; ++iteration) {
-    std::fill(v.begin(), v.end(), 0.0);
-    v[j] = 1;
-    solve(false);
-    const double next = norm1();
-    if (!std::isfinite(next)) return next;
-    const std::vector<double> s = signs();
-    if (s == xi || next <= estimate) break;
-    estimate = next;
-    xi = s;
-    v = xi;
-    solve(true);
-    const int k = largest();
-    if (std::fabs(v[k]) == std::fabs(v[j])) break;
-    j = k;
-  }
-  // An alternating vector catches what the iteration can miss on some matrices.
-  for (int i = 0; i < n; ++i) v[i] = (i % 2 == 0 ? 1 : -1) * (1 + static_cast<double>(i) / (n - 1));
-  solve(false);
-  return std::max(estimate, 2 * norm1() / (3.0 * n));
+  return e.norm * inverseNorm;
 }
 
 TLinEquResult Decompose(double* A, TLineWidth LineWidth, int n, const TLinEquProgress& progress, int* pivots,
@@ -263,15 +254,17 @@ TLinEquResult Decompose(double* A, TLineWidth LineWidth, int n, const TLinEquPro
   return FactorPanel(A, n, n, pivots, ctx);
 }
 
-// The decomposition with both tests: pivots that cannot be divided by, and the condition of the matrix as e
-// equilibrates it (taken before the factors overwrite it).
+// The one verdict of the decomposition, the inversion and the solver: singular when a pivot cannot be divided by,
+// or when the condition of the matrix as e equilibrates it (taken before the factors overwrite it), computed from
+// the inverse the factors give, reaches 1 / (n eps). The inverse is handed to inverse when the caller wants it.
 TLinEquResult DecomposeChecked(double* A, TLineWidth LineWidth, int n, const TLinEquProgress& progress, int* pivots,
-                               const TEquilibration& e) {
+                               const TEquilibration& e, TFactorInverse* inverse = nullptr) {
   TLUContext ctx;
   if (Decompose(A, LineWidth, n, progress, pivots, ctx) == TLinEquResult::leSingular || !e.usable)
     return TLinEquResult::leSingular;
-  if (ConditionTooLarge(EquilibratedInverseNormEstimate(A, LineWidth, n, pivots, e), e, n))
-    return TLinEquResult::leSingular;
+  TFactorInverse inv = InverseFromFactors(A, LineWidth, n, pivots);
+  if (!(EquilibratedCondition(inv, n, e) * (n * cMachineEpsilon) < 1)) return TLinEquResult::leSingular;
+  if (inverse != nullptr) *inverse = std::move(inv);
   return TLinEquResult::leOk;
 }
 
@@ -325,74 +318,14 @@ TLinEquResult LUInvertInPlace(double* A, TLineWidth LineWidth, int n, const TLin
   TAlignedBuffer lu = AllocAligned(wl * w, false);
   std::vector<int> pivots(static_cast<std::size_t>(n));
   KernelCopy(lu.data, wl, A, LineWidth, n, n);
-  const TEquilibration e = Equilibrate(A, LineWidth, n);
-  if (DecomposeChecked(lu.data, wl, n, progress, pivots.data(), e) == TLinEquResult::leSingular)
+  TFactorInverse inverse;
+  if (DecomposeChecked(lu.data, wl, n, progress, pivots.data(), Equilibrate(A, LineWidth, n), &inverse) ==
+      TLinEquResult::leSingular)
     return TLinEquResult::leSingular;
-
-  // The inverse is U^-1 L^-1 P. Both triangular inverses are built on whole rows, a block of rows at a time:
-  // what earlier blocks contribute is one blocked product (through the kernels), the rest a short substitution.
-  TAlignedBuffer inverse = AllocAligned(wl * n, false);
-  TAlignedBuffer work;
-  if (n > cLUBlockSize) work = AllocAligned(BlockedMultMemSize(cLUBlockSize), true);
-  double* y = inverse.data;
-  const double* lu0 = lu.data;
-  // Y = L^-1: row i is e_i minus the sum over j < i of L[i][j] times row j; row j is zero right of column j.
-  for (int i0 = 0; i0 < n; i0 += cLUBlockSize) {
-    const int i1 = std::min(n, i0 + cLUBlockSize);
-    for (int i = i0; i < i1; ++i) std::fill(RowOf(y, wl, i), RowOf(y, wl, i) + n, 0.0);
-    if (i0 > 0)
-      KernelMultBlocked(RowOf(y, wl, i0), wl, RowOf(lu0, wl, i0), y, i0, i1 - i0, i0, i0, wl, wl, cLUBlockSize,
-                        TMatrixMultDestOperation::doSub, work.data);
-    for (int i = i0; i < i1; ++i) {
-      double* __restrict yi = RowOf(y, wl, i);
-      const double* l = RowOf(lu0, wl, i);
-      for (int j = i0; j < i; ++j) {
-        const double f = l[j];
-        const double* __restrict yj = RowOf(y, wl, j);
-        for (int c = 0; c < j; ++c) yi[c] -= f * yj[c];
-        yi[j] -= f;
-      }
-      yi[i] = 1;
-    }
-  }
-  // X = U^-1 Y from the bottom: row i is (row i of Y minus the sum over j > i of U[i][j] times row j) / U[i][i].
-  for (int i1 = n; i1 > 0; i1 -= cLUBlockSize) {
-    const int i0 = std::max(0, i1 - cLUBlockSize);
-    if (i1 < n)
-      KernelMultBlocked(RowOf(y, wl, i0), wl, RowOf(lu0, wl, i0) + i1, RowOf(y, wl, i1), n - i1, i1 - i0, n, n - i1, wl,
-                        wl, cLUBlockSize, TMatrixMultDestOperation::doSub, work.data);
-    for (int i = i1 - 1; i >= i0; --i) {
-      double* __restrict x = RowOf(y, wl, i);
-      const double* u = RowOf(lu0, wl, i);
-      for (int j = i + 1; j < i1; ++j) {
-        const double f = u[j];
-        const double* __restrict xj = RowOf(y, wl, j);
-        for (int c = 0; c < n; ++c) x[c] -= f * xj[c];
-      }
-      const double d = u[i];
-      for (int c = 0; c < n; ++c) x[c] /= d;
-    }
-  }
-
-  // Column r of U^-1 L^-1 belongs to the column of the inverse whose unit vector the interchanges move to row r.
-  std::vector<int> origin(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) origin[i] = i;
-  for (int i = 0; i < n; ++i) std::swap(origin[i], origin[pivots[i]]);
-
-  // The decomposition's test rests on an estimate; with the whole inverse at hand the condition of the
-  // equilibrated matrix is exact: element (i, j) of its inverse is that of A's times 2^-(colExp[i] + rowExp[j]).
-  double inverseNorm = 0;
-  for (int r = 0; r < n; ++r) {
-    double sum = 0;
-    for (int i = 0; i < n; ++i)
-      sum += std::ldexp(std::fabs(RowOf(inverse.data, wl, i)[r]), -(e.colExp[i] + e.rowExp[origin[r]]));
-    if (!(sum <= inverseNorm)) inverseNorm = sum;
-  }
-  if (ConditionTooLarge(inverseNorm, e, n)) return TLinEquResult::leSingular;
   for (int i = 0; i < n; ++i) {
-    const double* x = RowOf(inverse.data, wl, i);
+    const double* x = RowOf(inverse.rows.data, inverse.lineWidth, i);
     double* a = RowOf(A, LineWidth, i);
-    for (int r = 0; r < n; ++r) a[origin[r]] = x[r];
+    for (int r = 0; r < n; ++r) a[inverse.origin[r]] = x[r];
   }
   return TLinEquResult::leOk;
 }
@@ -407,9 +340,20 @@ double LUDeterminant(const double* A, TLineWidth LineWidth, int n, const TLinEqu
   // A determinant is asked for its value, however small: only pivots that cannot be inverted make it 0.
   TLUContext ctx;
   if (Decompose(lu.data, wl, n, progress, pivots.data(), ctx) == TLinEquResult::leSingular) return 0;
-  double det = ctx.sign;
-  for (int i = 0; i < n; ++i) det *= RowOf(lu.data, wl, i)[i];
-  return det;
+  // The product of the pivots, its mantissa and exponent kept apart and the two joined once at the end: a running
+  // product would overflow or underflow on the way to a determinant that is a plain number (diag(1e200, 1e200,
+  // 1e-200, 1e-200)), and the result rounds to infinity or to zero only when the determinant itself does.
+  double mantissa = ctx.sign;
+  std::int64_t exponent = 0;
+  for (int i = 0; i < n; ++i) {
+    int e = 0;
+    mantissa *= std::frexp(RowOf(lu.data, wl, i)[i], &e);
+    exponent += e;
+    mantissa = std::frexp(mantissa, &e);
+    exponent += e;
+  }
+  constexpr std::int64_t kBeyondRange = 1 << 12;  // past any double's exponent, of either sign
+  return std::ldexp(mantissa, static_cast<int>(std::clamp(exponent, -kBeyondRange, kBeyondRange)));
 }
 
 void TLinearEQProgress::LUDecompSolveProgress(int Progress) const {

@@ -4,14 +4,22 @@
 // decomposition with partial pivoting, substitution for one right-hand side, inversion, determinant and a
 // solver for several right-hand sides with iterative refinement.
 //
-// A matrix is reported singular when a pivot is not larger than 2.5 times the smallest normal double (it could
-// not be divided by), and when the matrix equilibrated by powers of two (every row's, then every column's largest
-// magnitude brought into [0.5, 1)) has a condition number (1-norm) of 1 / (n * machine epsilon) or more: rounding
-// leaves the last pivots of a singular matrix at noise level instead of zero, and no digit of a solution would be
-// right. The equilibrated condition does not change when rows or columns are scaled, so a badly scaled matrix
-// that solves exactly (diag(1, 1e-300)) is not refused. The decomposition and the solver estimate it from the
-// factors (as LAPACK's condition estimator does); the inversion computes it from the inverse. The determinant
-// alone keeps every pivot that can be divided by.
+// One criterion decides for the decomposition, the inversion and the solver alike that a matrix is singular: a
+// pivot not larger than 2.5 times the smallest normal double (it could not be divided by), or a condition number
+// kappa of 1 / (n * machine epsilon) or more, where kappa is the 1-norm condition number of the matrix equilibrated
+// by powers of two (every row's, then every column's largest magnitude brought into [0.5, 1)), computed from the
+// inverse that the factors give. Scaling rows or columns leaves kappa as it is, so a badly scaled matrix that
+// solves exactly (diag(1, 1e-300)) is not refused; rounding leaves the last pivots of a singular matrix at noise
+// level instead of zero, and kappa refuses it however it is scaled.
+//
+// What an accepted matrix is guaranteed: its kappa lies below 1 / (n eps), as far as a computed inverse can tell
+// (near the threshold two computations agree to a few percent). The error of a solution, in the unknowns of the
+// equilibrated system and relative to the largest of them, is bounded by about kappa n eps times the growth of
+// the elimination: that bound promises a correct digit for every factor of ten by which kappa lies below the
+// threshold, and none at the threshold itself. Real errors lie well below it: just under the threshold a solution
+// keeps about 3 correct digits (2 to 4 in nearly every case measured). The decomposition and the solver build
+// that inverse too, about twice the work of the factors themselves: a verdict that rests on an estimate differs
+// from the inversion's. The determinant alone keeps every pivot that can be divided by.
 
 #include "matrix/matrix_const.h"
 

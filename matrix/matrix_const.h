@@ -24,8 +24,13 @@ enum class TMatrixMultDestOperation { doNone, doAdd, doSub };
 // Progress of a long decomposition in percent (0 to 100), called on the calling thread.
 using TLinEquProgress = std::function<void(int Progress)>;
 
-// Element callbacks. A plain function, a bound method and a closure all fit the same std::function.
+// Element callbacks. A plain function, a bound method and a closure all fit the same std::function, so the
+// method (Obj) and closure (Ref) forms are names of the same two types and every operation taking one takes all.
 using TMatrixFunc = std::function<void(double& Value)>;
+using TMatrixObjFunc = TMatrixFunc;
+using TMatrixFuncRef = TMatrixFunc;
 using TMatrixMtxRefFunc = std::function<void(double& Value, const double* data, TLineWidth LineWidth, int x, int y)>;
+using TMatrixMtxRefObjFunc = TMatrixMtxRefFunc;
+using TMatrixMtxRefFuncRef = TMatrixMtxRefFunc;
 
 }  // namespace tidewell

@@ -53,6 +53,10 @@ struct TSVDContext {
   TQRProgressObj relay;
   TLinEquProgress qrProgress;  // empty without a caller's progress
   int pnlSize = SVDPanelSize;
+  // The QR routines the decomposition runs, through their routine types.
+  TQRDecompFunc qrDecomp = &QRDecompBlocked;
+  TQFromQRFunc qFromQRDecomp = &QFromQRBlocked;
+  TQFromQRFunc LeftQFromQRDecomp = &LeftQFromQRBlocked;
 
   void Report(int p) const {
     if (progress != nullptr && *progress) (*progress)(p);
@@ -175,7 +179,7 @@ void FormPT(const double* A, TLineWidth lw, int n, const double* taup, double* V
   *At(V, lwV, 0, 0) = 1;
   for (int i = 0; i + 1 < n; ++i)
     for (int x = i + 1; x < n; ++x) *At(V, lwV, x, i + 1) = *At(A, lw, x, i);
-  if (n > 1) LeftQFromQRBlocked(At(V, lwV, 1, 1), lwV, n - 1, ctx.qrProgress, nullptr, QRBlockSize, taup, n - 1);
+  if (n > 1) ctx.LeftQFromQRDecomp(At(V, lwV, 1, 1), lwV, n - 1, ctx.qrProgress, nullptr, QRBlockSize, taup, n - 1);
 }
 
 // --- Diagonalisation of the bidiagonal matrix -----------------------------------------------------------
@@ -478,14 +482,14 @@ TSVDResult Driver(double* A, TLineWidth lw, const double* ACopy, TLineWidth lwCo
       lwCopy = 8 * TLineWidth{n};
     }
     std::vector<double> tau(n);
-    if (QRDecompBlocked(A, lw, n, ctx.qrProgress, QRBlockSize, nullptr, tau.data(), m)) {
+    if (ctx.qrDecomp(A, lw, n, ctx.qrProgress, QRBlockSize, nullptr, tau.data(), m)) {
       KernelCopy(A, lw, ACopy, lwCopy, n, m);
       return Driver(A, lw, ACopy, lwCopy, n, m, V, lwV, W, ctx, true);
     }
     for (int y = 0; y < n; ++y)
       for (int x = 0; x < n; ++x) *At(V, lwV, x, y) = x >= y ? *At(A, lw, x, y) : 0.0;
     ctx.Range(16, 18);
-    QFromQRBlocked(A, lw, n, ctx.qrProgress, nullptr, QRBlockSize, tau.data(), m);
+    ctx.qFromQRDecomp(A, lw, n, ctx.qrProgress, nullptr, QRBlockSize, tau.data(), m);
     ctx.Report(20);
     Bidiagonalise(V, lwV, n, n, d.data(), e.data(), tauq.data(), taup.data(), ctx);
     const TLineWidth lwQ = 8 * TLineWidth{n};
@@ -493,7 +497,7 @@ TSVDResult Driver(double* A, TLineWidth lw, const double* ACopy, TLineWidth lwCo
     KernelCopy(qb.data(), lwQ, V, lwV, n, n);
     ctx.Report(30);
     ctx.Range(31, 34);
-    QFromQRBlocked(qb.data(), lwQ, n, ctx.qrProgress, nullptr, QRBlockSize, tauq.data(), n);
+    ctx.qFromQRDecomp(qb.data(), lwQ, n, ctx.qrProgress, nullptr, QRBlockSize, tauq.data(), n);
     ctx.Report(35);
     ctx.Range(35, 40);
     std::vector<double> r(static_cast<std::size_t>(n) * n);
@@ -518,7 +522,7 @@ TSVDResult Driver(double* A, TLineWidth lw, const double* ACopy, TLineWidth lwCo
     ctx.Range(31, 35);
     FormPT(A, lw, n, taup.data(), V, lwV, ctx);
     ctx.Range(36, 40);
-    QFromQRBlocked(A, lw, n, ctx.qrProgress, nullptr, QRBlockSize, tauq.data(), m);
+    ctx.qFromQRDecomp(A, lw, n, ctx.qrProgress, nullptr, QRBlockSize, tauq.data(), m);
     ctx.Report(40);
     result = BidiagQR(n, d.data(), e.data(), V, lwV, n, A, lw, m, ctx);
   }

@@ -49,7 +49,12 @@ class IPGNRowOptions {
   virtual std::string GetDescription() const = 0;
   // The row's optional value as last set. Read and written from any thread.
   virtual double GetOptionalValue() const = 0;
+  // Stores val, when the row takes it (AcceptsOptionalValue), as the row's optional value.
   virtual void SetOptionalValue(double val) = 0;
+  // Min and Max of the optional value; true exactly when the row limits it (its edit's range).
+  virtual bool GetOptionalRange(double& /*Min*/, double& /*Max*/) const { return false; }
+  // The row takes val as its optional value: a number its edit can hold.
+  virtual bool AcceptsOptionalValue(double /*val*/) const { return true; }
 };
 
 }  // namespace tidewell

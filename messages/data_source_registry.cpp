@@ -64,6 +64,16 @@ std::string Unquote(const std::string& text) {
 
 void InitDataSources() {
   (void)Registry();
+  (void)DataSourceFormatSettings();
+}
+
+const TFormatSettings& DataSourceFormatSettings() {
+  static const TFormatSettings kSettings = [] {
+    TFormatSettings fs = UserFormatSettings();
+    fs.DecimalSeparator = '.';
+    return fs;
+  }();
+  return kSettings;
 }
 
 void RegisterDataSource(const IDataSourcePtr& ADataSource, IDataSourcePtr& ADest) {
@@ -137,7 +147,7 @@ void ApplyDataSourceValue(const std::string& AText) {
     return;
   }
   double number = 0;
-  if (TryStrToFloat(value, number, DotFormatSettings())) source->CheckSetValue(number);
+  if (TryStrToFloat(value, number, DataSourceFormatSettings())) source->CheckSetValue(number);
 }
 
 }  // namespace tidewell

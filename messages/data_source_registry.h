@@ -13,13 +13,18 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/number_text.h"
 #include "messages/data_source.h"
 #include "messages/data_source_hosts.h"
 
 namespace tidewell {
 
-// Creates the registry (it also comes into being on first use); part of the start-up order.
+// Creates the registry and the number format of control-data values (both also come into being on first use);
+// part of the start-up order.
 void InitDataSources();
+
+// The number format control-data values are read with: the user's locale with '.' before decimals.
+const TFormatSettings& DataSourceFormatSettings();
 
 // ADest := ADataSource; a source with a LinkID is registered unless that LinkID already is (the first
 // registration stays while it lasts, ADest still holds the new source).

@@ -252,9 +252,16 @@ void TFramePGNOptionsOptionalValueDataSource::SetValue(double val) {
 }
 
 bool TFramePGNOptionsOptionalValueDataSource::CheckSetValue(double val) {
-  if (!FFramePGNOptions) return false;
+  // A value the row's edit cannot hold is refused here, where it comes in (a group-function command is answered
+  // "out of range"), never stored to block the options window or the next start.
+  if (!FFramePGNOptions || !FFramePGNOptions->AcceptsOptionalValue(val)) return false;
   FFramePGNOptions->SetOptionalValue(val);
   return true;
+}
+
+bool TFramePGNOptionsOptionalValueDataSource::GetRange(double& Min, double& Max) const {
+  if (FFramePGNOptions && FFramePGNOptions->GetOptionalRange(Min, Max)) return true;
+  return TDataSource::GetRange(Min, Max);
 }
 
 std::string TFramePGNOptionsOptionalValueDataSource::GetRefDescription() const {

@@ -153,8 +153,8 @@ class TSimulatorValueDataSource : public TDataSource {
   std::atomic<IValueFrame*> FSimulatorValue;
 };
 
-// The optional value of a sendable PGN row; writable. Without a row: N2kDoubleNA, an empty description and
-// nothing accepted.
+// The optional value of a sendable PGN row; writable within the row's range (its edit's). Without a row:
+// N2kDoubleNA, an empty description and nothing accepted.
 class TFramePGNOptionsOptionalValueDataSource : public TDataSource {
  public:
   // The row must outlive the source.
@@ -163,7 +163,10 @@ class TFramePGNOptionsOptionalValueDataSource : public TDataSource {
   double GetValue() const override;
   bool IsWritable() const override;
   void SetValue(double val) override;
+  // False for a value the row does not take (outside its range, or not whole where its edit shows no decimals).
   bool CheckSetValue(double val) override;
+  // The row's range when it has one.
+  bool GetRange(double& Min, double& Max) const override;
   // "Source: \"PGN 127250, Heading rapid\" option value" (a proprietary key as PGN/manufacturer code).
   std::string GetRefDescription() const override;
 

@@ -16,6 +16,7 @@
 #include "messages/message_clock.h"
 #include "messages/message_registry.h"
 #include "messages/text_file_reader.h"
+#include "platform/utf8.h"
 
 namespace tidewell {
 
@@ -48,6 +49,24 @@ int64_t Utf8Length(std::string_view s) {
   int64_t n = 0;
   for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
   return n;
+}
+
+// The payload of a log line as a message is made of it: without the blanks and control characters around it, and
+// at most LogLineDataMaxChars characters long (a character is not split; what the cut leaves at the end as blanks
+// goes too). Characters are counted as the messages read their text: a UTF-8 character is one, and so is each
+// byte of a sequence that is not UTF-8. The native and the tagged reader both take it so, so a message read from
+// either form writes a native line that reads back as the same message.
+std::string_view LogLineData(std::string_view Text) {
+  Text = TrimView(Text);
+  if (Text.size() <= LogLineDataMaxChars) return Text;  // no more characters than bytes: nothing to cut
+  size_t pos = 0;
+  for (size_t chars = 0; pos < Text.size(); ++chars) {
+    if (chars == LogLineDataMaxChars) return TrimView(Text.substr(0, pos));
+    const size_t start = pos;
+    char32_t cp = 0;
+    if (!NextUtf8CodePoint(Text, pos, cp)) pos = start + 1;  // one character for each byte of a broken sequence
+  }
+  return Text;
 }
 
 // One reading pass: lines until the end of the file, the store's capacity or cancellation.
@@ -152,6 +171,14 @@ void TMessageStreamSaver::Flush() {
   if (FFile < 0) throw EMessageLogError("Cannot write \"" + FileName + "\": the file is closed");
   // The lines are given up whether they could be written or not, as a failed save is not resumed.
   try {
+    if (!FWroteText && !FOut.empty()) {
+      FWroteText = true;
+      // A first source that begins with the bytes of a byte-order mark would be read as one (and dropped, or
+      // the whole file taken for UTF-16): a UTF-8 mark in front keeps them text. Other files have no mark.
+      size_t mark = 0;
+      DetectByteOrderMark(FOut, mark);
+      if (mark > 0) WriteAll("\xEF\xBB\xBF", 3);
+    }
     WriteAll(FOut.data(), FOut.size());
   } catch (...) {
     FOut.clear();
@@ -366,7 +393,15 @@ int64_t GetLogFileSize(const std::string& FileName) {
   return static_cast<int64_t>(size);
 }
 
-TDateTime ParseLogTimeStamp(const std::string& Text, double& DayOffset) {
+namespace {
+
+// A time the native line can write back: years 1 to 9999 once rounded to the millisecond (outside them the
+// writer has no date to give, and the line would not load again).
+bool IsLoggableTime(TDateTime t) {
+  return DecodeDateTime(t).Year != 0;
+}
+
+TDateTime ReadLogTimeStamp(const std::string& Text, double& DayOffset) {
   TDateTime t = 0;
   if (DayOffset == 0 && TryISO8601ToDate(Text, t)) return t;
   const TFormatSettings& fs = LogFormatSettings();
@@ -384,6 +419,16 @@ TDateTime ParseLogTimeStamp(const std::string& Text, double& DayOffset) {
   throw ELogTimeStampError("Invalid time stamp \"" + Text + "\"");
 }
 
+}  // namespace
+
+TDateTime ParseLogTimeStamp(const std::string& Text, double& DayOffset) {
+  const double dayOffset = DayOffset;
+  const TDateTime t = ReadLogTimeStamp(Text, DayOffset);
+  if (IsLoggableTime(t)) return t;
+  DayOffset = dayOffset;
+  throw ELogTimeStampError("Invalid time stamp \"" + Text + "\"");
+}
+
 bool ParseSemicolonLogLine(const std::string& Line, double& DayOffset, TRawMessages& Messages) {
   const std::string_view s = TrimView(Line);
   const size_t p1 = s.find(';');
@@ -392,7 +437,7 @@ bool ParseSemicolonLogLine(const std::string& Line, double& DayOffset, TRawMessa
   if (p2 == std::string_view::npos) return false;
   const std::string source(s.substr(0, p1));
   const std::string stamp(TrimView(s.substr(p1 + 1, p2 - p1 - 1)));
-  const std::string data(TrimView(s.substr(p2 + 1)));
+  const std::string data(LogLineData(s.substr(p2 + 1)));
   TDateTime time = 0;
   try {
     time = ParseLogTimeStamp(stamp, DayOffset);
@@ -422,15 +467,17 @@ bool ParseTaggedLogLine(const std::string& Line, TRawMessages& Messages) {
   const size_t timeEnd = s.find('"', timeStart);
   if (timeEnd == std::string_view::npos) return false;
   TDateTime time = 0;
-  if (!TryISO8601ToDate(s.substr(timeStart, timeEnd - timeStart), time)) return false;
+  if (!TryISO8601ToDate(s.substr(timeStart, timeEnd - timeStart), time) || !IsLoggableTime(time)) return false;
   const size_t tagEnd = s.find('>', timeEnd + 1);
   if (tagEnd == std::string_view::npos) return false;
   const size_t payloadEnd = s.find('<', tagEnd + 1);
-  if (payloadEnd == std::string_view::npos || payloadEnd == tagEnd + 1) return false;
+  if (payloadEnd == std::string_view::npos) return false;
+  const std::string_view payload = LogLineData(s.substr(tagEnd + 1, payloadEnd - tagEnd - 1));
+  if (payload.empty()) return false;
   const auto& creators = MessageCreators();
   const auto it = creators.find(tag);
   if (it == creators.end()) return false;
-  IRawMessagePtr msg = it->second("OpenSkipper", time, std::string(s.substr(tagEnd + 1, payloadEnd - tagEnd - 1)));
+  IRawMessagePtr msg = it->second("OpenSkipper", time, std::string(payload));
   if (!msg) return false;
   Messages.AddMessage(msg);
   return true;
@@ -481,17 +528,19 @@ TLogLoadReport LoadTextLog(const std::string& FileName, TRawMessages& Messages, 
     }
     if (!found) break;
     const std::string_view trimmed = TrimView(line);
-    if (trimmed.front() == '<' && trimmed.back() == '>') {
+    // A native line can begin with '<' and end with '>' as well (a source and a sentence of that shape): only
+    // a line that does not read as a native line starts a pass of tagged lines.
+    if (ParseSemicolonLogLine(line, dayOffset, Messages)) {
+      ++report.Added;
+      ReadSemicolonLogLines(reader, Messages, Progress, size, dayOffset, report);
+    } else if (trimmed.front() == '<' && trimmed.back() == '>') {
       if (ParseTaggedLogLine(line, Messages))
         ++report.Added;
       else
         report.Skip();
       ReadTaggedLogLines(reader, Messages, Progress, size, report);
     } else {
-      if (ParseSemicolonLogLine(line, dayOffset, Messages))
-        ++report.Added;
-      else
-        report.Skip();
+      report.Skip();
       ReadSemicolonLogLines(reader, Messages, Progress, size, dayOffset, report);
     }
   }

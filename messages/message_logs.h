@@ -7,7 +7,8 @@
 // Native line: the message's GetRawString, "Source;    2024-05-01T12:00:00.000Z; payload". CSV: the header
 // Interface,"Timestamp (UTC)",Source,Destination,Priority,Message,Description,"Field 1",...,"Field 5", then one
 // row per message of its GetFieldsData entries, the time stamp as a UTC day count. Files are UTF-8 without a
-// byte-order mark, every line ending in CR LF.
+// byte-order mark (unless the first line begins with the bytes of one: a UTF-8 mark then keeps them text), every
+// line ending in CR LF.
 //
 // Saving takes the store's lock only to pick up one chunk of 500 messages at a time, so producers keep adding
 // while a large store is saved. A failed save raises EMessageLogError. A load skips the lines it cannot read
@@ -110,6 +111,8 @@ class TMessageStreamSaver : public TMessageSaver {
   // The lines buffered since the last flush, each ending in CR LF.
   std::string FOut;
   bool FStarted = false;
+  // Text has gone to the file (the first flush with lines decides whether a byte-order mark goes first).
+  bool FWroteText = false;
 };
 
 // CSV with ',' between entries and '.' in numbers.
@@ -192,19 +195,26 @@ TLogLoadReport LoadMessageFile(const std::string& FileName, TRawMessages& Messag
 // several passes, so the store keeps the last messages.
 void LoadXmlLogFile(const std::string& FileName, TRawMessages& Messages, const IProgressPtr& Progress);
 TLogLoadReport LoadXmlLog(const std::string& FileName, TRawMessages& Messages, const IProgressPtr& Progress);
-// Native or tagged lines, chosen by the first non-blank line of each pass; a file longer than the store's
-// capacity is read in several passes, so the store keeps the last messages.
+// Native or tagged lines, chosen by the first non-blank line of each pass: tagged when that line begins with '<'
+// and ends with '>' and does not read as a native line; a file longer than the store's capacity is read in
+// several passes, so the store keeps the last messages.
 TLogLoadReport LoadTextLog(const std::string& FileName, TRawMessages& Messages, const IProgressPtr& Progress);
 
+// The most characters a log line's payload holds: a native line's data (after the second ';') and a tagged line's
+// payload are read without the blanks and control characters around them and cut to this many characters.
+inline constexpr size_t LogLineDataMaxChars = 1000;
+
 // One tagged line ("<N2kMsg TimeStamp=\"2024-05-01T12:00:00.000Z\">payload</N2kMsg>") into the store, with the
-// source "OpenSkipper"; false when the line is not usable (also for an unreadable time).
+// source "OpenSkipper"; false when the line is not usable (also for an unreadable time, or one outside the years
+// 1 to 9999, or a payload of nothing but blanks).
 bool ParseTaggedLogLine(const std::string& Line, TRawMessages& Messages);
 // One native line into the store; false when the line is not usable (also for an unreadable time stamp).
 bool ParseSemicolonLogLine(const std::string& Line, double& DayOffset, TRawMessages& Messages);
 // While DayOffset is 0 the text is read as ISO 8601 (UTC). Otherwise, or when that fails, it is read with
 // LogFormatSettings; a time without a date then lands on the day DayOffset holds (set, when it is 0, to today's
 // UTC day count of the message clock, and kept for the rest of the pass). Raises ELogTimeStampError for a text
-// that reads in neither way; DayOffset is left as it was then.
+// that reads in neither way, or gives a time outside the years 1 to 9999 (to the millisecond), which no log line
+// can hold; DayOffset is left as it was then.
 TDateTime ParseLogTimeStamp(const std::string& Text, double& DayOffset);
 
 // Reading passes over an open file (after its first line was parsed by the caller): lines until the end of the

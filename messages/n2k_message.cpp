@@ -87,7 +87,12 @@ void CountRejectedGatewayBody() {
 TN2kMessagePtr CreateReceivedN2kMessage(std::string_view ASource, TSourceTimeOffset& SourceTimeOffset, TDateTime ATimeStamp,
                                         std::span<const uint8_t> AData, int32_t ADataLen) {
   const size_t n = std::min(static_cast<size_t>(std::max(ADataLen, 0)), AData.size());
-  if (n == 0 || n < static_cast<size_t>(HeaderLenOf(AData[0]))) {
+  // A 0x94 body may hold more data than the 0x93 layout can (249 bytes, against 244): a message with that much would
+  // be recorded and saved, but its log line would not load again, as a message read from a log line must fit the
+  // 0x93 layout. No NMEA 2000 message is that long (a fast packet holds 223 bytes).
+  constexpr size_t MaxLoggedData = TN2kMessage::MaxBodyLen - 13;
+  if (n == 0 || n < static_cast<size_t>(HeaderLenOf(AData[0])) ||
+      (AData[0] == ActisenseN2kMsgSend && n - 8 > MaxLoggedData)) {
     CountRejectedGatewayBody();
     return nullptr;
   }

@@ -325,7 +325,8 @@ class TN2kMessage : public TRawMessage {
 };
 
 // A received gateway body as a message, or null when the body is too short for its layout (an empty body, a
-// 0x93 body under 13 bytes, a 0x94 body under 8); such a body is counted in RejectedGatewayBodies.
+// 0x93 body under 13 bytes, a 0x94 body under 8) or holds more data than a log line can give back (a 0x94 body
+// with over 244 data bytes); such a body is counted in RejectedGatewayBodies.
 TN2kMessagePtr CreateReceivedN2kMessage(std::string_view ASource, TSourceTimeOffset& SourceTimeOffset, TDateTime ATimeStamp,
                                         std::span<const uint8_t> AData, int32_t ADataLen);
 // Gateway bodies refused so far because they were too short for their own layout (NMEA 2000 and gateway

@@ -110,6 +110,8 @@ IRawMessagePtr ParseN2kMsgLine(const std::string& Source, TDateTime TimeStamp, c
   uint8_t priority, destination, source;
   uint32_t pgn;
   DecodeCANId(id, priority, pgn, destination, source);
+  // A header no native line can carry (PGN 0) would load here and be lost once the log is saved and loaded again.
+  if (!WrittenHeader(priority, pgn, source, destination)) return nullptr;
   return BuildN2kMessageFromHex(Source, pgn, priority, 8, MsgData, destination, source, TimeStamp);
 }
 

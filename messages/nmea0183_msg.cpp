@@ -337,12 +337,14 @@ std::string TNMEA0183MessageFind::GetDescription() const {
 // Creators
 
 IRawMessagePtr ParseN0183MsgLine(const std::string& Source, TDateTime TimeStamp, const std::string& MsgData) {
+  // Text without a start character is no sentence: loaded from a tagged line, it would be saved as a native line
+  // that no reader takes.
+  if (MsgData.empty() || (MsgData.front() != '$' && MsgData.front() != '!')) return nullptr;
   const std::vector<uint8_t> bytes = WireBytes(MsgData);
   return std::make_shared<TNMEA0183Msg>(Source, TimeStamp, bytes, static_cast<int32_t>(bytes.size()));
 }
 
 IRawMessagePtr ParseN0183Line(const std::string& Source, TDateTime TimeStamp, const std::string& MsgData) {
-  if (MsgData.empty() || (MsgData.front() != '$' && MsgData.front() != '!')) return nullptr;
   return ParseN0183MsgLine(Source, TimeStamp, MsgData);
 }
 

@@ -131,9 +131,10 @@ class TNMEA0183MessageFind : public TRawMessageFind {
   std::string FFilterStr;
 };
 
-// A received sentence from the text of a log line, with the given source and UTC time.
+// A received sentence from the text of a tagged log line, with the given source and UTC time; null unless the
+// text starts with '$' or '!' (as in a plain line, which must read back what a tagged one loaded).
 IRawMessagePtr ParseN0183MsgLine(const std::string& Source, TDateTime TimeStamp, const std::string& MsgData);
-// The same for a plain log line; null unless the text starts with '$' or '!'.
+// The same for a plain log line.
 IRawMessagePtr ParseN0183Line(const std::string& Source, TDateTime TimeStamp, const std::string& MsgData);
 // A sentence find rule from an element whose "Type" is "NMEA0183"; null for any other.
 std::shared_ptr<TRawMessageFind> CreateN0183FindFromXml(TXMLNode Node);

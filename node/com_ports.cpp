@@ -92,6 +92,19 @@ fs::path UsbDeviceDir(const fs::path& deviceDir) {
   return {};
 }
 
+// A port over a Bluetooth link (an rfcomm terminal): its device is a connection of a Bluetooth controller,
+// whose subsystem is "bluetooth". Such a port is described as one, so that the Bluetooth rule leaves it out.
+bool OnBluetoothLink(const fs::path& deviceDir) {
+  std::error_code ec;
+  fs::path dir = deviceDir;
+  // The connection, then its controller.
+  for (int level = 0; level < 2 && !dir.empty() && dir != dir.root_path(); ++level, dir = dir.parent_path()) {
+    const fs::path subsystem = fs::canonical(dir / "subsystem", ec);
+    if (!ec && subsystem.filename() == "bluetooth") return true;
+  }
+  return false;
+}
+
 void RebuildText(TComPortEntry& entry) {
   entry.Text = ComPortListText(*entry.Port);
 }
@@ -103,6 +116,10 @@ void FillOne(TComPort& port, const fs::path& ttyDir) {
   if (fs::exists(dev / "driver", ec)) port.Driver = fs::canonical(dev / "driver", ec).filename().string();
   if (ec) port.Driver.clear();
   port.Location = dev.filename().string();
+  if (OnBluetoothLink(dev)) {
+    port.Description = "Serial port over a Bluetooth link";
+    return;
+  }
   const fs::path usb = UsbDeviceDir(dev);
   if (usb.empty()) return;
   if (port.Driver.empty()) {

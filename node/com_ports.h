@@ -49,7 +49,8 @@ std::string ComPortListText(const TComPort& port);
 
 // Rebuilds the list from the terminals under <sysRoot>/class/tty that have a device behind them (virtual
 // consoles and pseudo-terminals have none; a serial port whose "type" is 0 has no UART and is left out), in
-// natural name order, with their device properties; ports whose description contains "Bluetooth" are dropped.
+// natural name order, with their device properties; ports whose description contains "Bluetooth" are dropped
+// (a port over a Bluetooth link, such as a connected rfcomm terminal, is described so).
 // A missing folder gives an empty list.
 void ReadComPortsFromRegistry(TComPortList& list, const std::string& sysRoot = "/sys");
 // Adds the device properties (from sysfs under sysRoot) to every port of the list and rebuilds the texts.

@@ -4,6 +4,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -167,6 +168,10 @@ void TComSendThread::AddItem(std::span<const uint8_t> Bytes) {
   // (the GUI thread's send pass) still held it, it only went back to sleep until the caller woke it once more.
   // PopItem resets the event before it takes, so an item is never left without a set event.
   NewItemEvent.Set();
+}
+
+void TComSendThread::AddItem(std::span<const uint8_t> Bytes, size_t Len) {
+  AddItem(Bytes.first(std::min(Len, Bytes.size())));
 }
 
 int32_t TComSendThread::BufferedItems() const {

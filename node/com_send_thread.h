@@ -46,6 +46,9 @@ class TSendData {
   // The text's bytes as they are (UTF-8).
   explicit TSendData(std::string_view Text) : DataArray(Text.begin(), Text.end()) {}
   explicit TSendData(std::span<const uint8_t> Bytes) : DataArray(Bytes.begin(), Bytes.end()) {}
+  // The first Len bytes (at most the array); a Len of 0 takes the whole array.
+  TSendData(std::span<const uint8_t> Bytes, size_t Len)
+      : TSendData(Len > 0 && Len < Bytes.size() ? Bytes.first(Len) : Bytes) {}
   explicit TSendData(std::vector<uint8_t>&& Bytes) : DataArray(std::move(Bytes)) {}
 
   const uint8_t* Ptr() const { return DataArray.data(); }
@@ -66,6 +69,8 @@ class TDataBuffer {
   TDataBuffer();
   void Add(std::string_view Text) { Add(std::make_unique<TSendData>(Text)); }
   void Add(std::span<const uint8_t> Bytes) { Add(std::make_unique<TSendData>(Bytes)); }
+  // The first Len bytes; 0: the whole array.
+  void Add(std::span<const uint8_t> Bytes, size_t Len) { Add(std::make_unique<TSendData>(Bytes, Len)); }
   void Add(std::unique_ptr<TSendData> Item);
   // Takes the oldest item out; false when empty.
   bool Get(std::unique_ptr<TSendData>& Item);
@@ -109,6 +114,8 @@ class TComSendThread {
   // Nothing is queued for zero bytes.
   void AddItem(std::string_view Text);
   void AddItem(std::span<const uint8_t> Bytes);
+  // The first Len bytes of the array; a Len past its end queues the array, a Len of 0 nothing.
+  void AddItem(std::span<const uint8_t> Bytes, size_t Len);
   int32_t BufferedItems() const;
   // The queue is past its limit, so items are being dropped: the far end does not take the data.
   bool OutputQueueFull() const;

@@ -106,6 +106,11 @@ std::mutex& CommandTimerLock() {
 
 }  // namespace
 
+void InitCommandTimer() {
+  std::lock_guard lock(CommandTimerLock());
+  (void)CommandTimer();
+}
+
 void ResetCommandTimer() {
   std::lock_guard lock(CommandTimerLock());
   CommandTimer().Reset();

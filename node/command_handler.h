@@ -37,6 +37,7 @@ class TCommandHandler {
   bool GetResponse(std::string& Msg);
   // Set before the port is opened; without one, replies are discarded.
   void SetCommandResponseHandler(TCommandResponseHandler Handler) { FCommandResponseHandler = std::move(Handler); }
+  const TCommandResponseHandler& CommandResponseHandler() const { return FCommandResponseHandler; }
 
  private:
   void Deliver();
@@ -53,8 +54,11 @@ class TCommandHandler {
 };
 
 // The process-wide command timer: restarted whenever an information request goes to the box.
+// Starts it at program start (part of the start-up order), so that it counts from there until its first
+// restart; later calls leave it alone.
+void InitCommandTimer();
 void ResetCommandTimer();
-// Seconds since it last restarted (since the first use when it never was).
+// Seconds since it last restarted (since InitCommandTimer, or the first use, when it never was).
 double CommandTimerElapsed();
 
 }  // namespace tidewell

@@ -111,7 +111,23 @@ void TFramePGNOptions::UseOptional(const std::string& AName, const std::string& 
   Edits.Optional = val;
 }
 
+bool TFramePGNOptions::GetOptionalRange(double& Min, double& Max) const {
+  if (!FOptionalEdit.Used || FOptionalEdit.Min == FOptionalEdit.Max) return false;
+  Min = FOptionalEdit.Min;
+  Max = FOptionalEdit.Max;
+  return true;
+}
+
+bool TFramePGNOptions::AcceptsOptionalValue(double val) const {
+  if (!std::isfinite(val)) return false;
+  if (!FOptionalEdit.Used) return true;
+  double min = 0, max = 0;
+  if (GetOptionalRange(min, max) && (val < min || val > max)) return false;
+  return FOptionalEdit.Desim != 0 || val == std::floor(val);
+}
+
 void TFramePGNOptions::SetOptionalValue(double val) {
+  if (!AcceptsOptionalValue(val)) return;
   std::lock_guard g(FOptionalLock);
   FOptional = val;
   Edits.Optional = val;

@@ -142,8 +142,14 @@ class TFramePGNOptions : public IPGNRowOptions {
   double GetOptionalValue() const override { return FOptional.load(); }
   // Any thread (a group-function command writes it from a receive thread): the value becomes the row's and its
   // edit's, and OnOptionalValueSet, when set, is told so that the widget shows it on its own thread.
+  // A value the row does not take (AcceptsOptionalValue) is dropped.
   void SetOptionalValue(double val) override;
   void SetOptional(double val) { SetOptionalValue(val); }
+  // The edit's range once UseOptional gave one (Min and Max differ).
+  bool GetOptionalRange(double& Min, double& Max) const override;
+  // A finite number within the edit's range, whole where the edit shows no decimals; any finite number before
+  // UseOptional.
+  bool AcceptsOptionalValue(double val) const override;
   // The widget's notice that SetOptionalValue wrote a value; called on the writing thread (the widget queues the
   // showing). Until the widget has called OptionalValueShown once for every notice, ApplyEdits keeps the value
   // written. Setting it (nullptr too, as a widget that goes) forgets the notices not yet answered.

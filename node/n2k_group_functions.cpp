@@ -435,7 +435,12 @@ void CommandPGN(TN2kSimulatorDevice& d, const TCommand& c) {
     TGroupFunctionAck ack =
         StartGroupFunctionAck(d.Source(), c.Requester, c.Count, PriorityError(c.PrioritySetting), 0, c.PGN);
     bool instanceMatched = instanceField == 0xFFFF;
-    std::vector<std::pair<uint8_t, double>> writes;
+    struct TWrite {
+      uint8_t Pair;
+      uint8_t Field;
+      double Value;
+    };
+    std::vector<TWrite> writes;
     bool stopped = false;
     for (uint8_t i = 0; i < c.Count; ++i) {
       if (stopped) {
@@ -457,14 +462,18 @@ void CommandPGN(TN2kSimulatorDevice& d, const TCommand& c) {
         if (!out.IsWritableField(p.Field))
           code = kParamNotSupported;
         else if (out.IsWithinSetRange(p.Field, p.Value))
-          writes.emplace_back(p.Field, p.Value);
+          writes.push_back({i, p.Field, p.Value});
         else
           code = kParamOutOfRange;
       }
       SetGroupFunctionParamError(ack, i, code);
     }
     if (instanceMatched) {
-      for (const auto& [field, value] : writes) out.SetFieldValue(field, value);
+      // The acknowledgement tells what was taken: a value its source refuses after all (one it cannot hold,
+      // or a field that stopped being writable meanwhile) is not reported as done.
+      for (const TWrite& w : writes)
+        if (!out.SetFieldValue(w.Field, w.Value))
+          SetGroupFunctionParamError(ack, w.Pair, out.IsWritableField(w.Field) ? kParamOutOfRange : kParamNotSupported);
       if (d.ReadyToSend()) SendAck(ack);
       handled = true;
     } else {

@@ -27,6 +27,13 @@ std::string ReadText(TXMLNode parent, const char* name, const std::string& def) 
   return GetXMLChildAttr(parent, name, "Value", def);
 }
 
+// A byte attribute: a number outside 0..Max does not name one and reads as the default, like text that does not
+// parse (a source of 300 would otherwise become 44).
+uint8_t ReadByteAttr(TXMLNode node, const char* name, uint8_t def, int max) {
+  const int v = GetXMLAttrInt(node, name, def);
+  return v >= 0 && v <= max ? static_cast<uint8_t>(v) : def;
+}
+
 TXMLNode ChildElement(TXMLNode node, const char* name) {
   TXMLNode child = node.child(name);
   return child ? child : node.append_child(name);
@@ -62,8 +69,8 @@ TN2kSimulatorDevice::TN2kSimulatorDevice(TXMLNode DeviceNode)
   ManufacturerInformation = DefaultManufacturerInformation;
 
   if (!DeviceNode) return;
-  FSource = static_cast<uint8_t>(GetXMLAttrInt(DeviceNode, "Source", FSource));
-  FDefaultPriority = static_cast<uint8_t>(GetXMLAttrInt(DeviceNode, "DefaultPriority", FDefaultPriority));
+  FSource = ReadByteAttr(DeviceNode, "Source", FSource, 255);
+  FDefaultPriority = ReadByteAttr(DeviceNode, "DefaultPriority", FDefaultPriority, 7);
   FEnabled = GetXMLAttrBool(DeviceNode, "Enabled", FEnabled);
   FRespondToRequests = GetXMLAttrBool(DeviceNode, "RespondToRequests", FRespondToRequests);
   FUseAddressClaiming = GetXMLAttrBool(DeviceNode, "UseAddressClaiming", FUseAddressClaiming);

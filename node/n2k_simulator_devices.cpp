@@ -124,15 +124,25 @@ void TN2kSimulatorDevices::RemoveDevice(const TN2kSimulatorDevicePtr& Device) {
 }
 
 void TN2kSimulatorDevices::EnableAll() {
-  std::lock_guard g(SimulatorDevicesLock());
-  for (auto& device : FDevices)
-    if (!device->Enabled()) device->SetEnabled(true);
+  SetAllEnabled(true);
 }
 
 void TN2kSimulatorDevices::DisableAll() {
-  std::lock_guard g(SimulatorDevicesLock());
-  for (auto& device : FDevices)
-    if (device->Enabled()) device->SetEnabled(false);
+  SetAllEnabled(false);
+}
+
+void TN2kSimulatorDevices::SetAllEnabled(bool Value) {
+  bool changed = false;
+  {
+    std::lock_guard g(SimulatorDevicesLock());
+    for (auto& device : FDevices)
+      if (device->Enabled() != Value) {
+        device->SetEnabled(Value);
+        changed = true;
+      }
+  }
+  // A simulator box answers for the enabled devices only: it learns the new list, as when one device changes.
+  if (changed) ConfigureBoxDevices();
 }
 
 uint8_t TN2kSimulatorDevices::GetNextFreeSource(const TN2kSimulatorDevice& Device) const {

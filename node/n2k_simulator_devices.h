@@ -49,6 +49,7 @@ class TN2kSimulatorDevices : public IN2kSimulatorNetwork {
   void AddDevice(TN2kSimulatorDevicePtr NewDevice);
   // Takes the device out (its rows lose their link); then ConfigureBoxDevices.
   void RemoveDevice(const TN2kSimulatorDevicePtr& Device);
+  // Every device whose state differs takes the new one; a simulator box then learns the new source list.
   void EnableAll();
   void DisableAll();
 
@@ -98,6 +99,7 @@ class TN2kSimulatorDevices : public IN2kSimulatorNetwork {
   };
 
   static void Unlink(TN2kSimulatorDevice& Device);
+  void SetAllEnabled(bool Value);
 
   std::array<TN2kSimulatorDevicePtr, 256> FDevicesBySource;
   std::vector<TN2kSimulatorDevicePtr> FDevices;

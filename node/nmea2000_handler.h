@@ -115,6 +115,7 @@ class TNMEA2000Handler {
 
   // Set before the handler receives; runs on the handler's thread.
   void SetOnReceiveMsg(TOnReceiveN2KMsg Handler) { FOnReceiveMsg = std::move(Handler); }
+  const TOnReceiveN2KMsg& OnReceiveMsg() const { return FOnReceiveMsg; }
   const std::string& Source() const { return FSource; }
   std::string SourceExt() const;
   // Appended to the source text of every message (" (25000)" for the UDP handlers).

@@ -103,6 +103,10 @@ void TTeensyCommander::SetOnDebug(TTBOnDebug cb) {
   std::lock_guard lock(FDataLock);
   FOnDebug = std::move(cb);
 }
+void TTeensyCommander::SetOnCommandsTaken(std::function<void()> cb) {
+  std::lock_guard lock(FDataLock);
+  FOnCommandsTaken = std::move(cb);
+}
 
 bool TTeensyCommander::IsBusy() {
   std::lock_guard lock(FDataLock);
@@ -176,6 +180,7 @@ void TTeensyCommander::Execute() {
     UploadTag.clear();
     std::vector<std::string> words;
     double listTimeout = 3, uploadExtra = 5;
+    std::function<void()> passTaken;
     {
       std::lock_guard lock(FDataLock);
       if ((commands.empty() || TrimText(commands.front()).empty()) && FListTimer.HasElapsed(FListInterval)) {
@@ -185,16 +190,16 @@ void TTeensyCommander::Execute() {
       for (const std::string& w : commands) words.push_back(TrimText(w));
       listTimeout = FListTimeout;
       uploadExtra = FUploadExtra;
+      RunCmd = TTyCmd::ty_Idle;
+      if (!words.empty() && words.front() == "list") RunCmd = TTyCmd::ty_List;
+      if (!words.empty() && words.front() == "upload") RunCmd = TTyCmd::ty_Upload;
+      // Taken and cleared under one hold of the lock: a request queued once it is let go finds the list empty,
+      // is kept and runs on the next pass (an unknown command would keep the commander busy for ever).
+      if (RunCmd == TTyCmd::ty_Idle) commands.clear();
+      passTaken = FOnCommandsTaken;
     }
-    RunCmd = TTyCmd::ty_Idle;
-    if (!words.empty() && words.front() == "list") RunCmd = TTyCmd::ty_List;
-    if (!words.empty() && words.front() == "upload") RunCmd = TTyCmd::ty_Upload;
-    if (RunCmd == TTyCmd::ty_Idle) {
-      // An unknown command would keep the commander busy for ever.
-      std::lock_guard lock(FDataLock);
-      commands.clear();
-      continue;
-    }
+    if (passTaken) passTaken();
+    if (RunCmd == TTyCmd::ty_Idle) continue;
 
     FTyCmdTimeout = listTimeout;
     bool run = true;

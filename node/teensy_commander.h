@@ -88,6 +88,9 @@ class TTeensyCommander {
   void SetOnBoardUploaded(TTBBoardUploadResult cb);
   void SetOnCreateBoard(TTBCreateBoard cb);
   void SetOnDebug(TTBOnDebug cb);
+  // Called on the worker thread after every pass has taken the command list and let its lock go, before it acts
+  // on what it took: where a request from another thread may land between the worker's steps.
+  void SetOnCommandsTaken(std::function<void()> cb);
 
   // Parses the loader's list output into the boards (public for the list tests).
   void ParseBoardList(const std::string& output);
@@ -118,6 +121,7 @@ class TTeensyCommander {
   TPerfStopWatch FCmdTimeoutTimer;
   TTyCmd RunCmd = TTyCmd::ty_Idle;
   TTBOnDebug FOnDebug;
+  std::function<void()> FOnCommandsTaken;
   std::atomic<bool> FAutoUpdateBoards{true};
   std::map<std::string, std::unique_ptr<TTeensyBoard>> Boards;
   double FListInterval = 2;

@@ -79,6 +79,11 @@ TSimulatorMain::TSimulatorMain(TOptionSet& Options, TSimulatorMainHooks Hooks, s
   FC.Deviation = &Frames["Deviation"];
   FC.Variation = &Frames["Variation"];
   FC.CompassHeading = &Frames["CompassHeading"];
+  // The compass heading is the true heading less the deviation and the variation, and nothing else: a value written
+  // into it (a control-data line, a group-function command, the user's typing) would put HDG and the magnetic
+  // heading out of step with HDT for as long as the true heading stands still. Such writes are refused.
+  FC.CompassHeading->SetWritable(false);
+  FC.CompassHeading->SetReadOnly(true);
   Engine1.SetHasTransmission(true);
   Engine1.SetEngineSettings("Engine1", 0);
   Engine2.SetHasTransmission(true);

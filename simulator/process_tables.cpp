@@ -13,6 +13,7 @@
 #include "messages/message_logs.h"
 #include "messages/n2k_message.h"
 #include "messages/nmea0183_msg.h"
+#include "node/command_handler.h"
 #include "node/ebl_log.h"
 #include "node/receive_dispatcher.h"
 #include "simulator/satellites.h"
@@ -38,6 +39,7 @@ void InitProcessTables() {
   InitAlertDescriptions();
   InitValueFrames();
   InitReceiveDispatcher();
+  InitCommandTimer();
   InitGeodesy();
   // The built-in GPS element sets, found by the satellite model when it starts.
   RegisterSimulatorResources();

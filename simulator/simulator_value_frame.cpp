@@ -141,7 +141,9 @@ bool TFrameSimulatorValue::QueueValueUpdate(TPendingTask Task, bool Force) {
     std::lock_guard lock(q.ValueUpdateLock);
     if (!q.ValueUpdateWnd) return true;  // dropped; the value is stored and the next update shows it
     // One entry per frame and task until the drain: it shows the frame as it is then, so the queue stays as
-    // long as the frames touched, however often their values change meanwhile.
+    // long as the frames touched, however often their values change meanwhile. (One entry per write would let a
+    // flood of switch-bank statuses over UDP, 200,000 a second, queue 1.4 million entries a drain, whose showing
+    // takes longer than the 250 ms between two drains: bench_value_frames.)
     const uint8_t bit = static_cast<uint8_t>(1u << Task);
     if (FQueuedTasks & bit) return true;
     FQueuedTasks |= bit;

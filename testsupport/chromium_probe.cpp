@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "platform/child_process.h"
+#include "testsupport/build_paths.h"
 
 namespace tidewell::test {
 
@@ -112,10 +113,10 @@ ChromiumProbeResult RunChromiumProbe(const std::vector<std::pair<std::string, st
     result.Error = "chromium is not installed";
     return result;
   }
-  const char* src = std::getenv("TW_SOURCE_DIR");
-  const std::string probe = ReadFile(std::string(src ? src : ".") + "/" + probeScript);
+  const std::filesystem::path probePath = SourceDir() / probeScript;
+  const std::string probe = ReadFile(probePath.string());
   if (probe.empty()) {
-    result.Error = "the probe script was not found (TW_SOURCE_DIR)";
+    result.Error = "the probe script " + probePath.string() + " was not found";
     return result;
   }
   std::string page = "<!DOCTYPE HTML><html><head><meta charset=\"utf-8\"></head><body>\n";

@@ -3,23 +3,13 @@
 #include "testsupport/temp_dir.h"
 
 #include <cstdlib>
-#include <vector>
 
 namespace tidewell::test {
 
 namespace fs = std::filesystem;
 
-std::optional<fs::path> SourceDir() {
-  if (const char* s = std::getenv("TW_SOURCE_DIR")) return fs::path(s);
-  if (const char* d = std::getenv("TW_TEST_DATA")) return fs::path(d).parent_path().parent_path().parent_path();
-  return std::nullopt;
-}
-
 std::optional<fs::path> FindPeerModules() {
-  std::vector<fs::path> candidates;
-  if (const auto source = SourceDir()) candidates.push_back(*source / "build/peers/node_modules");
-  if (const char* b = std::getenv("TW_BINARY_DIR")) candidates.push_back(fs::path(b) / "../peers/node_modules");
-  for (const fs::path& p : candidates) {
+  for (const fs::path& p : {SourceDir() / "build/peers/node_modules", BinaryDir() / "../peers/node_modules"}) {
     std::error_code ec;
     if (fs::exists(p / "@canboat/canboatjs/package.json", ec) && fs::exists(p / "@canboat/pgns/canboat.json", ec))
       return fs::weakly_canonical(p, ec);
@@ -52,7 +42,7 @@ std::optional<std::string> CanboatDecodeCaptureText(const std::string& bytes, co
   TempDir dir;
   const fs::path capture = dir.Write("capture.bin", bytes);
   const fs::path output = dir / "decoded.json";
-  const fs::path script = *SourceDir() / "node/tests/canboat_actisense_decode.js";
+  const fs::path script = SourceDir() / "node/tests/canboat_actisense_decode.js";
   std::string command = NodeCommand();
   for (const fs::path& argument : {script, modules, capture, output}) {
     command += ' ';

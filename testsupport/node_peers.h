@@ -7,11 +7,10 @@
 #include <optional>
 #include <string>
 
+#include "testsupport/build_paths.h"
+
 namespace tidewell::test {
 
-// The source folder: TW_SOURCE_DIR, or the folder three levels above the test's data folder (ctest passes
-// only the first variable of a test's environment through test discovery).
-std::optional<std::filesystem::path> SourceDir();
 // The node_modules folder holding both canboat packages; nothing when they are not installed.
 std::optional<std::filesystem::path> FindPeerModules();
 // The node to run the peers with, ready for a shell command line.

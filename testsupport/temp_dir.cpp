@@ -37,9 +37,4 @@ std::filesystem::path TempDir::GrabPath(std::string_view name) const {
   return (grabDir && *grabDir ? std::filesystem::path(grabDir) : path_) / name;
 }
 
-std::filesystem::path TestDataDir() {
-  const char* d = std::getenv("TW_TEST_DATA");
-  return d ? std::filesystem::path(d) : std::filesystem::path("tests/data");
-}
-
 }  // namespace tidewell::test

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "testsupport/build_paths.h"
+
 namespace tidewell::test {
 
 // A fresh folder under the system's temp folder, removed with everything in it when the object dies.
@@ -27,8 +29,5 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
-
-// Folder of a test's fixtures (the "data" folder beside the test source), from the environment CTest sets.
-std::filesystem::path TestDataDir();
 
 }  // namespace tidewell::test

@@ -139,7 +139,7 @@ TEST_F(ConsolePlayback, PlayPauseStopAndStepOnTheWire) {
   const auto capture = dir.Write("played.bin", peer.Received());
   const auto output = dir / "decoded.json";
   std::string command = test::NodeCommand();
-  for (const auto& a : {*test::SourceDir() / "node/tests/canboat_actisense_decode.js", *modules, capture, output})
+  for (const auto& a : {test::SourceDir() / "node/tests/canboat_actisense_decode.js", *modules, capture, output})
     command += ' ' + test::ShellQuoted(a);
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   const auto decoded = nlohmann::json::parse(test::TempDir::Read(output));

@@ -31,6 +31,7 @@
 #include "foundation/tests/settings_sandbox.h"
 #include "messages/list_messages.h"
 #include "platform/registry.h"
+#include "testsupport/build_paths.h"
 #include "testsupport/fake_clock.h"
 #include "testsupport/peer_skip.h"
 #include "testsupport/python_peer.h"
@@ -672,10 +673,7 @@ class ConsolePixels : public MessageConsole {
     FILE* f = std::fopen(in.c_str(), "w");
     std::fputs(input.c_str(), f);
     std::fclose(f);
-    // ctest names the data folder; run directly, the folder beside this file.
-    const char* data = std::getenv("TW_TEST_DATA");
-    const std::string dataDir = data ? data : (std::filesystem::path(__FILE__).parent_path() / "data").string();
-    const std::string cmd = python + " " + dataDir + "/read_cells.py " + png + " < " + in;
+    const std::string cmd = python + " " + (test::TestDataDir() / "read_cells.py").string() + " " + png + " < " + in;
     std::vector<Cell> cells;
     FILE* p = popen(cmd.c_str(), "r");
     Cell c{};

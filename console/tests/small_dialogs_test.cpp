@@ -282,6 +282,55 @@ TEST_F(SmallDialogs, YesNoBoxIsReadAndAnsweredThroughTheAccessibilityBusAndItsQu
   }
 }
 
+// Yes and No end the box with their answer whichever way the user presses them: the mouse (the button's flash
+// first), the keyboard on the focused button, the screen reader's press action, or the program's Click.
+TEST_F(SmallDialogs, YesNoBoxEndsFromEveryWayOfPressingAButton) {
+  InstallSmoothControlsAccessibility();
+  const struct Restore {
+    ~Restore() { RemoveSmoothControlsAccessibility(); }
+  } restore;
+  using TPress = std::function<void(TFormMessageBox&, TVgSmoothButton*)>;
+  const struct {
+    const char* way;
+    TPress press;
+  } ways[] = {
+      {"mouse", [](TFormMessageBox&, TVgSmoothButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(20, 20)); }},
+      {"space",
+       [](TFormMessageBox&, TVgSmoothButton* b) {
+         b->setFocus();
+         QTest::keyClick(b, Qt::Key_Space);
+       }},
+      {"enter",
+       [](TFormMessageBox&, TVgSmoothButton* b) {
+         b->setFocus();
+         QTest::keyClick(b, Qt::Key_Return);
+       }},
+      {"screen reader",
+       [](TFormMessageBox& box, TVgSmoothButton* b) {
+         EXPECT_TRUE(test::PressAccessibleButton(&box, b->Caption())) << b->Caption();
+       }},
+      {"Click", [](TFormMessageBox&, TVgSmoothButton* b) { b->Click(); }},
+  };
+  TFormMessageBox box;
+  box.setWindowFlag(Qt::Window);
+  for (const auto& w : ways)
+    for (const bool yes : {true, false}) {
+      SCOPED_TRACE(std::string(w.way) + (yes ? ", Yes" : ", No"));
+      test::AnswerModalDialogs answer([&](QWidget* d) {
+        ASSERT_EQ(d, &box);
+        w.press(box, yes ? box.ButtonYes : box.ButtonNo);
+      });
+      // A box that stayed open would not return: the deadline closes it with neither answer.
+      QTimer deadline;
+      deadline.setSingleShot(true);
+      QObject::connect(&deadline, &QTimer::timeout, &box, [&] { box.done(-1); });
+      deadline.start(10000);
+      EXPECT_EQ(box.AskYesNo(nullptr, "Stop the engines?", "Question"), yes);
+      EXPECT_EQ(box.result(), yes ? mrYes : mrNo);
+      EXPECT_EQ(answer.Answered(), 1);
+    }
+}
+
 class AlertSelection : public test::QtTestCase {
  protected:
   void SetUp() override {

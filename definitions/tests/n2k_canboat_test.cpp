@@ -302,7 +302,7 @@ class N2kCanboat : public ::testing::Test {
     Modules = test::FindPeerModules();
     if (!Modules) TW_PEER_MISSING() << "canboatjs is not installed (scripts/install-test-peers.sh installs it)";
     if (!test::HaveNode()) TW_PEER_MISSING() << "node is not installed";
-    Script = test::SourceDir().value_or(".") / "definitions/tests/n2k_canboat_frames.js";
+    Script = test::SourceDir() / "definitions/tests/n2k_canboat_frames.js";
   }
 
   void RunNode(const std::string& mode, const fs::path& in, const fs::path& out) {

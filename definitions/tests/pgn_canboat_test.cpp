@@ -465,7 +465,7 @@ TEST_F(CanboatCrossCheck, OurFieldValuesEqualCanboatjs) {
   if (!modules)
     TW_PEER_MISSING() << "npm peers @canboat/canboatjs and @canboat/pgns not installed (scripts/install-test-peers.sh)";
   if (!HaveNode()) TW_PEER_MISSING() << "node is not installed";
-  const fs::path script = SourceDir().value_or(".") / "definitions/tests/canboat_decode.js";
+  const fs::path script = SourceDir() / "definitions/tests/canboat_decode.js";
   ASSERT_TRUE(fs::exists(script)) << script;
 
   std::ifstream catalogueFile(*modules / "@canboat/pgns/canboat.json");

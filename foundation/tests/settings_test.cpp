@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <functional>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -57,6 +58,14 @@ struct QuestionLog {
   }
   ~QuestionLog() { SetYesNoMessageBoxHandler(nullptr); }
 };
+
+// The settings orders of a start with "-options" on a new file in a folder of its own (boat/options.ini).
+std::filesystem::path StartOnANewOptionsFile(const SettingsSandbox& box) {
+  const std::filesystem::path options = box.dir / "boat" / "options.ini";
+  std::filesystem::create_directories(options.parent_path());
+  SetStartupReadOrders(options.string());
+  return options;
+}
 
 TEST(Settings, EmptyOrderMeansUAndDashMeansNotPersisted) {
   SettingsSandbox box;
@@ -113,6 +122,8 @@ TEST(Settings, OptionsFileIsTheFirstWritableLocationAndCollectsValuesAsTheyAreRe
   EXPECT_EQ(GlobalIniReadOrder()->GetValue("o"), options.string() + "|f;");
 
   EXPECT_EQ(ReadSetting("", "Pos", "FormMain", ""), "10,20,800,600");
+  // The value read goes into the options file with the next write.
+  WriteSetting("", "S", "Other", "1");
   EXPECT_EQ(IniReadString(options, "Pos", "FormMain"), "10,20,800,600");
 
   WriteSetting("", "Pos", "FormMain", "1,2,3,4");
@@ -120,6 +131,51 @@ TEST(Settings, OptionsFileIsTheFirstWritableLocationAndCollectsValuesAsTheyAreRe
   EXPECT_EQ(UserValue("Pos", "FormMain"), "10,20,800,600");
   EXPECT_EQ(ReadSetting("", "Pos", "FormMain", ""), "1,2,3,4");
   EXPECT_FALSE(std::filesystem::exists(box.ProgramDir() / "Tidewell.ini"));
+}
+
+// A start with an options file that is new reads hundreds of values from the user's key: the file collects them
+// all in one write (the next write through the store, the close's, or the store's end), not one write per value
+// read; the order they were read in is the order of the file, and a caller's own write of a value read wins.
+TEST(Settings, AnOptionsFileCollectsTheValuesReadInOneWrite) {
+  constexpr int kValues = 300;
+  const auto value = [](int i) { return "v" + std::to_string(i); };
+  const struct Case {
+    const char* what;
+    std::function<void()> then;  // after the reads
+  } cases[] = {
+      {"the next write", [] { WriteSetting("", "Pos", "FormMain", "1,2,3,4"); }},
+      {"the close",
+       [] {
+         BeginFinalSettingsSavePass();
+         EndFinalSettingsSavePass();
+       }},
+      {"the store's end", [] { FreeGlobalIniReadOrder(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SettingsSandbox box;
+    {
+      TSettingsSavePass pass;
+      for (int i = 0; i < kValues; ++i) WriteSetting("u", "Controls", "Item" + std::to_string(i), value(i));
+      WriteSetting("u", "Pos", "FormMain", "10,20,800,600");
+    }
+    const std::filesystem::path options = StartOnANewOptionsFile(box);
+    test::FolderEvents events(options.parent_path());
+    ASSERT_TRUE(events.Watching());
+    for (int i = kValues - 1; i >= 0; --i)
+      ASSERT_EQ(ReadSetting("", "Controls", "Item" + std::to_string(i), "d"), value(i));
+    EXPECT_EQ(ReadSetting("", "Pos", "FormMain", ""), "10,20,800,600");
+    EXPECT_EQ(events.RenamedOnto("options.ini"), 0) << "a read wrote the options file";
+    c.then();
+    EXPECT_EQ(events.RenamedOnto("options.ini"), 1);
+    EXPECT_FALSE(events.Overflowed());
+    for (int i = 0; i < kValues; ++i)
+      ASSERT_EQ(IniReadString(options, "Controls", "Item" + std::to_string(i)), value(i)) << i;
+    EXPECT_EQ(IniReadString(options, "Pos", "FormMain"),
+              std::string(c.what) == "the next write" ? "1,2,3,4" : "10,20,800,600");
+    const std::string text = TempDir::Read(options);
+    EXPECT_LT(text.find("Item299="), text.find("Item0=")) << "not in the order read";
+  }
 }
 
 TEST(Settings, StartupOrdersReadTheProgramsIniButNeverWriteIt) {
@@ -822,9 +878,7 @@ bool OptionsFileHolds(const std::filesystem::path& file, const std::string& sect
 TEST(Settings, SavePassesWriteTheOptionsFileOnceEach) {
   SettingsSandbox box;
   WriteSetting("u", "Pos", "FormMain", "10,20,800,600");
-  const std::filesystem::path options = box.dir / "boat" / "options.ini";
-  std::filesystem::create_directories(options.parent_path());
-  SetStartupReadOrders(options.string());
+  const std::filesystem::path options = StartOnANewOptionsFile(box);
   test::FolderEvents events(options.parent_path());
   ASSERT_TRUE(events.Watching());
   const auto renames = [&] { return events.RenamedOnto("options.ini"); };

@@ -71,14 +71,19 @@ void TEditDouble::SetDigits(int value) {
   UpdateText();
 }
 
+std::string TEditDouble::ValueText() const {
+  std::lock_guard<std::recursive_mutex> guard(FLock);
+  const double v = FValue.load();
+  return (FDesim < 0 && FDigits < 0) ? FormatGeneral(v, FFormat) : FormatFloatPattern(FFloatFormat, v, FFormat);
+}
+
 void TEditDouble::UpdateText() {
-  std::string text;
-  {
-    std::lock_guard<std::recursive_mutex> guard(FLock);
-    const double v = FValue.load();
-    text = (FDesim < 0 && FDigits < 0) ? FormatGeneral(v, FFormat) : FormatFloatPattern(FFloatFormat, v, FFormat);
-  }
+  const std::string text = ValueText();
+  // The text is the value shown with the edit's decimals: the value keeps every digit it has.
+  FShowingValue = true;
   setText(QString::fromStdString(text));
+  FShowingValue = false;
+  FTyped = false;
 }
 
 void TEditDouble::keyPressEvent(QKeyEvent* event) {
@@ -103,7 +108,13 @@ void TEditDouble::keyPressEvent(QKeyEvent* event) {
 }
 
 void TEditDouble::focusOutEvent(QFocusEvent* event) {
-  UpdateText();
+  if (FTyped) {
+    // What the user typed is shown in the edit's form, and the value is what the user now sees.
+    setText(QString::fromStdString(ValueText()));
+    FTyped = false;
+  } else {
+    UpdateText();
+  }
   QLineEdit::focusOutEvent(event);
 }
 
@@ -124,7 +135,10 @@ void TEditDouble::TextChanged() {
     }
     return;
   }
-  StoreText(current.toStdString());
+  if (!FShowingValue) {
+    StoreText(current.toStdString());
+    FTyped = true;
+  }
   if (hasFocus()) {
     const int cursor = cursorPosition();
     deselect();

@@ -4,8 +4,11 @@
 // number format, and the value is checked against a range (property "Check", a TCheckLimit painting the edit red
 // with the reason in its tool tip while out of range).
 //
-// The value follows the text on every change; the text follows the value on SetValue, SetDigits, SetDesim and
-// when the edit loses the focus. Other threads may read the value at any time (ReadValue, Value).
+// The value follows the text a user types (or a caller sets); the text follows the value on SetValue, SetDigits,
+// SetDesim and when the edit loses the focus. A text the edit writes from its value shows the value with the
+// edit's decimals and leaves the value as it is: a value set to 0.45 shows "0.5" with one decimal and stays 0.45,
+// whatever the edit shows. What a user typed is taken as shown once the edit loses the focus (typed 3.14159 with
+// two decimals: 3.14). Other threads may read the value at any time (ReadValue, Value).
 
 #include <QLineEdit>
 #include <atomic>
@@ -53,7 +56,8 @@ class TEditDouble : public QLineEdit {
   const TFormatSettings& FormatSettings() const { return FFormat; }
   void SetFormatSettings(const TFormatSettings& fs);
 
-  // Rewrites the text from the value: the shortest form when Desim and Digits are free, else FloatFormat.
+  // Rewrites the text from the value: the shortest form when Desim and Digits are free, else FloatFormat. The
+  // value is kept as it is.
   void UpdateText();
 
   // Fired after the text changed and its value was stored; listeners see clean texts only.
@@ -68,6 +72,8 @@ class TEditDouble : public QLineEdit {
 
  private:
   void TextChanged();
+  // The value as UpdateText shows it.
+  std::string ValueText() const;
 
   mutable std::recursive_mutex FLock;
   std::atomic<double> FValue{0};
@@ -76,6 +82,10 @@ class TEditDouble : public QLineEdit {
   TCheckLimit* FCheck = nullptr;
   std::string FFloatFormat;
   TFormatSettings FFormat;
+  // UpdateText is writing the text: the value stays.
+  bool FShowingValue = false;
+  // The text was typed or set since the edit last showed its value.
+  bool FTyped = false;
 };
 
 }  // namespace tidewell

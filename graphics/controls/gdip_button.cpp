@@ -71,16 +71,20 @@ TColor HSVToRGB(const THSV& AHSV) {
 TGDIPButton::TGDIPButton() {
   FFont.OnChange = [this](TObject*) {
     Changed();
+    if (OwnerFontChange) OwnerFontChange(this);
     if (OnFontChange) OnFontChange(this);
   };
 }
 
 void TGDIPButton::Changed() {
-  if (FUpdateCount == 0 && OnChange) OnChange(this);
+  if (FUpdateCount != 0) return;
+  if (OnChange) OnChange(this);
+  if (OnChangeEvent) OnChangeEvent(this);
 }
 
 bool TGDIPButton::IsFontStored() {
   bool stored = true;
+  if (OwnerIsFontStored) OwnerIsFontStored(this, stored);
   if (OnIsFontStored) OnIsFontStored(this, stored);
   return stored;
 }
@@ -143,7 +147,18 @@ void RegisterButtonClasses() {
       .Enumeration("PictureStretchMode", "TPictureMode", {"pmStretch", "pmNormal"}, &B::PictureStretchMode,
                    &B::SetPictureStretchMode)
       .Boolean("WordWrapping", &B::WordWrapping, &B::SetWordWrapping)
-      .Boolean("SimpleLayoutBorder", &B::SimpleLayoutBorder, &B::SetSimpleLayoutBorder);
+      .Boolean("SimpleLayoutBorder", &B::SimpleLayoutBorder, &B::SetSimpleLayoutBorder)
+      // A component reference, written as its name: only a component that holds named pictures is taken. (The
+      // image list, known to the window side only, is added to the class there.)
+      .Object(
+          "PictureContainer", "TGDIPPictureContainer", [](const B& b) -> TObject* { return b.PictureContainer(); },
+          [](B& b, TObject* v) {
+            auto* c = dynamic_cast<TComponent*>(v);
+            b.SetPictureContainer(dynamic_cast<IGDIPPictureContainer*>(c) != nullptr ? c : nullptr);
+          })
+      .Event("OnChange", "TNotifyEvent", &B::OnChangeEvent)
+      .Event("OnFontChange", "TNotifyEvent", &B::OnFontChange)
+      .Event("OnIsFontStored", "TFontStoredEvent", &B::OnIsFontStored);
 }
 
 }  // namespace tidewell

@@ -45,7 +45,8 @@ THSV RGBToHSV(TColor AColor);
 // Raises EColorError "HSVtoRGB: S = 0 and H has a value" for a grey with a hue; a hue of 360 counts as 0.
 TColor HSVToRGB(const THSV& AHSV);
 
-using TFontStoredEvent = std::function<void(TObject* Sender, bool& IsStored)>;
+// Asked whether the font is streamed (Sender, var IsStored).
+using TFontStoredEvent = TVgEvent<bool&>;
 
 class TGDIPButton : public TPersistent {
   TW_VG_CLASS()
@@ -131,11 +132,18 @@ class TGDIPButton : public TPersistent {
   void SetWordWrapping(bool V) { SetValue(FWordWrapping, V); }
   bool SimpleLayoutBorder() const { return FSimpleLayoutBorder; }
   void SetSimpleLayoutBorder(bool V) { SetValue(FSimpleLayoutBorder, V); }
-  // Whether the font is streamed: asked from OnIsFontStored (yes without a handler).
+  // Whether the font is streamed: asked from the owner's hook, then OnIsFontStored (yes without either).
   bool IsFontStored();
 
-  std::function<void(TObject*)> OnFontChange;
+  // The published events: OnChange after every change (with updates not suspended), OnFontChange after a change
+  // of the font, OnIsFontStored when the font's streaming is asked.
+  TNotifyEvent OnChangeEvent;
+  TNotifyEvent OnFontChange;
   TFontStoredEvent OnIsFontStored;
+  // The owning control's own hooks, kept apart from the published events (which loading may replace or clear):
+  // TPersistent's OnChange, and these two, each called before its published event.
+  std::function<void(TObject*)> OwnerFontChange;
+  std::function<void(TObject*, bool&)> OwnerIsFontStored;
 
  private:
   template <class T>

@@ -16,6 +16,11 @@ TGDIPProgress::TGDIPProgress() {
   FProgressFont.OnChange = report;
 }
 
+void TGDIPProgress::Changed() {
+  TPersistent::Changed();
+  if (OnChangeEvent) OnChangeEvent(this);
+}
+
 void TGDIPProgress::Assign(const TPersistent& Source) {
   const auto* s = dynamic_cast<const TGDIPProgress*>(&Source);
   if (s == nullptr || s == this) return;
@@ -109,7 +114,9 @@ void RegisterProgressClasses() {
           "ProgressFont", "TFont", [](const P& p) -> TObject* { return &const_cast<P&>(p).ProgressFont(); }, nullptr)
       .Boolean("Transparent", &P::Transparent, &P::SetTransparent)
       .Boolean("Shadows", &P::Shadows, &P::SetShadows)
-      .Boolean("Overlays", &P::Overlays, &P::SetOverlays);
+      .Boolean("Overlays", &P::Overlays, &P::SetOverlays)
+      .Event("OnChange", "TNotifyEvent", &P::OnChangeEvent)
+      .Event("OnDrawValue", "TGDIPProgressDrawValueEvent", &P::OnDrawValue);
 }
 
 }  // namespace tidewell

@@ -23,9 +23,8 @@ enum TGDIPProgressValuePosition : std::uint8_t {
 };
 enum TGDIPProgressDirection : std::uint8_t { pbdHorizontal, pbdVertical };
 
-// May replace the value text about to be drawn.
-using TGDIPProgressDrawValueEvent =
-    std::function<void(TObject* Sender, const std::string& ValueFormat, std::string& ValueText)>;
+// May replace the value text about to be drawn (Sender, ValueFormat, var ValueText).
+using TGDIPProgressDrawValueEvent = TVgEvent<const std::string&, std::string&>;
 
 class TGDIPProgress : public TPersistent {
   TW_VG_CLASS()
@@ -77,7 +76,13 @@ class TGDIPProgress : public TPersistent {
   bool Overlays() const { return FOverlays; }
   void SetOverlays(bool V) { SetValue(FOverlays, V); }
 
+  // The published events: OnChange after every change of a setting, a fill or a font; OnDrawValue may replace the
+  // value text.
+  TNotifyEvent OnChangeEvent;
   TGDIPProgressDrawValueEvent OnDrawValue;
+  // The owning bar's own hooks, kept apart from the published events (which loading may replace or clear):
+  // TPersistent's OnChange, and this one, asked before OnDrawValue.
+  std::function<void(TObject* Sender, const std::string& ValueFormat, std::string& ValueText)> OwnerDrawValue;
 
   // Where the last value text went and in which font (for callers that need it, and for tests).
   struct TValueDrawn {
@@ -94,6 +99,8 @@ class TGDIPProgress : public TPersistent {
     AField = AValue;
     Changed();
   }
+  // Tells the owner (TPersistent's OnChange), then OnChangeEvent.
+  void Changed();
   void DrawShadows(static_gdiplus::TGPGraphics* g, const TGPRectF& R, TGDIPProgressDirection Direction);
   void DrawOverlays(static_gdiplus::TGPGraphics* g, const CanvasRect& R, TGDIPProgressDirection Direction);
   void DrawValue(static_gdiplus::TGPGraphics* g, const CanvasRect& r, double min, double max, double position,

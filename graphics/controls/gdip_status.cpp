@@ -10,6 +10,11 @@ TGDIPStatus::TGDIPStatus() {
   (void)FAutoSize;
 }
 
+void TGDIPStatus::Changed() {
+  TPersistent::Changed();
+  if (OnChangeEvent) OnChangeEvent(this);
+}
+
 void TGDIPStatus::Assign(const TPersistent& Source) {
   const auto* s = dynamic_cast<const TGDIPStatus*>(&Source);
   if (s == nullptr || s == this) return;
@@ -28,7 +33,8 @@ void RegisterStatusClasses() {
       .Object(
           "Font", "TFont", [](const S& s) -> TObject* { return &const_cast<S&>(s).Font(); }, nullptr)
       .Ordinal("Spacing", tkInteger, "Integer", &S::Spacing, &S::SetSpacing)
-      .Boolean("Glow", &S::Glow, &S::SetGlow);
+      .Boolean("Glow", &S::Glow, &S::SetGlow)
+      .Event("OnChange", "TNotifyEvent", &S::OnChangeEvent);
 }
 
 }  // namespace tidewell

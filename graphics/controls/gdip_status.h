@@ -53,7 +53,11 @@ class TGDIPStatus : public TPersistent {
     Changed();
   }
 
+  // Published as OnChange: raised after every change, after the owner's own (TPersistent's OnChange).
+  TNotifyEvent OnChangeEvent;
+
  private:
+  void Changed();
   std::int32_t FWidth = 0;
   std::int32_t FHeight = 0;
   TGDIPFill FFill;

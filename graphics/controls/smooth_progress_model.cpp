@@ -17,7 +17,7 @@ bool SmoothProgressStep(double& s, double t) {
 }
 
 bool TVgSmoothProgressModel::AnimationInProgress() const {
-  return FProgressAnimation && std::fabs(FPositionTemp - FPositionTo) >= 0.001;
+  return ProgressAnimationActive() && std::fabs(FPositionTemp - FPositionTo) >= 0.001;
 }
 
 void TVgSmoothProgressModel::SetPosition(double x) {
@@ -26,7 +26,7 @@ void TVgSmoothProgressModel::SetPosition(double x) {
   if (!(FMaximum > v)) v = FMaximum;
   FPositionTo = v;
   if (running) FPosition = FPositionTemp = v;
-  if (FProgressAnimation) {
+  if (ProgressAnimationActive()) {
     FAnimate = true;
   } else {
     FPosition = FPositionTemp = v;
@@ -39,7 +39,7 @@ void TVgSmoothProgressModel::SetMaximum(double x) {
   FMaximum = x;
   if (!(x >= FPosition)) {
     FPositionTo = x;
-    if (!FProgressAnimation) FPosition = FPositionTemp = x;
+    if (!ProgressAnimationActive()) FPosition = FPositionTemp = x;
   }
 }
 
@@ -48,7 +48,7 @@ void TVgSmoothProgressModel::SetMinimum(double x) {
   FMinimum = x;
   if (x > FPosition) {
     FPositionTo = x;
-    if (!FProgressAnimation) FPosition = FPositionTemp = x;
+    if (!ProgressAnimationActive()) FPosition = FPositionTemp = x;
   }
 }
 
@@ -60,7 +60,7 @@ void TVgSmoothProgressModel::SetProgressAnimation(bool v) {
 
 bool TVgSmoothProgressModel::Tick(double AFilledExtent) {
   bool repaint = false;
-  if ((FProgressAnimation && FAnimate) || std::fabs(FPositionTo - FPositionTemp) > 0) {
+  if ((ProgressAnimationActive() && FAnimate) || std::fabs(FPositionTo - FPositionTemp) > 0) {
     double s = FPositionTemp;
     FDoAnimation = SmoothProgressStep(s, FPositionTo);
     if (FDoAnimation) {
@@ -72,7 +72,7 @@ bool TVgSmoothProgressModel::Tick(double AFilledExtent) {
     if (OnPositionChanged) OnPositionChanged(FPosition);
     repaint = true;
   }
-  if (FPosition > FMinimum && FGlowAnimation) {
+  if (FPosition > FMinimum && GlowAnimationActive()) {
     if (FGlowCount >= 1500) FGlowPos += 3;
     if (FGlowPos > AFilledExtent) {
       FGlowCount = 0;

@@ -43,6 +43,12 @@ class TVgSmoothProgressModel {
   void GoToEnd() { SetPosition(FMaximum); }
 
   bool AnimationInProgress() const;
+  // While loading (a window description being read) neither animation is active: a position takes effect at
+  // once and the glow rests.
+  bool Loading() const { return FLoading; }
+  void SetLoading(bool v) { FLoading = v; }
+  bool ProgressAnimationActive() const { return FProgressAnimation && !FLoading; }
+  bool GlowAnimationActive() const { return FGlowAnimation && !FLoading; }
 
   // One tick of the animation timer; AFilledExtent is the width (or height) of the filled part as last
   // painted. Returns true when the bar should repaint.
@@ -66,6 +72,7 @@ class TVgSmoothProgressModel {
   bool FProgressAnimation = true;
   double FStep = 10;
   double FPosition = 0;
+  bool FLoading = false;
 };
 
 }  // namespace tidewell

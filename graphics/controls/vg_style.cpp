@@ -228,6 +228,11 @@ const std::vector<std::string>& VgStyleNames() {
   return names;
 }
 
+std::string VersionText(std::uint32_t AVersionNr) {
+  return std::to_string(AVersionNr >> 24) + "." + std::to_string((AVersionNr >> 16) & 0xFF) + "." +
+         std::to_string((AVersionNr >> 8) & 0xFF) + "." + std::to_string(AVersionNr & 0xFF);
+}
+
 bool IsLightStyle(TVgStyle AStyle) {
   return AStyle != tsOffice2016Black && AStyle != tsOffice2019Gray && AStyle != tsOffice2019Black;
 }

@@ -146,5 +146,8 @@ TColor DarkenColor(TColor AColor, int APercent);
 // "Segoe UI" (resolved through the font-alias table when drawn).
 std::string GetDefaultFontName();
 bool IsLightStyle(TVgStyle AStyle);
+// A control's version number (major, minor, release and build, one byte each from the high one) as the text its
+// Version property shows: 0x01070106 is "1.7.1.6".
+std::string VersionText(std::uint32_t AVersionNr);
 
 }  // namespace tidewell

@@ -181,6 +181,7 @@ void TVgGraphicsFill::SetGradientCenterPoint(TPointF AValue) {
 }
 
 void TVgGraphicsFill::SetGradientMatrix(const TVgGraphicsMatrix& AValue) {
+  if (AValue == FGradientMatrix) return;
   FGradientMatrix = AValue;
   Changed();
 }
@@ -303,8 +304,10 @@ void DrawGradient(ICanvas& ACanvas, TColor AColor, TColor AColorTo, const Canvas
                   TVgGraphicsCorners ACorners, bool AHorizontal) {
   const int L = ARect.Left, T = ARect.Top, R = ARect.Right, B = ARect.Bottom;
   int64_t steps = AHorizontal ? int64_t{R} - L : int64_t{B} - T;
+  // A reversed rectangle has no band to paint (a paint must not fail on a caller's empty shape).
+  if (steps < 0) return;
   if (steps == 0) steps = 1;
-  if (steps > 65536 || steps < 0) throw std::range_error("Range check error");
+  if (steps > 65536) throw std::range_error("Range check error");
   const int N = static_cast<int>(steps);
   const TColor c0 = ColorToRGB(AColor), c1 = ColorToRGB(AColorTo);
   const int r0 = c0 & 0xFF, g0 = (c0 >> 8) & 0xFF, b0 = (c0 >> 16) & 0xFF;

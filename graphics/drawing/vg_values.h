@@ -266,7 +266,8 @@ inline TRectF ModifyRect(const TRectF& ARect, TVgGraphicsModifyRectMode) { retur
 
 // The banded two-colour gradient on a raster canvas: N bands (N the width when horizontal, else the height; at
 // least 1) from AColor towards AColorTo (the end colour itself is never painted), corners rounded by ARounding.
-// More than 65,536 bands, or a band offset beyond 16 bits, raises ERangeError. Pen and brush are restored.
+// A reversed rectangle paints nothing. More than 65,536 bands, or a band offset beyond 16 bits, raises
+// ERangeError. Pen and brush are restored.
 void DrawGradient(ICanvas& ACanvas, TColor AColor, TColor AColorTo, const CanvasRect& ARect, float ARounding,
                   TVgGraphicsCorners ACorners, bool AHorizontal);
 

@@ -100,7 +100,9 @@ TGDIPFill::~TGDIPFill() {
 }
 
 void TGDIPFill::Changed() {
-  if (FUpdateCount == 0 && OnChange) OnChange(this);
+  if (FUpdateCount != 0) return;
+  if (OnChange) OnChange(this);
+  if (OnChangeEvent) OnChangeEvent(this);
 }
 
 void TGDIPFill::SetPicture(const IGDIPFillPicture& V) {
@@ -438,6 +440,7 @@ void RegisterFillClasses() {
   b.Boolean("BackGroundPictureAspectRatio", &F::BackGroundPictureAspectRatio, &F::SetBackGroundPictureAspectRatio);
   b.Enumeration("BackGroundPictureAspectMode", "TPictureMode", {"pmStretch", "pmNormal"},
                 &F::BackGroundPictureAspectMode, &F::SetBackGroundPictureAspectMode);
+  b.Event("OnChange", "TNotifyEvent", &F::OnChangeEvent);
 
   RegisterVgClass<TSaver>("TSaver", "TComponent")
       .Object("SaveObject", "TPersistent", &TSaver::SaveObject,

@@ -242,8 +242,11 @@ class TGDIPFill : public TPersistent {
   void SetFocusColor(TColor V) { SetValue(FFocusColor, V); }
   const TGPRectF& FocusRect() const { return FFocusRect; }
 
-  // Reports a change (OnChange) unless updates are suspended.
+  // Reports a change unless updates are suspended: to the owner (TPersistent's OnChange), then OnChangeEvent.
   void Changed();
+  // Published as OnChange. The owner's own hook is TPersistent's OnChange, kept apart so that loading a fill
+  // (which may replace or clear its published event) never cuts it off from its owner.
+  TNotifyEvent OnChangeEvent;
 
  private:
   template <class T>

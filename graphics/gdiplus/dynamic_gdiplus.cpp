@@ -7,6 +7,13 @@
 
 namespace tidewell::gdiplus {
 
+namespace {
+// The caller's length kept inside the text (and its terminator): a negative one stands as it is.
+std::int32_t LengthInText(std::int32_t length, const std::u16string& w) {
+  return std::min(length, static_cast<std::int32_t>(w.size()));
+}
+}  // namespace
+
 // ---- matrix -------------------------------------------------------------------------------------------------------
 
 TGPMatrix::TGPMatrix() { lastResult = CallBound(GdipCreateMatrix, &nativeMatrix); }
@@ -20,10 +27,7 @@ TGPMatrix* TGPMatrix::Clone() {
   if (lastResult != Ok) return nullptr;
   GpMatrix* clone = nullptr;
   if (RecordStatus(CallBound(GdipCloneMatrix, nativeMatrix, &clone)) != Ok) return nullptr;
-  auto* m = new TGPMatrix;
-  GdipDeleteMatrix(m->nativeMatrix);
-  m->nativeMatrix = clone;
-  return m;
+  return new TGPMatrix(clone);
 }
 Status TGPMatrix::GetElements(TMatrixArray& m) {
   return RecordStatus(CallBound(GdipGetMatrixElements, nativeMatrix, &m[0]));
@@ -112,6 +116,7 @@ TGPTextureBrush::TGPTextureBrush(TGPImage* image, WrapMode wrapMode) {
 Status TGPGradientBrush::SetInterpolationColors(const ARGB* presetColors, const Single* blendPositions,
                                                 std::int32_t count) {
   const bool linear = GetType() == BrushTypeLinearGradient;
+  if (count <= 0 || (!linear && presetColors == nullptr)) return RecordStatus(InvalidParameter);
   return RecordStatus(linear ? CallBound(GdipSetLinePresetBlend, nativeBrush, presetColors, blendPositions, count)
                              : CallBound(GdipSetPathGradientPresetBlend, nativeBrush, presetColors, blendPositions,
                                          count));
@@ -136,6 +141,18 @@ Status TGPGradientBrush::GetInterpolationColors(std::vector<ARGB>& presetColors,
     presetColors = std::move(colors);
     blendPositions = std::move(positions);
   }
+  return s;
+}
+Status TGPGradientBrush::GetInterpolationColors(ARGB* presetColors, Single* blendPositions, std::int32_t count) {
+  if (GetType() == BrushTypeLinearGradient) {
+    if (count <= 0) return RecordStatus(InvalidParameter);
+    return RecordStatus(CallBound(GdipGetLinePresetBlend, nativeBrush, presetColors, blendPositions, count));
+  }
+  if (count <= 0 || presetColors == nullptr) return RecordStatus(InvalidParameter);
+  std::vector<ARGB> colors(static_cast<std::size_t>(count));
+  const Status s =
+      RecordStatus(CallBound(GdipGetPathGradientPresetBlend, nativeBrush, colors.data(), blendPositions, count));
+  std::copy(colors.begin(), colors.end(), presetColors);
   return s;
 }
 Status TGPGradientBrush::MultiplyTransform(TGPMatrix* matrix, MatrixOrder order) {
@@ -217,7 +234,9 @@ TGPBrush* TGPPen::GetBrush() {
     case PenType::LinearGradient: wrapper = new TGPLinearGradientBrush(); break;
     default: return nullptr;
   }
-  RecordStatus(CallBound(GdipGetPenBrushFill, nativePen, &wrapper->nativeBrush));
+  GpBrush* handle = nullptr;
+  RecordStatus(CallBound(GdipGetPenBrushFill, nativePen, &handle));
+  wrapper->SetNativeHandle(handle);
   return wrapper;
 }
 Status TGPPen::SetWidth(Single width) { return RecordStatus(CallBound(GdipSetPenWidth, nativePen, width)); }
@@ -307,9 +326,7 @@ TGPCustomLineCap* TGPCustomLineCap::Clone() {
     if (handle) GdipDeleteCustomLineCap(handle);
     return nullptr;
   }
-  auto* copy = new TGPCustomLineCap;
-  copy->nativeCap = handle;
-  return copy;
+  return new TGPCustomLineCap(handle, Ok);
 }
 Status TGPCustomLineCap::SetStrokeCaps(std::int32_t startCap, std::int32_t endCap) {
   return RecordStatus(CallBound(GdipSetCustomLineCapStrokeCaps, nativeCap, startCap, endCap));
@@ -476,6 +493,12 @@ TGPFont::TGPFont(const std::string& familyName, Single emSize, std::int32_t styl
     if (lastResult != Ok) return;
   }
   lastResult = CallBound(GdipCreateFont, family, emSize, style, unit, &nativeFont);
+  if (lastResult != Ok) {
+    // Once more with the generic sans-serif family.
+    TGPFontFamily* generic = TGPFontFamily::GenericSansSerif();
+    if (generic->lastResult == Ok)
+      lastResult = CallBound(GdipCreateFont, generic->nativeFamily, emSize, style, unit, &nativeFont);
+  }
   GdipDeleteFontFamily(family);
 }
 TGPFont::~TGPFont() {
@@ -497,7 +520,7 @@ Status TGPFont::GetFamily(TGPFontFamily* family) {
   const Status s = RecordStatus(CallBound(GdipGetFamily, nativeFont, &handle));
   if (family->nativeFamily) GdipDeleteFontFamily(family->nativeFamily);
   family->nativeFamily = handle;
-  family->lastResult = s;
+  family->RecordStatus(s);  // recorded there too: an earlier failure of the family stays until it is read
   return s;
 }
 
@@ -561,8 +584,10 @@ HotkeyPrefix TGPStringFormat::GetHotkeyPrefix() {
   return static_cast<HotkeyPrefix>(p);
 }
 Status TGPStringFormat::SetMeasurableCharacterRanges(std::span<const TCharacterRange> ranges) {
-  return RecordStatus(CallBound(GdipSetStringFormatMeasurableCharacterRanges, nativeFormat,
-                                static_cast<std::int32_t>(ranges.size()), ranges.data()));
+  return SetMeasurableCharacterRanges(static_cast<std::int32_t>(ranges.size()), ranges.data());
+}
+Status TGPStringFormat::SetMeasurableCharacterRanges(std::int32_t rangeCount, const TCharacterRange* ranges) {
+  return RecordStatus(CallBound(GdipSetStringFormatMeasurableCharacterRanges, nativeFormat, rangeCount, ranges));
 }
 std::int32_t TGPStringFormat::GetMeasurableCharacterRangeCount() {
   std::int32_t count = 0;
@@ -786,6 +811,14 @@ Status TGPRegion::GetRegionScans(TGPMatrix* matrix, std::vector<TGPRectF>& rects
 }
 Status TGPRegion::GetRegionScans(TGPMatrix* matrix, std::vector<TGPRect>& rects) {
   return Scans(matrix, rects, GdipGetRegionScansI);
+}
+Status TGPRegion::GetRegionScans(TGPMatrix* matrix, TGPRectF* rects, std::int32_t& count) {
+  if (matrix == nullptr) return RecordStatus(InvalidParameter);
+  return RecordStatus(CallBound(GdipGetRegionScans, nativeRegion, rects, &count, matrix->nativeMatrix));
+}
+Status TGPRegion::GetRegionScans(TGPMatrix* matrix, TGPRect* rects, std::int32_t& count) {
+  if (matrix == nullptr) return RecordStatus(InvalidParameter);
+  return RecordStatus(CallBound(GdipGetRegionScansI, nativeRegion, rects, &count, matrix->nativeMatrix));
 }
 Status TGPRegion::GetBounds(TGPRectF& rect, TGPGraphics* g) {
   return RecordStatus(CallBound(GdipGetRegionBounds, nativeRegion, g ? g->nativeGraphics : nullptr, &rect));
@@ -1139,6 +1172,7 @@ Status TGPImageAttributes::GetAdjustedPalette(ColorPalette* colorPalette, ColorA
 // ---- graphics -----------------------------------------------------------------------------------------------------
 
 TGPGraphics::TGPGraphics(HDC hdc) { lastResult = CallBound(GdipCreateFromHDC, hdc, &nativeGraphics); }
+TGPGraphics::TGPGraphics(HDC hdc, std::int32_t, std::int32_t) : TGPGraphics(hdc) {}
 TGPGraphics::TGPGraphics(TGPImage* image) {
   if (image != nullptr) lastResult = CallBound(GdipGetImageGraphicsContext, image->nativeImage, &nativeGraphics);
 }
@@ -1318,6 +1352,12 @@ bool TGPGraphics::IsVisible(const TGPRectF& rect) {
 Status TGPGraphics::MeasureCharacterRanges(const std::string& text, TGPFont* font, const TGPRectF& layoutRect,
                                            TGPStringFormat* stringFormat, std::int32_t regionCount,
                                            std::span<TGPRegion* const> regions) {
+  return MeasureCharacterRanges(text, std::numeric_limits<std::int32_t>::max(), font, layoutRect, stringFormat,
+                                regionCount, regions);
+}
+Status TGPGraphics::MeasureCharacterRanges(const std::string& text, std::int32_t length, TGPFont* font,
+                                           const TGPRectF& layoutRect, TGPStringFormat* stringFormat,
+                                           std::int32_t regionCount, std::span<TGPRegion* const> regions) {
   if (regionCount <= 0) return InvalidParameter;
   // Never more regions than the caller handed over, and none of them missing.
   if (static_cast<std::size_t>(regionCount) > regions.size()) return RecordStatus(InvalidParameter);
@@ -1329,8 +1369,8 @@ Status TGPGraphics::MeasureCharacterRanges(const std::string& text, TGPFont* fon
     handles.push_back(r->nativeRegion);
   }
   const std::u16string w = Utf8ToWide(text);
-  return RecordStatus(CallBound(GdipMeasureCharacterRanges, nativeGraphics, w.c_str(),
-                                static_cast<std::int32_t>(w.size()), font ? font->nativeFont : nullptr, &layoutRect,
+  return RecordStatus(CallBound(GdipMeasureCharacterRanges, nativeGraphics, w.c_str(), LengthInText(length, w),
+                                font ? font->nativeFont : nullptr, &layoutRect,
                                 stringFormat ? stringFormat->nativeFormat : nullptr, regionCount, handles.data()));
 }
 Status TGPGraphics::MeasureString(const std::string& text, TGPFont* font, const TGPRectF& layoutRect,
@@ -1344,13 +1384,6 @@ Status TGPGraphics::MeasureString(const std::string& text, TGPFont* font, const 
   if (s == Ok) boundingBox = box;
   return s;
 }
-namespace {
-// The caller's length kept inside the text (and its terminator): a negative one stands as it is.
-std::int32_t LengthInText(std::int32_t length, const std::u16string& w) {
-  return std::min(length, static_cast<std::int32_t>(w.size()));
-}
-}  // namespace
-
 Status TGPGraphics::DrawString(const std::string& text, TGPFont* font, const TGPRectF& layoutRect,
                                TGPStringFormat* stringFormat, TGPBrush* brush) {
   // The whole text; its UTF-16 length is that of the converted text.
@@ -1412,7 +1445,9 @@ TGPGraphics::TGPGraphics(HDC hdc, void* hdevice) {
 TGPGraphics::TGPGraphics(HWND hwnd, bool icm) {
   lastResult = CallBound(icm ? GdipCreateFromHWNDICM : GdipCreateFromHWND, hwnd, &nativeGraphics);
 }
-TGPGraphics* TGPGraphics::FromHDC(HDC hdc) { return new TGPGraphics(hdc); }
+TGPGraphics* TGPGraphics::FromHDC(HDC hdc) {
+  return new TGPGraphics(hdc, 0, 0);
+}
 TGPGraphics* TGPGraphics::FromHDC(HDC hdc, void* hdevice) { return new TGPGraphics(hdc, hdevice); }
 TGPGraphics* TGPGraphics::FromHWND(HWND hwnd, bool icm) { return new TGPGraphics(hwnd, icm); }
 TGPGraphics* TGPGraphics::FromImage(TGPImage* image) { return new TGPGraphics(image); }
@@ -2052,19 +2087,29 @@ Status TGPGraphicsPath::AddPath(TGPGraphicsPath* addingPath, bool connect) {
 }
 Status TGPGraphicsPath::AddString(const std::string& string_, TGPFontFamily* family, std::int32_t style, Single emSize,
                                   const TGPPointF& origin, TGPStringFormat* format) {
-  return AddString(string_, family, style, emSize, TGPRectF{origin.X, origin.Y, 0, 0}, format);
+  return AddString(string_, kWholeText, family, style, emSize, TGPRectF{origin.X, origin.Y, 0, 0}, format);
 }
 Status TGPGraphicsPath::AddString(const std::string& string_, TGPFontFamily* family, std::int32_t style, Single emSize,
                                   const TGPRectF& layoutRect, TGPStringFormat* format) {
+  return AddString(string_, kWholeText, family, style, emSize, layoutRect, format);
+}
+Status TGPGraphicsPath::AddString(const std::string& string_, std::int32_t length, TGPFontFamily* family,
+                                  std::int32_t style, Single emSize, const TGPPointF& origin, TGPStringFormat* format) {
+  return AddString(string_, length, family, style, emSize, TGPRectF{origin.X, origin.Y, 0, 0}, format);
+}
+Status TGPGraphicsPath::AddString(const std::string& string_, std::int32_t length, TGPFontFamily* family,
+                                  std::int32_t style, Single emSize, const TGPRectF& layoutRect,
+                                  TGPStringFormat* format) {
   const std::u16string w = Utf8ToWide(string_);
-  return RecordStatus(CallBound(GdipAddPathString, nativePath, w.c_str(), static_cast<std::int32_t>(w.size()),
+  return RecordStatus(CallBound(GdipAddPathString, nativePath, w.c_str(), LengthInText(length, w),
                                 family ? family->nativeFamily : nullptr, style, emSize, &layoutRect,
                                 format ? format->nativeFormat : nullptr));
 }
-Status TGPGraphicsPath::AddStringI(const std::string& string_, TGPFontFamily* family, std::int32_t style,
-                                   Single emSize, const TGPRect& layoutRect, TGPStringFormat* format) {
+Status TGPGraphicsPath::AddStringI(const std::string& string_, std::int32_t length, TGPFontFamily* family,
+                                   std::int32_t style, Single emSize, const TGPRect& layoutRect,
+                                   TGPStringFormat* format) {
   const std::u16string w = Utf8ToWide(string_);
-  return RecordStatus(CallBound(GdipAddPathStringI, nativePath, w.c_str(), static_cast<std::int32_t>(w.size()),
+  return RecordStatus(CallBound(GdipAddPathStringI, nativePath, w.c_str(), LengthInText(length, w),
                                 family ? family->nativeFamily : nullptr, style, emSize, &layoutRect,
                                 format ? format->nativeFormat : nullptr));
 }

@@ -14,6 +14,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -62,6 +63,9 @@ class TGPMatrix : public TGPWrapper {
   bool IsEqual(TGPMatrix* matrix);
 
  protected:
+  explicit TGPMatrix(GpMatrix* handle) : nativeMatrix(handle) {}
+  // Stores the handle without touching the status.
+  void SetNativeHandle(GpMatrix* handle) { nativeMatrix = handle; }
   GpMatrix* nativeMatrix = nullptr;
   friend class TGPGraphics;
   friend class TGPGradientBrush;
@@ -87,6 +91,8 @@ class TGPBrush : public TGPWrapper {
   TGPBrush(GpBrush* handle, Status status) : nativeBrush(handle) { lastResult = status; }
   struct Empty {};
   explicit TGPBrush(Empty) {}  // an empty object of a brush kind: null handle, Ok
+  // Stores the handle without touching the status.
+  void SetNativeHandle(GpBrush* handle) { nativeBrush = handle; }
   GpBrush* nativeBrush = nullptr;
   friend class TGPGraphics;
   friend class TGPPen;
@@ -162,6 +168,10 @@ class TGPGradientBrush : public TGPBrush {
   std::int32_t GetInterpolationColorCount();
   // The caller's arrays are written only when the call succeeds.
   Status GetInterpolationColors(std::vector<ARGB>& presetColors, std::vector<Single>& blendPositions);
+  // Into the caller's arrays of `count` entries. count <= 0: InvalidParameter without a call. A linear
+  // gradient's layer writes them itself; a path gradient's colours go through a copy that is handed over
+  // whatever the call answers (without colours: InvalidParameter).
+  Status GetInterpolationColors(ARGB* presetColors, Single* blendPositions, std::int32_t count);
   Status MultiplyTransform(TGPMatrix* matrix, MatrixOrder order = MatrixOrderPrepend);
   Status GetTransform(TGPMatrix* matrix);
   Status SetTransform(TGPMatrix* matrix);
@@ -279,6 +289,8 @@ class TGPCustomLineCap : public TGPWrapper {
   Single GetWidthScale();
 
  protected:
+  TGPCustomLineCap(GpCustomLineCap* handle, Status status) : nativeCap(handle) { lastResult = status; }
+  void SetNativeHandle(GpCustomLineCap* handle) { nativeCap = handle; }
   GpCustomLineCap* nativeCap = nullptr;
   friend class TGPPen;
 };
@@ -344,6 +356,7 @@ class TGPPen : public TGPWrapper {
 
  protected:
   TGPPen(GpPen* handle, Status status) : nativePen(handle) { lastResult = status; }
+  void SetNativeHandle(GpPen* handle) { nativePen = handle; }
   GpPen* nativePen = nullptr;
   friend class TGPGraphics;
   friend class TGPGraphicsPath;
@@ -389,15 +402,28 @@ class TGPGraphicsPath : public TGPWrapper {
   Status AddLine(Single x1, Single y1, Single x2, Single y2);
   template <Exactly<TGPPoint> P>
   Status AddLine(const P& p1, const P& p2) { return AddLineI(p1, p2); }
+  // The integer forms with separate coordinates (templates, so that mixed numbers take the Single form).
+  template <Exactly<std::int32_t> I>
+  Status AddLine(I x1, I y1, I x2, I y2) {
+    return AddLineI(TGPPoint{x1, y1}, TGPPoint{x2, y2});
+  }
   Status AddLines(const TGPPointF* points, std::int32_t count);
   Status AddLines(const TGPPoint* points, std::int32_t count);
   Status AddArc(Single x, Single y, Single width, Single height, Single startAngle, Single sweepAngle);
   template <Exactly<TGPRect> R>
   Status AddArc(const R& rect, Single startAngle, Single sweepAngle) { return AddArcI(rect, startAngle, sweepAngle); }
+  template <Exactly<std::int32_t> I>
+  Status AddArc(I x, I y, I width, I height, Single startAngle, Single sweepAngle) {
+    return AddArcI(TGPRect{x, y, width, height}, startAngle, sweepAngle);
+  }
   Status AddBezier(const TGPPointF& pt1, const TGPPointF& pt2, const TGPPointF& pt3, const TGPPointF& pt4);
   Status AddBezier(Single x1, Single y1, Single x2, Single y2, Single x3, Single y3, Single x4, Single y4);
   template <Exactly<TGPPoint> P>
   Status AddBezier(const P& pt1, const P& pt2, const P& pt3, const P& pt4) { return AddBezierI(pt1, pt2, pt3, pt4); }
+  template <Exactly<std::int32_t> I>
+  Status AddBezier(I x1, I y1, I x2, I y2, I x3, I y3, I x4, I y4) {
+    return AddBezierI(TGPPoint{x1, y1}, TGPPoint{x2, y2}, TGPPoint{x3, y3}, TGPPoint{x4, y4});
+  }
   Status AddBeziers(const TGPPointF* points, std::int32_t count);
   Status AddBeziers(const TGPPoint* points, std::int32_t count);
   Status AddCurve(const TGPPointF* points, std::int32_t count);
@@ -419,10 +445,18 @@ class TGPGraphicsPath : public TGPWrapper {
   Status AddEllipse(Single x, Single y, Single width, Single height);
   template <Exactly<TGPRect> R>
   Status AddEllipse(const R& rect) { return AddEllipseI(rect); }
+  template <Exactly<std::int32_t> I>
+  Status AddEllipse(I x, I y, I width, I height) {
+    return AddEllipseI(TGPRect{x, y, width, height});
+  }
   Status AddPie(const TGPRectF& rect, Single startAngle, Single sweepAngle);
   Status AddPie(Single x, Single y, Single width, Single height, Single startAngle, Single sweepAngle);
   template <Exactly<TGPRect> R>
   Status AddPie(const R& rect, Single startAngle, Single sweepAngle) { return AddPieI(rect, startAngle, sweepAngle); }
+  template <Exactly<std::int32_t> I>
+  Status AddPie(I x, I y, I width, I height, Single startAngle, Single sweepAngle) {
+    return AddPieI(TGPRect{x, y, width, height}, startAngle, sweepAngle);
+  }
   Status AddPolygon(const TGPPoint* points, std::int32_t count);
   // A nil path is passed on as a null handle.
   Status AddPath(TGPGraphicsPath* addingPath, bool connect);
@@ -434,12 +468,27 @@ class TGPGraphicsPath : public TGPWrapper {
   template <Exactly<TGPPoint> P>
   Status AddString(const std::string& string_, TGPFontFamily* family, std::int32_t style, Single emSize,
                    const P& origin, TGPStringFormat* format) {
-    return AddStringI(string_, family, style, emSize, TGPRect{origin.X, origin.Y, 0, 0}, format);
+    return AddStringI(string_, kWholeText, family, style, emSize, TGPRect{origin.X, origin.Y, 0, 0}, format);
   }
   template <Exactly<TGPRect> R>
   Status AddString(const std::string& string_, TGPFontFamily* family, std::int32_t style, Single emSize,
                    const R& layoutRect, TGPStringFormat* format) {
-    return AddStringI(string_, family, style, emSize, layoutRect, format);
+    return AddStringI(string_, kWholeText, family, style, emSize, layoutRect, format);
+  }
+  // The first `length` UTF-16 units of the text (-1: the whole text; a length beyond it is cut to it).
+  Status AddString(const std::string& string_, std::int32_t length, TGPFontFamily* family, std::int32_t style,
+                   Single emSize, const TGPPointF& origin, TGPStringFormat* format);
+  Status AddString(const std::string& string_, std::int32_t length, TGPFontFamily* family, std::int32_t style,
+                   Single emSize, const TGPRectF& layoutRect, TGPStringFormat* format);
+  template <Exactly<TGPPoint> P>
+  Status AddString(const std::string& string_, std::int32_t length, TGPFontFamily* family, std::int32_t style,
+                   Single emSize, const P& origin, TGPStringFormat* format) {
+    return AddStringI(string_, length, family, style, emSize, TGPRect{origin.X, origin.Y, 0, 0}, format);
+  }
+  template <Exactly<TGPRect> R>
+  Status AddString(const std::string& string_, std::int32_t length, TGPFontFamily* family, std::int32_t style,
+                   Single emSize, const R& layoutRect, TGPStringFormat* format) {
+    return AddStringI(string_, length, family, style, emSize, layoutRect, format);
   }
   Status GetBounds(TGPRectF& bounds, TGPMatrix* matrix, TGPPen* pen);
   Status GetBounds(TGPRect& bounds, TGPMatrix* matrix = nullptr, TGPPen* pen = nullptr);
@@ -460,13 +509,23 @@ class TGPGraphicsPath : public TGPWrapper {
   bool IsVisible(Single x, Single y, TGPGraphics* g = nullptr);
   template <Exactly<TGPPoint> P>
   bool IsVisible(const P& point, TGPGraphics* g = nullptr) { return IsVisibleI(point, g); }
+  template <Exactly<std::int32_t> I>
+  bool IsVisible(I x, I y, TGPGraphics* g = nullptr) {
+    return IsVisibleI(TGPPoint{x, y}, g);
+  }
   // Under the pen's stroke; pen and g may be nil.
   bool IsOutlineVisible(const TGPPointF& point, TGPPen* pen, TGPGraphics* g = nullptr);
   bool IsOutlineVisible(Single x, Single y, TGPPen* pen, TGPGraphics* g = nullptr);
   template <Exactly<TGPPoint> P>
   bool IsOutlineVisible(const P& point, TGPPen* pen, TGPGraphics* g = nullptr) { return IsOutlineVisibleI(point, pen, g); }
+  template <Exactly<std::int32_t> I>
+  bool IsOutlineVisible(I x, I y, TGPPen* pen, TGPGraphics* g = nullptr) {
+    return IsOutlineVisibleI(TGPPoint{x, y}, pen, g);
+  }
 
   static constexpr Single kFlatnessDefault = 0.25f;
+  // A length that stands for the whole text, however long.
+  static constexpr std::int32_t kWholeText = std::numeric_limits<std::int32_t>::max();
 
  protected:
   // The integer forms (templates above, so that a braced list means the Single form).
@@ -478,9 +537,10 @@ class TGPGraphicsPath : public TGPWrapper {
   Status AddPieI(const TGPRect& rect, Single startAngle, Single sweepAngle);
   bool IsVisibleI(const TGPPoint& point, TGPGraphics* g);
   bool IsOutlineVisibleI(const TGPPoint& point, TGPPen* pen, TGPGraphics* g);
-  Status AddStringI(const std::string& string_, TGPFontFamily* family, std::int32_t style, Single emSize,
-                    const TGPRect& layoutRect, TGPStringFormat* format);
+  Status AddStringI(const std::string& string_, std::int32_t length, TGPFontFamily* family, std::int32_t style,
+                    Single emSize, const TGPRect& layoutRect, TGPStringFormat* format);
   explicit TGPGraphicsPath(GpPath* handle) : nativePath(handle) {}
+  void SetNativeHandle(GpPath* handle) { nativePath = handle; }
   GpPath* nativePath = nullptr;
   friend class TGPGraphics;
   friend class TGPPathGradientBrush;
@@ -538,6 +598,10 @@ class TGPRegion : public TGPWrapper {
   // The region under the matrix as whole-pixel rectangles; a nil matrix is InvalidParameter without a call.
   std::uint32_t GetRegionScansCount(TGPMatrix* matrix);
   Status GetRegionScans(TGPMatrix* matrix, std::vector<TGPRectF>& rects);
+  // Into the caller's array, which must hold GetRegionScansCount rectangles (nil: the count only); count is
+  // the number the region has. A nil matrix is InvalidParameter without a call.
+  Status GetRegionScans(TGPMatrix* matrix, TGPRectF* rects, std::int32_t& count);
+  Status GetRegionScans(TGPMatrix* matrix, TGPRect* rects, std::int32_t& count);
 
   // From data GetData wrote (anything else: InvalidParameter, no handle).
   TGPRegion(const std::uint8_t* regionData, std::int32_t size);
@@ -567,10 +631,19 @@ class TGPRegion : public TGPWrapper {
   bool IsVisible(const P& point, TGPGraphics* g = nullptr) { return IsVisibleI(point, g); }
   template <Exactly<TGPRect> R>
   bool IsVisible(const R& rect, TGPGraphics* g = nullptr) { return IsVisibleI(rect, g); }
+  template <Exactly<std::int32_t> I>
+  bool IsVisible(I x, I y, TGPGraphics* g = nullptr) {
+    return IsVisibleI(TGPPoint{x, y}, g);
+  }
+  template <Exactly<std::int32_t> I>
+  bool IsVisible(I x, I y, I width, I height, TGPGraphics* g = nullptr) {
+    return IsVisibleI(TGPRect{x, y, width, height}, g);
+  }
   Status GetRegionScans(TGPMatrix* matrix, std::vector<TGPRect>& rects);
 
  protected:
   TGPRegion(GpRegion* handle, Status status) : nativeRegion(handle) { lastResult = status; }
+  void SetNativeHandle(GpRegion* handle) { nativeRegion = handle; }
   Status Combine(const TGPRectF& rect, CombineMode mode);
   Status Combine(TGPGraphicsPath* path, CombineMode mode);
   Status Combine(TGPRegion* region, CombineMode mode);
@@ -593,7 +666,7 @@ class TGPFontFamily : public TGPWrapper {
   explicit TGPFontFamily(const std::string& name, TGPFontCollection* fontCollection = nullptr);
   TGPFontFamily() = default;
   ~TGPFontFamily() override;
-  // At most 31 characters.
+  // The name as the layer hands it over in a buffer of 32 UTF-16 units: a longer one comes back cut to 32.
   Status GetFamilyName(std::string& name, LANGID language = 0);
   // Whether the object holds a family (no call).
   bool IsAvailable() const { return nativeFamily != nullptr; }
@@ -660,6 +733,7 @@ class TGPFont : public TGPWrapper {
 
  protected:
   TGPFont(GpFont* handle, Status status) : nativeFont(handle) { lastResult = status; }
+  void SetNativeHandle(GpFont* handle) { nativeFont = handle; }
   GpFont* nativeFont = nullptr;
   friend class TGPGraphics;
 };
@@ -705,6 +779,8 @@ class TGPStringFormat : public TGPWrapper {
   Status SetHotkeyPrefix(HotkeyPrefix prefix);
   HotkeyPrefix GetHotkeyPrefix();
   Status SetMeasurableCharacterRanges(std::span<const TCharacterRange> ranges);
+  // rangeCount ranges from `ranges`.
+  Status SetMeasurableCharacterRanges(std::int32_t rangeCount, const TCharacterRange* ranges);
   std::int32_t GetMeasurableCharacterRangeCount();
 
   Status SetFormatFlags(std::int32_t flags);
@@ -784,6 +860,7 @@ class TGPImage : public TGPWrapper {
  protected:
   TGPImage() = default;
   TGPImage(GpImage* handle, Status status) : nativeImage(handle) { lastResult = status; }
+  void SetNativeHandle(GpImage* handle) { nativeImage = handle; }
   // A value read from the image: starts as `value`, the layer writes it, the status is recorded.
   template <class T, class Get>
   T ValueOf(Get get, T value) {
@@ -894,6 +971,7 @@ class TGPImageAttributes : public TGPWrapper {
 
  protected:
   TGPImageAttributes(GpImageAttributes* imageAttr, Status status) : nativeImageAttr(imageAttr) { lastResult = status; }
+  void SetNativeHandle(GpImageAttributes* imageAttr) { nativeImageAttr = imageAttr; }
   GpImageAttributes* nativeImageAttr = nullptr;
   friend class TGPGraphics;
   friend class TGPTextureBrush;
@@ -903,6 +981,8 @@ class TGPGraphics : public TGPWrapper {
  public:
   // On the program's canvas (the device context).
   explicit TGPGraphics(HDC hdc);
+  // The same; the two numbers only tell this form from the others and are ignored.
+  TGPGraphics(HDC hdc, std::int32_t Dummy1, std::int32_t Dummy2);
   // On an image; a nil image gives a null handle and Ok.
   explicit TGPGraphics(TGPImage* image);
   ~TGPGraphics() override;
@@ -956,8 +1036,20 @@ class TGPGraphics : public TGPWrapper {
   Status DrawImage(TGPImage* image, const TGPPointF* destPoints, std::int32_t count, Single srcx, Single srcy,
                    Single srcwidth, Single srcheight, Unit srcUnit, TGPImageAttributes* imageAttributes = nullptr,
                    ImageAbort callback = nullptr, void* callbackData = nullptr);
-  // Integer forms: on integer points and rectangles (plain integer coordinates would make calls with mixed
-  // numbers ambiguous).
+  // Integer forms: on integer points and rectangles, and with separate integer coordinates (templates, so that
+  // a call with mixed numbers takes the Single form).
+  template <Exactly<std::int32_t> I>
+  Status DrawImage(TGPImage* image, I x, I y) {
+    return Call(GdipDrawImageI, NativeImage(image), x, y);
+  }
+  template <Exactly<std::int32_t> I>
+  Status DrawImage(TGPImage* image, I x, I y, I w, I h) {
+    return Call(GdipDrawImageRectI, NativeImage(image), x, y, w, h);
+  }
+  template <Exactly<std::int32_t> I>
+  Status DrawImage(TGPImage* image, I x, I y, I srcx, I srcy, I srcwidth, I srcheight, Unit srcUnit) {
+    return Call(GdipDrawImagePointRectI, NativeImage(image), x, y, srcx, srcy, srcwidth, srcheight, srcUnit);
+  }
   Status DrawImage(TGPImage* image, const TGPPoint& point);
   Status DrawImage(TGPImage* image, const TGPRect& rect);
   Status DrawImage(TGPImage* image, const TGPPoint* destPoints, std::int32_t count);
@@ -983,6 +1075,11 @@ class TGPGraphics : public TGPWrapper {
   // Fills the first regionCount regions with the areas of the format's measurable ranges. regionCount <= 0:
   // InvalidParameter, not recorded; beyond the span or a nil region among them: InvalidParameter.
   Status MeasureCharacterRanges(const std::string& text, TGPFont* font, const TGPRectF& layoutRect,
+                                TGPStringFormat* stringFormat, std::int32_t regionCount,
+                                std::span<TGPRegion* const> regions);
+  // The same over the first `length` UTF-16 units of the text (-1: the whole text; a length beyond the text is
+  // cut to it): the ranges are placed as that prefix is laid out alone, and one reaching past it is refused.
+  Status MeasureCharacterRanges(const std::string& text, std::int32_t length, TGPFont* font, const TGPRectF& layoutRect,
                                 TGPStringFormat* stringFormat, std::int32_t regionCount,
                                 std::span<TGPRegion* const> regions);
   // An empty text passes length 0 and a one-unit buffer.
@@ -1052,6 +1149,12 @@ class TGPGraphics : public TGPWrapper {
 
   // ---- more outlines and fills; the pen or brush must be given ----
   Status DrawLine(TGPPen* pen, Single x1, Single y1, Single x2, Single y2);
+  // The integer forms with separate coordinates (templates, so that a call with mixed numbers takes the
+  // Single form).
+  template <Exactly<std::int32_t> I>
+  Status DrawLine(TGPPen* pen, I x1, I y1, I x2, I y2) {
+    return Call(GdipDrawLineI, Native(pen), x1, y1, x2, y2);
+  }
   template <Exactly<TGPPoint> P>
   Status DrawLine(TGPPen* pen, const P& p1, const P& p2) {
     return Call(GdipDrawLineI, Native(pen), p1.X, p1.Y, p2.X, p2.Y);
@@ -1062,12 +1165,20 @@ class TGPGraphics : public TGPWrapper {
   Status DrawArc(TGPPen* pen, const R& r, Single startAngle, Single sweepAngle) {
     return Call(GdipDrawArcI, Native(pen), r.X, r.Y, r.Width, r.Height, startAngle, sweepAngle);
   }
+  template <Exactly<std::int32_t> I>
+  Status DrawArc(TGPPen* pen, I x, I y, I w, I h, Single startAngle, Single sweepAngle) {
+    return Call(GdipDrawArcI, Native(pen), x, y, w, h, startAngle, sweepAngle);
+  }
   Status DrawBezier(TGPPen* pen, Single x1, Single y1, Single x2, Single y2, Single x3, Single y3, Single x4,
                     Single y4);
   Status DrawBezier(TGPPen* pen, const TGPPointF& p1, const TGPPointF& p2, const TGPPointF& p3, const TGPPointF& p4);
   template <Exactly<TGPPoint> P>
   Status DrawBezier(TGPPen* pen, const P& p1, const P& p2, const P& p3, const P& p4) {
     return Call(GdipDrawBezierI, Native(pen), p1.X, p1.Y, p2.X, p2.Y, p3.X, p3.Y, p4.X, p4.Y);
+  }
+  template <Exactly<std::int32_t> I>
+  Status DrawBezier(TGPPen* pen, I x1, I y1, I x2, I y2, I x3, I y3, I x4, I y4) {
+    return Call(GdipDrawBezierI, Native(pen), x1, y1, x2, y2, x3, y3, x4, y4);
   }
   Status DrawBeziers(TGPPen* pen, const TGPPointF* points, std::int32_t count);
   Status DrawBeziers(TGPPen* pen, const TGPPoint* points, std::int32_t count);
@@ -1077,6 +1188,10 @@ class TGPGraphics : public TGPWrapper {
   Status DrawRectangle(TGPPen* pen, const R& r) {
     return Call(GdipDrawRectangleI, Native(pen), r.X, r.Y, r.Width, r.Height);
   }
+  template <Exactly<std::int32_t> I>
+  Status DrawRectangle(TGPPen* pen, I x, I y, I w, I h) {
+    return Call(GdipDrawRectangleI, Native(pen), x, y, w, h);
+  }
   Status DrawRectangles(TGPPen* pen, const TGPRectF* rects, std::int32_t count);
   Status DrawRectangles(TGPPen* pen, const TGPRect* rects, std::int32_t count);
   Status DrawEllipse(TGPPen* pen, const TGPRectF& rect);
@@ -1084,11 +1199,19 @@ class TGPGraphics : public TGPWrapper {
   Status DrawEllipse(TGPPen* pen, const R& r) {
     return Call(GdipDrawEllipseI, Native(pen), r.X, r.Y, r.Width, r.Height);
   }
+  template <Exactly<std::int32_t> I>
+  Status DrawEllipse(TGPPen* pen, I x, I y, I w, I h) {
+    return Call(GdipDrawEllipseI, Native(pen), x, y, w, h);
+  }
   Status DrawPie(TGPPen* pen, Single x, Single y, Single w, Single h, Single startAngle, Single sweepAngle);
   Status DrawPie(TGPPen* pen, const TGPRectF& rect, Single startAngle, Single sweepAngle);
   template <Exactly<TGPRect> R>
   Status DrawPie(TGPPen* pen, const R& r, Single startAngle, Single sweepAngle) {
     return Call(GdipDrawPieI, Native(pen), r.X, r.Y, r.Width, r.Height, startAngle, sweepAngle);
+  }
+  template <Exactly<std::int32_t> I>
+  Status DrawPie(TGPPen* pen, I x, I y, I w, I h, Single startAngle, Single sweepAngle) {
+    return Call(GdipDrawPieI, Native(pen), x, y, w, h, startAngle, sweepAngle);
   }
   Status DrawPolygon(TGPPen* pen, const TGPPoint* points, std::int32_t count);
   // Cardinal splines; without a tension 0.5.
@@ -1110,6 +1233,10 @@ class TGPGraphics : public TGPWrapper {
   Status FillRectangle(TGPBrush* brush, const R& r) {
     return Call(GdipFillRectangleI, Native(brush), r.X, r.Y, r.Width, r.Height);
   }
+  template <Exactly<std::int32_t> I>
+  Status FillRectangle(TGPBrush* brush, I x, I y, I w, I h) {
+    return Call(GdipFillRectangleI, Native(brush), x, y, w, h);
+  }
   Status FillRectangles(TGPBrush* brush, const TGPRectF* rects, std::int32_t count);
   Status FillRectangles(TGPBrush* brush, const TGPRect* rects, std::int32_t count);
   Status FillPolygon(TGPBrush* brush, const TGPPoint* points, std::int32_t count, FillMode mode = FillModeAlternate);
@@ -1119,11 +1246,19 @@ class TGPGraphics : public TGPWrapper {
   Status FillEllipse(TGPBrush* brush, const R& r) {
     return Call(GdipFillEllipseI, Native(brush), r.X, r.Y, r.Width, r.Height);
   }
+  template <Exactly<std::int32_t> I>
+  Status FillEllipse(TGPBrush* brush, I x, I y, I w, I h) {
+    return Call(GdipFillEllipseI, Native(brush), x, y, w, h);
+  }
   Status FillPie(TGPBrush* brush, Single x, Single y, Single w, Single h, Single startAngle, Single sweepAngle);
   Status FillPie(TGPBrush* brush, const TGPRectF& rect, Single startAngle, Single sweepAngle);
   template <Exactly<TGPRect> R>
   Status FillPie(TGPBrush* brush, const R& r, Single startAngle, Single sweepAngle) {
     return Call(GdipFillPieI, Native(brush), r.X, r.Y, r.Width, r.Height, startAngle, sweepAngle);
+  }
+  template <Exactly<std::int32_t> I>
+  Status FillPie(TGPBrush* brush, I x, I y, I w, I h, Single startAngle, Single sweepAngle) {
+    return Call(GdipFillPieI, Native(brush), x, y, w, h, startAngle, sweepAngle);
   }
   // Without a fill mode and tension: alternate, 0.5.
   Status FillClosedCurve(TGPBrush* brush, const TGPPointF* points, std::int32_t count);
@@ -1174,6 +1309,14 @@ class TGPGraphics : public TGPWrapper {
   bool IsVisible(Single x, Single y, Single w, Single h) { return IsVisible(TGPRectF{x, y, w, h}); }
   template <Exactly<TGPPoint> P>
   bool IsVisible(const P& p) { return ReadValue(false, GdipIsVisiblePointI, p.X, p.Y); }
+  template <Exactly<std::int32_t> I>
+  bool IsVisible(I x, I y) {
+    return ReadValue(false, GdipIsVisiblePointI, x, y);
+  }
+  template <Exactly<std::int32_t> I>
+  bool IsVisible(I x, I y, I w, I h) {
+    return ReadValue(true, GdipIsVisibleRectI, x, y, w, h);
+  }
   template <Exactly<TGPRect> R>
   bool IsVisible(const R& r) { return ReadValue(true, GdipIsVisibleRectI, r.X, r.Y, r.Width, r.Height); }
 
@@ -1201,6 +1344,8 @@ class TGPGraphics : public TGPWrapper {
   }
   static GpPen* Native(TGPPen* pen);
   static GpBrush* Native(TGPBrush* brush);
+  static GpImage* NativeImage(TGPImage* image) { return image ? image->nativeImage : nullptr; }
+  void SetNativeHandle(GpGraphics* handle) { nativeGraphics = handle; }
   GpGraphics* nativeGraphics = nullptr;
   friend class TGPRegion;
   friend class TGPGraphicsPath;

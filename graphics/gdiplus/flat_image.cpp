@@ -1203,7 +1203,7 @@ Status GdipBitmapLockBits(GpBitmap* bitmap, const TGPRect* rect, std::uint32_t f
   data->Width = static_cast<std::uint32_t>(part.width());
   data->Height = static_cast<std::uint32_t>(part.height());
   data->Stride = lock.stride;
-  data->PixelFormat_ = format;
+  data->PixelFormat = format;
   data->Scan0 = lock.scan0;
   bitmap->lock = std::move(lock);
   return Ok;

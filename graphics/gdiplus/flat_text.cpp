@@ -741,6 +741,19 @@ Status GdipGetFontCollectionFamilyList(GpFontCollection* collection, std::int32_
   return Ok;
 }
 
+namespace {
+// The pen that text is drawn with once the painter works in the text's own space (the text transform combined
+// onto the world's): the brush keeps its pattern where it lies in the world, so that a gradient runs across
+// every line of a text and not once from each line's or layout's own origin. A hatch is set by the device pixels
+// (given whole, the text transform included) and needs nothing more.
+QPen TextPen(const GpBrush& brush, const QTransform& text, const QTransform& device) {
+  QBrush q = MakeQBrush(brush, device);
+  if (brush.type == BrushTypeLinearGradient || brush.type == BrushTypeTextureFill)
+    q.setTransform(q.transform() * text.inverted());
+  return QPen(q, 0);
+}
+}  // namespace
+
 Status GdipDrawString(GpGraphics* g, const WCHAR* string, std::int32_t length, const GpFont* font,
                       const TGPRectF* layoutRect, const GpStringFormat* format, const GpBrush* brush) {
   TW_GP_CHECK();
@@ -755,7 +768,7 @@ Status GdipDrawString(GpGraphics* g, const WCHAR* string, std::int32_t length, c
   const bool clip = !(format && (format->flags & StringFormatFlags::NoClip)) && rect.width() > 0 && rect.height() > 0;
   if (clip) p->setClipRect(rect, Qt::IntersectClip);
   p->setTransform(t.toWorld, true);
-  p->setPen(QPen(MakeQBrush(*brush, t.toWorld * g->BrushDevice()), 0));
+  p->setPen(TextPen(*brush, t.toWorld, t.toWorld * g->BrushDevice()));
   t.l.layout->draw(p, QPointF(0, t.lineOffset));
   p->restore();
   return Ok;
@@ -867,9 +880,10 @@ Status GdipDrawDriverString(GpGraphics* g, const std::uint16_t* text, std::int32
   g->Prepare();
   QPainter* p = g->painter;
   p->save();
-  if (matrix) p->setTransform(matrix->m, true);  // the matrix acts on the glyphs first
-  p->setTransform(run.toWorld, true);
-  p->setPen(QPen(MakeQBrush(*brush, p->transform() * QTransform::fromTranslate(-g->originX, -g->originY)), 0));
+  // The matrix acts on the glyphs first.
+  const QTransform glyphSpace = matrix ? run.toWorld * matrix->m : run.toWorld;
+  p->setTransform(glyphSpace, true);
+  p->setPen(TextPen(*brush, glyphSpace, p->transform() * QTransform::fromTranslate(-g->originX, -g->originY)));
   p->drawGlyphRun(QPointF(0, 0), glyphs);
   p->restore();
   return Ok;

@@ -185,7 +185,7 @@ inline constexpr std::uint32_t Read = 1, Write = 2, UserInputBuffer = 4;
 struct BitmapData {
   std::uint32_t Width = 0, Height = 0;
   std::int32_t Stride = 0;
-  PixelFormat PixelFormat_ = 0;
+  std::int32_t PixelFormat = 0;
   void* Scan0 = nullptr;
   std::uintptr_t Reserved = 0;
 };

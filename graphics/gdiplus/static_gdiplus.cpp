@@ -394,6 +394,9 @@ TGPGraphicsPath::TGPGraphicsPath(const TGPPointF* points, const std::uint8_t* ty
                                  FillMode fillMode) {
   lastResult = GdipCreatePath2(points, types, count, fillMode, &nativePath);
 }
+TGPGraphicsPath::TGPGraphicsPath(GpPath* handle, Status status) : nativePath(handle) {
+  lastResult = status;
+}
 TGPGraphicsPath::~TGPGraphicsPath() { GdipDeletePath(nativePath); }
 Status TGPGraphicsPath::Reset() { return RecordStatus(GdipResetPath(nativePath)); }
 Status TGPGraphicsPath::CloseFigure() { return RecordStatus(GdipClosePathFigure(nativePath)); }
@@ -484,6 +487,9 @@ Status TGPGraphicsPath::GetBounds(TGPRectF& bounds, TGPMatrix* matrix, TGPPen* p
 TGPRegion::TGPRegion(const TGPRectF& rect) { lastResult = GdipCreateRegionRect(&rect, &nativeRegion); }
 TGPRegion::TGPRegion(TGPGraphicsPath* path) {
   lastResult = GdipCreateRegionPath(path ? path->nativePath : nullptr, &nativeRegion);
+}
+TGPRegion::TGPRegion(GpRegion* handle, Status status) : nativeRegion(handle) {
+  lastResult = status;
 }
 TGPRegion::~TGPRegion() { GdipDeleteRegion(nativeRegion); }
 Status TGPRegion::Exclude(TGPGraphicsPath* path) {

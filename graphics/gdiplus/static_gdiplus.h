@@ -273,6 +273,8 @@ class TGPGraphicsPath : public TGPStatusHolder {
   Status GetBounds(TGPRectF& bounds, TGPMatrix* matrix = nullptr, TGPPen* pen = nullptr);
 
  protected:
+  // Wraps a path the layer made (owned from now on), with the status of the call that made it.
+  TGPGraphicsPath(GpPath* handle, Status status);
   void SetNativePath(GpPath* handle) { nativePath = handle; }
   GpPath* nativePath = nullptr;
   friend class TGPGraphics;
@@ -290,6 +292,9 @@ class TGPRegion : public TGPStatusHolder {
   Status Union(TGPRegion* region);
 
  protected:
+  // Wraps a region the layer made (owned from now on), with the status of the call that made it.
+  TGPRegion(GpRegion* handle, Status status);
+  void SetNativeRegion(GpRegion* handle) { nativeRegion = handle; }
   GpRegion* nativeRegion = nullptr;
   friend class TGPGraphics;
 };

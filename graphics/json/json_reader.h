@@ -40,7 +40,11 @@ class TVgJSONStreamReader : public TObject, public TVgJSONFamily {
     return static_cast<unsigned char>(FText[FPos++]);
   }
   void MoveNext(size_t Count) { FPos += Count; }
-  void Backup() { --FPos; }
+  // One character back (never before the start); the character read last is not needed.
+  void Backup() {
+    if (FPos > 0) --FPos;
+  }
+  void Backup(int /*AChar*/) { Backup(); }
   bool Eof() const { return FPos >= FText.size(); }
 
   size_t Position() const { return FPos; }

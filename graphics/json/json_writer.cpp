@@ -185,7 +185,6 @@ TVgJSONWriter& TVgJSONWriter::WriteDouble(double Value) {
 
 void TVgJSONWriter::Close() {
   if (FStackSize != 1 || FStack[0] != scNonEmptyDocument) throw EInvalidNesting();
-  FWriter.Flush();
 }
 
 }  // namespace tidewell

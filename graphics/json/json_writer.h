@@ -2,8 +2,8 @@
 
 // Writes JSON text token by token and enforces the grammar while it does: every call that would produce
 // malformed JSON raises instead. Compact by default; IndentLength turns on CR LF line breaks and indentation.
-// The text collects in a buffer and reaches the caller's stream on Flush or Close (which report a failing
-// stream) or, at the latest, when the writer is destroyed (which cannot report anything).
+// The text collects in a buffer and reaches the caller's stream when the writer is destroyed (which cannot
+// report a failing stream), or earlier on Flush (which does).
 
 #include <array>
 #include <cstdint>
@@ -88,8 +88,7 @@ class TVgJSONWriter : public TObject, public TVgJSONFamily {
   // NaN and the infinities have no JSON token and are written as the strings "NaN", "INF" and "-INF".
   TVgJSONWriter& WriteDouble(double Value);
 
-  // Raises EInvalidNesting unless exactly one complete top-level value was written, then moves the text
-  // into the stream (EWriteFailed when the stream does not take it).
+  // Raises EInvalidNesting unless exactly one complete top-level value was written; writes nothing.
   void Close();
   // Moves the text written so far into the stream (EWriteFailed when the stream does not take it).
   void Flush() { FWriter.Flush(); }

@@ -4,6 +4,11 @@
 
 #include <charconv>
 #include <chrono>
+#include <climits>
+#include <cwchar>
+#include <locale>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "graphics/json/oziverav.h"
@@ -13,9 +18,11 @@ namespace tidewell {
 
 namespace {
 
+// Blanks and control characters at both ends go.
 std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
   return s;
 }
 
@@ -152,11 +159,31 @@ bool Wildcard(std::string_view pattern, std::string_view value, const TVgFormatS
   return negate ? !ok : ok;
 }
 
-// Upper case by the letter-case rules of ASCII and Latin-1.
+// The letter-case rules of Unicode: those of the C library's UTF-8 locale, a locale object of our own (the
+// process's locale is not touched). Where that locale cannot be opened (a test may point the locale search
+// path elsewhere for a while) it is asked for again next time, and ASCII and Latin-1 serve meanwhile.
+std::optional<std::locale> OpenUtf8Locale() {
+  try {
+    return std::locale("C.UTF-8");
+  } catch (const std::runtime_error&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<std::locale> UnicodeLocale() {
+  static const std::optional<std::locale> opened = OpenUtf8Locale();
+  return opened ? opened : OpenUtf8Locale();
+}
+
 std::string UpperText(std::string_view s) {
   std::u32string u = ToU32(s);
+  const std::optional<std::locale> locale = UnicodeLocale();
+  const std::ctype<wchar_t>* unicode = locale ? &std::use_facet<std::ctype<wchar_t>>(*locale) : nullptr;
   for (char32_t& c : u) {
-    if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) c -= 0x20;
+    if (unicode != nullptr && c <= static_cast<char32_t>(WCHAR_MAX))
+      c = static_cast<char32_t>(unicode->toupper(static_cast<wchar_t>(c)));
+    else if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7))
+      c -= 0x20;
   }
   return ToUtf8(u);
 }
@@ -228,10 +255,22 @@ bool ROziVerav::IsDate(std::string_view AValue, double& ADate, const TVgFormatSe
   const int day = parts[rank(posD) % 3], month = parts[rank(posM) % 3], year = parts[rank(posY) % 3];
   if (day > 31 || month > 12) return false;
 
+  // Years are taken as written; an impossible day (31 February) is no date.
+  using namespace std::chrono;
+  if (year < 1 || year > 9999 || month < 1 || day < 1) return false;
+  const year_month_day ymd{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
+                           std::chrono::day{static_cast<unsigned>(day)}};
+  if (!ymd.ok()) return false;
+  const double days = static_cast<double>(sys_days(ymd).time_since_epoch().count()) + 25569.0;
+
   int hour = 0, minute = 0, second = 0;
   if (!timePart.empty()) {
     const size_t t1 = timePart.find(AFormat.TimeSeparator);
-    if (t1 == std::string_view::npos) return false;
+    if (t1 == std::string_view::npos) {
+      // Not a date and time; the date is given all the same, at midnight.
+      ADate = days;
+      return false;
+    }
     if (!ReadInt(timePart.substr(0, t1), hour) || hour > 23) return false;
     const std::string_view after = timePart.substr(t1 + 1);
     const size_t t2 = after.find(AFormat.TimeSeparator);
@@ -243,14 +282,8 @@ bool ROziVerav::IsDate(std::string_view AValue, double& ADate, const TVgFormatSe
     }
     if (minute > 59) return false;
   }
-  // Years are taken as written; an impossible day or time (31 February, 60 seconds) is no date.
-  using namespace std::chrono;
-  if (year < 1 || year > 9999 || month < 1 || day < 1 || hour < 0 || minute < 0 || second < 0 || second > 59)
-    return false;
-  const year_month_day ymd{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
-                           std::chrono::day{static_cast<unsigned>(day)}};
-  if (!ymd.ok()) return false;
-  const double days = static_cast<double>(sys_days(ymd).time_since_epoch().count()) + 25569.0;
+  // An impossible time (60 seconds) is no date either.
+  if (hour < 0 || minute < 0 || second < 0 || second > 59) return false;
   ADate = days + (hour * 3600 + minute * 60 + second) / 86400.0;
   return true;
 }

@@ -206,7 +206,7 @@ class TGenericDictionary : public TGenericDictionaryBase {
 };
 
 // A picture that can stream itself; the persistence writes it as the hexadecimal text of its stream.
-// Picture classes register under a name that descends from "TPicture", "TBitmap" or "TVgBitmap".
+// Picture classes register under a name that descends from "TPicture", "TBitmap", "TVgBitmap" or "TGraphic".
 class IVgStreamablePicture {
  public:
   virtual ~IVgStreamablePicture() = default;

@@ -162,6 +162,12 @@ TObject* TVgPersistence::IOReference() {
 void TVgPersistence::SetIOReference(TObject* AValue) {
   WithSettings([&](TVgPersistenceSettings& s) { s.IOReference = AValue; });
 }
+TVgWriterCustomWritePropertyEvent TVgPersistence::OnCustomWriteProperty() {
+  return WithSettings([](TVgPersistenceSettings& s) { return s.OnCustomWriteProperty; });
+}
+TVgReaderCustomReadPropertyEvent TVgPersistence::OnCustomReadProperty() {
+  return WithSettings([](TVgPersistenceSettings& s) { return s.OnCustomReadProperty; });
+}
 void TVgPersistence::SetOnCustomWriteProperty(TVgWriterCustomWritePropertyEvent AValue) {
   WithSettings([&](TVgPersistenceSettings& s) { s.OnCustomWriteProperty = std::move(AValue); });
 }
@@ -265,9 +271,16 @@ TScalarList ScalarListKind(const TVgClassInfo* c, bool doubleFirst) {
   return TScalarList::None;
 }
 
+// A picture held as its file's bytes, written as their hexadecimal text: a picture object (TBitmap, TPicture,
+// TVgBitmap) and also a graphic by itself (the named pictures of the picture containers, a fill's picture).
+// Written as an object of its few published settings, a graphic would leave its image out of the text.
+bool IsPictureValue(const TVgClassInfo* c) {
+  return Has(c, afBitmap | afGraphic);
+}
+
 // Whether a class is one of the containers read and written as arrays (or, for pictures, as text).
 bool IsContainerClass(const TVgClassInfo* c) {
-  return Has(c, afGenericList | afGenericDictionary | afList | afCollection | afBitmap | afStrings);
+  return Has(c, afGenericList | afGenericDictionary | afList | afCollection | afBitmap | afGraphic | afStrings);
 }
 
 }  // namespace
@@ -433,7 +446,7 @@ void TVgWriter::WriteValue(TObject* AValue) {
     FWriter.WriteEndArray();
     return;
   }
-  if (TVgPersistence::IsBitmap(cls)) {
+  if (IsPictureValue(cls)) {
     auto* pic = As<IVgStreamablePicture>(AValue);
     if (pic->IsEmptyPicture()) {
       FWriter.WriteString("");
@@ -701,7 +714,7 @@ bool TVgReader::ReadContainer(TObject* ATarget, const TVgClassInfo* cls) {
     ReadCollection(As<TCollection>(ATarget));
     return true;
   }
-  if (TVgPersistence::IsBitmap(cls)) {
+  if (IsPictureValue(cls)) {
     auto* pic = As<IVgStreamablePicture>(ATarget);
     if (FReader.IsNull()) {
       FReader.SkipValue();

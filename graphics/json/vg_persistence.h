@@ -122,7 +122,9 @@ class TVgPersistence {
   static void SetExcludeProperties(TVgExcludePropertyListArray AValue);
   static TObject* IOReference();
   static void SetIOReference(TObject* AValue);
+  static TVgWriterCustomWritePropertyEvent OnCustomWriteProperty();
   static void SetOnCustomWriteProperty(TVgWriterCustomWritePropertyEvent AValue);
+  static TVgReaderCustomReadPropertyEvent OnCustomReadProperty();
   static void SetOnCustomReadProperty(TVgReaderCustomReadPropertyEvent AValue);
   // Turns a system colour (0xFF in the top byte) into its current RGB for writing. Installed by the owner of
   // the system-colour table; until then a system colour is written from its low three bytes.

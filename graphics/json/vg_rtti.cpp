@@ -94,6 +94,7 @@ uint32_t OwnAncestorFlags(std::string_view n) {
   if (n == "TList") f |= afList;
   if (n == "TStrings") f |= afStrings;
   if (n == "TBitmap" || n == "TPicture" || n == "TVgBitmap") f |= afBitmap;
+  if (n == "TGraphic") f |= afGraphic;
   if (n == "TFont") f |= afFont;
   if (n.starts_with("TList<") || n.starts_with("TObjectList<")) f |= afGenericList;
   if (n.starts_with("TDictionary<") || n.starts_with("TObjectDictionary<")) f |= afGenericDictionary;

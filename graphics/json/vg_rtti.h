@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -53,10 +54,26 @@ enum TTypeKind : uint8_t {
 class TObject;
 class TVgClassInfo;
 
-// A published method: a handler that takes the sender, called on the object it is bound to.
+// A published method, called on the object it is bound to: a handler that takes the sender (Invoke), or one
+// that takes further arguments after it (TypedInvoke, a std::function<void(TObject&, TObject*, Args...)>, with
+// Invoke empty). Signature is the handler's type after the object: void(TObject*, Args...).
 struct TVgMethodInfo {
   std::string Name;
   std::function<void(TObject& Self, TObject* Sender)> Invoke;
+  std::shared_ptr<const void> TypedInvoke;
+  const std::type_info* Signature = &typeid(void(TObject*));
+
+  // Whether the method takes exactly these arguments after the sender.
+  template <class... Args>
+  bool Takes() const {
+    return *Signature == typeid(void(TObject*, Args...));
+  }
+  // The handler taking these arguments after the sender; nullptr when the method takes others.
+  template <class... Args>
+  const std::function<void(TObject&, TObject*, Args...)>* Typed() const {
+    if (sizeof...(Args) == 0 || !Takes<Args...>() || !TypedInvoke) return nullptr;
+    return static_cast<const std::function<void(TObject&, TObject*, Args...)>*>(TypedInvoke.get());
+  }
 };
 
 // An event handler: a published method bound to an object (Code, Data), or a plain handler that is no
@@ -67,14 +84,82 @@ struct TVgMethod {
   std::function<void(TObject* Sender)> Handler;
 
   bool Assigned() const { return (Code != nullptr && Data != nullptr) || static_cast<bool>(Handler); }
+  explicit operator bool() const { return Assigned(); }
+  // A plain handler in place of whatever was set.
+  template <class F>
+  requires(!std::is_same_v<std::remove_cvref_t<F>, TVgMethod> && std::is_invocable_v<F&, TObject*>) TVgMethod&
+  operator=(F AHandler) {
+    Code = nullptr;
+    Data = nullptr;
+    Handler = std::move(AHandler);
+    return *this;
+  }
+  TVgMethod& operator=(std::nullptr_t) {
+    Code = nullptr;
+    Data = nullptr;
+    Handler = nullptr;
+    return *this;
+  }
+  // A method that takes more than the sender does nothing here.
   void operator()(TObject* Sender) const {
-    if (Code != nullptr && Data != nullptr)
-      Code->Invoke(*Data, Sender);
-    else if (Handler)
+    if (Code != nullptr && Data != nullptr) {
+      if (Code->Invoke) Code->Invoke(*Data, Sender);
+    } else if (Handler) {
       Handler(Sender);
+    }
   }
 };
 using TNotifyEvent = TVgMethod;
+
+// An event whose handler takes arguments after the sender (a value, or a variable it may change): a published
+// method of those arguments bound to an object, or a plain handler. The persistence sees it as a TVgMethod; a
+// method that takes other arguments is not bound.
+template <class... Args>
+struct TVgEvent {
+  const TVgMethodInfo* Code = nullptr;
+  TObject* Data = nullptr;
+  std::function<void(TObject* Sender, Args...)> Handler;
+
+  bool Assigned() const { return (Code != nullptr && Data != nullptr) || static_cast<bool>(Handler); }
+  explicit operator bool() const { return Assigned(); }
+  template <class F>
+  requires(!std::is_same_v<std::remove_cvref_t<F>, TVgEvent> && !std::is_null_pointer_v<F> &&
+           std::is_invocable_v<F&, TObject*, Args...>) TVgEvent&
+  operator=(F AHandler) {
+    Code = nullptr;
+    Data = nullptr;
+    Handler = std::move(AHandler);
+    return *this;
+  }
+  TVgEvent& operator=(std::nullptr_t) {
+    Code = nullptr;
+    Data = nullptr;
+    Handler = nullptr;
+    return *this;
+  }
+  // A published method bound to an object (see SetMethod).
+  TVgEvent& operator=(const TVgMethod& M) {
+    SetMethod(M);
+    return *this;
+  }
+  void operator()(TObject* Sender, Args... AArgs) const {
+    if (Code != nullptr && Data != nullptr) {
+      if (const auto* f = Code->template Typed<Args...>()) (*f)(*Data, Sender, std::forward<Args>(AArgs)...);
+    } else if (Handler) {
+      Handler(Sender, std::forward<Args>(AArgs)...);
+    }
+  }
+  // As the persistence writes it: the bound method (a plain handler has none).
+  TVgMethod Method() const { return TVgMethod{Code, Data, {}}; }
+  // As the persistence reads it: bound when the method takes these arguments, else unassigned.
+  void SetMethod(const TVgMethod& M) {
+    *this = nullptr;
+    if (M.Code != nullptr && M.Data != nullptr && M.Code->template Takes<Args...>()) {
+      Code = M.Code;
+      Data = M.Data;
+    }
+  }
+};
 
 // One published property. Accessors are typed by the kind's storage: ordinals (integers, characters as
 // codes, enumerations, sets, colours) as int64, Int64 as int64, floats as double, texts as UTF-8, objects as
@@ -120,6 +205,7 @@ enum TVgAncestorFlag : uint32_t {
   afFont = 1u << 9,                // "TFont"
   afGenericList = 1u << 10,        // a name starting "TList<" or "TObjectList<"
   afGenericDictionary = 1u << 11,  // a name starting "TDictionary<" or "TObjectDictionary<"
+  afGraphic = 1u << 12,            // "TGraphic"
 };
 
 class TVgClassInfo {
@@ -314,6 +400,26 @@ class TVgClassBuilder {
       p->SetObj = [ASet](TObject& o, TObject* v) { std::invoke(ASet, Self(o), v); };
     return Add(std::move(p));
   }
+  // An event held in a member of the class: a notify event (TVgMethod), or one with arguments after the
+  // sender (TVgEvent), bound on reading only to a published method that takes the same arguments.
+  template <class K>
+  TVgClassBuilder& Event(std::string AName, std::string ATypeName, TVgMethod K::*AField) {
+    return Event(
+        std::move(AName), std::move(ATypeName), [AField](const C& o) { return o.*AField; },
+        [AField](C& o, const TVgMethod& m) {
+          if (m.Code != nullptr && !m.Code->Invoke) {
+            o.*AField = nullptr;  // a method that takes more than the sender
+          } else {
+            o.*AField = m;
+          }
+        });
+  }
+  template <class K, class... Args>
+  TVgClassBuilder& Event(std::string AName, std::string ATypeName, TVgEvent<Args...> K::*AField) {
+    return Event(
+        std::move(AName), std::move(ATypeName), [AField](const C& o) { return (o.*AField).Method(); },
+        [AField](C& o, const TVgMethod& m) { (o.*AField).SetMethod(m); });
+  }
   template <class G, class S>
   TVgClassBuilder& Event(std::string AName, std::string ATypeName, G AGet, S ASet) {
     auto p = NewProp(std::move(AName), tkMethod, std::move(ATypeName));
@@ -330,13 +436,22 @@ class TVgClassBuilder {
     if (AHasGetter) p->GetOrd = [](const TObject&) { return int64_t{0}; };
     return Add(std::move(p));
   }
-  // A published method; its entry's address is the code address events bound to it carry.
-  template <class F>
+  // A published method; its entry's address is the code address events bound to it carry. Args are the
+  // arguments it takes after the sender (none for a notify event's handler): Method<double>("Moved", &F::Moved).
+  template <class... Args, class F>
   TVgClassBuilder& Method(std::string AName, F AHandler) {
     if (!FActive) return *this;
     auto m = std::make_unique<TVgMethodInfo>();
     m->Name = std::move(AName);
-    m->Invoke = [AHandler](TObject& self, TObject* sender) { std::invoke(AHandler, Self(self), sender); };
+    if constexpr (sizeof...(Args) == 0) {
+      m->Invoke = [AHandler](TObject& self, TObject* sender) { std::invoke(AHandler, Self(self), sender); };
+    } else {
+      m->TypedInvoke = std::make_shared<const std::function<void(TObject&, TObject*, Args...)>>(
+          [AHandler](TObject& self, TObject* sender, Args... args) {
+            std::invoke(AHandler, Self(self), sender, std::forward<Args>(args)...);
+          });
+      m->Signature = &typeid(void(TObject*, Args...));
+    }
     FInfo.FMethods.push_back(std::move(m));
     return *this;
   }

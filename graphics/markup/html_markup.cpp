@@ -84,8 +84,9 @@ void DecodeNumericReferences(std::string& s) {
     const bool hex = i + 2 < s.size() && (s[i + 2] == 'x' || s[i + 2] == 'X');
     const size_t digitsAt = i + 2 + (hex ? 1 : 0);
     size_t end = std::string::npos;
+    // A ";" at most seven characters after the "&" ends it; else the first character after the digits.
     const size_t semi = s.find(';', i);
-    if (semi != std::string::npos && semi - (i + 2) <= 7) {
+    if (semi != std::string::npos && semi - i <= 7) {
       end = semi;
     } else {
       size_t k = digitsAt;
@@ -253,21 +254,23 @@ TMarkupTagInfo RecogniseTag(std::string_view ATag) {
     case 'B':
       if (c1 == '>')
         t.Tag = B;
-      else if (c1 == 'R')
-        t.Tag = BR, letters = 2;
       else if (c1 == 'O')
         t.Tag = Body, letters = 4;
+      else if (t.Closing)
+        t.Tag = Blink;  // any other closing B ("</BLINK>", "</BR>") puts the font colour back
+      else if (c1 == 'R')
+        t.Tag = BR, letters = 2;
       else if (c1 == 'L')
         t.Tag = Blink, letters = 5;
-      else if (t.Closing)
-        t.Tag = Blink;  // any other closing B puts the font colour back
       break;
     case 'I':
-      if (c1 == 'M')
+      if (t.Closing)
+        t.Tag = I;  // every closing I ("</IMG>" too) ends italic
+      else if (c1 == 'M')
         t.Tag = Img, letters = 3;
       else if (c1 == 'N')
         t.Tag = Ind, letters = 3;
-      else if (c1 == '>' || t.Closing)
+      else if (c1 == '>')
         t.Tag = I;
       break;
     case 'U':

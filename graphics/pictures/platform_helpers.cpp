@@ -1,5 +1,6 @@
 #include "graphics/pictures/platform_helpers.h"
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -68,10 +69,21 @@ std::string GetAppPath() {
   return dir;
 }
 
+void* GetHInstance() {
+  // The main program's handle stays loaded for the life of the process.
+  static void* const handle = dlopen(nullptr, RTLD_LAZY);
+  return handle;
+}
+
 std::unique_ptr<std::istream> GetResourceStream(std::string_view AResourceName) {
   const auto bytes = FindResource(AResourceName);
   if (!bytes) return nullptr;
   return std::make_unique<std::istringstream>(std::string(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+}
+
+std::unique_ptr<std::istream> GetResourceStream(std::string_view AResourceName, const void* AInstance) {
+  if (AInstance != nullptr && AInstance != GetHInstance()) return nullptr;
+  return GetResourceStream(AResourceName);
 }
 
 void Log(std::string_view AMessage) {

@@ -39,8 +39,12 @@ void SetFontSize(TFont& AFont, int ASize, float AScaleFactor);
 std::filesystem::path GetTempPath();
 // The running program's folder, with a trailing separator.
 std::string GetAppPath();
-// A read-only stream over the compiled-in resource of that name; nil when there is none.
+// The module handle of the program (the handle the dynamic loader gives the running executable).
+void* GetHInstance();
+// A read-only stream over the compiled-in resource of that name in the module AInstance (the program's own when
+// it is omitted or nil); nil when there is none. The program is the one module that carries resources.
 std::unique_ptr<std::istream> GetResourceStream(std::string_view AResourceName);
+std::unique_ptr<std::istream> GetResourceStream(std::string_view AResourceName, const void* AInstance);
 // Debug output (standard error).
 void Log(std::string_view AMessage);
 

@@ -44,6 +44,8 @@ bool TVgSVGBitmap::HasSVG() const {
 
 void TVgSVGBitmap::Clear() {
   if (FSVG) FSVG->Clear();
+  // The bytes go too: a cleared picture must not come back when it is saved or copied.
+  FStream.clear();
   FFileName.clear();
   Changed();
 }
@@ -124,6 +126,10 @@ void TVgSVGBitmap::Assign(const TPersistent& Source) {
   Changed();
 }
 
+void TVgSVGBitmap::AssignTo(TPersistent& Dest) const {
+  if (auto* svg = dynamic_cast<TVgSVGBitmap*>(&Dest)) svg->Assign(*this);
+}
+
 void TVgSVGBitmap::ReadData(std::istream& AStream) {
   uint8_t c[4];
   AStream.read(reinterpret_cast<char*>(c), 4);
@@ -140,7 +146,11 @@ void TVgSVGBitmap::ReadData(std::istream& AStream) {
       throw EVgException("SVG data: the byte count " + std::to_string(count) + " exceeds the " + std::to_string(left) +
                          " bytes left");
   }
-  if (count == 0) return;
+  if (count == 0) {
+    // No document: the importer must not go on showing the one loaded before.
+    if (FSVG) FSVG->Clear();
+    return;
+  }
   constexpr uint32_t kBlock = 1u << 20;
   std::string bytes;
   for (uint32_t done = 0; done < count;) {

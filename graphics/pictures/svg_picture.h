@@ -99,6 +99,8 @@ class TVgSVGBitmap : public TGraphic {
   void Clear();
 
   void Assign(const TPersistent& Source) override;
+  // Into another SVG graphic (its Assign from this one); any other destination is left alone.
+  void AssignTo(TPersistent& Dest) const;
   void Draw(ICanvas& ACanvas, const TRect& Rect) override;
   bool Empty() const override;
   int Width() const override;
@@ -108,7 +110,7 @@ class TVgSVGBitmap : public TGraphic {
   void LoadFromFile(const std::filesystem::path& AFileName) override;
   void SaveToFile(const std::filesystem::path& AFileName) const override;
   // "Data": a 32-bit little-endian byte count, then the document. A count beyond what the stream holds raises
-  // EVgException before anything is allocated.
+  // EVgException before anything is allocated; a count of 0 empties the picture.
   void ReadData(std::istream& AStream) override;
   void WriteData(std::ostream& AStream) const override;
   // Whether a stream is offered to SVG: when no raster signature is recognised in it.

@@ -53,6 +53,15 @@ TEST(FilterConditions, LetterCaseOption) {
   EXPECT_FALSE(Z::MatchStr("ABC", "abc", true));
   EXPECT_TRUE(Z::MatchStrEx("\xC3\xA9*", "\xC3\x89T\xC3\x89", false));
   EXPECT_FALSE(Z::MatchStrEx("x|ABC", "abc", true));
+  // Letters beyond Latin-1 have their case too: Greek, Cyrillic, and the y with diaeresis whose capital
+  // lies outside Latin-1.
+  EXPECT_TRUE(Z::MatchStr("\xCE\x91\xCE\x92\xCE\x93", "\xCE\xB1\xCE\xB2\xCE\xB3", false));
+  EXPECT_FALSE(Z::MatchStr("\xCE\x91\xCE\x92\xCE\x93", "\xCE\xB1\xCE\xB2\xCE\xB3", true));
+  EXPECT_TRUE(Z::MatchStrEx("\xD0\x9C\xD0\x9E*|x", "\xD0\xBC\xD0\xBE\xD1\x80\xD0\xB5", false));
+  EXPECT_TRUE(Z::MatchStr("\xC3\xBF", "\xC5\xB8", false));
+  // Blanks and control characters around the whole condition go.
+  EXPECT_TRUE(Z::MatchStrEx("\t a|b \r\n", "b", true));
+  EXPECT_FALSE(Z::MatchStrEx("\r\n", "x", true));
 }
 
 TEST(FilterConditions, DatesFollowTheCallersSettings) {
@@ -66,6 +75,16 @@ TEST(FilterConditions, DatesFollowTheCallersSettings) {
   for (const char* bad : {"31/02/2024", "01/02/2024 abc", "01/13/2024", "32/01/2024", "01/02", "5", "a/b/c",
                           "01/02/2024 24:00", "01/02/2024 10:60", "01/02/2024 10:30:60", "00/01/2024"})
     EXPECT_FALSE(Z::IsDate(bad, d)) << bad;
+
+  // A time part without its separator is no date and time, yet the date is given at midnight; an impossible
+  // date gives nothing.
+  d = 1;
+  EXPECT_FALSE(Z::IsDate("01/02/2024 abc", d));
+  EXPECT_DOUBLE_EQ(d, 45323.0);
+  d = 1;
+  EXPECT_FALSE(Z::IsDate("31/02/2024 abc", d));
+  EXPECT_FALSE(Z::IsDate("01/02/2024 25:00", d));
+  EXPECT_DOUBLE_EQ(d, 1.0);
 
   TVgFormatSettings us;
   us.ShortDateFormat = "M/d/yyyy";

@@ -242,10 +242,12 @@ TEST_F(JsonPython, PythonLoadsWhatTheWriterWritesWithTheSameValues) {
   for (const JV& v : WriterDocuments()) {
     for (int indent : {0, 2, 4}) {
       std::ostringstream out;
-      TVgJSONWriter w(out);
-      w.SetIndentLength(indent);
-      Write(v, w);
-      w.Close();
+      {
+        TVgJSONWriter w(out);
+        w.SetIndentLength(indent);
+        Write(v, w);
+        w.Close();
+      }
       docs.push_back(out.str());
       expected.push_back(Expected(v));
     }

@@ -83,6 +83,8 @@ TEST(JsonReader, DocumentsReadAsTheirTokensOrFailWithTheFixedMessage) {
       {"[-0]", "[ i0]"},
       {"[0, -1.5e-3, 2E+10, 0.25]", "[ i0 n-1.5e-3 n2E+10 n0.25]"},
       {"[\"a\\\"b\", \"C:\\\\\"]", "[ 'a\"b' 'C:\\']"},
+      // Names are decoded as strings are, so that a name the writer escaped reads back as it was.
+      {"{\"a\\u0041\":1}", "{ aA: i1}"},
       // Blanks inside the quotes are text, also at the start.
       {"{ \"  n \" : [ \" \t s \" ] }", "{   n :[ ' \t s ']}"},
       {"[1,]", std::string("[ i1 !") + kValueExpected},
@@ -280,6 +282,38 @@ TEST(JsonReader, SkipValueOnANameSkipsTheNameOnly) {
   R whole("{\"x\":[1,{\"y\":2}]}");
   whole.SkipValue();
   EXPECT_TRUE(whole.Eof());
+}
+
+// The character source: a private copy of the stream, read one character at a time; the end of the input
+// reads as -1 without moving, and only NextChar raises there.
+TEST(JsonReader, TheCharacterSourceReadsItsCopyOneCharacterAtATime) {
+  std::istringstream in("ab\xC3\xA9");
+  TVgJSONStreamReader s(in);
+  in.str("changed");  // the copy was taken at creation
+  EXPECT_FALSE(s.Eof());
+  EXPECT_EQ(s.PeekChar(), 'a');
+  EXPECT_EQ(s.ReadChar(), 'a');
+  EXPECT_EQ(s.NextChar(), 'b');
+  s.Backup('b');
+  EXPECT_EQ(s.ReadChar(), 'b');
+  s.MoveNext(1);
+  EXPECT_EQ(s.ReadChar(), 0xA9);
+  EXPECT_TRUE(s.Eof());
+  EXPECT_EQ(s.ReadChar(), -1);
+  EXPECT_EQ(s.PeekChar(), -1);
+  EXPECT_TRUE(s.Eof());
+  try {
+    s.NextChar();
+    FAIL() << "no exception at the end";
+  } catch (const TVgJSONStreamReader::EEndOfInputReached& e) {
+    EXPECT_STREQ(e.what(), "End of JSON input reached.");
+  }
+  s.Backup();
+  EXPECT_EQ(s.ReadChar(), 0xA9);
+  TVgJSONStreamReader empty(std::string{});
+  empty.Backup();  // stays at the start
+  EXPECT_TRUE(empty.Eof());
+  EXPECT_EQ(empty.ReadChar(), -1);
 }
 
 TEST(JsonReader, ReadsFromAStreamAtItsPosition) {

@@ -218,7 +218,7 @@ TEST(JsonWriter, MisuseRaisesTheFixedMessages) {
   EXPECT_THROW(w.WriteNull(), W::ECannotWriteName);
 }
 
-TEST(JsonWriter, TextReachesTheStreamOnlyOnFlushCloseOrDestruction) {
+TEST(JsonWriter, TextReachesTheStreamOnlyOnFlushOrDestruction) {
   std::ostringstream out;
   {
     W w(out);
@@ -231,14 +231,23 @@ TEST(JsonWriter, TextReachesTheStreamOnlyOnFlushCloseOrDestruction) {
   }
   // Destroyed after a misuse or without closing: whatever was written still arrives.
   EXPECT_EQ(out.str(), "[1,2");
+  // Close only checks that the document is whole.
+  std::ostringstream closed;
+  {
+    W w(closed);
+    w.WriteBeginObject().WriteName("a").WriteNull().WriteEndObject().Close();
+    EXPECT_EQ(closed.str(), "");
+  }
+  EXPECT_EQ(closed.str(), "{\"a\":null}");
 }
 
-TEST(JsonWriter, AFailingStreamIsReportedByCloseAndNeverByTheDestructor) {
+TEST(JsonWriter, AFailingStreamIsReportedByFlushAndNeverByTheDestructor) {
   std::ostream broken(nullptr);  // every write fails
   {
     W w(broken);
     w.WriteBeginArray().WriteEndArray();
-    EXPECT_THROW(w.Close(), TVgJSONStreamWriter::EWriteFailed);
+    EXPECT_NO_THROW(w.Close());
+    EXPECT_THROW(w.Flush(), TVgJSONStreamWriter::EWriteFailed);
   }
   EXPECT_NO_THROW({
     W w(broken);

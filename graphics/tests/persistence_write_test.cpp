@@ -93,6 +93,20 @@ TEST_F(Writing, AWriteHookCanDropAPropertyOrWriteItsOwnMember) {
   EXPECT_EQ(Save(&s), R"({"$type":"TMyShape","Title":"mine"})");
   EXPECT_EQ(seen, (std::vector<std::string>{"TMyShape.Caption:18", "TMyShape.Color:1", "TMyShape.Font:7",
                                             "TMyShape.Lines:7", "TMyShape.OnClick:8"}));
+  // The process-wide hooks can be read back, so that a second one can wrap the first.
+  const TVgWriterCustomWritePropertyEvent first = TVgPersistence::OnCustomWriteProperty();
+  ASSERT_TRUE(first);
+  int wrapped = 0;
+  TVgPersistence::SetOnCustomWriteProperty(
+      [&](TObject* o, const std::string& name, TTypeKind kind, TVgJSONWriter& w, bool& canWrite) {
+        ++wrapped;
+        first(o, name, kind, w, canWrite);
+      });
+  EXPECT_EQ(Save(&s), R"({"$type":"TMyShape","Title":"mine"})");
+  EXPECT_EQ(wrapped, 5);
+  EXPECT_FALSE(TVgPersistence::OnCustomReadProperty());
+  TVgPersistence::SetOnCustomReadProperty([](TObject*, const std::string&, TTypeKind, TVgJSONReader&, bool&) {});
+  EXPECT_TRUE(TVgPersistence::OnCustomReadProperty());
 }
 
 TEST_F(Writing, EventsAreTheNameOfTheRootObjectsPublishedMethod) {
@@ -241,6 +255,33 @@ TEST_F(Writing, EachSaveWorksOnItsOwnCopyOfTheSettings) {
   EXPECT_EQ(out2.str(), R"({"$type":"TCaseNames","alpha":1,"Beta":2,"gamma":3})");
 }
 
+// A writer's and a reader's settings are their own: setting one's exclusion list, root object or hook object
+// leaves the process-wide settings, and so every later save and load, as they were.
+TEST_F(Writing, AWritersAndAReadersSettersLeaveTheProcessWideSettings) {
+  TCaseNames c;
+  TTestRoot root;
+  std::ostringstream out;
+  {
+    TVgWriter w(out);
+    w.SetExcludeProperties({"beta"});
+    w.SetRootObject(&root);
+    w.SetIOReference(&root);
+    w.Write(&c);
+  }
+  EXPECT_EQ(out.str(), R"({"$type":"TCaseNames","alpha":1,"gamma":3})");
+  std::istringstream in(R"({"$type":"TCaseNames","alpha":1})");
+  TVgReader r(in);
+  r.SetExcludeProperties({"alpha"});
+  r.SetRootObject(&root);
+  r.SetIOReference(&root);
+  EXPECT_TRUE(TVgPersistence::ExcludeProperties().empty());
+  EXPECT_EQ(TVgPersistence::RootObject(), nullptr);
+  EXPECT_EQ(TVgPersistence::IOReference(), nullptr);
+  std::ostringstream next;
+  TVgPersistence::SaveSettingsToStream(&c, next);
+  EXPECT_EQ(next.str(), R"({"$type":"TCaseNames","alpha":1,"Beta":2,"gamma":3})");
+}
+
 TEST_F(Writing, NumbersKeepTheirPointUnderACommaLocale) {
   ScopedCommaLocale comma;
   if (!comma.Active()) GTEST_SKIP() << "no German locale on this machine";
@@ -253,6 +294,23 @@ TEST_F(Writing, NumbersKeepTheirPointUnderACommaLocale) {
   std::ostringstream out;
   TVgPersistence::SaveSettingsToStream(&a, out, s);
   EXPECT_EQ(out.str(), R"({"Ratio":2.5})");
+}
+
+// A misuse of the JSON writer inside a save passes on, and the text written before it still reaches the stream.
+TEST_F(Writing, AWriterErrorPassesOnWithThePartialText) {
+  TMyShape s;
+  s.SetCaption("Box");
+  TVgPersistence::SetOnCustomWriteProperty([](TObject*, const std::string& n, TTypeKind, TVgJSONWriter& w, bool&) {
+    if (n == "Color") w.WriteName("Twice").WriteName("Twice");
+  });
+  std::ostringstream out;
+  try {
+    TVgPersistence::SaveSettingsToStream(&s, out);
+    ADD_FAILURE() << "no exception";
+  } catch (const TVgJSONWriter::EMissingValue& e) {
+    EXPECT_STREQ(e.what(), "Json value missing");
+  }
+  EXPECT_EQ(out.str(), R"({"$type":"TMyShape","Caption":"Box")");
 }
 
 TEST_F(Writing, AStreamThatRefusesTheTextIsReported) {

@@ -277,7 +277,14 @@ void TProperties::CopyDefault(const TProperties& source) {
 
 void TProperties::Inherit(std::u16string_view tag, const TProperties& source) {
   if (source.PropTag == u"span") {
+    // Everything but the box: a span's background, borders, margins, paddings, sizes and offsets are its
+    // own, or every paragraph and bold word inside a bordered span would draw a border of its own.
     Props = source.Props;
+    for (int i = BackgroundColor; i <= piLeft; ++i)
+      if (InheritKindOf(i) == TInheritKind::Unset)
+        Props[static_cast<size_t>(i)] = int64_t{UnsetInt};
+      else if (InheritKindOf(i) == TInheritKind::Keep)
+        Props[static_cast<size_t>(i)] = TPropValue();
   } else if (source.PropTag == u"thead" || source.PropTag == u"tbody" || source.PropTag == u"tfoot") {
     Props = source.Props;
     Originals = source.Originals;

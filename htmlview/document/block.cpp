@@ -74,6 +74,13 @@ TBlock::TBlock(TCellBasic* parent, const TAttributeList* attributes, TProperties
       Justify = Centered;
   }
   Background = MakeBackgroundImage(MyCell.get(), FProperties, FEmSize, FExSize);
+  // The bordered inline elements still open around this block: the block breaks their boxes.
+  if (FDocument && FDocument->InlineList)
+    for (int i = 0; i < FDocument->InlineList->Count(); ++i)
+      if (const ThtInlineRec& r = (*FDocument->InlineList)[i]; r.EndBDoc == INT_MAX) {
+        if (!FBreaksInlines) FBreaksInlines = std::make_unique<std::vector<int>>();
+        FBreaksInlines->push_back(r.IDB);
+      }
   if (!keepProperties) FProperties = nullptr;  // borrowed: not kept past the constructor
   FOwnWidthFree = true;
   for (int i = kMarginFirst; i <= kMarginLast; ++i)
@@ -108,6 +115,7 @@ TBlock::TBlock(TCellBasic* parent, const TBlock& s) : TBlockBase(parent, s) {
   FBottomSet = s.FBottomSet;
   FCollapsedWithBottom = s.FCollapsedWithBottom;
   FOwnWidthFree = s.FOwnWidthFree;
+  if (s.FBreaksInlines) FBreaksInlines = std::make_unique<std::vector<int>>(*s.FBreaksInlines);
   if (FFloating == aLeft || FFloating == aRight || IsPositioned()) {
     MyIMgr = std::make_unique<TIndentManager>();
     MyCell->IMgr = MyIMgr.get();
@@ -374,13 +382,21 @@ int TBlock::FindWidth(ICanvas* canvas, int aWidth, int aHeight, int autoCount) {
       ClampWidthToMinMax(MargArray, cmin, cmax, false);
     }
     const int all = extras + ml + mr;
-    if (FPositioning == posAbsolute) {
-      // The width depends on this layout alone: the position of an earlier layout is not used, so a first
-      // load and a relayout agree.
-      if (FPositions[0] != AutoValue || FPositions[2] == AutoValue)
-        w = std::max(cmin, aWidth - all);
-      else
+    if (IsPositioned()) {
+      // The width depends on this layout alone (the place an earlier layout found is not used, so a first
+      // load and a relayout agree): a box placed by its left or right offset fills its containing rectangle
+      // up to the offsets given; one that stays where the flow reached it fills its parent's line; a box
+      // positioned absolute and anchored by its right offset alone shrinks to its content.
+      const bool left = FPositions[0] != AutoValue, right = FPositions[2] != AutoValue;
+      if (FPositioning == posAbsolute && right && !left) {
         w = cmax;
+      } else {
+        int avail = aWidth;
+        if (left || right)
+          avail = SatAdd(FContaining.Right - FContaining.Left,
+                         -SatAdd(left ? FPositions[0] : 0, right ? FPositions[2] : 0));
+        w = std::max(cmin, avail - all);
+      }
     } else if (!floats) {
       w = std::max(cmin, aWidth - all);
     } else {
@@ -438,14 +454,88 @@ int TBlock::FindWidth(ICanvas* canvas, int aWidth, int aHeight, int autoCount) {
   }
 }
 
+void TBlock::ChildHeights(int aHeight, int blHt, int& childHeight, int& childBlHt) const {
+  const int height = MargArray[piHeight];
+  childHeight = height;
+  childBlHt = height >= 1 ? height : (aHeight >= 1 ? aHeight : blHt);
+}
+
 bool TBlock::HeightGiven() const {
   const TPropValue& v = MargArrayO[piHeight];
   if (VarIsStr(v)) return VarStr(v) != u"auto" && MargArray[piHeight] != AutoValue;
   return VarIsInt(v) && VarInt(v) != UnsetInt && VarInt(v) != AutoValue;
 }
 
+TBlock* TBlock::PositionedAncestor() const {
+  for (TBlockBase* o = FOwnerBlock; o; o = o->FOwnerBlock)
+    if (auto* b = dynamic_cast<TBlock*>(o); b && b->FPositioning != posStatic) return b;
+  return nullptr;
+}
+
+ThtRect TBlock::ContainingRect(int aWidth) const {
+  if (FPositioning == posAbsolute) {
+    // The padding box of the nearest positioned block (as that block's current layout placed it, its
+    // relative offset included).
+    if (const TBlock* b = PositionedAncestor()) {
+      const int dy = b->FPositioning == posRelative ? b->TopP : 0;
+      const int left = b->FBoxLeft + b->MargArray[BorderLeftWidth];
+      return {left, b->DrawTop + dy + b->MargArray[BorderTopWidth],
+              left + b->MargArray[PaddingLeft] + b->ContentWidth + b->MargArray[PaddingRight],
+              b->ClientContentBot + dy + b->MargArray[PaddingBottom]};
+    }
+    // None: the view (the page when printing) from the document's origin.
+    if (FDocument && FDocument->FViewWidth > 0) return {0, 0, FDocument->FViewWidth, FDocument->FViewHeight};
+    return {0, 0, aWidth, 0};
+  }
+  if (FDocument && FDocument->FViewWidth > 0) return FDocument->Viewport();
+  return {0, 0, aWidth, 0};
+}
+
+void TBlock::PlaceAnchoredBoxes() {
+  if (!FAnchored || FAnchored->empty()) return;
+  int* firstLine = FDocument ? FDocument->FirstLineHtPtr : nullptr;
+  const int firstLineWas = firstLine ? *firstLine : 0;
+  FPlacingAnchored = true;
+  for (const TAnchoredBox& a : *FAnchored) {
+    int curs = a.Curs, maxWidth = 0;
+    a.Box->DrawLogic1(a.Canvas, a.X, a.Y, a.XRef, a.YRef, a.AWidth, a.AHeight, a.BlHt, a.IMgr, maxWidth, curs);
+  }
+  FPlacingAnchored = false;
+  FAnchored->clear();
+  if (firstLine) *firstLine = firstLineWas;
+  // What the children draw, with those boxes where they now stand.
+  MyCell->tcDrawBot = 0;
+  for (const TSectionBase* s : *MyCell)
+    if (!(s->FPositioning == posFixed && dynamic_cast<const TBlockBase*>(s)))
+      MyCell->tcDrawBot = std::max(MyCell->tcDrawBot, s->DrawBot);
+}
+
+bool TBlock::BreaksInline(int id) const {
+  return FBreaksInlines && std::find(FBreaksInlines->begin(), FBreaksInlines->end(), id) != FBreaksInlines->end();
+}
+
+bool TBlock::InViewCoordinates() const {
+  if (FPositioning == posFixed) return true;
+  for (const TBlockBase* b = FOwnerBlock; b; b = b->FOwnerBlock)
+    if (b->FPositioning == posFixed) return true;
+  return false;
+}
+
 int TBlock::DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aWidth, int aHeight, int blHt,
                        TIndentManager* iMgr, int& maxWidth, int& curs) {
+  // A box anchored by its bottom offset alone and of automatic height is laid out once where the flow
+  // reached it to learn its height, then at its place.
+  if (IsPositioned() && !FMeasuring && FPositions[1] == AutoValue && FPositions[3] != AutoValue && !HeightGiven() &&
+      GetDisplayInner() != pdNone) {
+    int* firstLine = FDocument ? FDocument->FirstLineHtPtr : nullptr;
+    const int firstLineWas = firstLine ? *firstLine : 0;
+    int c = curs, w = 0;
+    FMeasuring = true;
+    DrawLogic1(canvas, x, y, xRef, yRef, aWidth, aHeight, blHt, iMgr, w, c);
+    FMeasuring = false;
+    FMeasuredHeight = ContentBot - TopP;
+    if (firstLine) *firstLine = firstLineWas;
+  }
   YDraw = y;
   const int x0 = x;
   StartCurs = curs;
@@ -462,6 +552,16 @@ int TBlock::DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aW
   for (int i = BorderTopStyle; i <= BorderLeftStyle; ++i)
     if (MargArray[i] != bssNone) HasBorderStyle = true;
   ApplyBoxWidthRules(MargArray, FDocument && FDocument->FUseQuirksMode);
+  if (IsPositioned()) {
+    FContaining = ContainingRect(aWidth);
+    // Anchored by its bottom in a block whose height its content decides: placed again once that block knows
+    // its bottom.
+    if (FPositioning == posAbsolute && !FMeasuring && FPositions[1] == AutoValue && FPositions[3] != AutoValue)
+      if (TBlock* b = PositionedAncestor(); b && !b->HeightGiven() && !b->FPlacingAnchored) {
+        if (!b->FAnchored) b->FAnchored = std::make_unique<std::vector<TAnchoredBox>>();
+        b->FAnchored->push_back({this, canvas, x, y, xRef, yRef, aWidth, aHeight, blHt, iMgr, curs});
+      }
+  }
   ContentWidth = FindWidth(canvas, aWidth, aHeight, autoCount);
 
   const int lIndex = MargArray[MarginLeft] + MargArray[PaddingLeft] + MargArray[BorderLeftWidth];
@@ -494,36 +594,26 @@ int TBlock::DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aW
     // A negative (collapsed) top margin pulls the block up over what comes before it.
     DrawTop = yClear + MargArray[MarginTop];
   } else {
-    // The containing box: the padding box of the nearest positioned block (as that block's current layout
-    // placed it, its relative offset included), else the document's origin.
-    int cl = 0, ct = 0, cr = aWidth, cb = 0;
-    if (FPositioning == posAbsolute) {
-      for (TBlockBase* o = FOwnerBlock; o; o = o->FOwnerBlock) {
-        auto* b = dynamic_cast<TBlock*>(o);
-        if (b && b->FPositioning != posStatic) {
-          const int dy = b->FPositioning == posRelative ? b->TopP : 0;
-          cl = b->FBoxLeft + b->MargArray[BorderLeftWidth];
-          ct = b->DrawTop + dy + b->MargArray[BorderTopWidth];
-          cr = cl + b->MargArray[PaddingLeft] + b->ContentWidth + b->MargArray[PaddingRight];
-          cb = b->ClientContentBot + dy + b->MargArray[PaddingBottom];
-          break;
-        }
-      }
-    } else if (FDocument) {
-      cl = 0;
-      ct = FDocument->YOff;
-      cr = aWidth;
-      cb = ct + FDocument->FPageArea.Bottom - FDocument->FPageArea.Top;
+    // Placed in the containing rectangle by the offsets given; an anchor on the right or bottom puts the
+    // margin box's far edge at that distance from the rectangle's. Without an offset on an axis the box stays
+    // where the flow reached it.
+    const ThtRect& c = FContaining;
+    if (FPositions[0] != AutoValue) {
+      x = SatAdd(c.Left, FPositions[0]);
+    } else if (FPositions[2] != AutoValue) {
+      x = SatAdd(c.Right, -SatAdd(FPositions[2], totalWidth));
     }
-    if (FPositions[0] != AutoValue)
-      x = cl + FPositions[0];
-    else if (FPositions[2] != AutoValue && MargArray[piWidth] != AutoValue)
-      x = cr - FPositions[2] - MargArray[piWidth];
     LeftP = x;
-    if (FPositions[1] != AutoValue)
-      y = ct + FPositions[1];
-    else if (FPositions[3] != AutoValue && MargArray[piHeight] != AutoValue)
-      y = cb - FPositions[3] - MargArray[piHeight];
+    if (FPositions[1] != AutoValue) {
+      y = SatAdd(c.Top, FPositions[1]);
+    } else if (FPositions[3] != AutoValue) {
+      int boxHeight = FMeasuredHeight;
+      if (HeightGiven())
+        boxHeight = std::max(0, MargArray[MarginTop]) + MargArray[BorderTopWidth] + MargArray[PaddingTop] +
+                    std::max(0, MargArray[piHeight]) + MargArray[PaddingBottom] + MargArray[BorderBottomWidth] +
+                    MargArray[MarginBottom];
+      if (!FMeasuring) y = SatAdd(c.Bottom, -SatAdd(FPositions[3], boxHeight));
+    }
     TopP = y;
     yClear = y;
     DrawTop = y + std::max(0, MargArray[MarginTop]);
@@ -548,26 +638,36 @@ int TBlock::DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aW
     ri = mgr->SetRightIndent(x + ContentWidth, yClear);
   }
   const int height = MargArray[piHeight];
-  const int bh = height >= 1 ? height : (aHeight >= 1 ? aHeight : blHt);
+  int childHeight = 0, bh = 0;
+  ChildHeights(aHeight, blHt, childHeight, bh);
   // What positioned children take as their containing box, known before they are laid out: the border box's
   // left (after a relative offset) and, with a given height, the content's bottom.
   FBoxLeft = left + MargArray[MarginLeft] + (FPositioning == posRelative ? LeftP : 0);
   if (HeightGiven()) ClientContentBot = std::max(ContentTop, ContentTop + height);
   int scrollWidth = 0;
+  if (FAnchored) FAnchored->clear();
   if (FPositioning == posRelative)
-    MyCell->LayOutChildren(canvas, x, ContentTop + TopP, xRef, ContentTop + TopP, ContentWidth, height, bh,
+    MyCell->LayOutChildren(canvas, x, ContentTop + TopP, xRef, ContentTop + TopP, ContentWidth, childHeight, bh,
                            scrollWidth, curs);
   else if (IsPositioned())
     MyCell->LayOutChildren(canvas, x, ContentTop, xRef + LeftP + MargArray[MarginLeft] + MargArray[BorderLeftWidth],
-                           yRef + TopP + MargArray[MarginTop] + MargArray[BorderTopWidth], ContentWidth, height, bh,
-                           scrollWidth, curs);
+                           yRef + TopP + MargArray[MarginTop] + MargArray[BorderTopWidth], ContentWidth, childHeight,
+                           bh, scrollWidth, curs);
   else
-    MyCell->LayOutChildren(canvas, x, ContentTop, xRef, yRef, ContentWidth, height, bh, scrollWidth, curs);
+    MyCell->LayOutChildren(canvas, x, ContentTop, xRef, yRef, ContentWidth, childHeight, bh, scrollWidth, curs);
 
-  if (FPositioning == posStatic)
+  if (FPositioning == posStatic) {
     maxWidth = FIndent + scrollWidth + rIndex;
-  else
+  } else if (FPositioning == posAbsolute && !PositionedAncestor() && FDocument) {
+    // Placed in the view, not in its parent: the page is as wide as its right edge, not as that plus the
+    // margins of the blocks around it.
+    maxWidth = 0;
+    FDocument->PositionedRight =
+        std::max(FDocument->PositionedRight,
+                 SatAdd(LeftP, std::max(scrollWidth, ContentWidth) + miscWidths - MargArray[MarginRight]));
+  } else {
     maxWidth = scrollWidth + miscWidths - MargArray[MarginRight] + LeftP - x0;
+  }
 
   if (HeightGiven()) {
     ClientContentBot = std::max(ContentTop, ContentTop + height);
@@ -577,6 +677,7 @@ int TBlock::DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aW
     ClientContentBot = std::max(cellBot, ContentTop);
   }
   if (IsPositioned() && MyIMgr) ClientContentBot = std::max(ClientContentBot, MyIMgr->ImageBottom());
+  PlaceAnchoredBoxes();
   Len = curs - StartCurs;
   ContentBot = ClientContentBot + MargArray[PaddingBottom] + MargArray[BorderBottomWidth] + MargArray[MarginBottom];
   if (ContentBot == ContentTop && !floats && !IsPositioned())
@@ -604,6 +705,12 @@ int TBlock::DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aW
     DrawHeight = std::max(iMgr ? iMgr->ImageBottom() - y : 0, SectionHeight);
   }
   if (mgr) mgr->CurrentID = savedOwner;
+  if (FPositioning == posFixed && FDocument && !FMeasuring) {
+    bool nested = false;
+    for (const TBlockBase* b = FOwnerBlock; b && !nested; b = b->FOwnerBlock) nested = b->FPositioning == posFixed;
+    auto& boxes = FDocument->ViewBoxes;
+    if (!nested && std::find(boxes.begin(), boxes.end(), this) == boxes.end()) boxes.push_back(this);
+  }
   if (DrawList.Count() == 0) DrawSort();
   if (Background) Background->Layout();
   DrawRect = {left + MargArray[MarginLeft], DrawTop, left + MargArray[MarginLeft] + ContentWidth,

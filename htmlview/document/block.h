@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "htmlview/css/css_value.h"
 #include "htmlview/document/background_image.h"
@@ -67,6 +68,10 @@ class TBlock : public TBlockBase {
   // asked after the page-break properties.
   virtual bool PrintsOnNextPage(const ThtRect&) { return false; }
 
+  // Whether the block was opened inside the bordered inline element whose record has this identifier (IDB):
+  // the element's box is drawn around its text before and after the block, not inside it.
+  bool BreaksInline(int id) const;
+
   // Called by the parser when the block's element closes.
   void CollapseNestedMargins();
   // Builds DrawList: the children in z-index order (negative first, then 0 in document order, then positive).
@@ -98,6 +103,9 @@ class TBlock : public TBlockBase {
 
  protected:
   void CollapseAdjoiningMargins();
+  // The heights the children are laid out with (after ConvertMargins): the height their percentages are taken
+  // of, and the one a table among them may fill. A block gives its own height entry.
+  virtual void ChildHeights(int aHeight, int blHt, int& childHeight, int& childBlHt) const;
   bool FHideOverflow = false;
   ThtRect FPaintArea;
   // Percentage top and bottom margins are taken against the containing block's width, known only at layout:
@@ -124,6 +132,8 @@ class TBlock : public TBlockBase {
   bool FMarginsResolved = false;
   bool FMinMaxWidthFree = false;
   int FMinMaxCycle = -1, FMinMax[2] = {0, 0};
+  // The identifiers of the bordered inline elements open when the block was made (usually none).
+  std::unique_ptr<std::vector<int>> FBreaksInlines;
 
  private:
   void FindPaintExtent();
@@ -132,7 +142,28 @@ class TBlock : public TBlockBase {
   void MeasureMinMaxWidth(ICanvas* canvas, int& min, int& max, int availableWidth, int availableHeight);
   void ApplyCentering(int aWidth, int width);
   bool HeightGiven() const;
+  // The rectangle a box positioned absolute or fixed is placed in, in this layout.
+  ThtRect ContainingRect(int aWidth) const;
   bool IsPositioned() const { return FPositioning == posAbsolute || FPositioning == posFixed; }
+  // Positioned fixed or inside such a box: laid out and painted in the view's coordinates, not the page's.
+  bool InViewCoordinates() const;
+  TBlock* PositionedAncestor() const;
+  // Lays out again the boxes that FAnchored holds, now that this block's content bottom is known.
+  void PlaceAnchoredBoxes();
+  ThtRect FContaining;  // ContainingRect of this layout
+  // Boxes positioned absolute in this block and anchored by their bottom, with what their layout was given:
+  // placed again when this block's bottom is known (its height is not given).
+  struct TAnchoredBox {
+    TBlock* Box;
+    ICanvas* Canvas;
+    int X, Y, XRef, YRef, AWidth, AHeight, BlHt;
+    TIndentManager* IMgr;
+    int Curs;
+  };
+  std::unique_ptr<std::vector<TAnchoredBox>> FAnchored;
+  bool FPlacingAnchored = false;
+  bool FMeasuring = false;  // laying out to learn the height of a box anchored by its bottom
+  int FMeasuredHeight = 0;  // that height (the margin box's)
 };
 
 // A list element's block (ol, ul, dir, menu, dl): laid out and drawn as any block.

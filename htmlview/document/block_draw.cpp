@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "htmlview/css/css_units.h"
 #include "htmlview/document/block.h"
 #include "htmlview/document/border_draw.h"
 #include "htmlview/document/ht_document.h"
@@ -14,14 +15,21 @@ int TBlock::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr, i
   const int result = YDraw + SectionHeight;
   if (Visibility == viHidden) return result;
   ThtDocument* doc = FDocument;
-  if (FPaintSkippable && doc && !doc->Printing && !doc->NoOutput && doc->TableNestLevel == 0 &&
-      (FPaintBot - doc->YOff < aRect.Top || FPaintTop - doc->YOff >= aRect.Bottom))
+  const bool skippable = FPaintSkippable && doc && !doc->NoOutput && doc->TableNestLevel == 0;
+  if (skippable && !doc->Printing && (FPaintBot - doc->YOff < aRect.Top || FPaintTop - doc->YOff >= aRect.Bottom))
     return result;
+  // A printed page gets its fixed boxes after its body (DrawViewBoxes).
+  if (doc && doc->Printing && FPositioning == posFixed && !doc->DrawingViewBoxes) return result;
   if (doc && doc->SkipDraw) {
     doc->SkipDraw = false;
     return result;
   }
-  if (doc && doc->Printing && FPositioning != posAbsolute) {
+  // A printed page walks only the blocks that reach it: one wholly above it has been printed, and one wholly
+  // below the page's bottom can move that bottom no higher (every cut it asks for lies below it). Each page
+  // so costs what is on it, not the whole document.
+  if (skippable && doc->Printing && (FPaintBot - doc->YOff < aRect.Top || FPaintTop >= doc->PageBottom)) return result;
+  // A box in the view's coordinates (positioned fixed) is on every page where it is: it cuts no page.
+  if (doc && doc->Printing && FPositioning != posAbsolute && !InViewCoordinates()) {
     const int t = YDraw + MargArray[MarginTop];
     const int pageHeight = aRect.Bottom - aRect.Top;
     if (BreakBefore && !doc->FirstPageItem) {
@@ -44,6 +52,8 @@ int TBlock::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr, i
   }
   if (FPositioning == posRelative)
     DrawBlock(canvas, aRect, iMgr, x + LeftP, YDraw + TopP, xRef, yRef);
+  else if (FPositioning == posAbsolute && !InViewCoordinates())
+    DrawBlock(canvas, aRect, iMgr, SatAdd(LeftP, doc ? doc->DrawOriginX : 0), TopP, 0, 0);  // moves with the page
   else if (IsPositioned())
     DrawBlock(canvas, aRect, iMgr, LeftP, TopP, 0, 0);
   else
@@ -54,7 +64,7 @@ int TBlock::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr, i
 void TBlock::DrawBlock(ICanvas* canvas, const ThtRect& aRect, TIndentManager*, int x, int y, int xRef, int yRef) {
   ThtDocument* doc = FDocument;
   const bool floats = FFloating == aLeft || FFloating == aRight;
-  const int yOff = (doc && FPositioning != posFixed) ? doc->YOff : 0;
+  const int yOff = (doc && !InViewCoordinates()) ? doc->YOff : 0;
   ThtRect r;
   if (!floats) {
     // The top the layout found (clearance and the positive top margin), moved with a relative block.
@@ -122,7 +132,9 @@ void TBlock::DrawBlock(ICanvas* canvas, const ThtRect& aRect, TIndentManager*, i
   DrawTheList(canvas, aRect, ContentWidth, x, xr, yr);
   if (mgr) mgr->CurrentID = savedOwner;
   canvas->Restore(clipToken);
-  if (output) DrawBlockBorder(canvas, MyRect, pad);
+  // A border wholly outside the repainted area (the page, when printing) is not drawn: a page would
+  // otherwise record the borders of every block of the document.
+  if (output && aRect.Bottom >= MyRect.Top && MyRect.Bottom >= aRect.Top) DrawBlockBorder(canvas, MyRect, pad);
   canvas->Restore(token);
 }
 

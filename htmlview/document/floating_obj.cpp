@@ -238,6 +238,25 @@ void TSizeableObj::DrawInline(ICanvas*, int x, int y, int, TFontObj*) {
   DrawYY = y;
 }
 
+void TDrawList::AddImage(TFloatingObj* obj, ICanvas* canvas, int x, int y, int yBaseline, TFontObj* fo) {
+  TImageRec r{obj, canvas, x, y, yBaseline, fo, false, {}};
+  if (canvas) r.Clipped = canvas->GetDeviceClipBox(r.Clip);
+  FItems.push_back(r);
+}
+
+void TDrawList::DrawImages() {
+  for (const TImageRec& r : FItems) {
+    if (!r.ACanvas) {
+      r.AObj->DrawInline(r.ACanvas, r.AX, r.AY, r.AYBaseline, r.AFO);
+      continue;
+    }
+    const int token = r.ACanvas->Save();
+    if (r.Clipped) r.ACanvas->IntersectDeviceClipRect(r.Clip);
+    r.AObj->DrawInline(r.ACanvas, r.AX, r.AY, r.AYBaseline, r.AFO);
+    r.ACanvas->Restore(token);
+  }
+}
+
 void TFloatingObjList::CreateCopy(TCellBasic* parent, const TFloatingObjList* source) {
   FItems.clear();
   FOrdered = true;

@@ -37,6 +37,9 @@ class TFloatingObj : public TBlockBase {
   int HSpaceL = 0, HSpaceR = 0, VSpaceT = 0, VSpaceB = 0;
   bool PercentWidth = false, PercentHeight = false;
   int DrawYY = 0, DrawXX = 0;
+  // The descent of the line the layout put the object in: a form control stands on the line's bottom, which
+  // lies that far below the baseline DrawInline is given.
+  int LineDescent = 0;
 };
 
 class TSizeableObj : public TFloatingObj {
@@ -92,5 +95,28 @@ class TFloatingObjList {
   bool FOrdered = true;
 };
 using TSizeableObjList = TFloatingObjList;
+
+// The document's pictures whose painting waits for the end of a paint (floating pictures: over the
+// backgrounds of the blocks below them that are painted after their line). Each is painted with what its
+// line gave it.
+class TDrawList {
+ public:
+  // Keeps the canvas's clip of the moment too (a block that hides its overflow clips its floats).
+  void AddImage(TFloatingObj* obj, ICanvas* canvas, int x, int y, int yBaseline, TFontObj* fo);
+  void DrawImages();
+  void Clear() { FItems.clear(); }
+  int Count() const { return static_cast<int>(FItems.size()); }
+
+ private:
+  struct TImageRec {
+    TFloatingObj* AObj;
+    ICanvas* ACanvas;
+    int AX, AY, AYBaseline;
+    TFontObj* AFO;
+    bool Clipped;
+    tidewell::CanvasRect Clip;  // device coordinates
+  };
+  std::vector<TImageRec> FItems;
+};
 
 }  // namespace tidewell::htmlview

@@ -6,6 +6,7 @@
 
 #include "htmlview/document/ht_document.h"
 #include "htmlview/document/html_section.h"
+#include "htmlview/parser/vocabulary.h"
 
 namespace tidewell::htmlview {
 
@@ -252,6 +253,21 @@ int NextLinkID() {
 
 void SetLinkLast(TLinkList& list, int id, int last) {
   for (auto it = list.rbegin(); it != list.rend() && (*it)->Url().ID == id; ++it) (*it)->EditUrl().utLast = last;
+}
+
+void TUrlTarget::Assign(std::u16string_view url, std::u16string_view target, const TAttributeList& attributes,
+                        int start) {
+  URL = url;
+  Target = target;
+  ID = NextLinkID();
+  utStart = start;
+  Attr.clear();
+  for (const std::u16string& line : attributes.CreateStringList()) Attr += line + u"\n";
+}
+
+void TUrlTarget::SetLast(TLinkList& list, int last) {
+  utLast = last;
+  SetLinkLast(list, ID, last);
 }
 
 }  // namespace tidewell::htmlview

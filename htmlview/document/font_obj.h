@@ -19,6 +19,8 @@ namespace tidewell::htmlview {
 class TSection;
 class ThtDocument;
 class TFontObj;
+class TAttributeList;
+using TLinkList = std::vector<TFontObj*>;
 
 // The target of a link: what the run follows.
 struct TUrlTarget {
@@ -30,8 +32,13 @@ struct TUrlTarget {
   int utLast = -1;
   int TabIndex = 0;
   bool operator==(const TUrlTarget&) const = default;
+  // A new link: its URL and target, the next link ID (NextLinkID), its start position, and its attributes as
+  // one "NAME=value" line each.
+  void Assign(std::u16string_view url, std::u16string_view target, const TAttributeList& attributes, int start);
   void Assign(const TUrlTarget& source) { *this = source; }
   void Clear() { *this = TUrlTarget{}; }
+  // The link text ends at `last`: here and in the link's runs at the end of the list.
+  void SetLast(TLinkList& list, int last);
 };
 
 // A link's keyboard stop. The window part (an invisible one-pixel focusable control) belongs to the viewer's
@@ -135,7 +142,6 @@ class TFontObj : public TNodePoolObject {
 };
 
 // The document's link runs in document order (not owning).
-using TLinkList = std::vector<TFontObj*>;
 void RemoveFromLinkList(TLinkList& list, const TFontObj* run);
 // The next link id: one process-wide counter from 10, never reset (ids are not comparable across documents).
 int NextLinkID();

@@ -27,7 +27,7 @@ void THtmlPropStack::PushNewProp(uint8_t sym, TProperties* properties, TAttribut
   }
   auto p = std::make_unique<TProperties>(this, quirks, ppi);
   p->PropSym = sym;
-  const std::u16string& tag = ElemSymbName(static_cast<TElemSymb>(sym));
+  const std::u16string& tag = ElemSymbNames(static_cast<TElemSymb>(sym));
   p->Inherit(tag, Last());
   TProperties* raw = p.get();
   Add(std::move(p));
@@ -116,6 +116,8 @@ void ThtDocument::Clear() {
     InlineList->Clear();
   }
   SelB = SelE = 0;
+  ViewBoxes.clear();  // they go with the sections
+  DrawList.Clear();
   FNoBreak = false;  // the next document starts wrapping
   if (LinkList) LinkList->clear();
   ActiveLink = nullptr;
@@ -197,13 +199,24 @@ int ThtDocument::DoLogic(ICanvas* canvas, int y, int width, int aHeight, int blH
   AnimationBeforeLayout();
   // The layout numbers the characters: the inline borders take their display positions from it.
   if (InlineList) InlineList->NeedsConverting = true;
+  FViewWidth = width;
+  FViewHeight = aHeight;
+  PositionedRight = 0;
+  ViewBoxes.clear();
   const int h = TCell::DoLogic(canvas, y, width, aHeight, blHt, scrollWidth, curs);
+  scrollWidth = std::max(scrollWidth, PositionedRight);
   if (!IsCopyDoc && PositionList && PositionList->Count() == 0) AddSectionsToList();
   AnimationAfterLayout();
   return h;
 }
 
+ThtRect ThtDocument::Viewport() const {
+  if (FPageArea.Right > FPageArea.Left && FPageArea.Bottom > FPageArea.Top) return FPageArea;
+  return {0, 0, FViewWidth, FViewHeight};
+}
+
 int ThtDocument::Draw(ICanvas* canvas, const ThtRect& aRect, int clipWidth, int x, int y, int xRef, int yRef) {
+  DrawOriginX = x;
   PageBottom = YOff + aRect.Bottom;
   PageShortened = false;
   FirstPageItem = true;
@@ -212,10 +225,27 @@ int ThtDocument::Draw(ICanvas* canvas, const ThtRect& aRect, int clipWidth, int 
   // The timer's ticks run on this thread, never inside a paint, so it is not stopped here: stopping and
   // starting it on every paint would hold animations back while the page is scrolled.
   if (auto* gif = dynamic_cast<ThtGifImage*>(BackgroundImage); gif && !IsCopyDoc) gif->Gif().ShowIt = true;
+  DrawList.Clear();
   const int r = TCell::Draw(canvas, aRect, clipWidth, x, y, xRef, yRef);
+  if (DrawList.Count() > 0) {
+    DrawList.DrawImages();
+    DrawList.Clear();
+    FPrinted = true;
+  }
   YOffChange = XOffChange = false;
   if (Timer && !AniList.empty()) Timer->SetEnabled(true);
   return r;
+}
+
+void ThtDocument::DrawViewBoxes(ICanvas* canvas, const ThtRect& aRect, int x) {
+  DrawingViewBoxes = true;
+  try {
+    for (TSectionBase* s : ViewBoxes) s->Draw1(canvas, aRect, nullptr, x, 0, 0);
+  } catch (...) {
+    DrawingViewBoxes = false;
+    throw;
+  }
+  DrawingViewBoxes = false;
 }
 
 void ThtDocument::SetYOffset(int y) {
@@ -294,17 +324,32 @@ void ThtDocument::AddChPosObjectToIDNameList(const std::u16string& s, int pos) {
   if (IDNameList) IDNameList->AddObject(s, new TChPosObj(this, pos));
 }
 
+namespace {
+
+ThtInlineRec InlineRecordFor(int sIndex, TProperties& prop, int pixelsPerInch) {
+  ThtInlineRec r;
+  r.StartBDoc = sIndex;
+  r.IDB = prop.ID;
+  ThtVMarginArray vm;
+  prop.GetVMarginArray(vm);
+  int autoCount = 0;
+  ResolveMarginArray(vm, 200, 200, prop.EmSize(), prop.ExSize(), 0, autoCount, r.MargArray, pixelsPerInch);
+  return r;
+}
+
+}  // namespace
+
+void ThtDocument::ProcessInlineObject(int objectIndex, TProperties& prop) {
+  if (!InlineList) return;
+  ThtInlineRec r = InlineRecordFor(objectIndex, prop, FPixelsPerInch);
+  r.ObjectB = true;
+  InlineList->Add(r);
+}
+
 void ThtDocument::ProcessInlines(int sIndex, TProperties& prop, bool start) {
   if (!InlineList) return;
   if (start) {
-    ThtInlineRec r;
-    r.StartBDoc = sIndex;
-    r.IDB = prop.ID;
-    ThtVMarginArray vm;
-    prop.GetVMarginArray(vm);
-    int autoCount = 0;
-    ResolveMarginArray(vm, 200, 200, prop.EmSize(), prop.ExSize(), 0, autoCount, r.MargArray, FPixelsPerInch);
-    InlineList->Add(r);
+    InlineList->Add(InlineRecordFor(sIndex, prop, FPixelsPerInch));
   } else {
     for (int i = InlineList->Count() - 1; i >= 0; --i)
       if ((*InlineList)[i].IDB == prop.ID) {
@@ -372,8 +417,12 @@ void TInlineList::Convert(ThtDocument& doc) {
   };
   convert(&ThtInlineRec::StartBDoc, &ThtInlineRec::StartB);
   convert(&ThtInlineRec::EndBDoc, &ThtInlineRec::EndB);
-  for (ThtInlineRec& r : FItems)
-    if (r.StartB == r.EndB) --r.StartB;
+  for (ThtInlineRec& r : FItems) {
+    if (r.ObjectB)
+      r.EndB = r.StartB + 1;  // the element's end tag may lie after text or blocks that follow the object
+    else if (r.StartB == r.EndB)
+      --r.StartB;
+  }
   FOrder.resize(FItems.size());
   for (size_t i = 0; i < FOrder.size(); ++i) FOrder[i] = i;
   std::stable_sort(FOrder.begin(), FOrder.end(),

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "htmlview/css/style_list.h"
+#include "htmlview/document/floating_obj.h"
 #include "htmlview/document/font_obj.h"
 #include "htmlview/document/html_node.h"
 #include "htmlview/images/ht_image.h"
@@ -72,6 +73,9 @@ struct ThtInlineRec {
   int IDB = 0;
   int StartBDoc = 0;
   int EndBDoc = INT_MAX;  // never closed: it runs to the end of the document
+  // The record frames one object (a picture, control, panel, frame, bar or meter): it covers exactly the
+  // object's own character, whose source position is StartBDoc.
+  bool ObjectB = false;
   ThtMarginArray MargArray;
 };
 
@@ -100,7 +104,7 @@ class TInlineList {
   // Makes StartB and EndB from the source positions with `doc`'s laid-out tree (a print copy shares the list
   // of the document it was copied from, and converts with its own tree: the two number their characters
   // alike). StartB is FindDocPos(StartBDoc, false), EndB FindDocPos(EndBDoc, false); an element whose two
-  // positions meet is widened back by one character.
+  // positions meet is widened back by one character. An object's record ends after its own character.
   void Convert(ThtDocument& doc);
   // Calls f(record) for every converted record whose [StartB, EndB) meets [start, end), by StartB (in list
   // order among equals).
@@ -188,6 +192,10 @@ class ThtDocument : public TCell {
   int GetSelTextBuf(char16_t* buffer, int bufSize);
   void AddChPosObjectToIDNameList(const std::u16string& s, int pos);
   void ProcessInlines(int sIndex, TProperties& prop, bool start);
+  // The border of an inline object with a border style, recorded at the object's own character (the source
+  // position the object was added at): the box frames the object and nothing after it, also where the object
+  // ends its paragraph, block or cell.
+  void ProcessInlineObject(int objectIndex, TProperties& prop);
   // Drops the hover of the active link and picture (the mouse left the surface).
   void CancelActives();
   // The hit test with link hover: the runs of a newly covered link show their hover (when LinksActive), the
@@ -206,7 +214,26 @@ class ThtDocument : public TCell {
   bool FUseQuirksMode = false;
   TStyleElements FStyleElements = AllStyleElements;
   std::unique_ptr<THtmlPropStack> FPropStack;
+  // The page area of a print run, in canvas coordinates (empty outside printing).
   ThtRect FPageArea;
+  // What a box positioned fixed is placed in, in canvas coordinates: the page area while printing, else the
+  // view the last layout was made for (its width and height from the origin).
+  ThtRect Viewport() const;
+  // The width and height the last layout was given: the view, or the page or picture being printed. A box
+  // positioned absolute with no positioned block around it is placed in them from the document's origin.
+  int FViewWidth = 0, FViewHeight = 0;
+  // The right edge of the widest of those boxes in the last layout (the page is as wide as it too).
+  int PositionedRight = 0;
+  // The canvas x of the document's left edge in the paint under way (the x given to Draw): boxes positioned
+  // absolute are laid out in document coordinates and move with the page.
+  int DrawOriginX = 0;
+  // Floating pictures met by the paint under way, painted when the rest of the page has been.
+  TDrawList DrawList;
+  // The boxes positioned fixed of the last layout (not those inside another). While printing, Draw leaves
+  // them out and DrawViewBoxes paints them on each page once its body is done, whole wherever the page was cut.
+  std::vector<TSectionBase*> ViewBoxes;
+  void DrawViewBoxes(ICanvas* canvas, const ThtRect& aRect, int x);
+  bool DrawingViewBoxes = false;
   bool FPrinted = false;
   int FPixelsPerInch = 96;
   TSelCollector* CB = nullptr;

@@ -564,6 +564,9 @@ int TBlockCell::LayOutChildren(ICanvas* canvas, int x, int y, int xRef, int yRef
     int maxWidth = 0;
     const int sh = s->DrawLogic1(canvas, x, y + h, xRef, yRef, width, aHeight, blHt, IMgr, maxWidth, curs);
     h = std::min(SatAdd(h, sh), std::max(0, kMaxLayoutExtent - y));
+    // A box positioned fixed stands in the view, whatever the page's size: it makes the page neither longer
+    // nor wider.
+    if (s->FPositioning == posFixed && dynamic_cast<TBlockBase*>(s)) continue;
     scrollWidth = hide ? width : std::max(scrollWidth, maxWidth);
     if (s->IsTextSection()) TextWidth = std::max(TextWidth, static_cast<TSection*>(s)->TextWidth);
     const bool absBlock = s->FPositioning == posAbsolute && dynamic_cast<TBlockBase*>(s);

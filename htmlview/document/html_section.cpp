@@ -1033,6 +1033,7 @@ void TSection::FinishLine(TLayoutState& st, int p, int n, bool lastLine) {
         break;
     }
     if (!IsCopy()) o->DrawYY = st.Y;
+    o->LineDescent = lr.Descent;
   }
   for (int k = firstRun; k <= lastRun; ++k) Fonts[k]->SetYValue(st.Y);
   lr.Start = p;

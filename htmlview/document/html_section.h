@@ -144,7 +144,11 @@ class TSection : public TSectionBase {
   void SpacerLine(TLayoutState& st, int p, int height);
   void DrawLineText(ICanvas* canvas, ThtLineRec& line, int x, int y, int yOff, const ThtRect& aRect,
                     TIndentManager* iMgr);
-  void BuildLineBorders(ThtLineRec& line, int x, int y);
+  // The inline border boxes of a line whose text bottom is at document y (yOff: the scroll the line is
+  // painted with).
+  void BuildLineBorders(ThtLineRec& line, int x, int y, int yOff);
+  // The canvas top at which an object of a line places itself (lineTop and baseline in canvas coordinates).
+  int PlacedObjectTop(TFloatingObj& o, int x, int lineTop, int baseline, TFontObj* fo);
   // The thin caret the document draws itself (ShowDummyCaret): one pixel wide over the run's font cell.
   void DrawDummyCaret(ICanvas* canvas, const TFontObj& run, int x, int baseline) const;
   // How far from the line's start the character at pos stands: the text before it (justified) and the

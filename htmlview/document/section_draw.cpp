@@ -2,6 +2,7 @@
 // the point of a position.
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "htmlview/css/css_text.h"
@@ -9,6 +10,7 @@
 #include "htmlview/document/block.h"
 #include "htmlview/document/ht_document.h"
 #include "htmlview/document/html_section.h"
+#include "htmlview/forms/forms.h"
 #include "htmlview/images/image_obj.h"
 
 namespace tidewell::htmlview {
@@ -78,7 +80,10 @@ int TSection::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr,
   const int result = YDraw + SectionHeight;
   ThtDocument* doc = FDocument;
   if (Len == 0 || Lines.empty() || !doc) return result;
-  const int yOff = InFixedBlock(*this) ? 0 : doc->YOff;
+  // A section in a box positioned fixed is painted in the view's (or the printed page's) coordinates, on
+  // every page, and cuts none.
+  const bool inView = InFixedBlock(*this);
+  const int yOff = inView ? 0 : doc->YOff;
   if (YDraw - yOff + DrawHeight + 40 < aRect.Top || YDraw - yOff - 40 >= aRect.Bottom) return result;
   const int token = canvas->Save();
   canvas->SetTextAlign(tidewell::CanvasTextAlign::Baseline);
@@ -87,7 +92,7 @@ int TSection::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr,
   for (ThtLineRec& line : Lines) {
     const int lineH = line.SpaceBefore + line.LineHt + line.SpaceAfter;
     const int top = y;  // lines past the layout's extent were placed at its end
-    if (!doc->Printing) {
+    if (!doc->Printing || inView) {
       if (y - yOff + line.LineImgHt + 40 < aRect.Top || y - yOff - 40 >= aRect.Bottom) {
         y = ExtentAdd(y, lineH);
         continue;
@@ -107,7 +112,7 @@ int TSection::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr,
     }
     y += line.LineHt + line.SpaceBefore;
     if (line.FirstDraw) {
-      BuildLineBorders(line, x, y);
+      BuildLineBorders(line, x, y, yOff);
       line.FirstX = x;
       line.FirstDraw = false;
     }
@@ -126,7 +131,7 @@ int TSection::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr,
       DrawRect.Bottom = std::max(DrawRect.Bottom, b.BRect.Bottom + m[BorderBottomWidth]);
     }
     y = ExtentAdd(top, lineH);
-    doc->FirstPageItem = false;
+    if (!inView) doc->FirstPageItem = false;
   }
   canvas->Restore(token);
   return result;
@@ -164,8 +169,13 @@ void TSection::DrawLineText(ICanvas* canvas, ThtLineRec& line, int x0, int y, in
         o->DrawInline(canvas, x + o->HSpaceL, line.DrawY - yOff, y - line.Descent - yOff, fo);
         x = ExtentAdd(x, o->TotalWidth());
       } else if (o && (o->FFloating == aLeft || o->FFloating == aRight)) {
-        // A float paints where the layout put it.
-        o->DrawInline(canvas, o->DrawXX, o->DrawYY - yOff, o->DrawYY - yOff + o->GetClientHeight(), fo);
+        // A float paints where the layout put it; a floating picture after the rest of the page, over the
+        // backgrounds of the blocks below its line.
+        const int top = o->DrawYY - yOff;
+        if (dynamic_cast<TImageObj*>(o) && !doc->NoOutput)
+          doc->DrawList.AddImage(o, canvas, o->DrawXX, top, top + o->GetClientHeight(), fo);
+        else
+          o->DrawInline(canvas, o->DrawXX, top, top + o->GetClientHeight(), fo);
       } else if (o) {
         o->DrawInline(canvas, x + o->HSpaceL, line.DrawY - yOff, y - line.Descent - yOff, fo);
       }
@@ -263,17 +273,22 @@ void TSection::DrawDummyCaret(ICanvas* canvas, const TFontObj& run, int x, int b
   canvas->FillRect({x, baseline + run.Descent - run.FontHeight, x + 1, baseline + run.Descent});
 }
 
-void TSection::BuildLineBorders(ThtLineRec& line, int x, int y) {
+void TSection::BuildLineBorders(ThtLineRec& line, int x, int y, int yOff) {
   line.BorderList.clear();
   ThtDocument* doc = FDocument;
   if (!doc || !doc->InlineList || doc->InlineList->empty() || line.Ln <= 0) return;
   TInlineList& inlines = *doc->InlineList;
   if (inlines.NeedsConverting) inlines.Convert(*doc);
   const int lineStart = StartCurs + line.Start, lineEnd = lineStart + line.Ln;
+  const int baseline = y - line.Descent;
   std::vector<int> adv;
   inlines.ForEachOverlapping(lineStart, lineEnd, [&](const ThtInlineRec& r) {
     const int start = r.StartB, end = r.EndB;
     if (start < 0) return;
+    // The box is drawn in the text that holds the element, not in blocks (paragraphs, tables) opened inside
+    // it: those break it, and it goes on after them.
+    for (const TBlockBase* o = FOwnerBlock; o; o = o->FOwnerBlock)
+      if (auto* block = dynamic_cast<const TBlock*>(o); block && block->BreaksInline(r.IDB)) return;
     ThtBorderRec b;
     b.MargArray = r.MargArray;
     b.OpenStart = start < lineStart;
@@ -289,12 +304,50 @@ void TSection::BuildLineBorders(ThtLineRec& line, int x, int y) {
     if (IsMarkChar(BuffS[static_cast<size_t>(b.BStart)]))
       if (TFloatingObj* o = ObjectAt(b.BStart); o && o->IsInFlow()) left += o->HSpaceL;
     const int right = std::max(left, xOf(bEnd));
-    TFontObj* fo = Fonts.GetFontObjAt(b.BStart);
-    const int baseline = y - line.Descent;
-    b.BRect = {left, baseline + fo->Descent - fo->FontHeight + 1, right, baseline + fo->Descent};
+    // Top and bottom: the font cells of the text the box covers (as drawn, sub- and superscripts moved) and
+    // the boxes of the pictures and controls in it (a bordered picture's border hugs the picture).
+    int top = INT_MAX, bottom = INT_MIN;
+    const auto cover = [&](const TFontObj& fo) {
+      int shift = 0;
+      if (fo.SScript == aSub)
+        shift = fo.Descent / 2 + 1;
+      else if (fo.SScript == aSuper)
+        shift = -fo.FontHeight / 3;
+      top = std::min(top, baseline + shift + fo.Descent - fo.FontHeight + 1);
+      bottom = std::max(bottom, baseline + shift + fo.Descent);
+    };
+    const int last = std::max(bEnd, b.BStart + 1) - 1;
+    const TFontObj* lastRun = nullptr;
+    for (int p = b.BStart; p <= last; ++p) {
+      if (!IsMarkChar(BuffS[static_cast<size_t>(p)])) {
+        if (const TFontObj* run = Fonts.GetFontObjAt(p); run && run != lastRun) cover(*(lastRun = run));
+        continue;
+      }
+      TFloatingObj* o = ObjectAt(p);
+      if (!o || !o->IsInFlow()) continue;
+      const int objTop =
+          PlacedObjectTop(*o, xOf(p) + o->HSpaceL, y - line.LineHt - yOff, baseline - yOff, Fonts.GetFontObjAt(p)) +
+          yOff;
+      top = std::min(top, objTop);
+      bottom = std::max(bottom, objTop + o->GetClientHeight());
+    }
+    if (top > bottom) cover(*Fonts.GetFontObjAt(b.BStart));  // nothing drawn in it: its first run's cell
+    b.BRect = {left, top, right, bottom};
     b.Measured = true;
     line.BorderList.push_back(b);
   });
+}
+
+int TSection::PlacedObjectTop(TFloatingObj& o, int x, int lineTop, int baseline, TFontObj* fo) {
+  // The object places itself in its line as it does when painted; nothing is painted meanwhile.
+  ThtDocument* doc = FDocument;
+  const bool noOutput = doc->NoOutput;
+  doc->NoOutput = true;
+  o.DrawInline(nullptr, x, lineTop, baseline, fo);
+  doc->NoOutput = noOutput;
+  // Pictures of a print copy keep their place in canvas coordinates, everything else in document ones.
+  if (dynamic_cast<const TImageObj*>(&o) && o.IsCopy()) return o.DrawYY;
+  return o.DrawYY - doc->YOff;
 }
 
 int TSection::FindCountThatFits(const ThtLineRec& line, int width, int start, int max) const {
@@ -384,6 +437,13 @@ unsigned TSection::GetURL(ICanvas*, int x, int y, ThtUrlHit& hit) {
     hit.Title = !image->Title.empty() ? image->Title : image->Alt();
     if (!hit.Title.empty()) hit.Result |= guTitle;
     if (doc) doc->ActiveImage = image;
+    // The picture of an image input is that control: it takes the point as a click there would.
+    if (TImageFormControlObj* input = doc && doc->Forms ? doc->Forms->ImageControlOf(image) : nullptr) {
+      hit.FormControl = input;
+      hit.Result |= guControl;
+      input->XTmp = ix;
+      input->YTmp = iy;
+    }
     if (useMap && map) {
       std::u16string areaTitle;
       if (map->GetURL(ix, iy, areaTitle, hit.UrlTarg)) {

@@ -419,6 +419,11 @@ int TBodyBlock::DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, in
   return r;
 }
 
+void TBodyBlock::ChildHeights(int aHeight, int blHt, int& childHeight, int& childBlHt) const {
+  childHeight = std::max(0, aHeight - MargArray[MarginTop] - MargArray[MarginBottom]);
+  childBlHt = blHt;
+}
+
 int TBodyBlock::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr, int x, int xRef, int yRef) {
   if (GetDisplayInner() == pdNone) return 0;
   const int result = YDraw + SectionHeight;

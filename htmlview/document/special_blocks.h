@@ -51,6 +51,10 @@ class TBodyBlock : public TBlock {
   int DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aWidth, int aHeight, int blHt,
                  TIndentManager* iMgr, int& maxWidth, int& curs) override;
   int Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr, int x, int xRef, int yRef) override;
+
+ protected:
+  // The children's percentages are of the view's height less the body's own margins.
+  void ChildHeights(int aHeight, int blHt, int& childHeight, int& childBlHt) const override;
 };
 
 // A fieldset: a block with a 1 px solid grey border and 10 px padding unless its style says otherwise, and a

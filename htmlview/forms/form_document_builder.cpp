@@ -19,7 +19,7 @@ void TDocumentFormBuilder::EndForm() {
 
 void TDocumentFormBuilder::AddFormControl(TElemSymb sym, const TAttributeList& attributes, TProperties& properties,
                                           TSection& section, int tagIndex) {
-  if (properties.HasBorderStyle()) FDoc.ProcessInlines(tagIndex, properties, true);
+  if (properties.HasBorderStyle()) FDoc.ProcessInlineObject(tagIndex, properties);
   FLast = htmlview::AddFormControl(section, sym, &attributes, tagIndex, &properties);
   if (FLast) FLast->ProcessProperties(&properties);
 }
@@ -35,6 +35,10 @@ void TDocumentFormBuilder::AddOption(const std::u16string& text, bool selected,
 
 void TDocumentFormBuilder::ResetToValue() {
   if (FLast) FLast->ResetToValue();
+}
+
+bool TDocumentFormBuilder::HandlesObjectTags() const {
+  return FDoc.Forms && FDoc.Forms->ObjectTag;
 }
 
 bool TDocumentFormBuilder::ObjectTag(const TAttributeList& attributes,
@@ -62,7 +66,7 @@ bool TDocumentFormBuilder::ObjectTag(const TAttributeList& attributes,
   }
   const bool want = forms.ObjectTag(panel.get(), attributes.CreateStringList(), lines);
   if (!want) return false;  // the panel is freed (it leaves the panel list) and the fallback content shows
-  if (properties.HasBorderStyle()) FDoc.ProcessInlines(tagIndex, properties, true);
+  if (properties.HasBorderStyle()) FDoc.ProcessInlineObject(tagIndex, properties);
   section.AddObject(std::move(panel), tagIndex);
   return true;
 }

@@ -24,6 +24,7 @@ class TDocumentFormBuilder : public IHtmlFormBuilder {
   void ResetToValue() override;
   bool ObjectTag(const TAttributeList& attributes, const std::vector<std::vector<std::u16string>>& params,
                  TProperties& properties, TSection& section, int tagIndex) override;
+  bool HandlesObjectTags() const override;
   void AddEmbeddedControl(TElemSymb sym, const TAttributeList& attributes, TProperties& properties,
                           TSection& section, int tagIndex) override;
 

@@ -31,9 +31,9 @@ void TPlainFormWidget::SetMultiSelect(bool value) {
   MultiSelect = value;
 }
 
+// The maximum length holds what a user types; a text given by the page or restored is kept whole.
 void TPlainFormWidget::SetText(const std::u16string& value) {
-  FText = MaxLength > 0 && static_cast<int>(value.size()) > MaxLength ? value.substr(0, static_cast<size_t>(MaxLength))
-                                                                     : value;
+  FText = value;
 }
 
 std::vector<std::u16string> TextLines(const std::u16string& text) {

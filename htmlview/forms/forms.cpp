@@ -486,23 +486,29 @@ void TFormControlObj::DrawLogicInline(ICanvas*, TFontObj*, int availableWidth, i
     SetClientWidth(std::max(10, std::min(MulDiv(FWidth, availableWidth, 100), availableWidth - HSpaceL - HSpaceR)));
 }
 
-void TFormControlObj::DrawInline(ICanvas* canvas, int x, int y, int yBaseline, TFontObj* fo) {
+void TFormControlObj::DrawInline(ICanvas* canvas, int x, int y, int yBaseline, TFontObj*) {
   const int h = GetClientHeight();
   int top = y + VSpaceT;
   if (FFloating == aNone) {
+    // The line's bottom (y is the top of its text): the layout made the line tall enough for the control
+    // standing there, whatever fonts the line's runs have.
+    const int lineBottom = yBaseline + LineDescent;
     switch (VertAlign) {
       case aTop:
       case aNone:
         top = y + VSpaceT;
         break;
       case aMiddle:
-        if (fo) top = yBaseline + fo->Descent - fo->FontHeight / 2 - h / 2;
+        top = lineBottom - (h + (lineBottom - y)) / 2;
         break;
       case aBaseline:
         top = yBaseline - h - VSpaceB;
         break;
+      case aBottom:
+        top = lineBottom - h - VSpaceB;
+        break;
       default:
-        top = yBaseline + (fo ? fo->Descent : 0) - h - VSpaceB;
+        top = lineBottom;
         break;
     }
     // Radio buttons and check boxes sit a little lower in the line (2 and 1 pixels).
@@ -601,9 +607,13 @@ TEditBaseFormControlObj::TEditBaseFormControlObj(TCellBasic* parent, int positio
   if (HasAttr(l, SpellCheckSy, &a)) FSpellCheck = !SameText(a->Name, u"false");
 }
 
+void TFormControlObj::GiveControlBackground() {
+  if (FControl && BkColor != NoColor) FControl->SetColor(BkColor);
+}
+
 void TEditBaseFormControlObj::ProcessProperties(TProperties* prop) {
   TFormControlObj::ProcessProperties(prop);
-  if (FControl && BkColor != NoColor) FControl->SetColor(BkColor);
+  GiveControlBackground();
 }
 
 TEditFormControlObj::TEditFormControlObj(TCellBasic* parent, int position, const TAttributeList* l,
@@ -875,6 +885,11 @@ void TOptionsFormControlObj::AddStr(const std::u16string& s, bool selected, cons
   Longest = std::max(Longest, TextWidth(text));
 }
 
+void TOptionsFormControlObj::ProcessProperties(TProperties* prop) {
+  TFormControlObj::ProcessProperties(prop);
+  GiveControlBackground();
+}
+
 int TOptionsFormControlObj::LastSelected() const {
   int last = -1;
   for (int i = 0; i < FOptions->Count(); ++i)
@@ -954,12 +969,19 @@ bool TListBoxFormControlObj::ValueChanged() const {
 
 void TListBoxFormControlObj::PaintPicture(ICanvas* canvas, int x1, int y1) {
   const int w = FControl->Width(), h = FControl->Height();
-  DrawFormControlFrame(*canvas, x1, y1, x1 + w, y1 + h, FControl->Color(), false, PrintsMonoBlack(), false, FDocument);
+  // With a CSS border style the page draws the border: the window has none, the picture neither.
+  const bool border = !FHasBorderStyle;
+  if (border)
+    DrawFormControlFrame(*canvas, x1, y1, x1 + w, y1 + h, FControl->Color(), false, PrintsMonoBlack(), false,
+                         FDocument);
+  else
+    FillRectColor(*canvas, x1, y1, x1 + w, y1 + h, FormCanvasColor(FControl->Color()));
+  const int a = border ? 4 : 2;
   SetCanvasFont(canvas, FFont);
   const int th = TextHeightA();
   const int first = std::max(0, FControl->TopIndex());
   for (int i = first; i < FControl->ItemCount() && i < first + std::max(LBSize, 1); ++i)
-    DrawTextInRect(canvas, x1 + 4, y1 + 4 + (i - first) * th, {x1 + 4, y1 + 4, x1 + w - 4, y1 + h - 4},
+    DrawTextInRect(canvas, x1 + a, y1 + a + (i - first) * th, {x1 + a, y1 + a, x1 + w - a, y1 + h - a},
                    FControl->ItemText(i));
 }
 

@@ -120,6 +120,8 @@ class TFormControlObj : public TFloatingObj {
   void DoOnChange();
   // Picture of the control for a print copy or a document without windows.
   virtual void PaintPicture(ICanvas*, int, int) {}
+  // The window takes the CSS background colour, when one is set (edits, text areas, drop-downs, list boxes).
+  void GiveControlBackground();
   // The focus rectangle drawn on the page around the control at (left, top) while it has the focus; false
   // for controls that show their focus themselves.
   virtual bool FocusFrame(int /*left*/, int /*top*/, ThtRect& /*r*/) const { return false; }
@@ -248,6 +250,7 @@ class TOptionsFormControlObj : public TFormControlObj {
       : TFormControlObj(parent, s), FOptions(s.FOptions), LBSize(s.LBSize), Longest(s.Longest) {}
   void AddStr(const std::u16string& s, bool selected, const std::vector<std::u16string>& attr, int codePage);
   ThtOptionStringList& TheOptions() { return *FOptions; }
+  void ProcessProperties(TProperties* prop) override;
   // The last option marked selected, -1 when none.
   int LastSelected() const;
 

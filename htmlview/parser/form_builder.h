@@ -35,6 +35,9 @@ class IHtmlFormBuilder {
   // at the end of the open section), whose fallback content is then not shown.
   virtual bool ObjectTag(const TAttributeList& attributes, const std::vector<std::vector<std::u16string>>& params,
                          TProperties& properties, TSection& section, int tagIndex) = 0;
+  // Whether a host handles object tags at all; without one an object tag is passed over and its content read
+  // as any other.
+  virtual bool HandlesObjectTags() const { return true; }
   // A panel, iframe, progress or meter element at the end of the open section.
   virtual void AddEmbeddedControl(TElemSymb, const TAttributeList&, TProperties&, TSection&, int) {}
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <initializer_list>
 
 #include "htmlview/css/css_keywords.h"
@@ -74,13 +75,19 @@ int THtmlParser::SIndex() const {
   return FDoc ? FDoc->FPropStack->SIndex : FFallback.SIndex();
 }
 void THtmlParser::SetSIndex(int value) {
-  if (FDoc) FDoc->FPropStack->SIndex = value;
+  if (FDoc)
+    FDoc->FPropStack->SIndex = value;
+  else
+    FFallback.SetSIndex(value);  // a frame-set document: the title's range is taken from it
 }
 int THtmlParser::CodePage() const {
   return FDoc && FDoc->FPropStack->Count() > 0 ? Top().CodePage() : FFallback.CodePage();
 }
 void THtmlParser::SetCodePage(int value) {
   if (FDoc && FDoc->FPropStack->Count() > 0) Top().SetCodePage(value);
+}
+int THtmlParser::ProgressStart() const {
+  return FDoc ? FDoc->ProgressStart : IHtmlParserContext::ProgressStart();
 }
 void THtmlParser::AddIdName(const std::u16string& id, int sourceIndex) {
   if (FDoc) FDoc->AddChPosObjectToIDNameList(id, sourceIndex);
@@ -95,7 +102,7 @@ void THtmlParser::PushElement(TElemSymb sym, std::u16string_view pseudo) {
   std::unique_ptr<TProperties> style;
   const TAttribute* a = nullptr;
   if (FTok->Attributes.Find(StyleAttrSy, a)) {
-    style = std::make_unique<TProperties>(FDoc->FUseQuirksMode, FDoc->FPixelsPerInch);
+    style = std::make_unique<TProperties>(FUseQuirksMode, FPixelsPerInch);
     ParseStyleAttribute(a->Name, *style);
   }
   FDoc->FPropStack->PushNewProp(sym, style.get(), &FTok->Attributes, pseudo);
@@ -146,15 +153,26 @@ void THtmlParser::FinishBlock(TBlock* b) {
   b->CollapseNestedMargins();
 }
 
+void THtmlParser::ParseHtml(ThtDocument& document, TIncludeType includeEvent, TSoundType soundEvent,
+                            TMetaType metaEvent, TLinkType linkEvent, ThtMediaQueryEvent matchMediaQuery) {
+  IncludeEvent = std::move(includeEvent);
+  SoundEvent = std::move(soundEvent);
+  MetaEvent = std::move(metaEvent);
+  LinkEvent = std::move(linkEvent);
+  MatchMediaQuery = std::move(matchMediaQuery);
+  ParseHtml(document);
+}
+
 void THtmlParser::ParseHtml(ThtDocument& document) {
   FDoc = &document;
-  // The host's include handler is given to the reading pass only: the link count before it must not run the
-  // handler a second time.
+  FUseQuirksMode = FDoc->FUseQuirksMode;
+  FPixelsPerInch = FDoc->FPixelsPerInch;
   FTok = std::make_unique<THtmlTokenizer>(FBuffer, *this);
-  if (FTok->IsXHTML) FTok->PreScanXhtmlEncoding();
+  FTok->IsXHTML = IsXHTML;
+  if (IsXHTML) FTok->PreScanXhtmlEncoding();
   THtmlPropStack& stack = *FDoc->FPropStack;
   stack.Clear();
-  auto base = std::make_unique<TProperties>(&stack, FDoc->FUseQuirksMode, FDoc->FPixelsPerInch);
+  auto base = std::make_unique<TProperties>(&stack, FUseQuirksMode, FPixelsPerInch);
   if (FDoc->Styles && FDoc->Styles->DefProp()) base->CopyDefault(*FDoc->Styles->DefProp());
   stack.Add(std::move(base));
   stack.SIndex = -1;
@@ -171,6 +189,8 @@ void THtmlParser::ParseHtml(ThtDocument& document) {
     const int savedPos = FBuffer.Position();
     int count = 0;
     try {
+      // An include directive is offered to the host in this pass too: the links of an included text count.
+      FTok->IncludeEvent = IncludeEvent;
       FTok->LinkSearch = true;
       FTok->GetCh();
       for (Next(); Sy() != EofSy && count <= 400; Next()) {
@@ -184,6 +204,9 @@ void THtmlParser::ParseHtml(ThtDocument& document) {
     FBuffer.SetPosition(savedPos);
     FTok = std::make_unique<THtmlTokenizer>(FBuffer, *this);
     FTok->IncludeEvent = IncludeEvent;
+    FTok->IsXHTML = IsXHTML;
+    // The reading pass reports how far it got through the document's progress hook (the viewer's).
+    if (FDoc->OnProgress) FTok->OnProgress = FDoc->OnProgress;
   }
 
   try {
@@ -199,13 +222,19 @@ void THtmlParser::ParseHtml(ThtDocument& document) {
   FDoc = nullptr;
 }
 
+bool THtmlParser::ShouldUseQuirksMode() {
+  TSimpleParserContext context;
+  THtmlTokenizer reader(FBuffer, context);
+  return reader.ShouldUseQuirksMode();
+}
+
 void THtmlParser::ApplyPendingHtml() {
   if (!PendingHtml) return;
   std::unique_ptr<TAttributeList> attrs = std::move(PendingHtml);
   std::unique_ptr<TProperties> style;
   const TAttribute* a = nullptr;
   if (attrs->Find(StyleAttrSy, a)) {
-    style = std::make_unique<TProperties>(FDoc->FUseQuirksMode, FDoc->FPixelsPerInch);
+    style = std::make_unique<TProperties>(FUseQuirksMode, FPixelsPerInch);
     ParseStyleAttribute(a->Name, *style);
   }
   FDoc->FPropStack->PushNewProp(HtmlSy, style.get(), attrs.get(), u"");
@@ -228,7 +257,7 @@ void THtmlParser::DoBody(const TSymbolSet& stop) {
     if (s == StringSy) {
       DoInline();
     } else if (s == XmlSy) {
-      FTok->IsXHTML = true;
+      FTok->IsXHTML = IsXHTML = true;
       // The declared encoding holds for the bytes after the declaration (the properties keep theirs).
       const TAttribute* a = nullptr;
       if (FTok->Attributes.Find(u"ENCODING", a)) FTok->SwitchBufferCodePage(a->Name);
@@ -400,36 +429,45 @@ void THtmlParser::DoInline() {
 }
 
 void THtmlParser::DoImage() {
-  if (!Section) NewSection(true, true);
-  PushElement(ImageSy);
-  if (Top().HasBorderStyle()) FDoc->ProcessInlines(SIndex(), Top(), true);
-  auto image = std::make_unique<TImageObj>(SectionList, Section->Len, &FTok->Attributes, &Top());
-  TImageObj* raw = image.get();
-  Section->AddObject(std::move(image), FTok->TagIndex);
-  raw->ProcessProperties(&Top());
-  PopElement(ImageSy);
+  AddInlineObject();
   Next();
 }
 
-void THtmlParser::DoMap() {
+void THtmlParser::AddInlineObject() {
+  const TElemSymb s = Sy();
+  if (s != ImageSy && !FormBuilder) return;  // without a form layer the element is skipped
+  if (!Section) NewSection(true, true);
+  PushElement(s);
+  if (Top().HasBorderStyle()) FDoc->ProcessInlineObject(FTok->TagIndex, Top());
+  if (s == ImageSy) {
+    auto image = std::make_unique<TImageObj>(SectionList, Section->Len, &FTok->Attributes, &Top());
+    TImageObj* raw = image.get();
+    Section->AddObject(std::move(image), FTok->TagIndex);
+    raw->ProcessProperties(&Top());
+  } else {
+    FormBuilder->AddEmbeddedControl(s, FTok->Attributes, Top(), *Section, FTok->TagIndex);
+  }
+  PopElement(s);
+}
+
+void THtmlParser::DoMap(bool readOn) {
   auto map = std::make_unique<TMapItem>();
   const TAttribute* a = nullptr;
   if (FTok->Attributes.Find(NameSy, a)) map->MapName = Upper(a->Name);
   Next();
   int others = 0;
   while (Sy() != MapEndSy && Sy() != EofSy) {
-    if (Sy() == AreaSy) {
+    // Three stray elements inside: this was no map; the next symbol is left to the caller.
+    if (others >= 3) return;
+    if (Sy() == AreaSy)
       map->AddArea(FTok->Attributes);
-    } else if (Sy() != StringSy) {
-      // Three stray elements inside: this was no map; the next symbol is left to the caller.
-      if (others >= 3) return;
+    else if (Sy() != StringSy)
       ++others;
-    }
     Next();
   }
   if (Sy() == MapEndSy) {
     FDoc->MapList.push_back(std::move(map));
-    Next();
+    if (readOn) Next();
   }
 }
 
@@ -674,6 +712,8 @@ void THtmlParser::DoListContent(TElemSymb sym, const TSymbolSet& stop) {
       if (Sy() == t) Next();  // a paragraph that could not open (its start in the stop set)
     } else if (t == DivSy || t == CenterSy || In(t, ArticleSy, AsideSy) || In(t, HGroupSy, FooterSy)) {
       DoBlock(listStop | kListGuard);
+    } else if (t == FormSy) {
+      DoForm(listStop | kListGuard);
     } else if (t == AddressSy || t == BlockQuoteSy) {
       DoBlock(listStop);
     } else if (IsListStart(t)) {
@@ -729,6 +769,8 @@ void THtmlParser::DoListItem(TElemSymb listType, TElemSymb itemSym, const TSymbo
     } else if (t == DivSy || t == CenterSy || In(t, ArticleSy, AsideSy) || In(t, HGroupSy, BlockQuoteSy) ||
                t == FieldsetSy) {
       DoBlock(stop);
+    } else if (t == FormSy) {
+      DoForm(stop);
     } else if (IsListStart(t)) {
       DoList(t, stop);
       CheckLastBottomMargin(*b->MyCell);
@@ -796,11 +838,10 @@ void THtmlParser::DoAnchor() {
   if (href) {
     InHref = true;
     CurrentURLTarget.Clear();
-    CurrentURLTarget.URL = a->Name;
-    CurrentURLTarget.ID = NextLinkID();
-    CurrentURLTarget.utStart = SIndex();
-    for (const std::u16string& line : FTok->Attributes.CreateStringList()) CurrentURLTarget.Attr += line + u"\n";
-    if (FTok->Attributes.Find(TargetSy, a)) CurrentURLTarget.Target = a->Name;
+    const TAttribute* target = nullptr;
+    FTok->Attributes.Find(TargetSy, target);
+    CurrentURLTarget.Assign(a->Name, target ? std::u16string_view(target->Name) : std::u16string_view(),
+                            FTok->Attributes, SIndex());
     if (FTok->Attributes.Find(TabIndexSy, a)) CurrentURLTarget.TabIndex = a->Value;
   }
   PushElement(ASy, href ? u"link" : u"");
@@ -822,7 +863,7 @@ void THtmlParser::DoAnchor() {
 
 void THtmlParser::EndLink() {
   if (InHref) {
-    if (FDoc->LinkList) SetLinkLast(*FDoc->LinkList, CurrentURLTarget.ID, SIndex());
+    if (FDoc->LinkList) CurrentURLTarget.SetLast(*FDoc->LinkList, SIndex());
     CurrentURLTarget.Clear();
     InHref = false;
   }
@@ -845,6 +886,18 @@ bool HoldsContent(const TSection& s) {
 }
 
 }  // namespace
+
+// The hovered link takes the colour of OLINK: the style list's link colour of the hover state is one the
+// cascade never merges into a hovered link, so the colour goes in as a rule for hovered links, unless the
+// page's own style sheet already colours them (attributes never override the page's CSS).
+void THtmlParser::GiveHoverColor(TColor color) {
+  THtmlStyleList& styles = *FDoc->Styles;
+  for (const char16_t* key : {u":hover", u"a:hover"})
+    if (const TProperties* rule = styles.Find(key); rule && !VarIsEmptyOrUnset(rule->Props[Color])) return;
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02X%02X%02X", color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+  styles.AddModifyProp(u"a:hover", u"color", std::u16string(text, text + 7), false);
+}
 
 void THtmlParser::DoBodyTag() {
   const bool content = BodyBlock->MyCell->Count() != 0 || (Section && HoldsContent(*Section));
@@ -891,7 +944,10 @@ void THtmlParser::DoBodyTag() {
         TColor c;
         if (!FDoc->Styles || !ParseColor(at.Name, false, c)) break;
         FDoc->Styles->ModifyLinkColor(at.Which == LinkSy ? u"link" : at.Which == VLinkSy ? u"visited" : u"hover", c);
-        if (at.Which == OLinkSy) FDoc->LinksActive = true;
+        if (at.Which == OLinkSy) {
+          FDoc->LinksActive = true;
+          GiveHoverColor(c);
+        }
         break;
       }
       default:
@@ -900,7 +956,7 @@ void THtmlParser::DoBodyTag() {
   }
   (void)a;
   // Old pages colour their tables like their body: in quirks mode tables do not inherit it by themselves.
-  if (FDoc->FUseQuirksMode && FDoc->Styles) FDoc->Styles->FixupTableColor(Top());
+  if (FUseQuirksMode && FDoc->Styles) FDoc->Styles->FixupTableColor(Top());
   Top().Assign(TPropValue(int64_t{mw}), MarginLeft);
   Top().Assign(TPropValue(int64_t{mw}), MarginRight);
   Top().Assign(TPropValue(int64_t{mh}), MarginTop);
@@ -923,6 +979,10 @@ void THtmlParser::DoPre() {
   TCellBasic* owner = SectionList;
   TBlock* block = AddBlock(std::make_unique<TBlock>(SectionList, &FTok->Attributes, &Top()));
   SectionList = block->MyCell.get();
+  // Text is read the element's way: preformatted, or (white-space normal and the like) folded into spaces,
+  // line ends included.
+  ThtWhiteSpaceStyle whiteSpace = wsNormal;
+  if (const TPropValue& ws = Top().Props[piWhiteSpace]; VarIsStr(ws)) KeywordToWhiteSpace(VarStr(ws), whiteSpace);
   TTokenObj pending;
   auto open = [&](bool firstItem) {
     Section = std::make_unique<TPreFormated>(SectionList, nullptr, &Top(), InHref ? &CurrentURLTarget : nullptr,
@@ -982,15 +1042,40 @@ void THtmlParser::DoPre() {
       continue;
     }
     if (c != u'<') {
-      FTok->GetTextByWhiteSpace(pending, wsPre);
+      FTok->GetTextByWhiteSpace(pending, whiteSpace);
       continue;
     }
     Next();
     const TElemSymb t = Sy();
     if (t == PreEndSy || t == TableSy || t == THEndSy || t == TDEndSy || t == EofSy) break;
-    if (t == StyleSy || t == ScriptSy) {
+    if (t == StyleSy || t == ScriptSy || t == MapSy) {
+      // Read by symbols up to their end tag; the characters after it are read here again.
       flush();
-      DoHeadElement();
+      if (t == MapSy) {
+        THtmlTokenizer::TReaderState beforeLast;
+        {
+          FResume = &beforeLast;
+          struct TEndRecording {
+            THtmlTokenizer::TReaderState*& Slot;
+            ~TEndRecording() { Slot = nullptr; }
+          } endRecording{FResume};
+          DoMap(false);
+        }
+        // A map given up at a stray element: that element is read here.
+        if (Sy() != MapEndSy && Sy() != EofSy) FTok->RestoreState(beforeLast);
+      } else {
+        DoHeadElement(false);
+      }
+      continue;
+    }
+    if (t == ObjectSy) {
+      // Reading goes on where the object tag stopped taking symbols: after its parameters, or (when the host
+      // keeps a panel for it) at its end tag.
+      flush();
+      THtmlTokenizer::TReaderState resume = FTok->SaveState();
+      DoObject(&resume);
+      FTok->RestoreState(resume);
+      swallowLineEnd();
       continue;
     }
     if (t == StringSy) {
@@ -999,6 +1084,14 @@ void THtmlParser::DoPre() {
     } else if (t == BRSy) {
       flush();
       CloseSection();
+      PushElement(BRSy);
+      bool before = false, after = false, intact = false;
+      Top().GetPageBreaks(before, after, intact);
+      if (before || after) {
+        std::unique_ptr<TSectionBase> page = std::make_unique<TPage>(SectionList, nullptr, &Top());
+        SectionList->Add(page, FTok->TagIndex);
+      }
+      PopElement(BRSy);
       open(false);
       swallowLineEnd();
     } else if (t == PageSy) {
@@ -1061,6 +1154,9 @@ void THtmlParser::DoPre() {
       if (innerP) closeInnerP();
       if (innerForm) closeInnerForm();
       if (!Section) open(false);
+    } else if (t == ImageSy || t == PanelSy || t == IFrameSy || t == ProgressSy || t == MeterSy) {
+      flush();
+      AddInlineObject();
     } else if (t == TextAreaSy || t == SelectSy || t == InputSy) {
       flush();
       DoFormControlContent();
@@ -1130,7 +1226,7 @@ bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
 
 }  // namespace
 
-bool THtmlParser::DoHeadElement() {
+bool THtmlParser::DoHeadElement(bool readOn) {
   const TAttributeList& attrs = FTok->Attributes;
   switch (Sy()) {
     case TitleElemSy:
@@ -1157,7 +1253,8 @@ bool THtmlParser::DoHeadElement() {
         httpEq = u"content-type";
         content = a->Name;
       }
-      if (EqualsNoCase(httpEq, u"content-type")) {
+      // Only a document's own meta switches the code page (a frame set's head leaves it alone).
+      if (FDoc && EqualsNoCase(httpEq, u"content-type")) {
         // "text/html; charset=x" names the charset after "charset="; a bare value is the charset itself.
         std::u16string lower = content;
         for (auto& c : lower)
@@ -1203,17 +1300,23 @@ bool THtmlParser::DoHeadElement() {
           css && (media.empty() || MediaQueriesMatch(ParseMediaQueryList(media), MatchMediaQuery, this));
       if (applies) {
         DoStyleElement(FBuffer, u"", u"", false);
-        FTok->GetCh();  // the "<" of the end tag
-        Next();         // the end tag
-        if (Sy() == StyleEndSy) Next();
+        // The sheet ends before the "<" of the tag after it: its end tag, or (without one) a tag read as usual.
+        FTok->GetCh();
+        const THtmlTokenizer::TReaderState atTag = FTok->SaveState();
+        Next();
+        if (Sy() == StyleEndSy) {
+          if (readOn) Next();
+        } else if (!readOn) {
+          FTok->RestoreState(atTag);
+        }
       } else if (!FTok->IsXhtmlEndSy) {
         ReadRawContent(u"</style", -1, nullptr);
-        Next();
+        if (readOn) Next();
       } else {
         // Self-closed: no content. The symbol after it is read (left as it was, the element was met again
         // and again while the characters after it ran out, and never left the end of the input).
         FTok->GetCh();
-        Next();
+        if (readOn) Next();
       }
       return true;
     }
@@ -1221,7 +1324,7 @@ bool THtmlParser::DoHeadElement() {
       Next();
       return true;
     case ScriptSy:
-      DoScript();
+      DoScript(readOn);
       return true;
     case BgSoundSy: {
       const TAttribute* src = nullptr;
@@ -1240,7 +1343,7 @@ bool THtmlParser::DoHeadElement() {
 void THtmlParser::DoStyleElement(TBuffer& buffer, std::u16string_view path, std::u16string_view media,
                                  bool fromLink) {
   if (!FDoc->Styles) return;
-  THtmlStyleTagParser parser(FDoc->FUseQuirksMode);
+  THtmlStyleTagParser parser(FUseQuirksMode);
   parser.OnMatchMediaQuery = MatchMediaQuery;
   char16_t c = u' ';
   parser.DoStyle(*FDoc->Styles, c, buffer, path, media, fromLink);
@@ -1287,12 +1390,12 @@ void THtmlParser::ReadRawContent(std::u16string_view endTag, int endTagRest, std
   if (FTok->LCh == u'>') FTok->GetCh();
 }
 
-void THtmlParser::DoScript() {
+void THtmlParser::DoScript(bool readOn) {
   const TAttributeList& attrs = FTok->Attributes;
   if (FTok->IsXhtmlEndSy) {
     // A self-closed script has no content and raises nothing.
     FTok->GetCh();
-    Next();
+    if (readOn) Next();
     return;
   }
   std::u16string contentType = AttrText(attrs, u"TYPE");
@@ -1300,17 +1403,19 @@ void THtmlParser::DoScript() {
   const std::u16string name = AttrText(attrs, u"NAME");
   const std::u16string src = AttrText(attrs, u"SRC");
   std::u16string text;
-  ReadRawContent(u"</script", 7, &text);
+  ReadRawContent(u"</script", 6, &text);
   if (ScriptEvent) ScriptEvent(name, contentType, src, text);
-  Next();
+  if (readOn) Next();
 }
 
 void THtmlParser::ParseText(ThtDocument& document) {
   FDoc = &document;
+  FUseQuirksMode = FDoc->FUseQuirksMode;
+  FPixelsPerInch = FDoc->FPixelsPerInch;
   FTok = std::make_unique<THtmlTokenizer>(FBuffer, *this);
   THtmlPropStack& stack = *FDoc->FPropStack;
   stack.Clear();
-  auto base = std::make_unique<TProperties>(&stack, FDoc->FUseQuirksMode, FDoc->FPixelsPerInch);
+  auto base = std::make_unique<TProperties>(&stack, FUseQuirksMode, FPixelsPerInch);
   if (FDoc->Styles && FDoc->Styles->DefProp()) base->CopyDefault(*FDoc->Styles->DefProp());
   stack.Add(std::move(base));
   stack.SIndex = -1;

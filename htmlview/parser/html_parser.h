@@ -23,6 +23,14 @@ namespace tidewell::htmlview {
 
 using TSymbolSet = std::bitset<200>;
 
+// The host's hooks for the head elements. meta: http-equiv, name, content (a meta with only a charset gives
+// "content-type" and the charset); link: rel, rev, href (raised for every link element, after a style sheet
+// it names was read); bgsound: src, loop count (1 when not given), terminate.
+using TMetaType =
+    std::function<void(const std::u16string& httpEq, const std::u16string& name, const std::u16string& content)>;
+using TLinkType = std::function<void(const std::u16string& rel, const std::u16string& rev, const std::u16string& href)>;
+using TSoundType = std::function<void(const std::u16string& src, int loop, bool terminate)>;
+
 class THtmlParser : public IHtmlParserContext {
  public:
   static constexpr int kMaxOpenLevels = 200;
@@ -33,6 +41,12 @@ class THtmlParser : public IHtmlParserContext {
   // Builds `document` from the buffer. An ordinary exception inside the build ends it quietly with what was
   // built so far.
   void ParseHtml(ThtDocument& document);
+  // The same with the host's hooks (each may be empty).
+  void ParseHtml(ThtDocument& document, TIncludeType includeEvent, TSoundType soundEvent, TMetaType metaEvent,
+                 TLinkType linkEvent, ThtMediaQueryEvent matchMediaQuery);
+  // True for quirks mode (no DOCTYPE, or one that asks for it), from the buffer's start; the reading position
+  // is kept, so the same buffer is parsed afterwards.
+  bool ShouldUseQuirksMode();
 
   // The viewer's margins, taken by the body element (clamped to 0..200 when set by attributes).
   int MarginWidth = 0;
@@ -40,6 +54,9 @@ class THtmlParser : public IHtmlParserContext {
   int BaseFontSize = 3;
   int ListLevel = 0;
   int TableLevel = 0;
+  // The document is XHTML: set by the host before ParseHtml for a document it knows to be XHTML (its XML
+  // declaration's encoding then holds from the first character), and by an XML declaration met in the text.
+  bool IsXHTML = false;
   // Text is not to wrap (inside nobr); the document's no-break state, which the text sections read, follows
   // it both ways.
   bool NoBreak() const { return FNoBreak; }
@@ -49,18 +66,15 @@ class THtmlParser : public IHtmlParserContext {
   IHtmlFormBuilder* FormBuilder = nullptr;
 
   // Frame sets of the buffer, for a frame viewer: the frame set tags are handed to `frames` into `frameSet`.
-  void ParseFrame(IFrameSetBuilder& frames, void* frameSet, const std::u16string& fName);
+  // The head's meta elements go to `metaEvent` (when given, it replaces MetaEvent).
+  void ParseFrame(IFrameSetBuilder& frames, void* frameSet, const std::u16string& fName, TMetaType metaEvent = nullptr);
   // True when the buffer is a frame-set document (a frameset tag before any body content).
   bool IsFrame();
 
   // The host's hooks for the head elements, each called only when set.
-  // meta: http-equiv, name, content (a meta with only a charset gives "content-type" and the charset).
-  std::function<void(const std::u16string& httpEq, const std::u16string& name, const std::u16string& content)>
-      MetaEvent;
-  // link: rel, rev, href (raised for every link element, after a style sheet it names was read).
-  std::function<void(const std::u16string& rel, const std::u16string& rev, const std::u16string& href)> LinkEvent;
-  // bgsound: src, loop count (1 when not given), terminate.
-  std::function<void(const std::u16string& src, int loop, bool terminate)> SoundEvent;
+  TMetaType MetaEvent;
+  TLinkType LinkEvent;
+  TSoundType SoundEvent;
   // script: name, content type (type, else language), src, the script's text.
   std::function<void(const std::u16string& name, const std::u16string& contentType, const std::u16string& src,
                      const std::u16string& script)>
@@ -77,7 +91,13 @@ class THtmlParser : public IHtmlParserContext {
 
   // What the head gave: the title text and the base element's href and target.
   std::u16string Title() const { return FTok ? FTok->GetTitle() : std::u16string(); }
-  std::u16string FBase, FBaseTarget;
+  const std::u16string& Base() const { return FBase; }
+  const std::u16string& BaseTarget() const { return FBaseTarget; }
+  // Taken from the document when a build starts.
+  bool UseQuirksMode() const { return FUseQuirksMode; }
+  int PixelsPerInch() const { return FPixelsPerInch; }
+  // The document's property stack while a build runs; none otherwise.
+  THtmlPropStack* PropStack() const { return FDoc ? FDoc->FPropStack.get() : nullptr; }
 
   // Plain-text mode: the whole buffer as preformatted text, "<" as a character, a section per line.
   void ParseText(ThtDocument& document);
@@ -89,10 +109,16 @@ class THtmlParser : public IHtmlParserContext {
   void SetCodePage(int value) override;
   void AddIdName(const std::u16string& id, int sourceIndex) override;
   bool HasDocument() const override { return true; }
+  // Reading reports its progress up to the document's starting figure for the layout (75 in a viewer).
+  int ProgressStart() const override;
 
  private:
   TElemSymb Sy() const { return FTok->Sy; }
-  void Next() { FTok->Next(); }
+  // The next symbol; while FResume is set, where the reader stood before it is kept there.
+  void Next() {
+    if (FResume) *FResume = FTok->SaveState();
+    FTok->Next();
+  }
   void PushElement(TElemSymb sym, std::u16string_view pseudo = u"");
   void PopElement(TElemSymb sym);
   TProperties& Top() const { return FDoc->FPropStack->Last(); }
@@ -120,15 +146,21 @@ class THtmlParser : public IHtmlParserContext {
   void DoAnchor();
   void EndLink();
   void DoBodyTag();
+  void GiveHoverColor(TColor color);
   void DoPre();
   void DoHR();
   // An img element (an inline picture) and a map with its areas.
   void DoImage();
-  void DoMap();
-  // Title, base, meta, link, style, script and bgsound; false for any other symbol.
-  bool DoHeadElement();
+  // A picture, panel, frame, bar or meter at the end of the open section; the symbol stays current.
+  void AddInlineObject();
+  // The map with its areas; `readOn`: the symbol after the map's end tag is read (preformatted text reads on
+  // character by character from the end tag instead).
+  void DoMap(bool readOn = true);
+  // Title, base, meta, link, style, script and bgsound; false for any other symbol. `readOn` as for DoMap: the
+  // symbol after a style or script element is read.
+  bool DoHeadElement(bool readOn = true);
   void DoStyleElement(TBuffer& buffer, std::u16string_view path, std::u16string_view media, bool fromLink);
-  void DoScript();
+  void DoScript(bool readOn = true);
   void ReadRawContent(std::u16string_view endTag, int endTagRest, std::u16string* text);
 
   // Tables (html_parser_tables.cpp).
@@ -151,10 +183,13 @@ class THtmlParser : public IHtmlParserContext {
   void DoFormControlContent();
   void DoTextAreaContent();
   void DoSelectContent();
-  void DoObject();
+  // An object tag with its parameters. With `resume`, it keeps there where the reader stood before the first
+  // symbol it did not take (before the white space ahead of it), for preformatted text to read on from.
+  void DoObject(THtmlTokenizer::TReaderState* resume = nullptr);
   // A panel, iframe, progress or meter element.
   void DoEmbeddedControl();
   void ReadFrameSet(IFrameSetBuilder& frames, void* frameSet, const std::u16string& fName, int depth);
+  void BeginFrameRead();
 
   TBuffer& FBuffer;
   TSimpleParserContext FFallback;
@@ -169,6 +204,10 @@ class THtmlParser : public IHtmlParserContext {
   int FDepth = 0;
   bool FBodySeen = false;
   bool FNoBreak = false;
+  std::u16string FBase, FBaseTarget;
+  bool FUseQuirksMode = false;
+  int FPixelsPerInch = 96;
+  THtmlTokenizer::TReaderState* FResume = nullptr;
 };
 
 }  // namespace tidewell::htmlview

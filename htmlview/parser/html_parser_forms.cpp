@@ -149,9 +149,11 @@ void THtmlParser::DoSelectContent() {
   SetNoBreak(savedNoBreak);
 }
 
-void THtmlParser::DoObject() {
-  if (!FormBuilder) {
-    Next();  // the tag is skipped; its content is read normally and its PARAM tags are ignored
+void THtmlParser::DoObject(THtmlTokenizer::TReaderState* resume) {
+  if (!FormBuilder || !FormBuilder->HandlesObjectTags()) {
+    // Passed over: its content is read as any other and its PARAM tags are ignored.
+    if (resume) *resume = FTok->SaveState();
+    Next();
     return;
   }
   if (!Section) NewSection(false, false);
@@ -159,30 +161,26 @@ void THtmlParser::DoObject() {
   const int tagIndex = FTok->TagIndex;
   TAttributeList attrs = FTok->Attributes;
   std::vector<std::vector<std::u16string>> params;
-  Next();
-  while (Sy() == ParamSy || (Sy() == StringSy && TrimFormText(FTok->LCToken.S()).empty())) {
-    if (Sy() == ParamSy) params.push_back(FTok->Attributes.CreateStringList());
-    Next();
+  for (;;) {
+    if (resume) *resume = FTok->SaveState();
+    FTok->SkipWhiteSpace();
+    FTok->Next();
+    if (Sy() != ParamSy) break;
+    params.push_back(FTok->Attributes.CreateStringList());
   }
   const bool wantPanel = FormBuilder->ObjectTag(attrs, params, Top(), *Section, tagIndex);
   PopElement(ObjectSy);
   if (wantPanel) {
     // The fallback content is not shown; the end tag stays current for the caller.
-    while (Sy() != ObjectEndSy && Sy() != EofSy) Next();
+    while (Sy() != ObjectEndSy && Sy() != EofSy) {
+      if (resume) *resume = FTok->SaveState();
+      FTok->Next();
+    }
   }
 }
 
 void THtmlParser::DoEmbeddedControl() {
-  if (!FormBuilder) {
-    Next();  // without a form layer the element is skipped and its content flows as text
-    return;
-  }
-  if (!Section) NewSection(true, true);
-  const TElemSymb s = Sy();
-  PushElement(s);
-  if (Top().HasBorderStyle()) FDoc->ProcessInlines(SIndex(), Top(), true);
-  FormBuilder->AddEmbeddedControl(s, FTok->Attributes, Top(), *Section, FTok->TagIndex);
-  PopElement(s);
+  AddInlineObject();  // without a form layer nothing: the element's content flows as text
   Next();
 }
 
@@ -199,56 +197,78 @@ void THtmlParser::ReadFrameSet(IFrameSetBuilder& frames, void* frameSet, const s
     } else if (Sy() == NoFramesSy) {
       while (Sy() != NoFramesEndSy && Sy() != EofSy) Next();
       Next();
+    } else if (Sy() == ScriptSy) {
+      DoScript();
     } else {
       Next();
     }
   }
+  frames.SetTitleAndBase(frameSet, Title(), FBase, FBaseTarget);
 }
 
-void THtmlParser::ParseFrame(IFrameSetBuilder& frames, void* frameSet, const std::u16string& fName) {
+// Reading a frame-set document or asking whether the buffer is one: no document, a tokenizer of its own from
+// the start of the buffer, the head's state reset.
+void THtmlParser::BeginFrameRead() {
   FDoc = nullptr;
   SetNoBreak(false);
   ListLevel = 0;
+  FBase.clear();
+  FBaseTarget.clear();
+  FFallback.SetSIndex(0);
   FTok = std::make_unique<THtmlTokenizer>(FBuffer, *this);
-  std::u16string title;
+}
+
+void THtmlParser::ParseFrame(IFrameSetBuilder& frames, void* frameSet, const std::u16string& fName,
+                             TMetaType metaEvent) {
+  if (metaEvent) MetaEvent = std::move(metaEvent);
+  BeginFrameRead();
   try {
     FTok->GetCh();
     Next();
     while (Sy() != EofSy && !IsBodyOnly(Sy())) {
-      if (Sy() == FrameSetSy) {
-        ReadFrameSet(frames, frameSet, fName, 0);
-        Next();
-      } else if (Sy() == NoFramesSy) {
-        while (Sy() != NoFramesEndSy && Sy() != EofSy) Next();
-        Next();
-      } else if (Sy() == TitleElemSy) {
-        Next();
-        while (Sy() == StringSy) {
-          title += FTok->LCToken.S();
+      switch (Sy()) {
+        case FrameSetSy:
+          ReadFrameSet(frames, frameSet, fName, 0);
           Next();
-        }
-      } else {
-        Next();
+          break;
+        case NoFramesSy:
+          while (Sy() != NoFramesEndSy && Sy() != EofSy) Next();
+          Next();
+          break;
+        // The head of a frame-set document: its title, base and base target go to the frame set; meta
+        // elements, background sounds and scripts reach the frame viewer's handlers.
+        case TitleElemSy:
+        case BaseSy:
+        case MetaSy:
+        case BgSoundSy:
+        case ScriptSy:
+          DoHeadElement();
+          break;
+        default:
+          Next();
+          break;
       }
     }
   } catch (const std::exception&) {
     // An ordinary failure ends the parse quietly.
   }
-  frames.SetTitleAndBase(frameSet, TrimFormText(title), u"", u"");
 }
 
 bool THtmlParser::IsFrame() {
-  FDoc = nullptr;
   const int saved = FBuffer.Position();
   bool result = false;
   try {
-    FTok = std::make_unique<THtmlTokenizer>(FBuffer, *this);
+    BeginFrameRead();
     FTok->GetCh();
     Next();
     while (Sy() != EofSy && Sy() != XmlSy && !IsBodyOnly(Sy())) {
       if (Sy() == FrameSetSy) {
         result = true;
         break;
+      }
+      if (Sy() == ScriptSy && !FTok->IsXhtmlEndSy) {
+        // A script's text is not markup: a "<frameset" written in it makes no frame set.
+        ReadRawContent(u"</script", 6, nullptr);
       }
       Next();
     }

@@ -151,6 +151,19 @@ char16_t CharForReference(uint32_t value, int codePage, bool numeric) {
 
 THtmlTokenizer::THtmlTokenizer(TBuffer& doc, IHtmlParserContext& context) : FDoc(&doc), FContext(&context) {}
 
+THtmlTokenizer::TReaderState THtmlTokenizer::SaveState() const {
+  return {LCh, LastChar, FDoc->Position(), FContext->SIndex(), FDoc, FDocStack.size()};
+}
+
+bool THtmlTokenizer::RestoreState(const TReaderState& state) {
+  if (state.Buffer != FDoc || state.Depth != FDocStack.size()) return false;
+  FDoc->SetPosition(state.Position);
+  LCh = state.Ch;
+  LastChar = state.Last;
+  FContext->SetSIndex(state.SIndex);
+  return true;
+}
+
 char16_t THtmlTokenizer::RawRead() {
   LCh = FDoc->NextChar();
   return LCh;

@@ -115,6 +115,20 @@ class THtmlTokenizer {
   std::function<void(int)> OnProgress;  // the viewer's progress report
   TIncludeType IncludeEvent;
 
+  // Where the reader stands: its current character with what went before it and the position after it. A
+  // state restored puts the reader back there (false, and nothing changes, when an included text was entered
+  // or left meanwhile).
+  struct TReaderState {
+    char16_t Ch = 0;
+    TLastChar Last = lcOther;
+    int Position = 0;
+    int SIndex = 0;
+    const TBuffer* Buffer = nullptr;
+    size_t Depth = 0;
+  };
+  TReaderState SaveState() const;
+  bool RestoreState(const TReaderState& state);
+
   TBuffer& Doc() const { return *FDoc; }
   int IncludeDepth() const { return static_cast<int>(FDocStack.size()); }
 

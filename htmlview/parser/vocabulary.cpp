@@ -132,12 +132,12 @@ TElemSymb EndSymbolOf(TElemSymb sy) {
   return i < 0 ? CommandSy : v->words[static_cast<size_t>(i)]->EndSym;
 }
 
-const std::u16string& ElemSymbName(TElemSymb sy) {
+const std::u16string& ElemSymbNames(TElemSymb sy) {
   const TVocabulary* v = gVocabulary.load();
   return v && sy < kElemSymbCount ? v->elemNames[sy] : kEmpty;
 }
 
-const std::u16string& AttrSymbName(TAttrSymb sy) {
+const std::u16string& AttrSymbNames(TAttrSymb sy) {
   const TVocabulary* v = gVocabulary.load();
   return v && sy < kAttrSymbCount ? v->attrNamesBySymbol[sy] : kEmpty;
 }

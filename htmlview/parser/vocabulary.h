@@ -358,8 +358,8 @@ const TEntity* FindEntity(std::u16string_view name);
 TElemSymb StartSymbolOf(TElemSymb sy);
 TElemSymb EndSymbolOf(TElemSymb sy);
 // Lower-case names ("td" for TDSy and TDEndSy); empty for symbols without a word.
-const std::u16string& ElemSymbName(TElemSymb sy);
-const std::u16string& AttrSymbName(TAttrSymb sy);
+const std::u16string& ElemSymbNames(TElemSymb sy);
+const std::u16string& AttrSymbNames(TAttrSymb sy);
 // The enumerator names ("TDSy", "ColSpanSy"), for traces and messages.
 const char* ElemSymbIdent(TElemSymb sy);
 const char* AttrSymbIdent(TAttrSymb sy);

@@ -303,7 +303,8 @@ TEST_F(DoubleMatrix, ProductsAgreeWithReferenceBlas) {
 
   TDoubleMatrix a(3, 2), b(2, 3), empty;
   empty.Clear();
-  EXPECT_EQ(ErrorOf([&] { a.Mult(a); }), "Dimension error");
+  // A mismatch stops in the product kernel's precondition; MultInPlace checks it itself.
+  EXPECT_EQ(ErrorOf<EMatrixAssertionFailed>([&] { a.Mult(a); }), "Dimension error");
   EXPECT_EQ(ErrorOf([&] { empty.Mult(a); }), "No data assigned");
   EXPECT_EQ(ErrorOf([&] { a.Mult(empty); }), "No data assigned");
   EXPECT_EQ(ErrorOf([&] { a.MultInPlace(a); }), "Dimension error");
@@ -448,6 +449,39 @@ TEST_F(DoubleMatrix, BadlyScaledMatricesSolveAndInvert) {
   TDoubleMatrix tiny({1, 0, 0, 1e-300}, 2, 2);
   ASSERT_EQ(tiny.InvertInPlace(), TLinEquResult::leOk);
   EXPECT_EQ(tiny.GetItems(1, 1), 1 / 1e-300);
+  // Their determinants are plain numbers however the pivots' running product would overflow or underflow.
+  for (const std::vector<double>& d :
+       {std::vector<double>{1e200, 1e200, 1e-200, 1e-200}, std::vector<double>{1e-200, 1e-200, 1e200, 1e200}}) {
+    TDoubleMatrix m(4, 4);
+    for (int i = 0; i < 4; ++i) m.SetItems(i, i, d[i]);
+    EXPECT_NEAR(m.Determinant(), 1.0, 1e-15);
+    EXPECT_NE(m.Invert(), nullptr);
+  }
+}
+
+// Near the threshold of singularity the matrix type gives one verdict: a matrix whose system solves also
+// inverts, and one that is refused is refused by both (Hilbert and Vandermonde matrices of orders around it).
+TEST_F(DoubleMatrix, SolvingAndInvertingAgreeNearSingularity) {
+  for (int n = 9; n <= 14; ++n) {
+    TDoubleMatrix hilbert(n, n), vandermonde(n, n);
+    for (int y = 0; y < n; ++y)
+      for (int x = 0; x < n; ++x) {
+        hilbert.SetItems(x, y, 1.0 / (x + y + 1));
+        vandermonde.SetItems(x, y, std::pow(y + 1.0, n - 1 - x));
+      }
+    for (TDoubleMatrix* m : {&hilbert, &vandermonde}) {
+      SCOPED_TRACE((m == &hilbert ? "Hilbert " : "Vandermonde ") + std::to_string(n));
+      bool solves = true;
+      try {
+        m->SolveLinEQ(TDoubleMatrix(1, n, 1.0), 1);
+      } catch (const ELinEQSingularException&) {
+        solves = false;
+      }
+      std::unique_ptr<TDoubleMatrix> inverse;
+      EXPECT_EQ(m->Invert(inverse) == TLinEquResult::leOk, solves);
+      EXPECT_EQ(m->Determinant() != 0, true);  // the determinant is asked for its value all the same
+    }
+  }
 }
 
 // A derived matrix class makes the function-style results of its own class.

@@ -704,24 +704,73 @@ TEST_P(KernelConformance, ProductShortcutsGiveThePlainResults) {
   }
 }
 
-TEST_P(KernelConformance, MatVecMultWithBetaZeroNeverReadsTheDestination) {
-  std::mt19937_64 rng(3);
-  for (int width : {1, 2, 5, 8}) {
-    G a(width, 6, 0, false, false);
-    a.Fill(rng);
-    std::vector<double> v(8);
-    for (double& e : v) e = std::uniform_real_distribution<double>(-1, 1)(rng);
-    G got(1, 6, 0, true, false), want(1, 6, 0, true, false);
-    got.Set(kNaN);
-    want.Set(0.0);
-    L().KernelMatVecMult(got.Start(), 8, a.Start(), v.data(), a.LineWidth(), 8, width, 6, 1.5, 0.0);
-    L().KernelMatVecMult(want.Start(), 8, a.Start(), v.data(), a.LineWidth(), 8, width, 6, 1.5, 0.0);
-    EXPECT_TRUE(got.SameBits(want)) << "width " << width;
-    // alpha 0 and beta 1 leave dest alone even over a matrix of NaNs.
-    a.Set(kNaN);
-    L().KernelMatVecMult(want.Start(), 8, a.Start(), v.data(), a.LineWidth(), 8, width, 6, 0.0, 1.0);
-    EXPECT_TRUE(got.SameBits(want));
-  }
+// The matrix-vector products read only what their scalings use, at the plain level and at this one, on every
+// road of each (rows 32-byte aligned or not, contiguous and strided vectors, four-lane bodies and their tails): a
+// zero alpha touches neither the matrix nor the vector (NaNs there stay out), a zero beta never reads the
+// destination (a NaN there does not survive), both zero leave zeros.
+TEST_P(KernelConformance, MatrixVectorProductsReadOnlyWhatTheirScalingsUse) {
+  struct TScaling {
+    double alpha, beta;
+  };
+  const TScaling scalings[] = {{0, 0}, {0, -2}, {1.5, 0}, {1.5, 0.5}, {0, 1}};
+  // Doubles from a 32-byte boundary on, or 8 bytes past one.
+  struct TBuffer {
+    std::vector<double> raw;
+    double* p = nullptr;
+    TBuffer(std::size_t count, bool shifted) : raw(count + 8) {
+      const auto at = reinterpret_cast<std::uintptr_t>(raw.data());
+      p = reinterpret_cast<double*>((at + 31) / 32 * 32 + (shifted ? 8 : 0));
+    }
+  };
+  const double gap = -3.25;
+  std::uniform_real_distribution<double> dist(-1, 1);
+  for (const TKernelTable* table : {&P(), &L()})
+    for (bool transposed : {false, true})
+      for (int width : {1, 2, 3, 4, 5, 7, 8, 9, 16, 17, 33})
+        for (int height : {1, 3, 6})
+          for (int vectorStride : {1, 3})
+            for (bool shifted : {false, true})
+              for (const TScaling& s : scalings) {
+                SCOPED_TRACE(::testing::Message()
+                             << (table == &P() ? "plain " : "level ") << (transposed ? "MatVecMultT " : "MatVecMult ")
+                             << width << " x " << height << ", vector stride " << vectorStride
+                             << (shifted ? ", shifted" : ", aligned") << ", alpha " << s.alpha << ", beta " << s.beta);
+                const int inLen = transposed ? height : width, outLen = transposed ? width : height;
+                const int matStride = shifted ? width + 1 : (width + 3) / 4 * 4;
+                TBuffer mat(static_cast<std::size_t>(matStride) * height, shifted);
+                TBuffer vec(static_cast<std::size_t>(vectorStride) * inLen, shifted);
+                TBuffer dest(2 * static_cast<std::size_t>(outLen), false);
+                for (int y = 0; y < height; ++y)
+                  for (int x = 0; x < width; ++x) mat.p[y * matStride + x] = s.alpha == 0 ? kNaN : dist(rng_);
+                for (int i = 0; i < inLen; ++i) vec.p[i * vectorStride] = s.alpha == 0 ? kNaN : dist(rng_);
+                std::vector<double> old(static_cast<std::size_t>(outLen));
+                for (int i = 0; i < outLen; ++i) {
+                  old[i] = s.beta == 0 ? kNaN : dist(rng_);
+                  dest.p[2 * i] = old[i];
+                  dest.p[2 * i + 1] = gap;
+                }
+                (transposed ? table->KernelMatVecMultT : table->KernelMatVecMult)(
+                    dest.p, 16, mat.p, vec.p, 8 * TLineWidth{matStride}, 8 * TLineWidth{vectorStride}, width, height,
+                    s.alpha, s.beta);
+                for (int i = 0; i < outLen; ++i) {
+                  const double got = dest.p[2 * i];
+                  ASSERT_EQ(dest.p[2 * i + 1], gap) << "written between the destination's elements";
+                  const double kept = s.beta == 0 ? 0.0 : s.beta * old[i];
+                  if (s.alpha == 0) {
+                    ASSERT_EQ(got, kept) << "element " << i;
+                    continue;
+                  }
+                  long double dot = 0, size = 0;
+                  for (int k = 0; k < inLen; ++k) {
+                    const double a = transposed ? mat.p[k * matStride + i] : mat.p[i * matStride + k];
+                    dot += static_cast<long double>(a) * vec.p[k * vectorStride];
+                    size += std::fabs(a * vec.p[k * vectorStride]);
+                  }
+                  ASSERT_NEAR(got, static_cast<double>(s.alpha * dot + kept),
+                              4 * (inLen + 2) * test::kEps * static_cast<double>(s.alpha * size + std::fabs(kept)))
+                      << "element " << i;
+                }
+              }
 }
 
 TEST_P(KernelConformance, SumsOfShortRowsAndColumnsAndTheMeanVarianceDestination) {

@@ -7,12 +7,18 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <random>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "matrix/matrix_errors.h"
 #include "matrix/tests/matrix_oracle.h"
+#include "matrix/tests/numpy_script.h"
+#include "testsupport/peer_skip.h"
+#include "testsupport/python_peer.h"
 
 namespace tidewell {
 namespace {
@@ -226,6 +232,137 @@ TEST(LUScaledSystems, SingularExactlyWhereLapacksEquilibratedConditionSaysSo) {
   }
 }
 
+// NumPy on the systems of the band between clearly solvable and clearly singular: for each, the condition number
+// (1-norm, from NumPy's inverse) of the matrix with every row's and then every column's largest magnitude brought
+// into [0.5, 1) by a power of two, and NumPy's solution of the system; one line per system.
+constexpr const char* kNumpyConditionScript = R"(
+import sys
+import numpy as np
+for line in sys.stdin:
+    v = [float(t) for t in line.split()]
+    if not v:
+        continue
+    n = int(v[0])
+    a = np.array(v[1:1 + n * n]).reshape(n, n)
+    b = np.array(v[1 + n * n:1 + n * n + n])
+    rows = np.array([-np.frexp(np.max(np.abs(r)))[1] for r in a])
+    m = np.ldexp(a, rows[:, None])
+    cols = np.array([-np.frexp(np.max(np.abs(m[:, j])))[1] for j in range(n)])
+    m = np.ldexp(m, cols[None, :])
+    try:
+        kappa = np.linalg.norm(m, 1) * np.linalg.norm(np.linalg.inv(m), 1)
+        x = np.linalg.solve(a, b)
+    except np.linalg.LinAlgError:
+        kappa, x = float('inf'), np.full(n, np.nan)
+    print(repr(float(kappa)), ' '.join(repr(float(t)) for t in x))
+)";
+
+// Vandermonde matrix of the points 1 .. n: row i holds the powers n-1 .. 0 of i + 1.
+TTestMatrix Vandermonde(int n) {
+  TTestMatrix v(n, n);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) v(x, y) = std::pow(y + 1.0, n - 1 - x);
+  return v;
+}
+
+// The decomposition, the inversion and the solver say the same of every matrix, and what they say is what NumPy's
+// condition number of the equilibrated matrix says wherever that lies more than 25 % from 1 / (n eps). The
+// cases lie in the band where the three disagreed when the decomposition and the solver estimated the condition
+// and the inversion computed it: Hilbert and Vandermonde matrices around order 11 and 12, matrices with singular
+// values spread over 12 to 18 decades, some with rows and columns scaled by powers of ten.
+TEST(LUSingularity, OneVerdictForTheDecompositionTheInversionAndTheSolverAsNumpyFindsIt) {
+  const std::string python = test::PythonWith("numpy");
+  if (python.empty()) TW_PEER_MISSING() << "python3-numpy is not installed";
+  struct TCase {
+    std::string name;
+    TTestMatrix a;
+    std::vector<double> b;
+  };
+  std::vector<TCase> cases;
+  std::mt19937_64 rng(211);
+  std::uniform_real_distribution<double> unit(-1, 1);
+  const auto add = [&](std::string name, TTestMatrix a) {
+    std::vector<double> b(static_cast<std::size_t>(a.width));
+    for (double& v : b) v = unit(rng);
+    cases.push_back({std::move(name), std::move(a), std::move(b)});
+  };
+  for (int n = 9; n <= 13; ++n) add("Hilbert(" + std::to_string(n) + ")", test::Hilbert(n));
+  for (int n = 10; n <= 14; ++n) add("Vandermonde(" + std::to_string(n) + ")", Vandermonde(n));
+  add("10 x 10 of condition 1.9e15", test::ConditionedMatrix(10, 1.9e15, rng));
+  // Orders on both sides of the block size of the factorisation (48), whose Schur updates go through the blocked
+  // product beyond it.
+  const int orders[] = {2, 3, 4, 6, 10, 16, 25, 40, 60, 100};
+  std::uniform_real_distribution<double> decades(12, 18);
+  std::uniform_int_distribution<int> scaleDecade(-60, 60);
+  for (int i = 0; i < 400; ++i) {
+    const int n = orders[i % 10];
+    const double condition = std::pow(10.0, decades(rng));
+    TTestMatrix a = test::ConditionedMatrix(n, condition, rng);
+    if (i % 3 == 0) {
+      for (int y = 0; y < n; ++y) {
+        const double rowScale = std::pow(10.0, scaleDecade(rng));
+        for (int x = 0; x < n; ++x) a(x, y) *= rowScale;
+      }
+      for (int x = 0; x < n; ++x) {
+        const double colScale = std::pow(10.0, scaleDecade(rng));
+        for (int y = 0; y < n; ++y) a(x, y) *= colScale;
+      }
+    }
+    std::ostringstream name;
+    name << "random " << i << ": order " << n << ", singular values over " << condition;
+    add(name.str(), std::move(a));
+  }
+
+  std::ostringstream input;
+  input.precision(17);
+  for (const TCase& c : cases) {
+    input << c.a.width;
+    for (double v : c.a.Dense()) input << ' ' << v;
+    for (double v : c.b) input << ' ' << v;
+    input << '\n';
+  }
+  std::string output;
+  ASSERT_TRUE(test::RunNumpyScript(python, kNumpyConditionScript, input.str(), output)) << "the NumPy script failed";
+  std::istringstream lines(output);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int n = c.a.width;
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line));
+    const std::vector<double> numbers = test::NumpyNumbers(line);
+    ASSERT_EQ(numbers.size(), static_cast<std::size_t>(n) + 1);
+    const double kappa = numbers[0];
+    const std::vector<double> numpyX(numbers.begin() + 1, numbers.end());
+
+    TTestMatrix lu = Copy(c.a, 1), inverse = Copy(c.a, 2), x(1, n, 3);
+    std::vector<int> pivots(static_cast<std::size_t>(n));
+    const TLinEquResult decomposition = LUDecomposeInPlace(lu.Start(), lu.LineWidth(), n, {}, pivots.data());
+    const TLinEquResult inversion = LUInvertInPlace(inverse.Start(), inverse.LineWidth(), n, {});
+    const TLinEquResult solution =
+        LUSolveSystem(c.a.Start(), c.a.LineWidth(), n, c.b.data(), 8, x.Start(), x.LineWidth(), 1, 0, {});
+    EXPECT_EQ(inversion, decomposition);
+    EXPECT_EQ(solution, decomposition);
+
+    // Both conditions come from computed inverses, which near the threshold agree to a few percent.
+    const double threshold = 1 / (n * test::kEps);
+    if (kappa < 0.8 * threshold) {
+      EXPECT_EQ(decomposition, TLinEquResult::leOk) << "condition " << kappa;
+    } else if (kappa > 1.25 * threshold) {
+      EXPECT_EQ(decomposition, TLinEquResult::leSingular) << "condition " << kappa;
+    }
+    if (solution == TLinEquResult::leOk && kappa < threshold) {
+      // A solved system is as accurate as its condition lets partial pivoting be: both solutions lie within about
+      // kappa n eps of the true one, relative to its largest unknown.
+      double largest = 0, difference = 0;
+      for (int i = 0; i < n; ++i) {
+        largest = std::max(largest, std::fabs(numpyX[i]));
+        difference = std::max(difference, std::fabs(x(0, i) - numpyX[i]));
+      }
+      EXPECT_LE(difference, 8 * kappa * n * test::kEps * largest) << "condition " << kappa;
+    }
+  }
+}
+
 TEST(LUDecomposition, FactorsReproduceThePermutedMatrix) {
   std::mt19937_64 rng(109);
   for (int n : {1, 3, 49, 97, 150}) {
@@ -290,6 +427,67 @@ TEST(LUDeterminant, AgreesWithLapackAndKeepsTheMatrix) {
   // A tiny but honest determinant is a value, not singularity.
   double scaled[4] = {1, 0, 0, 1e-20};
   EXPECT_EQ(LUDeterminant(scaled, 16, 2, {}), 1e-20);
+}
+
+// Determinants of badly scaled matrices whose pivots overflow or underflow in a running product although the
+// determinant is a plain number, against NumPy's (which adds the logarithms of the pivots).
+TEST(LUDeterminant, BadlyScaledMatricesAsNumpyComputesThem) {
+  const std::string python = test::PythonWith("numpy");
+  if (python.empty()) TW_PEER_MISSING() << "python3-numpy is not installed";
+  std::vector<TTestMatrix> cases;
+  const auto diagonal = [&](std::vector<double> d, bool reversedRows) {
+    const int n = static_cast<int>(d.size());
+    TTestMatrix m(n, n, 1, 0.0);
+    for (int i = 0; i < n; ++i) m(i, reversedRows ? n - 1 - i : i) = d[i];
+    cases.push_back(m);
+  };
+  diagonal({1e200, 1e200, 1e-200, 1e-200}, false);
+  diagonal({1e-200, 1e-200, 1e200, 1e200}, false);
+  diagonal({1e200, 1e-200, 1e200, 1e-200, 1e300, 1e-300}, false);
+  diagonal({-1e250, 1e250, 1e-250, 1e-250, 3}, true);  // rows in reverse order: the interchanges' sign too
+  diagonal({1e-160, 1e-160}, false);                   // a subnormal determinant
+  std::mt19937_64 rng(307);
+  for (int n : {3, 5, 8, 20}) {
+    TTestMatrix m = test::RandomMatrix(n, n, rng, 2);
+    for (int y = 0; y < n; ++y)
+      for (int x = 0; x < n; ++x)
+        m(x, y) *= std::pow(10.0, y % 2 == 0 ? 150 : -150) * std::pow(10.0, x % 3 == 0 ? 80 : -60);
+    cases.push_back(m);
+  }
+  std::ostringstream input;
+  input.precision(17);
+  for (const TTestMatrix& m : cases) {
+    input << m.width;
+    for (double v : m.Dense()) input << ' ' << v;
+    input << '\n';
+  }
+  const char* script = R"(
+import sys
+import numpy as np
+for line in sys.stdin:
+    v = [float(t) for t in line.split()]
+    n = int(v[0])
+    print(repr(float(np.linalg.det(np.array(v[1:]).reshape(n, n)))))
+)";
+  std::string output;
+  ASSERT_TRUE(test::RunNumpyScript(python, script, input.str(), output)) << "the NumPy script failed";
+  std::istringstream lines(output);
+  for (const TTestMatrix& m : cases) {
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line));
+    const double want = test::NumpyNumbers(line).at(0);
+    const double got = LUDeterminant(m.Start(), m.LineWidth(), m.width, {});
+    ASSERT_TRUE(std::isfinite(want)) << line;
+    // NumPy's exponential of a sum of logarithms keeps about 13 digits.
+    EXPECT_NEAR(got, want, 1e-12 * std::fabs(want)) << "order " << m.width;
+  }
+  // Where the determinant itself is out of range, it rounds once: to infinity of its sign, or to zero.
+  for (const auto& [d, want] : {std::pair{std::vector<double>{1e200, -1e200, 1e200}, -HUGE_VAL},
+                                std::pair{std::vector<double>{1e-200, 1e-200, 1e-200}, 0.0}}) {
+    TTestMatrix m(3, 3, 0, 0.0);
+    for (int i = 0; i < 3; ++i) m(i, i) = d[i];
+    EXPECT_EQ(LUDeterminant(m.Start(), m.LineWidth(), 3, {}), want);
+  }
 }
 
 TEST(LUSolveSystem, SolvesWithAndWithoutRefinement) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -151,6 +152,28 @@ TEST(MatrixForms, ArithmeticAndElementFunctions) {
   EXPECT_EQ(m->ElementwiseFunc(plusColumn)->GetItems(2, 0), 2);
   p->ElementwiseFuncInPlace(plusOne);
   p->ElementwiseFuncInPlace(plusColumn);
+  // The method and closure forms of the callbacks: a bound method of an object and a closure holding state.
+  struct TShift {
+    double by = 0;
+    void Apply(double& v) const { v += by; }
+    void ApplyAt(double& v, const double*, TLineWidth, int, int y) const { v += by * y; }
+  } shift{10};
+  const TMatrixObjFunc method = std::bind_front(&TShift::Apply, &shift);
+  const TMatrixMtxRefObjFunc methodAt = std::bind_front(&TShift::ApplyAt, &shift);
+  int calls = 0;
+  const TMatrixFuncRef closure = [&calls](double&) { ++calls; };
+  const TMatrixMtxRefFuncRef closureAt = [&calls](double&, const double*, TLineWidth, int, int) { ++calls; };
+  EXPECT_EQ(m->ElementwiseFunc(method)->GetItems(0, 0), 14);
+  EXPECT_EQ(m->ElementwiseFunc(methodAt)->GetItems(0, 2), 20);
+  p = m->Clone();
+  p->ElementwiseFuncInPlace(method);
+  p->ElementwiseFuncInPlace(methodAt);
+  p->ElementwiseFuncInPlace(closure);
+  p->ElementwiseFuncInPlace(closureAt);
+  m->ElementwiseFunc(closure);
+  m->ElementwiseFunc(closureAt);
+  EXPECT_EQ(calls, 4 * 9);
+  EXPECT_EQ(p->GetItems(0, 2), 30);
 }
 
 TEST(MatrixForms, Statistics) {
@@ -193,9 +216,15 @@ TEST(MatrixForms, LinearSystemsAndDecompositionsWithMatrixAndInterfaceOutputs) {
   s = m->Clone();
   s->SolveLinEQInPlace(*rhs, 1);
   TOut x;
+  IMatrix ix;
   EXPECT_EQ(m->SolveLeastSquares(x, *rhs), TQRResult::qrOK);
+  EXPECT_EQ(m->SolveLeastSquares(ix, *rhs), TQRResult::qrOK);
+  EXPECT_TRUE(Same(*ix, *x));
   s = m->Clone();
   EXPECT_EQ(s->SolveLeastSquaresInPlace(x, *rhs), TQRResult::qrOK);
+  IMatrix decomposed = m->Clone();
+  EXPECT_EQ(decomposed->SolveLeastSquaresInPlace(ix, *rhs), TQRResult::qrOK);
+  EXPECT_TRUE(Same(*ix, *x) && Same(*decomposed, *s));
   s = m->Clone();
   EXPECT_EQ(s->InvertInPlace(), TLinEquResult::leOk);
   const TOut inverse = m->Invert();
@@ -255,6 +284,19 @@ TEST(MatrixForms, LinearSystemsAndDecompositionsWithMatrixAndInterfaceOutputs) {
   ichol = Spd();
   EXPECT_EQ(singular->Cholesky(ichol), TCholeskyResult::crNoPositiveDefinite);
   EXPECT_EQ(ichol, nullptr);
+  ix = Spd();
+  EXPECT_EQ(Make({1, 0, 2, 0, 3, 0}, 2, 3)->SolveLeastSquares(ix, *rhs), TQRResult::qrSingular);
+  EXPECT_EQ(ix, nullptr);
+  ix = Spd();
+  EXPECT_EQ(Make({1, 0, 2, 0, 3, 0}, 2, 3)->SolveLeastSquaresInPlace(ix, *rhs), TQRResult::qrSingular);
+  EXPECT_EQ(ix, nullptr);
+}
+
+TEST(MatrixForms, TheObjectBehindTheInterface) {
+  const IMatrix m = Spd();
+  EXPECT_EQ(m->GetMatrixObject(), m.get());
+  const TDoubleMatrix& object = *m;
+  EXPECT_EQ(object.GetMatrixObject(), m.get());
 }
 
 TEST(MatrixForms, Copying) {

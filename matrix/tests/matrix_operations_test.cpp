@@ -3,15 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "matrix/double_matrix.h"
 #include "matrix/matrix_library.h"
+#include "matrix/tests/numpy_script.h"
+#include "testsupport/peer_skip.h"
+#include "testsupport/python_peer.h"
 
 namespace tidewell {
 namespace matrix_operations_test {
@@ -236,6 +243,105 @@ TEST_F(MatrixOperations, Statistics) {
   EXPECT_EQ(Values(*Make({1, 2, 3, 4}, 2, 2).CumulativeSum(false)), (std::vector<double>{1, 2, 4, 6}));
   Mtx sorted = Make({3, 1, 2, 9, 8, 7}, 3, 2).Sort(true);
   EXPECT_EQ(Values(*sorted), (std::vector<double>{1, 2, 3, 7, 8, 9}));
+}
+
+// The row and column statistics and the whole-window reductions of a window inside a larger matrix, against
+// NumPy's on the same values (axis 1 for the row-wise results, axis 0 for the column-wise ones).
+TEST_F(MatrixOperations, StatisticsAsNumpyComputesThem) {
+  const std::string python = test::PythonWith("numpy");
+  if (python.empty()) TW_PEER_MISSING() << "python3-numpy is not installed";
+  std::mt19937_64 rng(17);
+  std::uniform_int_distribution<int> tenths(-60, 90);
+  TDoubleMatrix m(9, 8);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 9; ++x) m.SetItems(x, y, tenths(rng) / 10.0);  // repeated values for the medians and sorts
+  m.SetSubMatrix(2, 1, 6, 5);  // an even count along the rows, an odd one down the columns
+  std::ostringstream input;
+  input.precision(17);
+  input << m.GetWidth() << ' ' << m.GetHeight();
+  for (double v : m.SubMatrix()) input << ' ' << v;
+  input << '\n';
+  const char* script = R"(
+import sys
+import numpy as np
+v = [float(t) for t in sys.stdin.read().split()]
+w, h = int(v[0]), int(v[1])
+a = np.array(v[2:]).reshape(h, w)
+def put(name, x):
+    print(name + '|' + ' '.join(repr(float(t)) for t in np.ravel(x)))
+for axis, tag in ((1, 'rows'), (0, 'columns')):
+    put('Mean ' + tag, a.mean(axis=axis))
+    put('Sum ' + tag, a.sum(axis=axis))
+    put('Median ' + tag, np.median(a, axis=axis))
+    for ddof, bias in ((1, 'unbiased'), (0, 'biased')):
+        put('Variance ' + bias + ' ' + tag, a.var(axis=axis, ddof=ddof))
+        put('Std ' + bias + ' ' + tag, a.std(axis=axis, ddof=ddof))
+        mv = np.stack([a.mean(axis=axis), a.var(axis=axis, ddof=ddof)], axis=axis)
+        put('MeanVariance ' + bias + ' ' + tag, mv)
+    put('CumulativeSum ' + tag, np.cumsum(a, axis=axis))
+    put('Diff ' + tag, np.diff(a, axis=axis))
+    put('Sort ' + tag, np.sort(a, axis=axis))
+    put('Normalize ' + tag, a / np.linalg.norm(a, axis=axis, keepdims=True))
+    put('NormZeroMeanVarOne ' + tag,
+        (a - a.mean(axis=axis, keepdims=True)) / a.std(axis=axis, ddof=1, keepdims=True))
+put('Max', a.max())
+put('Min', a.min())
+put('ElementwiseNorm2', np.sum(a * a))
+put('ElementwiseNorm2 sqrt', np.sqrt(np.sum(a * a)))
+)";
+  std::string output;
+  ASSERT_TRUE(test::RunNumpyScript(python, script, input.str(), output)) << "the NumPy script failed";
+  std::map<std::string, std::vector<double>> numpy;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t cut = line.find('|');
+    if (cut != std::string::npos) numpy[line.substr(0, cut)] = test::NumpyNumbers(line.substr(cut + 1));
+  }
+  const auto expect = [&](const std::string& name, const std::vector<double>& ours) {
+    SCOPED_TRACE(name);
+    const auto it = numpy.find(name);
+    ASSERT_NE(it, numpy.end()) << "NumPy gave no " << name;
+    ASSERT_EQ(ours.size(), it->second.size());
+    for (std::size_t i = 0; i < ours.size(); ++i)
+      EXPECT_NEAR(ours[i], it->second[i], 1e-13 * std::max(1.0, std::fabs(it->second[i]))) << "element " << i;
+  };
+  const auto inPlace = [&](const std::function<void(TDoubleMatrix&)>& op) {
+    auto copy = m.Clone();
+    op(*copy);
+    return copy->SubMatrix();
+  };
+  for (bool rowWise : {true, false}) {
+    const std::string tag = rowWise ? " rows" : " columns";
+    expect("Mean" + tag, m.Mean(rowWise)->SubMatrix());
+    expect("Sum" + tag, m.Sum(rowWise)->SubMatrix());
+    expect("Median" + tag, m.Median(rowWise)->SubMatrix());
+    for (bool unbiased : {true, false}) {
+      const std::string bias = unbiased ? " unbiased" : " biased";
+      expect("Variance" + bias + tag, m.Variance(rowWise, unbiased)->SubMatrix());
+      expect("Std" + bias + tag, m.Std(rowWise, unbiased)->SubMatrix());
+      expect("MeanVariance" + bias + tag, m.MeanVariance(rowWise, unbiased)->SubMatrix());
+      expect("Variance" + bias + tag, inPlace([&](TDoubleMatrix& c) { c.VarianceInPlace(rowWise, unbiased); }));
+      expect("Std" + bias + tag, inPlace([&](TDoubleMatrix& c) { c.StdInPlace(rowWise, unbiased); }));
+      expect("MeanVariance" + bias + tag, inPlace([&](TDoubleMatrix& c) { c.MeanVarianceInPlace(rowWise, unbiased); }));
+    }
+    expect("Mean" + tag, inPlace([&](TDoubleMatrix& c) { c.MeanInPlace(rowWise); }));
+    expect("Sum" + tag, inPlace([&](TDoubleMatrix& c) { c.SumInPlace(rowWise); }));
+    expect("Sum" + tag, inPlace([&](TDoubleMatrix& c) { c.SumInPlace(rowWise, true); }));
+    expect("Median" + tag, inPlace([&](TDoubleMatrix& c) { c.MedianInPlace(rowWise); }));
+    expect("CumulativeSum" + tag, m.CumulativeSum(rowWise)->SubMatrix());
+    expect("CumulativeSum" + tag, inPlace([&](TDoubleMatrix& c) { c.CumulativeSumInPlace(rowWise); }));
+    expect("Diff" + tag, m.Diff(rowWise)->SubMatrix());
+    expect("Diff" + tag, inPlace([&](TDoubleMatrix& c) { c.DiffInPlace(rowWise); }));
+    expect("Sort" + tag, inPlace([&](TDoubleMatrix& c) { c.SortInPlace(rowWise); }));
+    auto sorted = m.Sort(rowWise);  // a copy of the whole storage, sorted in the window
+    expect("Sort" + tag, sorted->SubMatrix());
+    expect("Normalize" + tag, inPlace([&](TDoubleMatrix& c) { c.Normalize(rowWise); }));
+    expect("NormZeroMeanVarOne" + tag, inPlace([&](TDoubleMatrix& c) { c.NormZeroMeanVarOne(rowWise); }));
+  }
+  expect("Max", {m.Max()});
+  expect("Min", {m.Min()});
+  expect("ElementwiseNorm2", {m.ElementwiseNorm2(false)});
+  expect("ElementwiseNorm2 sqrt", {m.ElementwiseNorm2(true)});
 }
 
 TEST_F(MatrixOperations, SumInPlaceKeepingMemoryShrinksTheWindowOntoTheSums) {

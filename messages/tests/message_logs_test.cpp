@@ -30,6 +30,7 @@
 #include "messages/message_clock.h"
 #include "messages/message_registry.h"
 #include "messages/n2k_message.h"
+#include "messages/nmea0183_msg.h"
 #include "messages/tests/recording_progress.h"
 #include "messages/tests/test_messages.h"
 #include "messages/text_file_reader.h"
@@ -74,6 +75,11 @@ class TPayloadMessage : public TRawMessage {
     FieldsData->push_back(rest);
   }
 };
+
+// Characters of a UTF-8 text.
+size_t Utf8Chars(const std::string& s) {
+  return static_cast<size_t>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
 
 IRawMessagePtr CreatePayload(const std::string& source, TDateTime time, const std::string& data) {
   if (data.rfind("P:", 0) != 0) return nullptr;
@@ -160,7 +166,11 @@ print(json.dumps({'rows': rows, 'days': days}))
 
 TEST_F(MessageLogs, NativeLogReadsBackWithSourcesTimesAndPayloads) {
   TRawMessages store(100);
-  const std::string longPayload = "P:" + std::string(5000, 'x') + "end";
+  // A payload a log line holds whole: as many characters as a line's data may have, "Ä" among them.
+  std::string longPayload = "P:";
+  while (Utf8Chars(longPayload) < LogLineDataMaxChars - 3) longPayload += Utf8Chars(longPayload) % 7 ? "x" : "\xC3\x84";
+  longPayload += "end";
+  ASSERT_EQ(Utf8Chars(longPayload), LogLineDataMaxChars);
   store.AddMessage(Msg("P:first", kT0 + Sec(0.001)));
   store.AddMessage(Msg("P:second; with ; semicolons", kT0 + Sec(59.999), "N2k in"));
   store.AddMessage(Msg(longPayload, kT0 + Sec(86400.5), "Ä longer source name"));
@@ -183,8 +193,120 @@ TEST_F(MessageLogs, NativeLogReadsBackWithSourcesTimesAndPayloads) {
     EXPECT_EQ(b->GetSource(), a->GetSource());
     EXPECT_EQ(b->GetUTCTimeString(), a->GetUTCTimeString());
     EXPECT_NEAR(b->GetUTCTimeStamp(), a->GetUTCTimeStamp(), Sec(0.0005));
-    EXPECT_EQ(b->Payload(), a->Payload()) << "payloads are not cut, whatever their length";
+    EXPECT_EQ(b->Payload(), a->Payload());
   }
+}
+
+// A log line's data holds at most 1000 characters: a longer one (from another program's log) is cut there, a
+// character not split, and the blanks the cut leaves at its end go too. What a log read that way holds, a native
+// log saved from it holds again: the sentences read from native and from tagged lines, payloads with blanks and
+// control characters around them and payloads cut to their first 1000 characters alike.
+TEST_F(MessageLogs, PayloadsReadFromAnyLogWriteLinesThatReadBackTheSame) {
+  InitNMEA0183Messages();
+  std::string sentence = "$GPTXT,01,01,02,";
+  while (Utf8Chars(sentence) < 998) sentence += Utf8Chars(sentence) % 5 ? "a" : "\xC3\xA9";
+  // Characters 999 and 1000 are a blank and a 'b'; then "Ü" straddles nothing but lies past the cut.
+  const std::string cutAfterBlank = sentence + " b\xC3\x9C and more";
+  const std::string cutAtBlank = sentence + "x  tail";
+  // Bytes that are no UTF-8 (a lone continuation byte, a sequence cut short) are a character each, as the sentence
+  // reads them ('?').
+  std::string broken = "$GPTXT,01,01,02,";
+  while (broken.size() < 1200) broken += broken.size() % 9 ? "a\xBE" : "\xE2\x82";
+  std::string brokenText;
+  for (size_t i = 0; brokenText.size() < LogLineDataMaxChars; ++i) brokenText += broken[i] & 0x80 ? '?' : broken[i];
+  const std::string native = "GPS in; 2024-05-01T12:00:00.000Z;   " + cutAfterBlank + "\r\n" +
+                             "GPS in; 2024-05-01T12:00:01.000Z; " + cutAtBlank + "\r\n" +
+                             "GPS in; 2024-05-01T12:00:02.000Z; \t$GPHDT,123.4,T*31 \t\r\n" +
+                             "GPS in; 2024-05-01T12:00:03.000Z; " + broken + "\r\n";
+  const std::string tagged = "<N0183Msg TimeStamp=\"2024-05-01T12:00:00.000Z\"> " + cutAfterBlank + "</N0183Msg>\n" +
+                             "<N0183Msg TimeStamp=\"2024-05-01T12:00:01.000Z\">" + cutAtBlank + "</N0183Msg>\n" +
+                             "<N0183Msg TimeStamp=\"2024-05-01T12:00:02.000Z\">\t$GPHDT,123.4,T*31 </N0183Msg>\n" +
+                             "<N0183Msg TimeStamp=\"2024-05-01T12:00:03.000Z\">  \t </N0183Msg>\n" +
+                             "<N0183Msg TimeStamp=\"2024-05-01T12:00:03.000Z\">; $GPHDT,123.4,T*31</N0183Msg>\n" +
+                             "<N0183Msg TimeStamp=\"2024-05-01T12:00:03.000Z\">" + broken + "</N0183Msg>\n";
+  const std::vector<std::string> texts = {sentence + " b", sentence + "x", "$GPHDT,123.4,T*31", brokenText};
+  for (const auto& [name, content] : {std::pair{"native.txt", native}, std::pair{"tagged.xml", tagged}}) {
+    SCOPED_TRACE(name);
+    TRawMessages read(10);
+    const TLogLoadReport report = LoadMessageFile(dir.Write(name, content).string(), read, nullptr);
+    ASSERT_EQ(read.CountAll(), 4);
+    for (int64_t i = 0; i < 4; ++i) {
+      const auto m = std::dynamic_pointer_cast<TNMEA0183Msg>(read.GetMessage(i));
+      ASSERT_TRUE(m);
+      const std::string& expected = texts[static_cast<size_t>(i)];
+      EXPECT_TRUE(m->GetMsg() == expected)
+          << Utf8Chars(m->GetMsg()) << " characters ending \""
+          << m->GetMsg().substr(m->GetMsg().size() - std::min<size_t>(m->GetMsg().size(), 12)) << "\", not "
+          << Utf8Chars(expected) << " ending \""
+          << expected.substr(expected.size() - std::min<size_t>(expected.size(), 12)) << "\"";
+    }
+    EXPECT_EQ(Utf8Chars(std::dynamic_pointer_cast<TNMEA0183Msg>(read.GetMessage(0))->GetMsg()), LogLineDataMaxChars);
+    EXPECT_EQ(report.Skipped, std::string(name) == "tagged.xml" ? 2 : 0)
+        << "a payload of blanks only is none, and one without a start character is no sentence";
+
+    const std::string saved = File("saved.log");
+    read.SaveMessages(saved, tmsf_Simulator, nullptr, false);
+    TRawMessages again(10);
+    EXPECT_EQ(LoadMessageFile(saved, again, nullptr).Skipped, 0);
+    ASSERT_EQ(again.CountAll(), 4);
+    for (int64_t i = 0; i < 4; ++i) EXPECT_EQ(again.GetMessage(i)->GetRawString(), read.GetMessage(i)->GetRawString());
+  }
+}
+
+// Messages of the program's own kinds whose sources (any text but ';' can be one, as the native reader takes
+// everything before the first ';') begin or end like something else: saved and loaded again, the log holds the
+// same messages, also when such a message comes first in the file.
+TEST_F(MessageLogs, SourcesOfAnyShapeReadBackAsSaved) {
+  InitN2kMessages();
+  InitNMEA0183Messages();
+  const auto n2k = [](const std::string& source, TDateTime t) {
+    return ParseN2kLine(source, t, "Pri:2; PGN:127250; Source: 10; Dest: 255; Len:  3; Data:1027FF");
+  };
+  const auto sentence = [](const std::string& source, TDateTime t, const std::string& text) {
+    return ParseN0183Line(source, t, text);
+  };
+  const struct {
+    const char* name;
+    std::vector<IRawMessagePtr> messages;
+    const char* fileStart;  // the first bytes of the saved file
+  } cases[] = {
+      {"a source holding the payload's first key",
+       {n2k("N2k Pri:7 in", kT0), sentence("x Pri:1 y", kT0 + Sec(1), "$GPTXT,01,01,02,Pri:3")},
+       "N2k Pri:7 in;"},
+      {"a source and a sentence shaped like a tagged line",
+       {sentence("<N0183Msg TimeStamp=\"2024-05-01T12:00:00.000Z\">$GPTXT,x</N0183Msg> in", kT0, "$GPTXT,01,01,02,<b>"),
+        n2k("<N2kMsg", kT0 + Sec(1))},
+       "<N0183Msg TimeStamp="},
+      {"a source beginning with the bytes of a UTF-8 byte-order mark",
+       {n2k("\xEF\xBB\xBFN2k in", kT0), n2k("\xEF\xBB\xBFN2k in", kT0 + Sec(1))},
+       "\xEF\xBB\xBF\xEF\xBB\xBFN2k in;"},
+      {"a source beginning with the bytes of a UTF-16 byte-order mark",
+       {sentence("\xFF\xFEGPS in", kT0, "$GPTXT,01,01,02,a"), n2k("\xFE\xFFN2k in", kT0 + Sec(1))},
+       "\xEF\xBB\xBF\xFF\xFEGPS in;"},
+  };
+  // One case at a time, so that a case that fails leaves the others to run.
+  const auto check = [&](const auto& c) {
+    SCOPED_TRACE(c.name);
+    TRawMessages store(10);
+    for (const IRawMessagePtr& m : c.messages) {
+      ASSERT_TRUE(m);
+      store.AddMessage(m);
+    }
+    const std::string file = File("shapes.log");
+    store.SaveMessages(file, tmsf_Simulator, nullptr, false);
+    EXPECT_EQ(TempDir::Read(file).rfind(c.fileStart, 0), 0u) << TempDir::Read(file);
+
+    TRawMessages loaded(10);
+    const TLogLoadReport report = LoadMessageFile(file, loaded, nullptr);
+    EXPECT_EQ(report.Skipped, 0);
+    ASSERT_EQ(loaded.CountAll(), store.CountAll());
+    for (int64_t i = 0; i < store.CountAll(); ++i) {
+      EXPECT_EQ(loaded.GetMessage(i)->GetSource(), store.GetMessage(i)->GetSource());
+      EXPECT_EQ(loaded.GetMessage(i)->GetMsgType(), store.GetMessage(i)->GetMsgType());
+      EXPECT_EQ(loaded.GetMessage(i)->GetRawString(), store.GetMessage(i)->GetRawString());
+    }
+  };
+  for (const auto& c : cases) check(c);
 }
 
 TEST_F(MessageLogs, CsvReadsBackInPythonWithTheSameFieldsAndDayCounts) {
@@ -926,6 +1048,34 @@ TEST_F(MessageLogs, LogTimeStampsReadIsoThenLocaleTimes) {
   EXPECT_NEAR(ParseLogTimeStamp("01:00", offset), fixed + 1.0 / 24, 1e-12);
   EXPECT_EQ(offset, fixed);
   EXPECT_THROW(ParseLogTimeStamp("2024-05-01T12:00:00.000Z", offset), ELogTimeStampError);
+}
+
+// A time stamp no log line can hold (before the year 1 or, rounded to the millisecond, after 9999) is unreadable,
+// in native and in tagged lines alike: a message with it would write a line that does not load again.
+TEST_F(MessageLogs, TimesOutsideTheCalendarAreUnreadable) {
+  const char* const stamps[] = {"0001-01-01T00:00:00.000+01:00", "9999-12-31T23:59:59.9999Z",
+                                "0001-01-01T00:00:00.000Z", "9999-12-31T23:59:59.999Z"};
+  std::string native, tagged;
+  for (int i = 0; i < 4; ++i) {
+    native += std::string("Pay in; ") + stamps[i] + "; P:" + std::to_string(i) + "\r\n";
+    tagged += std::string("<PayMsg TimeStamp=\"") + stamps[i] + "\">P:" + std::to_string(i) + "</PayMsg>\r\n";
+  }
+  for (const auto& [name, text] : {std::pair{"times.log", native}, std::pair{"times.xml", tagged}}) {
+    SCOPED_TRACE(name);
+    TRawMessages store(10);
+    const TLogLoadReport report = LoadMessageFile(dir.Write(name, text).string(), store, nullptr);
+    EXPECT_EQ(report.SkippedLines, (std::vector<int64_t>{1, 2}));
+    ASSERT_EQ(Payloads(store), (std::vector<std::string>{"P:2", "P:3"}));
+    EXPECT_EQ(store.GetMessage(0)->GetUTCTimeString(), "0001-01-01T00:00:00.000Z");
+    EXPECT_EQ(store.GetMessage(1)->GetUTCTimeString(), "9999-12-31T23:59:59.999Z");
+    const std::string saved = File("saved.log");
+    store.SaveMessages(saved, tmsf_Simulator, nullptr, false);
+    TRawMessages again(10);
+    EXPECT_EQ(LoadMessageFile(saved, again, nullptr).Added, 2);
+  }
+  double offset = 0;
+  EXPECT_THROW(ParseLogTimeStamp(stamps[0], offset), ELogTimeStampError);
+  EXPECT_EQ(offset, 0);
 }
 
 TEST_F(MessageLogs, TaggedLines) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "messages/message_registry.h"
+#include "messages/message_text.h"
 #include "messages/n2k_node_services.h"
 #include "messages/tests/n2k_test_support.h"
 
@@ -422,6 +423,36 @@ TEST_F(N2kMessageTest, BodiesTooShortForTheirLayoutAreRefusedAndCounted) {
   EXPECT_TRUE(Received(Hex("94 06 02 12 F1 01 FF 00")));
 }
 
+// A received body is a message only when its log line loads again: a 0x94 body holds up to 249 data bytes, a
+// message read from a log line (in the layout of the command byte, 0x93 at start) 244.
+TEST_F(N2kMessageTest, BodiesLongerThanALogLineGivesBackAreRefused) {
+  for (const uint8_t command : {ActisenseN2kMsgReceived, ActisenseN2kMsgSend}) {
+    const size_t header = command == ActisenseN2kMsgReceived ? 13 : 8;
+    for (size_t data = 240; header + data <= TN2kMessage::MaxBodyLen; ++data) {
+      Bytes body(header + data, 0x5A);
+      body[0] = command;
+      body[1] = static_cast<uint8_t>(body.size() - 2);
+      body[2] = 2;
+      body[3] = 0x00, body[4] = 0xF1, body[5] = 0x01;  // 126720, a fast packet's PGN
+      body[6] = 0xFF;
+      body[header - 1] = static_cast<uint8_t>(data);
+      SCOPED_TRACE(Spaced(Bytes(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(header))));
+      const uint64_t before = RejectedGatewayBodies();
+      const TN2kMessagePtr m = Received(body);
+      if (data > 244) {
+        EXPECT_FALSE(m) << data << " data bytes";
+        EXPECT_EQ(RejectedGatewayBodies(), before + 1);
+        continue;
+      }
+      ASSERT_TRUE(m) << data << " data bytes";
+      const std::string line = m->GetRawString();
+      const IRawMessagePtr back = ParseN2kLine("N2k in", kT0, line.substr(line.find("Pri")));
+      ASSERT_TRUE(back) << data << " data bytes: " << line.substr(0, 120);
+      EXPECT_EQ(std::static_pointer_cast<TN2kMessage>(back)->MsgDataLen(), static_cast<int32_t>(data));
+    }
+  }
+}
+
 TEST_F(N2kMessageTest, ShortBodiesGivenToTheConstructorAreReadSafely) {
   // Directly constructed, a short body is kept as bytes and every reader stays inside them.
   for (const Bytes& body : {Hex("93 0B 02 12 F1 01 FF 0A"), Hex("93"), Hex("94 05 02")}) {
@@ -646,6 +677,31 @@ TEST_F(N2kMessageTest, CANIdLogLines) {
   EXPECT_EQ(m->GetSource(), "OpenSkipper");
   for (const char* bad : {"00000000AABB", "0CEA0A1", "", "0CEA0A1X14"})
     EXPECT_FALSE(ParseN2kMsgLine("x", kT0, bad)) << bad;
+}
+
+// Every identifier's line that loads makes a message whose native log line loads again as the same message; the
+// identifiers of PGN 0 (no native line carries it) do not load.
+TEST_F(N2kMessageTest, CANIdLogLinesThatLoadWriteNativeLinesThatLoad) {
+  int refused = 0;
+  for (uint32_t top = 0; top < 32; ++top) {  // priority, extended data page and data page bits
+    for (uint32_t pf = 0; pf < 256; ++pf) {
+      const uint32_t id = top << 24 | pf << 16 | 0x0A14;
+      const std::string text = FormatText("%.8X", unsigned{id}) + "0102FF";
+      const IRawMessagePtr m = ParseN2kMsgLine("OpenSkipper", kT0, text);
+      if (!m) {
+        ++refused;
+        EXPECT_EQ(id & 0x01FF0000, 0u) << text << " is refused although it has a PGN";
+        continue;
+      }
+      const std::string line = m->GetRawString();
+      const size_t payload = line.find("; Pri");
+      ASSERT_NE(payload, std::string::npos) << line;
+      const IRawMessagePtr back = ParseN2kLine("OpenSkipper", kT0, line.substr(payload + 2));
+      ASSERT_TRUE(back) << text << " loads, its line does not: " << line;
+      EXPECT_EQ(back->GetRawString(), line) << text;
+    }
+  }
+  EXPECT_EQ(refused, 16);
 }
 
 TEST_F(N2kMessageTest, CreatorsAreRegistered) {

@@ -356,6 +356,9 @@ TEST(NMEA0183Msg, LogLineCreatorsAreRegistered) {
   ASSERT_TRUE(fromTagged);
   EXPECT_EQ(fromTagged->GetSource(), "OpenSkipper");
   EXPECT_EQ(fromTagged->GetUTCTimeStamp(), 45413.5);
+  // A tagged payload without a start character is no sentence, as in a plain line.
+  EXPECT_FALSE(MessageCreators().at("N0183Msg")("OpenSkipper", 45413.5, "; $GPHDT,1*00"));
+  EXPECT_FALSE(MessageCreators().at("N0183Msg")("OpenSkipper", 45413.5, "GPHDT,1*00"));
 
   const auto& plain = TextMessageCreators().at("N0183");
   EXPECT_TRUE(plain("log", 45413.5, "$GPHDT,1*00"));

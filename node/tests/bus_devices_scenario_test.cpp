@@ -48,8 +48,8 @@ const RemoteDevice Remotes[] = {
 
 // Runs a canboatjs script of the test folder: node <script> <modules> <args...>.
 bool RunPeer(const fs::path& modules, const std::string& script, const std::vector<fs::path>& args) {
-  std::string command = test::NodeCommand() + ' ' + test::ShellQuoted(*test::SourceDir() / "node/tests" / script) +
-                        ' ' + test::ShellQuoted(modules);
+  std::string command = test::NodeCommand() + ' ' + test::ShellQuoted(test::SourceDir() / "node/tests" / script) + ' ' +
+                        test::ShellQuoted(modules);
   for (const auto& a : args) command += ' ' + test::ShellQuoted(a);
   return std::system(command.c_str()) == 0;
 }

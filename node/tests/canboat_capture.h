@@ -50,7 +50,7 @@ inline std::optional<std::vector<std::string>> CanboatEncodePayloads(const nlohm
   TempDir dir;
   const std::filesystem::path input = dir.Write("encode.json", messages.dump());
   const std::filesystem::path output = dir / "encoded.json";
-  const std::filesystem::path script = *SourceDir() / "node/tests/canboat_encode.js";
+  const std::filesystem::path script = SourceDir() / "node/tests/canboat_encode.js";
   std::string command = NodeCommand();
   for (const std::filesystem::path& argument : {script, modules, input, output}) {
     command += ' ';

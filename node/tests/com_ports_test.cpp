@@ -88,6 +88,28 @@ class FakeSysfs {
     ClassLink(tty, "../../devices/platform/serial8250/tty/" + tty);
   }
 
+  // A serial port over a Bluetooth link (rfcomm): once connected, the terminal hangs off the connection of
+  // a Bluetooth controller that sits on a USB interface.
+  void AddRfcomm(const std::string& tty, const std::string& usbPort) {
+    Usb adapter;
+    adapter.vid = "8087";
+    adapter.pid = "0026";
+    adapter.manufacturer = "Acme";
+    adapter.product = "Wireless Adapter";
+    const fs::path dev = UsbDevice(usbPort, adapter);
+    fs::create_directories(root_ / "class" / "bluetooth");
+    const fs::path hci = dev / (usbPort + ":1.0") / "bluetooth" / "hci0";
+    const fs::path conn = hci / "hci0:256";
+    fs::create_directories(conn);
+    Link(hci / "subsystem", "../../../../../../../../class/bluetooth");
+    Link(conn / "subsystem", "../../../../../../../../../class/bluetooth");
+    const fs::path t = conn / "tty" / tty;
+    fs::create_directories(t);
+    Link(t / "device", "../../../hci0:256");
+    ClassLink(tty, "../../devices/pci0000:00/0000:00:14.0/usb1/" + usbPort + "/" + usbPort +
+                       ":1.0/bluetooth/hci0/hci0:256/tty/" + tty);
+  }
+
   // A virtual console or pseudo-terminal master: nothing behind it.
   void AddVirtual(const std::string& tty) {
     fs::create_directories(root_ / "devices" / "virtual" / "tty" / tty);
@@ -149,6 +171,7 @@ class ComPortsTest : public ::testing::Test {
     FakeSysfs::Usb btLower = bt;
     btLower.product = "bluetooth bridge";
     sys_->AddAcm("ttyACM10", "1-5", btLower);
+    sys_->AddRfcomm("rfcomm0", "1-6");
     sys_->AddLegacy("ttyS0", 4);
     sys_->AddLegacy("ttyS1", 0);
     sys_->AddVirtual("tty0");
@@ -218,9 +241,17 @@ TEST_F(ComPortsTest, UsbPropertiesAndTeensyRule) {
 }
 
 TEST_F(ComPortsTest, LeavesOutConsolesPtysUartlessAndBluetooth) {
-  for (const char* name : {"/dev/tty0", "/dev/tty1", "/dev/ptmx", "/dev/ttyS1", "/dev/ttyACM2"}) {
+  for (const char* name : {"/dev/tty0", "/dev/tty1", "/dev/ptmx", "/dev/ttyS1", "/dev/ttyACM2", "/dev/rfcomm0"}) {
     EXPECT_EQ(Port(name), nullptr) << name;
   }
+  // A Bluetooth link is known as one by its device, whatever its adapter is called.
+  TComPortList all;
+  all.push_back({"", std::make_unique<TComPort>()});
+  all.back().Port->PortName = "/dev/rfcomm0";
+  all.back().Port->DeviceAddress = "rfcomm0";
+  FillComPortDeviceInfo(all, sys_->Root().string());
+  EXPECT_NE(all.back().Port->Description.find("Bluetooth"), std::string::npos) << all.back().Port->Description;
+  EXPECT_EQ(all.back().Port->EnumeratorName, "");
   // The rule is case-sensitive: "bluetooth" stays.
   EXPECT_NE(Port("/dev/ttyACM10"), nullptr);
 }

@@ -88,6 +88,16 @@ TEST(DataBuffer, HandsOutItemsOldestFirst) {
   EXPECT_EQ(item->Size(), 3u);
   EXPECT_EQ(item->Ptr()[2], 3);
   EXPECT_FALSE(buffer.Get(item));
+
+  // Bytes and a length: the first bytes, the whole array for a length of 0 or past its end.
+  buffer.Add(std::span<const uint8_t>(bytes), 2);
+  buffer.Add(std::span<const uint8_t>(bytes), 0);
+  buffer.Add(std::span<const uint8_t>(bytes), 7);
+  for (size_t expected : {2u, 3u, 3u}) {
+    ASSERT_TRUE(buffer.Get(item));
+    EXPECT_EQ(item->Size(), expected);
+    EXPECT_EQ(item->Ptr()[0], 1);
+  }
 }
 
 TEST(ComSendThread, BaudRateFromTextKnowsTheTableOnly) {
@@ -288,6 +298,23 @@ TEST(ComSendThread, ItemsAddedWhileClosedAreDropped) {
   thread.AddItem("after");
   EXPECT_EQ(thread.BufferedItems(), 0);
   EXPECT_EQ(peer.ReadBytes(7, 100ms), "during");
+}
+
+TEST(ComSendThread, AnItemOfBytesAndALengthSendsTheFirstBytesOfTheArray) {
+  PtyPair pty;
+  ASSERT_TRUE(pty.Ok()) << pty.Error();
+  TComSendThread thread;
+  std::string error;
+  thread.SetPortSettings(pty.SlavePath(), 4800, error);
+  ASSERT_TRUE(thread.Initialize(error)) << error;
+  const std::vector<uint8_t> bytes = {'a', 'b', 'c', 'd', 'e', 'f'};
+  thread.AddItem(bytes, 3);
+  thread.AddItem(bytes, 0);   // nothing
+  thread.AddItem(bytes, 99);  // never past the array's end
+  thread.AddItem(std::span<const uint8_t>(bytes));
+  GatewayPeer peer(pty);
+  EXPECT_EQ(peer.ReadBytes(15), "abcabcdefabcdef");
+  EXPECT_EQ(peer.ReadBytes(16, 100ms), "abcabcdefabcdef");
 }
 
 TEST(ComSendThread, AFarEndThatDoesNotReadCapsTheQueueAndKeepsTheNewest) {

@@ -112,6 +112,7 @@ TEST(CommandHandler, AControlByteEndsABrokenReplyAndIsLeftForTheOtherDecoders) {
 
 TEST(CommandHandler, WithoutAResponseHandlerRepliesAreDiscarded) {
   TCommandHandler handler;
+  EXPECT_FALSE(handler.CommandResponseHandler()) << "none after creation";
   const std::string read = R"({"cmdr":"GetInfo"})";
   int32_t at = 0, count = 0;
   EXPECT_FALSE(handler.HandleData(Bytes(read), static_cast<uint32_t>(read.size()), at, count));

@@ -93,7 +93,7 @@ TEST(EBLCanboatCheck, CanboatFindsTheSameMessagesAndValuesInTheSameFile) {
 
   const fs::path output = dir / "decoded.json";
   std::string command = test::NodeCommand();
-  for (const fs::path& a : {*test::SourceDir() / "node/tests/canboat_actisense_decode.js", *modules, file, output})
+  for (const fs::path& a : {test::SourceDir() / "node/tests/canboat_actisense_decode.js", *modules, file, output})
     command += ' ' + test::ShellQuoted(a);
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   const auto decoded = nlohmann::json::parse(test::TempDir::Read(output));

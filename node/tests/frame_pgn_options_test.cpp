@@ -212,6 +212,40 @@ TEST_F(SendableRow, AnOptionalValueTheBusWroteOutlivesTheEditUntilShown) {
   EXPECT_EQ(row->GetOptionalValue(), 4) << "no widget: the edit is applied";
 }
 
+// What the bus may write into a row's optional value, through its data source: a number its edit holds, kept to
+// the last digit; one outside the edit's range, not whole where the edit shows no decimals, or not a number is
+// refused and the row keeps its value. The source's range is the edit's, so that a group-function command hears
+// "out of range".
+TEST_F(SendableRow, TheOptionalValueTakesWhatItsEditHolds) {
+  auto reference = MakeRow(1, -1);
+  reference->UseOptional("Reference", "", -1.1, -10, 10, 1);
+  auto instance = MakeRow(1, -1);
+  instance->UseOptional("Instance", "", 0, 0, 10, 0);
+  auto free = MakeRow(1, -1);  // no edit: any number
+  const struct {
+    TFramePGNOptions* row;
+    double value;
+    bool taken;
+  } cases[] = {
+      {reference.get(), 0.45, true},   {reference.get(), -10, true},  {reference.get(), 12, false},
+      {reference.get(), -10.5, false}, {reference.get(), NAN, false}, {instance.get(), 3, true},
+      {instance.get(), 1.5, false},    {instance.get(), 11, false},   {free.get(), 1e6, true},
+      {free.get(), INFINITY, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.value));
+    TFramePGNOptionsOptionalValueDataSource source(c.row);
+    const double before = c.row->GetOptionalValue();
+    EXPECT_EQ(source.CheckSetValue(c.value), c.taken);
+    EXPECT_EQ(c.row->GetOptionalValue(), c.taken ? c.value : before);
+  }
+  double min = 0, max = 0;
+  EXPECT_TRUE(TFramePGNOptionsOptionalValueDataSource(reference.get()).GetRange(min, max));
+  EXPECT_EQ(min, -10);
+  EXPECT_EQ(max, 10);
+  EXPECT_FALSE(TFramePGNOptionsOptionalValueDataSource(free.get()).GetRange(min, max));
+}
+
 TEST_F(SendableRow, NamesOptionsAndOptionChanges) {
   struct {
     const char* description;

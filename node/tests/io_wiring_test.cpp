@@ -68,6 +68,7 @@ TEST(IoWiring, BuildsThePortsAndHandlerSetsOnce) {
     EXPECT_EQ(h.handler->ReceivedMessageHandlingEnabled(), h.handling) << h.source;
     EXPECT_FALSE(h.handler->RecordNGT1Messages());
     EXPECT_FALSE(h.handler->Started());
+    EXPECT_FALSE(h.handler->OnReceiveMsg()) << "the main window installs the callbacks";
   }
   EXPECT_EQ(w->N2kPortNMEA0183Handler->Source(), "N2k");
   EXPECT_EQ(w->NMEA0183PortNMEA0183Handler->Source(), "NMEA0183");

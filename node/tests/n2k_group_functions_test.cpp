@@ -6,6 +6,7 @@
 
 #include "definitions/n2k_message_out.h"
 #include "messages/data_source.h"
+#include "messages/data_sources.h"
 #include "node/n2k_simulator_devices.h"
 #include "node/tests/n2k_node_test_support.h"
 #include "node/tests/sim_test_support.h"
@@ -293,6 +294,30 @@ TEST_F(GroupFunctions, CommandOnARowsField) {
   s = sender.Take();
   ASSERT_EQ(s.size(), 1u);
   EXPECT_EQ(s[0].Data, "02 00 F2 01 00 02 50");
+}
+
+// A value within the field's range that its source still refuses (the row's optional value shows no decimals
+// and takes whole numbers only) is answered as out of range, not as done; a whole one is taken.
+TEST_F(GroupFunctions, ACommandValueTheSourceRefusesIsNotAcknowledgedAsDone) {
+  TFramePGNOptions* row = rows.AddN2kPGNOptions("Engine", 100, 2, 127488, 1.0, nullptr);
+  row->UseOptional("Speed", "Engine speed", 10, 0, 10000, 0);
+  auto out = TN2kMessageOut::Create2(127488);
+  out->SetDataSource(1, std::make_shared<TFixedSource>(0));
+  out->SetDataSource(2, std::make_shared<TFramePGNOptionsOptionalValueDataSource>(row));
+  row->SetMessageOut(std::move(out));
+  row->SetPGNEnabled(true);
+  // Field 2 (speed, 0.25 rpm a step, read in revolutions a second) = 241 steps: 60.25 rpm, not a whole number.
+  Handle(100, {0x01, 0x00, 0xF2, 0x01, 0xF8, 0x02, 0x01, 0x00, 0x02, 0xF1, 0x00});
+  auto s = sender.Take();
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_EQ(s[0].Data, "02 00 F2 01 00 02 30");
+  EXPECT_EQ(row->GetOptionalValue(), 10);
+  // 240 steps: 60 rpm, one a second, taken.
+  Handle(100, {0x01, 0x00, 0xF2, 0x01, 0xF8, 0x02, 0x01, 0x00, 0x02, 0xF0, 0x00});
+  s = sender.Take();
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_EQ(s[0].Data, "02 00 F2 01 00 02 00");
+  EXPECT_EQ(row->GetOptionalValue(), 1);
 }
 
 }  // namespace

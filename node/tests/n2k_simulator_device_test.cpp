@@ -115,6 +115,15 @@ TEST(SimulatedDeviceXml, MissingItemsKeepTheirDefaults) {
   EXPECT_EQ(d2.ModelSerialCode, "123");
   EXPECT_EQ(d2.UniqueNumber(), 123u);
   EXPECT_EQ(d2.DeviceClass(), 25) << "a value that does not parse keeps the default";
+
+  // Numbers that name no address or priority read as the defaults too.
+  for (const char* xml : {R"(<Device Source="300" DefaultPriority="12"/>)", R"(<Device Source="-1" DefaultPriority="-3"/>)"}) {
+    pugi::xml_document doc3;
+    ASSERT_TRUE(doc3.load_string(xml));
+    TN2kSimulatorDevice d3(doc3.first_child());
+    EXPECT_EQ(d3.Source(), 100) << xml;
+    EXPECT_EQ(d3.DefaultPriority(), 6) << xml;
+  }
 }
 
 TEST(SimulatedDeviceXml, WrittenSettingsReadBackUnchanged) {

@@ -317,9 +317,15 @@ TEST_F(SimulatedDeviceSet, TheBoxHearsTheSourcesOnlyWhileRunningWithABox) {
   set.ConfigureBoxDevices();
   SendingDisabled = true;
   set.ConfigureBoxDevices();
+  SendingDisabled = false;
+  // Disabling or enabling them all tells the box at once, as disabling one does; a set already so, not again.
+  set.DisableAll();
+  set.DisableAll();
+  set.EnableAll();
   port.AddItem(std::string_view("END"));
   const std::string expected =
-      "{\"cmd\":\"Configure\", \"Sources\":[255,100,255]}{\"cmd\":\"Configure\", \"Sources\":[255]}END";
+      "{\"cmd\":\"Configure\", \"Sources\":[255,100,255]}{\"cmd\":\"Configure\", \"Sources\":[255]}"
+      "{\"cmd\":\"Configure\", \"Sources\":[255,255,255]}{\"cmd\":\"Configure\", \"Sources\":[255,100,101]}END";
   EXPECT_EQ(box.ReadBytes(expected.size()), expected);
   FreeProtocolHandlers();
 }

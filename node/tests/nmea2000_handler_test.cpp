@@ -1082,7 +1082,7 @@ TEST(NMEA2000Handler, CanboatReadsJoinedPacketsAndTheirReloadedLogLinesAlike) {
   const std::filesystem::path output = dir / "decoded.json";
   std::string command = test::NodeCommand();
   for (const std::filesystem::path& a :
-       {*test::SourceDir() / "node/tests/canboat_actisense_decode.js", *modules, file, output})
+       {test::SourceDir() / "node/tests/canboat_actisense_decode.js", *modules, file, output})
     command += ' ' + test::ShellQuoted(a);
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   const auto decoded = nlohmann::json::parse(test::TempDir::Read(output));

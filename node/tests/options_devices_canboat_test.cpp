@@ -56,7 +56,7 @@ TEST(DeviceEditorCanboat, TheClaimAfterANewUniqueNumberDecodesWithIt) {
   test::TempDir dir;
   const fs::path capture = dir.Write("capture.bin", peer.Received());
   const fs::path output = dir / "decoded.json";
-  const fs::path script = *test::SourceDir() / "node/tests/canboat_actisense_decode.js";
+  const fs::path script = test::SourceDir() / "node/tests/canboat_actisense_decode.js";
   std::string command = test::NodeCommand();
   for (const fs::path& argument : {script, *modules, capture, output}) command += ' ' + test::ShellQuoted(argument);
   ASSERT_EQ(std::system(command.c_str()), 0) << command;

@@ -19,6 +19,7 @@
 #include "messages/nmea0183_msg.h"
 #include "node/nmea2000_handler.h"
 #include "node/protocol_handlers.h"
+#include "testsupport/build_paths.h"
 #include "testsupport/fake_clock.h"
 #include "testsupport/node_harness.h"
 #include "testsupport/receive_mix.h"
@@ -44,11 +45,6 @@ namespace fs = std::filesystem;
 
 constexpr uint32_t kSeed = 20240501;
 constexpr int64_t kItems = 3000;
-
-fs::path DataDir() {
-  const char* dir = std::getenv("TW_TEST_DATA");
-  return dir ? fs::path(dir) : fs::path("node/tests/data");
-}
 
 std::string ReadFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -109,8 +105,8 @@ class ReceiveRoadRegression : public ::testing::Test {
 };
 
 TEST_F(ReceiveRoadRegression, RecordedMixGivesTheExpectedTexts) {
-  const fs::path recording = DataDir() / "receive_mix.bin";
-  const fs::path expectedFile = DataDir() / "receive_mix.expected.txt";
+  const fs::path recording = test::TestDataDir() / "receive_mix.bin";
+  const fs::path expectedFile = test::TestDataDir() / "receive_mix.expected.txt";
   const bool rewrite = std::getenv("TW_REWRITE_RECORDING") != nullptr;
   if (rewrite) WriteFile(recording, test::MakeReceiveMix(kSeed, kItems).Bytes);
   const std::string bytes = ReadFile(recording);

@@ -228,7 +228,7 @@ TEST_F(DevicesOnTheWire, CanboatReadsTheDevicesAndTheirAnswers) {
   if (!test::HaveNode()) TW_PEER_MISSING() << "node is not installed";
   test::TempDir dir;
   auto runNode = [&](const char* script, const std::vector<fs::path>& args) {
-    std::string command = test::NodeCommand() + ' ' + test::ShellQuoted(*test::SourceDir() / "node/tests" / script);
+    std::string command = test::NodeCommand() + ' ' + test::ShellQuoted(test::SourceDir() / "node/tests" / script);
     for (const auto& a : args) command += ' ' + test::ShellQuoted(a);
     return std::system(command.c_str());
   };
@@ -254,10 +254,20 @@ TEST_F(DevicesOnTheWire, CanboatReadsTheDevicesAndTheirAnswers) {
   for (size_t i = 0; i < 4; ++i)
     ASSERT_TRUE(peer.SendFrame(GatewayBody93(6, 59904, 102, 35, 1000, FromHex(payloads[i].get<std::string>()))));
   ASSERT_TRUE(peer.SendFrame(GatewayBody93(6, 60928, 255, 105, 1000, FromHex(payloads[4].get<std::string>()))));
+  // Group functions to 101, each answered with an acknowledgement: a request for product information whose pair
+  // (product code 667) does not match; one that asks a rate (1000 ms) it does not take; a command setting the
+  // device instance lower to 2 and trying the unique number (not settable).
+  ASSERT_TRUE(peer.SendFrame(
+      GatewayBody93(3, 126208, 101, 35, 1000, FromHex("00 14 F0 01 FF FF FF FF FF FF 01 02 9B 02"))));
+  ASSERT_TRUE(peer.SendFrame(
+      GatewayBody93(3, 126208, 101, 35, 1000, FromHex("00 14 F0 01 E8 03 00 00 FF FF 00"))));
+  ASSERT_TRUE(
+      peer.SendFrame(GatewayBody93(3, 126208, 101, 35, 1000, FromHex("01 00 EE 00 F8 02 03 02 01 01 02 03"))));
   ASSERT_TRUE(ReadUntil(
       [](const std::vector<Body>& b) {
         return Count(b, 126996) && Count(b, 126998) && Count(b, 126464) >= 2 && Count(b, 59392) &&
-               Count(b, 60928, 106) && Count(b, 126993, 100);
+               Count(b, 60928, 106) && Count(b, 126993, 100) && Count(b, 126208, 101) >= 3 &&
+               Count(b, 60928, 101) >= 2;
       },
       10s));
   sender.reset();
@@ -330,6 +340,34 @@ TEST_F(DevicesOnTheWire, CanboatReadsTheDevicesAndTheirAnswers) {
   const auto nak = find(59392, 102);
   EXPECT_EQ(nak["dst"], 35);
   expectFields(nak, {{"control", 1}, {"pgn", 127250}});
+
+  // The acknowledgements as canboatjs reads them: error codes in their halves, one parameter code per pair.
+  std::vector<nlohmann::json> acks;
+  nlohmann::json lastClaim101;
+  for (const auto& d : decoded) {
+    if (d.value("pgn", 0) == 126208 && d.value("src", -1) == 101) acks.push_back(d);
+    if (d.value("pgn", 0) == 60928 && d.value("src", -1) == 101) lastClaim101 = d;
+  }
+  ASSERT_EQ(acks.size(), 3u);
+  for (const auto& a : acks) {
+    EXPECT_EQ(a["dst"], 35);
+    EXPECT_EQ(a["prio"], 3);
+    EXPECT_EQ(a["fields"]["functionCode"], "Acknowledge") << a.dump();
+  }
+  const auto codes = [](const nlohmann::json& a) {
+    std::vector<int> list;
+    for (const auto& p : a["fields"]["list"]) list.push_back(p["parameter"].get<int>());
+    return list;
+  };
+  expectFields(acks[0], {{"pgn", 126996}, {"pgnErrorCode", 0}, {"transmissionIntervalPriorityErrorCode", 0},
+                         {"numberOfParameters", 1}});
+  EXPECT_EQ(codes(acks[0]), std::vector<int>{3}) << "the product code does not match";
+  expectFields(acks[1], {{"pgn", 126996}, {"pgnErrorCode", 0}, {"transmissionIntervalPriorityErrorCode", 1},
+                         {"numberOfParameters", 0}});
+  expectFields(acks[2], {{"pgn", 60928}, {"pgnErrorCode", 0}, {"transmissionIntervalPriorityErrorCode", 0},
+                         {"numberOfParameters", 2}});
+  EXPECT_EQ(codes(acks[2]), (std::vector<int>{0, 5})) << "instance set, unique number not settable";
+  expectFields(lastClaim101, {{"deviceInstanceLower", 2}, {"deviceClass", 60}, {"deviceFunction", 135}});
 
   const auto heartbeat = find(126993, 100);
   expectFields(heartbeat, {{"sequenceCounter", 0}});

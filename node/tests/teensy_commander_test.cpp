@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -229,6 +230,25 @@ TEST_F(TeensyCommanderTest, NoUploadWhileAListRuns) {
   EXPECT_TRUE(c.UploadBoard("1-Teensy", Archive("fw", "ignored").string(), "", "none"));
   ASSERT_TRUE(ev.WaitResult());
   EXPECT_EQ(ev.log.back(), "result 1-Teensy true");
+}
+
+// An upload asked for while the worker has just found nothing to do (between its look at the command list and
+// its next step) is kept and runs: its result comes, and the commander is not left idle with the request gone.
+TEST_F(TeensyCommanderTest, AnUploadAskedForBetweenTheWorkersStepsRuns) {
+  const fs::path zip = Archive("between", std::string(440, '1'));
+  Events ev;
+  TTeensyCommander c;
+  c.SetAutoUpdateBoards(false);
+  ev.Attach(c);
+  std::atomic<int> passes{0};
+  std::atomic<bool> accepted{false};
+  c.SetOnCommandsTaken([&] {
+    if (passes++ == 0) accepted = c.UploadBoard("1-Teensy", zip.string(), "", "none");
+  });
+  ASSERT_TRUE(ev.WaitResult()) << "the upload was lost: busy " << c.IsBusy() << ", passes " << passes;
+  EXPECT_TRUE(accepted);
+  EXPECT_EQ(ev.log.back(), "result 1-Teensy true");
+  c.SetOnCommandsTaken(nullptr);
 }
 
 TEST_F(TeensyCommanderTest, UploadsTheArchivesFirstEntry) {

@@ -41,7 +41,7 @@ TFramePortStatus::TFramePortStatus(QWidget* parent) : QFrame(parent) {
   setObjectName("FramePortStatus");
   setFixedHeight(kRowHeight);
   setAutoFillBackground(true);
-  QFont f = font();
+  QFont f(QStringLiteral("Segoe UI"));
   f.setPixelSize(15);
   setFont(f);
   LabelName = MakeLabel(this, "LabelName", kGap, 80, "NMEA2000");

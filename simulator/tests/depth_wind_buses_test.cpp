@@ -91,7 +91,7 @@ class DepthAndWindOnBothBuses : public ::testing::Test {
     const auto output = dir.Path() / (name + ".json");
     std::string command = test::NodeCommand();
     for (const std::filesystem::path& argument :
-         {*test::SourceDir() / "node/tests/canboat_actisense_decode.js", *modules, capture, output}) {
+         {test::SourceDir() / "node/tests/canboat_actisense_decode.js", *modules, capture, output}) {
       command += ' ';
       command += test::ShellQuoted(argument);
     }

@@ -38,7 +38,7 @@ class FakeBoxPeer {
       Why = "socat made no pty pair";
       return Failed;
     }
-    std::vector<std::string> argv{python, (*SourceDir() / "simulator/tests/fake_simulator_box.py").string(), far,
+    std::vector<std::string> argv{python, (SourceDir() / "simulator/tests/fake_simulator_box.py").string(), far,
                                   Log.string()};
     argv.insert(argv.end(), BoxArgs.begin(), BoxArgs.end());
     if (!Box.Start(argv) || Box.ReadLines(std::chrono::seconds(10)) != std::vector<std::string>{"ready"}) {

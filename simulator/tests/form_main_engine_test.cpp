@@ -230,6 +230,23 @@ TEST_F(SimulatorMainTest, TheCompassHeadingIsDerivedHoweverItsSourcesAreWritten)
          m.MotionPass(0.01);
        },
        3, -0.02, 0.2},
+      // The compass heading itself takes no value: not from a control-data file, nor from a data-source write such
+      // as a group-function command makes (which hears that the field cannot be written).
+      {"a control-data file writing the compass heading",
+       [&] {
+         controlData("CompassHeading=1.0\n");
+         m.MotionPass(0.01);
+       },
+       3, -0.02, 0.2},
+      {"a group-function command writing the compass heading",
+       [&] {
+         const IDataSourcePtr source = FindDataSource("CompassHeading");
+         ASSERT_NE(source, nullptr);
+         EXPECT_FALSE(source->IsWritable());
+         std::thread([&] { EXPECT_FALSE(source->CheckSetValue(1.0)); }).join();
+         m.MotionPass(0.01);
+       },
+       3, -0.02, 0.2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

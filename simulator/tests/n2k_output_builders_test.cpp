@@ -309,7 +309,7 @@ TEST_F(N2kOutputBuildersTest, CanboatReadsTheBuiltMessages) {
   const auto output = dir.Path() / "decoded.json";
   std::string command = test::NodeCommand();
   for (const std::filesystem::path& argument :
-       {*test::SourceDir() / "simulator/tests/canboat_decode_plain.js", *modules, input, output}) {
+       {test::SourceDir() / "simulator/tests/canboat_decode_plain.js", *modules, input, output}) {
     command += ' ';
     command += test::ShellQuoted(argument);
   }

@@ -146,7 +146,7 @@ TEST_F(OutputRowsWireTest, EveryTickedRowArrivesRepeatedlyFromItsSourceAndCanboa
   const auto output = dir.Path() / "decoded.json";
   std::string command = test::NodeCommand();
   for (const std::filesystem::path& argument :
-       {*test::SourceDir() / "node/tests/canboat_actisense_decode.js", *modules, file, output}) {
+       {test::SourceDir() / "node/tests/canboat_actisense_decode.js", *modules, file, output}) {
     command += ' ';
     command += test::ShellQuoted(argument);
   }

@@ -25,6 +25,7 @@
 
 #include "foundation/geodesy.h"
 #include "platform/child_process.h"
+#include "testsupport/build_paths.h"
 #include "testsupport/child_peer.h"
 #include "testsupport/node_peers.h"
 #include "testsupport/peer_skip.h"
@@ -73,8 +74,7 @@ bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds deadli
 constexpr double kPi = std::numbers::pi;
 
 TEST(ProgramEndToEnd, GpsdAndCanboatSeeWhatTheProgramSends) {
-  const char* bin = std::getenv("TW_BINARY_DIR");
-  const std::filesystem::path program = std::filesystem::path(bin ? bin : "") / "simulator/tidewell";
+  const std::filesystem::path program = test::BinaryDir() / "simulator/tidewell";
   if (!std::filesystem::exists(program)) GTEST_SKIP() << "the program is built without Qt";
   test::TempDir dir;
   const auto p = [&](const char* name) { return (dir / name).string(); };
@@ -203,7 +203,7 @@ TEST(ProgramEndToEnd, GpsdAndCanboatSeeWhatTheProgramSends) {
   const auto modules = test::FindPeerModules();
   if (!modules || !test::HaveNode()) TW_PEER_MISSING() << "canboatjs is not installed (scripts/install-test-peers.sh)";
   const auto capture = dir.Write("n2k.bin", n2kBytes);
-  const std::filesystem::path script = *test::SourceDir() / "node/tests/canboat_actisense_decode.js";
+  const std::filesystem::path script = test::SourceDir() / "node/tests/canboat_actisense_decode.js";
   const std::string cmd = test::NodeCommand() + " " + test::ShellQuoted(script) + " " + test::ShellQuoted(*modules) +
                           " " + test::ShellQuoted(capture) + " " + test::ShellQuoted(dir / "n2k.json");
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;

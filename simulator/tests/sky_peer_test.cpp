@@ -167,7 +167,7 @@ TEST_F(SkyPeer, CanboatDecodesTheSatsInViewOfThisSky) {
   const auto output = dir / "decoded.json";
   std::string command = test::NodeCommand();
   for (const std::filesystem::path& argument :
-       {*test::SourceDir() / "node/tests/canboat_actisense_decode.js", *modules, capture, output}) {
+       {test::SourceDir() / "node/tests/canboat_actisense_decode.js", *modules, capture, output}) {
     command += ' ';
     command += test::ShellQuoted(argument);
   }

@@ -248,9 +248,7 @@ std::set<std::string> TrackReadersTestNamesInFile(const std::string& path, const
 }
 
 TEST(TrackReaders, EverySeedsListAgreesWithItsReads) {
-  const auto source = test::SourceDir();
-  ASSERT_TRUE(source);
-  const std::filesystem::path corpus = *source / "fuzz/corpus/tracks";
+  const std::filesystem::path corpus = test::SourceDir() / "fuzz/corpus/tracks";
   using TList = bool (*)(const std::string&, Names&, bool, const TTrackProgress&);
   using TRead = ITrackPtr (*)(const std::string&, const std::string&, const TTrackProgress&);
   const struct {

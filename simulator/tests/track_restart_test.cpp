@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "testsupport/build_paths.h"
 #include "testsupport/child_peer.h"
 #include "testsupport/pty_pair.h"
 #include "testsupport/temp_dir.h"
@@ -51,8 +52,7 @@ struct Seen {
 // One run of the program over dir/t.ini: Run starts at once, the sentences of the first second are read, then the
 // system's close request ends it (settings saved).
 Seen RunOnce(const test::TempDir& dir, test::PtyPair& n0183) {
-  const char* bin = std::getenv("TW_BINARY_DIR");
-  const std::filesystem::path program = std::filesystem::path(bin ? bin : "") / "simulator/tidewell";
+  const std::filesystem::path program = test::BinaryDir() / "simulator/tidewell";
   test::ChildPeer app;
   EXPECT_TRUE(app.Start({program.string(), "-options", "t.ini", "-RunStartDelay", "50"}, dir.Path().string(),
                         {"QT_QPA_PLATFORM=offscreen", "XDG_CONFIG_HOME=" + (dir / "config").string()}));
@@ -80,8 +80,7 @@ Seen RunOnce(const test::TempDir& dir, test::PtyPair& n0183) {
 }
 
 TEST(TrackRestart, TheSavedTrackIsFollowedAgainAfterEachStart) {
-  const char* bin = std::getenv("TW_BINARY_DIR");
-  if (!std::filesystem::exists(std::filesystem::path(bin ? bin : "") / "simulator/tidewell"))
+  if (!std::filesystem::exists(test::BinaryDir() / "simulator/tidewell"))
     GTEST_SKIP() << "the program is built without Qt";
   test::TempDir dir;
   test::PtyPair n0183;

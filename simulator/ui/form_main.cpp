@@ -644,11 +644,22 @@ void TFormMain::SaveSettings(const std::string& Order, bool Force, bool LastSave
 void TFormMain::SaveSettingsAs(const std::string& File) {
   std::error_code ec;
   const std::filesystem::path full = std::filesystem::absolute(File, ec).lexically_normal();
-  if (ec) return;
+  TIniReadOrder* store = GlobalIniReadOrder();
+  if (ec || !store) return;
+  // A file marked read-only would take every value and drop it without a word.
+  if (std::filesystem::exists(full, ec) && !IsFileWritable(full.string())) {
+    FMessageBox("Tidewell", "Cannot save the settings in " + full.string() + ": the file is read-only.");
+    return;
+  }
   // The read order "t" is the chosen file alone: every value goes there, nothing is read back from elsewhere.
-  if (TIniReadOrder* store = GlobalIniReadOrder()) store->SetValue("t", full.string() + ";");
+  store->SetValue("t", full.string() + ";");
+  const int errors = store->ErrorCount();
   SaveSettings("t", true, false);
-  if (full.string() != FullPath(FOptionsFileName) && AskYesNo && AskYesNo("Do you want to activate saved settings?"))
+  // A failed save was told by the store; a file that was never written is nothing to start on. The file in use
+  // may be named another way (a link, "..", a relative name): the same file once links are followed.
+  if (store->ErrorCount() != errors || !std::filesystem::exists(full, ec)) return;
+  if (FullPath(full.string()) != FullPath(FOptionsFileName) && AskYesNo &&
+      AskYesNo("Do you want to activate saved settings?"))
     RestartWithOptions(full.string(), false);
 }
 

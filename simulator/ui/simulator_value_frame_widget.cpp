@@ -2,6 +2,7 @@
 
 #include <QContextMenuEvent>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPalette>
 #include <QResizeEvent>
 
@@ -52,6 +53,18 @@ void TValueEdit::focusOutEvent(QFocusEvent* event) {
   if (OnFocusOut) OnFocusOut();
 }
 
+void TValueEdit::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  if ((key == Qt::Key_Return || key == Qt::Key_Enter) && OnEnter) {
+    OnEnter();
+    // A dialog's default button still hears Enter, as it hears it from any edit.
+  } else if (key == Qt::Key_Escape && OnEscape && OnEscape()) {
+    event->accept();
+    return;
+  }
+  QLineEdit::keyPressEvent(event);
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // TFrameSimulatorValueWidget
 
@@ -80,6 +93,8 @@ TFrameSimulatorValueWidget::TFrameSimulatorValueWidget(QWidget* parent, TFrameSi
     if (!FLoading) PositionValueControl(FEditValue);
   };
   FEditValue->OnFocusOut = [this] { FrameExit(); };
+  FEditValue->OnEnter = [this] { return TakeTypedValue(); };
+  FEditValue->OnEscape = [this] { return DropTypedValue(); };
   UpdateCaption();
   ItemChanged();
   FCell->SetView(this);
@@ -92,6 +107,8 @@ TFrameSimulatorValueWidget::~TFrameSimulatorValueWidget() {
   FEditValue->OnParentChange = nullptr;
   FEditValue->OnMoveOrResize = nullptr;
   FEditValue->OnFocusOut = nullptr;
+  FEditValue->OnEnter = nullptr;
+  FEditValue->OnEscape = nullptr;
 }
 
 QColor TFrameSimulatorValueWidget::WindowColor() {
@@ -224,7 +241,9 @@ void TFrameSimulatorValueWidget::ShowValue() {
   if (FLoading) return;
   std::string unit;
   const std::string text = FCell->FormatValue(unit);
-  if (FCell->ChangerControl() != FEditValue) {
+  // Neither while the user changes the text through the frame nor while the user types in the edit.
+  if (FCell->ChangerControl() != FEditValue && !(FTyping && FEditValue->hasFocus())) {
+    FTyping = false;
     FOldValueText = QString::fromStdString(text);
     FEditValue->SetTextNoParentChange(FOldValueText);
   }
@@ -389,11 +408,44 @@ void TFrameSimulatorValueWidget::ConnectControlButton(QAbstractButton* Button) {
 }
 
 void TFrameSimulatorValueWidget::EditValueChange() {
-  ControlChanged(FEditValue);
+  if (FLoading || FCell->ChangerControl()) return;
+  if (!FEditValue->hasFocus()) {
+    // A text set without the keyboard (an accessibility action, a program) is taken at once.
+    ControlChanged(FEditValue);
+    return;
+  }
+  // Keys typed: the value is taken at Enter or on leaving the edit, so that the simulation, which may write the
+  // value between two keys, never writes into what is being typed. The colour tells at once whether it will be.
+  FTyping = true;
+  double v = FCell->GetValue();
+  SetEditColor(FCell->ParseViewText(FEditValue->text().toStdString(), v) ? WindowColor() : RejectColor());
+}
+
+bool TFrameSimulatorValueWidget::TakeTypedValue() {
+  if (FLoading || !FTyping) return false;
+  FTyping = false;
+  ControlValueChanged(FEditValue);
+  if (FCell->OK())
+    FCell->UpdateViewValue(tvvuImmediate);  // in the display form
+  else
+    FTyping = FEditValue->hasFocus();  // the rejected text stays, red, to be put right
+  return true;
+}
+
+bool TFrameSimulatorValueWidget::DropTypedValue() {
+  if (FLoading || !FTyping) return false;
+  FTyping = false;
+  if (isEnabled()) SetEditColor(WindowColor());
+  FCell->UpdateViewValue(tvvuImmediate);
+  return true;
 }
 
 void TFrameSimulatorValueWidget::FrameExit() {
   if (FLoading) return;
+  if (FTyping) {
+    FTyping = false;
+    ControlValueChanged(FEditValue);
+  }
   FCell->UpdateViewValue(tvvuImmediate);
 }
 

@@ -38,11 +38,16 @@ class TValueEdit : public QLineEdit {
   // The edit moved or changed size.
   std::function<void()> OnMoveOrResize;
   std::function<void()> OnFocusOut;
+  // Enter (or Return) and Escape; true when the frame took the key (a window around the edit then does not see
+  // Escape).
+  std::function<bool()> OnEnter;
+  std::function<bool()> OnEscape;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   bool FPassParentChange = false;
@@ -140,6 +145,10 @@ class TFrameSimulatorValueWidget : public TFrame,
   // ControlValueChanged once; one the frame made itself (loading, or ShowValue under a changer control) is left
   // alone, so that the program's own values never come back as the user's.
   void ControlChanged(const QObject* Sender);
+  // The user is typing in the value edit (it has the keyboard focus and its text was changed since the frame last
+  // showed the value): the simulation's refreshes leave the text alone, and the typed value is taken at Enter or
+  // when the edit loses the focus; Escape drops it and shows the value again.
+  bool Typing() const { return FTyping; }
   // Every change of a check box's or radio button's state goes to ControlChanged (one per change in an
   // exclusive group).
   void ConnectControlButton(QAbstractButton* Button);
@@ -155,6 +164,10 @@ class TFrameSimulatorValueWidget : public TFrame,
  private:
   void EditValueChange();
   void FrameExit();
+  // Enter: the typed text becomes the value; a rejected one stays red in the edit.
+  bool TakeTypedValue();
+  // Escape: the typed text is dropped and the value shown.
+  bool DropTypedValue();
 
   std::unique_ptr<TFrameSimulatorValue> FOwnedCell;
   TFrameSimulatorValue* FCell;
@@ -164,6 +177,7 @@ class TFrameSimulatorValueWidget : public TFrame,
   TIniSave* FIni;
   QString FOldValueText;
   int FValueMargin = 0;
+  bool FTyping = false;
 };
 
 // What a right click on a value frame opens (the main window's parameter menu); empty: the frame's default.

@@ -2,15 +2,14 @@
 
 #include <QGuiApplication>
 #include <cstdlib>
-#include <string>
+
+#include "testsupport/build_paths.h"
 
 namespace tidewell::test {
 
 void UseTestFonts() {
   if (QGuiApplication::instance() != nullptr) return;
-  const char* src = std::getenv("TW_SOURCE_DIR");
-  const std::string root = src ? src : TW_TESTSUPPORT_SOURCE_ROOT;
-  ::setenv("FONTCONFIG_FILE", (root + "/testsupport/fonts.conf").c_str(), 1);
+  ::setenv("FONTCONFIG_FILE", (SourceDir() / "testsupport/fonts.conf").c_str(), 1);
 }
 
 }  // namespace tidewell::test

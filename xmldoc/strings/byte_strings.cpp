@@ -1,5 +1,6 @@
 #include "xmldoc/strings/byte_strings.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -14,6 +15,15 @@ inline int Ub(char c) {
   return static_cast<unsigned char>(c);
 }
 
+}  // namespace
+
+int LengthDifference(size_t a, size_t b) {
+  constexpr auto kMax = static_cast<size_t>(std::numeric_limits<int>::max());
+  return a >= b ? static_cast<int>(std::min(a - b, kMax)) : -static_cast<int>(std::min(b - a, kMax));
+}
+
+namespace {
+
 template <bool Fold>
 int CompareImpl(std::string_view a, std::string_view b) {
   const size_t n = a.size() < b.size() ? a.size() : b.size();
@@ -22,8 +32,7 @@ int CompareImpl(std::string_view a, std::string_view b) {
     const char cb = Fold ? XdUpCase(b[i]) : b[i];
     if (ca != cb) return Ub(ca) - Ub(cb);
   }
-  if (a.size() == b.size()) return 0;
-  return a.size() < b.size() ? -1 : 1;
+  return LengthDifference(a.size(), b.size());
 }
 
 int HexValue(char c) {

@@ -15,6 +15,8 @@ class TXdStrings;
 
 // Plain byte comparison: difference of the first differing bytes (as unsigned), else of the lengths.
 int CompareBytes(std::string_view a, std::string_view b);
+// a - b, kept within int.
+int LengthDifference(size_t a, size_t b);
 // The same with a-z compared as A-Z; no other byte is folded.
 int CompareBytesFolded(std::string_view a, std::string_view b);
 bool SameBytes(std::string_view a, std::string_view b);

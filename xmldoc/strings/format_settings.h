@@ -11,11 +11,14 @@
 
 namespace tidewell {
 
+// A Windows locale identifier: language in the low 10 bits, sub-language above.
+using TXdLocaleID = uint32_t;
+
 struct TXdFormatSettings {
   struct TEraInfo {
     std::string EraName;
     int EraOffset = 0;
-    double EraStart = 0;  // dates as day counts
+    double EraStart = 0;  // dates as day counts from 1899-12-30; an era still running ends at 9999-12-31
     double EraEnd = 0;
   };
 
@@ -43,7 +46,13 @@ struct TXdFormatSettings {
 
   // The user's default locale (from the environment).
   static TXdFormatSettings Create();
-  // A named locale ("de_DE.UTF-8"); an empty name means the default; an unknown one gives the "C" locale.
+  // A Windows locale identifier (0x0409 for US English, 0x0407 for German...): the matching installed
+  // locale; the user and system defaults (0x0400, 0x0800, and 0) give the default locale; an identifier we
+  // do not know, or whose locale is not installed, gives the "C" locale.
+  static TXdFormatSettings Create(TXdLocaleID locale);
+  // A named locale, "de_DE.UTF-8" or "de-DE" ("de_DE" with UTF-8 preferred); an empty name means the
+  // default; an unknown one gives the "C" locale. The eras of a locale that counts years in eras come in
+  // EraInfo, oldest first.
   static TXdFormatSettings Create(std::string_view localeName);
 
   // EraOffset of the first era whose name occurs in `name`; 0 when none.

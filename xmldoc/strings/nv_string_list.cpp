@@ -173,10 +173,24 @@ void TXdNVStringList::Insert(int index, std::string_view s) {
 
 void TXdNVStringList::InsertObject(int index, std::string_view s, TXdObject* obj) {
   CheckInsertIndex(index);
-  TXdNVStringItem item;
-  item.FNVS = SplitLine(s, item.FName, item.FValue);
-  item.FObject = obj;
-  PlaceItem(index, std::move(item));
+  PlaceItem(index, s, obj);
+}
+
+void TXdNVStringList::PlaceItem(int index, std::string_view s, TXdObject* obj) {
+  std::string name;
+  std::string value;
+  if (SplitLine(s, name, value))
+    PlaceNameValue(index, name, obj, value);
+  else
+    PlaceName(index, name, obj, false);
+}
+
+void TXdNVStringList::PlaceName(int index, std::string_view name, TXdObject* obj, bool hasSeparator) {
+  PlaceItem(index, TXdNVStringItem{std::string(name), std::string(), hasSeparator, obj});
+}
+
+void TXdNVStringList::PlaceNameValue(int index, std::string_view name, TXdObject* obj, std::string_view value) {
+  PlaceItem(index, TXdNVStringItem{std::string(name), std::string(value), true, obj});
 }
 
 void TXdNVStringList::InsertNameValue(int index, std::string_view name, std::string_view value) {
@@ -185,7 +199,7 @@ void TXdNVStringList::InsertNameValue(int index, std::string_view name, std::str
 
 void TXdNVStringList::InsertNameValueObject(int index, std::string_view name, std::string_view value, TXdObject* obj) {
   CheckInsertIndex(index);
-  PlaceItem(index, TXdNVStringItem{std::string(name), std::string(value), true, obj});
+  PlaceNameValue(index, name, obj, value);
 }
 
 void TXdNVStringList::Move(int curIndex, int newIndex) {

@@ -62,6 +62,12 @@ class TXdNVStringList : public TXdItemStringList<TXdNVStringItem> {
 
  protected:
   int CompareAt(int index1, int index2) const override;
+  // Stores a line at `index` (0..Count), moving the following ones up: split at its first separator, or as a
+  // name alone (with or without a separator and an empty value), or as a name and a value.
+  using TXdItemStringList::PlaceItem;
+  void PlaceItem(int index, std::string_view s, TXdObject* obj);
+  void PlaceName(int index, std::string_view name, TXdObject* obj, bool hasSeparator);
+  void PlaceNameValue(int index, std::string_view name, TXdObject* obj, std::string_view value);
 
  private:
   int AddItem(TXdNVStringItem item);

@@ -33,8 +33,7 @@ int TXdStringList::CompareItems(std::string_view a, std::string_view b) const {
     if (b[i] == sep) return 1;
     return static_cast<unsigned char>(ca) - static_cast<unsigned char>(cb);
   }
-  if (a.size() == b.size()) return 0;
-  return a.size() < b.size() ? -1 : 1;
+  return LengthDifference(a.size(), b.size());
 }
 
 int TXdStringList::Add(std::string_view s) {

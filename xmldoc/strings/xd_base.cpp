@@ -6,9 +6,9 @@
 
 namespace tidewell {
 
-std::string XdFormat(const char* fmt, ...) {
-  va_list args;
-  va_start(args, fmt);
+namespace {
+
+std::string XdFormatV(const char* fmt, va_list args) {
   va_list copy;
   va_copy(copy, args);
   const int n = std::vsnprintf(nullptr, 0, fmt, copy);
@@ -19,8 +19,25 @@ std::string XdFormat(const char* fmt, ...) {
     std::vsnprintf(out.data(), out.size(), fmt, args);
     out.resize(static_cast<size_t>(n));
   }
+  return out;
+}
+
+}  // namespace
+
+std::string XdFormat(const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  std::string out = XdFormatV(fmt, args);
   va_end(args);
   return out;
+}
+
+EXdException EXdException::CreateFmt(const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  EXdException e(XdFormatV(fmt, args));
+  va_end(args);
+  return e;
 }
 
 namespace {

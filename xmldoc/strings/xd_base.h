@@ -25,6 +25,8 @@ std::string XdFormat(const char* fmt, ...) __attribute__((format(printf, 1, 2)))
 class EXdException : public std::runtime_error {
  public:
   explicit EXdException(const std::string& msg) : std::runtime_error(msg) {}
+  // The message formatted printf-style ("%d", "%s" and the like).
+  static EXdException CreateFmt(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 };
 
 // The error of the byte-string lists ("List index out of bounds (%d)" and the like).

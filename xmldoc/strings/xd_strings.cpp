@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/utf8.h"
 #include "xmldoc/strings/byte_strings.h"
 #include "xmldoc/strings/streams.h"
 
@@ -174,17 +175,13 @@ void TXdStrings::AddStrings(const TXdStrings& strings) {
 }
 
 void TXdStrings::AddStrings(const std::vector<std::string>& strings) {
-  InUpdate([&] {
-    for (const std::string& s : strings) Add(s);
-  });
+  for (const std::string& s : strings) Add(s);
 }
 
 void TXdStrings::AddStrings(const std::vector<std::string>& strings, const std::vector<TXdObject*>& objects) {
   if (strings.size() != objects.size())
     throw EArgumentOutOfRangeException("Length of Strings and Objects arrays must be equal");
-  InUpdate([&] {
-    for (size_t i = 0; i < strings.size(); ++i) AddObject(strings[i], objects[i]);
-  });
+  for (size_t i = 0; i < strings.size(); ++i) AddObject(strings[i], objects[i]);
 }
 
 void TXdStrings::Exchange(int index1, int index2) {
@@ -254,6 +251,10 @@ void TXdStrings::LoadFromFile(const std::string& fileName) {
   LoadFromStream(stream);
 }
 
+void TXdStrings::LoadFromFile(const std::u16string& fileName) {
+  LoadFromFile(Utf16ToUtf8(fileName));
+}
+
 void TXdStrings::LoadFromStream(TXdStream& stream) {
   InUpdate([&] {
     const int64_t size = stream.Size() - stream.Position();
@@ -299,6 +300,10 @@ void TXdStrings::SaveToFile(const std::string& fileName) const {
     throw EXdFileError(
         XdFormat("Cannot rename \"%s\" to \"%s\": %s", tmp.c_str(), fileName.c_str(), std::strerror(err)));
   }
+}
+
+void TXdStrings::SaveToFile(const std::u16string& fileName) const {
+  SaveToFile(Utf16ToUtf8(fileName));
 }
 
 void TXdStrings::SaveToStream(TXdStream& stream) const {

@@ -107,6 +107,7 @@ class TXdStrings : public TXdObject {
   virtual int AddObject(std::string_view s, TXdObject* obj);
   virtual int AddNameValue(std::string_view name, std::string_view value);
   virtual int AddNameValueObject(std::string_view name, std::string_view value, TXdObject* obj);
+  // The lines of a list are added inside one update bracket; those of arrays one by one, each notified.
   virtual void AddStrings(const TXdStrings& strings);
   void AddStrings(const std::vector<std::string>& strings);
   void AddStrings(const std::vector<std::string>& strings, const std::vector<TXdObject*>& objects);
@@ -123,9 +124,12 @@ class TXdStrings : public TXdObject {
   virtual void InsertNameValue(int index, std::string_view name, std::string_view value);
   virtual void InsertNameValueObject(int index, std::string_view name, std::string_view value, TXdObject* obj);
   virtual void LoadFromFile(const std::string& fileName);
+  // A file named in UTF-16 (its name on disk is the UTF-8 form).
+  virtual void LoadFromFile(const std::u16string& fileName);
   virtual void LoadFromStream(TXdStream& stream);
   virtual void Move(int curIndex, int newIndex);
   virtual void SaveToFile(const std::string& fileName) const;
+  virtual void SaveToFile(const std::u16string& fileName) const;
   virtual void SaveToStream(TXdStream& stream) const;
 
   // Clears, takes the separators, quote, delimiter, line break and strictness of `source`, then its lines

@@ -4,6 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+#include "testsupport/peer_skip.h"
+#include "testsupport/scoped_env.h"
+#include "testsupport/temp_dir.h"
 #include "xmldoc/library.h"
 #include "xmldoc/strings/format_settings.h"
 #include "xmldoc/strings/streams.h"
@@ -28,6 +37,11 @@ TEST_F(ByteStrings, ComparisonFoldsOnlyAsciiLetters) {
   EXPECT_LT(CompareBytesFolded("a", "["), 0);
   // Bytes compare as unsigned.
   EXPECT_GT(CompareBytes("\x80", "a"), 0);
+  // The result is the difference itself: of the first differing bytes, else of the lengths.
+  EXPECT_EQ(CompareBytes("ab", "abcd"), -2);
+  EXPECT_EQ(CompareBytesFolded("ABCDE", "abc"), 2);
+  EXPECT_EQ(CompareBytes("a", "c"), -2);
+  EXPECT_EQ(CompareBytesFolded("z", "A"), 25);
   EXPECT_TRUE(SameBytesFolded("Trkpt", "TRKPT"));
   EXPECT_FALSE(SameBytes("Trkpt", "TRKPT"));
 }
@@ -204,6 +218,56 @@ TEST_F(ByteStrings, FormatSettingsFromTheCLocale) {
   EXPECT_EQ(eras.GetEraYearOffset("Later"), 0);  // scanning stops at the unnamed era
 }
 
+// A locale that counts years in eras, by its name, by its Windows identifier and by the name Windows gives it.
+// The system need not have it installed: it is built from the C library's locale sources into a folder of
+// the test's own.
+TEST_F(ByteStrings, FormatSettingsOfANamedLocaleWithItsEras) {
+  test::TempDir dir;
+  const std::string cmd = "localedef -i ja_JP -f UTF-8 '" + (dir / "ja_JP.UTF-8").string() + "' >/dev/null 2>&1";
+  (void)std::system(cmd.c_str());  // warnings give a non-zero status with a usable locale
+  if (!std::filesystem::exists(dir / "ja_JP.UTF-8")) TW_PEER_MISSING() << "localedef cannot build ja_JP";
+  test::ScopedEnv locpath("LOCPATH", dir.Path().string());
+  // The C library keeps a few bytes of the search path LOCPATH names for good, with each locale it opens.
+  struct LeakCheckPause {
+#if defined(__SANITIZE_ADDRESS__)
+    LeakCheckPause() {
+      __lsan_disable();
+    }
+    ~LeakCheckPause() {
+      __lsan_enable();
+    }
+#endif
+  };
+  [[maybe_unused]] const LeakCheckPause pause;
+
+  const TXdFormatSettings byName = TXdFormatSettings::Create("ja_JP.UTF-8");
+  EXPECT_EQ(byName.LongMonthNames[0], "1\xE6\x9C\x88");  // "1" and the month sign
+  const char* names[] = {"\xE8\xA5\xBF\xE6\x9A\xA6", "\xE6\x98\x8E\xE6\xB2\xBB", "\xE5\xA4\xA7\xE6\xAD\xA3",
+                         "\xE6\x98\xAD\xE5\x92\x8C", "\xE5\xB9\xB3\xE6\x88\x90", "\xE4\xBB\xA4\xE5\x92\x8C"};
+  const int offsets[] = {0, 1867, 1911, 1925, 1988, 2018};
+  ASSERT_EQ(byName.EraInfo.size(), 6u);
+  for (size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(byName.EraInfo[i].EraName, names[i]) << i;
+    EXPECT_EQ(byName.EraInfo[i].EraOffset, offsets[i]) << i;
+  }
+  // Heisei ran from 8 January 1989 to 30 April 2019; Reiwa began on 1 May 2019 and still runs.
+  EXPECT_EQ(byName.EraInfo[4].EraStart, 32516);
+  EXPECT_EQ(byName.EraInfo[4].EraEnd, 43585);
+  EXPECT_EQ(byName.EraInfo[5].EraStart, 43586);
+  EXPECT_EQ(byName.EraInfo[5].EraEnd, 2958465);
+  EXPECT_EQ(byName.GetEraYearOffset(std::string(names[5]) + "3\xE5\xB9\xB4"), 2018);
+
+  for (const TXdFormatSettings& same : {TXdFormatSettings::Create(0x0411), TXdFormatSettings::Create("ja-JP")}) {
+    EXPECT_EQ(same.LongMonthNames, byName.LongMonthNames);
+    EXPECT_EQ(same.LongDateFormat, byName.LongDateFormat);
+    EXPECT_EQ(same.EraInfo.size(), byName.EraInfo.size());
+  }
+  // An identifier we do not know gives the "C" locale, the defaults the user's own.
+  EXPECT_EQ(TXdFormatSettings::Create(0x7777).LongMonthNames[0], "January");
+  EXPECT_TRUE(TXdFormatSettings::Create(0x7777).EraInfo.empty());
+  EXPECT_EQ(TXdFormatSettings::Create(0x0400).LongMonthNames, TXdFormatSettings::Create().LongMonthNames);
+}
+
 struct Counted : TXdObject {
   explicit Counted(int& n) : alive(n) { ++alive; }
   ~Counted() override { --alive; }
@@ -234,6 +298,11 @@ TEST_F(ByteStrings, FreeAndClearAndTheLibraryException) {
     EXPECT_STREQ(e.what(), "Wrong HEX-character found");
   }
   EXPECT_EQ(XdFormat("List index out of bounds (%d)", -1), "List index out of bounds (-1)");
+  try {
+    throw EXdException::CreateFmt("Node \"%s\" not found at %d", "trkpt", 7);
+  } catch (const EXdException& e) {
+    EXPECT_STREQ(e.what(), "Node \"trkpt\" not found at 7");
+  }
   ASSERT_NE(XdLogQueue(), nullptr);
   EXPECT_TRUE(XdLogQueue()->empty());
   EXPECT_TRUE(XdCallStackLog()->empty());

@@ -175,6 +175,11 @@ TEST_F(StringList, NameValueOptimisationOrdersNameValueLinesAfterTheBareName) {
   int index = -1;
   EXPECT_TRUE(l.FindName("a", index));
   EXPECT_EQ(index, 1);
+  // The separator decides before the bytes do; otherwise the differences themselves come back.
+  EXPECT_EQ(l.CompareItems("a=9", "a0"), -1);
+  EXPECT_EQ(l.CompareItems("b", "a=1"), 1);
+  EXPECT_EQ(l.CompareItems("ab", "ABCD"), -2);
+  EXPECT_EQ(l.CompareItems("ac", "ab"), 1);
 
   TXdStringList plain;
   plain.SetNameValueOptimization(false);
@@ -325,6 +330,15 @@ TEST_F(StringList, NotificationsBracketChanges) {
   EXPECT_EQ(events, (Lines{"changing"}));
   l.EndUpdate();
   EXPECT_EQ(events, (Lines{"changing", "change"}));
+  // The lines of another list come in one bracket, those of an array one at a time.
+  events.clear();
+  TXdStringList other;
+  other.AddStrings(Lines{"p", "q"});
+  l.AddStrings(other);
+  EXPECT_EQ(events, (Lines{"changing", "change"}));
+  events.clear();
+  l.AddStrings(Lines{"r", "s"});
+  EXPECT_EQ(events, (Lines{"changing", "change", "changing", "change"}));
 }
 
 TEST_F(StringList, CustomSortAndAssign) {
@@ -394,6 +408,14 @@ TEST_F(StringList, FilesAndStreams) {
   EXPECT_EQ(out.DataString(), "one\r\ntwo\r\n");
 
   EXPECT_THROW(back.LoadFromFile((dir / "missing.txt").string()), EXdFileError);
+
+  // A name given in UTF-16 names the file by its UTF-8 form.
+  const std::u16string wide = dir.Path().u16string() + u"/\u00C5rhus \u65E5\u672C.txt";
+  l.SaveToFile(wide);
+  EXPECT_EQ(test::TempDir::Read((dir / "\xC3\x85rhus \xE6\x97\xA5\xE6\x9C\xAC.txt").string()), "alpha\r\nbeta\r\n");
+  TXdStringList fromWide;
+  fromWide.LoadFromFile(wide);
+  EXPECT_EQ(LinesOf(fromWide), (Lines{"alpha", "beta"}));
 }
 
 TEST_F(StringList, ProtectedSaveReplacesTheFileAtomically) {

@@ -214,6 +214,62 @@ TEST_F(XmlDifferential, MalformedDocumentsAreRejectedByBoth) {
   }
 }
 
+// What the writer writes, expat reads as the tree holds it: texts and attribute values with every character
+// that needs a reference, CDATA holding its own end marker, indented documents, raw values between single
+// quotes; comments and instructions whose text had to be altered are still read as well-formed.
+TEST_F(XmlDifferential, WrittenDocumentsReadTheSameInExpat) {
+  std::vector<std::string> written;
+  std::vector<std::string> expected;
+  auto add = [&](TXdXMLDocument& doc, bool faithful) {
+    written.push_back(doc.XML());
+    std::string tree;
+    OutlineOf(doc.Node(), tree);
+    expected.push_back(faithful ? tree : OurOutline(written.back()));
+  };
+
+  TXdXMLDocument plain("gpx", "UTF-8");
+  TXdXMLNode* gpx = plain.DocumentElement();
+  gpx->SetAttribute("creator", "a<b & \"c\" 'd' >e");
+  gpx->SetAttribute("gpx:note", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80");
+  TXdXMLNode* trk = gpx->AddChild("trk");
+  trk->AddChild("name")->SetText("x < y && z > \"w\" 'v'");
+  trk->ChildNodes()->Add(plain.CreateNode("x]]>y ]]> z", ntCData));
+  trk->ChildNodes()->Add(plain.CreateNode(" kept <as> is & ", ntComment));
+  trk->ChildNodes()->Add(plain.CreateNode("pi", ntProcessingInstr, "d=\"1\" <x>"));
+  trk->AddChild("empty");
+  plain.ChildNodes()->Add(plain.CreateNode(" after ", ntComment));
+  add(plain, true);
+
+  TXdXMLDocument indented(true);
+  indented.SetOptions({doNodeAutoIndent});
+  indented.SetEncoding("UTF-8");
+  TXdXMLNode* root = indented.AddChild("gpx");
+  for (int i = 0; i < 3; ++i) {
+    TXdXMLNode* pt = root->AddChild("trkpt");
+    pt->SetAttribute("lat", std::to_string(59 + i) + ".5");
+    pt->AddChild("ele")->SetText(std::to_string(i) + " & more");
+  }
+  add(indented, true);
+
+  TXdXMLDocument raw(true);
+  raw.SetParseOptions({poIgnoreXMLReferences});
+  TXdXMLNode* r = raw.AddChild("r");
+  r->SetAttribute("q", "say \"hi\"");
+  r->SetAttribute("p", "it's");
+  r->SetText("plain text");
+  add(raw, true);
+
+  TXdXMLDocument altered(true);
+  TXdXMLNode* a = altered.AddChild("a");
+  a->ChildNodes()->Add(altered.CreateNode("a--b---c-", ntComment));
+  a->ChildNodes()->Add(altered.CreateNode("t", ntProcessingInstr, "a?>b?\?>"));
+  add(altered, false);
+
+  const std::vector<std::string> expat = ExpatOutlines(written);
+  if (expat.empty()) TW_PEER_MISSING() << "python3 with xml.parsers.expat is not installed";
+  for (size_t i = 0; i < written.size(); ++i) EXPECT_EQ(expat[i], expected[i]) << written[i];
+}
+
 TEST_F(XmlDifferential, TheDeliberateDifferencesStillHold) {
   std::vector<std::string> docs;
   for (const Differing& d : kDiffering) docs.push_back(d.xml);

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/peer_skip.h"
+#include "testsupport/python_peer.h"
+#include "testsupport/temp_dir.h"
 #include "xmldoc/library.h"
 #include "xmldoc/strings/string_list.h"
 
@@ -100,6 +103,25 @@ TEST_F(XmlEntities, HtmlEntityTable) {
   EXPECT_EQ(code("euro"), 8364);
   EXPECT_EQ(code("apos"), -1);
   EXPECT_LT(t->IndexOf("Omega"), t->IndexOf("alpha"));  // capitals first
+}
+
+// The whole table against Python's own table of the HTML 4 character entities: the same names, each with the
+// same code point, in byte order of the names.
+TEST_F(XmlEntities, HtmlEntityTableEqualsPythonsTable) {
+  const std::string python = test::PythonWith("html.entities");
+  if (python.empty()) TW_PEER_MISSING() << "python3 with html.entities is not installed";
+  test::TempDir dir;
+  const auto script = dir.Write("entities.py",
+                                "import html.entities\n"
+                                "for name in sorted(html.entities.name2codepoint):\n"
+                                "    print(name, html.entities.name2codepoint[name])\n");
+  std::string out;
+  ASSERT_TRUE(test::RunPython(python, script, {}, out));
+  std::string ours;
+  const TXdStringList* t = HtmlEntities();
+  for (int i = 0; i < t->Count(); ++i)
+    ours += t->Strings(i) + " " + std::to_string(static_cast<TXdCodePoint*>(t->Objects(i))->Value) + "\n";
+  EXPECT_EQ(ours, out);
 }
 
 }  // namespace

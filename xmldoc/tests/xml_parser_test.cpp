@@ -136,9 +136,12 @@ TEST_F(XmlParser, EncodingOfCharacterReferences) {
       {"", "<a>&#233;</a>", "\xC3\xA9"},
       // A declaration without an encoding: UTF-8 too.
       {"", "<?xml version=\"1.0\"?><a>&#233;</a>", "\xC3\xA9"},
-      // A preset encoding decodes a document that declares none.
+      // A preset encoding decodes a document without a declaration; a declaration without an encoding
+      // declares UTF-8.
       {"ISO-8859-1", "<a>&#233;</a>", "\xE9"},
-      {"ISO-8859-1", "<?xml version=\"1.0\"?><a>&#233;</a>", "\xE9"},
+      {"ISO-8859-1", "<?xml version=\"1.0\"?><a>&#233;</a>", "\xC3\xA9"},
+      {"ISO-8859-1", "<?xml version=\"1.0\" standalone=\"yes\"?><a v=\"&#233;\">&#233;</a>", "\xC3\xA9"},
+      {"ISO-8859-1", "<?xml-stylesheet href=\"s.xsl\"?><a>&#233;</a>", "\xE9"},
       // The declaration's own encoding wins.
       {"UTF-8", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>caf\xE9 &#233;</a>", "caf\xE9 \xE9"},
       {"ISO-8859-1", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>&#233;</a>", "\xC3\xA9"},

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "testsupport/temp_dir.h"
 #include "xmldoc/library.h"
 #include "xmldoc/strings/streams.h"
@@ -345,8 +349,9 @@ TEST_F(XmlTree, LongListsFindByNameAsAScanFromTheFrontWouldAfterEveryChange) {
   kids->Exchange(0, 29);
   agree("exchanged");
   attrs->GetNodeByIndex(10)->SetNodeName("x10");
+  agree("attribute renamed");
   kids->GetNodeByIndex(5)->SetNodeName("e1");
-  agree("renamed");
+  agree("child renamed");
   root->SetAttribute("a33", "new");
   root->SetAttribute("x10", "changed");
   agree("set");
@@ -358,6 +363,44 @@ TEST_F(XmlTree, LongListsFindByNameAsAScanFromTheFrontWouldAfterEveryChange) {
   kids->Extract(2);
   attrs->SetCount(12);
   agree("shortened");
+}
+
+// An attribute has no parent link, yet renaming it must reach the list that finds it by name: in an element
+// with many attributes, the new name (qualified and local) is found and the old one is not, and setting the
+// renamed attribute changes it in place, so the saved element still holds each name once.
+TEST_F(XmlTree, RenamedAttributesAreFoundByTheirNewName) {
+  TXdXMLDocument doc(true);
+  doc.LoadFromXML(
+      "<r a0=\"0\" a1=\"1\" a2=\"2\" a3=\"3\" a4=\"4\" a5=\"5\" a6=\"6\" a7=\"7\" a8=\"8\" a9=\"9\" a10=\"10\"/>");
+  TXdXMLNode* root = doc.DocumentElement();
+  TXdXMLNodeList* attrs = root->AttributeNodes();
+  ASSERT_EQ(attrs->Count(), 11);
+  EXPECT_EQ(root->GetAttribute("a3"), "3");  // the list has answered by name before the renames
+  TXdXMLNode* a3 = attrs->FindNode("a3");
+  a3->SetNodeName("z");
+  attrs->FindNode("a7")->SetNodeName("gpx:lat");
+
+  EXPECT_EQ(attrs->IndexOf("z"), 3);
+  EXPECT_EQ(attrs->FindNode("z"), a3);
+  EXPECT_EQ(root->GetAttribute("z"), "3");
+  EXPECT_TRUE(root->HasAttribute("z"));
+  EXPECT_EQ(attrs->IndexOf("a3"), -1);
+  EXPECT_EQ(attrs->FindNode("a3"), nullptr);
+  EXPECT_EQ(root->GetAttribute("a3"), "");
+  EXPECT_FALSE(root->HasAttribute("a3"));
+  EXPECT_EQ(root->GetAttribute("lat"), "7");
+  EXPECT_EQ(root->GetAttribute("gpx:lat"), "7");
+  EXPECT_EQ(attrs->FindNode("a7"), nullptr);
+
+  root->SetAttribute("z", "new");
+  root->SetAttribute("lat", "60.5");
+  EXPECT_EQ(attrs->Count(), 11);
+  EXPECT_EQ(doc.XML(),
+            "<r a0=\"0\" a1=\"1\" a2=\"2\" z=\"new\" a4=\"4\" a5=\"5\" a6=\"6\" gpx:lat=\"60.5\" a8=\"8\" a9=\"9\" "
+            "a10=\"10\"/>");
+  EXPECT_EQ(attrs->Delete("a3"), -1);
+  EXPECT_EQ(attrs->Delete("z"), 3);
+  EXPECT_EQ(root->GetAttribute("a4"), "4");
 }
 
 // Raising a list's count adds empty slots past its nodes (the capacity grows to hold them); look-ups pass over
@@ -426,6 +469,24 @@ TEST_F(XmlTree, AutoCreate) {
   TXdXMLNode* child = root->ChildNodes()->Nodes("child");
   EXPECT_EQ(child->ParentNode(), root);
   EXPECT_EQ(root->ChildNodes()->Nodes("child"), child);
+
+  // An attribute list creates the attribute asked for, once; the children stay as they were.
+  TXdXMLNode* lat = child->AttributeNodes()->GetNodeByName("lat");
+  ASSERT_NE(lat, nullptr);
+  EXPECT_EQ(lat->NodeType(), ntAttribute);
+  EXPECT_EQ(child->AttributeNodes()->Nodes("lat"), lat);
+  EXPECT_EQ(child->AttributeNodes()->Count(), 1);
+  EXPECT_FALSE(child->HasChildNodes());
+  EXPECT_EQ(doc.XML(), "<root><child lat=\"\"/></root>");
+  lat->SetText("60.5");
+  EXPECT_EQ(child->GetAttribute("lat"), "60.5");
+  EXPECT_EQ(doc.XML(), "<root><child lat=\"60.5\"/></root>");
+  // An attribute's value list takes no element.
+  EXPECT_EQ(ErrorOf([&] { lat->ChildNodes()->GetNodeByName("x"); }), "The parameter is incorrect");
+
+  doc.SetOptions({});
+  EXPECT_EQ(ErrorOf([&] { child->AttributeNodes()->GetNodeByName("lon"); }), "Node \"lon\" not found");
+  EXPECT_EQ(ErrorOf([&] { child->ChildNodes()->GetNodeByName("x"); }), "Node \"x\" not found");
 }
 
 TEST_F(XmlTree, AutoIndent) {
@@ -438,11 +499,19 @@ TEST_F(XmlTree, AutoIndent) {
   c->AddChild("d");
   c->SetAttribute("k", "v");
   EXPECT_EQ(doc.XML(), "<a>\r\n  <b/>\r\n  <c k=\"v\">\r\n    <d/>\r\n  </c>\r\n</a>");
-  // A refused node leaves no formatting text behind.
+  // The formatting text that goes before a node is in place when the node itself is refused, and stays: the
+  // line break and indentation that open an empty list, and the indentation of an appended node.
   const int before = a->ChildNodes()->Count();
   EXPECT_EQ(ErrorOf([&] { a->ChildNodes()->Add(std::make_unique<TXdXmlDocumentNode>(nullptr)); }),
             "The parameter is incorrect");
-  EXPECT_EQ(a->ChildNodes()->Count(), before);
+  ASSERT_EQ(a->ChildNodes()->Count(), before + 1);
+  EXPECT_EQ(a->ChildNodes()->Last()->NodeValue(), "  ");
+  TXdXMLNode* d = c->ChildNodes()->FindNode("d");
+  EXPECT_EQ(ErrorOf([&] { d->ChildNodes()->Add(std::make_unique<TXdXmlDocumentNode>(nullptr)); }),
+            "The parameter is incorrect");
+  EXPECT_EQ(doc.XML(), "<a>\r\n  <b/>\r\n  <c k=\"v\">\r\n    <d>\r\n      </d>\r\n  </c>\r\n  </a>");
+  a->ChildNodes()->Delete(before);
+  d->ChildNodes()->Clear();
   // Inserting at an index indents from the list's own level.
   a->AddChild("first", 0);
   EXPECT_EQ(a->ChildNodes()->GetNodeByIndex(0)->NodeName(), "first");
@@ -461,6 +530,33 @@ TEST_F(XmlTree, CloneNode) {
   EXPECT_EQ(ErrorOf([&] { doc.Node()->CloneNode(true); }), "Invalid node type");
   auto textCopy = r->ChildNodes()->First()->ChildNodes()->First()->CloneNode(false);
   EXPECT_EQ(textCopy->NodeValue(), "t");
+}
+
+// Empty slots (a raised count) below the copied element, among its children, its grandchildren and its
+// attributes: the copy holds the nodes in their order and writes what the original writes.
+TEST_F(XmlTree, DeepCopyPassesOverEmptySlots) {
+  TXdXMLDocument doc(true);
+  doc.LoadFromXML("<r a=\"1\"><p><q/></p>t</r>");
+  TXdXMLNode* r = doc.DocumentElement();
+  TXdXMLNodeList* kids = r->ChildNodes();
+  TXdXMLNode* p = kids->First();
+  p->ChildNodes()->SetCount(3);
+  p->ChildNodes()->Add(doc.CreateElement("s"));
+  kids->SetCount(kids->Count() + 2);
+  kids->Add(doc.CreateElement("u"));
+  r->AttributeNodes()->SetCount(2);
+  r->SetAttribute("b", "2");
+  const std::string written = "<r a=\"1\" b=\"2\"><p><q/><s/></p>t<u/></r>";
+  ASSERT_EQ(r->XML(), written);
+
+  const std::unique_ptr<TXdXMLNode> copy = r->CloneNode(true);
+  EXPECT_EQ(copy->XML(), written);
+  std::string order;
+  for (int i = 0; i < copy->ChildNodes()->Count(); ++i)
+    order += copy->ChildNodes()->GetNodeByIndex(i)->NodeName() + " ";
+  EXPECT_EQ(order, "p #text u ");
+  EXPECT_EQ(copy->ChildNodes()->First()->ChildNodes()->Count(), 2);
+  EXPECT_EQ(copy->AttributeNodes()->Count(), 2);
 }
 
 TEST_F(XmlTree, NodeLevelLoading) {
@@ -505,6 +601,37 @@ TEST_F(XmlTree, MultiThreadPrepareCreatesEveryList) {
   EXPECT_NE(c->PeekChildNodes(), nullptr);
   EXPECT_NE(c->PeekAttributeNodes(), nullptr);
   EXPECT_NE(doc.DocumentElement()->PeekAttributeNodes(), nullptr);
+}
+
+// After MultiThreadPrepare several threads read one tree at once, looking nodes up by name in long lists (a
+// track's points, an element's many attributes): every reader finds what a single reader finds.
+TEST_F(XmlTree, PreparedTreesAreReadFromSeveralThreadsAtOnce) {
+  std::string xml = "<gpx";
+  for (int i = 0; i < 300; ++i) xml += " k" + std::to_string(i) + "=\"" + std::to_string(i * 3) + "\"";
+  xml += "><trk>";
+  for (int i = 0; i < 300; ++i) xml += "<p" + std::to_string(i) + " lat=\"" + std::to_string(i) + "\"/>";
+  xml += "</trk></gpx>";
+  TXdXMLDocument doc(true);
+  doc.LoadFromXML(xml);
+  doc.MultiThreadPrepare();
+  const TXdXMLNode* root = doc.DocumentElement();
+  const TXdXMLNodeList* points = root->PeekChildNodes()->First()->PeekChildNodes();
+  std::atomic<int> wrong{0};
+  std::atomic<bool> go{false};
+  std::vector<std::thread> readers;
+  for (int t = 0; t < 4; ++t)
+    readers.emplace_back([&, t] {
+      while (!go.load()) std::this_thread::yield();
+      for (int n = 0; n < 300; ++n) {
+        const int i = (n * 7 + t * 75) % 300;
+        if (root->GetAttribute("k" + std::to_string(i)) != std::to_string(i * 3)) ++wrong;
+        const TXdXMLNode* p = points->FindNode("p" + std::to_string(i));
+        if (p == nullptr || p->GetAttribute("lat") != std::to_string(i)) ++wrong;
+      }
+    });
+  go = true;
+  for (std::thread& r : readers) r.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST_F(XmlTree, FilesRoundTrip) {

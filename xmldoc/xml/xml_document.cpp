@@ -238,10 +238,15 @@ void TXdXMLDocument::MultiThreadPrepare() {
     if (node == nullptr) continue;  // an empty slot
     TXdXMLNodeList* children = node->ChildNodes();
     TXdXMLNodeList* attrs = node->AttributeNodes();
-    if (attrs != nullptr)
+    // Look-ups by name in a long list would build its name index on first use: built here, readers only read.
+    if (attrs != nullptr) {
+      attrs->PrepareIndex();
       for (int i = attrs->Count() - 1; i >= 0; --i) stack.push_back(attrs->GetNodeByIndex(i));
-    if (children != nullptr)
+    }
+    if (children != nullptr) {
+      children->PrepareIndex();
       for (int i = children->Count() - 1; i >= 0; --i) stack.push_back(children->GetNodeByIndex(i));
+    }
   }
 }
 

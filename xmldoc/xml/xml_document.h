@@ -107,8 +107,9 @@ class TXdXMLDocument {
   void Clear(std::string_view rootName, std::string_view encodingStr);
 
   // Tree mode (saxMode off) replaces the tree by what the stream holds (the declaration set before is
-  // replaced too, but its encoding still decodes a stream that declares none). SAX mode leaves the
-  // document inactive and only fires the callbacks. A document without any declared encoding is UTF-8.
+  // replaced too, but its encoding still decodes a stream without an XML declaration). SAX mode leaves the
+  // document inactive and only fires the callbacks. A declaration without an encoding declares UTF-8, and so
+  // does a stream without a declaration when nothing was set before.
   void LoadFromStream(TXdStream& stream, bool saxMode = false);
   void LoadFromFile(const std::string& fileName, bool saxMode = false);
   void LoadFromXML(std::string_view xml, bool saxMode = false);
@@ -122,8 +123,8 @@ class TXdXMLDocument {
                                          std::string_view addlData = {}) const;
   std::unique_ptr<TXdXMLNode> CreateElement(std::string_view tagOrData) const;
   bool IsEmptyDoc() const;
-  // Creates every lazily created list under the document element, so that the finished tree can then be
-  // read from several threads.
+  // Creates every lazily created list under the document element (and the name index of every long one), so
+  // that the finished tree can then be read from several threads.
   void MultiThreadPrepare();
 
   TAlXMLParseProcessingInstructionEvent OnParseProcessingInstruction;

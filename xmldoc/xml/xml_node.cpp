@@ -188,11 +188,8 @@ void TXdXMLNode::SetNodeName(std::string_view value) {
     case ntAttribute:
     case ntProcessingInstr:
       SetInternalValue(value);
-      // The lists of the parent find nodes by name through an index.
-      if (FParentNode != nullptr) {
-        if (FParentNode->FChildNodes) FParentNode->FChildNodes->DropIndex();
-        if (FParentNode->FAttributeNodes) FParentNode->FAttributeNodes->DropIndex();
-      }
+      // The list holding the node may find it by name through an index.
+      if (FContainer != nullptr) FContainer->DropIndex();
       return;
     case ntText:
     case ntCData:

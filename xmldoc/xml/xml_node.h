@@ -83,6 +83,7 @@ class TXdXMLNode : public TXdObject {
   std::string GetAttribute(std::string_view attrName) const;
   void SetAttribute(std::string_view attrName, std::string_view value);
   std::string Attributes(std::string_view attrName) const { return GetAttribute(attrName); }
+  void SetAttributes(std::string_view attrName, std::string_view value) { SetAttribute(attrName, value); }
   TXdXMLNode* NextSibling() const;
   TXdXMLNode* PreviousSibling() const;
   // For elements and attributes: the name after / before its first ":".
@@ -125,6 +126,9 @@ class TXdXMLNode : public TXdObject {
   friend class TXdXMLNodeList;
   TXdXMLDocument* FDocument = nullptr;
   TXdXMLNode* FParentNode = nullptr;
+  // The list this node stands in (null while unattached). An attribute has no parent link, yet the list that
+  // finds it by name must hear of a rename.
+  TXdXMLNodeList* FContainer = nullptr;
   std::unique_ptr<TXdXMLNodeList> FChildNodes;
   std::unique_ptr<TXdXMLNodeList> FAttributeNodes;
 };

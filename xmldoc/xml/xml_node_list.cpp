@@ -71,7 +71,13 @@ TXdXMLNode* TXdXMLNodeList::GetNodeByIndex(int index) const {
 TXdXMLNode* TXdXMLNodeList::GetNodeByName(std::string_view name) {
   if (TXdXMLNode* node = FindNode(name)) return node;
   TXdXMLDocument* doc = FOwner != nullptr ? FOwner->OwnerDocument() : nullptr;
-  if (doc != nullptr && doc->Options().Contains(doNodeAutoCreate) && FOwner->PeekChildNodes() == this) {
+  if (doc != nullptr && doc->Options().Contains(doNodeAutoCreate)) {
+    // An attribute list grows by the attribute asked for (with its empty value), not by a child element
+    // outside the list, which the next look-up would miss again.
+    if (FOwner->PeekAttributeNodes() == this) {
+      FOwner->SetAttribute(name, "");
+      return Last();
+    }
     const bool underDocument = FOwner->NodeType() == ntDocument;
     if (!underDocument || doc->DocumentElement() == nullptr) return FOwner->AddChild(name);
   }
@@ -103,6 +109,10 @@ void TXdXMLNodeList::DropIndex() {
   FNameIndex.clear();
   FLocalNameIndex.clear();
   FIndexed = false;
+}
+
+void TXdXMLNodeList::PrepareIndex() const {
+  if (FCount > IndexFrom && !FIndexed) BuildIndex();
 }
 
 void TXdXMLNodeList::IndexNode(int index) const {
@@ -163,8 +173,7 @@ int TXdXMLNodeList::Insert(int index, std::unique_ptr<TXdXMLNode>&& node) {
   const bool indent = FOwner != nullptr && FOwner->ParentNode() != nullptr && doc != nullptr &&
                       doc->Options().Contains(doNodeAutoIndent) && t != ntAttribute && t != ntText;
   if (!indent) return RawInsert(index, std::move(node));
-  // Vet the node before any formatting text goes in, so a refused node leaves the list as it was.
-  FOwner->ValidateChild(index, *node);
+  // The formatting text before the node goes in first; it stays when the node itself is refused.
   const std::string& step = doc->NodeIndentStr();
   if (FCount == 0)
     RawInsert(-1, std::make_unique<TXdXmlTextNode>("\r\n" + Repeat(step, AncestorCount(FOwner->ParentNode()))));
@@ -186,6 +195,7 @@ int TXdXMLNodeList::RawInsert(int index, std::unique_ptr<TXdXMLNode>&& node) {
   TXdXMLNode* raw = node.release();
   FList[static_cast<size_t>(at)] = raw;
   ++FCount;
+  raw->FContainer = this;
   raw->SetParentNode(FOwner);
   if (FIndexed) IndexNode(at);
   return at;
@@ -193,6 +203,7 @@ int TXdXMLNodeList::RawInsert(int index, std::unique_ptr<TXdXMLNode>&& node) {
 
 void TXdXMLNodeList::RemoveSlot(int index) {
   DropIndex();
+  if (TXdXMLNode* node = FList[static_cast<size_t>(index)]) node->FContainer = nullptr;
   for (int i = index; i + 1 < FCount; ++i) FList[static_cast<size_t>(i)] = FList[static_cast<size_t>(i) + 1];
   --FCount;
   FList[static_cast<size_t>(FCount)] = nullptr;
@@ -254,8 +265,10 @@ void TXdXMLNodeList::Exchange(int index1, int index2) {
 void TXdXMLNodeList::ReleaseAll(std::vector<TXdXMLNode*>& into) {
   DropIndex();
   for (int i = FCount - 1; i >= 0; --i)
-    if (FList[static_cast<size_t>(i)] != nullptr)
-      into.push_back(FList[static_cast<size_t>(i)]);  // empty slots hold none
+    if (TXdXMLNode* node = FList[static_cast<size_t>(i)]) {  // empty slots hold none
+      node->FContainer = nullptr;
+      into.push_back(node);
+    }
   FList.clear();
   FCount = FCapacity = 0;
 }

@@ -37,7 +37,8 @@ class TXdXMLNodeList {
   // "Node list index out of bounds (%d)" outside 0..Count-1.
   TXdXMLNode* GetNodeByIndex(int index) const;
   // FindNode; when absent and the document has doNodeAutoCreate, a new element appended to the owner
-  // (under the document node only while there is no document element); else `Node "%s" not found`.
+  // (under the document node only while there is no document element), or in an attribute list a new
+  // attribute with an empty value appended to it; else `Node "%s" not found`.
   TXdXMLNode* GetNodeByName(std::string_view name);
   TXdXMLNode* Nodes(int index) const { return GetNodeByIndex(index); }
   TXdXMLNode* Nodes(std::string_view name) { return GetNodeByName(name); }
@@ -71,6 +72,7 @@ class TXdXMLNodeList {
 
  private:
   friend class TXdXMLNode;
+  friend class TXdXMLDocument;
   int RawInsert(int index, std::unique_ptr<TXdXMLNode>&& node);
   void CheckIndex(int index) const;
   void Grow();
@@ -89,6 +91,8 @@ class TXdXMLNodeList {
   };
   using TNameIndex = std::unordered_map<std::string, int, TNameHash, std::equal_to<>>;
   void DropIndex();
+  // Builds the index of a long list now, so that later look-ups only read (trees read from several threads).
+  void PrepareIndex() const;
   void IndexNode(int index) const;
   void BuildIndex() const;
   mutable TNameIndex FNameIndex;

@@ -273,10 +273,11 @@ class Parser {
       CheckCanAdd();
       current_->ChildNodes()->Add(std::make_unique<TXdXmlProcessingInstrNode>(target, data));
     }
-    // The declaration at the very start of the data names the encoding of what follows.
+    // An instruction at the very start of the data that names an encoding sets it for what follows; an XML
+    // declaration that names none declares UTF-8, whatever the document was set to before.
     if (atStart && (!Building() || container_->NodeType() == ntDocument)) {
       const std::string encoding = PseudoAttribute("encoding", data, "");
-      if (!encoding.empty()) codePage_ = CodePageOrUtf8(encoding);
+      if (!encoding.empty() || target == "xml") codePage_ = CodePageOrUtf8(encoding);
     }
     if (doc_ != nullptr && doc_->OnParseProcessingInstruction) {
       PushPath(target);

@@ -16,7 +16,7 @@ namespace xd_detail {
 // Parses from the stream's position to its end. `document` supplies the options and callbacks (null: none).
 // Without a container nothing is built (SAX mode). With an element as container and
 // `containOnlyChildNodes` false, the first start tag names the container itself. `presetEncoding` decodes
-// character references until the XML declaration names another encoding; empty means UTF-8.
+// character references of a stream that does not start with an XML declaration; empty means UTF-8.
 // Fails with EXdXMLDocError "Xml Parse error" (or a node failure) at the first problem.
 void ParseStream(TXdXMLDocument* document, TXdStream& stream, TXdXMLNode* container, bool containOnlyChildNodes,
                  std::string_view presetEncoding);

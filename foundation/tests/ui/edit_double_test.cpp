@@ -122,6 +122,40 @@ TEST_F(EditDouble, DecimalsAndDigitsShape) {
   EXPECT_EQ(edit->text(), "008.10");
 }
 
+// A value the program sets keeps every digit: the edit shows it with its decimals, listeners and readers get the
+// value whole, and passing through the edit without typing leaves it so. What the user types is taken as the edit
+// shows it once the user leaves.
+TEST_F(EditDouble, AValueSetKeepsItsDigitsWhileTheEditShowsItsDecimals) {
+  std::vector<double> seen;
+  edit->OnChange = [&seen](TEditDouble& e) { seen.push_back(e.Value()); };
+  edit->SetDesim(1);
+  edit->SetValue(0.45);
+  EXPECT_EQ(edit->text(), "0.5");
+  EXPECT_EQ(edit->Value(), 0.45);
+  EXPECT_EQ(edit->ReadValue(), 0.45);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back(), 0.45);
+  // The decimals change: the text follows, the value stays.
+  edit->SetDesim(0);
+  EXPECT_EQ(edit->text(), "0");
+  edit->SetDesim(1);
+  EXPECT_EQ(edit->Value(), 0.45);
+  // Through the edit and out again, nothing typed.
+  edit->setFocus();
+  QFocusEvent out(QEvent::FocusOut);
+  QApplication::sendEvent(edit, &out);
+  EXPECT_EQ(edit->text(), "0.5");
+  EXPECT_EQ(edit->Value(), 0.45);
+  // Typed: the value follows the keys, and leaving takes what the edit shows.
+  edit->setFocus();
+  edit->selectAll();
+  Type("3.14159");
+  EXPECT_EQ(edit->Value(), 3.14159);
+  QApplication::sendEvent(edit, &out);
+  EXPECT_EQ(edit->text(), "3.1");
+  EXPECT_EQ(edit->Value(), 3.1);
+}
+
 TEST_F(EditDouble, RangeCheckPaintsAndExplains) {
   const QColor normal = edit->palette().color(QPalette::Base);
   edit->setToolTip("Speed");

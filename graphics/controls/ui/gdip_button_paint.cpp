@@ -239,6 +239,7 @@ void TGDIPButton::Draw(TGPGraphics* g, const TDrawArgs& A) {
 
   // 10. Font, format and the caption's size.
   CanvasFont cf = ToCanvasFont(FFont);
+  cf.Style &= FontStyle::Bold | FontStyle::Italic | FontStyle::Underline;  // strike-out is not carried
   cf.Size *= A.ADPIScale;
   std::unique_ptr<TGPFont> font(g->MakeFont(cf));
   std::int32_t flags = FWordWrapping ? 0 : StringFormatFlags::NoWrap;

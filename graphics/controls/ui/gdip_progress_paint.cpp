@@ -47,6 +47,7 @@ void TGDIPProgress::DrawOverlays(TGPGraphics* g, const CanvasRect& R, TGDIPProgr
 void TGDIPProgress::DrawValue(TGPGraphics* g, const CanvasRect& r, double min, double max, double position,
                               TGDIPProgressDirection Direction, float ADPIScale) {
   std::string text = ValueText(min, max, position);
+  if (OwnerDrawValue) OwnerDrawValue(this, FValueFormat, text);
   if (OnDrawValue) OnDrawValue(this, FValueFormat, text);
 
   TFont work;
@@ -55,7 +56,10 @@ void TGDIPProgress::DrawValue(TGPGraphics* g, const CanvasRect& r, double min, d
   const TGPRectF I = GetInsideRectF(r);
   TGPRectF box;
   {
-    std::unique_ptr<TGPFont> font(g->MakeFont(ToCanvasFont(work)));
+    // Measured without strike-out, drawn with the font's every style bit.
+    CanvasFont measured = ToCanvasFont(work);
+    measured.Style &= FontStyle::Bold | FontStyle::Italic | FontStyle::Underline;
+    std::unique_ptr<TGPFont> font(g->MakeFont(measured));
     TGPStringFormat format;
     g->MeasureString(text, -1, font.get(), I, &format, box);
   }

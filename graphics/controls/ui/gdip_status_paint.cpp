@@ -9,9 +9,18 @@ namespace tidewell {
 
 using namespace static_gdiplus;
 
-TGPSizeF TGDIPStatus::MeasureCaption(TGPGraphics* g, const std::string& Caption, float ADPIScale) {
-  CanvasFont font = ToCanvasFont(FFont);
+namespace {
+// The badge's font: the font's name, its bold, italic and underline (never strike-out), the size times the scale.
+CanvasFont BadgeFont(const TFont& AFont, float ADPIScale) {
+  CanvasFont font = ToCanvasFont(AFont);
+  font.Style &= FontStyle::Bold | FontStyle::Italic | FontStyle::Underline;
   font.Size *= ADPIScale;
+  return font;
+}
+}  // namespace
+
+TGPSizeF TGDIPStatus::MeasureCaption(TGPGraphics* g, const std::string& Caption, float ADPIScale) {
+  const CanvasFont font = BadgeFont(FFont, ADPIScale);
   std::unique_ptr<TGPFont> gpFont(g->MakeFont(font));
   TGPStringFormat format;
   TGPRectF box;
@@ -50,8 +59,7 @@ void TGDIPStatus::Draw(TGPGraphics* g, int x, int y, int Width, int Height, bool
   FFill.Fill(g, B);
   FFill.EndUpdate();
 
-  CanvasFont font = ToCanvasFont(FFont);
-  font.Size *= ADPIScale;
+  const CanvasFont font = BadgeFont(FFont, ADPIScale);
   std::unique_ptr<TGPFont> gpFont(g->MakeFont(font));
   TGPStringFormat format;
   TGPSolidBrush ink(ColorToARGB(255, font.Color));

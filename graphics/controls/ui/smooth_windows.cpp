@@ -61,6 +61,7 @@ TSmoothProgressWindow BuildSmoothProgressWindow(QWidget* AForm) {
   w.Label->SetWordWrap(true);
 
   w.Bar = new TVgSmoothProgressBar(w.Panel);
+  w.Bar->BeginLoad();
   w.Bar->setGeometry(45, 245, 544, 33);
   w.Bar->SetStep(10);
   w.Bar->SetMaximum(100);
@@ -82,6 +83,8 @@ TSmoothProgressWindow BuildSmoothProgressWindow(QWidget* AForm) {
   w.OK = Button(w.Panel, "OK", 1, 425, 293, 96, 28, -10);
   w.Cancel = Button(w.Panel, "Cancel", 2, 530, 293, 96, 28, -10);
   w.Panel->Loaded();
+  w.Label->Loaded();
+  w.Bar->Loaded();
   return w;
 }
 
@@ -106,6 +109,7 @@ TSmoothMessageBox BuildSmoothMessageBox(QWidget* AForm) {
   m.Yes = Button(m.Panel, "Yes", 6, 150, 230, 153, 57, -27);
   m.No = Button(m.Panel, "No", 7, 330, 230, 153, 57, -27);
   m.Panel->Loaded();
+  m.Label->Loaded();
   return m;
 }
 

@@ -58,10 +58,10 @@ TVgSmoothButton::TVgSmoothButton(QWidget* AParent) : QWidget(AParent) {
   setFocusPolicy(Qt::StrongFocus);
   resize(120, 35);
   FAppearance.OnChange = [this](TObject*) { Refresh(); };
-  FAppearance.OnFontChange = [this](TObject*) {
+  FAppearance.OwnerFontChange = [this](TObject*) {
     if (!FTakingParentFont) FParentFont = false;
   };
-  FAppearance.OnIsFontStored = [this](TObject*, bool& AStored) { AStored = !FParentFont; };
+  FAppearance.OwnerIsFontStored = [this](TObject*, bool& AStored) { AStored = !FParentFont; };
   TakeParentFont();
   FPictureView = NewGDIPFillPictureView(FPicture);
   FPicture.OnChange = [this](TObject*) { Refresh(); };
@@ -74,7 +74,7 @@ TVgSmoothButton::~TVgSmoothButton() {
   QObject::disconnect(FActionChanged);
   FButtonStatus.OnRefresh = nullptr;
   FAppearance.OnChange = nullptr;
-  FAppearance.OnFontChange = nullptr;
+  FAppearance.OwnerFontChange = nullptr;
   FPicture.OnChange = nullptr;
 }
 
@@ -129,7 +129,17 @@ void TVgSmoothButton::DoRightClick() {
 void TVgSmoothButton::Click() {
   QPointer<TVgSmoothButton> self(this);
   RaiseClick();
-  if (self) SetFormModalResult(window(), FModalResult);
+  if (!self) return;
+  SetFormModalResult(window(), FModalResult);
+  EndModalForm();
+}
+
+void TVgSmoothButton::EndModalForm() {
+  // As a modal loop ends once a message leaves a result on its form: the result as it stands now, after the
+  // click handler (which may have changed it, or cleared it to keep the form open).
+  auto* d = qobject_cast<QDialog*>(window());
+  if (d == nullptr || !d->isModal() || !d->isVisible()) return;
+  if (const int result = FormModalResult(d); result != 0) d->done(result);
 }
 
 void TVgSmoothButton::SetParentFont(bool V) {
@@ -190,7 +200,9 @@ void TVgSmoothButton::RepeatTick() {
     FPauseClick = true;
     FClickTimer->setInterval(FRepeatInterval);
   }
+  QPointer<TVgSmoothButton> self(this);
   DoClick();
+  if (self) EndModalForm();
 }
 
 void TVgSmoothButton::StartFlash(int AFirstPhaseMs) {
@@ -211,24 +223,24 @@ void TVgSmoothButton::FlashStep() {
   }
   FFlashPhase = 0;
   // The flash is over: a modal form that got a result from this click ends now.
-  QWidget* form = window();
-  if (auto* d = qobject_cast<QDialog*>(form); d != nullptr && FModalResult != 0 && d->isModal() &&
-                                                 FormModalResult(form) == FModalResult && d->isVisible())
-    d->done(FModalResult);
+  EndModalForm();
 }
 
 void TVgSmoothButton::Mnemonic() {
   if (!isEnabled() || !isVisible() || focusPolicy() == Qt::NoFocus) return;
   FDown = true;
   repaint();
+  QPointer<TVgSmoothButton> self(this);
   DoClick();
+  if (!self) return;
   if (FClickDelay) {
-    // The 150 ms pressed look, then the normal face (phase 2 of the flash ends it).
+    // The 150 ms pressed look, then the normal face (phase 2 of the flash ends it, and the modal form).
     FFlashPhase = 1;
     FFlashTimer.start(150);
   } else {
     FDown = false;
     Refresh();
+    EndModalForm();
   }
 }
 
@@ -270,17 +282,21 @@ void TVgSmoothButton::mouseReleaseEvent(QMouseEvent* e) {
     return;
   }
   const bool over = rect().contains(e->position().toPoint());
+  bool clicked = false;
   if (FDown && !FPauseClick && over) {
     QPointer<TVgSmoothButton> self(this);
     DoClick();
     if (!self) return;  // the handler destroyed the button
+    clicked = true;
   }
   if (!over) FDown = false;
-  if (isEnabled() && FClickDelay && over)
-    StartFlash(100);
-  else
-    Refresh();
   FRightButton = false;
+  if (isEnabled() && FClickDelay && over) {
+    StartFlash(100);  // its end ends the modal form
+  } else {
+    Refresh();
+    if (clicked) EndModalForm();
+  }
 }
 
 QRect TVgSmoothButton::IndicatorRect() {
@@ -299,10 +315,19 @@ bool TVgSmoothButton::XYToIndicator(int X, int Y) {
 
 void TVgSmoothButton::mouseMoveEvent(QMouseEvent* e) {
   const QPoint p = e->position().toPoint();
-  if (XYToIndicator(p.x(), p.y()))
-    setCursor(Qt::PointingHandCursor);
-  else
-    unsetCursor();
+  const bool onBadge = XYToIndicator(p.x(), p.y());
+  if (onBadge != FHandCursor) {
+    FHandCursor = onBadge;
+    if (onBadge) {
+      // The button's own cursor (whatever was set on it until now) comes back once the mouse leaves the badge.
+      FDefCursor = testAttribute(Qt::WA_SetCursor) ? std::optional<QCursor>(cursor()) : std::nullopt;
+      setCursor(Qt::PointingHandCursor);
+    } else if (FDefCursor) {
+      setCursor(*FDefCursor);
+    } else {
+      unsetCursor();
+    }
+  }
   QWidget::mouseMoveEvent(e);
 }
 
@@ -313,8 +338,10 @@ void TVgSmoothButton::mouseDoubleClickEvent(QMouseEvent* e) {
 
 void TVgSmoothButton::keyPressEvent(QKeyEvent* e) {
   if (!e->isAutoRepeat() && (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+    QPointer<TVgSmoothButton> self(this);
     SetFormModalResult(window(), FModalResult);
     DoClick();
+    if (self) EndModalForm();
     return;
   }
   QWidget::keyPressEvent(e);
@@ -481,8 +508,8 @@ void RegisterSmoothButtonClasses() {
       .Ordinal("OffsetLeft", tkInteger, "Integer", &S::OffsetLeft, &S::SetOffsetLeft)
       .Ordinal("OffsetTop", tkInteger, "Integer", &S::OffsetTop, &S::SetOffsetTop)
       .Object(
-          "Appearance", "TGDIPStatus", [](const S& s) -> TObject* { return &const_cast<S&>(s).Appearance(); },
-          nullptr);
+          "Appearance", "TGDIPStatus", [](const S& s) -> TObject* { return &const_cast<S&>(s).Appearance(); }, nullptr)
+      .Event("OnChange", "TNotifyEvent", &S::OnChangeEvent);
   using B = TVgSmoothButton;
   RegisterVgClass<B>("TVgSmoothButton", "TComponent")
       .Boolean("AllowTimer", &B::AllowTimer, &B::SetAllowTimer)
@@ -516,6 +543,10 @@ void RegisterSmoothButtonClasses() {
                    {"btAntiAlias", "btAntiAliasGridFit", "btClearType"}, &B::TextRendering, &B::SetTextRendering)
       .Enumeration("UIStyle", "TVgStyle", VgStyleNames(), &B::UIStyle, &B::SetUIStyle)
       .Boolean("ParentFont", &B::ParentFont, &B::SetParentFont)
+      .Event("OnStatusClick", "TNotifyEvent", &B::OnStatusClick)
+      .Event("OnRightClick", "TNotifyEvent", &B::OnRightClick)
+      .Event("OnClick", "TNotifyEvent", &B::OnClick)
+      .Event("OnDblClick", "TNotifyEvent", &B::OnDblClick)
       // Streamed beside the published properties: the style in force; a value read changes nothing.
       .Ordinal(
           "VUDStyle", tkInteger, "Integer", [](const B& b) { return static_cast<int>(b.UIStyle()); },

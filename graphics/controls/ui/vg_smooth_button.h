@@ -6,6 +6,7 @@
 // may close or go away while it runs.
 
 #include <QAction>
+#include <QCursor>
 #include <QImage>
 #include <QPointer>
 #include <QTimer>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "graphics/controls/gdip_button.h"
@@ -30,7 +32,7 @@ namespace tidewell {
 enum TVgSmoothButtonTextRenderingHint : std::uint8_t { btAntiAlias, btAntiAliasGridFit, btClearType };
 
 // The form's modal result as the buttons hand it over: the dynamic property "ModalResult" of the top-level
-// widget (a dialog also ends with it once the click's flash is over).
+// widget (a modal dialog also ends with it once the click is over, however the button was clicked).
 int FormModalResult(const QWidget* AForm);
 void SetFormModalResult(QWidget* AForm, int AResult);
 
@@ -58,8 +60,8 @@ class TVgSmoothButtonStatus : public TPersistent {
   // Visible, with a caption or a fill picture.
   bool Shows() const;
 
-  // Never raised (kept for the persistence's sake).
-  std::function<void(TObject*)> OnChange;
+  // Published as OnChange and kept, never raised.
+  TNotifyEvent OnChangeEvent;
   // How the owning button hears of a change.
   std::function<void()> OnRefresh;
 
@@ -86,7 +88,7 @@ class TVgSmoothButton : public QWidget, public TComponent, public IVgStyle, publ
   // Font heights (and rounding) times M / D, rounded half away from zero.
   void ChangeScale(int M, int D, bool AIsDpiChange) override;
 
-  // Raises the click, then hands ModalResult to the form.
+  // Raises the click, then hands ModalResult to the form (a modal dialog then ends with it).
   void Click();
 
   const std::string& Caption() const { return FCaption; }
@@ -110,13 +112,13 @@ class TVgSmoothButton : public QWidget, public TComponent, public IVgStyle, publ
   bool ShowFocus() const { return FShowFocus; }
   void SetShowFocus(bool V) { SetValue(FShowFocus, V); }
   bool ClickDelay() const { return FClickDelay; }
-  void SetClickDelay(bool V) { FClickDelay = V; }
+  void SetClickDelay(bool V) { SetValue(FClickDelay, V); }
   bool AllowTimer() const { return FAllowTimer; }
   void SetAllowTimer(bool V);
   std::int32_t InitPause() const { return FInitPause; }
-  void SetInitPause(std::int32_t V) { FInitPause = V; }
+  void SetInitPause(std::int32_t V) { SetValue(FInitPause, V); }
   std::int32_t RepeatInterval() const { return FRepeatInterval; }
-  void SetRepeatInterval(std::int32_t V) { FRepeatInterval = V; }
+  void SetRepeatInterval(std::int32_t V) { SetValue(FRepeatInterval, V); }
   TVgSmoothButtonTextRenderingHint TextRendering() const { return FTextRendering; }
   void SetTextRendering(TVgSmoothButtonTextRenderingHint V) { SetValue(FTextRendering, V); }
   TGDIPButton& Appearance() { return FAppearance; }
@@ -131,7 +133,8 @@ class TVgSmoothButton : public QWidget, public TComponent, public IVgStyle, publ
   bool XYToIndicator(int X, int Y);
   // The badge's rectangle for the current caption and size (empty while it does not show).
   QRect IndicatorRect();
-  std::string Version() const { return "2.2.3.1"; }
+  int GetVersionNr() const { return 0x02020301; }
+  std::string Version() const { return VersionText(GetVersionNr()); }
   void SetVersion(const std::string&) {}
   // Held for whoever shows rich hints; the control itself never reads it.
   TVgHintInfo& OfficeHint() { return FOfficeHint; }
@@ -143,7 +146,7 @@ class TVgSmoothButton : public QWidget, public TComponent, public IVgStyle, publ
   void SetPicture(const TVgGDIPPicture& V) { FPicture.Assign(V); }
   // Fits the height to the picture in a form designer only; there is none here, so it is only kept.
   bool AutoSizeToPicture() const { return FAutoSizeToPicture; }
-  void SetAutoSizeToPicture(bool V) { FAutoSizeToPicture = V; }
+  void SetAutoSizeToPicture(bool V) { SetValue(FAutoSizeToPicture, V); }
 
   TVgStyle GetComponentStyle() const { return FVgStyle; }
   void SetComponentStyle(TVgStyle AStyle) override;
@@ -173,7 +176,7 @@ class TVgSmoothButton : public QWidget, public TComponent, public IVgStyle, publ
   QTimer& FlashTimer() { return FFlashTimer; }
   void RepeatTick();
 
-  std::function<void(TObject*)> OnClick, OnDblClick, OnRightClick, OnStatusClick;
+  TNotifyEvent OnClick, OnDblClick, OnRightClick, OnStatusClick;
 
  protected:
   // Hands ModalResult to the form, then raises OnClick.
@@ -207,6 +210,9 @@ class TVgSmoothButton : public QWidget, public TComponent, public IVgStyle, publ
   void StartFlash(int AFirstPhaseMs);
   void FlashStep();
   void Mnemonic();
+  // Ends the modal dialog the button sits on with the form's modal result, when it has one. Every click runs
+  // it once the click is over: after the handler returns, or after the flash that follows a mouse click.
+  void EndModalForm();
 
   TVgStyle FVgStyle = tsCustom;
   TVgHintInfo FOfficeHint;
@@ -244,6 +250,8 @@ class TVgSmoothButton : public QWidget, public TComponent, public IVgStyle, publ
   QTimer FFlashTimer;
   int FFlashPhase = 0;
   QShortcut* FShortcut = nullptr;
+  bool FHandCursor = false;           // the hand is shown over the badge
+  std::optional<QCursor> FDefCursor;  // the button's own cursor while the hand is shown (none: the parent's)
   bool FParentFont = true;
   bool FTakingParentFont = false;  // the appearance's font is being set for the parent: ParentFont stays
   QPointer<QAction> FAction;

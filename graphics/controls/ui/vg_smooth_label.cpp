@@ -228,6 +228,10 @@ int TVgSmoothLabel::SaveToImage(const std::string& FileName, int ImageWidth, int
   return image.Save(FileName, encoder, &quality.Parameters);
 }
 
+void TVgSmoothLabel::Loaded() {
+  if (FAutoSize) UpdateSize();
+}
+
 void TVgSmoothLabel::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   if (FAutoSize && !FAutoSizing) UpdateSize();
@@ -257,7 +261,8 @@ void RegisterSmoothLabelClasses() {
       .Ordinal("OpacityStart", tkInteger, "Byte", &C::OpacityStart, &C::SetOpacityStart)
       .Ordinal("OpacityEnd", tkInteger, "Byte", &C::OpacityEnd, &C::SetOpacityEnd)
       .Enumeration("GradientType", "TVgGradientType", GradientTypeNames(), &C::GradientType, &C::SetGradientType)
-      .Ordinal("HatchStyle", tkEnumeration, "HatchStyle", &C::GetHatchStyle, &C::SetHatchStyle);
+      .Ordinal("HatchStyle", tkEnumeration, "HatchStyle", &C::GetHatchStyle, &C::SetHatchStyle)
+      .Event("OnChange", "TNotifyEvent", &C::OnChangeEvent);
   using L = TVgSmoothLabel;
   RegisterVgClass<L>("TVgSmoothLabel", "TComponent")
       .Boolean("AutoShadowCaption", &L::AutoShadowCaption, &L::SetAutoShadowCaption)
@@ -279,7 +284,8 @@ void RegisterSmoothLabelClasses() {
       .Boolean("Transparent", &L::Transparent, &L::SetTransparent)
       .Boolean("WordWrap", &L::WordWrap, &L::SetWordWrap)
       .Enumeration("TextRendering", "TTextRenderingHint", {"tAntiAlias", "tClearType"}, &L::TextRendering,
-                   &L::SetTextRendering);
+                   &L::SetTextRendering)
+      .Event("OnChange", "TNotifyEvent", &L::OnChange);
 }
 
 }  // namespace tidewell

@@ -60,6 +60,9 @@ class TVgSmoothLabelCaption : public TPersistent {
 
   // Set by the owning label: told of a new text before the change is handled.
   std::function<void(const std::string&)> OnTextChanged;
+  // Published as OnChange and kept, never raised: the caption's changes reach its label through TPersistent's
+  // OnChange, which is the label's own.
+  TNotifyEvent OnChangeEvent;
 
  private:
   template <class T>
@@ -115,7 +118,8 @@ class TVgSmoothLabel : public QWidget, public TComponent, public IVgStyle, publi
   void SetCaptionShadowOffsetTop(std::int32_t V) { SetValue(FCaptionShadowOffsetTop, V); }
   TTextRenderingHint TextRendering() const { return FTextRendering; }
   void SetTextRendering(TTextRenderingHint V) { SetValue(FTextRendering, V); }
-  std::string Version() const { return "1.6.1.2"; }
+  int GetVersionNr() const { return 0x01060102; }
+  std::string Version() const { return VersionText(GetVersionNr()); }
   void SetVersion(const std::string&) {}
 
   // Takes styles only so that stylers can offer them; the label keeps its own look.
@@ -136,7 +140,11 @@ class TVgSmoothLabel : public QWidget, public TComponent, public IVgStyle, publi
   int SaveToImage(const std::string& FileName, int ImageWidth, int ImageHeight, int ImageType,
                   int ImageQualityPercentage);
 
-  std::function<void(TObject*)> OnChange;
+  // After every change of a setting, a caption or the fill (once the size is fitted and a repaint asked).
+  TNotifyEvent OnChange;
+
+  // The end of loading (a window description being read): the label fits itself to its caption when AutoSize.
+  void Loaded();
 
  protected:
   void paintEvent(QPaintEvent* e) override;

@@ -1,8 +1,10 @@
 #include "graphics/controls/ui/vg_smooth_panel.h"
 
+#include <QFont>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QToolTip>
@@ -475,7 +477,7 @@ void TVgSmoothPanel::ApplyVisualStyle() {
 
 void TVgSmoothPanel::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);
-  if (e->type() == QEvent::StyleChange || e->type() == QEvent::PaletteChange) ApplyVisualStyle();
+  if (!FSettingOwnFont && (e->type() == QEvent::StyleChange || e->type() == QEvent::PaletteChange)) ApplyVisualStyle();
 }
 
 bool TVgSmoothPanel::event(QEvent* e) {
@@ -590,11 +592,12 @@ void TVgSmoothPanel::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void TVgSmoothPanel::mouseReleaseEvent(QMouseEvent* e) {
+  // Any release shows the normal cursor again (until the next move finds an anchor or the grip under it).
+  ShowNormalCursor();
   if (FMouseDown || FMoving) {
     if (FMouseDown) releaseMouse();
     FMouseDown = false;
     FMoving = false;
-    ShowNormalCursor();
     if (OnEndMoveSize) OnEndMoveSize(this);
     return;
   }
@@ -620,6 +623,16 @@ void TVgSmoothPanel::SetColorTones(const TColorTones& ATones) {
   FCaption.SetLineColor(ATones.Background.BorderColor);
   FCaption.HTMLFont().SetColor(ATones.Background.TextColor);
   FCaption.Font().SetName(GetDefaultFontName());
+  // The panel's own font, which the controls on it take while they keep their parent's: the default face, in
+  // the background's text colour. (A palette set here is the panel's own doing: no visual style to take.)
+  FSettingOwnFont = true;
+  QFont own = font();
+  own.setFamily(QString::fromStdString(GetDefaultFontName()));
+  setFont(own);
+  QPalette colours = palette();
+  colours.setColor(QPalette::WindowText, ToQColor(ATones.Background.TextColor));
+  setPalette(colours);
+  FSettingOwnFont = false;
   FFill.BeginUpdate();
   FFill.SetColor(ATones.Background.BrushColor);
   FFill.SetColorTo(ATones.Background.BrushColor);
@@ -749,7 +762,8 @@ void RegisterSmoothPanelClasses() {
       .Color("HTMLURLColor", "TColor", VgColorGetter(&C::HTMLURLColor), VgColorSetter(&C::SetHTMLURLColor))
       .Color("HTMLShadowColor", "TColor", VgColorGetter(&C::HTMLShadowColor), VgColorSetter(&C::SetHTMLShadowColor))
       .Ordinal("HTMLShadowOffset", tkInteger, "Integer", &C::HTMLShadowOffset, &C::SetHTMLShadowOffset)
-      .Boolean("HTMLWordWrapping", &C::HTMLWordWrapping, &C::SetHTMLWordWrapping);
+      .Boolean("HTMLWordWrapping", &C::HTMLWordWrapping, &C::SetHTMLWordWrapping)
+      .Event("OnChange", "TNotifyEvent", &C::OnChangeEvent);
   using P = TVgSmoothPanel;
   RegisterVgClass<P>("TVgSmoothPanel", "TComponent")
       .Boolean("AnchorHint", &P::AnchorHint, &P::SetAnchorHint)
@@ -768,8 +782,7 @@ void RegisterSmoothPanelClasses() {
           "Fill", "TGDIPFill", [](const P& p) -> TObject* { return &const_cast<P&>(p).Fill(); }, nullptr)
       // Component references: written as the component's name, found among the root object's components.
       .Object(
-          "Images", "TVgImageList",
-          [](const P& p) -> TObject* { return const_cast<TVgImageList*>(p.Images()); },
+          "Images", "TVgImageList", [](const P& p) -> TObject* { return const_cast<TVgImageList*>(p.Images()); },
           [](P& p, TObject* v) { p.SetImages(dynamic_cast<TVgImageList*>(v)); })
       .Object(
           "PictureContainer", "TGDIPPictureContainer",
@@ -777,14 +790,20 @@ void RegisterSmoothPanelClasses() {
           [](P& p, TObject* v) { p.SetPictureContainer(dynamic_cast<IGDIPPictureContainer*>(v)); })
       .String("Version", &P::Version, &P::SetVersion)
       .Object(
-          "OfficeHint", "TVgHintInfo", [](const P& c) -> TObject* { return &const_cast<P&>(c).OfficeHint(); },
-          nullptr)
+          "OfficeHint", "TVgHintInfo", [](const P& c) -> TObject* { return &const_cast<P&>(c).OfficeHint(); }, nullptr)
       .Ordinal("Cursor", tkInteger, "TCursor", &P::Cursor, &P::SetCursor)
       .Set("StyleElements", "TStyleElements", {"seFont", "seClient", "seBorder"}, &P::StyleElements,
            &P::SetStyleElements)
       .Enumeration("UIStyle", "TVgStyle", VgStyleNames(), &P::UIStyle, &P::SetUIStyle)
+      .Event("OnAnchorClick", "TVgSmoothPanelAnchorClickEvent", &P::OnAnchorClick)
+      .Event("OnAnchorHint", "TVgSmoothPanelAnchorHintEvent", &P::OnAnchorHint)
+      .Event("OnDraw", "TVgSmoothPanelDrawEvent", &P::OnDraw)
+      .Event("OnEndMoveSize", "TNotifyEvent", &P::OnEndMoveSize)
+      .Event("OnMouseEnter", "TNotifyEvent", &P::OnMouseEnter)
+      .Event("OnMouseLeave", "TNotifyEvent", &P::OnMouseLeave)
       // Streamed beside the published properties: always 0, and a value read changes nothing.
-      .Ordinal("VUDStyle", tkInteger, "Integer", [](const P&) { return 0; }, [](P&, std::int64_t) {});
+      .Ordinal(
+          "VUDStyle", tkInteger, "Integer", [](const P&) { return 0; }, [](P&, std::int64_t) {});
 }
 
 }  // namespace tidewell

@@ -116,6 +116,10 @@ class TVgSmoothPanelCaption : public TPersistent {
   bool HTMLWordWrapping() const { return FHTMLWordWrapping; }
   void SetHTMLWordWrapping(bool V) { SetValue(FHTMLWordWrapping, V); }
 
+  // Published as OnChange and kept, never raised: the caption's changes reach its panel through TPersistent's
+  // OnChange, which is the panel's own.
+  TNotifyEvent OnChangeEvent;
+
  private:
   template <class T>
   void SetValue(T& AField, const T& AValue) {
@@ -155,9 +159,12 @@ class TVgSmoothPanelCaption : public TPersistent {
 
 class TVgSmoothPanel;
 class TVgImageList;
-using TVgSmoothPanelAnchorClickEvent = std::function<void(TObject* Sender, const std::string& Anchor)>;
-using TVgSmoothPanelAnchorHintEvent = std::function<void(TObject* Sender, std::string& Anchor)>;
-using TVgSmoothPanelDrawEvent = std::function<void(TObject* Sender, QPainter& Canvas, const QRect& Rect)>;
+// (Sender, Anchor): the anchor clicked.
+using TVgSmoothPanelAnchorClickEvent = TVgEvent<const std::string&>;
+// (Sender, var Anchor): the anchor about to be hinted; the handler may change the hint's text.
+using TVgSmoothPanelAnchorHintEvent = TVgEvent<std::string&>;
+// (Sender, Canvas, Rect): the panel's canvas and client rectangle, after the panel painted itself.
+using TVgSmoothPanelDrawEvent = TVgEvent<QPainter&, const QRect&>;
 
 class TVgSmoothPanel : public QWidget, public TComponent, public IVgStyle, public IVgTones, public IVgScalable {
   TW_VG_CLASS()
@@ -215,7 +222,8 @@ class TVgSmoothPanel : public QWidget, public TComponent, public IVgStyle, publi
   void SetResizeHandleOpacity(std::uint8_t V);
   std::int32_t ResizeHandleSize() const { return FResizeHandleSize; }
   void SetResizeHandleSize(std::int32_t V);
-  std::string Version() const { return "1.7.1.6"; }
+  virtual int GetVersionNr() const { return 0x01070106; }
+  std::string Version() const { return VersionText(GetVersionNr()); }
   void SetVersion(const std::string&) {}
   // Held for whoever shows rich hints; the control itself never reads it.
   TVgHintInfo& OfficeHint() { return FOfficeHint; }
@@ -259,7 +267,7 @@ class TVgSmoothPanel : public QWidget, public TComponent, public IVgStyle, publi
   TVgSmoothPanelDrawEvent OnDraw;
   TVgSmoothPanelAnchorClickEvent OnAnchorClick;
   TVgSmoothPanelAnchorHintEvent OnAnchorHint;
-  std::function<void(TObject*)> OnEndMoveSize, OnMouseEnter, OnMouseLeave;
+  TNotifyEvent OnEndMoveSize, OnMouseEnter, OnMouseLeave;
 
  protected:
   bool event(QEvent* e) override;
@@ -291,6 +299,7 @@ class TVgSmoothPanel : public QWidget, public TComponent, public IVgStyle, publi
   TComponent* FContainerComponent = nullptr;  // the container as the component that tells of its going
   TCursor FCursor = crDefault;
   TStyleElements FStyleElements = kAllStyleElements;
+  bool FSettingOwnFont = false;  // SetColorTones is setting the panel's own font and text colour
   bool FAnchorHint = false;
   QPoint FOldPos;
   bool FMouseDown = false;

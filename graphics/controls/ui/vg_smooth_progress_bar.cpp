@@ -23,7 +23,7 @@ TVgSmoothProgressBar::TVgSmoothProgressBar(QWidget* AParent) : QWidget(AParent) 
     if (OnPositionChanged) OnPositionChanged(this, v);
   };
   FAppearance.OnChange = [this](TObject*) { Repaint(); };
-  FAppearance.OnDrawValue = [this](TObject*, const std::string& format, std::string& text) {
+  FAppearance.OwnerDrawValue = [this](TObject*, const std::string& format, std::string& text) {
     if (OnDrawValue) OnDrawValue(&FAppearance, format, text);
   };
   FAnimationTimer.setInterval(10);
@@ -37,7 +37,7 @@ TVgSmoothProgressBar::~TVgSmoothProgressBar() {
   FAnimationTimer.stop();
   FMarqueeTimer.stop();
   FAppearance.OnChange = nullptr;
-  FAppearance.OnDrawValue = nullptr;
+  FAppearance.OwnerDrawValue = nullptr;
 }
 
 void TVgSmoothProgressBar::Repaint() {
@@ -123,8 +123,7 @@ void TVgSmoothProgressBar::SetDirection(TGDIPProgressDirection V) {
 }
 
 double TVgSmoothProgressBar::FilledExtent() {
-  const TGPRectF pr = FAppearance.CalculateProgressRectangle(CanvasRect{0, 0, width(), height()}, Minimum(),
-                                                             Maximum(), Position(), FDirection);
+  const TGPRectF pr = FAppearance.CalculateProgressRectangle(FRect, Minimum(), Maximum(), Position(), FDirection);
   return FDirection == pbdHorizontal ? pr.Width : pr.Height;
 }
 
@@ -144,9 +143,10 @@ void TVgSmoothProgressBar::paintEvent(QPaintEvent*) {
   g.SetSmoothingMode(SmoothingMode::AntiAlias);
   g.SetTextRenderingHint(TextRenderingHintClearTypeGridFit);
   const CanvasRect r{0, 0, width(), height()};
+  FRect = r;
   const double shown = FStyle == pbstNormal ? Position() : 0;
   FAppearance.Draw(&g, r, Minimum(), Maximum(), shown, FDirection, 1.0f);
-  if (!((GlowAnimation() && Position() > 0) || FStyle == pbstMarquee)) return;
+  if (!((FModel.GlowAnimationActive() && Position() > 0) || FStyle == pbstMarquee)) return;
   const bool marquee = FStyle == pbstMarquee;
   const TColor c = marquee ? FMarqueeColor : 0xFFFFFF;
   const float w = static_cast<float>(marquee ? FMarqueeSize : 30);
@@ -300,8 +300,12 @@ void RegisterSmoothProgressBarClasses() {
       .Enumeration("Direction", "TGDIPProgressDirection", {"pbdHorizontal", "pbdVertical"}, &B::Direction,
                    &B::SetDirection)
       .Enumeration("UIStyle", "TVgStyle", VgStyleNames(), &B::UIStyle, &B::SetUIStyle)
+      .Event("OnDrawValue", "TGDIPProgressDrawValueEvent", &B::OnDrawValue)
+      .Event("OnChange", "TNotifyEvent", &B::OnChange)
+      .Event("OnPositionChanged", "TVgSmoothProgressBarPositionChanged", &B::OnPositionChanged)
       // Streamed beside the published properties: always 0, and a value read changes nothing.
-      .Ordinal("VUDStyle", tkInteger, "Integer", [](const B&) { return 0; }, [](B&, std::int64_t) {});
+      .Ordinal(
+          "VUDStyle", tkInteger, "Integer", [](const B&) { return 0; }, [](B&, std::int64_t) {});
 }
 
 }  // namespace tidewell

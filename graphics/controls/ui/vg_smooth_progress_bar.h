@@ -20,7 +20,8 @@ namespace tidewell {
 
 enum TProgressBarStyle : std::uint8_t { pbstNormal, pbstMarquee };
 
-using TVgSmoothProgressBarPositionChanged = std::function<void(TObject* Sender, double Value)>;
+// (Sender, Value): the value now shown.
+using TVgSmoothProgressBarPositionChanged = TVgEvent<double>;
 
 class TVgSmoothProgressBar : public QWidget, public TComponent, public IVgStyle, public IVgTones, public IVgScalable {
   TW_VG_CLASS()
@@ -62,7 +63,8 @@ class TVgSmoothProgressBar : public QWidget, public TComponent, public IVgStyle,
   void SetMarqueeSize(std::int32_t V);
   TGDIPProgressDirection Direction() const { return FDirection; }
   void SetDirection(TGDIPProgressDirection V);
-  std::string Version() const { return "1.10.1.2"; }
+  int GetVersionNr() const { return 0x010A0102; }
+  std::string Version() const { return VersionText(GetVersionNr()); }
   void SetVersion(const std::string&) {}
   TVgStyle UIStyle() const { return FVgStyle; }
   void SetUIStyle(TVgStyle V) { SetComponentStyle(V); }
@@ -75,6 +77,11 @@ class TVgSmoothProgressBar : public QWidget, public TComponent, public IVgStyle,
   void GoToStart() { SetPosition(Minimum()); }
   void GoToEnd() { SetPosition(Maximum()); }
   bool AnimationInProgress() const { return FModel.AnimationInProgress(); }
+  // Between BeginLoad and Loaded (a window description being read) neither animation is active: a position
+  // takes effect at once and the glow rests.
+  void BeginLoad() { FModel.SetLoading(true); }
+  void Loaded() { FModel.SetLoading(false); }
+  bool Loading() const { return FModel.Loading(); }
 
   TVgStyle GetComponentStyle() const { return FVgStyle; }
   void SetComponentStyle(TVgStyle AStyle) override;
@@ -91,7 +98,8 @@ class TVgSmoothProgressBar : public QWidget, public TComponent, public IVgStyle,
   double GlowPos() const { return FModel.GlowPos(); }
 
   TVgSmoothProgressBarPositionChanged OnPositionChanged;
-  std::function<void(TObject*)> OnChange;  // kept; the bar never raises it
+  TNotifyEvent OnChange;  // kept; the bar never raises it
+  // The appearance's value text, relayed with the appearance as Sender.
   TGDIPProgressDrawValueEvent OnDrawValue;
 
  protected:
@@ -101,8 +109,10 @@ class TVgSmoothProgressBar : public QWidget, public TComponent, public IVgStyle,
   void Repaint();
 
  private:
+  // The filled part's width (or height) in the rectangle of the last paint.
   double FilledExtent();
   TVgStyle FVgStyle = tsCustom;
+  CanvasRect FRect{0, 0, 0, 0};  // (0, 0, Width, Height) at the last paint
   TVgSmoothProgressModel FModel;
   QTimer FAnimationTimer, FMarqueeTimer;
   TGDIPProgress FAppearance;

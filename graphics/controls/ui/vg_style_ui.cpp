@@ -14,8 +14,9 @@ namespace tidewell {
 
 float GetControlDPIScale(const QWidget* AControl, const QPaintDevice* ACanvas) {
   float scale = 0;
-  if (AControl != nullptr && AControl->window() != nullptr) {
-    const QWidget* form = AControl->window();
+  // The form is the window a control sits in; a control without a parent is no form and sits in none.
+  const QWidget* form = AControl != nullptr && AControl->parentWidget() != nullptr ? AControl->window() : nullptr;
+  if (form != nullptr) {
     scale = form->property("Scaled").toBool() ? static_cast<float>(form->logicalDpiY()) / 96.0f : 1.0f;
   } else if (ACanvas != nullptr) {
     scale = static_cast<float>(ACanvas->logicalDpiY()) / 96.0f;

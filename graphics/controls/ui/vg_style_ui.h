@@ -23,8 +23,9 @@ class IVgScalable {
 // by device pixels itself; this is for a form that changes its own logical scale.
 void ScaleSmoothControls(QWidget* AForm, int M, int D, bool AIsDpiChange);
 
-// A control on a form: 1, or the form's logical dpi / 96 when the form scales itself (its dynamic property
-// "Scaled" is true); else the canvas's logical dpi / 96; else the primary screen's. Never 0.
+// A control on a form (the window of a control that has a parent): 1, or the form's logical dpi / 96 when the
+// form scales itself (its dynamic property "Scaled" is true). Any other control (one without a parent, or
+// none): the canvas's logical dpi / 96; else the primary screen's. Never 0.
 float GetControlDPIScale(const QWidget* AControl, const QPaintDevice* ACanvas);
 
 // The application's widget style as a visual style. The look the application started with is the platform's

@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <algorithm>
 
+#include "graphics/fill/gdip_fill.h"
+#include "graphics/json/vg_rtti.h"
 #include "platform/ui/painter_canvas.h"
 
 namespace tidewell {
@@ -16,11 +18,47 @@ TThemeNotifierWindow::TThemeNotifierWindow(QWidget* AParent) : QWidget(AParent) 
   setObjectName("ThemeNotifier");
   setAttribute(Qt::WA_DontShowOnScreen);
   hide();
+  WatchWindow();
 }
 
+void TThemeNotifierWindow::WatchWindow() {
+  QWidget* w = window() != this ? window() : nullptr;
+  if (w == FWindow) return;
+  if (FWindow) FWindow->removeEventFilter(this);
+  FWindow = w;
+  if (w != nullptr) w->installEventFilter(this);
+}
+
+void TThemeNotifierWindow::Noticed() {
+  if (FPending) return;
+  FPending = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        FPending = false;
+        if (OnThemeChange) OnThemeChange(nullptr);
+      },
+      Qt::QueuedConnection);
+}
+
+namespace {
+// The events by which the widget system tells of a new desktop look: its theme, the application's palette
+// (both sent to top-level windows only) and a widget style (sent to every widget it reaches).
+bool IsThemeEvent(const QEvent* e) {
+  return e->type() == QEvent::ThemeChange || e->type() == QEvent::ApplicationPaletteChange ||
+         e->type() == QEvent::StyleChange;
+}
+}  // namespace
+
 bool TThemeNotifierWindow::event(QEvent* e) {
-  if (e->type() == QEvent::ThemeChange && OnThemeChange) OnThemeChange(nullptr);
+  if (IsThemeEvent(e)) Noticed();
+  if (e->type() == QEvent::ParentChange) WatchWindow();
   return QWidget::event(e);
+}
+
+bool TThemeNotifierWindow::eventFilter(QObject* AWatched, QEvent* e) {
+  if (AWatched == FWindow && IsThemeEvent(e)) Noticed();
+  return QWidget::eventFilter(AWatched, e);
 }
 
 // --- form helpers ---
@@ -235,6 +273,10 @@ void TVgFormStyler::HandleStyleSelect(QObject* Sender) {
   bool ok = false;
   const int style = combo->currentData().toInt(&ok);
   if (ok && style >= 0 && style <= tsOffice2019Black) SetStyle(static_cast<TVgStyle>(style));
+}
+
+QComboBox* TVgFormStyler::ComboBox() const {
+  return FComboBox.data();
 }
 
 void TVgFormStyler::SetComboBox(QComboBox* V) {
@@ -481,6 +523,43 @@ void TVgAppStyler::SetMetroStyle(TMetroStyle V) {
   if (FMetroStyle == V) return;
   FMetroStyle = V;
   UpdateMetro();
+}
+
+// --- persistence ---
+
+namespace {
+
+// The properties both stylers publish alike.
+template <class S>
+TVgClassBuilder<S>& StylerProperties(TVgClassBuilder<S>& b) {
+  return b.Color("AppColor", "TColor", VgColorGetter(&S::AppColor), VgColorSetter(&S::SetAppColor))
+      .Boolean("AutoThemeAdapt", &S::AutoThemeAdapt, &S::SetAutoThemeAdapt)
+      .Boolean("Enabled", &S::Enabled, &S::SetEnabled)
+      .Boolean("Metro", &S::Metro, &S::SetMetro)
+      .Color("MetroColor", "TColor", VgColorGetter(&S::MetroColor), VgColorSetter(&S::SetMetroColor))
+      .Color("MetroTextColor", "TColor", VgColorGetter(&S::MetroTextColor), VgColorSetter(&S::SetMetroTextColor))
+      .Enumeration("MetroStyle", "TMetroStyle", {"msLight", "msDark"}, &S::MetroStyle, &S::SetMetroStyle)
+      .Enumeration("Style", "TVgStyle", VgStyleNames(), &S::Style, &S::SetStyle)
+      .Event("OnChange", "TNotifyEvent", &S::OnChange);
+}
+
+}  // namespace
+
+void RegisterStylerClasses() {
+  // The application styler first: the form styler's AppStyle reference names its class.
+  auto app = RegisterVgClass<TVgAppStyler>("TVgAppStyler", "TComponent");
+  StylerProperties(app);
+  using F = TVgFormStyler;
+  auto form = RegisterVgClass<F>("TVgFormStyler", "TComponent");
+  StylerProperties(form)
+      // A component reference, written as its name and found among the root object's components.
+      .Object(
+          "AppStyle", "TVgAppStyler", [](const F& f) -> TObject* { return f.AppStyle(); },
+          [](F& f, TObject* v) { f.SetAppStyle(dynamic_cast<TVgAppStyler*>(v)); })
+      .Event("OnApplyStyle", "TApplyStyleEvent", &F::OnApplyStyle)
+      .Event("OnApplyColorTones", "TApplyStyleEvent", &F::OnApplyColorTones)
+      .Event("OnAppliedStyle", "TAppliedStyleEvent", &F::OnAppliedStyle)
+      .Event("OnAppliedColorTones", "TAppliedStyleEvent", &F::OnAppliedColorTones);
 }
 
 }  // namespace tidewell

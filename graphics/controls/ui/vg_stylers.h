@@ -26,7 +26,10 @@ class QComboBox;
 
 namespace tidewell {
 
-// A hidden widget that raises OnThemeChange when the widget system announces a change of the visual theme.
+// A hidden widget that raises OnThemeChange when the desktop's look changes: the widget system's theme-change
+// event, a new application palette (the desktop's colours) and a new widget style, of the application or of
+// the window. The first two go to top-level windows only, so the notifier watches its window for them. The
+// events of one change come together: they raise OnThemeChange once, from the event loop, after them.
 class TThemeNotifierWindow : public QWidget {
  public:
   explicit TThemeNotifierWindow(QWidget* AParent);
@@ -34,6 +37,14 @@ class TThemeNotifierWindow : public QWidget {
 
  protected:
   bool event(QEvent* e) override;
+  bool eventFilter(QObject* AWatched, QEvent* e) override;
+
+ private:
+  // Watches the window the notifier sits in now.
+  void WatchWindow();
+  void Noticed();
+  QPointer<QWidget> FWindow;
+  bool FPending = false;
 };
 
 // The colour of a form as the stylers set it; clBtnFace when never set.
@@ -42,12 +53,16 @@ void SetFormColor(QWidget* AForm, TColor AColor);
 // A widget marked as a frame (dynamic property "Frame").
 bool IsStylerFrame(const QObject* AObject);
 
-using TApplyStyleEvent = std::function<void(TObject* Sender, QObject* AComponent, bool& Allow)>;
-using TAppliedStyleEvent = std::function<void(TObject* Sender, QObject* AComponent)>;
+// (Sender, AComponent, var Allow): asked before a style or tones go to a component; Allow False skips it.
+using TApplyStyleEvent = TVgEvent<QObject*, bool&>;
+// (Sender, AComponent): after a style or tones went to a component.
+using TAppliedStyleEvent = TVgEvent<QObject*>;
 
 class TVgAppStyler;
 
 class TVgFormStyler : public QObject, public TComponent, public IVgFormStyler {
+  TW_VG_CLASS()
+
  public:
   // AOwner is the form or frame the styler serves; the styler is its child object. When AOwner is also a
   // component, the styler is listed among its components too, so FindFormStylerStyle finds it.
@@ -70,8 +85,8 @@ class TVgFormStyler : public QObject, public TComponent, public IVgFormStyler {
   // The combo box's selection: Style becomes the selected item's style number.
   void HandleStyleSelect(QObject* Sender);
 
-  // Loading: setters skip applying between BeginLoad and Loaded; Loaded then applies as the Part of the
-  // stored window says (take over the application styler or re-apply the loaded style, tones, auto-adapt).
+  // Loading: setters skip applying between BeginLoad and Loaded; Loaded then applies what was loaded (takes
+  // over the application styler's style and tones, or applies the loaded style once; then tones, auto-adapt).
   void BeginLoad() { FLoading = true; }
   void Loaded();
   bool Loading() const { return FLoading; }
@@ -97,18 +112,18 @@ class TVgFormStyler : public QObject, public TComponent, public IVgFormStyler {
   void SetMetroStyle(TMetroStyle V);
   TVgAppStyler* AppStyle() const { return FAppStyle; }
   void SetAppStyle(TVgAppStyler* V);
-  QComboBox* ComboBox() const { return FComboBox.data(); }
+  QComboBox* ComboBox() const;
   void SetComboBox(QComboBox* V);
   const TColorTones& Tones() const { return FTones; }
   TThemeNotifierWindow* Notifier() const { return FNotifier.data(); }
   int GetVersionNr() const { return 0x02040001; }
-  std::string Version() const { return "2.4.0.1"; }
+  std::string Version() const { return VersionText(GetVersionNr()); }
   void SetVersion(const std::string&) {}
 
   bool StylerEnabled() const override { return FEnabled; }
   TVgStyle StylerStyle() const override { return FStyle; }
 
-  std::function<void(TObject*)> OnChange;
+  TNotifyEvent OnChange;
   TApplyStyleEvent OnApplyStyle, OnApplyColorTones;
   TAppliedStyleEvent OnAppliedStyle, OnAppliedColorTones;
 
@@ -137,6 +152,8 @@ class TVgFormStyler : public QObject, public TComponent, public IVgFormStyler {
 };
 
 class TVgAppStyler : public QObject, public TComponent {
+  TW_VG_CLASS()
+
  public:
   // ANotifierParent (normally the main window) carries the hidden theme notifier; without it the styler
   // adapts only after loading and when AutoThemeAdapt is set.
@@ -180,10 +197,10 @@ class TVgAppStyler : public QObject, public TComponent {
   const TColorTones& Tones() const { return FTones; }
   TThemeNotifierWindow* Notifier() const { return FNotifier.data(); }
   int GetVersionNr() const { return 0x02040001; }
-  std::string Version() const { return "2.4.0.1"; }
+  std::string Version() const { return VersionText(GetVersionNr()); }
   void SetVersion(const std::string&) {}
 
-  std::function<void(TObject*)> OnChange;
+  TNotifyEvent OnChange;
 
  private:
   void AutoAdapt();
@@ -201,5 +218,9 @@ class TVgAppStyler : public QObject, public TComponent {
   TColor FAppColor = clNone;
   bool FLoading = false;
 };
+
+// The stylers' published properties and events (the combo box, a widget of no class the persistence knows, is
+// not among them); called by the window-side start-up.
+void RegisterStylerClasses();
 
 }  // namespace tidewell

@@ -24,6 +24,7 @@
 #include "graphics/gdiplus/tests/bound_layer.h"
 #include "graphics/gdiplus/tests/status_table.h"
 #include "platform/resources.h"
+#include "testsupport/build_paths.h"
 #include "testsupport/peer_skip.h"
 #include "testsupport/python_peer.h"
 #include "testsupport/temp_dir.h"
@@ -38,8 +39,7 @@ constexpr ARGB kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhit
                kBlack = 0xFF000000, kGray = 0xFF808080;
 
 std::string Data(const char* name) {
-  const char* dir = std::getenv("TW_TEST_DATA");
-  return std::string(dir ? dir : "graphics/gdiplus/tests/data") + "/" + name;
+  return (tidewell::test::TestDataDir() / name).string();
 }
 
 // Reaches the handles, for the few states no operation reads back.

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QTransform>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -162,6 +164,26 @@ TEST_F(DynamicSet, GraphicsEdgeCases) {
   EXPECT_EQ(img.pixel(10, 10), qRgb(0, 0, 0));
 }
 
+// The layer writes a family's name into the caller's 32 units and never past them: a name shorter than the
+// buffer ends with its terminator inside it, one of 32 units or more fills it without one. The units after the
+// buffer (a canary) are left as they were.
+TEST_F(DynamicSet, FamilyNameStaysInsideItsBuffer) {
+  constexpr WCHAR kCanary = 0xBEEF;
+  for (const int length : {1, 31, 32, 33, 40}) {
+    SCOPED_TRACE(length);
+    const GpFontFamily family{QString(length, u'C'), QStringLiteral("Liberation Sans")};
+    std::array<WCHAR, 32 + 4> buffer;
+    buffer.fill(kCanary);
+    ASSERT_EQ(GdipGetFamilyName(&family, buffer.data(), 0), Ok);
+    const int kept = std::min(length, 32);
+    EXPECT_EQ(std::count(buffer.begin(), buffer.begin() + kept, u'C'), kept);
+    if (length < 32) {
+      EXPECT_EQ(buffer[static_cast<std::size_t>(length)], 0);
+    }
+    for (std::size_t i = 32; i < buffer.size(); ++i) EXPECT_EQ(buffer[i], kCanary) << "unit " << i;
+  }
+}
+
 TEST_F(DynamicSet, FontsFallBackAndKeepTheirFailure) {
   TGPFont unknown("No Such Family 123", 10);
   EXPECT_EQ(unknown.GetLastStatus(), Ok);
@@ -191,6 +213,18 @@ TEST_F(DynamicSet, FontsFallBackAndKeepTheirFailure) {
   EXPECT_EQ(font.GetFamily(nil), InvalidParameter);
   EXPECT_EQ(font.GetLastStatus(), InvalidParameter);
   EXPECT_EQ(font.GetLastStatus(), InvalidParameter);  // the font keeps it
+
+  // The family a font fills records the call's status: a failure it had before stays until it is read.
+  TGPFontFamily missing("No Such Family Anywhere");
+  ASSERT_FALSE(missing.IsAvailable());
+  TGPFont good("Arial", 10);
+  ASSERT_EQ(good.GetFamily(&missing), Ok);
+  EXPECT_TRUE(missing.IsAvailable());
+  EXPECT_EQ(missing.GetLastStatus(), FontFamilyNotFound);
+  EXPECT_EQ(missing.GetLastStatus(), Ok);
+  std::string familyName;
+  EXPECT_EQ(missing.GetFamilyName(familyName), Ok);
+  EXPECT_FALSE(familyName.empty());
 }
 
 TEST_F(DynamicSet, InterpolationColoursCopiedOnlyOnSuccess) {

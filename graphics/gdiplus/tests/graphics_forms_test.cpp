@@ -5,6 +5,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <string>
@@ -138,6 +139,140 @@ TEST_F(GraphicsForms, EveryMeasureStringFormMeasuresAsTheMaster) {
   EXPECT_EQ(size.Width, 12.5f);
   EXPECT_EQ(size.Height, 7.25f);
   EXPECT_EQ(g.GetLastStatus(), InvalidParameter);
+}
+
+// The forms that take a length, a count and pointer, or two ignored numbers, each against the form it stands
+// for: the same surface, the same areas, the same outlines, the same colours.
+TEST_F(GraphicsForms, LengthAndCountFormsStandForTheirMasters) {
+  // On a device context with two ignored numbers: it draws onto that context.
+  QImage canvasImage(8, 8, QImage::Format_ARGB32_Premultiplied);
+  canvasImage.fill(Qt::white);
+  QPainterCanvas canvas(&canvasImage);
+  {
+    TGPGraphics onDC(&canvas, 0, 0);
+    EXPECT_EQ(onDC.GetLastStatus(), Ok);
+    TGPSolidBrush black(kBlack);
+    EXPECT_EQ(onDC.FillRectangle(&black, 0.f, 0.f, 4.f, 4.f), Ok);
+  }
+  EXPECT_EQ(canvasImage.pixel(1, 1), qRgb(0, 0, 0));
+  EXPECT_EQ(canvasImage.pixel(6, 6), qRgb(255, 255, 255));
+
+  // Ranges over a prefix: placed as the prefix alone is laid out (centred here), not as in the whole text.
+  Surface s;
+  TGPGraphics& g = s.graphics;
+  TGPFont font("Arial", 12);
+  TGPStringFormat centred;
+  ASSERT_EQ(centred.SetAlignment(StringAlignmentCenter), Ok);
+  const TCharacterRange quay{0, 4};
+  ASSERT_EQ(centred.SetMeasurableCharacterRanges(1, &quay), Ok);
+  EXPECT_EQ(centred.GetMeasurableCharacterRangeCount(), 1);
+  const TGPRectF layout{0, 0, 200, 30};
+  auto rangeBox = [&](const std::string& text, std::int32_t length, TGPStringFormat& format) {
+    TGPRegion region;
+    TGPRegion* regions[] = {&region};
+    EXPECT_EQ(g.MeasureCharacterRanges(text, length, &font, layout, &format, 1, regions), Ok);
+    TGPRectF box{};
+    EXPECT_EQ(region.GetBounds(box, &g), Ok);
+    return box;
+  };
+  const TGPRectF prefix = rangeBox("Quay seven", 4, centred);
+  EXPECT_TRUE(SameBox(prefix, rangeBox("Quay", -1, centred)));
+  EXPECT_FALSE(SameBox(prefix, rangeBox("Quay seven", -1, centred)));
+  EXPECT_NEAR(prefix.X + prefix.Width / 2, 100, 1);
+  const TCharacterRange seven{5, 5};
+  ASSERT_EQ(centred.SetMeasurableCharacterRanges(1, &seven), Ok);
+  TGPRegion beyond;
+  TGPRegion* beyondRegions[] = {&beyond};
+  EXPECT_EQ(g.MeasureCharacterRanges("Quay seven", 4, &font, layout, &centred, 1, beyondRegions), InvalidParameter);
+  EXPECT_EQ(g.GetLastStatus(), InvalidParameter);
+
+  // Interpolation colours into the caller's arrays, for both gradient kinds.
+  const ARGB colors[] = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000};
+  const Single positions[] = {0, 0.25f, 1};
+  TGPLinearGradientBrush linear(TGPRectF{0, 0, 10, 10}, kBlack, kWhite, LinearGradientModeHorizontal);
+  const TGPPointF triangle[] = {{0, 0}, {10, 0}, {5, 10}};
+  TGPPathGradientBrush path(triangle, 3);
+  for (TGPGradientBrush* brush : std::initializer_list<TGPGradientBrush*>{&linear, &path}) {
+    SCOPED_TRACE(brush == &linear ? "linear" : "path");
+    ASSERT_EQ(brush->SetInterpolationColors(colors, positions, 3), Ok);
+    ARGB got[3] = {};
+    Single at[3] = {};
+    EXPECT_EQ(brush->GetInterpolationColors(got, at, 3), Ok);
+    EXPECT_EQ(std::vector<ARGB>(got, got + 3), std::vector<ARGB>(colors, colors + 3));
+    EXPECT_EQ(std::vector<Single>(at, at + 3), std::vector<Single>(positions, positions + 3));
+    EXPECT_EQ(brush->GetInterpolationColors(got, at, 0), InvalidParameter);
+    EXPECT_EQ(brush->GetLastStatus(), InvalidParameter);
+  }
+  EXPECT_EQ(path.GetInterpolationColors(nullptr, nullptr, 3), InvalidParameter);
+
+  // Text outlines of a prefix: the outline of the prefix alone, in each of the four places.
+  TGPFontFamily* family = TGPFontFamily::GenericSansSerif();
+  auto outline = [&](const std::function<Status(TGPGraphicsPath&)>& add) {
+    TGPGraphicsPath p;
+    EXPECT_EQ(add(p), Ok);
+    std::vector<TGPPointF> points;
+    p.GetPathPoints(points);
+    return points;
+  };
+  auto samePoints = [](const std::vector<TGPPointF>& a, const std::vector<TGPPointF>& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](const TGPPointF& p, const TGPPointF& q) { return p.X == q.X && p.Y == q.Y; });
+  };
+  const std::string text = "Quay seven";
+  const std::vector<TGPPointF> wholeText = outline([&](TGPGraphicsPath& p) {
+    return p.AddString(text, family, FontStyle::Regular, 20, TGPPointF{2, 3}, nullptr);
+  });
+  struct Place {
+    const char* Name;
+    std::function<Status(TGPGraphicsPath&, const std::string&, std::int32_t)> Add;
+  };
+  const Place places[] = {
+      {"origin",
+       [&](TGPGraphicsPath& p, const std::string& t, std::int32_t n) {
+         return p.AddString(t, n, family, FontStyle::Regular, 20, TGPPointF{2, 3}, nullptr);
+       }},
+      {"rectangle",
+       [&](TGPGraphicsPath& p, const std::string& t, std::int32_t n) {
+         return p.AddString(t, n, family, FontStyle::Regular, 20, TGPRectF{2, 3, 300, 40}, nullptr);
+       }},
+      {"integer origin",
+       [&](TGPGraphicsPath& p, const std::string& t, std::int32_t n) {
+         return p.AddString(t, n, family, FontStyle::Regular, 20, TGPPoint{2, 3}, nullptr);
+       }},
+      {"integer rectangle",
+       [&](TGPGraphicsPath& p, const std::string& t, std::int32_t n) {
+         return p.AddString(t, n, family, FontStyle::Regular, 20, TGPRect{2, 3, 300, 40}, nullptr);
+       }},
+  };
+  for (const Place& place : places) {
+    SCOPED_TRACE(place.Name);
+    const auto four = outline([&](TGPGraphicsPath& p) { return place.Add(p, text, 4); });
+    EXPECT_TRUE(samePoints(four, outline([&](TGPGraphicsPath& p) { return place.Add(p, "Quay", -1); })));
+    EXPECT_LT(four.size(), wholeText.size());
+  }
+  EXPECT_TRUE(samePoints(wholeText, outline([&](TGPGraphicsPath& p) { return places[0].Add(p, text, -1); })));
+
+  // Region scans into the caller's array: the count alone, then the rectangles the list form gives.
+  TGPRegion region(TGPRectF{0, 0, 10, 10});
+  ASSERT_EQ(region.Union(TGPRectF{20, 0, 5, 20}), Ok);
+  TGPMatrix identity;
+  std::vector<TGPRectF> listed;
+  ASSERT_EQ(region.GetRegionScans(&identity, listed), Ok);
+  std::int32_t count = -1;
+  EXPECT_EQ(region.GetRegionScans(&identity, static_cast<TGPRectF*>(nullptr), count), Ok);
+  EXPECT_EQ(count, static_cast<std::int32_t>(listed.size()));
+  EXPECT_EQ(static_cast<std::uint32_t>(count), region.GetRegionScansCount(&identity));
+  std::vector<TGPRectF> scans(static_cast<std::size_t>(count));
+  std::vector<TGPRect> scansI(scans.size());
+  ASSERT_EQ(region.GetRegionScans(&identity, scans.data(), count), Ok);
+  ASSERT_EQ(region.GetRegionScans(&identity, scansI.data(), count), Ok);
+  for (std::size_t i = 0; i < scans.size(); ++i) {
+    EXPECT_TRUE(SameBox(scans[i], listed[i]));
+    EXPECT_EQ(scansI[i].X, static_cast<std::int32_t>(listed[i].X));
+    EXPECT_EQ(scansI[i].Height, static_cast<std::int32_t>(listed[i].Height));
+  }
+  EXPECT_EQ(region.GetRegionScans(nullptr, scans.data(), count), InvalidParameter);
 }
 
 // A call of every form the graphics object offers, on a surface that takes them all: each answers Ok, or
@@ -367,6 +502,105 @@ TEST_F(GraphicsForms, EveryGraphicsFormRuns) {
   const Status commented = g.AddMetafileComment(comment, 3);
   call("AddMetafileComment", commented == Ok || commented == WrongState ? Ok : commented);
   for (const auto& [name, status] : calls) EXPECT_EQ(status, Ok) << name;
+}
+
+// The integer forms with separate coordinates draw what the Single forms draw at the same numbers.
+TEST_F(GraphicsForms, IntegerCoordinateFormsDrawAsTheSingleForms) {
+  TGPPen pen(kBlack, 2);
+  TGPSolidBrush brush(kBlack);
+  TGPBitmap image(6, 4);
+  {
+    TGPGraphics onImage(&image);
+    onImage.Clear(0xFFFF0000);
+  }
+  struct Row {
+    const char* Name;
+    std::function<Status(TGPGraphics&)> Integer, Single_;
+  };
+  const std::vector<Row> rows = {
+      {"DrawLine", [&](TGPGraphics& g) { return g.DrawLine(&pen, 3, 5, 90, 30); },
+       [&](TGPGraphics& g) { return g.DrawLine(&pen, 3.f, 5.f, 90.f, 30.f); }},
+      {"DrawArc", [&](TGPGraphics& g) { return g.DrawArc(&pen, 10, 4, 60, 30, 20, 200); },
+       [&](TGPGraphics& g) { return g.DrawArc(&pen, 10.f, 4.f, 60.f, 30.f, 20.f, 200.f); }},
+      {"DrawBezier", [&](TGPGraphics& g) { return g.DrawBezier(&pen, 2, 30, 40, 2, 80, 38, 150, 10); },
+       [&](TGPGraphics& g) { return g.DrawBezier(&pen, 2.f, 30.f, 40.f, 2.f, 80.f, 38.f, 150.f, 10.f); }},
+      {"DrawRectangle", [&](TGPGraphics& g) { return g.DrawRectangle(&pen, 5, 6, 70, 20); },
+       [&](TGPGraphics& g) { return g.DrawRectangle(&pen, 5.f, 6.f, 70.f, 20.f); }},
+      {"DrawEllipse", [&](TGPGraphics& g) { return g.DrawEllipse(&pen, 5, 6, 70, 20); },
+       [&](TGPGraphics& g) { return g.DrawEllipse(&pen, 5.f, 6.f, 70.f, 20.f); }},
+      {"DrawPie", [&](TGPGraphics& g) { return g.DrawPie(&pen, 5, 6, 70, 30, 10, 120); },
+       [&](TGPGraphics& g) { return g.DrawPie(&pen, 5.f, 6.f, 70.f, 30.f, 10.f, 120.f); }},
+      {"FillRectangle", [&](TGPGraphics& g) { return g.FillRectangle(&brush, 5, 6, 70, 20); },
+       [&](TGPGraphics& g) { return g.FillRectangle(&brush, 5.f, 6.f, 70.f, 20.f); }},
+      {"FillEllipse", [&](TGPGraphics& g) { return g.FillEllipse(&brush, 5, 6, 70, 20); },
+       [&](TGPGraphics& g) { return g.FillEllipse(&brush, 5.f, 6.f, 70.f, 20.f); }},
+      {"FillPie", [&](TGPGraphics& g) { return g.FillPie(&brush, 5, 6, 70, 30, 10, 120); },
+       [&](TGPGraphics& g) { return g.FillPie(&brush, 5.f, 6.f, 70.f, 30.f, 10.f, 120.f); }},
+      {"DrawImage at", [&](TGPGraphics& g) { return g.DrawImage(&image, 7, 9); },
+       [&](TGPGraphics& g) { return g.DrawImage(&image, 7.f, 9.f); }},
+      {"DrawImage in", [&](TGPGraphics& g) { return g.DrawImage(&image, 7, 9, 30, 12); },
+       [&](TGPGraphics& g) { return g.DrawImage(&image, 7.f, 9.f, 30.f, 12.f); }},
+      {"DrawImage part", [&](TGPGraphics& g) { return g.DrawImage(&image, 7, 9, 1, 1, 3, 2, UnitPixel); },
+       [&](TGPGraphics& g) { return g.DrawImage(&image, 7.f, 9.f, 1.f, 1.f, 3.f, 2.f, UnitPixel); }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Name);
+    Surface integer, single;
+    ASSERT_EQ(r.Integer(integer.graphics), Ok);
+    ASSERT_EQ(r.Single_(single.graphics), Ok);
+    const auto drawn = integer.Pixels();
+    EXPECT_EQ(drawn, single.Pixels());
+    EXPECT_NE(std::count(drawn.begin(), drawn.end(), kWhite), static_cast<long>(drawn.size()));  // something drawn
+  }
+  // Visibility of points and rectangles against a clip.
+  Surface s;
+  TGPGraphics& g = s.graphics;
+  ASSERT_EQ(g.SetClip(TGPRectF{10, 10, 20, 10}), Ok);
+  EXPECT_TRUE(g.IsVisible(15, 12));
+  EXPECT_FALSE(g.IsVisible(5, 12));
+  EXPECT_TRUE(g.IsVisible(0, 0, 11, 11));
+  EXPECT_FALSE(g.IsVisible(0, 0, 5, 5));
+  EXPECT_EQ(g.GetLastStatus(), Ok);
+}
+
+// The integer forms of a path's shapes add the points the Single forms add; its and a region's visibility
+// tests answer alike.
+TEST_F(GraphicsForms, IntegerCoordinateFormsOfPathsAndRegions) {
+  auto points = [](TGPGraphicsPath& p) {
+    std::vector<TGPPointF> pts;
+    EXPECT_EQ(p.GetPathPoints(pts), Ok);
+    std::vector<std::pair<Single, Single>> out;
+    for (const TGPPointF& q : pts) out.emplace_back(q.X, q.Y);
+    return out;
+  };
+  TGPGraphicsPath integer, single;
+  ASSERT_EQ(integer.AddLine(1, 2, 30, 4), Ok);
+  ASSERT_EQ(single.AddLine(1.f, 2.f, 30.f, 4.f), Ok);
+  ASSERT_EQ(integer.AddArc(5, 6, 40, 20, 30, 90), Ok);
+  ASSERT_EQ(single.AddArc(5.f, 6.f, 40.f, 20.f, 30.f, 90.f), Ok);
+  ASSERT_EQ(integer.AddBezier(1, 1, 10, 20, 30, -5, 40, 8), Ok);
+  ASSERT_EQ(single.AddBezier(1.f, 1.f, 10.f, 20.f, 30.f, -5.f, 40.f, 8.f), Ok);
+  ASSERT_EQ(integer.AddEllipse(50, 10, 20, 12), Ok);
+  ASSERT_EQ(single.AddEllipse(50.f, 10.f, 20.f, 12.f), Ok);
+  ASSERT_EQ(integer.AddPie(80, 10, 30, 30, 45, 100), Ok);
+  ASSERT_EQ(single.AddPie(80.f, 10.f, 30.f, 30.f, 45.f, 100.f), Ok);
+  EXPECT_EQ(points(integer), points(single));
+  EXPECT_GT(integer.GetPointCount(), 20);
+
+  TGPGraphicsPath box;
+  ASSERT_EQ(box.AddRectangle(TGPRectF{10, 10, 20, 10}), Ok);
+  TGPPen pen(kBlack, 2);
+  EXPECT_TRUE(box.IsVisible(15, 15));
+  EXPECT_FALSE(box.IsVisible(5, 15));
+  EXPECT_TRUE(box.IsOutlineVisible(10, 15, &pen));
+  EXPECT_FALSE(box.IsOutlineVisible(20, 15, &pen));
+  TGPRegion region(TGPRectF{10, 10, 20, 10});
+  EXPECT_TRUE(region.IsVisible(15, 15));
+  EXPECT_FALSE(region.IsVisible(5, 15));
+  EXPECT_TRUE(region.IsVisible(0, 0, 11, 11));
+  EXPECT_FALSE(region.IsVisible(0, 0, 5, 5));
+  EXPECT_EQ(box.GetLastStatus(), Ok);
+  EXPECT_EQ(region.GetLastStatus(), Ok);
 }
 
 // A call of every form of the font, family, collection and string-format wrappers.

@@ -168,7 +168,7 @@ Bytes ReadRow(TGPBitmap& b, const LayoutCase& c, int y) {
   const TGPRect all{0, 0, static_cast<std::int32_t>(b.GetWidth()), static_cast<std::int32_t>(b.GetHeight())};
   if (b.LockBits(all, ImageLockMode::Read, c.format, d) != Ok) return {};
   EXPECT_EQ(d.Stride, c.stride) << c.name;
-  EXPECT_EQ(d.PixelFormat_, c.format);
+  EXPECT_EQ(d.PixelFormat, c.format);
   const auto* row = static_cast<const std::uint8_t*>(d.Scan0) + static_cast<std::ptrdiff_t>(y) * d.Stride;
   Bytes out(row, row + c.in.size());
   EXPECT_EQ(b.UnlockBits(d), Ok);

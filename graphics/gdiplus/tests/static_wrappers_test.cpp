@@ -3,6 +3,8 @@
 #include <QBuffer>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 
 #include "graphics/gdiplus/tests/gp_fixture.h"
@@ -508,6 +510,278 @@ TEST_F(Wrappers, FormsMadeHereRefuseMissingArguments) {
   TGPImageAttributes attributes;
   EXPECT_EQ(attributes.SetOutputChannel(ColorChannelFlagsC), Ok);
   EXPECT_EQ(attributes.ClearOutputChannel(), Ok);
+}
+
+// The forms of one operation go to the layer alike: each integer, point or separate-coordinate form draws pixel
+// for pixel what its twin draws (a form that passed its values to the wrong entry point, or swapped two, would
+// not).
+TEST_F(Wrappers, EachFormDrawsAsItsTwin) {
+  using TDraw = std::function<Status(TGPGraphics&)>;
+  TGPPen pen(0xFF0000FF, 3);
+  TGPSolidBrush brush(0xFF00AA00);
+  Bitmap tile(4, 4, PixelFormats::ARGB32);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) ASSERT_EQ(tile.SetPixel(x, y, (x + y) % 2 ? 0xFFFF0000 : 0xFF0000FF), Ok);
+  const TGPPointF fp[] = {{5, 5}, {50, 8}, {30, 35}, {8, 30}};
+  const TGPPoint ip[] = {{5, 5}, {50, 8}, {30, 35}, {8, 30}};
+  // A path built by one form, filled.
+  auto path = [&](const std::function<Status(TGPGraphicsPath&)>& build) -> TDraw {
+    return [&, build](TGPGraphics& g) {
+      TGPGraphicsPath p;
+      const Status s = build(p);
+      return s != Ok ? s : g.FillPath(&brush, &p);
+    };
+  };
+  // A brush made by one form, filling the canvas.
+  auto with = [&](const std::function<TGPBrush*()>& make) -> TDraw {
+    return [make](TGPGraphics& g) {
+      std::unique_ptr<TGPBrush> b(make());
+      return b->GetLastStatus() != Ok ? b->GetLastStatus() : g.FillRectangle(b.get(), 0, 0, 60, 40);
+    };
+  };
+  const struct {
+    const char* what;
+    TDraw a, b;
+  } twins[] = {
+      {"DrawLine", [&](TGPGraphics& g) { return g.DrawLine(&pen, 5.f, 5.f, 50.f, 30.f); },
+       [&](TGPGraphics& g) {
+         return g.DrawLine(&pen, TGPPointF{5, 5}, TGPPointF{50, 30});
+       }},
+      {"DrawRectangle",
+       [&](TGPGraphics& g) {
+         return g.DrawRectangle(&pen, TGPRectF{5, 6, 40, 25});
+       },
+       [&](TGPGraphics& g) { return g.DrawRectangle(&pen, 5.f, 6.f, 40.f, 25.f); }},
+      {"DrawRectangle, integer", [&](TGPGraphics& g) { return g.DrawRectangle(&pen, 5, 6, 40, 25); },
+       [&](TGPGraphics& g) { return g.DrawRectangle(&pen, 5.f, 6.f, 40.f, 25.f); }},
+      {"DrawEllipse",
+       [&](TGPGraphics& g) {
+         return g.DrawEllipse(&pen, TGPRectF{5, 6, 40, 25});
+       },
+       [&](TGPGraphics& g) { return g.DrawEllipse(&pen, 5.f, 6.f, 40.f, 25.f); }},
+      {"DrawEllipse, integer", [&](TGPGraphics& g) { return g.DrawEllipse(&pen, 5, 6, 40, 25); },
+       [&](TGPGraphics& g) { return g.DrawEllipse(&pen, 5.f, 6.f, 40.f, 25.f); }},
+      {"DrawArc", [&](TGPGraphics& g) { return g.DrawArc(&pen, 5.f, 6.f, 40.f, 25.f, 30.f, 200.f); },
+       [&](TGPGraphics& g) {
+         return g.DrawArc(&pen, TGPRectF{5, 6, 40, 25}, 30.f, 200.f);
+       }},
+      {"DrawBezier", [&](TGPGraphics& g) { return g.DrawBezier(&pen, 5.f, 5.f, 50.f, 8.f, 30.f, 35.f, 8.f, 30.f); },
+       [&](TGPGraphics& g) { return g.DrawBezier(&pen, fp[0], fp[1], fp[2], fp[3]); }},
+      {"DrawBeziers", [&](TGPGraphics& g) { return g.DrawBeziers(&pen, fp, 4); },
+       [&](TGPGraphics& g) { return g.DrawBezier(&pen, fp[0], fp[1], fp[2], fp[3]); }},
+      {"FillRectangle",
+       [&](TGPGraphics& g) {
+         return g.FillRectangle(&brush, TGPRectF{5, 6, 40, 25});
+       },
+       [&](TGPGraphics& g) { return g.FillRectangle(&brush, 5.f, 6.f, 40.f, 25.f); }},
+      {"FillRectangle, integer", [&](TGPGraphics& g) { return g.FillRectangle(&brush, 5, 6, 40, 25); },
+       [&](TGPGraphics& g) { return g.FillRectangle(&brush, 5.f, 6.f, 40.f, 25.f); }},
+      {"FillEllipse",
+       [&](TGPGraphics& g) {
+         return g.FillEllipse(&brush, TGPRectF{5, 6, 40, 25});
+       },
+       [&](TGPGraphics& g) { return g.FillEllipse(&brush, 5.f, 6.f, 40.f, 25.f); }},
+      {"FillEllipse, integer", [&](TGPGraphics& g) { return g.FillEllipse(&brush, 5, 6, 40, 25); },
+       [&](TGPGraphics& g) { return g.FillEllipse(&brush, 5.f, 6.f, 40.f, 25.f); }},
+      {"FillPolygon, integer", [&](TGPGraphics& g) { return g.FillPolygon(&brush, ip, 4); },
+       [&](TGPGraphics& g) { return g.FillPolygon(&brush, fp, 4); }},
+      {"DrawPath",
+       [&](TGPGraphics& g) {
+         TGPGraphicsPath p;
+         p.AddRectangle(TGPRectF{5, 6, 40, 25});
+         return g.DrawPath(&pen, &p);
+       },
+       [&](TGPGraphics& g) { return g.DrawRectangle(&pen, 5.f, 6.f, 40.f, 25.f); }},
+      {"DrawImage at a point", [&](TGPGraphics& g) { return g.DrawImage(&tile, 7, 9); },
+       [&](TGPGraphics& g) {
+         return g.DrawImage(&tile, TGPRectF{7, 9, 4, 4});
+       }},
+      {"DrawImageRect", [&](TGPGraphics& g) { return g.DrawImageRect(&tile, 7.f, 9.f, 20.f, 12.f); },
+       [&](TGPGraphics& g) {
+         return g.DrawImage(&tile, TGPRectF{7, 9, 20, 12});
+       }},
+      {"DrawImage of a source rectangle",
+       [&](TGPGraphics& g) {
+         return g.DrawImage(&tile, TGPRectF{7, 9, 20, 12}, 0.f, 0.f, 4.f, 4.f, UnitPixel);
+       },
+       [&](TGPGraphics& g) {
+         return g.DrawImage(&tile, TGPRectF{7, 9, 20, 12});
+       }},
+      {"SetClip of a region",
+       [&](TGPGraphics& g) {
+         TGPRegion r(TGPRectF{10, 10, 20, 15});
+         g.SetClip(&r);
+         return g.FillRectangle(&brush, 0, 0, 60, 40);
+       },
+       [&](TGPGraphics& g) {
+         TGPGraphicsPath p;
+         p.AddRectangle(TGPRectF{10, 10, 20, 15});
+         g.SetClip(&p);
+         return g.FillRectangle(&brush, 0, 0, 60, 40);
+       }},
+      {"ExcludeClip of a region",
+       [&](TGPGraphics& g) {
+         TGPRegion r(TGPRectF{10, 10, 20, 15});
+         g.ExcludeClip(&r);
+         return g.FillRectangle(&brush, 0, 0, 60, 40);
+       },
+       [&](TGPGraphics& g) {
+         g.ExcludeClip(TGPRectF{10, 10, 20, 15});
+         return g.FillRectangle(&brush, 0, 0, 60, 40);
+       }},
+      // Paths.
+      {"AddLine of points", path([](TGPGraphicsPath& p) {
+         p.AddLine(TGPPointF{5, 5}, TGPPointF{50, 8});
+         return p.AddLine(TGPPointF{50, 8}, TGPPointF{30, 35});
+       }),
+       path([](TGPGraphicsPath& p) {
+         p.AddLine(5.f, 5.f, 50.f, 8.f);
+         return p.AddLine(50.f, 8.f, 30.f, 35.f);
+       })},
+      {"AddLine, integer", path([](TGPGraphicsPath& p) {
+         p.AddLine(5, 5, 50, 8);
+         return p.AddLine(50, 8, 30, 35);
+       }),
+       path([](TGPGraphicsPath& p) {
+         p.AddLine(5.f, 5.f, 50.f, 8.f);
+         return p.AddLine(50.f, 8.f, 30.f, 35.f);
+       })},
+      {"AddLines, integer", path([&](TGPGraphicsPath& p) { return p.AddLines(ip, 4); }),
+       path([&](TGPGraphicsPath& p) { return p.AddLines(fp, 4); })},
+      {"AddRectangle, integer", path([](TGPGraphicsPath& p) {
+         return p.AddRectangle(TGPRect{5, 6, 40, 25});
+       }),
+       path([](TGPGraphicsPath& p) {
+         return p.AddRectangle(TGPRectF{5, 6, 40, 25});
+       })},
+      {"AddArc", path([](TGPGraphicsPath& p) { return p.AddArc(5, 6, 40, 25, 30, 200); }), path([](TGPGraphicsPath& p) {
+         return p.AddArc(TGPRectF{5, 6, 40, 25}, 30, 200);
+       })},
+      {"AddEllipse", path([](TGPGraphicsPath& p) { return p.AddEllipse(5, 6, 40, 25); }), path([](TGPGraphicsPath& p) {
+         return p.AddEllipse(TGPRectF{5, 6, 40, 25});
+       })},
+      {"AddPie", path([](TGPGraphicsPath& p) { return p.AddPie(5, 6, 40, 25, 0, 360); }), path([](TGPGraphicsPath& p) {
+         return p.AddEllipse(TGPRectF{5, 6, 40, 25});
+       })},
+      {"AddPolygon, integer", path([&](TGPGraphicsPath& p) { return p.AddPolygon(ip, 4); }),
+       path([&](TGPGraphicsPath& p) { return p.AddPolygon(fp, 4); })},
+      {"AddCurve, integer", path([&](TGPGraphicsPath& p) { return p.AddCurve(ip, 4); }),
+       path([&](TGPGraphicsPath& p) { return p.AddCurve(fp, 4); })},
+      {"AddCurve, integer with the usual tension", path([&](TGPGraphicsPath& p) { return p.AddCurve(ip, 4, 0.5f); }),
+       path([&](TGPGraphicsPath& p) { return p.AddCurve(ip, 4); })},
+      {"AddBezier", path([](TGPGraphicsPath& p) { return p.AddBezier(5, 5, 50, 8, 30, 35, 8, 30); }),
+       path([&](TGPGraphicsPath& p) { return p.AddBezier(fp[0], fp[1], fp[2], fp[3]); })},
+      // Brushes.
+      {"texture of a rectangle, integer", with([&] {
+         return new TGPTextureBrush(&tile, WrapModeTile, TGPRect{0, 0, 2, 4});
+       }),
+       with([&] {
+         return new TGPTextureBrush(&tile, WrapModeTile, TGPRectF{0, 0, 2, 4});
+       })},
+      {"texture of separate coordinates",
+       with([&] { return new TGPTextureBrush(&tile, WrapModeTile, 0.f, 0.f, 2.f, 4.f); }),
+       with([&] { return new TGPTextureBrush(&tile, WrapModeTile, 0, 0, 2, 4); })},
+      {"texture with attributes", with([&] {
+         return new TGPTextureBrush(&tile, TGPRectF{0, 0, 2, 4});
+       }),
+       with([&] {
+         return new TGPTextureBrush(&tile, TGPRect{0, 0, 2, 4});
+       })},
+      {"linear gradient between points, integer", with([] {
+         return new TGPLinearGradientBrush(TGPPoint{0, 0}, TGPPoint{60, 0}, 0xFF000000, 0xFFFFFFFF);
+       }),
+       with([] {
+         return new TGPLinearGradientBrush(TGPPointF{0, 0}, TGPPointF{60, 0}, 0xFF000000, 0xFFFFFFFF);
+       })},
+      {"linear gradient over a rectangle, integer", with([] {
+         return new TGPLinearGradientBrush(TGPRect{0, 0, 60, 40}, 0xFF000000, 0xFFFFFFFF, LinearGradientModeVertical);
+       }),
+       with([] {
+         return new TGPLinearGradientBrush(TGPRectF{0, 0, 60, 40}, 0xFF000000, 0xFFFFFFFF, LinearGradientModeVertical);
+       })},
+      {"linear gradient at an angle, integer", with([] {
+         return new TGPLinearGradientBrush(TGPRect{0, 0, 60, 40}, 0xFF000000, 0xFFFFFFFF, 30.f, true);
+       }),
+       with([] {
+         return new TGPLinearGradientBrush(TGPRectF{0, 0, 60, 40}, 0xFF000000, 0xFFFFFFFF, 30.f, true);
+       })},
+  };
+  const QImage blank = [&] {
+    NewCanvas(60, 40);
+    return bmp_->Pixels().copy();
+  }();
+  auto draw = [&](const TDraw& f) {
+    NewCanvas(60, 40);
+    EXPECT_EQ(f(*g_), Ok);
+    return bmp_->Pixels().copy();
+  };
+  for (const auto& t : twins) {
+    SCOPED_TRACE(t.what);
+    const QImage a = draw(t.a);
+    EXPECT_NE(a, blank) << "nothing drawn";
+    EXPECT_EQ(a, draw(t.b));
+  }
+}
+
+// The matrix's integer forms give what its float forms give, rounded; the constructor from a rectangle and
+// its image parallelogram likewise.
+TEST_F(Wrappers, MatrixFormsAgree) {
+  TGPMatrix m(2, 0, 0, 3, 10, 20);
+  TGPPointF f[] = {{1.5f, 2}, {4, 5}};
+  TGPPoint i[] = {{1, 2}, {4, 5}};
+  ASSERT_EQ(m.TransformPoints(f, 2), Ok);
+  ASSERT_EQ(m.TransformPoints(i, 2), Ok);
+  EXPECT_EQ(f[0].X, 13);
+  EXPECT_EQ(f[0].Y, 26);
+  EXPECT_EQ(i[1].X, 18);
+  EXPECT_EQ(i[1].Y, 35);
+  TGPPoint v[] = {{1, 2}};
+  TGPPointF vf[] = {{1, 2}};
+  ASSERT_EQ(m.TransformVectors(v, 1), Ok);
+  ASSERT_EQ(m.TransformVectors(vf, 1), Ok);
+  EXPECT_EQ(v[0].X, 2);
+  EXPECT_EQ(v[0].Y, 6);
+  EXPECT_EQ(vf[0].X, 2);
+  const TGPPointF plgF[] = {{10, 20}, {12, 20}, {10, 23}};
+  const TGPPoint plgI[] = {{10, 20}, {12, 20}, {10, 23}};
+  TGPMatrix fromF(TGPRectF{0, 0, 1, 1}, plgF), fromI(TGPRect{0, 0, 1, 1}, plgI);
+  TMatrixArray a{}, b{}, want{};
+  ASSERT_EQ(fromF.GetElements(a), Ok);
+  ASSERT_EQ(fromI.GetElements(b), Ok);
+  ASSERT_EQ(m.GetElements(want), Ok);
+  for (int k = 0; k < 6; ++k) {
+    EXPECT_FLOAT_EQ(a[k], want[k]) << k;
+    EXPECT_FLOAT_EQ(b[k], want[k]) << k;
+  }
+}
+
+// A path and a region the layer made are taken over by their wrappers, with the status of the call that made
+// them: the wrapper works on them and frees them.
+TEST_F(Wrappers, PathAndRegionWrapHandlesTheLayerMade) {
+  struct Path : TGPGraphicsPath {
+    Path(GpPath* h, Status s) : TGPGraphicsPath(h, s) {}
+  };
+  struct Region : TGPRegion {
+    Region(GpRegion* h, Status s) : TGPRegion(h, s) {}
+  };
+  GpPath* made = nullptr;
+  ASSERT_EQ(GdipCreatePath(FillModeAlternate, &made), Ok);
+  Path p(made, Ok);
+  EXPECT_EQ(p.AddLine(1.f, 2.f, 3.f, 4.f), Ok);
+  EXPECT_EQ(p.GetPointCount(), 2);
+  Path failed(nullptr, OutOfMemory);
+  EXPECT_EQ(failed.GetLastStatus(), OutOfMemory);
+
+  GpRegion* region = nullptr;
+  const TGPRectF inside{10, 10, 20, 15};
+  ASSERT_EQ(GdipCreateRegionRect(&inside, &region), Ok);
+  Region r(region, Ok);
+  NewCanvas(60, 40);
+  TGPSolidBrush brush(0xFF00AA00);
+  ASSERT_EQ(g_->SetClip(&r), Ok);
+  ASSERT_EQ(g_->FillRectangle(&brush, 0, 0, 60, 40), Ok);
+  EXPECT_EQ(Pixel(15, 15), 0xFF00AA00u);
+  EXPECT_EQ(Pixel(5, 5), 0xFFFFFFFFu);
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <QProcess>
 #include <QStringList>
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <set>
 
 #include "graphics/gdiplus/tests/gp_fixture.h"
 #include "testsupport/peer_skip.h"
@@ -114,6 +117,78 @@ TEST_F(Text, NoWrapNoClipAndWrapping) {
   g_->DrawString(text, -1, &font, TGPRectF{10, 10, 40, 30}, &noclip, &black);
   ink = InkColumns(0, 50);
   EXPECT_GT(ink.back(), 100);
+}
+
+// A gradient or texture brush lies where it lies in the world, whatever the layout rectangle, the line or the
+// glyphs' own placement: every fully covered pixel of the text has the colour that filling a rectangle with the
+// same brush gives there.
+TEST_F(Text, BrushesRunAcrossTheWholeTextNotFromEachLine) {
+  TGPFont font("DejaVu Sans", 24, FontStyle::Bold, UnitPixel);
+  const std::string text = "MMM MMM MMM";
+  const TGPRectF layout{17, 23, 110, 170};
+  Bitmap tile(4, 6, PixelFormats::ARGB32);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 4; ++x) ASSERT_EQ(tile.SetPixel(x, y, y < 3 ? 0xFFFF0000 : 0xFF0000FF), Ok);
+  // The brushes, made afresh for each drawing.
+  const std::function<std::unique_ptr<TGPBrush>()> brushes[] = {
+      [] {
+        return std::make_unique<TGPLinearGradientBrush>(TGPPointF{0, 20}, TGPPointF{0, 140}, 0xFFFF0000, 0xFF0000FF);
+      },
+      [&] { return std::make_unique<TGPTextureBrush>(&tile, WrapModeTile); },
+  };
+  for (const auto& make : brushes) {
+    NewCanvas(150, 200, 0);
+    auto brush = make();
+    ASSERT_EQ(g_->FillRectangle(brush.get(), 0, 0, 150, 200), Ok);
+    const QImage filled = bmp_->Pixels().copy();
+    NewCanvas(150, 200, 0);
+    ASSERT_EQ(g_->DrawString(text, -1, &font, layout, nullptr, brush.get()), Ok);
+    int covered = 0, wrong = 0;
+    std::set<int> rows;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 150; ++x) {
+        if (Alpha(x, y) != 255) continue;
+        ++covered;
+        rows.insert(y / 20);
+        const QRgb want = filled.pixel(x, y), got = bmp_->Pixels().pixel(x, y);
+        if (std::abs(qRed(want) - qRed(got)) > 2 || std::abs(qBlue(want) - qBlue(got)) > 2) ++wrong;
+      }
+    EXPECT_GT(covered, 300);
+    EXPECT_GE(rows.size(), 3u) << "the text wraps to three lines";
+    EXPECT_EQ(wrong, 0) << "of " << covered << " covered pixels";
+  }
+  // Glyphs at the caller's positions too (the layer's own call, as the drawing contexts make it).
+  NewCanvas(150, 200, 0);
+  const TGPPointF from{0, 20}, to{0, 140};
+  GpBrush* gradient = nullptr;
+  ASSERT_EQ(GdipCreateLineBrush(&from, &to, 0xFFFF0000, 0xFF0000FF, WrapModeTile, &gradient), Ok);
+  GpFontFamily* family = nullptr;
+  ASSERT_EQ(GdipCreateFontFamilyFromName(u"DejaVu Sans", nullptr, &family), Ok);
+  GpFont* glyphFont = nullptr;
+  ASSERT_EQ(GdipCreateFont(family, 24, FontStyle::Bold, UnitPixel, &glyphFont), Ok);
+  ASSERT_EQ(GdipFillRectangleI(g_->Native(), gradient, 0, 0, 150, 200), Ok);
+  const QImage filled = bmp_->Pixels().copy();
+  NewCanvas(150, 200, 0);
+  const std::uint16_t glyphs[] = {u'M', u'M'};
+  const TGPPointF at[] = {{20, 60}, {20, 120}};
+  GpMatrix* moved = nullptr;  // the glyphs moved down and right by a matrix of their own
+  ASSERT_EQ(GdipCreateMatrix2(1, 0, 0, 1, 9, 13, &moved), Ok);
+  ASSERT_EQ(
+      GdipDrawDriverString(g_->Native(), glyphs, 2, glyphFont, gradient, at, DriverStringOptions::CmapLookup, moved),
+      Ok);
+  GdipDeleteMatrix(moved);
+  int wrong = 0, covered = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 150; ++x)
+      if (Alpha(x, y) == 255) {
+        ++covered;
+        if (std::abs(qRed(filled.pixel(x, y)) - qRed(bmp_->Pixels().pixel(x, y))) > 2) ++wrong;
+      }
+  EXPECT_GT(covered, 100);
+  EXPECT_EQ(wrong, 0) << "of " << covered << " covered pixels";
+  GdipDeleteFont(glyphFont);
+  GdipDeleteFontFamily(family);
+  GdipDeleteBrush(gradient);
 }
 
 TEST_F(Text, RightToLeftStartsAtTheRightEdge) {

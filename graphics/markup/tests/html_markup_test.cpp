@@ -28,7 +28,11 @@ TEST(MarkupPreparation, Table) {
       {"&#126979;", "\U0001F003"},  // below the emoji range: the character itself
       {"&#;", "&#;"},
       {"&#abc;", "&#abc;"},
-      {"&#1234567;", "&#1234567;"},  // seven digits are too many
+      {"&#1234567;", "&#1234567;"},      // seven digits are too many
+      {"&#65 ab;", "&#65 ab;"},          // the ";" seven after the "&" ends it: no number
+      {"&#65 abc;", "Aabc;"},            // one further it does not: the first non-digit ends it and goes with it
+      {"&#x1F600;", "<J \U0001F600 >"},  // six hex digits run past seven: the ";" ends them all the same
+      {"&#65", "&#65"},                  // no end at all
       {"x &&#65; y", "x &&#65; y"},
       {"&#65; &&#66; &#67;", "A &&#66; &#67;"},  // decoding stops at the first "&&#"
       {"&amp;#65;", "&#65;"},
@@ -90,9 +94,13 @@ TEST(MarkupTags, RecognitionByFirstLetters) {
       {"<BODY bgcolor=\"#fff\">", Body, false},
       {"</BODY>", Body, true},
       {"</BX>", Blink, true},
+      {"</BR>", Blink, true},
+      {"</BLINK>", Blink, true},  // a closing B other than "</B>" puts the colour back; it breaks no line
       {"<BLINK>", Blink, false},
       {"<i>", I, false},
       {"</Italic>", I, true},
+      {"</IMG>", I, true},  // every closing I ends italic
+      {"</IND>", I, true},
       {"<IMG src=\"a\">", Img, false},
       {"<IND x=\"5\">", Ind, false},
       {"<u>", U, false},

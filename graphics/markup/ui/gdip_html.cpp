@@ -235,10 +235,14 @@ class TRenderer {
               if (pic->PixelWidth() > 12) pen += pic->PixelWidth() - 12;
             }
           } else {
-            // The "Symbol" bullets, drawn in the current font: a middle dot on odd levels, "o" on even ones.
+            // In the "Symbol" font: its character "\u00B7" is a round bullet (the character that bullet
+            // has in Unicode is drawn, so a Unicode font of that name shows it too) on odd levels, "o" on
+            // even ones.
             CanvasFont f = st.Font;
+            f.Name = "Symbol";
+            f.Style = 0;
             f.Color = bullet;
-            DrawRun(st.Sw.ListLevel % 2 == 1 ? "\u00B7" : "o", pen, box.Top, clNone, f);
+            DrawRun(st.Sw.ListLevel % 2 == 1 ? "\u2022" : "o", pen, box.Top, clNone, f);
           }
         }
         pen += u;
@@ -418,7 +422,7 @@ class TRenderer {
         };
       }
     }
-    if (st.Anchor && measuring) {
+    if (st.Anchor) {
       const int px = a_.XPos - box.Left;
       if (px > d && px < d + w && a_.YPos > box.Top && a_.YPos < box.Top + h) {
         hits.ImageHit = true;
@@ -477,8 +481,11 @@ class TRenderer {
       const int left = AlignLineLeft(st.Sw, lineLeft, lineRight, line.Width);
       const CanvasRect box{left, top, lineRight, top + line.Height + line.SupOffset + line.SubOffset};
       if (!a_.CheckHeight) {
-        // The second pass starts from the same switches and fonts as the first.
+        // The second pass starts from the same switches and fonts as the first; the image the first found
+        // under the test point is the one whose ALT picture it shows.
+        const int underPoint = st.ImageUnderPoint;
         st = before;
+        st.ImageUnderPoint = underPoint;
         std::string markup = line.Markup;
         const TPassHits hits = Line(markup, line, box, a_.CheckAnchor, st);
         const int baseBottom = box.Bottom - line.BaseOffset;

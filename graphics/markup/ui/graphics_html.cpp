@@ -148,6 +148,8 @@ class TRenderer {
     float bottom = box.Bottom;
     if (!measuring) bottom -= line.SubOffset;
     if (!measuring && st.ParaBg) {
+      // The line's box outlined in the current fill colour, not filled.
+      g_.SetStrokeColor(g_.Fill().Color());
       g_.SetFillKind(gfkNone);
       g_.DrawRectangle(TRectF{a_.Rect.Left, box.Top, a_.Rect.Right, box.Top + line.Height});
     }
@@ -233,7 +235,9 @@ class TRenderer {
           break;
         }
         itemOnLine = true;
+        // A nested item's bullet and text move in by a level each, as d counts them.
         d = st.Sw.ListLevel * 12.0f + d;
+        pen += (st.Sw.ListLevel - 1) * 12.0f;
         if (draw && !st.Sw.Hidden) {
           std::string type, c;
           GetAttribute(t, "TYPE", false, type);
@@ -294,7 +298,7 @@ class TRenderer {
             if (GetAttribute(t, "BGCOLORTO", false, to)) {
               g_.SetStrokeColor(bg);
             } else {
-              FillBox(TRectF{a_.Rect.Left, box.Top, a_.Rect.Right, box.Top + line.Height}, bg);
+              FillBox(TRectF{a_.Rect.Left, box.Top, a_.Rect.Right, box.Bottom}, bg);
             }
           }
           st.ParaBg = true;
@@ -486,7 +490,7 @@ class TRenderer {
     if (GetAttribute(t, "FLOAT", false, floating) && floating != "LEFT" && floating != "RIGHT") floating.clear();
     if (floating == "RIGHT") x = box.Right - w;
     if (floating == "LEFT") x = a_.Rect.Left;
-    if (st.Anchor && measuring) {
+    if (st.Anchor) {
       const float px = a_.XPos - box.Left;
       if (px > d && px < d + w && a_.YPos > box.Top && a_.YPos < box.Top + h) {
         hits.ImageHit = true;
@@ -659,7 +663,11 @@ class TRenderer {
       const float right = lineRight + static_cast<float>(st.Sw.Indent);
       const TRectF box{left, top, right, top + line.Height + line.SupOffset + line.SubOffset};
       if (!a_.CheckHeight) {
+        // The second pass starts from the same switches as the first; the image the first found under the
+        // test point is the one whose ALT picture it shows.
+        const int underPoint = st.ImageUnderPoint;
         st = before;
+        st.ImageUnderPoint = underPoint;
         std::string markup = line.Markup;
         const TPassHits hits = Line(markup, line, box, a_.CheckAnchor, st);
         const float baseBottom = box.Bottom - line.BaseOffset;

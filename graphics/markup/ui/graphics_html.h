@@ -34,6 +34,7 @@ struct TGraphicsHTMLArgs {
   TColor URLColor = 0xFF0000, HoverColor = clNullColor, HoverFontColor = clNullColor, ShadowColor = 0x808080;
   int LineSpacing = 0;  // added to every line's height
   picture_container::TPictureContainer* PictureContainer = nullptr;
+  float Scale = 1;  // not used: list indents are not scaled here (callers pass 1)
   bool URLUnderline = true;
   const TVgImageList* ImageList = nullptr;
   TColor HighlightColor = 0xFF0000, HighlightTextColor = 0xFFFFFF;

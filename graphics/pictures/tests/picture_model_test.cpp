@@ -2,10 +2,12 @@
 // bitmaps, pictures through the persistence (JSON checked by Python's json), the JSON document accessors,
 // rectangle helpers and the toolbox's small routines.
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "graphics/graphics_init.h"
@@ -18,6 +20,7 @@
 #include "graphics/pictures/tests/fake_svg_import.h"
 #include "testsupport/peer_skip.h"
 #include "testsupport/python_peer.h"
+#include "testsupport/scoped_resource.h"
 #include "testsupport/temp_dir.h"
 
 namespace tidewell {
@@ -371,6 +374,28 @@ TEST(Toolbox, ObjectFromJsonChangesTheSettingsForItsOwnLoadOnly) {
   EXPECT_EQ(json.find("Caption"), std::string::npos) << json;
   EXPECT_NE(json.find("\"Size\":3"), std::string::npos) << json;
   EXPECT_TRUE(TVgPersistence::ExcludeProperties().empty());
+}
+
+// The program is the one module carrying resources: its handle, or none, finds them; another module's none.
+TEST(Toolbox, ResourceStreamsOfTheProgramsModule) {
+  static constexpr uint8_t kBytes[] = {'R', 'A', 'W', 0, 1};
+  test::ScopedResource resource("TW_TOOLBOX_RAW_DATA", kBytes);
+  void* self = GetHInstance();
+  ASSERT_NE(self, nullptr);
+  EXPECT_EQ(GetHInstance(), self);
+  const auto read = [](std::unique_ptr<std::istream> s) {
+    return s ? std::string(std::istreambuf_iterator<char>(*s), {}) : std::string("(nil)");
+  };
+  const std::string expected(reinterpret_cast<const char*>(kBytes), sizeof kBytes);
+  EXPECT_EQ(read(GetResourceStream("TW_TOOLBOX_RAW_DATA")), expected);
+  EXPECT_EQ(read(GetResourceStream("tw_toolbox_raw_data", self)), expected);
+  EXPECT_EQ(read(GetResourceStream("TW_TOOLBOX_RAW_DATA", nullptr)), expected);
+  EXPECT_EQ(read(GetResourceStream("TW_TOOLBOX_NO_SUCH", self)), "(nil)");
+  void* libc = dlopen("libc.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  ASSERT_NE(libc, nullptr);
+  EXPECT_NE(libc, self);
+  EXPECT_EQ(read(GetResourceStream("TW_TOOLBOX_RAW_DATA", libc)), "(nil)");
+  dlclose(libc);
 }
 
 TEST(Toolbox, DpiFontsAndClipboardNumbers) {

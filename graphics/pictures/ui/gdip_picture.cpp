@@ -447,7 +447,11 @@ void RegisterGDIPPictureClasses() {
       .Ordinal("Tag", tkInteger, "Integer", &TPictureItem::Tag, &TPictureItem::SetTag)
       .String("Name", &TPictureItem::Name, &TPictureItem::SetName);
   RegisterVgClass<TPictureCollection>("TGDIPPictureCollection", "TCollection");
+  // Items is read and written in place (its own Assign copies another collection's items).
   RegisterVgClass<TGDIPPictureContainer>("TGDIPPictureContainer", "TComponent")
+      .Object(
+          "Items", "TGDIPPictureCollection", [](const TGDIPPictureContainer& c) -> TObject* { return c.Items(); },
+          nullptr)
       .String("Version", &TGDIPPictureContainer::Version, &TGDIPPictureContainer::SetVersion);
 }
 

@@ -144,6 +144,8 @@ class TGDIPPicture : public TGDIPPictureBase {
   void DrawImageRect(static_gdiplus::TGPGraphics* Graphics, int X, int Y, int W, int H);
 
   TPictureFormat PictureFormat() const { return PictureFormatOf(FDatastream); }
+  // The picture itself, as the graphic it holds.
+  TGDIPPicture* Graphic() { return this; }
   const std::string& FileName() const { return FFileName; }
   uint32_t BackgroundColor() const { return FBackgroundColor; }
   void SetBackgroundColor(uint32_t v) { FBackgroundColor = v; }

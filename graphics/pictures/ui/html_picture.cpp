@@ -212,9 +212,9 @@ void THTMLPicture::LoadFromURL(const std::string& url) {
 }
 
 void THTMLPicture::Assign(const TPersistent& Source) {
+  if (&Source == this) return;  // resetting first would lose the picture being copied
   Reset();
   if (auto* src = dynamic_cast<const THTMLPicture*>(&Source)) {
-    if (src == this) return;
     FStretched = src->FStretched;
     FID = src->FID;
     if (src->HasSVG()) {
@@ -360,6 +360,9 @@ void RegisterHTMLPictureClasses() {
       .Boolean("Stretch", &THTMLPicture::Stretch, &THTMLPicture::SetStretch)
       .Ordinal("Frame", tkInteger, "Integer", &THTMLPicture::Frame, &THTMLPicture::SetFrame)
       .Event(
+          "OnFrameChange", "TNotifyEvent", [](const THTMLPicture& p) { return p.OnFrameChange; },
+          [](THTMLPicture& p, const TVgMethod& m) { p.OnFrameChange = m; })
+      .Event(
           "OnDownLoadError", "TDownloadErrorEvent", [](const THTMLPicture& p) { return p.OnDownLoadError; },
           [](THTMLPicture& p, const TVgMethod& m) { p.OnDownLoadError = m; })
       .Event(
@@ -378,8 +381,14 @@ void RegisterHTMLPictureClasses() {
       .String("Name", &TPictureItem::Name, &TPictureItem::SetName)
       .Ordinal("Tag", tkInteger, "Integer", &TPictureItem::Tag, &TPictureItem::SetTag);
   RegisterVgClass<TPictureCollection>("TPictureCollection", "TCollection");
+  // Items is read and written in place (its own Assign copies another collection's items).
   RegisterVgClass<TPictureContainer>("TPictureContainer", "TComponent")
-      .String("Version", &TPictureContainer::Version, &TPictureContainer::SetVersion);
+      .Object(
+          "Items", "TPictureCollection", [](const TPictureContainer& c) -> TObject* { return c.Items(); }, nullptr)
+      .String("Version", &TPictureContainer::Version, &TPictureContainer::SetVersion)
+      .Event(
+          "OnChange", "TNotifyEvent", [](const TPictureContainer& c) { return c.OnChangeEvent; },
+          [](TPictureContainer& c, const TVgMethod& m) { c.OnChangeEvent = m; });
 }
 
 }  // namespace tidewell

@@ -88,7 +88,8 @@ class THTMLPicture : public TVgSVGGraphic {
   int AnimMaxX() const { return FAnimMaxX; }
   int AnimMaxY() const { return FAnimMaxY; }
   const std::string& Data() const { return FDatastream; }
-  std::function<void(TObject*)> OnFrameChange;
+  // Raised when the shown frame of an animated picture changes (published).
+  TNotifyEvent OnFrameChange;
   // Published so that window descriptions and saved settings keep them; a picture never downloads (an address
   // only marks a download as started), so none of them is ever raised.
   TDownloadProgressEvent OnDownLoadProgress;
@@ -199,7 +200,7 @@ class TPictureContainer : public TComponent, public TVgJSONFamily {
   std::string Version() const { return "2.1.1.0"; }
   void SetVersion(const std::string&) {}
   // Major, minor, release and build, one byte each from high to low.
-  int GetVersionNr() const {
+  virtual int GetVersionNr() const {
     return static_cast<int>(ROziVerav::MakeLong(ROziVerav::MakeWord(0, 1), ROziVerav::MakeWord(1, 2)));
   }
 
@@ -210,7 +211,8 @@ class TPictureContainer : public TComponent, public TVgJSONFamily {
   // A registered control that goes away.
   void UnregisterControl(IPictureContainerClient* AControl);
   virtual void Changed();
-  std::function<void(TObject*)> OnChangeEvent;
+  // Raised by Changed after the registered controls were asked to repaint; published as OnChange.
+  TNotifyEvent OnChangeEvent;
 
  private:
   friend class TPictureItem;

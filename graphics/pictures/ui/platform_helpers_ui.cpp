@@ -139,7 +139,7 @@ int Message(const std::string& AMessage, TMsgDlgType ADialogType, TMsgDlgButtons
   return mrCancel;  // closed without a button
 }
 
-bool OpenFile(const std::string& AFile) {
+bool OpenFile(const std::string& AFile, QObject*) {
   return QDesktopServices::openUrl(QUrl::fromLocalFile(Q(AFile)));
 }
 bool OpenURL(const std::string& AURL) {
@@ -253,8 +253,12 @@ void ScaleForCurrentDPI(QWidget* AForm) {
                 static_cast<int>(std::nearbyint(AForm->height() * scale)));
 }
 
-float GetDPIScale(QWidget* AOwner, int ADefaultDPI) {
-  QWidget* form = AOwner != nullptr ? AOwner->window() : MainForm();
+float GetDPIScale(QObject* AOwner, int ADefaultDPI) {
+  QWidget* form = MainForm();
+  if (auto* control = qobject_cast<QWidget*>(AOwner))
+    form = control->window();
+  else if (AOwner != nullptr)
+    form = GetOwnerForm(AOwner);
   if (form == nullptr || !FormScaled(form)) return 1.0f;
   QScreen* screen = form->screen();
   if (screen == nullptr) return 1.0f;
@@ -263,7 +267,7 @@ float GetDPIScale(QWidget* AOwner, int ADefaultDPI) {
   return static_cast<float>(screen->logicalDotsPerInch() / base);
 }
 
-bool IsHighDPIScale(QWidget* AOwner, int ADefaultDPI) {
+bool IsHighDPIScale(QObject* AOwner, int ADefaultDPI) {
   return GetDPIScale(AOwner, ADefaultDPI) > 1;
 }
 
@@ -333,7 +337,7 @@ void InitGraphicsUiLibrary() {
   RegisterDrawingApiClasses();
   // Imported SVG pictures draw through the drawing API.
   InstallSVGRenderer();
-  SetDPIScaleProvider([](int dpi) { return GetDPIScale(static_cast<QWidget*>(nullptr), dpi); });
+  SetDPIScaleProvider([](int dpi) { return GetDPIScale(static_cast<QObject*>(nullptr), dpi); });
   // The smooth controls' style tones come from the application's widget style; the one it runs now is the
   // platform's own look.
   RememberStartupWidgetStyle();

@@ -50,7 +50,8 @@ using TMsgDlgButtons = uint16_t;  // bit mask of 1 << TMsgDlgBtn
 int Message(const std::string& AMessage);
 int Message(const std::string& AMessage, TMsgDlgType ADialogType, TMsgDlgButtons AButtons, int AHelpContext = 0);
 
-bool OpenFile(const std::string& AFile);
+// Asks the desktop to open the file; the control is not needed here.
+bool OpenFile(const std::string& AFile, QObject* AControlReference = nullptr);
 bool OpenURL(const std::string& AURL);
 // The user's documents folder; raises EVgException when the platform has none.
 std::string GetDocumentsPath();
@@ -65,10 +66,11 @@ QWidget* MainForm();
 inline constexpr const char* kFormScaledProperty = "Scaled";
 bool FormScaled(const QWidget* AForm);
 void SetFormScaled(QWidget* AForm, bool AValue);
-// The form of AOwner (its window; the main form for nil): when that form is set to scale with the DPI, its
-// screen's DPI over ADefaultDPI (over the form's own when ADefaultDPI is 0); otherwise, and without a form, 1.
-float GetDPIScale(QWidget* AOwner, int ADefaultDPI);
-bool IsHighDPIScale(QWidget* AOwner, int ADefaultDPI);
+// The form of AOwner (a control's window, any other component's owner form; the main form for nil): when that
+// form is set to scale with the DPI, its screen's DPI over ADefaultDPI (over the form's own when ADefaultDPI is
+// 0); otherwise, and without a form, 1.
+float GetDPIScale(QObject* AOwner, int ADefaultDPI);
+bool IsHighDPIScale(QObject* AOwner, int ADefaultDPI);
 // The outermost window holding the control.
 QWidget* GetParentForm(QWidget* AControl);
 // The nearest window up the owner (QObject parent) chain, the component itself not included; nil when none.

@@ -19,6 +19,7 @@
 #include "graphics/graphics_init.h"
 #include "graphics/json/oziverav.h"
 #include "graphics/svg/svg_import.h"
+#include "testsupport/build_paths.h"
 #include "testsupport/comma_locale.h"
 #include "testsupport/node_peers.h"
 #include "testsupport/temp_dir.h"
@@ -250,10 +251,7 @@ TEST_F(SvgImport, ElementsPersistAsJson) {
 TEST_F(SvgImport, DamagedDocumentsLoadOrFailCleanly) {
   // Every fixture of the drawing check, cut short at many places and with bytes changed: each either loads
   // (whatever it can) or raises the XML error; nothing else happens (run under the sanitizers too).
-  const auto source = test::SourceDir();
-  ASSERT_TRUE(source.has_value()) << "the source folder is unknown: CTest sets TW_SOURCE_DIR (or TW_TEST_DATA); "
-                                     "set it when running the test by hand";
-  const auto folder = *source / "graphics/svg/ui/tests/data/rsvg";
+  const auto folder = test::SourceDir() / "graphics/svg/ui/tests/data/rsvg";
   ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder << " is missing";
   int loads = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {

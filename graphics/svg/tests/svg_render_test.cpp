@@ -237,6 +237,34 @@ TEST_F(SvgRender, ClassRulesAreTheStyleSource) {
   EXPECT_EQ(d[0].FillColor, 0xFF0000);
 }
 
+// A clip shape reaches an element through a class rule only; the element is then clipped to the shape (in
+// device units) and takes its paint from the class rule of the shape itself, when the shape has one.
+TEST_F(SvgRender, ClipShapesComeThroughClassRules) {
+  auto& d = Render(R"svg(<defs><clipPath id="c"><rect class="m" x="1" y="2" width="3" height="4"/></clipPath>
+        <clipPath id="plain"><circle cx="5" cy="5" r="2"/></clipPath></defs>
+      <style>.k{clip-path:url(#c)} .m{fill:blue} .p{clip-path:url(#plain)}</style>
+      <rect class="k" width="10" height="10" fill="red"/><rect clip-path="url(#c)" width="10" height="10"/>
+      <rect class="p" width="10" height="10" fill="lime"/>)svg",
+                   {0, 0, 48, 48});
+  ASSERT_EQ(d.size(), 3u);
+  const auto& clipShape = *svg.DefsList()[0]->Elements()[0];
+  EXPECT_EQ(svg.ElementList()[0]->ClipPathRef(), &clipShape);
+  EXPECT_EQ(svg.ElementList()[0]->ClassRef(), clipShape.ClassRef());
+  ASSERT_NE(clipShape.ClassRef(), nullptr);
+  EXPECT_EQ(clipShape.ClassRef()->ClassRefID(), "m");
+  // The attribute alone is kept but connects nothing.
+  EXPECT_EQ(svg.ElementList()[1]->ClipPathRefID(), "c");
+  EXPECT_EQ(svg.ElementList()[1]->ClipPathRef(), nullptr);
+  ASSERT_EQ(recorder.Clips.size(), 2u);
+  EXPECT_EQ(recorder.Clips[0], (TRectF{2, 4, 8, 12}));  // (1, 2, 4, 6) at twice the size
+  EXPECT_EQ(d[0].FillColor, 0xFF0000);                   // blue: the clip shape's rule
+  EXPECT_EQ(d[1].FillColor, 0);
+  // A clip shape without a class of its own leaves the element's paint as it was.
+  EXPECT_NEAR(recorder.Clips[1].Left, 6, 1e-4);
+  EXPECT_NEAR(recorder.Clips[1].Right, 14, 1e-4);
+  EXPECT_EQ(d[2].FillColor, 0x00FF00);
+}
+
 TEST_F(SvgRender, ImagesAndText) {
   const std::string nested =
       R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 2 2"><rect width="2" height="2"/></svg>)svg";

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFont>
@@ -108,7 +109,9 @@ std::string FormatMessage(const char* pattern, std::u16string_view arg) {
   return p;
 }
 
-Qt::CursorShape ShapeOf(int16_t cursor) {
+}  // namespace
+
+Qt::CursorShape TDocViewer::CursorShapeOf(int16_t cursor) {
   switch (cursor) {
     case crHourGlass:
       return Qt::WaitCursor;
@@ -120,6 +123,8 @@ Qt::CursorShape ShapeOf(int16_t cursor) {
       return Qt::ArrowCursor;
   }
 }
+
+namespace {
 
 // The middle-button scrolling cursors: the program's own pictures (10103 up and down, 10104 up, 10105
 // down), or the window system's shape when they are not loaded.
@@ -394,9 +399,7 @@ TDocViewer::TDocViewer(QWidget* parent)
                                                                 GraphicsState().PaletteRelativeFlag)));
     FPaintPanel->setPalette(pal);
   };
-  FSectionList->OnProgress = [this](int percent) {
-    if (OnProgress) OnProgress(this, psRunning, percent);
-  };
+  FSectionList->OnProgress = [this](int percent) { htProgress(percent); };
   FSectionList->ControlEnterEvent = [this](TFontObj* link) { ScrollIntoView(link); };
   FSectionList->ShowFocusRect = [this] { return ShowFocusRect(); };
   FSectionList->OnLinkActivate = [this](TFontObj* run) {
@@ -486,7 +489,8 @@ void TDocViewer::SetDefBackground(TColor value) {
   if (Has(vsProcessing)) return;
   if (value != FBackGround) {
     FBackGround = value;
-    Retext(rtmRetext);
+    // With ParentColor the page keeps its parent's colour at the next load: nothing to load again.
+    if (!FParentColor) Retext(rtmRetext);
   }
   FSectionList->SetBackground(FBackGround);
   FPaintPanel->update();
@@ -785,6 +789,7 @@ void TDocViewer::ParseInto(ThtDocument& doc, TBuffer& buffer, ThtDocType docType
   THtmlParser parser(buffer);
   parser.MarginWidth = FMarginWidth;
   parser.MarginHeight = FMarginHeight;
+  parser.IsXHTML = docType == XHtmlType;
   if (docType != HTMLType && docType != XHtmlType) {
     parser.ParseText(doc);
     ParseDone(u"", u"", u"");
@@ -793,26 +798,22 @@ void TDocViewer::ParseInto(ThtDocument& doc, TBuffer& buffer, ThtDocType docType
   // Forms and embedded controls: widgets for the shown document.
   TDocumentFormBuilder forms(doc);
   parser.FormBuilder = &forms;
-  parser.MatchMediaQuery = [this](void* sender, const ThtMediaQuery& query, bool& matches) {
-    MatchMediaQuery(sender, query, matches);
-  };
-  parser.MetaEvent = [this](const std::u16string& httpEq, const std::u16string& name, const std::u16string& content) {
-    DoMeta(httpEq, name, content);
-  };
+  // The meta hook is the viewer's own (refresh); the others are the host's handlers when it set them.
+  TSoundType sound;
+  if (OnSoundRequest)
+    sound = [this](const std::u16string& src, int loop, bool terminate) { OnSoundRequest(this, src, loop, terminate); };
+  TLinkType link;
   if (OnLink)
-    parser.LinkEvent = [this](const std::u16string& rel, const std::u16string& rev, const std::u16string& href) {
+    link = [this](const std::u16string& rel, const std::u16string& rev, const std::u16string& href) {
       OnLink(this, rel, rev, href);
     };
-  if (OnSoundRequest)
-    parser.SoundEvent = [this](const std::u16string& src, int loop, bool terminate) {
-      OnSoundRequest(this, src, loop, terminate);
-    };
+  TIncludeType include;
+  if (OnInclude)
+    include = [this](const std::u16string& command, const std::vector<std::u16string>& params,
+                     std::unique_ptr<TBuffer>& included) { OnInclude(this, command, params, included); };
   if (OnScript)
     parser.ScriptEvent = [this](const std::u16string& name, const std::u16string& type, const std::u16string& src,
                                 const std::u16string& script) { OnScript(this, name, type, src, script); };
-  if (OnInclude)
-    parser.IncludeEvent = [this](const std::u16string& command, const std::vector<std::u16string>& params,
-                                 std::unique_ptr<TBuffer>& included) { OnInclude(this, command, params, included); };
   // Style sheets: the bytes stay with the control (FObjects) until Clear.
   auto lastSheet = std::make_shared<std::shared_ptr<std::vector<uint8_t>>>();
   parser.StreamRequest = [this, lastSheet](std::u16string& url, std::u16string& path) -> std::unique_ptr<TBuffer> {
@@ -824,8 +825,14 @@ void TDocViewer::ParseInto(ThtDocument& doc, TBuffer& buffer, ThtDocType docType
     htStreamRequested(url, *lastSheet);
     lastSheet->reset();
   };
-  parser.ParseHtml(doc);
-  ParseDone(parser.Title(), parser.FBase, parser.FBaseTarget);
+  parser.ParseHtml(
+      doc, include, sound,
+      [this](const std::u16string& httpEq, const std::u16string& name, const std::u16string& content) {
+        DoMeta(httpEq, name, content);
+      },
+      link,
+      [this](void* sender, const ThtMediaQuery& query, bool& matches) { MatchMediaQuery(sender, query, matches); });
+  ParseDone(parser.Title(), parser.Base(), parser.BaseTarget());
 }
 
 void TDocViewer::MatchMediaQuery(void*, const ThtMediaQuery& query, bool& mediaMatchesQuery) const {
@@ -854,7 +861,7 @@ void TDocViewer::LoadDocument(std::unique_ptr<TBuffer> buffer, std::u16string_vi
   SetProcessing(true);
   const std::u16string oldFile = FCurrentFile;
   const bool cursorChanged = FLoadCursor != crDefault;
-  if (cursorChanged) QApplication::setOverrideCursor(ShapeOf(FLoadCursor));
+  if (cursorChanged) QApplication::setOverrideCursor(CursorShapeOf(FLoadCursor));
   const auto finish = [&] {
     FPaintPanel->update();
     if (OnProgress) OnProgress(this, psEnding, 100);
@@ -872,12 +879,9 @@ void TDocViewer::LoadDocument(std::unique_ptr<TBuffer> buffer, std::u16string_vi
     FSectionList->FUseQuirksMode = false;
     if (docType == HTMLType && FQuirksMode == qmQuirks) FSectionList->FUseQuirksMode = true;
     if (docType == HTMLType && FQuirksMode == qmDetect) {
-      // A reader of its own over the same buffer looks at the doctype; the buffer is put back where it was.
-      const int at = buffer->Position();
-      TSimpleParserContext context;
-      THtmlTokenizer reader(*buffer, context);
-      FSectionList->FUseQuirksMode = reader.ShouldUseQuirksMode();
-      buffer->SetPosition(at);
+      // A parser of its own over the same buffer looks at the doctype (it leaves the buffer where it was).
+      THtmlParser detector(*buffer);
+      FSectionList->FUseQuirksMode = detector.ShouldUseQuirksMode();
     }
     DestroyLinkStops();
     InitLoad();
@@ -947,10 +951,14 @@ void TDocViewer::ParseDone(const std::u16string& title, const std::u16string& ba
   Set(vsDontDraw, was);
 }
 
-void TDocViewer::Clear() {
-  if (Has(vsProcessing)) return;
+void TDocViewer::StopTimers() {
   FHTMLTimer->stop();
   FImagesInserted->stop();
+}
+
+void TDocViewer::Clear() {
+  if (Has(vsProcessing)) return;
+  StopTimers();
   FScrollTimer->stop();
   DestroyLinkStops();
   FSectionList->Clear();
@@ -1034,6 +1042,12 @@ bool TDocViewer::event(QEvent* e) {
 void TDocViewer::Reformat() {
   Relayout();
   FPaintPanel->repaint();
+  // What lies under the pointer may have changed with the layout: its cursor (and hovered link) is worked
+  // out anew, as a move of the pointer to where it already is would.
+  if (!FPaintPanel->isVisible()) return;
+  const QPoint p = FPaintPanel->mapFromGlobal(QCursor::pos());
+  if (FPaintPanel->rect().contains(p))
+    PaintPanelMouseMove(QGuiApplication::mouseButtons(), QGuiApplication::keyboardModifiers(), p.x(), p.y());
 }
 
 void TDocViewer::Relayout() {
@@ -1418,7 +1432,10 @@ void TDocViewer::keyPressEvent(QKeyEvent* e) {
 // the ordinary processing guard and nothing runs nested inside a step.
 
 void TDocViewer::StartMouseScroll() {
-  if (!FScrollTimer->isActive()) FScrollTimer->start();
+  if (FScrollTimer->isActive()) return;
+  // The first step comes at once; the timer spaces the next ones.
+  FScrollTimer->start();
+  MouseScrollStep();
 }
 
 void TDocViewer::MouseScrollStep() {
@@ -1865,11 +1882,7 @@ std::u16string TDocViewer::SelText() {
 
 int TDocViewer::GetSelTextBuf(char16_t* buffer, int bufSize) {
   if (bufSize <= 0 || !buffer) return 0;
-  const std::u16string text = SelectedText(*FSectionList);
-  const int n = std::min(static_cast<int>(text.size()), bufSize - 1);
-  std::copy_n(text.data(), n, buffer);
-  buffer[n] = 0;
-  return n + 1;
+  return FSectionList->GetSelTextBuf(buffer, bufSize);
 }
 
 int TDocViewer::FindSourcePos(int displayPos) const {

@@ -213,6 +213,8 @@ class TDocViewer : public QWidget, public IFormsViewer {
   void Retext(ThtRetextMode mode);
   void Reformat();
   void Relayout();
+  // Stops the hover timer and the inserted-pictures timer.
+  void StopTimers();
 
   // ----- properties (defaults and clamps of the control)
   THTMLBorderStyle BorderStyle() const { return FBorderStyle; }
@@ -458,6 +460,9 @@ class TDocViewer : public QWidget, public IFormsViewer {
   bool GetCharAtPos(int pos, char16_t& ch, const ThtFont*& font) const;
   int FindSourcePos(int displayPos) const;
   int FindDisplayPos(int sourcePos, bool prev) const;
+  // The text between two source positions (empty when either is negative or start >= last); LinkStart takes
+  // the surface point where it begins.
+  std::u16string GetTextByIndices(int start, int last);
 
   // The painting and hit tests (the document's own by default); the viewer owns it.
   void SetDocumentPainter(std::unique_ptr<IDocumentPainter> painter);
@@ -517,6 +522,11 @@ class TDocViewer : public QWidget, public IFormsViewer {
 
   // A viewer with every setting and event handler of `source` (frames, printed headers and footers).
   static TDocViewer* CreateCopy(QWidget* owner, const TDocViewer& source);
+  // Progress of a load or layout: OnProgress with psRunning (the reading reports up to the document's
+  // starting figure, 75 in a load, the layout from there towards 100).
+  void htProgress(int percent) {
+    if (OnProgress) OnProgress(this, psRunning, percent);
+  }
   // Whether the document may draw a focus rectangle around a focused link.
   bool ShowFocusRect() const { return !HasOption(FOptions, htNoFocusRect); }
   // A form control's mouse move (x, y relative to the control at surface point origin): its title, else the
@@ -569,7 +579,6 @@ class TDocViewer : public QWidget, public IFormsViewer {
   std::u16string LinkFullUrl(const TFontObj& run);
   void DoMeta(const std::u16string& httpEq, const std::u16string& name, const std::u16string& content);
   void TakeLinkInfo(const TPointInfo& info);
-  std::u16string GetTextByIndices(int start, int last);
   // Gives the focus to the keyboard stop of a link (the first run of the link that owns one).
   void FocusLinkStop(int linkId);
   void CreateLinkStops();
@@ -609,6 +618,8 @@ class TDocViewer : public QWidget, public IFormsViewer {
   void Paint(QPaintEvent* event);
   std::unique_ptr<ThtDocument> MakeLaidOutCopy(int formatWidth, int height, int blHt, int& scrollWidth, int& maxY);
   void SetBarValue(QScrollBar* bar, int value);
+  // The screen cursor of a cursor id (LoadCursor).
+  static Qt::CursorShape CursorShapeOf(int16_t cursor);
   bool Has(TDocViewerStateFlag f) const { return (FViewerState & f) != 0; }
   void Set(TDocViewerStateFlag f, bool on) {
     FViewerState = static_cast<TDocViewerState>(on ? (FViewerState | f) : (FViewerState & ~f));

@@ -11,8 +11,9 @@
 #include <iterator>
 
 #include "htmlview/control/ui/doc_viewer.h"
-#include "htmlview/css/css_text.h"
 #include "htmlview/control/ui/form_controls.h"
+#include "htmlview/control/ui/print_engine.h"
+#include "htmlview/css/css_text.h"
 #include "htmlview/document/block.h"
 #include "htmlview/images/image_obj.h"
 #include "htmlview/input/url_conn.h"
@@ -506,7 +507,7 @@ void TDocViewer::ReplaceImage(const std::u16string& nameID, std::span<const uint
 void TDocViewer::SetViewImages(bool value) {
   if (Has(vsProcessing) || value == FSectionList->ShowImages) return;
   const bool cursorChanged = FLoadCursor != crDefault;
-  if (cursorChanged) QApplication::setOverrideCursor(Qt::WaitCursor);
+  if (cursorChanged) QApplication::setOverrideCursor(CursorShapeOf(FLoadCursor));
   SetProcessing(true);
   const auto finish = [&] {
     if (cursorChanged) QApplication::restoreOverrideCursor();
@@ -620,6 +621,8 @@ TDocViewer* TDocViewer::CreateCopy(QWidget* owner, const TDocViewer& source) {
   v->SetImageCacheCount(source.FImageCacheCount);
   v->SetVisitedMaxCount(source.FVisitedMaxCount);
   v->setCursor(source.cursor());
+  v->FParentColor = source.FParentColor;
+  v->FParentFont = source.FParentFont;
   v->FSectionList->SetBackground(v->FBackGround);
   // TDocViewer: base, border, bars, options.
   v->FBase = source.FBase;
@@ -681,7 +684,20 @@ TDocViewer* TDocViewer::CreateCopy(QWidget* owner, const TDocViewer& source) {
   to.OnPanelPrint = from.OnPanelPrint;
   to.OnObjectTag = from.OnObjectTag;
   to.OnCreateIFrameControl = from.OnCreateIFrameControl;
-  to.OnExpandName = from.OnExpandName;
+  v->SetOnExpandName(from.OnExpandName);
+  // The printing events (a viewer that never printed has none).
+  if (source.FPrinting) {
+    const TViewerPrinting& pf = *source.FPrinting;
+    TViewerPrinting& pt = v->Printing();
+    pt.OnPrinting = pf.OnPrinting;
+    pt.OnPrinted = pf.OnPrinted;
+    pt.OnPrintHeader = pf.OnPrintHeader;
+    pt.OnPrintFooter = pf.OnPrintFooter;
+    pt.OnPrintHTMLHeader = pf.OnPrintHTMLHeader;
+    pt.OnPrintHTMLFooter = pf.OnPrintHTMLFooter;
+    pt.OnPageEvent = pf.OnPageEvent;
+    pt.OnLinkDrawn = pf.OnLinkDrawn;
+  }
   return v;
 }
 

@@ -24,6 +24,7 @@
 #include <initializer_list>
 
 #include "htmlview/control/ui/ht_bitmap.h"
+#include "htmlview/control/viewer_types.h"
 #include "htmlview/forms/embedded.h"
 #include "htmlview/images/image_obj.h"
 #include "htmlview/text/font_cache.h"
@@ -136,6 +137,8 @@ class TQtFormWidget : public IFormWidget {
     QPalette p = FInner->palette();
     p.setColor(QPalette::Base, ToQColor(value));
     p.setColor(QPalette::Window, ToQColor(value));
+    // A drop-down list is drawn as a button.
+    if (FKind == fwCombo) p.setColor(QPalette::Button, ToQColor(value));
     FInner->setPalette(p);
     if (FKind == fwPanel) FInner->setAutoFillBackground(true);
     if (FKind == fwRadio && FOuter && FOuter != FInner) {
@@ -165,8 +168,8 @@ class TQtFormWidget : public IFormWidget {
     if (auto* m = qobject_cast<QPlainTextEdit*>(FInner)) m->setReadOnly(value);
   }
   void SetMaxLength(int value) override {
-    if (auto* e = qobject_cast<QLineEdit*>(FInner)) e->setMaxLength(value > 0 ? value : 32767);
-    if (FKind == fwMemo) static_cast<ThtMemo*>(FInner.data())->SetMaxLength(value);
+    if (auto* e = qobject_cast<ThtEdit*>(FInner)) e->SetMaxLength(value);
+    if (auto* m = qobject_cast<ThtMemo*>(FInner)) m->SetMaxLength(value);
   }
   void SetPlaceholder(const std::u16string& value) override {
     if (auto* e = qobject_cast<QLineEdit*>(FInner)) e->setPlaceholderText(FormToQ(value));
@@ -203,12 +206,13 @@ class TQtFormWidget : public IFormWidget {
     }
     return {};
   }
+  // The page's (or a restored) text, kept whole whatever the maximum length.
   void SetText(const std::u16string& value) override {
-    if (auto* e = qobject_cast<QLineEdit*>(FInner)) e->setText(FormToQ(value));
-    if (auto* m = qobject_cast<QPlainTextEdit*>(FInner)) {
+    if (auto* e = qobject_cast<ThtEdit*>(FInner)) e->SetPageText(FormToQ(value));
+    if (auto* m = qobject_cast<ThtMemo*>(FInner)) {
       QString t = FormToQ(value);
       t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-      m->setPlainText(t);
+      m->SetPageText(t);
     }
   }
   std::vector<std::u16string> DisplayLines() const override {

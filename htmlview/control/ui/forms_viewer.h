@@ -6,7 +6,8 @@
 
 #include <string_view>
 
-#include "platform/color.h"
+// The viewer's colour type (0x00BBGGRR, NoColor), whatever the including file read before.
+#include "htmlview/css/css_keywords.h"
 
 class QWidget;
 

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QTextBlock>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -116,6 +117,26 @@ void CopyHtmlToClipboard(QMimeData& data, const std::string& html) {
     data.setHtml(QString::fromUtf8(html.data() + start, end - start));
 }
 
+ThtEdit::ThtEdit(QWidget* parent) : QLineEdit(parent) {
+  connect(this, &QLineEdit::textChanged, this, [this](const QString& text) { FitLimit(text.size()); });
+}
+
+void ThtEdit::FitLimit(qsizetype length) {
+  const qsizetype limit = FMaxLength > 0 ? FMaxLength : 32767;
+  // Never below the text held: a lower limit would cut it.
+  setMaxLength(static_cast<int>(std::max(limit, length)));
+}
+
+void ThtEdit::SetMaxLength(int value) {
+  FMaxLength = std::max(value, 0);
+  FitLimit(text().size());
+}
+
+void ThtEdit::SetPageText(const QString& text) {
+  FitLimit(text.size());
+  setText(text);
+}
+
 void ThtEdit::keyPressEvent(QKeyEvent* event) {
   const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
   if (event->key() == Qt::Key_A && (mods & Qt::ControlModifier)) {
@@ -136,27 +157,34 @@ void ThtMemo::SetTextHint(std::vector<std::u16string> lines) {
 }
 
 void ThtMemo::SetMaxLength(int value) {
-  if (value == FMaxLength) return;
   FMaxLength = std::max(value, 0);
-  EnforceMaxLength();
+  FAllowed = std::max<qsizetype>(FMaxLength, toPlainText().size());
+}
+
+void ThtMemo::SetPageText(const QString& text) {
+  FAllowed = std::max<qsizetype>(FMaxLength, text.size());
+  setPlainText(text);
 }
 
 void ThtMemo::EnforceMaxLength() {
-  if (FMaxLength <= 0 || FCutting) return;
+  if (FCutting) return;
   const QString text = toPlainText();
-  if (text.size() <= FMaxLength) return;
-  // What came in last (typed or pasted) ends at the caret: the excess is cut just before it. A text set as a
-  // whole (caret at its start) loses its tail.
+  if (FMaxLength <= 0 || text.size() <= FAllowed) {
+    // A deletion lowers what a text longer than the limit may keep again.
+    FAllowed = std::max<qsizetype>(FMaxLength, text.size());
+    return;
+  }
+  // What came in last (typed or pasted) ends at the caret: the excess is cut just before it.
   FCutting = true;
   QTextCursor c = textCursor();
   const int pos = c.position();
-  const int excess = static_cast<int>(text.size()) - FMaxLength;
+  const int excess = static_cast<int>(text.size() - FAllowed);
   QTextCursor cut(document());
   if (pos >= excess) {
     cut.setPosition(pos - excess);
     cut.setPosition(pos, QTextCursor::KeepAnchor);
   } else {
-    cut.setPosition(FMaxLength);
+    cut.setPosition(static_cast<int>(FAllowed));
     cut.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
   }
   cut.removeSelectedText();

@@ -70,14 +70,25 @@ void DrawTextInRect(QPainter& painter, const QRect& rect, int x, std::u16string_
 void CopyTextToClipboard(QMimeData& data, std::u16string_view text);
 void CopyHtmlToClipboard(QMimeData& data, const std::string& html);
 
-// A single-line edit of a form: Ctrl+A (Ctrl alone) selects all; other keys as any edit.
+// A single-line edit of a form: Ctrl+A (Ctrl alone) selects all; other keys as any edit. Its maximum length
+// holds what the user types and pastes; a text the page gives (SetPageText) is kept whole: while it is longer
+// than the limit nothing can be added, and what the user deletes does not come back.
 class ThtEdit : public QLineEdit {
   Q_OBJECT
  public:
-  using QLineEdit::QLineEdit;
+  explicit ThtEdit(QWidget* parent = nullptr);
+  int MaxLength() const { return FMaxLength; }
+  // 0: no limit.
+  void SetMaxLength(int value);
+  void SetPageText(const QString& text);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  // The line's own limit follows the text down to the maximum length, never below the text it holds.
+  void FitLimit(qsizetype length);
+  int FMaxLength = 0;
 };
 
 class ThtComboBox : public QComboBox {
@@ -87,7 +98,8 @@ class ThtComboBox : public QComboBox {
 };
 
 // A multi-line edit of a form: a hint of several lines shown in the grey-text colour while it is empty and
-// not focused, and a maximum length held on every change (typing, pasting, setting the text).
+// not focused, and a maximum length that holds what the user types and pastes, as the single-line edit's: a
+// text the page gives (SetPageText) is kept whole, and while it is longer than the limit nothing can be added.
 class ThtMemo : public QPlainTextEdit {
   Q_OBJECT
  public:
@@ -95,8 +107,9 @@ class ThtMemo : public QPlainTextEdit {
   const std::vector<std::u16string>& TextHint() const { return FTextHint; }
   void SetTextHint(std::vector<std::u16string> lines);
   int MaxLength() const { return FMaxLength; }
-  // 0: no limit. A shorter limit cuts the present text.
+  // 0: no limit. The present text stays as it is.
   void SetMaxLength(int value);
+  void SetPageText(const QString& text);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -105,6 +118,8 @@ class ThtMemo : public QPlainTextEdit {
   void EnforceMaxLength();
   std::vector<std::u16string> FTextHint;
   int FMaxLength = 0;
+  // The length the text may keep: the longer of the limit and what the page gave, down to what is left.
+  qsizetype FAllowed = 0;
   bool FCutting = false;
 };
 

@@ -345,6 +345,12 @@ int TViewerPrinting::Print(ThtPrinter* prn, int fromPage, int toPage, ThtPrintPr
             SelectDeviceClip(run.Painter, DeviceRect(columns[0], run.DevY(r.Top), columns[1], run.DevY(r.Bottom)));
           },
           [&](int cut) { ClearMargins(run, cut); });
+      // The boxes fixed to the page, whole wherever the page was cut.
+      if (shown) {
+        SelectDeviceClip(run.Painter, bodyClip);
+        copy->DrawViewBoxes(run.Canvas, run.PageArea(), x);
+        run.RestoreCanvasState();
+      }
       run.Painter->setClipping(false);
 
       // Headers and footers, only for pages that land on paper.
@@ -537,6 +543,8 @@ std::vector<std::unique_ptr<QPicture>> TViewerPrinting::MakePagedMetaFiles(int w
             canvas.Painter()->setClipping(false);
             fill(cut, height + 1);
           });
+      canvas.Painter()->setClipping(false);
+      copy->DrawViewBoxes(&canvas, ThtRect{0, 0, width, height}, 0);
     }
     picture->setBoundingRect(QRect(0, 0, width, height));
     pages.push_back(std::move(picture));

@@ -25,19 +25,30 @@ std::u16string TextOf(const TProperties& p, int i) {
   return VarIsStr(p.Props[static_cast<size_t>(i)]) ? VarStr(p.Props[static_cast<size_t>(i)]) : u"<not text>";
 }
 
-TEST_F(CssCascade, SpanChildrenInheritEverything) {
+// A span's children take all its values but its box: background, margins, paddings, borders, sizes and
+// offsets are the span's own (a bordered span's paragraphs and bold words draw no borders of their own).
+TEST_F(CssCascade, SpanChildrenInheritEverythingButTheBox) {
   StyleDoc doc;
-  doc.Sheet(u"span { margin-left: 7px; padding-top: 3px; background-color: red; border-top-width: 2px; float: left }");
+  doc.Sheet(
+      u"span { margin-left: 7px; padding-top: 3px; background-color: red; border: 2px solid blue; width: 50px;"
+      u" top: 4px; float: left; position: relative; white-space: nowrap }");
   doc.Push(u"body");
   TProperties& span = doc.Push(u"span");
   TProperties& child = doc.Push(u"b");
   for (int i = 0; i < kStoredPropCount; ++i) {
     if (i == FontWeight) continue;  // b's own rule
+    if (i >= BackgroundColor && i <= piLeft && i != BoxSizing) continue;
     EXPECT_EQ(child.Props[static_cast<size_t>(i)], span.Props[static_cast<size_t>(i)])
         << PropertyName(i).size() << " " << i;
   }
-  EXPECT_EQ(TextOf(child, MarginLeft), u"7px");
-  EXPECT_EQ(child.GetBackgroundColor(), NoColor);  // the value came along, but was not set on the child
+  EXPECT_EQ(TextOf(child, Float), u"left");
+  for (int i : {MarginLeft, PaddingTop, BorderTopWidth, BorderLeftStyle, BorderRightColor, piWidth, piTop})
+    EXPECT_EQ(child.Props[static_cast<size_t>(i)], TPropValue(int64_t{UnsetInt})) << i;
+  EXPECT_TRUE(VarIsEmpty(child.Props[BackgroundColor]));
+  EXPECT_FALSE(child.HasBorderStyle());
+  TProperties& p = doc.Push(u"p");
+  EXPECT_FALSE(p.HasBorderStyle());
+  EXPECT_EQ(child.GetBackgroundColor(), NoColor);
 }
 
 TEST_F(CssCascade, RowGroupsPassOriginals) {

@@ -232,7 +232,7 @@ TEST_F(BlockLayoutTest, AnAbsoluteBlockWithALeftOffsetKeepsItsWidthAcrossRelayou
   const std::string first = DumpLayout(*doc);
   EXPECT_EQ(abs->DrawRect.Left, 50);
   EXPECT_EQ(abs->DrawTop, 30);
-  EXPECT_EQ(abs->ContentWidth, 300);
+  EXPECT_EQ(abs->ContentWidth, 250);  // to the view's right edge, not past it by the offset
   Layout(300);
   EXPECT_EQ(DumpLayout(*doc), first);
 }
@@ -254,6 +254,26 @@ TEST_F(BlockLayoutTest, AnAbsoluteBlockIsPlacedInItsContainerAsTheContainersCurr
   EXPECT_EQ(b->TopP, 30 + 80 - 10 - 20);
   Layout(300);
   EXPECT_EQ(DumpLayout(*doc), first);
+}
+
+// A box anchored by its bottom in a container whose text decides its height stands on the container's bottom
+// as this layout finds it, not as an earlier one (at another width, the text had more lines) left it; the
+// container's drawn extent follows.
+TEST_F(BlockLayoutTest, ABoxAnchoredByItsBottomFollowsItsContainersHeightInEveryLayout) {
+  TBlock* box = Open(DivSy, u"position:relative;padding:5px");
+  TextIn(box->MyCell.get(), u"aa bb cc dd ee ff gg hh");
+  TBlock* a = TextBlock(u"position:absolute;right:0;bottom:0;width:30px;height:10px", u"", box->MyCell.get());
+  Close();
+  for (const int width : {300, 60, 300}) {
+    SCOPED_TRACE(width);
+    Layout(width);
+    // The padding box's bottom: the text's lines (20 px each) and the top padding, then the bottom padding.
+    EXPECT_EQ(box->ClientContentBot, 5 + 20 * (width == 300 ? 1 : 4));
+    EXPECT_EQ(a->TopP, box->ClientContentBot + 5 - 10) << DumpLayout(*doc);
+    EXPECT_EQ(a->LeftP, width - 30);
+    EXPECT_EQ(a->DrawBot, box->ClientContentBot + 5);
+    EXPECT_EQ(box->DrawBot, a->DrawBot + 5);
+  }
 }
 
 TEST_F(BlockLayoutTest, MaximumAndMinimumWidthsLimitAWidthThatFillsTheLine) {

@@ -6,6 +6,7 @@
 #include "htmlview/document/block.h"
 #include "htmlview/document/special_blocks.h"
 #include "htmlview/document/tests/doc_builder.h"
+#include "htmlview/images/image_obj.h"
 #include "htmlview/parser/html_parser.h"
 
 namespace tidewell::htmlview {
@@ -41,7 +42,8 @@ class DocumentBuildingTest : public test::DocTest {
         line += "text \"";
         std::u16string text = t->BuffS;
         if (!text.empty() && text.back() == u' ') text.pop_back();  // the closing space of every section
-        for (char16_t c : text) line += c == 0xA0 ? '~' : c == BreakMark ? '|' : static_cast<char>(c);
+        for (char16_t c : text)
+          line += c == 0xA0 ? '~' : c == BreakMark ? '|' : c == ObjectMark ? '*' : static_cast<char>(c);
         line += "\"";
       } else if (dynamic_cast<const TLineBreak*>(s)) {
         line += "br";
@@ -128,6 +130,38 @@ TEST_F(DocumentBuildingTest, AnchorNamesAreRegisteredUpperCaseWithoutTheHash) {
   EXPECT_EQ(doc->IDNameList->Find(u"#Foo"), nullptr);
 }
 
+TEST_F(DocumentBuildingTest, ALinksRecordCoversEveryRunOfItsText) {
+  TAttributeList attrs;
+  attrs.Add(std::make_unique<TAttribute>(HrefSy, 0, u"HREF", u"a.htm", 1252));
+  attrs.Add(std::make_unique<TAttribute>(TargetSy, 0, u"TARGET", u"main", 1252));
+  TUrlTarget one, two;
+  one.Assign(u"a.htm", u"main", attrs, 17);
+  two.Assign(u"b.htm", u"", attrs, 40);
+  EXPECT_EQ(one.URL, u"a.htm");
+  EXPECT_EQ(one.Target, u"main");
+  EXPECT_GE(one.ID, 10);
+  EXPECT_GT(two.ID, one.ID) << "every link gets the next number";
+  EXPECT_EQ(one.Attr, u"HREF=a.htm\nTARGET=main\n");
+  EXPECT_EQ(one.utStart, 17);
+  EXPECT_EQ(one.utLast, -1);
+
+  // Three runs of one link, then a run of another: the end of the link's text reaches all three of its own.
+  // (Source positions count bytes, two per character here; the text ends after the end tag.)
+  const std::u16string_view source = u"x <a href=\"a.htm\">one <b>two</b> three</a> <a href=\"b.htm\">four</a>";
+  Parse(source);
+  ASSERT_TRUE(doc->LinkList);
+  const TLinkList& runs = *doc->LinkList;
+  ASSERT_EQ(runs.size(), 4u);
+  const auto at = [](size_t index) { return static_cast<int>(index) * 2; };
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(runs[i]->Url().ID, runs[0]->Url().ID);
+    EXPECT_EQ(runs[i]->Url().utStart, at(source.find(u"one")));
+    EXPECT_EQ(runs[i]->Url().utLast, at(source.find(u"</a>") + 4)) << i;
+  }
+  EXPECT_NE(runs[3]->Url().ID, runs[0]->Url().ID);
+  EXPECT_EQ(runs[3]->Url().utLast, at(source.size()));
+}
+
 TEST_F(DocumentBuildingTest, FourHundredAndOneLinksStopTabbing) {
   for (int n : {400, 401}) {
     SetUp();
@@ -135,6 +169,28 @@ TEST_F(DocumentBuildingTest, FourHundredAndOneLinksStopTabbing) {
     for (int i = 0; i < n; ++i) html += u"<a href=x>l</a> ";
     Parse(html);
     EXPECT_EQ(doc->StopTab, n == 401) << n;
+  }
+}
+
+TEST_F(DocumentBuildingTest, TheLinksOfAnIncludedTextCountToo) {
+  for (int n : {400, 401}) {
+    SetUp();
+    buffer = TBuffer::CreateFromText(u"<p>menu: <!--#include file=\"menu.htm\"--></p>", 1252, u"test.htm");
+    THtmlParser parser(*buffer);
+    int offered = 0;
+    parser.ParseHtml(
+        *doc,
+        [&](const std::u16string&, const std::vector<std::u16string>&, std::unique_ptr<TBuffer>& included) {
+          ++offered;
+          std::u16string menu;
+          for (int i = 0; i < n; ++i) menu += u"<a href=x>l</a> ";
+          included = TBuffer::CreateFromText(menu, 1200, u"menu.htm");
+        },
+        nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(offered, 2) << "once for the count, once for the page";
+    EXPECT_EQ(doc->StopTab, n == 401) << n;
+    ASSERT_TRUE(doc->LinkList);
+    EXPECT_EQ(doc->LinkList->size(), static_cast<size_t>(n));
   }
 }
 
@@ -203,6 +259,33 @@ TEST_F(DocumentBuildingTest, WhiteSpaceBeforeTheBodyTagKeepsTheBody) {
   EXPECT_EQ(Tree(), "block default.#\n  text \"seen x\"\n");
 }
 
+// The XHTML flag: an XML declaration sets it; a host that knows the document is XHTML sets it before the build,
+// and the declaration's encoding then holds from the start of the buffer.
+TEST_F(DocumentBuildingTest, TheXhtmlFlag) {
+  for (const bool declared : {false, true}) {
+    SetUp();
+    buffer = TBuffer::CreateFromText(declared ? u"<?xml version=\"1.0\"?><p>x" : u"<p>x", 1252, u"t.htm");
+    THtmlParser parser(*buffer);
+    parser.ParseHtml(*doc);
+    EXPECT_EQ(parser.IsXHTML, declared);
+  }
+  SetUp();
+  const std::string bytes = "<?xml version=\"1.0\" encoding=\"utf-8\"?><p>\xc3\xa9t\xc3\xa9</p>";
+  auto b = TBuffer::CreateFromBytes(std::vector<uint8_t>(bytes.begin(), bytes.end()), 1252, u"t.xhtml");
+  THtmlParser parser(*b);
+  parser.IsXHTML = true;
+  parser.ParseHtml(*doc);
+  EXPECT_EQ(b->CodePage(), 65001);
+  Layout(600);
+  std::u16string text;
+  for (int p = 0; p < doc->Len; ++p) {
+    char16_t ch = 0;
+    const TSectionBase* obj = nullptr;
+    if (doc->GetChAtPos(p, ch, obj)) text.push_back(ch);
+  }
+  EXPECT_EQ(text.substr(0, 3), u"\u00E9t\u00E9");
+}
+
 TEST_F(DocumentBuildingTest, DeepNestingIsCutAtTheOpenLevelLimit) {
   for (const char16_t* open : {u"<div>", u"<ul><li>", u"<span>", u"<blockquote>"}) {
     SetUp();
@@ -261,15 +344,38 @@ TEST_F(DocumentBuildingTest, PreformattedLinesAreSectionsOfTheirOwn) {
       {u"<pre>\nab  c\n\nd\n</pre>x",
        "block default.#\n  block pre.#\n    text \"ab  c\"\n    text \"\"\n    text \"d\"\n  text \"x\"\n"},
       // A paragraph inside keeps the text before it.
-      {u"<pre>one<p>two</pre>", "block default.#\n  block pre.#\n    text \"one\"\n    block p.#\n      text \"two\"\n"},
+      {u"<pre>one<p>two</pre>",
+       "block default.#\n  block pre.#\n    text \"one\"\n    block p.#\n      text \"two\"\n"},
       // A "<" that starts no tag is text; a br ends the line.
       {u"<pre>a < b<br>c</pre>", "block default.#\n  block pre.#\n    text \"a < b\"\n    text \"c\"\n"},
+      // A picture keeps its place in the line (the object mark "*").
+      {u"<pre>a<img src=x.png width=4 height=4>b\nc</pre>",
+       "block default.#\n  block pre.#\n    text \"a*b\"\n    text \"c\"\n"},
+      // A style sheet, a script and an image map take their content; the text after their end tags goes on.
+      {u"<pre>a<style>p {}</style>bc\nd</pre>", "block default.#\n  block pre.#\n    text \"abc\"\n    text \"d\"\n"},
+      {u"<pre>a<script>if (x<y) z();</script>bc\nd</pre>",
+       "block default.#\n  block pre.#\n    text \"abc\"\n    text \"d\"\n"},
+      {u"<pre>a<map name=m><area href=x.htm coords=1,2,3,4></map>bc\nd</pre>",
+       "block default.#\n  block pre.#\n    text \"abc\"\n    text \"d\"\n"},
+      // A map given up at its fourth stray element leaves that element (and what follows) to the text.
+      {u"<pre>a<map name=m><b><i><u><s>x</s></map>y\nz</pre>",
+       "block default.#\n  block pre.#\n    text \"axy\"\n    text \"z\"\n"},
+      // Text of a pre element whose white space is normal flows on over its line ends.
+      {u"<pre style=\"white-space: normal\">a   b\nc\n  d</pre>",
+       "block default.#\n  block pre.#\n    text \"a b c d\"\n"},
+      // A break that asks for a page break makes one between its lines.
+      {u"<pre>a<br style=\"page-break-after: always\">b</pre>",
+       "block default.#\n  block pre.#\n    text \"a\"\n    section\n    text \"b\"\n"},
   };
   for (const Case& c : cases) {
     SetUp();
     Parse(c.html);
     EXPECT_EQ(Tree(), c.tree) << test::Utf8(c.html);
   }
+  SetUp();
+  Parse(u"<pre>a<map name=\"Nav\"><area href=x.htm coords=1,2,3,4><area href=y.htm coords=5,6,7,8></map>b</pre>");
+  ASSERT_EQ(doc->MapList.size(), 1u);
+  EXPECT_EQ(doc->MapList[0]->MapName, u"NAV");
 }
 
 TEST_F(DocumentBuildingTest, ThePreElementEndsWithItsFontAndWhiteSpace) {

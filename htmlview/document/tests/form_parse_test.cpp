@@ -124,6 +124,23 @@ TEST_F(FormParseTest, ObjectFallbackHiddenOnlyWhenTheHandlerKeepsThePanel) {
   }
 }
 
+TEST_F(FormParseTest, InPreformattedTextAnObjectsFallbackKeepsItsLines) {
+  for (bool keep : {true, false}) {
+    SetUp();
+    builder = RecordingBuilder();
+    builder.KeepPanel = keep;
+    ParseWith(u"<pre>a<object type=x><param name=p value=1>\nfb\nc</object>d\ne</pre>");
+    ASSERT_FALSE(builder.Log.empty());
+    EXPECT_EQ(builder.Log[0], "object TYPE=x (NAME=p,VALUE=1)");
+    // Kept: the fallback goes; passed: it is read as preformatted text from the line after the parameters.
+    EXPECT_EQ(BodyText(), keep ? "ad e" : "afb cd e") << keep;
+  }
+  // Without a host for object tags the parameters are dropped and the rest is text as usual.
+  SetUp();
+  Parse(u"<pre>a<object><param name=p value=1>\nfb</object>\nc</pre>");
+  EXPECT_EQ(BodyText(), "a fb c");
+}
+
 TEST_F(FormParseTest, WithoutABuilderObjectContentIsShownAndParamsIgnored) {
   Parse(u"<object><param name=a value=1>fallback</object><select><option>o</select>z");
   auto* body = dynamic_cast<TBlock*>((*doc)[0]);
@@ -144,8 +161,11 @@ class RecordingFrames : public IFrameSetBuilder {
   void DoAttributes(void* fs, const TAttributeList& a) override {
     Log.push_back("attrs " + std::to_string(reinterpret_cast<intptr_t>(fs)) + " " + Join(a.CreateStringList()));
   }
-  void SetTitleAndBase(void* fs, const std::u16string& title, const std::u16string&, const std::u16string&) override {
-    Log.push_back("title " + std::to_string(reinterpret_cast<intptr_t>(fs)) + " " + test::Utf8(title));
+  void SetTitleAndBase(void* fs, const std::u16string& title, const std::u16string& base,
+                       const std::u16string& target) override {
+    std::string line = "title " + std::to_string(reinterpret_cast<intptr_t>(fs)) + " " + test::Utf8(title);
+    if (!base.empty() || !target.empty()) line += " base " + test::Utf8(base) + " " + test::Utf8(target);
+    Log.push_back(line);
   }
   std::vector<std::string> Log;
   intptr_t Next = 1;
@@ -160,11 +180,60 @@ TEST_F(FormParseTest, FrameSetsCallTheFrameViewer) {
   EXPECT_TRUE(parser.IsFrame());
   RecordingFrames frames;
   parser.ParseFrame(frames, reinterpret_cast<void*>(1), u"main");
-  EXPECT_EQ(frames.Log, (std::vector<std::string>{"attrs 1 COLS=50%,*", "frame 1 SRC=a.htm main", "sub of 1",
-                                                  "attrs 2 ROWS=1,2", "frame 2 SRC=b.htm main", "title 1 T"}));
+  // Each frame set, the nested one too, receives the title at its end.
+  EXPECT_EQ(frames.Log,
+            (std::vector<std::string>{"attrs 1 COLS=50%,*", "frame 1 SRC=a.htm main", "sub of 1", "attrs 2 ROWS=1,2",
+                                      "frame 2 SRC=b.htm main", "title 2 T", "title 1 T"}));
   auto plain = TBuffer::CreateFromText(u"<html><body><frameset></frameset>", 1252, u"p.htm");
   THtmlParser p2(*plain);
   EXPECT_FALSE(p2.IsFrame());
+}
+
+// The head of a frame-set document: the base and its target reach the frame set with the title; meta
+// elements, background sounds and scripts (in the head and inside the frame set) reach the frame viewer's
+// handlers; a script's text is not markup.
+TEST_F(FormParseTest, AFrameSetDocumentsHeadReachesTheFrameViewer) {
+  auto buf = TBuffer::CreateFromText(
+      u"<html><head><title> Frames &amp; more </title><base href=\"http://h/d/\" target=right>"
+      u"<meta http-equiv=refresh content=\"5; url=x.htm\"><bgsound src=s.wav loop=2>"
+      u"<script type=text/js>if (a<b) document.write('<frameset><p>')</script></head>"
+      u"<frameset rows=*><script>go()</script><frame src=a.htm></frameset>",
+      1252, u"f.htm");
+  THtmlParser parser(*buf);
+  std::vector<std::string> events;
+  const TMetaType meta = [&](const std::u16string& httpEq, const std::u16string& name, const std::u16string& content) {
+    events.push_back("meta " + test::Utf8(httpEq) + "|" + test::Utf8(name) + "|" + test::Utf8(content));
+  };
+  parser.SoundEvent = [&](const std::u16string& src, int loop, bool terminate) {
+    events.push_back("sound " + test::Utf8(src) + " " + std::to_string(loop) + (terminate ? " end" : ""));
+  };
+  parser.ScriptEvent = [&](const std::u16string&, const std::u16string& type, const std::u16string&,
+                           const std::u16string& text) {
+    events.push_back("script " + test::Utf8(type) + " " + test::Utf8(text));
+  };
+  EXPECT_TRUE(parser.IsFrame());
+  EXPECT_TRUE(events.empty()) << "asking raises nothing";
+  RecordingFrames frames;
+  parser.ParseFrame(frames, reinterpret_cast<void*>(1), u"top", meta);
+  EXPECT_EQ(frames.Log, (std::vector<std::string>{"attrs 1 ROWS=*", "frame 1 SRC=a.htm top",
+                                                  "title 1  Frames & more  base http://h/d/ right"}));
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"meta refresh||5; url=x.htm", "sound s.wav 2",
+                                      "script text/js if (a<b) document.write('<frameset><p>')", "script  go()"}));
+
+  // A page whose only frameset tag is in a script's text is no frame set; a frameset after a script is.
+  const std::pair<const char16_t*, bool> cases[] = {
+      {u"<html><head><script>document.write('<frameset cols=*>')</script></head><body>x", false},
+      {u"<script src=\"a.js\"/><frameset cols=*></frameset>", true},
+      {u"<script><!-- x --></script><frameset cols=*></frameset>", true},
+      {u"<?xml version=\"1.0\"?><frameset cols=*></frameset>", false},
+  };
+  for (const auto& [page, isFrame] : cases) {
+    auto b = TBuffer::CreateFromText(page, 1252, u"g.htm");
+    THtmlParser p(*b);
+    EXPECT_EQ(p.IsFrame(), isFrame) << test::Utf8(page);
+    EXPECT_EQ(b->Position(), 0);
+  }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "htmlview/document/tests/table_test_support.h"
 #include "htmlview/parser/html_parser.h"
 #include "htmlview/tests/null_canvas.h"
+#include "testsupport/build_paths.h"
 
 namespace tidewell::htmlview {
 namespace {
@@ -109,10 +110,8 @@ TEST_F(HostilePagesTest, PreformattedTextEndsWithTheInput) {
 
 // The fuzzer's finds, kept as seeds of the HTML fuzz target: each loads, lays out and paints.
 TEST_F(HostilePagesTest, FuzzerFindsLoadLayOutAndPaint) {
-  const char* source = std::getenv("TW_SOURCE_DIR");
-  ASSERT_NE(source, nullptr) << "TW_SOURCE_DIR is not set";
   for (const char* name : {"pre_eof_hang.htm", "doc_pre_eof.bin", "font_size_huge", "ol_start_huge", "width_huge"}) {
-    const std::string path = std::string(source) + "/fuzz/corpus/html/" + name;
+    const std::string path = (tidewell::test::SourceDir() / "fuzz/corpus/html" / name).string();
     std::ifstream in(path, std::ios::binary);
     ASSERT_TRUE(in) << path;
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -128,15 +127,13 @@ TEST_F(HostilePagesTest, FuzzerFindsLoadLayOutAndPaint) {
 // table of 10,000 specified columns with a cell spanning 65,534 rows once took 650 MB to note which of its
 // columns were taken, in rows that never came.
 TEST_F(HostilePagesTest, PagesThatOnceStalledTheViewer) {
-  const char* source = std::getenv("TW_SOURCE_DIR");
-  ASSERT_NE(source, nullptr) << "TW_SOURCE_DIR is not set";
   std::string cells = "<table><tr>";
   for (int i = 0; i < 300; ++i) cells += "<td colspan=1000>x</td>";
   LoadLayoutPaint(cells + "</tr></table>");
   for (int i = 0; i < 1000; ++i) cells += "<tr><td>y";
   LoadLayoutPaint(cells + "</table>");
   for (const char* name : {"colspan_cells.htm", "colspan_cells_rows.htm", "gif_screens_page.htm"}) {
-    const std::string path = std::string(source) + "/fuzz/corpus/html_document/" + name;
+    const std::string path = (tidewell::test::SourceDir() / "fuzz/corpus/html_document" / name).string();
     std::ifstream in(path, std::ios::binary);
     ASSERT_TRUE(in) << path;
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -9,13 +9,13 @@
 #include <iterator>
 
 #include "htmlview/document/tests/table_test_support.h"
+#include "testsupport/build_paths.h"
 
 namespace tidewell::htmlview {
 namespace {
 
 std::vector<uint8_t> Fixture(const std::string& name) {
-  const char* src = std::getenv("TW_SOURCE_DIR");
-  std::ifstream in(std::string(src ? src : ".") + "/htmlview/tests/data/" + name, std::ios::binary);
+  std::ifstream in(tidewell::test::SourceDir() / "htmlview/tests/data" / name, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 

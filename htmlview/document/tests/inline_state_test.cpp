@@ -168,12 +168,21 @@ TEST_F(InlineStateTest, TheBodyTagColoursTheLinks) {
   // TColor is 0x00BBGGRR.
   EXPECT_EQ(run->FIArray->Ar[0].iColor & 0xFFFFFF, TColor(0x0000FF));
   EXPECT_EQ(run->FIArray->Ar[1].iColor & 0xFFFFFF, TColor(0x00FF00));
-  // OLINK is the style list's hover colour and turns the hover state on (a link takes a hover colour from the
-  // page's a:hover rules).
+  // OLINK is the style list's hover colour, turns the hover state on and is the colour of the hovered link's
+  // font (covered, and covered once visited).
   const TProperties* hover = doc->Styles->Find(u"::hover");
   ASSERT_NE(hover, nullptr);
   EXPECT_EQ(VarInt(hover->Props[Color]) & 0xFFFFFF, 0xFF0000);
   EXPECT_TRUE(doc->LinksActive);
+  EXPECT_EQ(run->FIArray->Ar[2].iColor & 0xFFFFFF, TColor(0xFF0000));
+  EXPECT_EQ(run->FIArray->Ar[3].iColor & 0xFFFFFF, TColor(0xFF0000));
+  // The page's own style sheet wins over the attribute.
+  for (const char16_t* rule : {u"a:hover {color: #00ff00}", u":hover {color: #00ff00}"}) {
+    Reload();
+    Parse(u"<style>" + std::u16string(rule) + u"</style><body olink=#0000ff><p><a href=x>link</a>");
+    run = Holding(u"link")->Fonts.GetFontObjAt(0);
+    EXPECT_EQ(run->FIArray->Ar[2].iColor & 0xFFFFFF, TColor(0x00FF00)) << test::Utf8(rule);
+  }
   // Without OLINK links have no hover state unless the viewer asks for one.
   Reload();
   Parse(u"<body link=#ff0000><p><a href=x>link</a>");

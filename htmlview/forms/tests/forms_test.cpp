@@ -254,11 +254,114 @@ TEST_F(FormsTest, EnterInAnEditSubmitsButNotInATextArea) {
   EXPECT_TRUE(Submitted.empty());
 }
 
+// The maximum length holds what the user types (the viewer's edits): the text the page gives is shown and
+// submitted whole, also after a reset.
 TEST_F(FormsTest, TextAreaMaxLengthAndHardWrap) {
-  Load(u"<textarea name=t maxlength=5 wrap=HARD>abcdefgh</textarea>");
+  Load(
+      u"<form><textarea name=t maxlength=5 wrap=HARD>abcdefgh</textarea><input name=i maxlength=3 value=hello>"
+      u"</form>");
   auto* t = control<TTextAreaFormControlObj>(0);
   EXPECT_EQ(t->Wrap, 2);
-  EXPECT_EQ(test::Utf8(t->TheControl()->Text()), "abcde");
+  EXPECT_EQ(t->FMaxLength, 5);
+  EXPECT_EQ(widget(0).MaxLength, 5);
+  EXPECT_EQ(test::Utf8(t->TheControl()->Text()), "abcdefgh");
+  EXPECT_EQ(widget(1).MaxLength, 3);
+  EXPECT_EQ(Submission(), (Strings{"t=abcdefgh", "i=hello"}));
+  widget(1).SetText(u"x");
+  form().ResetControls();
+  EXPECT_EQ(Submission(), (Strings{"t=abcdefgh", "i=hello"}));
+}
+
+// A form inside a list item or directly inside a list is a form: its action, method and controls; the item
+// goes on after it, and a control after the list belongs to no form of the list.
+TEST_F(FormsTest, AFormInsideAListOrListItem) {
+  struct Case {
+    const char16_t* page;
+    const char* method;
+    Strings controls;
+  } cases[] = {
+      {u"<ul><li>Search: <form action=\"find.cgi\" method=post><input name=q><input type=submit></form> more"
+       u"</li><li>two</li></ul><input name=after>",
+       "post",
+       {"q="}},
+      {u"<ol><li>one<form action=find.cgi><input name=q value=1></form><li>two</ol><input name=after>", "Get", {"q=1"}},
+      // Directly in the list.
+      {u"<ol><form action=find.cgi method=POST><input name=q value=2></form><li>item</ol><input name=after>",
+       "POST",
+       {"q=2"}},
+      {u"<dl><dt>term<dd><form action=find.cgi><input name=q value=3></form></dl><input name=after>", "Get", {"q=3"}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Load(c.page);
+    ASSERT_GE(forms().HtmlFormList.size(), 2u) << test::Utf8(c.page);
+    EXPECT_EQ(test::Utf8(form(0).Action), "find.cgi") << test::Utf8(c.page);
+    EXPECT_EQ(test::Utf8(form(0).Method), c.method) << test::Utf8(c.page);
+    EXPECT_EQ(Submission(0), c.controls) << test::Utf8(c.page);
+    // The control after the list is in a form of its own (the implicit one).
+    TFormControlObj* after = forms().FormControlList.back();
+    EXPECT_EQ(test::Utf8(after->FName), "after");
+    EXPECT_NE(after->MyForm, &form(0)) << test::Utf8(c.page);
+    EXPECT_TRUE(after->MyForm->Action.empty());
+  }
+  // The list item keeps its text on both sides of the form: the form's block lies inside the first item.
+  SetUp();
+  Load(cases[0].page);
+  Layout(600);
+  std::string text;
+  for (int p = 0; p < doc->Len; ++p) {
+    char16_t ch = 0;
+    const TSectionBase* obj = nullptr;
+    if (doc->GetChAtPos(p, ch, obj) && ch >= u' ' && ch < 0x7F) text.push_back(static_cast<char>(ch));
+  }
+  EXPECT_EQ(text, "Search:  more two  ");  // each text ends in its closing space
+  const TFormControlObj* q = control(0);
+  const auto* item = dynamic_cast<const TBlockLI*>(q->FOwnerCell->FOwnerBlock->FOwnerCell->FOwnerBlock);
+  ASSERT_NE(item, nullptr) << "the form's block is the first item's";
+}
+
+// A form control with a CSS border and a picture, bar, meter, frame or panel with one: the border box frames
+// the object's own character, also where the object ends its paragraph, block or cell.
+TEST_F(FormsTest, ABorderedObjectFramesItsOwnCharacter) {
+  const char16_t* pages[] = {
+      u"<div><img style='border:3px solid red' width=20 height=20></div><p>next</p>",
+      u"<p>text <img style='border:3px solid red' width=20 height=20></p><p>next</p>",
+      u"<p><img style='border:3px solid red' width=20 height=20> after</p>",
+      u"<table><tr><td>x<img style='border:3px solid red' width=20 height=20></td><td>y</td></tr></table>",
+      u"<p>bar <progress style='border:2px solid' value=1 max=2></progress></p>next",
+      u"<p>meter <meter style='border:2px solid' value=1></meter></p>next",
+      u"<div><iframe style='border:2px solid' width=40 height=20></iframe></div>next",
+      u"<div><panel style='border:2px solid' width=40 height=20></panel></div>next",
+      u"<p>edit <input style='border:2px solid' name=e></p>next",
+  };
+  for (const char16_t* page : pages) {
+    SetUp();
+    Load(page);
+    Layout(600);
+    int object = -1;
+    for (int p = 0; p < doc->Len && object < 0; ++p) {
+      char16_t ch = 0;
+      const TSectionBase* obj = nullptr;
+      if (doc->GetChAtPos(p, ch, obj) && (ch == ObjectMark || ch == FormControlMark)) object = p;
+    }
+    ASSERT_GE(object, 0) << test::Utf8(page);
+    TInlineList& list = *doc->InlineList;
+    ASSERT_EQ(list.Count(), 1) << test::Utf8(page);
+    EXPECT_EQ(list.GetStartB(0), object) << test::Utf8(page);
+    EXPECT_EQ(list.GetEndB(0), object + 1) << test::Utf8(page);
+  }
+}
+
+// Drop-downs and list boxes take their CSS background colour, as edits and text areas do.
+TEST_F(FormsTest, ControlsTakeTheirBackgroundColour) {
+  Load(
+      u"<select name=a style='background-color:#ff0000'><option>x</select>"
+      u"<select name=b size=3 style='background-color:#00ff00'><option>y</select>"
+      u"<input name=c style='background-color:#0000ff'><textarea name=d style='background-color:#ffff00'></textarea>"
+      u"<select name=e><option>z</select><input type=checkbox name=f style='background-color:#ff0000'>");
+  // The plain widgets start white.
+  const TColor expected[] = {0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF, 0xFFFFFF, 0xFFFFFF};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(control(i)->TheControl()->Color() & 0xFFFFFF, expected[i] & 0xFFFFFF) << i;
 }
 
 TEST_F(FormsTest, FormDataRoundTripAndRestore) {

@@ -19,6 +19,7 @@
 #include "htmlview/images/tests/gif_builder.h"
 #include "htmlview/images/tests/jpeg_maker.h"
 #include "htmlview/tests/null_canvas.h"
+#include "testsupport/build_paths.h"
 #include "testsupport/peer_skip.h"
 
 namespace tidewell::htmlview::test {
@@ -122,14 +123,12 @@ GifSizes GifTextSizes(const std::string& path) {
 // caller asks for it as a bitmap.
 TEST(ImageLoader, ScreensFarLargerThanTheirFramesHoldOnlyTheFrames) {
   if (std::system("command -v giftext >/dev/null 2>&1") != 0) TW_PEER_MISSING() << "giftext (giflib-tools)";
-  const char* source = std::getenv("TW_SOURCE_DIR");
-  ASSERT_NE(source, nullptr) << "TW_SOURCE_DIR is not set";
   struct Case {
     const char* file;
     bool transparent;
   };
   for (const Case& c : {Case{"huge_screen.gif", true}, Case{"gif_wide_screen_small_frame.gif", false}}) {
-    const std::string path = std::string(source) + "/fuzz/corpus/images/" + c.file;
+    const std::string path = (tidewell::test::SourceDir() / "fuzz/corpus/images" / c.file).string();
     std::ifstream in(path, std::ios::binary);
     ASSERT_TRUE(in) << path;
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -221,11 +221,19 @@ TEST_F(CodePageIconvTest, SingleBytePages) {
       {1256, "CP1256", {}},
       {1257, "CP1257", {}},
       {1258, "CP1258", {}},
-      {10000, "MACINTOSH", {}},
+      // The system's Macintosh tables are older ones, unlike the vendor's (every byte of the Macintosh pages is
+      // checked against the vendor's mapping on its own): the increment sign at 0xC6 is a Greek delta there, and
+      // the Icelandic page lacks its letters (a dagger for Y acute at 0xA0, D and d with stroke for eth).
+      {10000, "MACINTOSH", [](const auto& b, char16_t, char16_t) { return b[0] == 0xC6; }},
       {10007, "MAC-CYRILLIC", {}},
       {10017, "MAC-UK", {}},
       {10029, "MAC-CENTRALEUROPE", {}},
-      {10079, "MAC-IS", {}},
+      {10079, "MAC-IS",
+       [](const auto& b, char16_t, char16_t) {
+         for (int x : {0xA0, 0xC6, 0xD0, 0xD1, 0xD7, 0xDC, 0xDD, 0xE0, 0xF6, 0xF7})
+           if (b[0] == x) return true;
+         return false;
+       }},
       {20866, "KOI8-R", {}},
       {21866, "KOI8-U", {}},
       {28591, "ISO-8859-1", {}},

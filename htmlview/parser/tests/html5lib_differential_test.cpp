@@ -73,7 +73,7 @@ std::string OurTokens(const std::string& utf8) {
     flush();
     const TElemSymb start = StartSymbolOf(t.Sy);
     const bool endTag = start != CommandSy && start != t.Sy;
-    const std::string name = t.Sy == CommandSy ? "?" : Utf8(ElemSymbName(t.Sy));
+    const std::string name = t.Sy == CommandSy ? "?" : Utf8(ElemSymbNames(t.Sy));
     if (endTag) {
       out += "E " + name + "\n";
     } else {

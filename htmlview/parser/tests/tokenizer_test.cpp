@@ -13,6 +13,7 @@
 #include "htmlview/input/code_page_registry.h"
 #include "htmlview/tests/htmlview_fixture.h"
 #include "htmlview/tests/token_dump.h"
+#include "testsupport/build_paths.h"
 
 namespace tidewell::htmlview {
 namespace {
@@ -30,14 +31,9 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
-// The fixture beside the test; TW_TEST_DATA (which CTest sets) names the folder.
+// The fixture beside the test.
 std::string DataPath(const char* name) {
-  const char* dir = std::getenv("TW_TEST_DATA");
-  if (dir == nullptr) {
-    ADD_FAILURE() << "TW_TEST_DATA is not set: run the test through CTest or set it to the test's data folder";
-    return {};
-  }
-  return std::string(dir) + "/" + name;
+  return (tidewell::test::TestDataDir() / name).string();
 }
 
 std::u16string FromUtf8(const std::string& s) {

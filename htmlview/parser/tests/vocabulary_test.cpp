@@ -57,15 +57,15 @@ TEST_F(VocabularyTest, SymbolNamesAndPairs) {
   EXPECT_EQ(EndSymbolOf(TDSy), TDEndSy);
   EXPECT_EQ(EndSymbolOf(BRSy), CommandSy);
   EXPECT_EQ(StartSymbolOf(CommandSy), CommandSy);
-  EXPECT_EQ(ElemSymbName(TitleElemSy), u"title");
-  EXPECT_EQ(ElemSymbName(TitleEndSy), u"title");
-  EXPECT_EQ(ElemSymbName(TDEndSy), u"td");
-  EXPECT_EQ(ElemSymbName(XmlSy), u"?xml");
-  EXPECT_EQ(ElemSymbName(DocTypeSy), u"!doctype");
-  EXPECT_EQ(ElemSymbName(StringSy), u"");
-  EXPECT_EQ(ElemSymbName(liAloneSy), u"");
-  EXPECT_EQ(AttrSymbName(HttpEqSy), u"http-equiv");
-  EXPECT_EQ(AttrSymbName(OtherAttribute), u"");
+  EXPECT_EQ(ElemSymbNames(TitleElemSy), u"title");
+  EXPECT_EQ(ElemSymbNames(TitleEndSy), u"title");
+  EXPECT_EQ(ElemSymbNames(TDEndSy), u"td");
+  EXPECT_EQ(ElemSymbNames(XmlSy), u"?xml");
+  EXPECT_EQ(ElemSymbNames(DocTypeSy), u"!doctype");
+  EXPECT_EQ(ElemSymbNames(StringSy), u"");
+  EXPECT_EQ(ElemSymbNames(liAloneSy), u"");
+  EXPECT_EQ(AttrSymbNames(HttpEqSy), u"http-equiv");
+  EXPECT_EQ(AttrSymbNames(OtherAttribute), u"");
   // Every word's symbols point back at it.
   for (const auto& w : kResWords) {
     EXPECT_EQ(StartSymbolOf(w.Symbol), w.Symbol) << w.Name;

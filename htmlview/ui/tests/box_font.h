@@ -20,6 +20,7 @@
 
 #include "htmlview/htmlview_library.h"
 #include "htmlview/ui/qt_font_provider.h"
+#include "testsupport/build_paths.h"
 #include "testsupport/chromium_probe.h"
 #include "testsupport/peer_skip.h"
 #include "testsupport/python_peer.h"
@@ -63,20 +64,18 @@ inline const TBoxFont& BoxFont() {
   static const TBoxFont font = [] {
     TBoxFont f;
     static tidewell::test::TempDir dir;
-    const char* src = std::getenv("TW_SOURCE_DIR");
-    setenv("FONTCONFIG_FILE", (std::string(src ? src : ".") + "/testsupport/fonts.conf").c_str(), 1);
+    setenv("FONTCONFIG_FILE", (tidewell::test::SourceDir() / "testsupport/fonts.conf").c_str(), 1);
     tidewell::test::QtTestApp();
     const std::string python = tidewell::test::PythonWith("fontTools");
     if (python.empty()) {
       f.Error = "no python3 with fontTools";
       return f;
     }
-    const char* data = std::getenv("TW_TEST_DATA");
     std::string faces[2];
     for (int bold = 0; bold < 2; ++bold) {
       const std::string path = dir.Path().string() + (bold ? "/twbox-bold.ttf" : "/twbox.ttf");
-      const std::string cmd =
-          python + " " + std::string(data ? data : ".") + "/make_box_font.py " + path + (bold ? " bold" : "");
+      const std::string cmd = python + " " + (tidewell::test::TestDataDir() / "make_box_font.py").string() + " " +
+                              path + (bold ? " bold" : "");
       if (std::system(cmd.c_str()) != 0) {
         f.Error = "the test font could not be made";
         return f;

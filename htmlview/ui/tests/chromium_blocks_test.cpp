@@ -1,7 +1,8 @@
 // Block layout against headless Chromium: about forty documents of blocks (nested boxes, collapsing and auto
 // margins, floats with text beside them, clear, lists, rules, preformatted text, white space, text alignment,
-// relative and absolute positioning), each in the box font at 20 px without page margins. Every element with an
-// id must have the same border box in both engines: exactly, and within 1 px where a width depends on text.
+// relative, absolute and fixed positioning), each in the box font at 20 px without page margins. Every element
+// with an id must have the same border box in both engines: exactly, and within 1 px where a width depends on
+// text.
 //
 // Deliberate divergences, laid out by both but not compared:
 // - An empty div (no height, no bottom padding, border or margin) takes no space at all, its top margin
@@ -120,6 +121,28 @@ const std::vector<Case>& Cases() {
       {"absolute3", "",
        "<div id=r style='position:relative;width:200px;height:80px;border:2px solid'><div id=a "
        "style='position:absolute;right:10px;bottom:10px;width:40px;height:20px'></div></div>"},
+      // Boxes positioned without a positioned block around them are placed in the view (300 x 150); anchored
+      // on the right or bottom, the margin box's edge keeps the offset.
+      {"absolute4", "",
+       "<div id=x style='height:20px'></div><div id=a style='position:absolute;right:10px;bottom:10px;width:40px;"
+       "height:20px'></div>"},
+      {"absolute5", "", "<div id=a style='position:absolute;right:10px;bottom:10px'>ab</div>", 1},
+      {"absolute6", "",
+       "<div id=a style='position:absolute;right:10px;top:5px;width:40px;height:20px;padding:5px;margin:3px;"
+       "border:2px solid'></div><div id=b style='position:absolute;left:7px;bottom:0;height:30px;padding:4px;"
+       "border-bottom:3px solid;width:20px'></div>"},
+      // Anchored by its bottom in a block whose height its content decides.
+      {"absolute7", "",
+       "<div id=r style='position:relative;margin:10px;border:2px solid'><div id=t>some text</div><div id=a "
+       "style='position:absolute;right:0;bottom:0;width:30px;height:10px'></div></div>"},
+      {"fixed1", "", "<div id=a style='position:fixed;bottom:10px;left:0;width:50px'>f</div>", 1},
+      {"fixed2", "",
+       "<div id=x style='height:40px'></div><div id=a style='position:fixed;top:5px;right:5px;width:60px;"
+       "height:30px'></div><div id=b style='position:fixed;left:20px;bottom:0;width:30px;height:10px'></div>"
+       "<div id=c style='height:10px'></div>"},
+      // A block inside a bordered span takes none of the span's box.
+      {"spanblock", "",
+       "x<span style='border:2px solid;padding:3px;margin:0 5px'>y<div id=a style='height:10px'></div>z</span>"},
       // Headings and paragraphs with the viewer's own margins.
       {"headings", "", "<h2 id=h>Title</h2><p id=p>text</p>", 0, true},
       {"paras", "p{margin:10px 0}", "<p id=a>one</p><p id=b>two</p><div id=c style='height:10px'></div>", 1},

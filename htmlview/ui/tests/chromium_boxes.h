@@ -3,7 +3,7 @@
 // Element boxes from both engines for the layout checks against headless Chromium: each document is a frame of
 // one page (the browser starts once per test program), styled with the box font at 20 px and no page margins;
 // the committed probe reports getBoundingClientRect of every element with an id. Ours come from DumpLayout of
-// the same document laid out 300 px wide and painted once (painting settles the border boxes).
+// the same document laid out in a view of 300 x 150 px and painted once (painting settles the border boxes).
 
 #include <QImage>
 #include <cctype>
@@ -23,7 +23,8 @@
 
 namespace tidewell::htmlview::test {
 
-inline constexpr int kFrameWidth = 300;  // an iframe's default width
+inline constexpr int kFrameWidth = 300;   // an iframe's default width
+inline constexpr int kFrameHeight = 150;  // and height: the view boxes positioned without a container are placed in
 
 struct TBox {
   double Left = 0, Top = 0, Width = 0, Height = 0;
@@ -149,7 +150,7 @@ inline std::string OurLayout(const std::u16string& text, int width = kFrameWidth
   parser.MarginWidth = parser.MarginHeight = 0;
   parser.ParseHtml(doc);
   int sw = 0, curs = 0;
-  const int laidOut = doc.DoLogic(nullptr, 0, width, 0, 0, sw, curs);
+  const int laidOut = doc.DoLogic(nullptr, 0, width, kFrameHeight, 0, sw, curs);
   QImage img(width, height > 0 ? height : std::clamp(laidOut, 1, 4000), QImage::Format_RGB32);
   img.fill(Qt::white);
   {

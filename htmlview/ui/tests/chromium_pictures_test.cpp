@@ -19,6 +19,7 @@
 #include "htmlview/ui/tests/box_font.h"
 #include "htmlview/ui/tests/chromium_boxes.h"
 #include "htmlview/ui/tests/painted_document.h"
+#include "testsupport/build_paths.h"
 
 namespace tidewell::htmlview {
 namespace chromium_pictures_test {
@@ -173,8 +174,7 @@ TEST_F(ChromiumPictures, PagesWithPicturesMatchPixelForPixel) {
     // A few pixels for smoothed glyph edges.
     EXPECT_LE(differing, kWidth * kHeight / 200) << dump;
     if (differing > kWidth * kHeight / 200) {
-      const char* bin = std::getenv("TW_BINARY_DIR");
-      const std::string base = std::string(bin ? bin : ".") + "/pictures_" + name;
+      const std::string base = (tidewell::test::BinaryDir() / "pictures_").string() + name;
       mine.save(QString::fromStdString(base + "_ours.png"));
       theirs.save(QString::fromStdString(base + "_chromium.png"));
     }

@@ -35,6 +35,7 @@
 #include "htmlview/tests/htmlview_fixture.h"
 #include "htmlview/ui/tests/box_font.h"
 #include "htmlview/ui/tests/chromium_boxes.h"
+#include "testsupport/build_paths.h"
 
 namespace tidewell::htmlview {
 namespace chromium_tables_test {
@@ -183,8 +184,8 @@ std::vector<Case> Cases() {
 std::vector<Case> PageCases() {
   std::vector<Case> out;
   for (const char* name : {"info_129029", "info_126996", "info_127489", "info_nmea0183", "info_device"}) {
-    const char* src = std::getenv("TW_SOURCE_DIR");
-    std::ifstream in(std::string(src ? src : ".") + "/htmlview/tests/data/" + name + ".htm", std::ios::binary);
+    std::ifstream in(tidewell::test::SourceDir() / "htmlview/tests/data" / (std::string(name) + ".htm"),
+                     std::ios::binary);
     std::string page = Utf8Of(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}));
     const std::string face = "\"Courier New\", Courier, monospace";
     if (const size_t at = page.find(face); at != std::string::npos) page.replace(at, face.size(), "TwBox");

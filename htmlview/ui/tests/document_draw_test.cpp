@@ -52,6 +52,7 @@ class DocumentDraw : public PaintedDocumentTest {
   }
   // The text sections in document order, those of blocks and of table cells included.
   std::vector<TSection*> TextSections() { return test::AllNodes<TSection>(*doc, true); }
+  static std::u16string Ascii(const std::string& s) { return std::u16string(s.begin(), s.end()); }
   QImage PaintArea(int width, int imageHeight, const ThtRect& area) {
     QImage img(width, imageHeight, QImage::Format_RGB32);
     img.fill(Qt::white);
@@ -765,6 +766,126 @@ TEST_F(DocumentDraw, ABorderedSpanAtTheEndOfItsTextIsClosed) {
       if (img.pixel(x, y) == qRgb(0, 0, 255)) xs.push_back(x);
     EXPECT_EQ(xs, (std::vector<int>{xb - 2, xb - 1, xe, xe + 1}));
   }
+}
+
+// The page's view is 300 x 400 (Load). A percentage height in the body is of the view's height less the
+// body's margins; the block after it follows it.
+TEST_F(DocumentDraw, APercentageHeightInTheBodyIsOfTheViewLessTheBodysMargins) {
+  for (const int margin : {0, 20}) {
+    SCOPED_TRACE(margin);
+    SetUp();
+    const std::string m = std::to_string(margin);
+    Load(Ascii("<body style='margin:" + m +
+               "px'><div style='height:50%;background-color:#00ff00'>x</div>"
+               "<p id=next>next</p>"));
+    const QImage img = Paint(300, 400);
+    const int height = (400 - 2 * margin) / 2;
+    EXPECT_EQ(ColourBounds(img, qRgb(0, 255, 0)), QRect(margin, margin, 300 - 2 * margin, height));
+    const TBlock* next = All<TBlock>().back();
+    ASSERT_EQ(next->TagClass, u"p.#next");
+    EXPECT_EQ(next->YDraw, margin + height);
+  }
+}
+
+// Boxes positioned absolute or fixed without a positioned block around them are placed in the view: anchored on
+// the right and bottom they keep their distance from its edges (an absolute box in the page, scrolling with
+// it; a fixed one in the view, where scrolling leaves it). The fixed box makes the page no longer.
+TEST_F(DocumentDraw, BoxesPositionedWithoutAContainerArePlacedInTheView) {
+  Load(
+      u"<body style='margin:0'><div style='height:30px'>top</div>"
+      u"<div style='position:absolute;right:10px;bottom:10px;width:40px;height:20px;background:#0000ff'></div>"
+      u"<div style='position:fixed;bottom:10px;left:5px;background:#ff0000'>fixed</div>"
+      u"<div style='position:fixed;top:5px;right:5px;width:30px;height:30px;background:#00ff00'></div>");
+  EXPECT_EQ(height, 30);
+  const QImage img = Paint(300, 400);
+  EXPECT_EQ(ColourBounds(img, qRgb(0, 0, 255)), QRect(250, 370, 40, 20));
+  const QRect fixed = ColourBounds(img, qRgb(255, 0, 0));
+  EXPECT_EQ(fixed.left(), 5);
+  EXPECT_EQ(fixed.bottom(), 389);
+  EXPECT_GT(fixed.height(), 10);
+  EXPECT_EQ(ColourBounds(img, qRgb(0, 255, 0)), QRect(265, 5, 30, 30));
+  // Scrolled by 100: the absolute box goes up with the page, the fixed ones stay.
+  const QImage scrolled = Paint(300, 400, 100);
+  EXPECT_EQ(ColourBounds(scrolled, qRgb(0, 0, 255)), QRect(250, 270, 40, 20));
+  EXPECT_EQ(ColourBounds(scrolled, qRgb(255, 0, 0)), fixed);
+  EXPECT_EQ(ColourBounds(scrolled, qRgb(0, 255, 0)), QRect(265, 5, 30, 30));
+}
+
+// An inline element's box covers every run and picture it holds: a larger word later in it and a picture in
+// it stand inside its border, the top border above them and the bottom border below.
+TEST_F(DocumentDraw, AnInlineBoxCoversItsLargestRunAndItsPictures) {
+  const std::string red = SolidPngDataUri(30, 40, qRgb(255, 0, 0));
+  for (const std::string& inner :
+       {std::string("bb <span style='font-size:40px'><font color=#ff0000>HH</font></span> dd"),
+        "b<img src='" + red + "'>c"}) {
+    SCOPED_TRACE(inner);
+    SetUp();
+    Load(Ascii("<p style='margin:20px 0 0 0'>aa <span style='border:2px solid #0000ff'>" + inner + "</span> ee</p>"));
+    const QImage img = Paint(300, 120);
+    const QRect box = ColourBounds(img, qRgb(0, 0, 255));
+    const QRect tall = ColourBounds(img, qRgb(255, 0, 0));
+    ASSERT_FALSE(tall.isEmpty());
+    ASSERT_FALSE(box.isEmpty());
+    EXPECT_LT(box.top(), tall.top());
+    EXPECT_GT(box.bottom(), tall.bottom());
+    EXPECT_LT(box.left(), tall.left());
+    EXPECT_GT(box.right(), tall.right());
+  }
+}
+
+// A picture with a border of its own is framed by it, in a line of text and alone in its paragraph.
+TEST_F(DocumentDraw, ABorderedPictureIsFramedByItsBorder) {
+  const std::string red = SolidPngDataUri(30, 40, qRgb(255, 0, 0));
+  for (const std::string& before : {std::string("aa "), std::string()}) {
+    SCOPED_TRACE(before);
+    SetUp();
+    Load(Ascii("<p style='margin:10px'>" + before + "<img style='border:3px solid #0000ff' src='" + red +
+               "'></p><p>next</p>"));
+    const QImage img = Paint(300, 120);
+    const QRect picture = ColourBounds(img, qRgb(255, 0, 0));
+    ASSERT_EQ(picture.size(), QSize(30, 40));
+    EXPECT_EQ(ColourBounds(img, qRgb(0, 0, 255)), picture.adjusted(-3, -3, 3, 3));
+  }
+}
+
+// A floating picture is painted when the rest of the page has been: the background of the block below its
+// line does not cover the part of it that hangs down there.
+TEST_F(DocumentDraw, AFloatingPictureIsPaintedOverTheBlocksBelowItsLine) {
+  Load(Ascii("<div><img align=left src='" + SolidPngDataUri(40, 100, qRgb(255, 0, 0)) +
+             "'>text beside</div><div style='background:#ffff00;height:80px'>after</div>"));
+  const QImage img = Paint(300, 150);
+  EXPECT_EQ(ColourBounds(img, qRgb(255, 0, 0)), QRect(0, 0, 40, 100));
+  EXPECT_EQ(img.pixel(20, 60), qRgb(255, 0, 0));  // in the block below, over its background
+  EXPECT_EQ(img.pixel(100, 60), qRgb(255, 255, 0));
+}
+
+// A bordered span's box is drawn around its own text: paragraphs opened inside it draw no box of their own
+// (no block border, no line of the span's box over or under their lines), and the elements nested in it add
+// no boxes inside its box.
+TEST_F(DocumentDraw, ElementsInsideABorderedSpanDrawNoBoxesOfTheirOwn) {
+  Load(
+      u"<p style='margin:0'>aa <span style='border:1px solid #0000ff;padding:2px'>in span<p>one</p><p>two</p>"
+      u"tail</span> after</p>"
+      u"<p style='margin:10px 0'>aa <span style='border:1px solid #0000ff;padding:2px'>a<b>bold</b>c<span>inner</span>d"
+      u"</span> ee</p>");
+  const QImage img = Paint(300, 200);
+  const QRgb blue = qRgb(0, 0, 255);
+  std::vector<const TSection*> lines;
+  for (const TSection* t : TextSections()) lines.push_back(t);
+  ASSERT_EQ(lines.size(), 5u);
+  // "one" and "two": not a blue pixel in their rows.
+  for (int i : {1, 2}) {
+    SCOPED_TRACE(i);
+    for (int y = lines[i]->YDraw - 3; y < lines[i]->YDraw + lines[i]->SectionHeight + 3; ++y)
+      for (int x = 0; x < 300; ++x) ASSERT_NE(img.pixel(x, y), blue) << x << "," << y;
+  }
+  // The nested elements: the box's two sides and nothing between them in the middle of the line.
+  const ThtLineRec& line = lines[4]->Lines[0];
+  std::vector<int> xs;
+  for (int x = 0; x < 300; ++x)
+    if (img.pixel(x, line.DrawY + line.LineHt / 2) == blue) xs.push_back(x);
+  ASSERT_EQ(xs.size(), 2u) << testing::PrintToString(xs);
+  EXPECT_GT(xs[1] - xs[0], 60);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // pages of the message-information window and a few pages of blocks and tables. The comparison allows for
 // anti-aliasing: a pixel counts as different when a channel is off by more than 64, and at most 0.3 % of the
 // pixels may differ. TW_UPDATE_GOLDEN=1 writes the pictures afresh (look at them before committing); a failing
-// page leaves what was painted beside the test program (TW_BINARY_DIR) for a look.
+// page leaves what was painted in the top of the build folder for a look.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include <string>
 
 #include "htmlview/ui/tests/painted_document.h"
+#include "testsupport/build_paths.h"
 
 namespace tidewell::htmlview {
 namespace {
@@ -56,16 +57,15 @@ const GoldenPage kPages[] = {
      400},
 };
 
-std::string Path(const char* var, const std::string& rest) {
-  const char* base = std::getenv(var);
-  return std::string(base ? base : ".") + "/" + rest;
+std::string SourcePath(const std::string& rest) {
+  return (tidewell::test::SourceDir() / rest).string();
 }
 
 class GoldenPages : public PaintedDocumentTest {
  protected:
   void LoadPage(const GoldenPage& p) {
     if (p.fixture) {
-      std::ifstream in(Path("TW_SOURCE_DIR", std::string("htmlview/tests/data/") + p.fixture), std::ios::binary);
+      std::ifstream in(SourcePath(std::string("htmlview/tests/data/") + p.fixture), std::ios::binary);
       bytes.assign(std::istreambuf_iterator<char>(in), {});
       ASSERT_FALSE(bytes.empty()) << p.fixture;
       buffer = TBuffer::CreateFromStream(bytes, u"page");
@@ -107,7 +107,7 @@ TEST_F(GoldenPages, PagesPaintAsTheCommittedPictures) {
     for (int y = 0; y < img.height(); ++y)
       for (int x = 0; x < img.width(); ++x) ink += img.pixel(x, y) != qRgb(255, 255, 255);
     EXPECT_GT(ink, 500);
-    const std::string golden = Path("TW_SOURCE_DIR", std::string("htmlview/ui/tests/data/golden_") + p.name + ".png");
+    const std::string golden = SourcePath(std::string("htmlview/ui/tests/data/golden_") + p.name + ".png");
     if (update) {
       ASSERT_TRUE(img.save(QString::fromStdString(golden)));
       continue;
@@ -116,7 +116,9 @@ TEST_F(GoldenPages, PagesPaintAsTheCommittedPictures) {
     ASSERT_FALSE(expected.isNull()) << golden << " is missing (TW_UPDATE_GOLDEN=1 makes it)";
     expected = expected.convertToFormat(QImage::Format_RGB32);
     const double d = Difference(img, expected);
-    if (d > 0.003) img.save(QString::fromStdString(Path("TW_BINARY_DIR", std::string("golden_") + p.name + ".png")));
+    if (d > 0.003)
+      img.save(
+          QString::fromStdString((tidewell::test::BinaryDir() / (std::string("golden_") + p.name + ".png")).string()));
     EXPECT_LE(d, 0.003) << "size " << img.width() << "x" << img.height() << " against " << expected.width() << "x"
                         << expected.height();
   }

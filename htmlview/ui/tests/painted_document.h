@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
+#include <QRect>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 #include "htmlview/tests/htmlview_fixture.h"
 #include "htmlview/ui/qt_font_provider.h"
 #include "platform/ui/painter_canvas.h"
+#include "testsupport/build_paths.h"
 #include "testsupport/qt/qt_app.h"
 
 namespace tidewell::htmlview {
@@ -38,11 +40,19 @@ inline std::string SolidPngDataUri(int w, int h, QRgb color) {
   return PngDataUri(picture);
 }
 
+// The smallest rectangle holding every pixel of `color` (empty when there is none).
+inline QRect ColourBounds(const QImage& img, QRgb color) {
+  QRect r;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (img.pixel(x, y) == color) r |= QRect(x, y, 1, 1);
+  return r;
+}
+
 class PaintedDocumentTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const char* src = std::getenv("TW_SOURCE_DIR");
-    const std::string conf = std::string(src ? src : ".") + "/testsupport/fonts.conf";
+    const std::string conf = (tidewell::test::SourceDir() / "testsupport/fonts.conf").string();
     setenv("FONTCONFIG_FILE", conf.c_str(), 1);
     tidewell::test::QtTestApp();
     InitHtmlView();

@@ -12,6 +12,7 @@
 #include "htmlview/tests/style_doc.h"
 #include "htmlview/ui/font_alias_lookup.h"
 #include "htmlview/ui/qt_font_provider.h"
+#include "testsupport/build_paths.h"
 #include "testsupport/qt/qt_app.h"
 
 namespace tidewell::htmlview {
@@ -21,8 +22,7 @@ class QtFonts : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     // Before the application (and fontconfig) starts.
-    const char* src = std::getenv("TW_SOURCE_DIR");
-    const std::string conf = std::string(src ? src : ".") + "/testsupport/fonts.conf";
+    const std::string conf = (tidewell::test::SourceDir() / "testsupport/fonts.conf").string();
     setenv("FONTCONFIG_FILE", conf.c_str(), 1);
     tidewell::test::QtTestApp();
     InitHtmlView();

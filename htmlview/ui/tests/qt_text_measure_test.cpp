@@ -13,6 +13,7 @@
 #include "htmlview/document/html_section.h"
 #include "htmlview/tests/htmlview_fixture.h"
 #include "htmlview/ui/qt_font_provider.h"
+#include "testsupport/build_paths.h"
 #include "testsupport/qt/qt_app.h"
 
 namespace tidewell::htmlview {
@@ -21,8 +22,7 @@ namespace {
 class QtTextMeasure : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const char* src = std::getenv("TW_SOURCE_DIR");
-    const std::string conf = std::string(src ? src : ".") + "/testsupport/fonts.conf";
+    const std::string conf = (tidewell::test::SourceDir() / "testsupport/fonts.conf").string();
     setenv("FONTCONFIG_FILE", conf.c_str(), 1);
     tidewell::test::QtTestApp();
     InitHtmlView();

@@ -513,8 +513,8 @@ TEST_F(DeviceItem, CanboatjsDecodesTheCommandsAtTheFarEndOfAPty) {
   test::TempDir dir;
   const fs::path capture = dir.Write("capture.bin", peer.Received());
   std::string command = test::NodeCommand();
-  for (const fs::path& a : {*test::SourceDir() / "node/tests/canboat_actisense_decode.js", *modules, capture,
-                            dir / "decoded.json"})
+  for (const fs::path& a :
+       {test::SourceDir() / "node/tests/canboat_actisense_decode.js", *modules, capture, dir / "decoded.json"})
     command += ' ' + test::ShellQuoted(a);
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   const auto decoded = nlohmann::json::parse(test::TempDir::Read(dir / "decoded.json"));

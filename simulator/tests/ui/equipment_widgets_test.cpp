@@ -45,6 +45,7 @@ TEST_F(EquipmentWidgetsTest, TankShowsLevelInLitresFromCapacityAndPercentage) {
   auto* capacity = tank->FrameOf(t.DataSourceCapacity);
   capacity->EditValue()->selectAll();
   QTest::keyClicks(capacity->EditValue(), "800");
+  QTest::keyClick(capacity->EditValue(), Qt::Key_Return);
   EXPECT_NEAR(t.DataSourceLevel.SliderMax(), 0.8, 1e-15);
   EXPECT_NEAR(t.DataSourceLevelPercentage.GetValue(), 25, 1e-9);
   EXPECT_EQ(level->Slider()->value(), level->Slider()->maximum() / 4);
@@ -112,6 +113,7 @@ TEST_F(EquipmentWidgetsTest, EngineWidgetShowsItsPagesAndTheDerivedMode) {
   speed->EditValue()->setFocus();
   speed->EditValue()->selectAll();
   QTest::keyClicks(speed->EditValue(), "1200");
+  QTest::keyClick(speed->EditValue(), Qt::Key_Return);
   EXPECT_DOUBLE_EQ(e.DataSourceSpeed.GetValue(), 20);
   EXPECT_EQ(e.Gear(), N2kTG_Forward);
 

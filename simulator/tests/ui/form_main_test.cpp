@@ -307,6 +307,55 @@ TEST_F(FormMainTest, RunStartsAfterTheDelaySendsOnThePtysAndCloseStopsEverything
   }
 }
 
+// "Save settings as" asks whether to start on the file saved only when it was saved and is another file than the
+// one in use: not after a save that failed (the chosen folder is a file), nor for the file in use named through a
+// link or with "..", nor for a file marked read-only, which would take nothing and is told as such.
+TEST_F(FormMainTest, SaveSettingsAsAsksToActivateOnlyAnotherFileItSaved) {
+  test::TempDir dir;
+  const std::filesystem::path inUse = dir.Write("boat/options.ini", "[FormOptions-Params]\nSendZDA=1\n");
+  std::filesystem::create_symlink(inUse, dir / "link.ini");
+  dir.Write("notafolder", "a file");
+  const std::filesystem::path readOnly = dir.Write("readonly.ini", "[S]\nA=1\n");
+  std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+  test::TestOptions options;
+  std::vector<std::string> boxes;
+  TFormMain form(options, inUse.string(), -1,
+                 [&](const std::string& c, const std::string& t) { boxes.push_back(c + ": " + t); });
+  std::vector<std::vector<std::string>> restarts;
+  form.Starter = [&](const std::vector<std::string>& args) { restarts.push_back(args); };
+  std::vector<std::string> asked;
+  form.AskYesNo = [&](const std::string& q) {
+    asked.push_back(q);
+    return false;
+  };
+  const struct Case {
+    const char* what;
+    std::filesystem::path file;
+    bool asks;
+    std::string box;  // the message box shown, if any
+  } cases[] = {
+      {"the file in use through a link", dir / "link.ini", false, ""},
+      {"the file in use with ..", dir / "boat" / ".." / "boat" / "options.ini", false, ""},
+      {"a folder that is a file", dir / "notafolder" / "saved.ini", false, ""},
+      {"a read-only file", readOnly, false,
+       "Tidewell: Cannot save the settings in " + readOnly.string() + ": the file is read-only."},
+      {"another file", dir / "saved.ini", true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    asked.clear();
+    boxes.clear();
+    form.SaveSettingsAs(c.file.string());
+    EXPECT_EQ(asked, c.asks ? std::vector<std::string>{"Do you want to activate saved settings?"}
+                            : std::vector<std::string>{});
+    EXPECT_EQ(boxes, c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.box});
+  }
+  EXPECT_TRUE(restarts.empty());
+  EXPECT_NE(test::TempDir::Read(dir / "saved.ini").find("[FormOptions-Params]"), std::string::npos);
+  EXPECT_NE(test::TempDir::Read(inUse).find("EditSatelliteUpdatePeriod="), std::string::npos) << "not saved";
+  EXPECT_EQ(test::TempDir::Read(readOnly), "[S]\nA=1\n");
+}
+
 }  // namespace
 }  // namespace form_main_test
 }  // namespace tidewell

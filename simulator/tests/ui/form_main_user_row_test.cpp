@@ -144,7 +144,7 @@ TEST_F(FormMainUserRowTest, UserRowGoesOutFromItsSourceWithTheFramesTemperature)
   const auto output = dir.Path() / "decoded.json";
   std::string command = test::NodeCommand();
   for (const std::filesystem::path& argument :
-       {*test::SourceDir() / "node/tests/canboat_actisense_decode.js", *modules, file, output}) {
+       {test::SourceDir() / "node/tests/canboat_actisense_decode.js", *modules, file, output}) {
     command += ' ';
     command += test::ShellQuoted(argument);
   }

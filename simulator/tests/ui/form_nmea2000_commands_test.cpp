@@ -27,6 +27,7 @@
 #include <QTextBlock>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -210,7 +211,7 @@ TEST_F(CommandsWindow, AReservedFieldTypedByHandGoesOutWithTheBytesTheFrameShows
   const std::filesystem::path capture = dir.Write("command.bin", wire), output = dir / "command.json";
   std::string command = test::NodeCommand();
   for (const std::filesystem::path& a :
-       {*test::SourceDir() / "node/tests/canboat_actisense_decode.js", *modules, capture, output})
+       {test::SourceDir() / "node/tests/canboat_actisense_decode.js", *modules, capture, output})
     command += " " + test::ShellQuoted(a);
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   const nlohmann::json decoded = nlohmann::json::parse(test::TempDir::Read(output), nullptr, false);
@@ -221,6 +222,45 @@ TEST_F(CommandsWindow, AReservedFieldTypedByHandGoesOutWithTheBytesTheFrameShows
   ASSERT_TRUE(fields.contains("list") && fields["list"].size() == 1) << fields.dump();
   EXPECT_EQ(fields["list"][0].value("parameter", 0), 6) << fields.dump();
   EXPECT_EQ(fields["list"][0]["value"], 5) << fields.dump();
+}
+
+// A proprietary PGN is commanded through its header: the field list offers its second field, reserved as it is,
+// beside the manufacturer and industry codes, and the pair goes out in that field's own width, not available,
+// where a receiving node reads it as one parameter for that field.
+TEST_F(CommandsWindow, TheSecondFieldOfAProprietaryPGNIsOfferedAndSentInItsWidth) {
+  OpenGroupFunctions(1);
+  form->EditDoubleGFCommandMfgCode->SetValue(1851);
+  SetPGN(form->EditDoubleGFCommandPGN, form->PGNCommandSelector, 65359);  // pilot heading (Raymarine)
+  TFrameGroupFunctionPair* pair = form->CommandGroupFunctionPairs[0];
+  std::vector<std::string> offered;
+  for (int i = 0; i < pair->CBField->count(); ++i) offered.push_back(pair->CBField->itemText(i).toStdString());
+  ASSERT_EQ(offered.size(), 7u) << "an empty entry, the three header fields and the three fields of the heading";
+  EXPECT_EQ(offered[2], "reserved");
+  pair->CBField->setCurrentIndex(2);
+  pair->CBFieldChange();
+  EXPECT_EQ(pair->GetField(), 2u);
+  EXPECT_FALSE(pair->CBBytes->isVisibleTo(form.get()));
+  EXPECT_FALSE(pair->EditGFPairValue->Widget()->isVisibleTo(form.get())) << "a reserved field takes no value";
+  form->UpdateActions();
+  ASSERT_TRUE(form->ButtonGFSendCommand->isEnabled());
+  form->ButtonGFSendCommand->click();
+  const TN2kMessagePtr m = Last();
+  ASSERT_TRUE(m);
+  const Bytes sent = test::DataOf(m);
+  // Command, PGN 65359, priority "No change", one pair: field 2 in one byte, not available.
+  EXPECT_EQ(sent, (Bytes{0x01, 0x4F, 0xFF, 0x00, 0xF8, 0x01, 0x02, 0xFF}));
+
+  // The node at the far end reads one commanded parameter, field 2 of the proprietary header. (canboatjs does
+  // not decode the pairs of a command on a proprietary PGN, so the program's own receiving side reads it.)
+  TN2kMessage received("N2k in", TN2kMessage::DefaultCapacity);
+  received.StartMsg(100, 24, 3, 126208);
+  for (const uint8_t b : sent) received.AddByte(b);
+  received.EndMsg();
+  std::vector<std::string> lines;
+  received.GetParsedData(&lines);
+  const auto has = [&](const std::string& text) { return std::find(lines.begin(), lines.end(), text) != lines.end(); };
+  EXPECT_TRUE(has("\tField  5:\tnumber of commanded parameters: 1"));
+  EXPECT_TRUE(has("\tField  6:\tcommanded field: (2) reserved"));
 }
 
 TEST_F(CommandsWindow, ABadMultiplierTurnsRedAndStopsSending) {

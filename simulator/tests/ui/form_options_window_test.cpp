@@ -145,11 +145,12 @@ TEST_F(OptionsWindowAsShown, PagesTabsLimitsAndRowsAsAUserSeesThem) {
     EXPECT_GE(onPage.top(), previousBottom) << f.name;
     previousBottom = onPage.bottom();
   }
-  // Typing into a frame changes the option.
+  // Typing into a frame changes the option once the user goes on to the next field.
   auto* vessel = page->findChild<TFrameSimulatorValueWidget*>("FrameVesselMaxSpeed");
   QTest::mouseClick(vessel->EditValue(), Qt::LeftButton);
   vessel->EditValue()->selectAll();
   QTest::keyClicks(vessel->EditValue(), "25");
+  QTest::keyClick(vessel->EditValue(), Qt::Key_Tab);
   EXPECT_NEAR(options.Double("VesselMaxSpeed"), 25 * 1852.0 / 3600, 1e-9);
 
   // The rows show their captions (not the stored names) whole, under headings that name their columns, and

@@ -1,12 +1,14 @@
 // The compass heading on the wire. The whole program, started as main starts it on a settings file that still
 // holds the compass heading an earlier run saved (a stale one), with its NMEA 0183 and NMEA 2000 ports on
-// pseudo-terminals. From the first sentences on, and again after "ControlData.txt" turned the vessel, pynmea2 reads
-// HDG's heading + deviation + variation as HDT's heading, and canboatjs reads the magnetic PGN 127250 (heading +
-// deviation) as the true one less the variation.
+// pseudo-terminals. From the first sentences on, after "ControlData.txt" turned the vessel, and after a control-data
+// line and a plotter's group-function command wrote the compass heading itself (which is derived, and takes no
+// value), pynmea2 reads HDG's heading + deviation + variation as HDT's heading, and canboatjs reads the magnetic
+// PGN 127250 (heading + deviation) as the true one less the variation.
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -136,29 +138,30 @@ class HeadingOnTheWire : public ::testing::Test {
   test::ScopedCurrentDir FCurrent{dir.Path()};
 };
 
-TEST_F(HeadingOnTheWire, HdgAndTheMagneticHeadingAddUpToTheTrueHeadingFromTheStartAndAfterAControlDataWrite) {
+TEST_F(HeadingOnTheWire, HdgAndTheMagneticHeadingAddUpToTheTrueHeadingFromTheStartAndAfterEveryWrite) {
   python = test::PythonWith("pynmea2");
   if (python.empty()) TW_PEER_MISSING() << "python3-nmea2 is not installed (scripts/install-deps.sh --test)";
   modules = test::FindPeerModules();
   if (!modules || !test::HaveNode())
     TW_PEER_MISSING() << "npm peers @canboat/canboatjs and @canboat/pgns not installed (scripts/install-test-peers.sh)";
 
-  // An earlier run left heading 0.2 rad and a compass heading of 2.5 rad that belongs to no heading (the variation
-  // is the one a first start has, 7.1 degrees east, so loading it changes nothing).
-  const auto settings =
-      dir.Write("settings.ini", "[FormOptions-Params]\r\nNMEA0183Port=" + n0183.SlavePath() +
-                                    "\r\nNMEA2000Port=" + n2k.SlavePath() +
-                                    " - Actisense NGT-1\r\nSendHDG=1\r\nSendHDT=1\r\nNMEA0183RapidDelay=200\r\n"
-                                    "[N2kPGNOptions]\r\nFrame_Headingrapid.CBPGNEnabled=1\r\n"
-                                    "Frame_Headingrapidmagnetig.CBPGNEnabled=1\r\n"
-                                    "[Controls]\r\nTrueHeading=0.2\r\nCompassHeading=2.5\r\n");
+  // An earlier run left a compass heading of 2.5 rad that belongs to no heading, beside the heading, deviation and
+  // variation a first start has (0, 0 and 7.1 degrees east): loading them moves none of them, so only the start's
+  // own derivation puts the compass heading right.
+  const auto settings = dir.Write("settings.ini", "[FormOptions-Params]\r\nNMEA0183Port=" + n0183.SlavePath() +
+                                                      "\r\nNMEA2000Port=" + n2k.SlavePath() +
+                                                      " - Actisense NGT-1\r\nSendHDG=1\r\nSendHDT=1\r\nSendMTW=1\r\n"
+                                                      "NMEA0183RapidDelay=200\r\n"
+                                                      "[N2kPGNOptions]\r\nFrame_Headingrapid.CBPGNEnabled=1\r\n"
+                                                      "Frame_Headingrapidmagnetig.CBPGNEnabled=1\r\n"
+                                                      "[Controls]\r\nCompassHeading=2.5\r\n");
   ASSERT_TRUE(FProgram.Start(settings));
   ASSERT_TRUE(FProgram.ClickRun()) << "Run did not start";
   {
     SCOPED_TRACE("from the start");
     ReadHeadings();
-    CheckSentences(0.2 * 180 / kPi);
-    CheckMessages(0.2);
+    CheckSentences(0);
+    CheckMessages(0);
   }
   // Another program steers through the control file: heading 30 degrees, a deviation of 0.03 rad west.
   dir.Write("ControlData.txt", "TrueHeading=0.5236\nDeviation=-0.03\n");
@@ -174,6 +177,67 @@ TEST_F(HeadingOnTheWire, HdgAndTheMagneticHeadingAddUpToTheTrueHeadingFromTheSta
   Frames.clear();
   {
     SCOPED_TRACE("after the control file");
+    ReadHeadings();
+    CheckSentences(30);
+    CheckMessages(0.5236);
+  }
+
+  // The control file writes the compass heading itself (and the water temperature, which tells that the file was
+  // applied): the compass heading stays what the heading makes it.
+  dir.Write("ControlData.txt", "CompassHeading=1.0\nWaterTemperature=300.15\n");
+  ASSERT_TRUE(test::WaitUntil(
+      [&] {
+        ReadFor(100);
+        return Sentences.find("MTW,27.0,C") != std::string::npos;
+      },
+      20000))
+      << "the control file was not applied";
+  Sentences.clear();
+  Frames.clear();
+  {
+    SCOPED_TRACE("after the control file wrote the compass heading");
+    ReadHeadings();
+    CheckSentences(30);
+    CheckMessages(0.5236);
+  }
+
+  // A plotter at 30 commands the magnetic heading row's device (group function 126208, PGN 127250, one pair:
+  // field 2, the heading, 0.5236 rad): the true heading row holds that heading already, the magnetic one would take
+  // it into the compass heading. The command is answered, and the headings stay in step.
+  int magneticSource = -1;
+  for (const std::string& body : test::ParseGatewayFrames(Frames).Bodies)
+    if (body.size() > 20 && static_cast<uint8_t>(body[0]) == 0x93 && static_cast<uint8_t>(body[3]) == 0x12 &&
+        static_cast<uint8_t>(body[4]) == 0xF1 && static_cast<uint8_t>(body[5]) == 0x01 &&
+        (static_cast<uint8_t>(body[20]) & 0x03) == 1)
+      magneticSource = static_cast<uint8_t>(body[7]);
+  ASSERT_GE(magneticSource, 0) << "no magnetic heading on the wire";
+  const std::string command("\x01\x12\xF1\x01\xF8\x01\x02\x74\x14", 9);
+  ASSERT_TRUE(n2k.WriteMaster(
+      test::FrameGatewayBody(test::GatewayBody93(3, 126208, static_cast<uint8_t>(magneticSource), 30, 0, command))));
+  // The parameter codes of the acknowledgements (126208, function 2, PGN 127250) the plotter got, one per row.
+  const auto answers = [&] {
+    std::vector<int> codes;
+    for (const std::string& body : test::ParseGatewayFrames(Frames).Bodies)
+      if (body.size() > 19 && static_cast<uint8_t>(body[3]) == 0x00 && static_cast<uint8_t>(body[4]) == 0xED &&
+          static_cast<uint8_t>(body[5]) == 0x01 && static_cast<uint8_t>(body[6]) == 30 &&
+          static_cast<uint8_t>(body[13]) == 2 && static_cast<uint8_t>(body[14]) == 0x12)
+        codes.push_back(static_cast<uint8_t>(body[19]) & 0x0F);
+    return codes;
+  };
+  ASSERT_TRUE(test::WaitUntil(
+      [&] {
+        ReadFor(100);
+        return answers().size() >= 2;
+      },
+      20000))
+      << "the command was not answered";
+  // The magnetic row's: the compass heading cannot be written ("request or command is not supported").
+  const std::vector<int> codes = answers();
+  EXPECT_NE(std::find(codes.begin(), codes.end(), 5), codes.end());
+  Sentences.clear();
+  Frames.clear();
+  {
+    SCOPED_TRACE("after the plotter's command");
     ReadHeadings();
     CheckSentences(30);
     CheckMessages(0.5236);

@@ -79,7 +79,7 @@ nlohmann::json ReadByCanboat(const std::filesystem::path& modules, const std::st
   const std::filesystem::path capture = work.Write("gateway.bin", bytes), decoded = work / "gateway.json";
   std::string command = test::NodeCommand();
   for (const std::filesystem::path& a :
-       {*test::SourceDir() / "node/tests/canboat_actisense_decode.js", modules, capture, decoded})
+       {test::SourceDir() / "node/tests/canboat_actisense_decode.js", modules, capture, decoded})
     command += " " + test::ShellQuoted(a);
   if (std::system(command.c_str()) != 0) return nlohmann::json();
   return nlohmann::json::parse(test::TempDir::Read(decoded), nullptr, false);
@@ -351,10 +351,25 @@ bool IsDepthWithOffset(const std::string& body, int offsetMm) {
          static_cast<int16_t>(static_cast<uint8_t>(body[18]) | static_cast<uint8_t>(body[19]) << 8) == offsetMm;
 }
 
+// The acknowledgement (126208, function 2) of a command on the depth PGN that the gateway carried to the plotter
+// at 30: the parameter error code of its one pair; -1 when there is none in the bytes.
+int DepthCommandParameterCode(const std::string& bytes) {
+  int code = -1;
+  for (const std::string& b : test::ParseGatewayFrames(bytes).Bodies)
+    if (b.size() >= 20 && static_cast<uint8_t>(b[0]) == 0x93 && static_cast<uint8_t>(b[3]) == 0x00 &&
+        static_cast<uint8_t>(b[4]) == 0xED && static_cast<uint8_t>(b[5]) == 0x01 && static_cast<uint8_t>(b[6]) == 30 &&
+        static_cast<uint8_t>(b[13]) == 2 && static_cast<uint8_t>(b[14]) == 0x0B &&
+        static_cast<uint8_t>(b[15]) == 0xF5 && static_cast<uint8_t>(b[18]) == 1)
+      code = static_cast<uint8_t>(b[19]) & 0x0F;
+  return code;
+}
+
 // A chart plotter sets the depth transducer's offset with a group-function command (126208) to the device that
-// sends the depth: the depth messages carry the new offset, the options window's "Reference" shows it, OK made
-// for any reason keeps it (the messages after OK still carry it, as canboatjs reads them), the file holds it, and
-// the next start sends it.
+// sends the depth: the depth messages carry the new offset to the millimetre, the options window's "Reference"
+// shows it with its one decimal, OK made for any reason keeps it whole (the messages after OK still carry it, as
+// canboatjs reads them), the file holds it, and the next start sends it. An offset outside the edit's range (12 m,
+// "Reference" takes -10 to 10) is refused as the plotter is answered (parameter "out of range"): the depth keeps
+// the offset it had, and the options window closes with OK as before.
 TEST_F(OptionsFileValuesJourney, AnOffsetAPlotterWritesIsShownKeptByOKSavedAndSentAgain) {
   ASSERT_TRUE(n0183.Ok() && n2k.Ok()) << n0183.Error() << n2k.Error();
   const auto modules = test::FindPeerModules();
@@ -369,27 +384,43 @@ TEST_F(OptionsFileValuesJourney, AnOffsetAPlotterWritesIsShownKeptByOKSavedAndSe
     return depthSource >= 0;
   });
   ASSERT_GE(depthSource, 0) << "no depth message";
-  // Command, PGN 128267, priority unchanged, one pair: field 3 (offset) 0.4 m as 400 mm, from the plotter at 30.
-  const std::string command("\x01\x0B\xF5\x01\xF8\x01\x03\x90\x01", 9);
-  ASSERT_TRUE(n2k.WriteMaster(
-      test::FrameGatewayBody(test::GatewayBody93(3, 126208, static_cast<uint8_t>(depthSource), 30, 0, command))));
-  const auto carriesTheNewOffset = [&](const std::string& bytes) {
-    int n = 0;
-    for (const std::string& b : test::ParseGatewayFrames(bytes).Bodies) n += IsDepthWithOffset(b, 400);
-    return n >= 2;
+  // Command, PGN 128267, priority unchanged, one pair: field 3 (offset) in millimetres, from the plotter at 30.
+  const auto command = [&](int offsetMm) {
+    std::string data("\x01\x0B\xF5\x01\xF8\x01\x03", 7);
+    data += static_cast<char>(offsetMm & 0xFF);
+    data += static_cast<char>((offsetMm >> 8) & 0xFF);
+    return n2k.WriteMaster(
+        test::FrameGatewayBody(test::GatewayBody93(3, 126208, static_cast<uint8_t>(depthSource), 30, 0, data)));
   };
-  ASSERT_TRUE(carriesTheNewOffset(ReadGateway(carriesTheNewOffset))) << "the depth did not take the new offset";
+  const auto carriesOffset = [&](int offsetMm) {
+    return [offsetMm](const std::string& bytes) {
+      int n = 0;
+      for (const std::string& b : test::ParseGatewayFrames(bytes).Bodies) n += IsDepthWithOffset(b, offsetMm);
+      return n >= 2;
+    };
+  };
+  ASSERT_TRUE(command(450));
+  std::string heard = ReadGateway(carriesOffset(450));
+  ASSERT_TRUE(carriesOffset(450)(heard)) << "the depth did not take the new offset";
+  EXPECT_EQ(DepthCommandParameterCode(heard), 0);
+
+  ASSERT_TRUE(command(12000));
+  heard = ReadGateway([](const std::string& bytes) { return DepthCommandParameterCode(bytes) >= 0; });
+  EXPECT_EQ(DepthCommandParameterCode(heard), 3) << "12 m was not answered as out of range";
+  heard += ReadGateway(carriesOffset(450));
+  EXPECT_TRUE(carriesOffset(450)(heard)) << "the depth did not keep its offset";
+  for (const std::string& b : test::ParseGatewayFrames(heard).Bodies) EXPECT_FALSE(IsDepthWithOffset(b, 12000));
 
   InOptions([&](TFormOptions& options) {
     ClickTabNamed(options.PageControlOptions, "NMEA2000");
     TFramePGNOptionsView* depth = ShowDepthRow(options);
     ASSERT_NE(depth, nullptr);
     EXPECT_EQ(depth->EditOptional->objectName().toStdString(), "EditReference");
-    EXPECT_EQ(depth->EditOptional->text().toStdString(), "0.4");
+    EXPECT_EQ(depth->EditOptional->text().toStdString(), "0.5");
     QTest::qWait(50);
     test::GrabJourney(&options, "options_offset_from_the_bus");
     QTest::mouseClick(options.findChild<QPushButton*>("ButtonOK"), Qt::LeftButton);
-    EXPECT_FALSE(options.isVisible());
+    EXPECT_FALSE(options.isVisible()) << "OK was refused";
   });
   // What the sender wrote before OK is not what OK left.
   n2k.ReadMasterUntil([](const std::string&) { return false; }, std::chrono::milliseconds(600));
@@ -398,11 +429,11 @@ TEST_F(OptionsFileValuesJourney, AnOffsetAPlotterWritesIsShownKeptByOKSavedAndSe
   ASSERT_GE(depths.size(), 3u) << "too few depth messages after OK in " << after.size() << " bytes";
   for (const nlohmann::json& d : depths) {
     ASSERT_TRUE(d.contains("fields") && d["fields"].contains("offset")) << d.dump();
-    EXPECT_NEAR(d["fields"]["offset"].get<double>(), 0.4, 1e-6) << "after OK";
+    EXPECT_NEAR(d["fields"]["offset"].get<double>(), 0.45, 1e-6) << "after OK";
   }
   EXPECT_EQ(Shown, std::vector<std::string>{});
   Stop();
-  EXPECT_NE(test::TempDir::Read(File).find("Frame_Depth.EditReference=0.4\r\n"), std::string::npos)
+  EXPECT_NE(test::TempDir::Read(File).find("Frame_Depth.EditReference=0.45\r\n"), std::string::npos)
       << test::TempDir::Read(File);
 
   // The next start sends it from the first depth message on.
@@ -417,7 +448,7 @@ TEST_F(OptionsFileValuesJourney, AnOffsetAPlotterWritesIsShownKeptByOKSavedAndSe
   for (const std::string& b : test::ParseGatewayFrames(first).Bodies)
     if (b.size() >= 6 && static_cast<uint8_t>(b[3]) == 0x0B && static_cast<uint8_t>(b[4]) == 0xF5 && !seen) {
       seen = true;
-      EXPECT_TRUE(IsDepthWithOffset(b, 400)) << "the first depth after the start";
+      EXPECT_TRUE(IsDepthWithOffset(b, 450)) << "the first depth after the start";
     }
   EXPECT_TRUE(seen);
   EXPECT_EQ(Shown, std::vector<std::string>{});

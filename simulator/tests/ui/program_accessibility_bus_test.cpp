@@ -32,6 +32,7 @@
 
 #include "messages/nmea0183_text.h"
 #include "simulator/tests/ui/program_under_test.h"
+#include "testsupport/build_paths.h"
 #include "testsupport/child_peer.h"
 #include "testsupport/peer_skip.h"
 #include "testsupport/pty_pair.h"
@@ -137,8 +138,7 @@ class TReader {
  public:
   // Started, and listening to the bus (empty), or why not.
   std::string Start(const std::vector<std::string>& env, const std::string& dir) {
-    const char* source = std::getenv("TW_SOURCE_DIR");
-    const std::string script = std::string(source ? source : ".") + "/simulator/tests/ui/atspi_reader.py";
+    const std::string script = (test::SourceDir() / "simulator/tests/ui/atspi_reader.py").string();
     if (!FPeer.Start({"/usr/bin/python3", script}, dir, env)) return "the reader does not start";
     const json said = Answer(30s);
     return said.value("listening", false) ? std::string() : "the reader does not listen: " + said.dump();
@@ -257,8 +257,7 @@ class AccessibilityBus : public ::testing::Test {
     if (std::system("/usr/bin/python3 -c 'import gi; gi.require_version(\"Atspi\", \"2.0\"); "
                     "from gi.repository import Atspi' >/dev/null 2>&1") != 0)
       TW_PEER_MISSING() << "Python's AT-SPI binding (gir1.2-atspi-2.0) is not installed";
-    const char* bin = std::getenv("TW_BINARY_DIR");
-    FExe = std::filesystem::path(bin ? bin : "") / "simulator/tidewell";
+    FExe = test::BinaryDir() / "simulator/tidewell";
     ASSERT_TRUE(std::filesystem::exists(FExe)) << FExe << " is not built";
     const std::string why = desktop.Start(dir);
     ASSERT_TRUE(why.empty()) << why;

@@ -37,6 +37,7 @@
 #include "platform/ini_file.h"
 #include "simulator/tests/ui/program_under_test.h"
 #include "simulator/ui/tool_windows.h"
+#include "testsupport/build_paths.h"
 #include "testsupport/child_peer.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/temp_dir.h"
@@ -260,8 +261,7 @@ TEST_F(CloseRequest, ADialogOpenedFromAMenuIsAnsweredAsItsCancel) {
 // The real program in a process of its own, offscreen, with the start box open and Run on: SIGTERM ends it
 // within seconds, with exit status 0 and its settings saved.
 TEST_F(CloseRequest, TheProgramEndsOnSigtermWithItsStartBoxOpen) {
-  const char* bin = std::getenv("TW_BINARY_DIR");
-  const std::filesystem::path exe = std::filesystem::path(bin ? bin : "") / "simulator/tidewell";
+  const std::filesystem::path exe = test::BinaryDir() / "simulator/tidewell";
   ASSERT_TRUE(std::filesystem::exists(exe)) << exe << " is not built";
   const uint16_t port = test::FreeUdpPort();
   const std::filesystem::path settings = dir.Write("settings.ini", DamagedSettingsRunningOnUdp(port));

@@ -403,7 +403,7 @@ std::optional<nlohmann::json> DecodeWithCanboat(const test::TempDir& dir, const 
   const auto modules = test::FindPeerModules();
   if (!modules || !test::HaveNode()) return std::nullopt;
   const auto file = dir.Write("n2k.bin", capture);
-  const std::filesystem::path script = *test::SourceDir() / "node/tests/canboat_actisense_decode.js";
+  const std::filesystem::path script = test::SourceDir() / "node/tests/canboat_actisense_decode.js";
   const std::string cmd = test::NodeCommand() + " " + test::ShellQuoted(script) + " " + test::ShellQuoted(*modules) +
                           " " + test::ShellQuoted(file) + " " + test::ShellQuoted(dir / "n2k.json");
   if (std::system(cmd.c_str()) != 0) return nlohmann::json();
@@ -1354,9 +1354,7 @@ TEST_F(Journey, TickingShowActisenseNgt1MessagesShowsTheGatewaysOwnMessages) {
 // the values it could not hold replaced by the ones it used. Started again on that file, it has nothing to tell.
 
 TEST_F(Journey, ADamagedOptionsFileIsToldOnceAndCleanedWhenSaved) {
-  const auto source = test::SourceDir();
-  ASSERT_TRUE(source) << "the source folder is not known";
-  const std::string original = test::TempDir::Read(*source / "simulator/tests/data/garbage-options.ini");
+  const std::string original = test::TempDir::Read(test::SourceDir() / "simulator/tests/data/garbage-options.ini");
   ASSERT_FALSE(original.empty());
   {
     BoxesSeen boxes("garbage_options");

@@ -25,6 +25,7 @@
 
 #include "node/ui/form_options.h"
 #include "simulator/tests/ui/program_under_test.h"
+#include "testsupport/build_paths.h"
 #include "testsupport/child_peer.h"
 #include "testsupport/file_events.h"
 #include "testsupport/scoped_env.h"
@@ -67,8 +68,7 @@ class RealProgram {
   explicit RealProgram(const fs::path& dir) : FDir(dir) {}
 
   ::testing::AssertionResult Start(const std::vector<std::string>& args) {
-    const char* bin = std::getenv("TW_BINARY_DIR");
-    const fs::path exe = fs::path(bin ? bin : "") / "simulator/tidewell";
+    const fs::path exe = test::BinaryDir() / "simulator/tidewell";
     if (!fs::exists(exe)) return ::testing::AssertionFailure() << exe << " is not built";
     std::vector<std::string> argv = {exe.string()};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -185,6 +185,40 @@ TEST(ProgramSaves, AStartWithADozenBadValuesRepairsThemInOneWrite) {
   EXPECT_EQ(file.find("maybe"), std::string::npos) << file;
   for (const char* item : kBadOptions)
     EXPECT_NE(file.find(std::string(item) + "="), std::string::npos) << item << " is gone:\n" << file;
+}
+
+// A user who ran the program without an options file starts it with "-options" on a new file: the start reads
+// every value from the user's settings and the new file collects them in one write, not one write per value (it
+// rewrote the file hundreds of times, over seconds); after the close the file holds what the user's settings held.
+TEST(ProgramSaves, AStartOnANewOptionsFileCollectsTheUsersSettingsInOneWrite) {
+  test::TempDir dir;
+  const uint16_t port = test::FreeUdpPort();
+  dir.Write(
+      "config/Morrow/Tidewell/registry.json",
+      nlohmann::json({{"FormOptions-Params", {{"NetworkPorts", UdpPorts(port)}, {"RunStartDelay", "100"}}}}).dump());
+  {
+    RealProgram first(dir.Path());
+    ASSERT_TRUE(first.Start({}));
+    ASSERT_TRUE(first.WaitFor([&] { return test::UdpPortHeld(port); })) << first.Said;
+    ASSERT_TRUE(first.Close());
+    ASSERT_EQ(first.Status(), 0) << first.Said;
+  }
+  ASSERT_NE(test::TempDir::Read(UserKeyFile(dir.Path())).find("LatLonTimeDelta"), std::string::npos);
+  const fs::path options = dir / "boat" / "options.ini";
+  fs::create_directories(options.parent_path());
+  test::FolderEvents events(options.parent_path());
+  ASSERT_TRUE(events.Watching());
+  RealProgram program(dir.Path());
+  ASSERT_TRUE(program.Start({"-options", options.string()}));
+  ASSERT_TRUE(program.WaitFor([&] { return test::UdpPortHeld(port); })) << program.Said;
+  EXPECT_LE(events.RenamedOnto("options.ini"), 1) << "the start rewrote the options file once per value it read";
+  ASSERT_TRUE(program.Close());
+  EXPECT_EQ(program.Status(), 0) << program.Said;
+  EXPECT_LE(events.RenamedOnto("options.ini"), 2);
+  EXPECT_FALSE(events.Overflowed());
+  const std::string file = test::TempDir::Read(options);
+  for (const char* item : {"NetworkPorts=", "RunStartDelay=100", "LatLonTimeDelta="})
+    EXPECT_NE(file.find(item), std::string::npos) << item << " is not in the options file:\n" << file;
 }
 
 // Two runs with nothing changed by the user: the second exit leaves the options file's bytes and modification

@@ -143,7 +143,7 @@ std::optional<nlohmann::json> RunPeerScript(const test::TempDir& dir, const std:
   const auto file = dir.Write("n2k.bin", capture);
   const auto output = dir / "peer.json";
   std::string command = test::NodeCommand();
-  for (const std::filesystem::path& argument : {*test::SourceDir() / script, *modules, file, output}) {
+  for (const std::filesystem::path& argument : {test::SourceDir() / script, *modules, file, output}) {
     command += ' ';
     command += test::ShellQuoted(argument);
   }

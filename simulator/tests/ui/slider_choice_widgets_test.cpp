@@ -117,9 +117,10 @@ TEST_F(SliderChoiceWidgetsTest, SliderShowsThePositionAndTheUsersPositionSetsThe
   EXPECT_DOUBLE_EQ(slider->Cell().GetValue(), 10.0 * 37 / 200);
   EXPECT_EQ(slider->Slider()->value(), 37);
 
-  // Typing moves the thumb.
+  // A typed value moves the thumb.
   slider->EditValue()->selectAll();
   QTest::keyClicks(slider->EditValue(), "7.5");
+  QTest::keyClick(slider->EditValue(), Qt::Key_Return);
   EXPECT_EQ(slider->Slider()->value(), 150);
 
   EXPECT_FALSE(readOnly->Slider()->isEnabled());

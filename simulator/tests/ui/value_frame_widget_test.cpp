@@ -42,17 +42,23 @@ TEST_F(ValueFrameWidgetTest, ShowsTheValueInItsDisplayUnitAndTakesTypedValues) {
   EXPECT_EQ(frame->EditValue()->text(), "5.5");
   EXPECT_EQ(frame->LabelUnit()->text(), "kn");
 
-  // Typed text in knots; the value is stored in m/s.
+  // Typed text in knots, taken at Enter; the value is stored in m/s.
   frame->EditValue()->setFocus();
   frame->EditValue()->selectAll();
   QTest::keyClicks(frame->EditValue(), "12.3");
+  EXPECT_DOUBLE_EQ(frame->Cell().GetValue(), 5.5 * 1852 / 3600) << "taken before Enter";
+  QTest::keyClick(frame->EditValue(), Qt::Key_Return);
   EXPECT_DOUBLE_EQ(frame->Cell().GetValue(), 12.3 * 1852 / 3600);
-  EXPECT_EQ(frame->EditValue()->text(), "12.3") << "the edit the user types in is left alone";
+  EXPECT_EQ(frame->EditValue()->text(), "12.3");
 
-  // Letters: red edit, old value kept; leaving rewrites the formatted value; the red stays until accepted.
+  // Letters: red edit at once, old value kept at Enter; leaving rewrites the formatted value; the red stays until
+  // an entry is accepted.
   QTest::keyClicks(frame->EditValue(), "x");
+  EXPECT_EQ(frame->EditValue()->palette().color(QPalette::Base), TFrameSimulatorValueWidget::RejectColor());
+  QTest::keyClick(frame->EditValue(), Qt::Key_Return);
   EXPECT_DOUBLE_EQ(frame->Cell().GetValue(), 12.3 * 1852 / 3600);
   EXPECT_FALSE(frame->IsTextValid());
+  EXPECT_EQ(frame->EditValue()->text(), "12.3x") << "the rejected text stays to be put right";
   EXPECT_EQ(frame->EditValue()->palette().color(QPalette::Base), TFrameSimulatorValueWidget::RejectColor());
   test::Grab(&form, "value_frame_rejected");
   frame->EditValue()->clearFocus();
@@ -61,6 +67,7 @@ TEST_F(ValueFrameWidgetTest, ShowsTheValueInItsDisplayUnitAndTakesTypedValues) {
   frame->EditValue()->setFocus();
   frame->EditValue()->selectAll();
   QTest::keyClicks(frame->EditValue(), "7");
+  QTest::keyClick(frame->EditValue(), Qt::Key_Return);
   EXPECT_TRUE(frame->IsTextValid());
   EXPECT_EQ(frame->EditValue()->palette().color(QPalette::Base), TFrameSimulatorValueWidget::WindowColor());
   EXPECT_DOUBLE_EQ(frame->Cell().GetValue(), 7 * 1852.0 / 3600);
@@ -165,6 +172,7 @@ TEST_F(ValueFrameWidgetTest, TheInstalledFactoryMakesValueFramesForNodeWindows) 
   widget->EditValue()->setFocus();
   widget->EditValue()->selectAll();
   QTest::keyClicks(widget->EditValue(), "2400");
+  QTest::keyClick(widget->EditValue(), Qt::Key_Return);
   EXPECT_DOUBLE_EQ(max->Value()->GetValue(), 40);
   EXPECT_TRUE(max->IsTextValid());
   EXPECT_NE(heardOld, -1);

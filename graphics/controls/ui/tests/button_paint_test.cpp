@@ -82,6 +82,36 @@ TEST_F(Button, PressedWithoutItsOwnColourDarkensTheValue) {
   EXPECT_EQ(GetGreen(Pixel(50, 15)), 255);
 }
 
+// The caption takes the font's bold, italic and underline, never its strike-out.
+TEST_F(Button, CaptionIsNeverStruckOut) {
+  auto draw = [&](int style) {
+    NewCanvas(100, 30);
+    b_.SetSimpleLayout(true);
+    b_.Font().SetHeight(-16);
+    b_.Font().SetStyle(style);
+    auto a = Args();
+    a.Caption = "OK OK";
+    a.TextColor = 0xFFFFFF;
+    b_.Draw(g_.get(), a);
+    return bmp_->Pixels().copy();
+  };
+  EXPECT_EQ(draw(8), draw(0));
+  EXPECT_NE(draw(4), draw(0)) << "underline is carried";
+}
+
+// The bevel's ring: the rounded outline and the outline shrunk by the width, filled alternately.
+TEST_F(Button, BorderRingIsARing) {
+  NewCanvas(40, 40);
+  auto ring = CreateBorderRingPath(TGPRectF{5, 5, 30, 30}, 4, rtBoth, 3);
+  TGPSolidBrush black(0xFF000000);
+  g_->FillPath(&black, ring.get());
+  EXPECT_EQ(Pixel(20, 6), 0xFF000000u);   // in the band at the top
+  EXPECT_EQ(Pixel(6, 20), 0xFF000000u);   // at the left
+  EXPECT_EQ(Pixel(20, 20), 0xFFFFFFFFu);  // the middle stays open
+  EXPECT_EQ(Pixel(20, 9), 0xFFFFFFFFu);   // just inside the band
+  EXPECT_EQ(Pixel(5, 5), 0xFFFFFFFFu);    // the rounded corner
+}
+
 TEST_F(Button, GlassPathsFollowTheCurve) {
   EXPECT_EQ(CreateUpperGlassPath(CanvasRect{0, 0, 100, 15}, 8, 0)->GetPointCount(), 0);
   EXPECT_EQ(CreateLowerGlassPath(CanvasRect{0, 0, 100, 15}, 8, 0)->GetPointCount(), 0);

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "graphics/controls/ui/vg_smooth_button.h"
 #include "graphics/graphics_init.h"
 #include "graphics/json/vg_rtti.h"
+#include "graphics/pictures/modal_result.h"
 #include "graphics/pictures/ui/platform_helpers_ui.h"
 #include "testsupport/qt/qt_app.h"
 #include "testsupport/qt/test_fonts.h"
@@ -56,6 +58,50 @@ TEST_F(SmoothButton, ReleaseHandsTheModalResultBeforeTheClickThenFlashesThenClos
   ASSERT_TRUE(test::WaitUntil([&] { return !form.isVisible(); }, 5000));
   EXPECT_EQ(form.result(), 1);
   EXPECT_FALSE(ok->Down());
+}
+
+// However the button is clicked (keys, the public Click, the mouse with and without the flash), a modal dialog
+// ends with the button's result once the click is over: after its handler ran with the dialog still up.
+TEST_F(SmoothButton, EveryWayOfClickingEndsTheModalDialog) {
+  struct Way {
+    const char* Name;
+    std::function<void(TVgSmoothButton*)> Click;
+  };
+  const Way ways[] = {
+      {"Space", [](TVgSmoothButton* b) { QTest::keyClick(b, Qt::Key_Space); }},
+      {"Enter", [](TVgSmoothButton* b) { QTest::keyClick(b, Qt::Key_Return); }},
+      {"Click()", [](TVgSmoothButton* b) { b->Click(); }},
+      {"mouse without the flash",
+       [](TVgSmoothButton* b) {
+         b->SetClickDelay(false);
+         QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(40, 14));
+       }},
+      {"mouse with the flash", [](TVgSmoothButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(40, 14)); }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.Name);
+    QDialog form;
+    form.resize(200, 100);
+    auto* ok = new TVgSmoothButton(&form);
+    ok->setGeometry(10, 10, 96, 28);
+    ok->SetCaption("OK");
+    ok->SetModalResult(mrOk);
+    int clicks = 0;
+    bool upWhenClicked = false;
+    ok->OnClick = [&](TObject*) {
+      ++clicks;
+      upWhenClicked = form.isVisible();
+    };
+    // Once the dialog runs, the button is clicked; should the click leave it open, a deadline ends it.
+    QTimer::singleShot(0, &form, [&] {
+      ok->setFocus();
+      way.Click(ok);
+    });
+    QTimer::singleShot(5000, &form, [&] { form.done(-1); });
+    EXPECT_EQ(form.exec(), mrOk);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(upWhenClicked);
+  }
 }
 
 // A modal form with a result goes while the pressed flash runs: deleted outright, or by its click handler on
@@ -237,10 +283,19 @@ TEST_F(SmoothButton, BadgeClickIsAStatusClickOnly) {
   QTest::mouseClick(&b, Qt::LeftButton, {}, QPoint(116, r.center().y()));  // the corner right of the badge
   EXPECT_EQ(status, 1);
   EXPECT_EQ(clicks, 1);
-  QMouseEvent over(QEvent::MouseMove, QPointF(r.center()), QPointF(b.mapToGlobal(r.center())), Qt::NoButton,
-                   Qt::NoButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(&b, &over);
+  // The hand over the badge; elsewhere the button's own cursor, kept however often the mouse moves.
+  b.setCursor(Qt::IBeamCursor);
+  auto moveTo = [&](QPoint p) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(b.mapToGlobal(p)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(&b, &move);
+  };
+  moveTo(QPoint(10, 20));
+  EXPECT_EQ(b.cursor().shape(), Qt::IBeamCursor);
+  moveTo(r.center());
   EXPECT_EQ(b.cursor().shape(), Qt::PointingHandCursor);
+  moveTo(QPoint(12, 20));
+  EXPECT_EQ(b.cursor().shape(), Qt::IBeamCursor);
   // A hidden badge answers no hit and leaves the corner to ordinary clicks.
   b.Status().SetVisible(false);
   EXPECT_FALSE(b.XYToIndicator(r.center().x(), r.center().y()));

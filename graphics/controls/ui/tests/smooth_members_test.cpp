@@ -9,13 +9,16 @@
 #include <iterator>
 #include <string>
 
+#include <QImage>
 #include "graphics/controls/ui/vg_smooth_button.h"
 #include "graphics/controls/ui/vg_smooth_label.h"
 #include "graphics/controls/ui/vg_smooth_panel.h"
 #include "graphics/controls/ui/vg_smooth_progress_bar.h"
+#include "graphics/gdiplus/static_gdiplus.h"
 #include "graphics/graphics_init.h"
 #include "graphics/json/vg_rtti.h"
 #include "graphics/pictures/ui/html_picture.h"
+#include "graphics/pictures/ui/picture_draw.h"
 #include "testsupport/qt/qt_app.h"
 #include "testsupport/qt/test_fonts.h"
 #include "testsupport/temp_dir.h"
@@ -246,6 +249,57 @@ TEST_F(SmoothMembers, EveryLabelAndButtonMemberRuns) {
   button.ChangeScale(1, 1, false);
   button.Click();
   button.grab();
+}
+
+// The bar's stepping and going members, and the panel and label drawn straight onto a surface of their own.
+TEST_F(SmoothMembers, BarGoesAndStepsAndPanelAndLabelDrawOnAnySurface) {
+  TVgSmoothProgressBar bar;
+  bar.SetProgressAnimation(false);
+  bar.GoToValue(30);
+  EXPECT_EQ(bar.Position(), 30);
+  bar.Next(5);
+  EXPECT_EQ(bar.Position(), 35);
+  bar.Previous(15);
+  EXPECT_EQ(bar.Position(), 20);
+  bar.Next();
+  EXPECT_EQ(bar.Position(), 30);
+  bar.Previous();
+  EXPECT_EQ(bar.Position(), 20);
+  bar.GoToEnd();
+  EXPECT_EQ(bar.Position(), 100);
+  bar.GoToStart();
+  EXPECT_EQ(bar.Position(), 0);
+  bar.GoToValue(-5);
+  EXPECT_EQ(bar.Position(), 0) << "clamped";
+
+  // DrawPanel paints the fill (and the caption) onto whatever surface it is given.
+  TVgSmoothPanel panel;
+  panel.resize(80, 40);
+  panel.Fill().SetColor(0x00C000);
+  panel.Fill().SetColorTo(clNone);
+  panel.Fill().SetBorderColor(clNone);
+  QImage surface(80, 40, QImage::Format_ARGB32_Premultiplied);
+  surface.fill(Qt::white);
+  PaintWithGraphics(surface, [&](static_gdiplus::TGPGraphics& g) { panel.DrawPanel(g); });
+  EXPECT_EQ(surface.pixel(40, 20), qRgb(0, 0xC0, 0));
+  EXPECT_TRUE(panel.InMoveArea(QPoint(40, 19)));
+  EXPECT_FALSE(panel.InMoveArea(QPoint(40, 20)));
+  EXPECT_FALSE(panel.InMoveArea(QPoint(0, 5))) << "the edge is not inside";
+
+  // DrawLabel paints an opaque label's fill and its caption; nothing for a label under 2 pixels high.
+  TVgSmoothLabel label;
+  label.resize(80, 40);
+  label.SetTransparent(false);
+  label.Fill().SetColor(0x0000C0);
+  label.Fill().SetColorTo(clNone);
+  label.Fill().SetBorderColor(clNone);
+  surface.fill(Qt::white);
+  PaintWithGraphics(surface, [&](static_gdiplus::TGPGraphics& g) { label.DrawLabel(g); });
+  EXPECT_EQ(surface.pixel(40, 20), qRgb(0xC0, 0, 0));
+  label.resize(80, 1);
+  surface.fill(Qt::white);
+  PaintWithGraphics(surface, [&](static_gdiplus::TGPGraphics& g) { label.DrawLabel(g); });
+  EXPECT_EQ(surface.pixel(40, 0), qRgb(255, 255, 255));
 }
 
 // A call of every member of the picture container, its collection and items.

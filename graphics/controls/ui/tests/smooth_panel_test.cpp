@@ -1,10 +1,12 @@
 // The smooth panel offscreen: what its cache shows (fill, caption line, grip), what shows through, when the
 // cache is rebuilt, the placement rule, the styles and its persistence.
 
-#include <QImage>
 #include <QHelpEvent>
+#include <QImage>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QTest>
 #include <QToolTip>
 #include <QWidget>
@@ -12,6 +14,7 @@
 #include <sstream>
 
 #include "graphics/controls/ui/tests/red_picture.h"
+#include "graphics/controls/ui/vg_smooth_button.h"
 #include "graphics/controls/ui/vg_smooth_panel.h"
 #include "graphics/graphics_init.h"
 #include "graphics/json/vg_rtti.h"
@@ -117,6 +120,24 @@ TEST_F(SmoothPanel, ToneChangeOfTheFillAloneRepaints) {
   EXPECT_EQ(panel.Fill().BorderColor(), 0x102030u);
   EXPECT_EQ(panel.Fill().Rounding(), 0);
   EXPECT_EQ(panel.Fill().ShadowColor(), clNone);
+}
+
+// Tones also set the panel's own font: the default face in the background's text colour, which the controls on
+// the panel take while they keep their parent's (a label's text colour and face, a smooth button's face).
+TEST_F(SmoothPanel, TonesSetThePanelsOwnFontForItsControls) {
+  QWidget form;
+  auto* panel = new TVgSmoothPanel(&form);
+  auto* label = new QLabel("Depth", panel);
+  auto* button = new TVgSmoothButton(panel);
+  ASSERT_NE(label->font().family().toStdString(), GetDefaultFontName());
+  TColorTones tones;
+  InitDefaultTones(tones);
+  tones.Background.TextColor = 0x123456;
+  panel->SetColorTones(tones);
+  EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0x56, 0x34, 0x12));
+  EXPECT_EQ(label->font().family().toStdString(), GetDefaultFontName());
+  EXPECT_EQ(button->Appearance().Font().Name(), GetDefaultFontName());
+  EXPECT_EQ(panel->Caption().Font().Name(), GetDefaultFontName());
 }
 
 TEST_F(SmoothPanel, CaptionLineBelowTopTextAboveBottomTextAndNoneWithoutText) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "graphics/controls/ui/smooth_windows.h"
+#include "graphics/controls/ui/tests/red_picture.h"
 #include "graphics/controls/ui/vg_image_list.h"
 #include "graphics/controls/ui/vg_smooth_button.h"
 #include "graphics/controls/ui/vg_smooth_label.h"
@@ -102,6 +103,15 @@ std::set<std::string> PythonPaths(const std::string& python, const test::TempDir
   std::istringstream lines(test::TempDir::Read(listed));
   for (std::string line; std::getline(lines, line);) paths.insert(line);
   return paths;
+}
+
+// A picture property's image as the persistence carries it (the file's bytes): a red square, known by its size.
+void LoadRedPicture(TVgGDIPPicture& APicture, int ASize) {
+  std::stringstream png = test::RedPngStream(ASize);
+  APicture.LoadFromStream(png);
+}
+std::string PictureSize(TVgGDIPPicture& APicture) {
+  return APicture.Empty() ? "empty" : std::to_string(APicture.Width()) + "x" + std::to_string(APicture.Height());
 }
 
 // Sets every property of a control to a value of its own, saves the control to a file, has Python find each
@@ -257,10 +267,11 @@ TEST_F(SmoothPersistence, PanelEveryPropertyComesBack) {
       P<T>(
           "Caption.HTMLWordWrapping", [&](T& p) { cap(p).SetHTMLWordWrapping(false); },
           [&](T& p) { return cap(p).HTMLWordWrapping(); }),
+      P<T>(
+          "Caption.Picture", [&](T& p) { LoadRedPicture(cap(p).Picture(), 9); },
+          [&](T& p) { return PictureSize(cap(p).Picture()); }),
   };
-  // The pictures carry no image through the persistence (it streams pictures of the bitmap classes only): they
-  // are written, as objects of their class.
-  RoundTrip<T>("panel", props, {"Version", "UIStyle", "VUDStyle", "Caption.Picture", "Caption.Picture.$type"}, r.root);
+  RoundTrip<T>("panel", props, {"Version", "UIStyle", "VUDStyle"}, r.root);
 }
 
 TEST_F(SmoothPersistence, LabelEveryPropertyComesBack) {
@@ -383,8 +394,10 @@ TEST_F(SmoothPersistence, ButtonEveryPropertyComesBack) {
           "ModalResult", [](T& b) { b.SetModalResult(6); }, [](T& b) { return b.ModalResult(); }),
       P<T>(
           "Caption", [](T& b) { b.SetCaption("Yes"); }, [](T& b) { return b.Caption(); }),
+      P<T>(
+          "Picture", [](T& b) { LoadRedPicture(b.Picture(), 11); }, [](T& b) { return PictureSize(b.Picture()); }),
   };
-  RoundTrip<T>("button", props, {"Version", "UIStyle", "VUDStyle", "Picture", "Picture.$type"}, root);
+  RoundTrip<T>("button", props, {"Version", "UIStyle", "VUDStyle"}, root);
 }
 
 TEST_F(SmoothPersistence, ProgressBarEveryPropertyComesBack) {

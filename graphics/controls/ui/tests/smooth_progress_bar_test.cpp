@@ -96,6 +96,48 @@ TEST_F(SmoothProgressBar, TheTimerMovesTheValueAndReportsEachStep) {
   EXPECT_EQ(seen.back(), 100);
 }
 
+// While a window description is read neither animation runs: a position takes effect at once (and is reported
+// once), the glow rests. Afterwards a new value is approached smoothly again.
+TEST_F(SmoothProgressBar, WhileLoadingAPositionTakesEffectAtOnce) {
+  TVgSmoothProgressBar bar;
+  bar.AnimationTimer().stop();
+  bar.resize(544, 33);
+  (void)bar.grab();
+  std::vector<double> seen;
+  bar.OnPositionChanged = [&](TObject*, double v) { seen.push_back(v); };
+  bar.BeginLoad();
+  bar.SetPosition(60);
+  EXPECT_EQ(bar.Position(), 60);
+  EXPECT_EQ(seen, std::vector<double>{60});
+  EXPECT_FALSE(bar.AnimationInProgress());
+  for (int i = 0; i < 190; ++i) bar.AnimationTick();
+  EXPECT_EQ(bar.GlowPos(), -40) << "the glow rests while loading";
+  EXPECT_EQ(seen.size(), 1u);
+  bar.Loaded();
+  bar.SetPosition(90);
+  EXPECT_EQ(bar.Position(), 60);
+  bar.AnimationTick();
+  EXPECT_DOUBLE_EQ(bar.Position(), 62);
+}
+
+// The glow crosses the filled part as it was last painted: a bar resized but not yet painted again keeps the
+// old extent, so the band does not run on into a part that is not shown filled yet.
+TEST_F(SmoothProgressBar, TheGlowCrossesTheFilledPartAsLastPainted) {
+  TVgSmoothProgressBar bar;
+  bar.AnimationTimer().stop();
+  bar.SetProgressAnimation(false);
+  bar.SetPosition(50);
+  bar.resize(100, 20);
+  (void)bar.grab();  // filled part about 49 px wide
+  bar.resize(544, 33);
+  // 150 ticks of rest, then 3 px a tick from -40: past 49 after 30 ticks it starts again from -60.
+  for (int i = 0; i < 180; ++i) bar.AnimationTick();
+  EXPECT_EQ(bar.GlowPos(), -60);
+  (void)bar.grab();
+  for (int i = 0; i < 150 + 40; ++i) bar.AnimationTick();
+  EXPECT_EQ(bar.GlowPos(), 60) << "now over the 270 px the bar was painted with";
+}
+
 TEST_F(SmoothProgressBar, StylesAndTones) {
   TVgSmoothProgressBar bar;
   bar.Appearance().BackGroundFill().SetColor(0x010101);

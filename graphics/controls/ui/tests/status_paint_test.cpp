@@ -42,6 +42,24 @@ TEST_F(Badge, SizeFromTheCaption) {
   EXPECT_GT(s.MeasureCaption(g_.get(), "5", 2).Height, 1.5 * t.Height);
 }
 
+// The badge's caption takes the font's bold, italic and underline, never its strike-out: a struck-out font draws
+// the badge exactly as the plain one.
+TEST_F(Badge, CaptionIsNeverStruckOut) {
+  auto draw = [&](int style) {
+    NewCanvas(60, 40, 0xFF000000);
+    TGDIPStatus s;
+    s.SetGlow(false);
+    s.Font().SetHeight(-20);
+    s.Font().SetColor(0xFFFFFF);
+    s.Font().SetStyle(style);
+    s.CalculateSize(g_.get(), "88", 1);
+    s.Draw(g_.get(), 5, 5, 0, 0, true, "88", 1);
+    return bmp_->Pixels().copy();
+  };
+  EXPECT_EQ(draw(8), draw(0));
+  EXPECT_NE(draw(4), draw(0)) << "underline is carried";
+}
+
 TEST_F(Badge, DrawnPillRoundingBorderAndGloss) {
   NewCanvas(60, 40, 0xFF000000);
   TGDIPStatus s;

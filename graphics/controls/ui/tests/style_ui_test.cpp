@@ -1,8 +1,10 @@
 // The drawing scale of a control.
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPalette>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QWidget>
@@ -34,14 +36,31 @@ TEST_F(DrawingScale, FormCanvasOrScreen) {
   canvas.setDotsPerMeterY(static_cast<int>(std::lround(144 / 0.0254)));
   EXPECT_NEAR(GetControlDPIScale(nullptr, &canvas), 1.5f, 0.01f);
   EXPECT_GT(GetControlDPIScale(nullptr, nullptr), 0.0f);
+  // A control without a parent is on no form: it draws at its canvas's scale, or else at the screen's.
+  QWidget alone;
+  EXPECT_NEAR(GetControlDPIScale(&alone, &canvas), 1.5f, 0.01f);
+  EXPECT_FLOAT_EQ(GetControlDPIScale(&alone, nullptr), QGuiApplication::primaryScreen()->logicalDotsPerInchY() / 96.0f);
+  EXPECT_FLOAT_EQ(GetControlDPIScale(&control, &canvas), form.logicalDpiY() / 96.0f);  // on a form, the form's
 }
 
 // The smooth controls' style tones follow the application's widget style and palette once the library is up.
 TEST_F(DrawingScale, StyleTonesComeFromTheApplicationPalette) {
   TGraphicsLibraryScope graphics;
   InitGraphicsUiLibrary();
-  const QPalette saved = QApplication::palette();
-  const QString savedStyle = QApplication::style()->name();
+  // What the test changes of the application, put back however it ends: the widget style, the palette and the
+  // flag that says the application chose its palette (which restoring the palette does not clear), so that a
+  // later test does not see a visual style of the application's choosing.
+  const struct Restore {
+    QPalette palette = QApplication::palette();
+    QString style = QApplication::style()->name();
+    bool paletteSet = QCoreApplication::testAttribute(Qt::AA_SetPalette);
+    ~Restore() {
+      QApplication::setStyle(QStyleFactory::create(style));
+      QApplication::setPalette(palette);
+      QCoreApplication::setAttribute(Qt::AA_SetPalette, paletteSet);
+    }
+  } restore;
+  const QPalette saved = restore.palette;
   QPalette p = saved;
   p.setColor(QPalette::Active, QPalette::Button, QColor(0x10, 0x20, 0x30));
   p.setColor(QPalette::Active, QPalette::ButtonText, QColor(0x11, 0x21, 0x31));
@@ -75,8 +94,6 @@ TEST_F(DrawingScale, StyleTonesComeFromTheApplicationPalette) {
   EXPECT_EQ(t.Background.BrushColor, clNone);
   EXPECT_EQ(t.Foreground, before.Foreground);
 
-  QApplication::setStyle(QStyleFactory::create(savedStyle));
-  QApplication::setPalette(saved);
   FinalizeGraphicsUiLibrary();
 }
 

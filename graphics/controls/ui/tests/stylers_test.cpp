@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QImage>
+#include <QStyle>
+#include <QStyleFactory>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -154,6 +158,13 @@ TEST_F(Stylers, ComboBoxListsStylesAndSelects) {
   emit combo->activated(index);
   EXPECT_EQ(styler->Style(), tsOffice2007Obsidian);
   EXPECT_EQ(panel->UIStyle(), tsOffice2007Obsidian);
+  // The selection handler itself, as a caller hands it the combo box; nothing without a selection.
+  combo->setCurrentIndex(combo->findText("Office 2013 Gray"));
+  styler->HandleStyleSelect(combo);
+  EXPECT_EQ(styler->Style(), tsOffice2013Gray);
+  combo->setCurrentIndex(-1);
+  styler->HandleStyleSelect(combo);
+  EXPECT_EQ(styler->Style(), tsOffice2013Gray);
   // A removed combo box is forgotten.
   delete combo;
   EXPECT_EQ(styler->ComboBox(), nullptr);
@@ -198,27 +209,70 @@ TEST_F(Stylers, FramesAreStyledInside) {
   frameStyler->SetStyle(tsOffice2016Gray);
   EXPECT_EQ(log, (std::vector<std::string>{"apply:inner", "applied:inner"}));
   EXPECT_EQ(FormColor(form.get()), 0x123456u);
+  // Tones go the same way: on a frame, its contents only, and the colours change.
+  TColorTones tones;
+  InitMetroTones(false, 0x0000FF, tones);  // dark: black backgrounds
+  frameStyler->ApplyColorTonesToFrame(frame, tones);
+  EXPECT_EQ(inner->Fill().Color(), 0u);
+  EXPECT_NE(panel->Fill().Color(), 0u);
+  EXPECT_EQ(FormColor(form.get()), 0x123456u);
 }
 
+// The desktop's look changing, as the widget system tells it: its theme-change event to the window, a new
+// application palette, a new widget style of the window. Asked to adapt, the styler re-detects the theme
+// (from a temporary registry here) and applies the style it finds; else it changes nothing.
 TEST_F(Stylers, ThemeChangeReadaptsWhenAsked) {
   ASSERT_NE(styler->Notifier(), nullptr);
   EXPECT_FALSE(styler->Notifier()->isVisible());
-  QEvent change(QEvent::ThemeChange);
+  form->show();
   std::string error;
-  ASSERT_TRUE(RegistryWriteString(TRegistryRoot::CurrentUser, "Software\\Microsoft\\Office\\16.0\\Common",
-                                  "UI Theme", "4", error))
-      << error;
-  QCoreApplication::sendEvent(styler->Notifier(), &change);
+  auto officeTheme = [&](const char* AValue) {
+    ASSERT_TRUE(RegistryWriteString(TRegistryRoot::CurrentUser, "Software\\Microsoft\\Office\\16.0\\Common", "UI Theme",
+                                    AValue, error))
+        << error;
+  };
+  const QPalette appPalette = QApplication::palette();
+  const bool appPaletteSet = QCoreApplication::testAttribute(Qt::AA_SetPalette);
+  std::unique_ptr<QStyle> fusion(QStyleFactory::create("Fusion"));
+  struct Change {
+    const char* Name;
+    std::function<void()> Make;
+  };
+  const Change changes[] = {
+      {"theme-change event to the window",
+       [&] {
+         QEvent change(QEvent::ThemeChange);
+         QCoreApplication::sendEvent(form.get(), &change);
+       }},
+      {"application palette",
+       [&] {
+         QPalette p = appPalette;
+         p.setColor(QPalette::Window, QColor(0x20, 0x30, 0x40));
+         QApplication::setPalette(p);
+       }},
+      {"widget style of the window", [&] { form->setStyle(fusion.get()); }},
+  };
+
+  officeTheme("4");
+  changes[0].Make();
+  QCoreApplication::sendPostedEvents();
   EXPECT_EQ(styler->Style(), tsCustom);  // not asked to adapt
   styler->SetAutoThemeAdapt(true);
   EXPECT_EQ(styler->Style(), tsOffice2019Black);
   EXPECT_EQ(panel->UIStyle(), tsOffice2019Black);
-  ASSERT_TRUE(RegistryWriteString(TRegistryRoot::CurrentUser, "Software\\Microsoft\\Office\\16.0\\Common",
-                                  "UI Theme", "3", error))
-      << error;
-  QCoreApplication::sendEvent(styler->Notifier(), &change);
-  EXPECT_EQ(styler->Style(), tsOffice2019Gray);
-  EXPECT_EQ(FormColor(form.get()), 0x666666u);
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.Name);
+    const bool gray = styler->Style() != tsOffice2019Gray;  // each change to the other theme
+    officeTheme(gray ? "3" : "4");
+    change.Make();
+    const TVgStyle expected = gray ? tsOffice2019Gray : tsOffice2019Black;
+    EXPECT_TRUE(test::WaitUntil([&] { return styler->Style() == expected; })) << styler->Style();
+    EXPECT_EQ(panel->UIStyle(), expected);
+    EXPECT_EQ(FormColor(form.get()), gray ? 0x666666u : 0x000000u);
+  }
+  QApplication::setPalette(appPalette);
+  QCoreApplication::setAttribute(Qt::AA_SetPalette, appPaletteSet);
+  form->setStyle(nullptr);
 }
 
 TEST_F(Stylers, LoadedAppliesTheLoadedStyleOnce) {
@@ -260,6 +314,14 @@ TEST_F(Stylers, AppStylerHandsItsStyleToEveryForm) {
   EXPECT_EQ(panel->Fill().Color(), 0u);
   EXPECT_EQ(secondPanel->Fill().Color(), 0u);
   EXPECT_TRUE(styler->Metro());
+  // Unregistered, a form styler hears nothing more of the application's style; registered again, it does.
+  app->UnRegisterFormStyler(secondStyler);
+  app->UnRegisterFormStyler(secondStyler);
+  EXPECT_EQ(app->Forms().size(), 1u);
+  app->SetStyle(tsOffice2019White);
+  EXPECT_EQ(secondPanel->UIStyle(), tsOffice2016Black);
+  app->RegisterFormStyler(secondStyler);
+  EXPECT_EQ(app->Forms().size(), 2u);
   // A destroyed form styler leaves the list; a destroyed application styler is forgotten by the rest.
   delete secondStyler;
   EXPECT_EQ(app->Forms().size(), 1u);

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <vector>
 
 #include "graphics/drawing/vg_values.h"
 #include "platform/ui/painter_canvas.h"
@@ -36,26 +37,43 @@ TEST(DrawGradient, BandsFromStartTowardsEndColour) {
   EXPECT_EQ(qRed(img.pixel(9, 0)), 230);
 }
 
+// One colour over a 20 x 20 square with rounding 5: each band near a chosen corner is shortened by
+// round(r - sqrt(r^2 - (r - k)^2)), k the band's distance from its edge (N - i at the far edge, so the last band
+// is one step in).
 TEST(DrawGradient, RoundedCornersLeaveTheCornersAlone) {
   test::QtTestApp();
-  QImage img = Blank(20, 20);
-  {
-    QPainterCanvas canvas(&img);
-    DrawGradient(canvas, MakeColor(0, 0, 255), MakeColor(0, 0, 255), {0, 0, 20, 20}, 5,
-                 CornerBit(gcTopLeft) | CornerBit(gcBottomRight), false);
-  }
+  struct Edge {
+    int x, y;
+    bool painted;
+  };
+  struct Case {
+    bool horizontal;
+    TVgGraphicsCorners corners;
+    std::vector<Edge> edges;
+  } cases[] = {
+      // Rows: row 0 starts 5 px in on the left, row 1 2 px, row 3 at the edge; the bottom right is rounded, the
+      // top right and bottom left square.
+      {false,
+       static_cast<TVgGraphicsCorners>(CornerBit(gcTopLeft) | CornerBit(gcBottomRight)),
+       {{4, 0, false}, {5, 0, true}, {1, 1, false}, {2, 1, true}, {0, 3, true}, {19, 0, true}, {19, 19, false},
+        {0, 19, true}, {10, 10, true}}},
+      // Columns: a left corner shortens the first columns, a right corner the last ones.
+      {true,
+       static_cast<TVgGraphicsCorners>(CornerBit(gcTopRight) | CornerBit(gcBottomLeft)),
+       {{0, 14, true}, {0, 15, false}, {1, 17, true}, {1, 18, false}, {2, 18, true}, {2, 19, false}, {3, 19, true},
+        {19, 1, false}, {19, 2, true}, {18, 0, false}, {18, 1, true}, {17, 0, true}, {0, 0, true}, {19, 19, true}}},
+  };
   const QColor blue(0, 0, 255), white(Qt::white);
-  // Row 0 starts 5 px in on the left; row 1 2 px; row 3 at the edge; the right side is square at the top.
-  EXPECT_EQ(QColor(img.pixel(4, 0)), white);
-  EXPECT_EQ(QColor(img.pixel(5, 0)), blue);
-  EXPECT_EQ(QColor(img.pixel(1, 1)), white);
-  EXPECT_EQ(QColor(img.pixel(2, 1)), blue);
-  EXPECT_EQ(QColor(img.pixel(0, 3)), blue);
-  EXPECT_EQ(QColor(img.pixel(19, 0)), blue);
-  // The bottom right is rounded, the bottom left square.
-  EXPECT_EQ(QColor(img.pixel(19, 19)), white);
-  EXPECT_EQ(QColor(img.pixel(0, 19)), blue);
-  EXPECT_EQ(QColor(img.pixel(10, 10)), blue);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.horizontal ? "horizontal" : "vertical");
+    QImage img = Blank(20, 20);
+    {
+      QPainterCanvas canvas(&img);
+      DrawGradient(canvas, MakeColor(0, 0, 255), MakeColor(0, 0, 255), {0, 0, 20, 20}, 5, c.corners, c.horizontal);
+    }
+    for (const Edge& e : c.edges)
+      EXPECT_EQ(QColor(img.pixel(e.x, e.y)), e.painted ? blue : white) << e.x << "," << e.y;
+  }
 }
 
 TEST(DrawGradient, EmptyBandAndRangeLimits) {
@@ -68,6 +86,10 @@ TEST(DrawGradient, EmptyBandAndRangeLimits) {
   DrawGradient(canvas, 0, 0xFFFFFF, {5, 0, 5, 10}, 0, 0, true);
   for (int x = 0; x < 10; ++x) EXPECT_EQ(QColor(img.pixel(x, 5)), QColor(Qt::white)) << x;
   EXPECT_THROW(DrawGradient(canvas, 0, 0xFFFFFF, {0, 0, 70000, 1}, 0, 0, true), std::range_error);
+  // A reversed rectangle: no band, no error.
+  DrawGradient(canvas, 0, 0xFFFFFF, {8, 8, 2, 2}, 0, 0, true);
+  DrawGradient(canvas, 0, 0xFFFFFF, {2, 8, 8, 2}, 0, 0, false);
+  for (int x = 0; x < 10; ++x) EXPECT_EQ(QColor(img.pixel(x, 5)), QColor(Qt::white)) << x;
   // Pen and brush are the caller's again.
   canvas.Rectangle({0, 0, 3, 3});
   EXPECT_EQ(QColor(img.pixel(1, 1)), QColor(0, 255, 0));

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/drawing/ui/vg_context_general.h"
 #include "graphics/drawing/ui/vg_graphics.h"
 #include "graphics/pictures/scaled_bitmaps.h"
 #include "graphics/pictures/ui/html_picture.h"
@@ -371,6 +372,12 @@ TEST_F(DrawingForms, EveryOtherFormRuns) {
   EXPECT_EQ(TVgGraphics::TextToColor("clRed"), 0x0000FF);
   EXPECT_NE(TVgGraphics::ApplyHilight("a b", "b", "hi", true), "a b");
   EXPECT_NE(g->ToJSON().find("TVgGraphics"), std::string::npos);
+  // A context reaches the canvas through its drawing object, and has none without one.
+  EXPECT_EQ(g->Context().Canvas(), &g->Canvas());
+  EXPECT_EQ(g->Context().Graphics(), g.get());
+  TVgGraphicsContextGeneral detached(nullptr, canvas_);
+  EXPECT_EQ(detached.Canvas(), nullptr);
+  EXPECT_EQ(detached.NativeCanvas(), &canvas_);
 }
 
 }  // namespace drawing_forms_test

@@ -229,6 +229,26 @@ TEST_F(CanvasContext, FillRoundRectGradientMirrorHalvesOnTheShrunkRectangle) {
   EXPECT_EQ(Count(kWhite), 24 * 24);
 }
 
+// A shape with no area paints nothing and raises nothing, whatever the fill: a rounded gradient's rectangle
+// shrinks by a pixel and a reversed rectangle comes from a caller's arithmetic.
+TEST_F(CanvasContext, FillsOfRectanglesWithoutAreaPaintNothing) {
+  Reset(20, 20);
+  TVgGraphicsFill plain(gfkGradient, MakeColor(0, 0, 0), MakeColor(200, 0, 0));
+  TVgGraphicsFill mirrored(gfkGradient, MakeColor(0, 0, 0), MakeColor(100, 0, 0), MakeColor(0, 0, 200),
+                           MakeColor(0, 0, 0));
+  for (TVgGraphicsFill* f : {&plain, &mirrored, &fill_})
+    for (TVgGraphicsFillOrientation o : {gfoHorizontal, gfoVertical})
+      for (const TRectF& r : {TRectF{5, 5, 5, 15}, TRectF{5, 5, 15, 5}, TRectF{15, 5, 5, 15}, TRectF{5, 15, 15, 5}}) {
+        SCOPED_TRACE(testing::Message() << r.Left << "," << r.Top << "," << r.Right << "," << r.Bottom
+                                        << " orientation " << int(o));
+        f->SetOrientation(o);
+        EXPECT_NO_THROW(ctx_->FillRoundRect(*f, r, 3, 0x0F, gcrmNone));
+        EXPECT_NO_THROW(ctx_->FillRect(*f, r, gcrmNone));
+      }
+  Done();
+  EXPECT_EQ(Count(kWhite), 20 * 20);
+}
+
 TEST_F(CanvasContext, FillArcPaintsTheChord) {
   // Screen angles run clockwise: 0 to 180 is the lower half.
   ctx_->FillArc(fill_, {20, 20}, {10, 10}, 0, 180);
@@ -630,6 +650,39 @@ TEST_F(CanvasContextText, WrappedTextBreaksAtWordsAndCentresInATallRectangle) {
   EXPECT_GE(rows.first, (200 - th) / 2);
   EXPECT_LT(rows.first, (200 - th) / 2 + th / 2);
   EXPECT_LE(rows.second, (200 - th) / 2 + th);
+}
+
+// Turned text goes out through the font's orientation from the point that puts it where the alignments ask:
+// a quarter turn clockwise (90, reading downward) from the rectangle's top-right corner with leading
+// alignments, extending left of it and down; a quarter turn back (-90, reading upward) from the bottom-left,
+// extending right of it and up. The canvas's font keeps its own orientation afterwards.
+TEST_F(CanvasContextText, QuarterTurnedTextStartsAtItsCorner) {
+  struct Case {
+    float angle;
+    int edgeX;  // the ink's right edge (reading downward) or left edge (reading upward)
+    int edgeY;  // the ink's top (reading downward) or bottom (reading upward)
+  } cases[] = {{90, 60, 10}, {-90, 10, 190}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.angle);
+    Reset(100, 200);
+    Font();
+    ctx_->DrawText("Tidewell", {10, 10, 60, 190}, false, gtaLeading, gtaLeading, gttNone, c.angle);
+    EXPECT_EQ(canvas_->Font().Orientation, 0);
+    Done();
+    const auto rows = InkRows();
+    const auto columns = InkColumns();
+    ASSERT_GE(rows.first, 0);
+    const int tall = rows.second - rows.first, wide = columns.second - columns.first;
+    EXPECT_GT(tall, 2 * wide);  // the word runs down the image
+    // Within the few pixels a glyph's side bearing and edge smoothing take.
+    if (c.angle > 0) {
+      EXPECT_NEAR(columns.second, c.edgeX - 2, 3);
+      EXPECT_NEAR(rows.first, c.edgeY, 3);
+    } else {
+      EXPECT_NEAR(columns.first, c.edgeX + 2, 3);
+      EXPECT_NEAR(rows.second, c.edgeY, 3);
+    }
+  }
 }
 
 TEST_F(CanvasContextText, SingleLineAlignments) {

@@ -322,6 +322,85 @@ TEST_F(NativeContext, WithoutTheBindingNativeObjectsDrawThroughTheCanvas) {
   InitGdiplusBinding(true);
 }
 
+TEST_F(NativeContext, TextQualityFontStylesAndScale) {
+  auto g = Native();
+  const struct {
+    TVgGraphicsTextQuality quality;
+    TextRenderingHint hint;
+  } qualities[] = {{gtqClearType, TextRenderingHintClearTypeGridFit},
+                   {gtqDefault, TextRenderingHintSystemDefault},
+                   {gtqAntiAliasing, TextRenderingHintAntiAlias}};
+  for (const auto& q : qualities) {
+    ctx_->SetTextQuality(q.quality);
+    EXPECT_EQ(ctx_->GPGraphics()->GetTextRenderingHint(), q.hint) << int(q.quality);
+  }
+  // Bold, italic, underline and strike-out become the font style bits 1, 2, 4 and 8.
+  for (const TFontStyles style : {TFontStyles(fsBold), TFontStyles(fsItalic), TFontStyles(fsUnderline),
+                                  TFontStyles(fsStrikeOut), TFontStyles(fsBold | fsStrikeOut)}) {
+    g->SetFontStyles(style);
+    EXPECT_EQ(ctx_->GPFont()->GetStyle(), static_cast<std::int32_t>(style)) << style;
+  }
+  // The scale is kept and changes no drawing.
+  ctx_->SetScale(2.5f);
+  EXPECT_FLOAT_EQ(ctx_->Scale(), 2.5f);
+  ctx_->SetShowAcceleratorChar(false);
+}
+
+// Whole-pixel shapes without anti-aliasing: the chosen sides only, each one pixel in from the right and
+// bottom; an ellipse outline inside a box one pixel smaller than its fill's; a clip path bounds what follows.
+TEST_F(NativeContext, SidesEllipsesAndClipPathOnWholePixels) {
+  auto g = Native(40, 40);
+  ctx_->SetAntiAliasing(false);
+  g->SetStrokeColor(MakeColor(255, 0, 0));
+  g->SetFillKind(gfkNone);
+  g->DrawRectangle(TRectF{5, 5, 25, 25}, SideBit(gsTop) | SideBit(gsRight));
+  const auto red = [&](int x, int y) { return g->Bitmap()->pixel(x, y) == qRgb(255, 0, 0); };
+  EXPECT_TRUE(red(15, 5));   // top
+  EXPECT_TRUE(red(24, 15));  // right, at right - 1
+  EXPECT_FALSE(red(25, 15));
+  EXPECT_FALSE(red(5, 15));   // no left side
+  EXPECT_FALSE(red(15, 24));  // no bottom side
+
+  // The outline's box is one pixel smaller at the right and bottom: it stays on the box's last column, where
+  // the fill ends too, instead of spilling into the next one.
+  auto e = Native(44, 44);
+  ctx_->SetAntiAliasing(false);
+  e->SetStrokeKind(gskNone);
+  e->SetFillColor(MakeColor(0, 0, 255));
+  e->DrawEllipse(TRectF{0, 0, 40, 40});
+  e->SetFillKind(gfkNone);
+  e->SetStrokeKind(gskSolid);
+  e->SetStrokeColor(MakeColor(255, 0, 0));
+  e->DrawEllipse(TRectF{0, 0, 40, 40});
+  const QImage img = e->Bitmap()->convertToFormat(QImage::Format_ARGB32);
+  int paintedRight = -1, strokeRight = -1, strokeBottom = -1;
+  for (int i = 0; i < 44; ++i) {
+    if (qAlpha(img.pixel(i, 19)) > 0) paintedRight = i;
+    if (img.pixel(i, 19) == qRgb(255, 0, 0)) strokeRight = i;
+    if (img.pixel(19, i) == qRgb(255, 0, 0)) strokeBottom = i;
+  }
+  EXPECT_EQ(paintedRight, 39);
+  EXPECT_EQ(strokeRight, 39);
+  EXPECT_EQ(strokeBottom, 39);
+
+  auto c = Native(40, 40);
+  ctx_->SetAntiAliasing(false);
+  c->SetStrokeKind(gskNone);
+  c->SetFillColor(MakeColor(0, 200, 0));
+  TVgGraphicsPath triangle;
+  triangle.MoveTo({0, 0});
+  triangle.LineTo({40, 0});
+  triangle.LineTo({0, 40});
+  triangle.ClosePath();
+  ctx_->ClipPath(&triangle);
+  c->DrawRectangle(TRectF{0, 0, 40, 40});
+  EXPECT_EQ(c->Bitmap()->pixel(5, 5), qRgb(0, 200, 0));
+  EXPECT_EQ(qAlpha(c->Bitmap()->pixel(35, 35)), 0);
+  ctx_->ResetClip();
+  c->DrawRectangle(TRectF{0, 0, 40, 40});
+  EXPECT_EQ(c->Bitmap()->pixel(35, 35), qRgb(0, 200, 0));
+}
+
 TEST_F(NativeContext, FocusRectangleIsDottedAndThePenComesBack) {
   auto g = Native(40, 30);
   ctx_->SetAntiAliasing(true);

@@ -141,6 +141,36 @@ TEST_F(Glyphs, VectorChevronsPointByTheirState) {
   EXPECT_GT(Count(QRect(2, 2, 28, 28), QColor(0, 0, 0)), 10);
 }
 
+// The drop-down triangle: a 7 x 7 glyph centred in the right part of the button (from 10 pixels plus its
+// width before the right edge), or in the whole button when asked or when the button is too narrow for that.
+TEST_F(Glyphs, TheDropDownTriangleSitsAtTheRightUnlessCentred) {
+  TVgGraphics::SetDefaultGraphicColors();
+  struct Case {
+    TRectF rect;
+    bool centre;
+    int left;  // the glyph bitmap's left column: offsets round half to even
+  } cases[] = {{{0, 0, 60, 20}, false, 48}, {{0, 0, 60, 20}, true, 26}, {{0, 0, 15, 20}, false, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rect.Right << (c.centre ? " centred" : ""));
+    Reset(false, 80, 24);
+    g().DrawDropDownButton(c.rect, false, false, true, c.centre, true, 1);
+    Done();
+    int lo = 1000, hi = -1, top = 1000, bottom = -1;
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 80; ++x)
+        if (qGray(img_.pixel(x, y)) < 100) {
+          lo = std::min(lo, x), hi = std::max(hi, x);
+          top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    // Rows 1 to 5 of the glyph, which stands at round((20 - 7) / 2) = 6: the widest row first.
+    EXPECT_EQ(lo, c.left);
+    EXPECT_LE(hi, c.left + 6);
+    EXPECT_GE(hi, c.left + 5);
+    EXPECT_EQ(top, 7);
+    EXPECT_EQ(bottom, 11);
+  }
+}
+
 TEST_F(Glyphs, TheSampleShowsAGradientAFrameAndWhiteText) {
   Reset(false, 200, 60);
   TVgGraphics::DrawSample(*canvas_, TRectF{0, 0, 200, 60});

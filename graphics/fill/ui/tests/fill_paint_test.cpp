@@ -78,6 +78,65 @@ void ExpectRect(const TGPRectF& r, float x, float y, float w, float h) {
   EXPECT_FLOAT_EQ(r.Height, h);
 }
 
+// The painter's pieces called on their own: the gradient painter with its mirror band and outline, the radial
+// fill's two variants, the gradient of either half, and the glow.
+TEST_F(FillPaint, PainterPiecesOnTheirOwn) {
+  TGradientParams p;
+  p.Rect = TGPRectF{10, 10, 40, 20};
+  p.Kind = gtVertical;
+  p.Color = 0x0000FF;    // red
+  p.ColorTo = 0xFF0000;  // blue
+  auto paint = [&](bool mirror, TColor border) {
+    NewCanvas(60, 40);
+    p.Graphics = g_.get();
+    p.Mirror = mirror;
+    p.BorderColor = border;
+    p.BorderWidth = 1;
+    PaintGradient(p);
+  };
+  paint(true, clNone);
+  EXPECT_EQ(Pixel(30, 10), 0xFFFF0000u) << "the mirror's first row is the start colour itself";
+  EXPECT_GT(Red(30, 12), GetBlue(Pixel(30, 12)));
+  EXPECT_LT(Red(30, 28), GetBlue(Pixel(30, 28)));
+  ExpectRGB(5, 5, 255, 255, 255);
+  paint(false, clNone);
+  EXPECT_GT(GetBlue(Pixel(30, 10)), 0) << "without the mirror band the first row is already on its way";
+  paint(false, 0x00FF00);
+  ExpectRGB(30, 10, 0, 255, 0);  // the outline over the top edge
+
+  // Radial: the upper variant is brightest (ColorTo) at the top edge's middle, the lower at the bottom edge's.
+  NewCanvas(60, 40);
+  FillRadialGradient(g_.get(), TGPRectF{0, 0, 60, 40}, 0x000000, 0xFFFFFF, 255, 255, true, 0, rtNone);
+  EXPECT_GT(Red(30, 1), 200);
+  EXPECT_LT(Red(2, 38), 60);
+  NewCanvas(60, 40);
+  FillRadialGradient(g_.get(), TGPRectF{0, 0, 60, 40}, 0xFFFFFF, 0x000000, 255, 255, false, 0, rtNone);
+  EXPECT_GT(Red(30, 38), 200);
+  EXPECT_LT(Red(2, 1), 60);
+
+  // Either half of a split fill: the main colours or the mirror's, solid where the end colour is none.
+  TGDIPFill f;
+  f.SetColor(0x0000FF);
+  f.SetColorTo(clNone);
+  f.SetColorMirror(0x00FF00);
+  f.SetColorMirrorTo(clNone);
+  NewCanvas(60, 40);
+  f.DrawGradientBackGround(g_.get(), TGPRectF{0, 0, 60, 20}, false, 255, 255, 255, 255);
+  f.DrawGradientBackGround(g_.get(), TGPRectF{0, 20, 60, 20}, true, 255, 255, 128, 255);
+  ExpectRGB(30, 10, 255, 0, 0);
+  ExpectRGB(30, 30, 127, 255, 127, 1);  // the mirror's own opacity, 128, over white
+
+  // The glow: nothing for gmNone; the radial glow brightens the middle of a dark fill.
+  NewCanvas(60, 40, 0xFF000000);
+  f.SetGlow(gmNone);
+  f.DrawGlow(g_.get(), TGPRectF{0, 0, 60, 40});
+  EXPECT_EQ(Pixel(30, 20), 0xFF000000u);
+  f.SetGlow(gmRadial);
+  f.DrawGlow(g_.get(), TGPRectF{0, 0, 60, 40});
+  EXPECT_GT(Red(30, 20), 60);
+  EXPECT_EQ(Pixel(2, 20), 0xFF000000u) << "the ellipse stays 10 px in from the sides";
+}
+
 TEST_F(FillPaint, ShadowReducesTheContentRectangle) {
   struct Case {
     TShadowType type;

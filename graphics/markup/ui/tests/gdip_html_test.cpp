@@ -5,6 +5,7 @@
 #include "graphics/controls/ui/vg_image_list.h"
 #include "graphics/gdiplus/tests/gp_fixture.h"
 #include "graphics/graphics_init.h"
+#include "graphics/markup/html_markup.h"
 #include "graphics/markup/ui/gdip_html.h"
 
 namespace tidewell {
@@ -39,8 +40,11 @@ class TBlock : public TPersistent, public IGDIPFillPicture {
 struct Container : IGDIPPictureContainer {
   TBlock Pic{20, 10, 0xFF00FF00};
   TBlock Tall{20, 40, 0xFF0000FF};
+  TBlock Over{20, 10, 0xFFFF0000};
+  // Names are found whatever their letter case, as the picture container finds them.
   IGDIPFillPicture* FindPicture(const std::string& name) override {
-    return name == "pic" ? &Pic : name == "tall" ? &Tall : nullptr;
+    const std::string n = MarkupUpper(name);
+    return n == "PIC" ? &Pic : n == "TALL" ? &Tall : n == "OVER" ? &Over : nullptr;
   }
 };
 
@@ -221,6 +225,28 @@ TEST_F(Html, AnchorTextIsHitOnlyInsideItsLinesBand) {
   }
 }
 
+// The picture of an anchor under the test point is hit while it is drawn too, and shows its ALT picture.
+TEST_F(Html, AnAnchorPictureUnderThePointShowsItsAltPicture) {
+  Container c;
+  args_.PictureContainer = &c;
+  const std::string text = "go <a href=\"Target\"><img src=\"pic\" alt=\"over\"></a>";
+  args_.XPos = 1 + W("go ") + 5;
+  args_.YPos = 5;
+  res_.AnchorVal = "keep";
+  EXPECT_TRUE(Draw(text));
+  EXPECT_EQ(res_.AnchorVal, "Target");
+  EXPECT_TRUE(c.Pic.Drawn.empty());
+  ASSERT_EQ(c.Over.Drawn.size(), 1u);
+  EXPECT_NEAR(c.Over.Drawn[0].X, 1 + W("go "), 1);
+  // Elsewhere the picture itself.
+  args_.XPos = 250;
+  res_.AnchorVal = "keep";
+  EXPECT_FALSE(Draw(text));
+  EXPECT_EQ(res_.AnchorVal, "keep");
+  EXPECT_EQ(c.Pic.Drawn.size(), 1u);
+  EXPECT_EQ(c.Over.Drawn.size(), 1u);
+}
+
 TEST_F(Html, FocusedAnchorGivesItsTargetWhenDrawn) {
   args_.FocusLink = 1;
   Draw("<a href=\"one\">1</a> <a href=\"two\">2</a>");
@@ -275,6 +301,25 @@ TEST_F(Html, ColoursRulesBulletsAndPictures) {
   NewCanvas(300, 200);
   Draw("<IMG src=\"pic\" width=\"40\" height=\"4\">");
   EXPECT_FLOAT_EQ(c.Pic.Drawn.back().Width, 40);
+}
+
+// An item without a type gets the "Symbol" font's bullet on odd levels (a round dot, not a middle dot) and "o"
+// on even ones, one indent unit further in.
+TEST_F(Html, ListItemsWithoutATypeGetSymbolBullets) {
+  Draw("<UL><LI>a</LI><UL><LI>b</LI></UL></UL>");
+  Keep("html_symbol_bullets");
+  const int gh = GH();
+  auto ink = [this](int x0, int y0, int gh) {
+    int n = 0;
+    for (int y = y0; y < y0 + gh; ++y)
+      for (int x = x0; x < x0 + 12; ++x) n += GetRed(Pixel(x, y)) < 100;
+    return n;
+  };
+  // Lines: "<UL>" alone, the first item, "<UL>" alone, the second item.
+  const int first = ink(1, gh, gh), second = ink(1 + 12, 3 * gh, gh);
+  EXPECT_GE(first, 9) << "a bullet, not a middle dot";
+  EXPECT_GT(second, first) << "an o";
+  EXPECT_EQ(ink(1, 3 * gh, gh), 0) << "nothing where the first level's bullet was";
 }
 
 TEST_F(Html, PlainWordsInOneFontAreDrawnTogetherAndTheRestWhereMeasured) {

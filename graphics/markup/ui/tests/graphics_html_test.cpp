@@ -6,10 +6,13 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <sstream>
+
 #include "graphics/controls/ui/vg_image_list.h"
 #include "graphics/drawing/ui/tests/api_image_fixture.h"
 #include "graphics/json/oziverav.h"
 #include "graphics/markup/ui/graphics_html.h"
+#include "graphics/pictures/ui/html_picture.h"
 
 namespace tidewell {
 namespace {
@@ -268,6 +271,63 @@ TEST_F(GraphicsHtml, SizeThreeIsATwelvePixelFont) {
   EXPECT_FLOAT_EQ(three.XSize, small.XSize);
 }
 
+// The picture of an anchor under the test point shows its ALT picture (a name in the container).
+TEST_F(GraphicsHtml, AnAnchorPictureUnderThePointShowsItsAltPicture) {
+  TPictureContainer box;
+  for (auto [name, colour] : {std::pair{"Pic", QColor(Qt::red)}, std::pair{"Over", QColor(Qt::green)}}) {
+    auto* item = box.Items()->Add();
+    item->SetName(name);
+    std::istringstream in(test::SolidPng(20, 10, colour));
+    item->Picture()->LoadFromStream(in);
+  }
+  const std::string text = "<a href=\"Target\"><img src=\"pic\" alt=\"over\"></a>";
+  for (const bool over : {true, false}) {
+    SCOPED_TRACE(over ? "point on the picture" : "point elsewhere");
+    Reset(false);
+    TGraphicsHTMLArgs a = Args(text);
+    a.PictureContainer = &box;
+    a.XPos = over ? 11 + 5 : 150;
+    a.YPos = 15;
+    TGraphicsHTMLResults r;
+    EXPECT_EQ(GraphicsDrawHTML(g(), a, r), over);
+    EXPECT_EQ(r.AnchorVal, over ? "Target" : "");
+    Done();
+    EXPECT_EQ(Count(QRect(11, 10, 20, 10), QColor(Qt::green)), over ? 200 : 0);
+    EXPECT_EQ(Count(QRect(11, 10, 20, 10), QColor(Qt::red)), over ? 0 : 200);
+  }
+}
+
+// A nested item's bullet and text move in by a level each, as its line's width counts them.
+TEST_F(GraphicsHtml, NestedListItemsMoveInByTheirLevel) {
+  TGraphicsHTMLResults r;
+  GraphicsDrawHTML(g(), Args("<UL><LI>a</LI><UL><LI>b</LI></UL></UL>"), r);
+  const auto runs = Calls("text");
+  ASSERT_EQ(runs.size(), 4u);
+  EXPECT_EQ(runs[0].Text, "\u2022");  // odd level
+  EXPECT_FLOAT_EQ(runs[0].Rect.Left, 11);
+  EXPECT_FLOAT_EQ(runs[1].Rect.Left, 11 + 12);
+  EXPECT_EQ(runs[2].Text, "o");  // even level
+  EXPECT_FLOAT_EQ(runs[2].Rect.Left, 11 + 12);
+  EXPECT_EQ(runs[3].Text, "b");
+  EXPECT_FLOAT_EQ(runs[3].Rect.Left, 11 + 24);
+  EXPECT_FLOAT_EQ(r.XSize, 24 + W("b") + 2);
+}
+
+// While a paragraph with a background is open, each line's box is outlined in the current fill colour.
+TEST_F(GraphicsHtml, AParagraphBackgroundOutlinesItsLinesInTheFillColour) {
+  g().SetFillColor(0x123456);
+  TGraphicsHTMLResults r;
+  GraphicsDrawHTML(g(), Args("<P BGCOLOR=\"#00FF00\" BGCOLORTO=\"#0000FF\">one<BR>two</P>"), r);
+  const auto frames = Calls("frame");
+  ASSERT_FALSE(frames.empty());
+  const float gh = g().CalculateTextHeight("gh");
+  EXPECT_FLOAT_EQ(frames.back().Rect.Left, 10);
+  EXPECT_FLOAT_EQ(frames.back().Rect.Right, 190);
+  EXPECT_FLOAT_EQ(frames.back().Rect.Top, 10 + gh);
+  EXPECT_EQ(frames.back().Color, 0x123456);
+  EXPECT_TRUE(Calls("fill").empty());  // with BGCOLORTO nothing is filled
+}
+
 TEST_F(GraphicsHtml, HighlightsInMarkupSkipTagsAndCloseAroundFontEnds) {
   struct Case {
     const char* text;
@@ -280,6 +340,10 @@ TEST_F(GraphicsHtml, HighlightsInMarkupSkipTagsAndCloseAroundFontEnds) {
       {"<hi>old</hi> old</p>", "new", "old old</p>"},  // old marks of the tag go first
   };
   for (const Case& c : cases) EXPECT_EQ(HilightHTML(c.text, c.hit, "hi", false), c.out) << c.text;
+  // A plain text is escaped around its marks; with DoCase the letter case must match.
+  EXPECT_EQ(HilightHTML("a<b", "b", "hi", false), "a&lt;<HI>b</HI>");
+  EXPECT_EQ(HilightHTML("Bb", "b", "hi", true), "B<HI>b</HI>");
+  EXPECT_EQ(HilightHTML("Bb", "b", "hi", false), "<HI>B</HI><HI>b</HI>");
   EXPECT_EQ(StripTags("a<b>c</b>d<e"), "acd<e");
 }
 

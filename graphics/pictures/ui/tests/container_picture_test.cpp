@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <tuple>
+#include <type_traits>
+#include <vector>
 
 #include "graphics/controls/gdip_button.h"
 #include "graphics/controls/ui/gdip_button_paint.h"
+#include "graphics/json/vg_persistence.h"
 #include "graphics/markup/ui/gdip_html.h"
 #include "graphics/pictures/ui/gdip_picture.h"
+#include "graphics/pictures/ui/html_picture.h"
 #include "graphics/pictures/ui/tests/picture_ui_fixture.h"
 
 namespace tidewell {
@@ -34,6 +39,60 @@ class ContainerPicture : public tidewell::test::PictureUiTest {
   }
   std::unique_ptr<TGDIPPictureContainer> box_;
 };
+
+// The root object whose published methods the containers' events are bound to by name.
+class ContainerRoot : public TComponent {
+  TW_VG_CLASS()
+ public:
+  int Changes = 0;
+  void BoxChanged(TObject*) { ++Changes; }
+};
+
+// Binds the process-wide root object for one test.
+struct ScopedRootObject {
+  explicit ScopedRootObject(TObject* ARoot) : Saved(TVgPersistence::RootObject()) {
+    TVgPersistence::SetRootObject(ARoot);
+  }
+  ~ScopedRootObject() { TVgPersistence::SetRootObject(Saved); }
+  TObject* Saved;
+};
+
+// Both containers' JSON holds their named pictures: read into a new container, each picture is found by name
+// with its size. The markup's container keeps its change event, bound by name to the root's method.
+TEST_F(ContainerPicture, PicturesGoThroughJSONAndBack) {
+  using Sizes = std::vector<std::tuple<const char*, int, int>>;
+  // A container of the same class read from the JSON of `box`, which holds pictures of these names and sizes.
+  auto expectBack = [](auto& box, const Sizes& pictures) {
+    const std::string json = box.ToJSON();
+    std::remove_reference_t<decltype(box)> back;
+    back.FromJSON(json);
+    EXPECT_EQ(back.Items()->Count(), static_cast<int>(pictures.size())) << json;
+    for (const auto& [name, w, h] : pictures) {
+      SCOPED_TRACE(name);
+      const auto* p = back.FindPicture(name);
+      ASSERT_NE(p, nullptr) << json;
+      EXPECT_EQ(p->Width(), w);
+      EXPECT_EQ(p->Height(), h);
+    }
+    if constexpr (requires { back.Changed(); }) back.Changed();  // the markup's container tells of a change
+  };
+  expectBack(*box_, Sizes{{"logo", 12, 10}, {"MARK", 8, 8}});
+
+  RegisterVgClass<ContainerRoot>("TContainerPictureRoot", "TComponent")
+      .Method("BoxChanged", &ContainerRoot::BoxChanged);
+  ContainerRoot root;
+  ScopedRootObject bound(&root);
+  TPictureContainer markup;
+  for (const auto& [name, w, h] : Sizes{{"Chart", 20, 6}, {"Buoy", 5, 9}}) {
+    auto* item = markup.Items()->Add();
+    item->SetName(name);
+    std::istringstream in(SolidPng(w, h, QColor(0, 128, 0)));
+    item->Picture()->LoadFromStream(in);
+  }
+  markup.OnChangeEvent = TVgMethod{root.ClassType()->FindMethod("BoxChanged"), &root, {}};
+  expectBack(markup, Sizes{{"chart", 20, 6}, {"BUOY", 5, 9}});
+  EXPECT_EQ(root.Changes, 1) << "the change event read back calls the root's method";
+}
 
 TEST_F(ContainerPicture, TheContainerAnswersByNameWithoutRegardToCase) {
   IGDIPPictureContainer& source = *box_;

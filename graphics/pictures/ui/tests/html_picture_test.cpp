@@ -84,6 +84,21 @@ TEST_F(HtmlPictures, TwoFrameGifStepsAtItsDelays) {
   EXPECT_EQ(pic.Frame(), 2);
 }
 
+// The frame-change event is a published property: a handler given through it is raised by a frame change.
+TEST_F(HtmlPictures, FrameChangeIsPublished) {
+  THTMLPicture pic;
+  std::istringstream png(Png(6, 4, Qt::red));
+  pic.LoadFromStream(png);
+  const TVgPropInfo* event = FindVgClass("THTMLPicture")->FindProperty("OnFrameChange");
+  ASSERT_NE(event, nullptr);
+  ASSERT_EQ(event->Kind, tkMethod);
+  int changes = 0;
+  event->SetMethod(pic, TVgMethod{nullptr, nullptr, [&](TObject*) { ++changes; }});
+  pic.SetFrame(1);
+  EXPECT_EQ(changes, 1);
+  EXPECT_TRUE(event->GetMethod(pic).Assigned());
+}
+
 TEST_F(HtmlPictures, FrameBookkeepingEdgeCases) {
   NeedPillow();
   THTMLPicture one;
@@ -179,8 +194,42 @@ TEST_F(HtmlPictures, AssignCopiesAndDrawStretches) {
   EXPECT_EQ(out.pixel(5, 5), qRgb(255, 0, 0));
   EXPECT_EQ(qAlpha(out.pixel(0, 0)), 0);
 
+  // A picture assigned to itself stays as it was.
+  copy.Assign(copy);
+  EXPECT_FALSE(copy.Empty());
+  EXPECT_EQ(copy.Width(), 2);
+  EXPECT_EQ(copy.Data(), src.Data());
+
   copy.AssignNil();
   EXPECT_TRUE(copy.Empty());
+}
+
+// A BMP is drawn through the framework bitmap: with the picture transparent (as it is made), the colour of its
+// bottom-left pixel is left out; otherwise every pixel is drawn.
+TEST_F(HtmlPictures, ABmpLeavesOutItsCornerColourWhileTransparent) {
+  QImage bmp(4, 4, QImage::Format_RGB32);
+  bmp.fill(Qt::red);
+  for (int x = 0; x < 4; ++x) bmp.setPixel(x, 3, qRgb(0, 0, 255));  // the bottom row is the key colour
+  QByteArray bytes;
+  QBuffer buf(&bytes);
+  buf.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(QImageWriter(&buf, "BMP").write(bmp));
+  THTMLPicture pic;
+  std::istringstream in(bytes.toStdString());
+  pic.LoadFromStream(in);
+  ASSERT_TRUE(pic.Transparent());
+  for (const bool transparent : {true, false}) {
+    SCOPED_TRACE(transparent ? "transparent" : "opaque");
+    pic.SetTransparent(transparent);
+    QImage out(8, 8, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    PaintOnImage(out, [&](ICanvas& c) { pic.Draw(c, TRect{0, 0, 8, 8}); });
+    EXPECT_EQ(out.pixel(3, 2), qRgb(255, 0, 0));
+    if (transparent)
+      EXPECT_EQ(qAlpha(out.pixel(3, 7)), 0);
+    else
+      EXPECT_EQ(out.pixel(3, 7), qRgb(0, 0, 255));
+  }
 }
 
 TEST_F(HtmlPictures, SvgIsTheBaseClassesBusiness) {

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "testsupport/build_paths.h"
 #include "testsupport/python_peer.h"
 #include "testsupport/temp_dir.h"
 
@@ -38,8 +39,7 @@ struct PillowFixtureSet {
 
   PillowFixtureSet() {
     if (python.empty()) return;
-    const char* src = std::getenv("TW_SOURCE_DIR");
-    const std::string script = std::string(src ? src : ".") + "/graphics/pictures/tests/data/make_fixtures.py";
+    const std::string script = (SourceDir() / "graphics/pictures/tests/data/make_fixtures.py").string();
     const auto j =
         nlohmann::json::parse(RunCapture(python + " '" + script + "' '" + dir.Path().string() + "'"), nullptr, false);
     if (j.is_discarded()) return;

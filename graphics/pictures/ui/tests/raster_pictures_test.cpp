@@ -280,6 +280,7 @@ TEST_F(RasterPictures, GdipPictureEdgeCases) {
   std::istringstream bmp(KeyedBmp());
   hint.LoadFromStream(bmp);
   EXPECT_EQ(hint.PictureFormat(), pfBMP);
+  EXPECT_EQ(hint.Graphic(), &hint);
   EXPECT_EQ(hint.Width(), 0) << "loading a stream does not measure";
   EXPECT_TRUE(hint.GetImageSizes());
   EXPECT_EQ(hint.Width(), 4);
@@ -309,6 +310,18 @@ TEST_F(RasterPictures, UrlsLoadResourcesAndFilesButNoWebAddresses) {
   TVgGDIPPicture file;
   file.LoadFromURL("File://" + dir.Write("g.png", png).string());
   EXPECT_EQ(file.Height(), 6);
+
+  // The size from another file's header (read by its extension), without decoding; an empty picture measures
+  // nothing.
+  QImage wide(9, 4, QImage::Format_RGB32);
+  wide.fill(Qt::blue);
+  const auto bmp = dir.Write("wide.BMP", EncodeQImage(wide, "BMP"));
+  EXPECT_FALSE(file.GetImageSizesFromFileName(bmp));
+  EXPECT_EQ(file.Width(), 9);
+  EXPECT_EQ(file.Height(), 4);
+  TVgGDIPPicture empty;
+  EXPECT_FALSE(empty.GetImageSizesFromFileName(bmp));
+  EXPECT_EQ(empty.Width(), 0);
 }
 
 TEST_F(RasterPictures, ContainerFindsPicturesWithoutRegardToCase) {

@@ -5,11 +5,13 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QUrl>
 #include <QWidget>
 #include <cmath>
 #include <sstream>
@@ -26,6 +28,16 @@
 #include "testsupport/temp_dir.h"
 
 namespace tidewell {
+
+// Takes the place of the desktop's handler of files and addresses.
+class ToolboxUrlCatcher : public QObject {
+  Q_OBJECT
+ public:
+  QList<QUrl> urls;
+ public slots:
+  void Open(const QUrl& url) { urls.append(url); }
+};
+
 namespace {
 
 class ToolboxUi : public test::QtTestCase {
@@ -146,6 +158,34 @@ TEST_F(ToolboxUi, DpiScaleFollowsTheMainForm) {
   EXPECT_EQ(GetParentForm(&child), &form);
   EXPECT_TRUE(IsHighDPIScale(&child, 48));
   EXPECT_FLOAT_EQ(GetDPIScale(&child, 0), static_cast<float>(form.screen()->logicalDotsPerInch() / form.logicalDpiX()));
+  // A component that is no control measures against its owner form; one with no form above it gets 1.
+  QObject helper(&child);
+  EXPECT_FLOAT_EQ(GetDPIScale(&helper, 48), expect);
+  EXPECT_TRUE(IsHighDPIScale(&helper, 48));
+  QObject loose;
+  EXPECT_EQ(GetDPIScale(&loose, 48), 1.0f);
+}
+
+TEST_F(ToolboxUi, TheDesktopOpensFilesAndAddresses) {
+  ToolboxUrlCatcher catcher;
+  QDesktopServices::setUrlHandler("file", &catcher, "Open");
+  QDesktopServices::setUrlHandler("https", &catcher, "Open");
+  struct Unset {
+    ~Unset() {
+      QDesktopServices::unsetUrlHandler("file");
+      QDesktopServices::unsetUrlHandler("https");
+    }
+  } unset;
+  test::TempDir dir;
+  const auto file = dir.Write("r\xC3\xA9port 1.txt", "x");
+  QWidget control;
+  EXPECT_TRUE(OpenFile(file.string(), &control));
+  EXPECT_TRUE(OpenFile(file.string()));
+  EXPECT_TRUE(OpenURL("https://example.org/a?b=1"));
+  ASSERT_EQ(catcher.urls.size(), 3);
+  EXPECT_EQ(catcher.urls[0], QUrl::fromLocalFile(QString::fromStdString(file.string())));
+  EXPECT_EQ(catcher.urls[1], catcher.urls[0]);
+  EXPECT_EQ(catcher.urls[2], QUrl("https://example.org/a?b=1"));
 }
 
 TEST_F(ToolboxUi, OwnerFormIsTheNearestWindowAbove) {
@@ -258,3 +298,5 @@ TEST_F(ToolboxUi, GdipPictureHandsSvgToItsImporter) {
 
 }  // namespace
 }  // namespace tidewell
+
+#include "toolbox_ui_test.moc"

@@ -62,6 +62,18 @@ class FormViewerTest : public ::testing::Test {
     QApplication::processEvents();
   }
   TDocumentForms& forms() { return *viewer->Document().Forms; }
+  // A print copy of the page, laid out 500 pixels wide and painted on white paper that wide; the copy stays
+  // with the caller.
+  QImage PaintCopy(std::unique_ptr<ThtDocument>& copy, int height) {
+    copy = viewer->Document().CreateCopy();
+    int sw = 0, curs = 0;
+    copy->DoLogic(nullptr, 0, 500, 300, 0, sw, curs);
+    QImage paper(500, height, QImage::Format_ARGB32);
+    paper.fill(Qt::white);
+    QPainterCanvas canvas(&paper);
+    copy->Draw(&canvas, ThtRect{0, 0, 500, height}, 100000, 0, 0, 0, 0);
+    return paper;
+  }
   TFormControlObj* control(int i) { return forms().FormControlList.at(static_cast<size_t>(i)); }
   template <class W>
   W* widget(int i) {
@@ -251,6 +263,139 @@ TEST_F(FormViewerTest, TextAreaMaxLengthHoldsForPastedText) {
   EXPECT_EQ(memo->toPlainText(), "abc012");
   QTest::keyClicks(memo, "zz");
   EXPECT_EQ(memo->toPlainText(), "abc012");
+}
+
+// The maximum length holds what the user types; the value the page gives is shown and submitted whole, and
+// while it is longer than the limit nothing can be added.
+TEST_F(FormViewerTest, MaxLengthHoldsTypingButKeepsThePagesValue) {
+  Load(
+      u"<form><input name=a maxlength=3 value=hello><input name=b maxlength=3>"
+      u"<textarea name=t maxlength=4>abcdefgh</textarea></form>");
+  auto* a = widget<QLineEdit>(0);
+  auto* b = widget<QLineEdit>(1);
+  auto* t = widget<QPlainTextEdit>(2);
+  ASSERT_TRUE(a && b && t);
+  EXPECT_EQ(a->text(), "hello");
+  EXPECT_EQ(t->toPlainText(), "abcdefgh");
+  EXPECT_EQ(U8(forms().HtmlFormList[0]->GetFormSubmission()), (Strings{"a=hello", "b=", "t=abcdefgh"}));
+  a->setFocus();
+  a->end(false);
+  QTest::keyClicks(a, "xy");
+  EXPECT_EQ(a->text(), "hello");
+  QTest::keyClick(a, Qt::Key_Backspace);
+  QTest::keyClicks(a, "xy");
+  EXPECT_EQ(a->text(), "hell");
+  b->setFocus();
+  QTest::keyClicks(b, "abcdef");
+  EXPECT_EQ(b->text(), "abc");
+  t->setFocus();
+  t->moveCursor(QTextCursor::End);
+  QTest::keyClicks(t, "xy");
+  EXPECT_EQ(t->toPlainText(), "abcdefgh");
+  // A reset shows the page's values again, whole.
+  b->setText("ab");
+  forms().HtmlFormList[0]->ResetControls();
+  EXPECT_EQ(a->text(), "hello");
+  EXPECT_EQ(b->text(), "");
+  EXPECT_EQ(t->toPlainText(), "abcdefgh");
+}
+
+// A text area beside large text stands on the line's bottom, inside its line: it never rises into the line
+// above.
+TEST_F(FormViewerTest, ATallControlStandsOnItsLinesBottom) {
+  Load(
+      u"<p style='margin:0'>first line above</p><p style='margin:0'><span style='font-size:40px'>Big</span> "
+      u"<textarea name=t rows=3></textarea> <select name=s size=4><option>a<option>b</select></p>");
+  const int yOff = viewer->Document().YOff;
+  struct Box {
+    int top, bottom;
+  };
+  std::vector<Box> lines;
+  test::FakePainter::ForEachLine(viewer->Document(), [&](const test::FakePainter::Line& l) {
+    lines.push_back({l.Top - yOff, l.Top - yOff + l.Height});
+  });
+  ASSERT_EQ(lines.size(), 2u);
+  const ThtLineRec* big = nullptr;
+  test::FakePainter::ForEachLine(viewer->Document(), [&](const test::FakePainter::Line& l) { big = l.Rec; });
+  const int lineBottom = lines[1].top + big->SpaceBefore + big->LineHt;
+  for (int i = 0; i < 2; ++i) {
+    const TFormControlObj* c = control(i);
+    const QRect r = NativeWidget(c->TheControl())->geometry();
+    EXPECT_GE(r.top() - c->VSpaceT, lines[0].bottom) << i << ": below the line above";
+    EXPECT_EQ(r.bottom() + 1 + c->VSpaceB, lineBottom) << i << ": on the line's bottom";
+  }
+  if (const QByteArray keep = qgetenv("TW_KEEP_GRABS"); !keep.isEmpty())
+    viewer->grab().save(QString::fromUtf8(keep) + "/form_tall_control.png");
+}
+
+// A drop-down and a list box show their CSS background colour, on screen and on paper.
+TEST_F(FormViewerTest, SelectsShowTheirBackgroundColourOnScreenAndOnPaper) {
+  Load(
+      u"<p><select name=a style='background-color:#ff0000; width:120px'><option>one</select> "
+      u"<select name=b size=3 style='background-color:#00ff00; width:120px'><option>x</select> "
+      u"<select name=c size=3 style='border:2px solid #000000; background-color:#0000ff; width:120px'>"
+      u"<option>y</select></p>");
+  // The share of the rectangle in about that colour (the style shades a drop-down's face a little).
+  const auto share = [](const QImage& image, const QRect& r, QRgb colour) {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) {
+        const QRgb p = image.pixel(x, y);
+        n += std::abs(qRed(p) - qRed(colour)) < 60 && std::abs(qGreen(p) - qGreen(colour)) < 120 &&
+             std::abs(qBlue(p) - qBlue(colour)) < 120;
+      }
+    return n * 100 / (r.width() * r.height());
+  };
+  const QImage screen = viewer->PaintPanel()->grab().toImage();
+  const QRect combo = NativeWidget(control(0)->TheControl())->geometry();
+  const QRect list = NativeWidget(control(1)->TheControl())->geometry();
+  if (const QByteArray keep = qgetenv("TW_KEEP_GRABS"); !keep.isEmpty())
+    screen.save(QString::fromUtf8(keep) + "/form_select_colours.png");
+  EXPECT_GT(share(screen, combo, qRgb(255, 0, 0)), 40);
+  EXPECT_GT(share(screen, list, qRgb(0, 255, 0)), 40);
+  // The print copy paints pictures of the controls.
+  std::unique_ptr<ThtDocument> copy;
+  const QImage paper = PaintCopy(copy, 200);
+  if (const QByteArray keep = qgetenv("TW_KEEP_GRABS"); !keep.isEmpty())
+    paper.save(QString::fromUtf8(keep) + "/form_select_colours_paper.png");
+  EXPECT_GT(share(paper, combo, qRgb(255, 0, 0)), 40);
+  EXPECT_GT(share(paper, list, qRgb(0, 255, 0)), 40);
+  // A list box with a CSS border style: the page draws the border, the picture has no frame of its own (its
+  // edge is the fill, not a sunken edge).
+  const QRect bordered = NativeWidget(control(2)->TheControl())->geometry();
+  for (const QPoint edge : {QPoint(bordered.left(), bordered.center().y()), QPoint(bordered.right(), bordered.top())})
+    EXPECT_EQ(paper.pixel(edge) & 0xFFFFFF, 0x0000FFu) << edge.x() << "," << edge.y();
+}
+
+// A bar, panel or picture with a CSS border that ends its block is framed on both sides, not followed by a
+// stub of border beside it.
+TEST_F(FormViewerTest, ABorderedObjectEndingItsBlockIsFramed) {
+  Load(
+      u"<div style='margin:20px'><progress style='border:4px solid #ff0000' value=1 max=2></progress></div>"
+      u"<div style='margin:20px'>text <panel style='border:4px solid #ff0000' width=60 height=20></panel></div>"
+      u"<p>next</p>");
+  const QImage shot = viewer->PaintPanel()->grab().toImage();
+  if (const QByteArray keep = qgetenv("TW_KEEP_GRABS"); !keep.isEmpty())
+    shot.save(QString::fromUtf8(keep) + "/bordered_objects.png");
+  const auto red = [&](int x0, int x1, int y0, int y1) {
+    int n = 0;
+    for (int y = std::max(0, y0); y < y1; ++y)
+      for (int x = std::max(0, x0); x < x1; ++x) {
+        const QRgb p = shot.pixel(x, y);
+        n += qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60;
+      }
+    return n;
+  };
+  auto bar = Embedded<TProgressObj>();
+  auto panels = Embedded<TPanelObj>();
+  ASSERT_EQ(bar.size(), 1u);
+  ASSERT_EQ(panels.size(), 1u);
+  for (const QRect r :
+       {NativeWidget(bar[0]->GetControl())->geometry(), NativeWidget(panels[0]->GetControl())->geometry()}) {
+    EXPECT_GT(red(r.left() - 4, r.left(), r.top(), r.bottom()), 0) << "left side of " << r.x() << "," << r.y();
+    EXPECT_GT(red(r.right() + 1, r.right() + 5, r.top(), r.bottom()), 0) << "right side";
+    EXPECT_EQ(red(r.right() + 6, r.right() + 40, r.top() - 8, r.bottom() + 8), 0) << "nothing after it";
+  }
 }
 
 TEST_F(FormViewerTest, HardWrappedTextAreaSubmitsItsLinesAsShown) {
@@ -470,15 +615,8 @@ TEST_F(FormViewerTest, APrintCopyPaintsPanelsThroughTheHostAndControlsAsPictures
   auto panels = Embedded<TPanelObj>();
   ASSERT_EQ(panels.size(), 2u);
   const QRect before = NativeWidget(panels[0]->GetControl())->geometry();
-  auto copy = viewer->Document().CreateCopy();
-  int sw = 0, curs = 0;
-  copy->DoLogic(nullptr, 0, 500, 300, 0, sw, curs);
-  QImage image(500, 100, QImage::Format_ARGB32);
-  image.fill(Qt::white);
-  {
-    QPainterCanvas canvas(&image);
-    copy->Draw(&canvas, ThtRect{0, 0, 500, 100}, 100000, 0, 0, 0, 0);
-  }
+  std::unique_ptr<ThtDocument> copy;
+  const QImage image = PaintCopy(copy, 100);
   image.save(QString::fromStdString(std::string(::testing::TempDir()) + "form_print_copy.png"));
   // Only the shown panel goes through the host, which painted it red; the panel keeps its place and size.
   ASSERT_EQ(printed.size(), 1u);

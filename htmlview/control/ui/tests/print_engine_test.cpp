@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "htmlview/control/ui/tests/print_test_support.h"
+#include "htmlview/ui/tests/painted_document.h"
 
 namespace tidewell::htmlview::test {
 namespace {
@@ -261,6 +262,26 @@ TEST_F(PrintTest, PagedPicturesReportTheirLinksPages) {
   ASSERT_EQ(pages.size(), 5u);
   EXPECT_EQ(links, (std::vector<std::pair<int, std::u16string>>{{0, u"link1.htm"}, {2, u"link3.htm"}}));
   for (const auto& p : pages) EXPECT_EQ(p->boundingRect(), QRect(0, 0, 600, 400));
+}
+
+// A box fixed to the bottom right is on every paged picture, whole, where the page's view puts it.
+TEST_F(PrintTest, EveryPagedPictureShowsTheFixedBox) {
+  std::u16string s = u"<!DOCTYPE HTML><html><body>";
+  for (int i = 0; i < 60; ++i) s += u"<div>Row " + U16(std::to_string(i)) + u"</div>";
+  Load(s + u"<div style=\"position:fixed;right:10px;bottom:10px;width:30px;height:20px;border:5px solid #ff0000\">"
+           u"</div></body></html>");
+  const auto pages = printing->MakePagedMetaFiles(600, 400);
+  ASSERT_GE(pages.size(), 2u);
+  for (size_t i = 0; i < pages.size(); ++i) {
+    SCOPED_TRACE(i);
+    QImage replay(600, 400, QImage::Format_RGB32);
+    replay.fill(Qt::white);
+    {
+      QPainter p(&replay);
+      p.drawPicture(0, 0, *pages[i]);
+    }
+    EXPECT_EQ(ColourBounds(replay, qRgb(255, 0, 0)), QRect(600 - 10 - 40, 400 - 10 - 30, 40, 30));
+  }
 }
 
 }  // namespace

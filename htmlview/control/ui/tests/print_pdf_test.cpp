@@ -318,6 +318,51 @@ TEST_F(PrintTest, KeepTogetherAndBreakAfterMoveTheCut) {
   EXPECT_TRUE(Text(pdf, 3).contains("After the break"));
 }
 
+// Two pages of rows with a box fixed to the bottom right, and boxes placed absolute from the top left and the
+// bottom right of the first page: the fixed box prints whole on both pages at the page area's bottom right,
+// the absolute ones on the first page measured from the page area's edges; nothing adds a sheet beside the
+// pages.
+TEST_F(PrintTest, PositionedBoxesArePlacedOnThePage) {
+  if (!HavePoppler()) TW_PEER_MISSING() << "poppler-utils";
+  viewer->SetMarginWidth(0);
+  viewer->SetMarginHeight(0);
+  std::u16string s = u"<!DOCTYPE HTML><html><body style=\"margin:0\">";
+  for (int i = 0; i < 80; ++i) s += u"<div>Row " + Num(i) + u"</div>";
+  s += u"<div style=\"position:absolute;left:40px;top:10px;width:50px;height:50px;border:10px solid #00ff00\"></div>"
+       u"<div style=\"position:absolute;right:100px;bottom:60px;width:30px;height:30px;border:10px solid #0000ff\">"
+       u"</div><div style=\"position:fixed;right:10px;bottom:10px;width:40px;height:20px;border:10px solid #ff0000\">"
+       u"Foot</div>";
+  Load(s + u"</body></html>");
+  printing->Print();
+  const QString pdf = Path("system.pdf");
+  ASSERT_EQ(Pages(pdf), 2);
+  // At 96 pixels per inch the page is 794 x 1123 and its area starts 75.6 pixels (2 cm) in from every edge.
+  const auto bounds = [](const QImage& img, auto isColour) {
+    QRect r;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x)
+        if (isColour(img.pixel(x, y))) r |= QRect(x, y, 1, 1);
+    return r;
+  };
+  const auto green = [](QRgb p) { return qGreen(p) > 200 && qRed(p) < 80 && qBlue(p) < 80; };
+  const auto blue = [](QRgb p) { return qBlue(p) > 200 && qRed(p) < 80 && qGreen(p) < 80; };
+  const auto red = [](QRgb p) { return qRed(p) > 200 && qGreen(p) < 80 && qBlue(p) < 80; };
+  // The page area in the raster's pixels: 2 cm (472 of the printer's dots, 75 pixels) in from the left and the
+  // top, 642 wide and 971 high.
+  const int left = 75, top = 75, right = 75 + 642, bottom = 75 + 971;
+  for (int page : {1, 2}) {
+    SCOPED_TRACE(page);
+    const QImage img = Raster(pdf, page);
+    ASSERT_FALSE(img.isNull());
+    // Whole on both pages, though the first page was cut above its bottom.
+    EXPECT_EQ(bounds(img, red), QRect(right - 10 - 60, bottom - 10 - 40, 60, 40));
+    EXPECT_TRUE(Text(pdf, page).contains("Foot"));
+  }
+  const QImage first = Raster(pdf, 1);
+  EXPECT_EQ(bounds(first, green), QRect(left + 40, top + 10, 70, 70));
+  EXPECT_EQ(bounds(first, blue), QRect(right - 100 - 50, bottom - 60 - 50, 50, 50));
+}
+
 }  // namespace
 }  // namespace print_pdf_test
 }  // namespace tidewell::htmlview::test

@@ -8,8 +8,9 @@
 #include <QMimeData>
 #include <QTest>
 
-#include "htmlview/control/ui/tests/viewer_fixture.h"
 #include "htmlview/control/ui/form_controls.h"
+#include "htmlview/control/ui/print_engine.h"
+#include "htmlview/control/ui/tests/viewer_fixture.h"
 #include "testsupport/temp_dir.h"
 
 namespace tidewell::htmlview::test {
@@ -66,6 +67,15 @@ TEST_F(ViewerEvents, ACopyTakesEverySettingAndHandler) {
     handled = true;
   };
   viewer->SetOnDragDrop([&](TDocViewer*, QObject*, int, int) { ++drops; });
+  viewer->SetParentColor(true);
+  viewer->SetParentFont(true);
+  std::vector<std::u16string> names;
+  viewer->SetOnExpandName([&](TDocViewer*, const std::u16string& src, std::u16string& result) {
+    names.push_back(src);
+    result = src;
+  });
+  int printing = 0;
+  viewer->Printing().OnPrinting = [&](TViewerPrinting*, bool&) { ++printing; };
   QWidget owner;
   TDocViewer* copy = TDocViewer::CreateCopy(&owner, *viewer);
   EXPECT_EQ(copy->parentWidget(), &owner);
@@ -87,6 +97,17 @@ TEST_F(ViewerEvents, ACopyTakesEverySettingAndHandler) {
   ASSERT_TRUE(copy->OnDragDrop());
   copy->OnDragDrop()(copy, nullptr, 1, 1);
   EXPECT_EQ(drops, 1);
+  EXPECT_TRUE(copy->ParentColor());
+  EXPECT_TRUE(copy->ParentFont());
+  // The copy's own document asks the copied handler for the names of its pictures and style sheets.
+  ASSERT_TRUE(copy->Document().OnExpandName);
+  std::u16string result;
+  copy->Document().OnExpandName(&copy->Document(), u"pic.png", result);
+  EXPECT_EQ(names, std::vector<std::u16string>{u"pic.png"});
+  ASSERT_TRUE(copy->Printing().OnPrinting);
+  bool stop = false;
+  copy->Printing().OnPrinting(&copy->Printing(), stop);
+  EXPECT_EQ(printing, 1);
 }
 
 TEST_F(ViewerEvents, DragsReachTheHandlersOnlyWhileTheyAreSet) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QCursor>
 #include <QImage>
 #include <QTest>
 
@@ -194,6 +195,15 @@ TEST_F(ViewerLinks, CtrlClickReportsTheBlankTargetAndHoverReportsTheLink) {
   EXPECT_EQ(viewer->LinkText(), u"the link");
   EXPECT_NE(std::find(viewer->LinkAttributes().begin(), viewer->LinkAttributes().end(), u"TARGET=main"),
             viewer->LinkAttributes().end());
+  // The text between two source positions (the page is UTF-16: two bytes a character), the selection kept.
+  const std::u16string page = viewer->Text();
+  const int start = static_cast<int>(page.find(u"the link")) * 2;
+  viewer->SetSelStart(1);
+  EXPECT_EQ(viewer->GetTextByIndices(start, start + 8 * 2), u"the link");
+  EXPECT_EQ(viewer->GetTextByIndices(start, start), u"");
+  EXPECT_EQ(viewer->GetTextByIndices(-1, start), u"");
+  EXPECT_EQ(viewer->Document().SelB, 1);
+  EXPECT_EQ(viewer->Document().SelE, 1);
   QTest::mouseMove(viewer->PaintPanel(), QPoint(2, 300));
   EXPECT_EQ(covered.back(), u"");
   // Covered again, then the mouse leaves the surface without a move over it: the hover timer ends the hover.
@@ -249,6 +259,28 @@ TEST_F(ViewerLinks, AnExpandLinkSwapsTheDisplayOfItsTwoElementsAndLaysOutAgain) 
   EXPECT_EQ(viewer->GetIDDisplay(u"secMinus"), shown);
   EXPECT_GT(viewer->LayoutPasses(), passes);
   EXPECT_GT(viewer->MaxVertical(), height);
+}
+
+TEST_F(ViewerLinks, AfterAnExpandTheCursorShowsWhatIsNowUnderThePointer) {
+  viewer->LoadFromString(
+      u"<div id=\"secPlus\">plain words under the pointer</div>"
+      u"<div id=\"secMinus\" style=\"display: none\"><a href=\"far.htm\">a link in the same place</a></div>");
+  viewer->PaintPanel()->grab();
+  const int plain = viewer->Document().FindString(0, u"plain", true);
+  ASSERT_GE(plain, 0);
+  int x = 0, y = 0;
+  ASSERT_TRUE(viewer->DisplayPosToXy(plain, x, y));
+  const QPoint at(x + 4, y - viewer->Document().YOff + 6);
+  QCursor::setPos(viewer->PaintPanel()->mapToGlobal(at));
+  viewer->PaintPanelMouseMove(Qt::NoButton, Qt::NoModifier, at.x(), at.y());
+  EXPECT_EQ(viewer->PaintPanel()->cursor().shape(), Qt::IBeamCursor);
+  std::vector<std::u16string> covered;
+  viewer->OnHotSpotCovered = [&](TDocViewer*, const std::u16string& url) { covered.push_back(url); };
+  // The pointer stays where it is; the layout brings the link under it.
+  ASSERT_TRUE(viewer->ToggleIDExpand(u"IDEXPAND_sec"));
+  EXPECT_EQ(viewer->PaintPanel()->cursor().shape(), Qt::PointingHandCursor);
+  EXPECT_EQ(covered, std::vector<std::u16string>{u"far.htm"});
+  EXPECT_EQ(viewer->URL(), u"far.htm");
 }
 
 TEST_F(ViewerLinks, APictureInsertedDuringALoadWaitsForTheTimer) {
@@ -590,6 +622,27 @@ TEST_F(ViewerLinks, WithActiveLinksTheCoveredLinkTakesItsHoverColourInAllItsRuns
   EXPECT_GT(count(red, second.x() - 2, 526), 10);
 }
 
+// The body's OLINK turns the hover on and colours the covered link, without the viewer's option.
+TEST_F(ViewerLinks, TheBodysOlinkColoursTheCoveredLink) {
+  viewer->SetDefBackground(0xFFFFFF);
+  viewer->LoadFromString(
+      u"<body olink=#ff0000><p style=\"font-size: 24px\"><a href=\"a.htm\">first</a> and "
+      u"<a href=\"b.htm\">second</a></p>");
+  const auto red = [&] {
+    const QImage shot = viewer->PaintPanel()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int n = 0;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < shot.width(); ++x) n += shot.pixel(x, y) == qRgb(255, 0, 0);
+    return n;
+  };
+  EXPECT_EQ(red(), 0);
+  QTest::mouseMove(viewer->PaintPanel(), LinkPoint(0));
+  QApplication::processEvents();
+  if (const QByteArray keep = qgetenv("TW_KEEP_GRABS"); !keep.isEmpty())
+    viewer->PaintPanel()->grab().save(QString::fromUtf8(keep) + "/viewer_olink_hover.png");
+  EXPECT_GT(red(), 20);
+}
+
 TEST_F(ViewerLinks, HistoryEntriesOfFilesAndResourcesAndTheirLimits) {
   static const std::string resourcePage = "<p>page from the program</p>";
   RegisterResource("viewer_history_page", "HTML",
@@ -655,8 +708,10 @@ TEST_F(ViewerLinks, IncludesExpandedNamesAndPictureVisibility) {
     included = TBuffer::CreateFromText(u"<b>included words</b>", 1200, u"");
   };
   viewer->LoadFromString(u"<p>before <!--#insert file=\"x\"--> after</p>");
-  ASSERT_EQ(commands.size(), 1u);
+  // Offered to the host in the links' counting pass and in the reading one.
+  ASSERT_EQ(commands.size(), 2u);
   EXPECT_EQ(commands[0], u"insert");
+  EXPECT_EQ(commands[1], u"insert");
   EXPECT_GE(viewer->Document().FindString(0, u"included words", true), 0);
   viewer->OnInclude = nullptr;
 
@@ -677,7 +732,16 @@ TEST_F(ViewerLinks, IncludesExpandedNamesAndPictureVisibility) {
   // Pictures hidden and shown again: a relayout keeps the place, nothing while processing.
   int progress = 0;
   viewer->OnProgress = [&](TDocViewer*, ThtProgressStage s, int) { progress += s == psStarting; };
+  // The load cursor shows meanwhile, as during a load.
+  viewer->SetLoadCursor(crHandPoint);
+  std::vector<Qt::CursorShape> shown;
+  viewer->OnProcessing = [&](TDocViewer*, bool on) {
+    if (on) shown.push_back(QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::BlankCursor);
+  };
   viewer->SetViewImages(false);
+  viewer->OnProcessing = nullptr;
+  EXPECT_EQ(shown, std::vector<Qt::CursorShape>{Qt::PointingHandCursor});
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   EXPECT_FALSE(viewer->ViewImages());
   EXPECT_FALSE(viewer->Document().ShowImages);
   viewer->SetViewImages(false);  // unchanged: nothing
@@ -747,6 +811,42 @@ TEST_F(ViewerLinks, AKeyboardFocusedLinkShowsAFocusRectangle) {
   viewer->PaintPanel()->repaint();
   EXPECT_TRUE(run->Active);
   EXPECT_EQ(viewer->PaintPanel()->grab().toImage(), unfocused);
+}
+
+// Counts the paint events a widget receives from the event loop (a grab paints without one).
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
+  int Count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++Count;
+    return false;
+  }
+};
+
+// Switching htNoFocusRect on or off repaints the page by itself: the focused link's rectangle goes or comes
+// without anything else asking for a repaint.
+TEST_F(ViewerLinks, ChangingTheFocusRectangleOptionRepaintsThePage) {
+  viewer->LoadFromString(u"<p>before <a href=\"#a\">the link</a> after</p>");
+  viewer->activateWindow();
+  viewer->LinkStops()[0]->setFocus();
+  QApplication::processEvents();
+  ASSERT_TRUE((*viewer->LinkList())[0]->Active);
+  PaintCounter paints(viewer->PaintPanel());
+  QApplication::processEvents();
+  EXPECT_EQ(paints.Count, 0) << "a settled page is not repainted";
+  viewer->SetHtOptions(viewer->HtOptions() | OptionBit(htNoFocusRect));
+  QApplication::processEvents();
+  EXPECT_GE(paints.Count, 1) << "the rectangle goes";
+  const int before = paints.Count;
+  viewer->SetHtOptions(viewer->HtOptions() | OptionBit(htNoFocusRect));  // no change, no repaint
+  QApplication::processEvents();
+  EXPECT_EQ(paints.Count, before);
+  viewer->SetHtOptions(static_cast<TDocViewerOptions>(viewer->HtOptions() & ~OptionBit(htNoFocusRect)));
+  QApplication::processEvents();
+  EXPECT_GT(paints.Count, before) << "the rectangle comes back";
 }
 
 }  // namespace

@@ -4,8 +4,11 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "htmlview/control/ui/tests/viewer_fixture.h"
 #include "htmlview/document/block.h"
@@ -75,6 +78,17 @@ TEST_F(ViewerTest, StreamIsReadFromItsStartAndANullStreamDoesNothing) {
   viewer->LoadFromStream(nullptr, u"", HTMLType);
   EXPECT_EQ(progress, 0);
   EXPECT_EQ(viewer->Text(), page);
+}
+
+// An XHTML document is read in the encoding its XML declaration names, from the first character after it.
+TEST_F(ViewerTest, AnXhtmlDocumentIsReadInItsDeclaredEncoding) {
+  // "<?xml ... encoding=utf-8?>" and the Cyrillic word for "hello" right after it.
+  QByteArray bytes("<?xml version=\"1.0\" encoding=\"utf-8\"?>\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82 world");
+  QBuffer stream(&bytes);
+  stream.open(QIODevice::ReadOnly);
+  viewer->LoadFromStream(&stream, u"page.xhtml", XHtmlType);
+  EXPECT_GE(PosOf(u"\u041F\u0440\u0438\u0432\u0435\u0442 world"), 0);
+  EXPECT_EQ(viewer->InputBuffer()->CodePage(), 65001);
 }
 
 TEST_F(ViewerTest, LoadErrorsCarryTheirMessages) {
@@ -309,6 +323,53 @@ std::pair<std::string, TColor> FirstRunFont(const ThtDocument& doc) {
 // ParentFont and ParentColor take the page's default font and background from what Qt hands the control down
 // from its parent; a later change of the parent's font or palette lays the page out again with the new ones.
 // Without them the viewer's own defaults stand whatever the parent does.
+TEST_F(ViewerTest, ALongPageReportsHowFarItsReadingAndItsLayoutGot) {
+  std::vector<std::pair<ThtProgressStage, int>> seen;
+  viewer->OnProgress = [&](TDocViewer*, ThtProgressStage s, int percent) { seen.emplace_back(s, percent); };
+  LoadPage(RowsPage(600));  // about 30,000 characters
+  ASSERT_GE(seen.size(), 3u);
+  EXPECT_EQ(seen.front(), std::make_pair(psStarting, 0));
+  EXPECT_EQ(seen.back(), std::make_pair(psEnding, 100));
+  // The reading reports every 4096 characters, up to 75; the layout carries on from 75 towards 100.
+  std::vector<int> reading;
+  bool layoutStarted = false;
+  for (size_t i = 1; i + 1 < seen.size(); ++i) {
+    ASSERT_EQ(seen[i].first, psRunning);
+    EXPECT_GE(seen[i].second, 0);
+    EXPECT_LE(seen[i].second, 100);
+    if (seen[i].second < 75) {
+      EXPECT_FALSE(layoutStarted) << "reading reported after the layout began";
+      reading.push_back(seen[i].second);
+    } else {
+      layoutStarted = true;
+    }
+  }
+  ASSERT_GE(reading.size(), 5u);
+  EXPECT_TRUE(std::is_sorted(reading.begin(), reading.end()));
+  EXPECT_GT(reading.front(), 0);
+}
+
+TEST_F(ViewerTest, ANewDefaultBackgroundReloadsOnlyAPageThatShowsIt) {
+  LoadPage(u"<p>text</p>");
+  int loads = 0;
+  viewer->OnProgress = [&](TDocViewer*, ThtProgressStage s, int) { loads += s == psStarting; };
+  viewer->SetParentColor(true);
+  ASSERT_TRUE(tidewell::test::WaitUntil([&] { return loads == 1; }));
+  // The page shows the parent's colour: a new default is kept for later, and nothing is loaded again.
+  viewer->SetDefBackground(MakeColor(1, 2, 3));
+  QCoreApplication::sendPostedEvents(viewer.get());
+  QApplication::processEvents();
+  EXPECT_EQ(loads, 1);
+  EXPECT_EQ(viewer->DefBackground(), MakeColor(1, 2, 3));
+  viewer->SetParentColor(false);
+  ASSERT_TRUE(tidewell::test::WaitUntil([&] { return loads == 2; }));
+  EXPECT_EQ(viewer->Document().BackGround, MakeColor(1, 2, 3));
+  // Without the parent's colour the page takes a new default at once.
+  viewer->SetDefBackground(MakeColor(4, 5, 6));
+  ASSERT_TRUE(tidewell::test::WaitUntil([&] { return loads == 3; }));
+  EXPECT_EQ(viewer->Document().BackGround, MakeColor(4, 5, 6));
+}
+
 TEST_F(ViewerTest, ParentFontAndColourFollowTheParent) {
   QWidget parent;
   QFont font("Liberation Mono");

@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "htmlview/control/ui/tests/viewer_fixture.h"
+#include "testsupport/build_paths.h"
 
 namespace tidewell::htmlview::test {
 namespace {
@@ -86,8 +87,7 @@ namespace {
 // table), as the message layer writes it: UTF-16LE without a mark. With `grown`, the description row above
 // the reader's place is two lines taller (padding: display positions, and so the selection, stay as they are).
 std::u16string InfoTablePage(bool grown) {
-  const char* base = std::getenv("TW_SOURCE_DIR");
-  std::ifstream in(std::string(base ? base : ".") + "/htmlview/tests/data/info_129029.htm", std::ios::binary);
+  std::ifstream in(tidewell::test::SourceDir() / "htmlview/tests/data/info_129029.htm", std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::u16string page(bytes.size() / 2, u' ');
   std::memcpy(page.data(), bytes.data(), page.size() * 2);

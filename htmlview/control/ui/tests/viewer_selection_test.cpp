@@ -76,8 +76,11 @@ TEST_F(ViewerTest, MiddleClickStartsMiddleScrollingAndTheNextClickEndsIt) {
   QTest::mouseClick(viewer->PaintPanel(), Qt::MiddleButton, Qt::NoModifier, QPoint(100, 100));
   EXPECT_TRUE(viewer->ViewerState() & vsMiddleScrollOn);
   // Moving more than 20 pixels below scrolls down step by step.
-  QTest::mouseMove(viewer->PaintPanel(), QPoint(100, 200));
-  EXPECT_TRUE(tidewell::test::WaitUntil([&] { return viewer->VScrollBarPosition() > 0; }));
+  viewer->PaintPanelMouseMove(Qt::NoButton, Qt::NoModifier, 100, 200);
+  // The first step, (100 - 16) div 4 pixels, comes with the message; the timer goes on from there.
+  QCoreApplication::sendPostedEvents(viewer.get());
+  EXPECT_EQ(viewer->VScrollBarPosition(), 21);
+  EXPECT_TRUE(tidewell::test::WaitUntil([&] { return viewer->VScrollBarPosition() > 21; }));
   QTest::mouseClick(viewer->PaintPanel(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 200));
   EXPECT_FALSE(viewer->ViewerState() & vsMiddleScrollOn);
   EXPECT_EQ(ups, 1) << "the middle click's own up fires; the ending click's does not";
@@ -98,6 +101,9 @@ TEST_F(ViewerTest, DragSelectsAndScrollsPastTheBottomEdge) {
   // Below the surface: the 100 ms step scrolls and extends the selection.
   const QPoint below(60, viewer->PaintPanel()->height() + 30);
   viewer->PaintPanelMouseMove(Qt::LeftButton, Qt::NoModifier, below.x(), below.y());
+  // The first step (eight small steps, the pointer being more than 15 pixels below) comes with the message.
+  QCoreApplication::sendPostedEvents(viewer.get());
+  EXPECT_EQ(viewer->VScrollBarPosition(), 8 * 16);
   EXPECT_TRUE(tidewell::test::WaitUntil([&] { return viewer->VScrollBarPosition() >= 2 * 128; }));
   EXPECT_GT(viewer->Document().SelE, PosOf(u"Row 12:"));
   // A load while auto-scrolling meets the ordinary guard, not a nested loop.
@@ -137,11 +143,11 @@ TEST_F(ViewerTest, DoubleClickSelectsARunOfLettersAndDigitsWithinItsSection) {
 }
 
 TEST_F(ViewerTest, SelectAllFindAndTheSelectedText) {
-  LoadPage(u"<p>first<br>second line</p><p>abc DEF</p>" + RowsPage(60).substr(0));
+  LoadPage(u"<p>first<br>second <img src=\"dot.png\" width=4 height=4>line</p><p>abc DEF</p>" + RowsPage(60));
   viewer->SelectAll();
   const std::u16string all = viewer->SelText();
   EXPECT_EQ(all.rfind(u"first", 0), 0u);
-  EXPECT_NE(all.find(u"second line"), std::u16string::npos);
+  EXPECT_NE(all.find(u"second line"), std::u16string::npos) << "the picture leaves no mark";
   EXPECT_NE(all.find(u"Row 59"), std::u16string::npos);
   for (char16_t c : all) EXPECT_TRUE(c != 2 && c != 4 && c != 8) << "a mark character";
   std::u16string buf(all.size() + 10, u'x');
@@ -454,11 +460,21 @@ TEST_F(ViewerTest, MemoHintShowsOnlyWhenEmptyAndUnfocusedAndTheMaximumHolds) {
   memo.SetMaxLength(7);
   memo.insertPlainText("XYZW");
   EXPECT_EQ(memo.toPlainText(), "abXYcde");
-  // A text set as a whole keeps its start; a lower maximum cuts the present text.
-  memo.setPlainText("0123456789");
-  EXPECT_EQ(memo.toPlainText(), "0123456");
+  // The page's text is kept whole, and so is the text when the maximum is lowered: while it is longer than
+  // the maximum nothing can be added, and what is deleted cannot be typed again.
+  memo.SetPageText("0123456789");
+  EXPECT_EQ(memo.toPlainText(), "0123456789");
   memo.SetMaxLength(3);
-  EXPECT_EQ(memo.toPlainText().size(), 3);
+  EXPECT_EQ(memo.toPlainText(), "0123456789");
+  memo.moveCursor(QTextCursor::End);
+  QTest::keyClicks(&memo, "ab");
+  EXPECT_EQ(memo.toPlainText(), "0123456789");
+  QTest::keyClick(&memo, Qt::Key_Backspace);
+  QTest::keyClicks(&memo, "ab");
+  EXPECT_EQ(memo.toPlainText(), "012345678");
+  memo.SetPageText("");
+  QTest::keyClicks(&memo, "abcdef");
+  EXPECT_EQ(memo.toPlainText(), "abc");
 }
 
 // What a copy puts on the clipboard: every block's text on a line of its own, an empty line after a

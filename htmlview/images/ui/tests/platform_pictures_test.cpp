@@ -18,6 +18,7 @@
 #include "htmlview/images/tests/gif_builder.h"
 #include "htmlview/images/ui/image_decoders_ui.h"
 #include "platform/ui/painter_canvas.h"
+#include "testsupport/build_paths.h"
 #include "testsupport/peer_skip.h"
 #include "testsupport/python_peer.h"
 #include "testsupport/qt/qt_app.h"
@@ -113,8 +114,7 @@ class PillowPictures : public PlatformPictures {
     const std::string py = tidewell::test::PythonWith("PIL");
     if (py.empty()) return;
     Dir = std::make_unique<tidewell::test::TempDir>();
-    const std::string script = std::string(std::getenv("TW_TEST_DATA") ? std::getenv("TW_TEST_DATA") : ".") +
-                               "/make_pictures.py";
+    const std::string script = (tidewell::test::TestDataDir() / "make_pictures.py").string();
     Made = std::system((py + " " + script + " " + Dir->Path().string()).c_str()) == 0;
   }
   static void TearDownTestSuite() { Dir.reset(); }

@@ -1,0 +1,297 @@
+// The published events of the smooth controls, their look objects and the stylers: bound to a form's published
+// methods, they are written as the methods' names, and a control read back from that JSON calls the form's
+// methods when the event happens (a click, a value moving, a paint, a style applied). A method of other
+// arguments is not bound. And loading never cuts a control off from its own look objects: the hooks through
+// which a fill, a font or a value text reaches its control survive a load that clears the published events.
+
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+#include <QWidget>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "graphics/controls/ui/vg_smooth_button.h"
+#include "graphics/controls/ui/vg_smooth_label.h"
+#include "graphics/controls/ui/vg_smooth_panel.h"
+#include "graphics/controls/ui/vg_smooth_progress_bar.h"
+#include "graphics/controls/ui/vg_stylers.h"
+#include "graphics/graphics_init.h"
+#include "graphics/json/vg_persistence.h"
+#include "graphics/json/vg_rtti.h"
+#include "graphics/pictures/ui/platform_helpers_ui.h"
+#include "testsupport/qt/qt_app.h"
+#include "testsupport/qt/test_fonts.h"
+
+namespace tidewell {
+namespace smooth_events_test {
+namespace {
+
+// The form whose published methods the events name; each call leaves a line in the log.
+class EventForm : public TComponent {
+  TW_VG_CLASS()
+ public:
+  std::vector<std::string> Log;
+  static std::string NameOf(TObject* Sender) {
+    auto* c = dynamic_cast<TComponent*>(Sender);
+    return c != nullptr && !c->Name().empty() ? c->Name() : (Sender != nullptr ? Sender->ClassName() : "nil");
+  }
+  void Clicked(TObject* Sender) { Log.push_back("Clicked " + NameOf(Sender)); }
+  void RightClicked(TObject* Sender) { Log.push_back("RightClicked " + NameOf(Sender)); }
+  void Changed(TObject* Sender) { Log.push_back("Changed " + NameOf(Sender)); }
+  void Moved(TObject*, double Value) { Log.push_back("Moved " + std::to_string(static_cast<int>(Value))); }
+  void DrawValue(TObject* Sender, const std::string& Format, std::string& Text) {
+    Log.push_back("DrawValue " + NameOf(Sender) + " " + Format);
+    Text = "<" + Text + ">";
+  }
+  void AnchorClicked(TObject*, const std::string& Anchor) { Log.push_back("AnchorClicked " + Anchor); }
+  void Drawn(TObject*, QPainter& Canvas, const QRect& Rect) {
+    Log.push_back("Drawn " + std::to_string(Rect.width()) + "x" + std::to_string(Rect.height()) +
+                  (Canvas.isActive() ? " on an active canvas" : ""));
+  }
+  void ApplyStyle(TObject*, QObject* AComponent, bool& Allow) {
+    Log.push_back("Apply " + AComponent->objectName().toStdString());
+    Allow = AComponent->objectName() != "Spared";
+  }
+  void AppliedStyle(TObject*, QObject* AComponent) {
+    Log.push_back("Applied " + AComponent->objectName().toStdString());
+  }
+};
+
+class SmoothEvents : public ::testing::Test {
+ protected:
+  SmoothEvents() {
+    test::UseTestFonts();
+    test::QtTestApp();
+    InitGraphicsLibrary();
+    InitGraphicsUiLibrary();
+    RegisterVgClass<EventForm>("TSmoothEventForm", "TComponent")
+        .Method("Clicked", &EventForm::Clicked)
+        .Method("RightClicked", &EventForm::RightClicked)
+        .Method("Changed", &EventForm::Changed)
+        .Method<double>("Moved", &EventForm::Moved)
+        .Method<const std::string&, std::string&>("DrawValue", &EventForm::DrawValue)
+        .Method<const std::string&>("AnchorClicked", &EventForm::AnchorClicked)
+        .Method<QPainter&, const QRect&>("Drawn", &EventForm::Drawn)
+        .Method<QObject*, bool&>("ApplyStyle", &EventForm::ApplyStyle)
+        .Method<QObject*>("AppliedStyle", &EventForm::AppliedStyle);
+    settings_ = TVgPersistence::Settings();
+    settings_.RootObject = &form_;
+  }
+  ~SmoothEvents() override {
+    FinalizeGraphicsUiLibrary();
+    FinalizeGraphicsLibrary();
+  }
+
+  // The form's method of that name, bound to the form.
+  TVgMethod M(const char* AName) { return TVgMethod{form_.ClassType()->FindMethod(AName), &form_, {}}; }
+  std::string Save(TObject* AObject) {
+    std::ostringstream out;
+    TVgPersistence::SaveSettingsToStream(AObject, out, settings_);
+    return out.str();
+  }
+  void Load(TObject* AObject, const std::string& AJSON) {
+    std::istringstream in(AJSON);
+    TVgPersistence::LoadSettingsFromStream(AObject, in, settings_);
+  }
+
+  EventForm form_;
+  TVgPersistenceSettings settings_;
+};
+
+TEST_F(SmoothEvents, AButtonReadBackClicksIntoTheFormsMethods) {
+  TVgSmoothButton source;
+  source.OnClick = M("Clicked");
+  source.OnRightClick = M("RightClicked");
+  source.OnStatusClick = M("Clicked");
+  source.Appearance().OnFontChange = M("Changed");
+  const std::string json = Save(&source);
+  for (const char* member : {R"("OnClick":"Clicked")", R"("OnRightClick":"RightClicked")",
+                             R"("OnStatusClick":"Clicked")", R"("OnFontChange":"Changed")", R"("OnDblClick":null)"})
+    EXPECT_NE(json.find(member), std::string::npos) << member << " in " << json;
+
+  QWidget window;
+  window.resize(200, 100);
+  auto* button = new TVgSmoothButton(&window);
+  button->setGeometry(10, 10, 120, 35);
+  Load(button, json);
+  button->SetName("Fresh");
+  button->SetClickDelay(false);
+  window.show();
+  form_.Log.clear();  // loading the appearance's font told of its changes
+  QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(20, 17));
+  QTest::mouseClick(button, Qt::RightButton, {}, QPoint(20, 17));
+  // The badge, shown, answers with the status click.
+  button->Status().SetCaption("3");
+  button->Status().SetVisible(true);
+  const QRect badge = button->IndicatorRect();
+  QTest::mouseClick(button, Qt::LeftButton, {}, badge.center());
+  EXPECT_EQ(form_.Log, (std::vector<std::string>{"Clicked Fresh", "RightClicked Fresh", "Clicked Fresh"}));
+
+  // The appearance's own font change reaches both the form and the button (whose font is its parent's no more).
+  form_.Log.clear();
+  ASSERT_TRUE(button->ParentFont());
+  button->Appearance().Font().SetHeight(-21);
+  EXPECT_EQ(form_.Log, std::vector<std::string>{"Changed TGDIPButton"});
+  EXPECT_FALSE(button->ParentFont()) << "the button's own hook survives the load";
+}
+
+TEST_F(SmoothEvents, ABarReadBackReportsItsValueAndLetsTheFormWriteTheText) {
+  TVgSmoothProgressBar source;
+  source.OnPositionChanged = M("Moved");
+  source.OnDrawValue = M("DrawValue");
+  source.OnChange = M("Changed");
+  source.Appearance().OnDrawValue = M("DrawValue");
+  const std::string json = Save(&source);
+  EXPECT_NE(json.find(R"("OnPositionChanged":"Moved")"), std::string::npos) << json;
+  EXPECT_NE(json.find(R"("OnDrawValue":"DrawValue")"), std::string::npos) << json;
+
+  TVgSmoothProgressBar bar;
+  Load(&bar, json);
+  bar.SetProgressAnimation(false);
+  bar.SetPosition(30);
+  bar.Appearance().SetValueVisible(true);
+  form_.Log.clear();
+  bar.resize(200, 20);
+  (void)bar.grab();
+  // The appearance's own event and the bar's (which the appearance relays with itself as sender) both run.
+  EXPECT_EQ(form_.Log, (std::vector<std::string>{"DrawValue TGDIPProgress %.0f%%", "DrawValue TGDIPProgress %.0f%%"}));
+  EXPECT_EQ(bar.Appearance().LastValue().Text, "<<30%>>");
+
+  // With the events written as null, the bar's relay of the value text still runs: it is the bar's own hook.
+  TVgSmoothProgressBar relayed;
+  relayed.OnDrawValue = M("DrawValue");
+  Load(&relayed.Appearance(), Save(&TVgSmoothProgressBar().Appearance()));
+  relayed.Appearance().SetValueVisible(true);
+  relayed.resize(200, 20);
+  (void)relayed.grab();
+  EXPECT_EQ(relayed.Appearance().LastValue().Text, "<0%>");
+
+  form_.Log.clear();
+  bar.SetPosition(70);
+  EXPECT_EQ(form_.Log, std::vector<std::string>{"Moved 70"});
+}
+
+TEST_F(SmoothEvents, APanelReadBackTellsOfItsPaintAndItsAnchors) {
+  TVgSmoothPanel source;
+  source.OnDraw = M("Drawn");
+  source.OnAnchorClick = M("AnchorClicked");
+  source.OnEndMoveSize = M("Changed");
+  source.Fill().OnChangeEvent = M("Changed");
+  const std::string json = Save(&source);
+  EXPECT_NE(json.find(R"("OnDraw":"Drawn")"), std::string::npos) << json;
+
+  TVgSmoothPanel panel;
+  Load(&panel, json);
+  panel.resize(300, 120);
+  panel.Caption().SetHTMLText("Go <a href=\"Chart\">there</a>");
+  panel.show();
+  form_.Log.clear();
+  (void)panel.grab();
+  EXPECT_EQ(form_.Log, std::vector<std::string>{"Drawn 300x120 on an active canvas"});
+  const QRect html = panel.HTMLRect();
+  const int y = html.center().y();
+  int ax = -1;
+  for (int x = html.left(); x <= html.right() && ax < 0; ++x)
+    if (panel.GetAnchorAt(x, y, false) == "Chart") ax = x;
+  ASSERT_GE(ax, 0);
+  form_.Log.clear();
+  QTest::mouseClick(&panel, Qt::LeftButton, {}, QPoint(ax + 1, y));
+  panel.Fill().SetColor(0x123456);
+  EXPECT_EQ(form_.Log, (std::vector<std::string>{"AnchorClicked Chart", "Changed TGDIPFill"}));
+
+  // The fill's change still refreshes the panel it belongs to: the panel's hook is not the published event.
+  const int builds = panel.CacheBuilds();
+  panel.Fill().SetColorTo(0x654321);
+  (void)panel.grab();
+  EXPECT_GT(panel.CacheBuilds(), builds);
+}
+
+TEST_F(SmoothEvents, AFormStylerReadBackAsksTheFormBeforeEachControl) {
+  QWidget window;
+  auto* styled = new TVgSmoothButton(&window);
+  styled->setObjectName("Styled");
+  auto* spared = new TVgSmoothButton(&window);
+  spared->setObjectName("Spared");
+  const TColor sparedColor = spared->Color();
+  auto* styler = new TVgFormStyler(&window);
+
+  TVgFormStyler source(nullptr);
+  source.SetStyle(tsOffice2019Black);
+  source.OnApplyStyle = M("ApplyStyle");
+  source.OnAppliedStyle = M("AppliedStyle");
+  source.OnChange = M("Changed");
+  const std::string json = Save(&source);
+  EXPECT_NE(json.find(R"("OnApplyStyle":"ApplyStyle")"), std::string::npos) << json;
+  EXPECT_NE(json.find(R"("Style":26)"), std::string::npos) << json;
+
+  styler->BeginLoad();
+  Load(styler, json);
+  styler->SetName("Styler");
+  EXPECT_TRUE(form_.Log.empty()) << "nothing is applied while loading";
+  styler->Loaded();
+  EXPECT_EQ(form_.Log, (std::vector<std::string>{"Apply Styled", "Applied Styled", "Apply Spared", "Changed Styler"}));
+  EXPECT_EQ(styled->Color(), 0x444444u);
+  EXPECT_EQ(spared->Color(), sparedColor);
+}
+
+// The stylers' settings come back from their JSON; the form styler finds its application styler by name among
+// the form's components and registers with it.
+TEST_F(SmoothEvents, StylerSettingsComeBackAndTheApplicationStylerIsFoundByName) {
+  auto* app = new TVgAppStyler();
+  form_.InsertComponent(app);  // the form's component, freed with it
+  TVgAppStyler appSource;
+  appSource.SetAppColor(0x112233);
+  appSource.SetMetroColor(0x445566);
+  appSource.SetMetroTextColor(0x778899);
+  appSource.SetMetroStyle(msDark);
+  appSource.SetEnabled(false);
+  appSource.SetStyle(tsOffice2013Gray);
+  app->BeginLoad();
+  Load(app, Save(&appSource));
+  app->Loaded();
+  app->SetName("AppStyler1");
+  EXPECT_EQ(app->AppColor(), 0x112233u);
+  EXPECT_EQ(app->MetroColor(), 0x445566u);
+  EXPECT_EQ(app->MetroTextColor(), 0x778899u);
+  EXPECT_EQ(app->MetroStyle(), msDark);
+  EXPECT_FALSE(app->Enabled());
+  EXPECT_EQ(app->Style(), tsOffice2013Gray);
+
+  QWidget window;
+  TVgFormStyler formSource(nullptr);
+  formSource.SetAppStyle(app);
+  const std::string json = Save(&formSource);
+  EXPECT_NE(json.find(R"("AppStyle":"AppStyler1")"), std::string::npos) << json;
+  formSource.SetAppStyle(nullptr);
+  auto* styler = new TVgFormStyler(&window);
+  styler->BeginLoad();
+  Load(styler, json);
+  styler->Loaded();
+  EXPECT_EQ(styler->AppStyle(), app);
+  EXPECT_EQ(app->Forms(), std::vector<TVgFormStyler*>{styler});
+  EXPECT_EQ(styler->Style(), tsOffice2013Gray) << "taken over from the application styler";
+  delete styler;
+  EXPECT_TRUE(app->Forms().empty());
+}
+
+TEST_F(SmoothEvents, AMethodOfOtherArgumentsIsNotBound) {
+  // "Clicked" takes the sender only, "Moved" a value: named for each other's events, neither is bound, and
+  // the events stay quiet.
+  TVgSmoothProgressBar bar;
+  Load(&bar, R"({"$type":"TVgSmoothProgressBar","OnPositionChanged":"Clicked","OnChange":"Moved"})");
+  EXPECT_FALSE(bar.OnPositionChanged.Assigned());
+  EXPECT_FALSE(bar.OnChange.Assigned());
+  bar.SetProgressAnimation(false);
+  bar.SetPosition(40);
+  EXPECT_TRUE(form_.Log.empty());
+  Load(&bar, R"({"$type":"TVgSmoothProgressBar","OnPositionChanged":"Moved"})");
+  bar.SetPosition(50);
+  EXPECT_EQ(form_.Log, std::vector<std::string>{"Moved 50"});
+}
+
+}  // namespace
+}  // namespace smooth_events_test
+}  // namespace tidewell
