@@ -20,17 +20,7 @@ class SenderPasses : public simtest::SimFixture {
   }
   // The program's own row, or one the user added (which may be removed again).
   TFramePGNOptions* AddRow(double period, uint32_t pgn = 127250, bool user = false) {
-    TFramePGNBuildMessage build = [](TFramePGNOptions&, uint8_t src, IRawMessagePtr& msg, PGN64 p, uint8_t pri,
-                                     uint8_t dst) {
-      auto m = std::make_shared<TN2kMessage>();
-      m->StartMsg(src, dst, pri, static_cast<int32_t>(p));
-      m->AddByte(1);
-      m->EndMsg();
-      msg = m;
-    };
-    TFramePGNOptions* row =
-        user ? rows.AppendN2kPGNOptions(TFramePGNOptions::Create2("Row", 7, 2, pgn, period, build, nullptr))
-             : rows.AddN2kPGNOptions("Row", 7, 2, pgn, period, build);
+    TFramePGNOptions* row = simtest::AddOneByteRow(rows, "Row", 7, pgn, period, 1, user);
     row->SetPGNEnabled(true);
     return row;
   }

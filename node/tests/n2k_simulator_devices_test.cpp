@@ -41,18 +41,7 @@ class SimulatedDeviceSet : public simtest::SimFixture {
   }
   // The program's own row, or one the user added (which may be removed again).
   TFramePGNOptions* AddRow(uint8_t source, uint32_t pgn, bool ticked = true, bool user = false) {
-    TFramePGNBuildMessage build = [](TFramePGNOptions&, uint8_t src, IRawMessagePtr& msg, PGN64 p, uint8_t pri,
-                                     uint8_t dst) {
-      auto m = std::make_shared<TN2kMessage>();
-      m->StartMsg(src, dst, pri, static_cast<int32_t>(p));
-      m->AddByte(0x42);
-      m->EndMsg();
-      msg = m;
-    };
-    const std::string name = "Row " + std::to_string(pgn);
-    TFramePGNOptions* row =
-        user ? rows.AppendN2kPGNOptions(TFramePGNOptions::Create2(name, source, 2, pgn, 1.0, build, nullptr))
-             : rows.AddN2kPGNOptions(name, source, 2, pgn, 1.0, build);
+    TFramePGNOptions* row = simtest::AddOneByteRow(rows, "Row " + std::to_string(pgn), source, pgn, 1.0, 0x42, user);
     row->SetPGNEnabled(ticked);
     return row;
   }

@@ -18,10 +18,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QAccessible>
-#include <QAccessibleActionInterface>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
@@ -38,8 +38,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -48,6 +48,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cxxabi.h>
+#include <unistd.h>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -57,7 +59,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <cxxabi.h>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -67,7 +68,6 @@
 #include <string>
 #include <thread>
 #include <typeinfo>
-#include <unistd.h>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -251,8 +251,10 @@ bool IsProgramClass(const QObject* o) {
 std::string WindowId(const QWidget* w) {
   std::string id = TypeName(w);
   if (!w->objectName().isEmpty()) id += "#" + w->objectName().toStdString();
-  if (auto* box = qobject_cast<const QMessageBox*>(w)) id += " \"" + Plain(box->text()).substr(0, 80) + "\"";
-  else id += " \"" + Plain(w->windowTitle()) + "\"";
+  if (auto* box = qobject_cast<const QMessageBox*>(w))
+    id += " \"" + Plain(box->text()).substr(0, 80) + "\"";
+  else
+    id += " \"" + Plain(w->windowTitle()) + "\"";
   return id;
 }
 
@@ -426,9 +428,12 @@ class CommandWalk {
         CloseWindow(w);
         return;
       }
-      if (auto* menu = qobject_cast<QMenu*>(w)) complete = HandleMenu(menu, key) && complete;
-      else if (w->windowType() == Qt::Popup) w->close();  // a drop-down of a control: nothing to choose
-      else complete = WalkWindow(w) && complete;
+      if (auto* menu = qobject_cast<QMenu*>(w))
+        complete = HandleMenu(menu, key) && complete;
+      else if (w->windowType() == Qt::Popup)
+        w->close();  // a drop-down of a control: nothing to choose
+      else
+        complete = WalkWindow(w) && complete;
     };
     const auto opened = [&]() -> QWidget* {
       if (QWidget* w = QApplication::activePopupWidget(); isNew(w)) return w;
@@ -666,8 +671,10 @@ class CommandWalk {
     for (QObject* o : c->children())
       if (auto* child = qobject_cast<QWidget*>(o); child && !child->isWindow() && child->isVisibleTo(window))
         leaf = false;
-    if (leaf) RightClickLeaf(c, window, id);
-    else WalkChildren(c, window, id);
+    if (leaf)
+      RightClickLeaf(c, window, id);
+    else
+      WalkChildren(c, window, id);
   }
 
   // Every page of a tab control: its tab clicked, then what the page holds; the page shown before comes back.
@@ -874,10 +881,10 @@ class CommandWalkTest : public ::testing::Test {
 TEST_F(CommandWalkTest, EveryCommandOfEveryWindowKeepsTheProgramRunning) {
   ScopedCrashReport report;
   // Every sentence, every PGN row ticked, received traffic recorded: the commands meet a program at work.
-  std::string ini = "[FormOptions-Params]\r\nNMEA0183Port=" + n0183.SlavePath() + "\r\nNMEA2000Port=" +
-                    n2k.SlavePath() + " - Actisense NGT-1\r\nNMEA0183RapidDelay=200\r\n";
-  for (const char* s : {"HDG", "RMC", "VHW", "RPM", "MWVR", "MWV", "MWD", "GLL", "GGA", "ZDA", "HDT", "VTG", "BWR", "RSA",
-                        "MTW", "DPT", "ROT", "VWR", "VWT"})
+  std::string ini = "[FormOptions-Params]\r\nNMEA0183Port=" + n0183.SlavePath() +
+                    "\r\nNMEA2000Port=" + n2k.SlavePath() + " - Actisense NGT-1\r\nNMEA0183RapidDelay=200\r\n";
+  for (const char* s : {"HDG", "RMC", "VHW", "RPM", "MWVR", "MWV", "MWD", "GLL", "GGA", "ZDA", "HDT", "VTG", "BWR",
+                        "RSA", "MTW", "DPT", "ROT", "VWR", "VWT"})
     ini += std::string("Send") + s + "=1\r\n";
   for (const char* s : {"RecordSentNMEA0183", "RecordSentNMEA2000", "RecordReceivedNMEA0183", "RecordReceivedNMEA2000",
                         "AlertHandlingActive"})
@@ -911,21 +918,20 @@ TEST_F(CommandWalkTest, EveryCommandOfEveryWindowKeepsTheProgramRunning) {
   ASSERT_TRUE(n0183.WriteMaster(test::MakeReceiveMix(106, 100, test::ReceiveMixKind::SentencesOnly).Bytes));
   // An alert of a device on the bus: its window opens, and the main window offers to show it again.
   const test::Bytes alert = test::AlertData(test::AlertFields{});
-  ASSERT_TRUE(n2k.WriteMaster(test::FrameGatewayBody(
-      test::GatewayBody93(2, N2kPGNAlert, 255, 35, 0, std::string_view(reinterpret_cast<const char*>(alert.data()),
-                                                                        alert.size())))));
+  ASSERT_TRUE(n2k.WriteMaster(test::FrameGatewayBody(test::GatewayBody93(
+      2, N2kPGNAlert, 255, 35, 0, std::string_view(reinterpret_cast<const char*>(alert.data()), alert.size())))));
   EXPECT_TRUE(test::WaitUntil([&] {
     auto* button = FProgram.Main().findChild<QWidget*>("BitBtnAlert");
     return button && button->isVisible();
-  }))
-      << "the alert did not come in";
+  })) << "the alert did not come in";
 
   const size_t walkStartN2k = BytesN2k;
   CommandWalk walk(FProgram);
   const auto started = std::chrono::steady_clock::now();
   walk.WalkProgram(8);
   const auto seconds =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count() / 1000.0;
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count() /
+      1000.0;
   std::printf("command walk: %zu commands, %zu runs in %d passes, %.1f s\n", walk.Commands(), walk.Runs(), walk.Passes,
               seconds);
   for (const std::string& k : walk.NotDone()) std::printf("  not walked to its end: %s\n", k.c_str());

@@ -131,12 +131,12 @@ class RowMenuJourney : public ::testing::Test {
 
 TEST_F(RowMenuJourney, TheProgramsOwnRowsCannotBeRenamedOrRemovedAndKeepSending) {
   // Depth 10 m; the depth row's reference stays at its -1.1 m. Both rows ticked.
-  const auto settings = dir.Write(
-      "settings.ini", "[FormOptions-Params]\r\nNMEA0183Port=" + n0183.SlavePath() + "\r\nNMEA2000Port=" +
-                          n2k.SlavePath() +
-                          " - Actisense NGT-1\r\nSendDPT=1\r\n"
-                          "[N2kPGNOptions]\r\nFrame_Depth.CBPGNEnabled=1\r\nFrame_Windlasscontrolstatus.CBPGNEnabled=1\r\n"
-                          "[Controls]\r\nDepth=10\r\n");
+  const auto settings =
+      dir.Write("settings.ini",
+                "[FormOptions-Params]\r\nNMEA0183Port=" + n0183.SlavePath() + "\r\nNMEA2000Port=" + n2k.SlavePath() +
+                    " - Actisense NGT-1\r\nSendDPT=1\r\n"
+                    "[N2kPGNOptions]\r\nFrame_Depth.CBPGNEnabled=1\r\nFrame_Windlasscontrolstatus.CBPGNEnabled=1\r\n"
+                    "[Controls]\r\nDepth=10\r\n");
   ASSERT_TRUE(FProgram.Start(settings));
   ASSERT_TRUE(FProgram.ClickRun()) << "Run did not start";
 
@@ -152,8 +152,8 @@ TEST_F(RowMenuJourney, TheProgramsOwnRowsCannotBeRenamedOrRemovedAndKeepSending)
         return;
       }
       optionsShown = true;
-      options->PageControlOptions->setCurrentIndex(options->PageControlOptions->indexOf(
-          options->findChild<QWidget*>("TabSheetNMEA2000")));
+      options->PageControlOptions->setCurrentIndex(
+          options->PageControlOptions->indexOf(options->findChild<QWidget*>("TabSheetNMEA2000")));
       depthEdit = RightClickRow(*options, "Frame_Depth", "Edit PGN");
       depthRemove = RightClickRow(*options, "Frame_Depth", nullptr);
       windlass = RightClickRow(*options, "Frame_Windlasscontrolstatus", "Remove PGN");
@@ -174,7 +174,8 @@ TEST_F(RowMenuJourney, TheProgramsOwnRowsCannotBeRenamedOrRemovedAndKeepSending)
     for (const std::string& d : DataOf(128267))
       if (d.size() >= 7) {
         const uint32_t depth = static_cast<uint8_t>(d[1]) | static_cast<uint8_t>(d[2]) << 8 |
-                               static_cast<uint8_t>(d[3]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(d[4])) << 24;
+                               static_cast<uint8_t>(d[3]) << 16 |
+                               static_cast<uint32_t>(static_cast<uint8_t>(d[4])) << 24;
         const auto offset = static_cast<int16_t>(static_cast<uint8_t>(d[5]) | static_cast<uint8_t>(d[6]) << 8);
         if (depth == 1110 && offset == -1100) return true;
       }
