@@ -1,239 +1,170 @@
-// The console's grid as a screen reader reads it: a table whose columns are named by their headings, one row for
-// each message on screen and one cell for each shown column of it, the cell's text as it stands in the grid.
-// A cell stands for a message and a column: a message that scrolls up a row keeps its cell, one that scrolls
-// off the screen takes its cell with it. The row of the selected message holds the keyboard focus, so a reader
-// follows the selection as keys, Find and the toolbar move it.
+// The console's grid as a screen reader reads it: a table of every message of the view (not only those on
+// screen: the reader's table keys reach them all), columns named by their headings. A row is a store position
+// and the message at it: it keeps its cells while messages arrive after it or leave before it, and loses them
+// when the view is sorted, filtered or cleared under it. The selected message's time holds the focus, and that
+// cell describes the message by its kind and description, so that a reader moving from row to row hears what
+// tells them apart.
 
 #include <QAccessible>
-#include <QAccessibleWidget>
-#include <QPointer>
-#include <QWindow>
 
-#include <map>
-#include <utility>
+#include <algorithm>
+#include <climits>
 
 #include "console/message_console.h"
-#include "foundation/ui/accessible_leaf.h"
+#include "foundation/ui/accessible_table.h"
 
 namespace tidewell {
 
 namespace {
 
-class TConsoleGridAccessible;
-
-// One cell of the table: a column heading (MsgID -1) or a message's text in a column.
-class TConsoleCellAccessible : public TAccessibleLeaf<TConsoleGrid>, public QAccessibleTableCellInterface {
+class TConsoleGridAccessible final : public TAccessibleTable {
  public:
-  TConsoleCellAccessible(TConsoleGrid* grid, int64_t msgID, int column)
-      : TAccessibleLeaf(grid), FMsgID(msgID), FColumn(column) {}
-
-  bool Heading() const { return FMsgID < 0; }
-  int64_t MsgID() const { return FMsgID; }
-  int Column() const { return FColumn; }
-
-  // The row on screen of the cell's message, -1 when it is no longer there.
-  int DataRow() const {
-    if (!FOwner) return -1;
-    const auto& view = FOwner->Console()->ViewMessages();
-    for (size_t row = 0; row < view.size(); ++row)
-      if (view[row] && view[row]->GetID() == FMsgID) return static_cast<int>(row);
-    return -1;
-  }
-  // The table's column of the cell, -1 while its grid column is hidden.
-  int TableColumn() const { return FOwner ? FOwner->ShownColumns().indexOf(FColumn) : -1; }
-
-  bool isValid() const override { return FOwner && TableColumn() >= 0 && (Heading() || DataRow() >= 0); }
-
-  QString text(QAccessible::Text t) const override {
-    if (!isValid()) return {};
-    const TStringGridCol& col = FOwner->Console()->ColumnSettings()[FColumn];
-    if (Heading()) {
-      if (t == QAccessible::Name) return QString::fromStdString(col.GetCaption());
-      // A short heading ("Dest.") is described by the column's whole name.
-      if (t == QAccessible::Description && col.GetCaption() != col.Name) return QString::fromStdString(col.Name);
-      return {};
-    }
-    if (t == QAccessible::Name || t == QAccessible::Value)
-      return QString::fromStdString(FOwner->Console()->CellText(DataRow(), FColumn));
-    return {};
-  }
-  void setText(QAccessible::Text, const QString&) override {}
-  QRect rect() const override {
-    if (!isValid()) return {};
-    const QRect r = FOwner->CellRect(FColumn, Heading() ? 0 : DataRow() + 1);
-    return QRect(FOwner->mapToGlobal(r.topLeft()), r.size());
-  }
-  QAccessible::Role role() const override { return Heading() ? QAccessible::ColumnHeader : QAccessible::Cell; }
-  QAccessible::State state() const override {
-    QAccessible::State s;
-    if (!isValid()) {
-      s.invalid = true;
-      return s;
-    }
-    const QRect shown = FOwner->CellRect(FColumn, Heading() ? 0 : DataRow() + 1);
-    if (!FOwner->isVisible() || !shown.intersects(FOwner->rect())) s.invisible = s.offscreen = true;
-    if (Heading()) return s;
-    s.selectable = s.focusable = true;
-    s.selected = isSelected();
-    s.focused = FOwner->hasFocus() && FOwner->CurrentRow() == DataRow() && TableColumn() == 0;
-    return s;
-  }
-  void* interface_cast(QAccessible::InterfaceType t) override {
-    return t == QAccessible::TableCellInterface ? static_cast<QAccessibleTableCellInterface*>(this) : nullptr;
-  }
-
-  // QAccessibleTableCellInterface
-  bool isSelected() const override { return !Heading() && FOwner && FOwner->RowSelected(DataRow()); }
-  QList<QAccessibleInterface*> columnHeaderCells() const override;
-  QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
-  int columnIndex() const override { return TableColumn(); }
-  int rowIndex() const override { return Heading() ? -1 : DataRow(); }
-  int columnExtent() const override { return 1; }
-  int rowExtent() const override { return 1; }
-  QAccessibleInterface* table() const override { return parent(); }
-
- private:
-  int64_t FMsgID;
-  int FColumn;
-};
-
-class TConsoleGridAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
- public:
-  explicit TConsoleGridAccessible(TConsoleGrid* grid) : QAccessibleWidget(grid, QAccessible::Table) {}
-  ~TConsoleGridAccessible() override {
-    DropCells([](const TConsoleCellAccessible*) { return true; });
-  }
+  explicit TConsoleGridAccessible(TConsoleGrid* grid) : TAccessibleTable(grid) {}
 
   TConsoleGrid* Grid() const { return static_cast<TConsoleGrid*>(widget()); }
   TFormMessageConsole* Console() const { return Grid()->Console(); }
-  int Rows() const { return static_cast<int>(Console()->ViewMessages().size()); }
-  int Columns() const { return static_cast<int>(Grid()->ShownColumns().size()); }
-
-  // The cell of a message (msgID -1: the heading) in grid column `column`, made on first use and kept while it
-  // is on screen.
-  QAccessibleInterface* Cell(int64_t msgID, int column) const {
-    const auto key = std::make_pair(msgID, column);
-    if (auto it = FCells.find(key); it != FCells.end())
-      if (QAccessibleInterface* cell = QAccessible::accessibleInterface(it->second)) return cell;
-    auto* cell = new TConsoleCellAccessible(Grid(), msgID, column);
-    FCells[key] = QAccessible::registerAccessibleInterface(cell);
-    return cell;
+  // The view's positions: the oldest kept message and one past the newest.
+  void View(int64_t& first, int64_t& end) const {
+    int64_t total = 0;
+    Console()->Messages()->GetViewMinMax(first, end, total);
   }
-  // Drops the cells `gone` picks; a reader that still holds one finds it no longer valid.
-  template <class TPick>
-  void DropCells(TPick gone) {
-    for (auto it = FCells.begin(); it != FCells.end();) {
-      auto* cell = static_cast<TConsoleCellAccessible*>(QAccessible::accessibleInterface(it->second));
-      if (!cell || gone(cell)) {
-        if (cell) QAccessible::deleteAccessibleInterface(it->second);
-        it = FCells.erase(it);
-      } else {
-        ++it;
-      }
-    }
+  IRawMessagePtr MessageAt(int row) const {
+    int64_t first = 0, end = 0;
+    View(first, end);
+    return row >= 0 && first + row < end ? Console()->Messages()->GetMessage(first + row) : nullptr;
+  }
+  // The grid column of a table column, -1 for none.
+  int GridColumn(int column) const {
+    const QList<int> shown = Grid()->ShownColumns();
+    return column >= 0 && column < shown.size() ? shown[column] : -1;
+  }
+  // The row on screen of a table row, -1 when it is not on screen.
+  int ScreenRow(int row) const {
+    int64_t first = 0, end = 0;
+    View(first, end);
+    const int64_t onScreen = first + row - Console()->Scroll().Position();
+    return onScreen >= 0 && onScreen < static_cast<int64_t>(Console()->ViewMessages().size())
+               ? static_cast<int>(onScreen)
+               : -1;
   }
 
   QString text(QAccessible::Text t) const override {
     // The table reads as the window's grid of messages.
     if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) return QStringLiteral("Messages");
-    return QAccessibleWidget::text(t);
-  }
-  int childCount() const override { return (Rows() + 1) * Columns(); }
-  QAccessibleInterface* child(int index) const override {
-    const int cols = Columns();
-    if (index < 0 || cols == 0 || index >= childCount()) return nullptr;
-    const int row = index / cols - 1, col = index % cols;
-    return row < 0 ? columnHeader(col) : cellAt(row, col);
-  }
-  int indexOfChild(const QAccessibleInterface* child) const override {
-    const auto* cell = dynamic_cast<const TConsoleCellAccessible*>(child);
-    if (!cell) return QAccessibleWidget::indexOfChild(child);
-    if (!cell->isValid()) return -1;
-    return (cell->Heading() ? 0 : cell->DataRow() + 1) * Columns() + cell->TableColumn();
-  }
-  QAccessibleInterface* childAt(int x, int y) const override {
-    const QPoint at = Grid()->mapFromGlobal(QPoint(x, y));
-    const int row = Grid()->RowAt(at.y()) - 1, column = Grid()->ColAt(at.x());
-    const int col = Grid()->ShownColumns().indexOf(column);
-    if (col < 0 || row >= Rows()) return nullptr;
-    return row < 0 ? columnHeader(col) : cellAt(row, col);
-  }
-  QAccessibleInterface* focusChild() const override {
-    const int row = Grid()->CurrentRow();
-    return Grid()->hasFocus() && row >= 0 && Columns() > 0 ? cellAt(row, 0) : nullptr;
-  }
-  QAccessible::State state() const override {
-    QAccessible::State s = QAccessibleWidget::state();
-    s.multiSelectable = s.extSelectable = true;
-    return s;
-  }
-  void* interface_cast(QAccessible::InterfaceType t) override {
-    if (t == QAccessible::TableInterface) return static_cast<QAccessibleTableInterface*>(this);
-    return QAccessibleWidget::interface_cast(t);
+    return TAccessibleTable::text(t);
   }
 
-  QAccessibleInterface* columnHeader(int col) const {
-    const QList<int> shown = Grid()->ShownColumns();
-    return col >= 0 && col < shown.size() ? Cell(-1, shown[col]) : nullptr;
+  int Rows() const override {
+    int64_t first = 0, end = 0;
+    View(first, end);
+    return static_cast<int>(std::clamp<int64_t>(end - first, 0, INT_MAX));
   }
-
-  // QAccessibleTableInterface
-  QAccessibleInterface* caption() const override { return nullptr; }
-  QAccessibleInterface* summary() const override { return nullptr; }
-  QAccessibleInterface* cellAt(int row, int column) const override {
-    const QList<int> shown = Grid()->ShownColumns();
-    const auto& view = Console()->ViewMessages();
-    if (row < 0 || row >= Rows() || column < 0 || column >= shown.size() || !view[row]) return nullptr;
-    return Cell(view[row]->GetID(), shown[column]);
+  int Columns() const override { return static_cast<int>(Grid()->ShownColumns().size()); }
+  TAccessibleRowKey RowKey(int row) const override {
+    int64_t first = 0, end = 0;
+    View(first, end);
+    const IRawMessagePtr msg = row >= 0 && first + row < end ? Console()->Messages()->GetMessage(first + row) : nullptr;
+    // A list entry replaced by a newer message of its kind stays the same row.
+    return msg ? TAccessibleRowKey{first + row, Console()->ListMode() ? 0 : msg->GetID()} : TAccessibleRowKey{};
   }
-  int selectedCellCount() const override { return selectedRowCount() * Columns(); }
-  QList<QAccessibleInterface*> selectedCells() const override {
-    QList<QAccessibleInterface*> cells;
-    for (int row : selectedRows())
-      for (int col = 0; col < Columns(); ++col) cells << cellAt(row, col);
-    return cells;
+  int RowOfKey(const TAccessibleRowKey& key) const override {
+    int64_t first = 0, end = 0;
+    View(first, end);
+    if (key.Key < first || key.Key >= end) return -1;
+    const int row = static_cast<int>(key.Key - first);
+    return RowKey(row) == key ? row : -1;
   }
-  QString columnDescription(int column) const override {
-    QAccessibleInterface* head = columnHeader(column);
-    return head ? head->text(QAccessible::Name) : QString();
+  int ColumnKey(int column) const override { return GridColumn(column); }
+  int ColumnOfKey(int key) const override { return static_cast<int>(Grid()->ShownColumns().indexOf(key)); }
+  QString Heading(int column) const override {
+    const int c = GridColumn(column);
+    return c < 0 ? QString() : QString::fromStdString(Console()->ColumnSettings()[c].GetCaption());
   }
-  QString rowDescription(int) const override { return {}; }
-  int selectedColumnCount() const override { return 0; }
-  int selectedRowCount() const override { return static_cast<int>(selectedRows().size()); }
-  int columnCount() const override { return Columns(); }
-  int rowCount() const override { return Rows(); }
-  QList<int> selectedColumns() const override { return {}; }
-  QList<int> selectedRows() const override {
+  // A short heading ("Dest.") is described by the column's whole name.
+  QString HeadingDescription(int column) const override {
+    const int c = GridColumn(column);
+    if (c < 0) return {};
+    const TStringGridCol& col = Console()->ColumnSettings()[c];
+    return col.GetCaption() != col.Name ? QString::fromStdString(col.Name) : QString();
+  }
+  QString CellText(int row, int column) const override {
+    const IRawMessagePtr msg = MessageAt(row);
+    const int c = GridColumn(column);
+    return msg && c >= 0 ? QString::fromStdString(Console()->MessageCellText(*msg, c)) : QString();
+  }
+  QString CellDescription(int row, int column) const override {
+    if (column != FocusColumn()) return {};
+    const IRawMessagePtr msg = MessageAt(row);
+    if (!msg) return {};
+    const auto text = [](std::string s) {
+      const size_t from = s.find_first_not_of(' ');
+      return from == std::string::npos ? std::string() : s.substr(from);
+    };
+    std::string said = text(msg->GetMessage());
+    const std::string description = text(msg->GetDescription());
+    if (!description.empty()) said += (said.empty() ? "" : ", ") + description;
+    return QString::fromStdString(said);
+  }
+  QRect CellRect(int row, int column) const override {
+    const int c = GridColumn(column);
+    if (c < 0) return {};
+    if (row < 0) return Grid()->CellRect(c, 0);
+    const int onScreen = ScreenRow(row);
+    return onScreen < 0 ? QRect() : Grid()->CellRect(c, onScreen + 1);
+  }
+  bool CellAt(const QPoint& at, int& row, int& column) const override {
+    column = static_cast<int>(Grid()->ShownColumns().indexOf(Grid()->ColAt(at.x())));
+    const int gridRow = Grid()->RowAt(at.y());
+    if (column < 0) return false;
+    if (gridRow == 0) {
+      row = -1;
+      return true;
+    }
+    if (gridRow - 1 >= static_cast<int>(Console()->ViewMessages().size())) return false;
+    int64_t first = 0, end = 0;
+    View(first, end);
+    row = static_cast<int>(Console()->RowPosition(gridRow - 1) - first);
+    return row >= 0 && row < Rows();
+  }
+  bool IsRowSelected(int row) const override {
+    int64_t first = 0, end = 0;
+    View(first, end);
+    return row >= 0 && first + row < end && Console()->Selection().IsSelected(first + row, true);
+  }
+  QList<int> SelectedRowList() const override {
+    int64_t first = 0, end = 0;
+    View(first, end);
+    const TConsoleSelection& sel = Console()->Selection();
+    int64_t from = sel.SelIndex, to = sel.SelIndex;
+    if (sel.AllSelected) {
+      from = first;
+      to = end - 1;
+    } else if (sel.HasRange()) {
+      from = std::min(sel.SelStart, sel.SelIndex);
+      to = std::max(sel.SelEnd, sel.SelIndex);
+    }
     QList<int> rows;
-    for (int row = 0; row < Rows(); ++row)
-      if (Grid()->RowSelected(row)) rows << row;
+    for (int64_t pos = std::max(from, first); from >= 0 && pos <= to && pos < end; ++pos)
+      if (sel.IsSelected(pos, true)) rows << static_cast<int>(pos - first);
     return rows;
   }
-  bool isColumnSelected(int) const override { return false; }
-  bool isRowSelected(int row) const override { return Grid()->RowSelected(row); }
-  // Selecting a row selects its message, as a click on it does.
-  bool selectRow(int row) override {
-    if (row < 0 || row >= Rows()) return false;
-    Grid()->SelectRow(row);
-    return true;
+  bool SelectOneRow(int row) override {
+    int64_t first = 0, end = 0;
+    View(first, end);
+    return row >= 0 && first + row < end && Console()->SelectPosition(first + row);
   }
-  bool selectColumn(int) override { return false; }
-  bool unselectRow(int) override { return false; }
-  bool unselectColumn(int) override { return false; }
-  void modelChange(QAccessibleTableModelChangeEvent*) override {
-    // The messages that left the screen take their cells with them; hidden columns theirs.
-    DropCells([](const TConsoleCellAccessible* cell) { return !cell->isValid(); });
+  int FocusRow() const override {
+    int64_t first = 0, end = 0;
+    View(first, end);
+    const int64_t pos = Console()->Selection().SelIndex;
+    return pos >= first && pos < end && Console()->SelectedMessage() ? static_cast<int>(pos - first) : -1;
   }
-
- private:
-  mutable std::map<std::pair<int64_t, int>, QAccessible::Id> FCells;
+  // The message's time: of the cells of a row, the one that tells it from the next.
+  int FocusColumn() const override {
+    const int time = static_cast<int>(Grid()->ShownColumns().indexOf(Console()->TimeColumn()));
+    return time >= 0 ? time : 0;
+  }
 };
-
-QList<QAccessibleInterface*> TConsoleCellAccessible::columnHeaderCells() const {
-  if (!isValid() || Heading()) return {};
-  auto* table = static_cast<TConsoleGridAccessible*>(parent());
-  return {table->columnHeader(TableColumn())};
-}
 
 QAccessibleInterface* ConsoleGridAccessibleFactory(const QString& key, QObject* object) {
   if (key == QLatin1String(TConsoleGrid::staticMetaObject.className()))
@@ -249,33 +180,11 @@ void InstallConsoleGridAccessibility() {
 
 void TConsoleGrid::TellReaders() {
   if (!QAccessible::isActive()) return;
-  // What a reader was last told: the messages on screen, the columns shown and the row that has the focus.
-  std::vector<int64_t> rows;
-  for (const IRawMessagePtr& msg : FConsole->ViewMessages()) rows.push_back(msg ? msg->GetID() : -1);
-  const QList<int> columns = ShownColumns();
-  const int current = CurrentRow();
-  const int64_t currentID = current >= 0 ? rows[current] : -1;
-  if (rows != FToldRows || columns != FToldColumns) {
-    FToldRows = std::move(rows);
-    FToldColumns = columns;
-    QAccessibleTableModelChangeEvent reset(this, QAccessibleTableModelChangeEvent::ModelReset);
-    QAccessible::updateAccessibility(&reset);
-  }
-  if (currentID != FToldCurrent) {
-    FToldCurrent = currentID;
-    QAccessibleEvent selection(this, QAccessible::Selection);
-    QAccessible::updateAccessibility(&selection);
-    TellFocusedRow();
-  }
+  if (TAccessibleTable* table = TAccessibleTable::Of(this)) table->TellReaders();
 }
 
 void TConsoleGrid::TellFocusedRow() {
-  if (!QAccessible::isActive() || !hasFocus()) return;
-  QAccessibleInterface* table = QAccessible::queryAccessibleInterface(this);
-  QAccessibleInterface* cell = table ? table->focusChild() : nullptr;
-  if (!cell) return;
-  QAccessibleEvent focus(cell, QAccessible::Focus);
-  QAccessible::updateAccessibility(&focus);
+  TAccessibleTable::TellFocusAfterFocusIn(this);
 }
 
 }  // namespace tidewell

@@ -1,5 +1,7 @@
 #include "console/form_find_message.h"
 
+#include "foundation/ui/accessible_caption.h"
+
 #include "definitions/n2k_enum_tables.h"
 #include "definitions/pgn_database.h"
 #include "foundation/number_text.h"
@@ -115,6 +117,8 @@ TFormFindMessage::TFormFindMessage(QWidget* AOwner, const std::string& Name) : Q
     times->addWidget(cb, row, 0);
     times->addWidget(date, row, 1);
     times->addWidget(time, row, 2);
+    SayAs(date, QString(caption) + ", date");
+    SayAs(time, QString(caption) + ", time");
     connect(cb, &QCheckBox::toggled, this, [this] { UpdateUseFields(); FChanged = true; });
   };
   timeRow(0, "Start time", "CBUseStartTime", "DateStart", "TimeStart",
@@ -127,15 +131,19 @@ TFormFindMessage::TFormFindMessage(QWidget* AOwner, const std::string& Name) : Q
   rules->addWidget(PageControl1, 1);
   auto* page0183 = Named(new QWidget(PageControl1), "TabSheetNMEA0183");
   auto* l0183 = new QGridLayout(page0183);
-  l0183->addWidget(new QLabel("Text", page0183), 0, 0);
+  auto* textLabel = new QLabel("Text", page0183);
+  l0183->addWidget(textLabel, 0, 0);
   EditNMEA0183FindText = Named(new TEditIni(page0183), "EditNMEA0183FindText");
+  textLabel->setBuddy(EditNMEA0183FindText);
   EditNMEA0183FindText->setToolTip("Type text to be find. E.g. RMC or $GPRMC");
   l0183->addWidget(EditNMEA0183FindText, 0, 1);
   l0183->setRowStretch(1, 1);
   auto* page2000 = Named(new QWidget(PageControl1), "TabSheetNMEA2000");
   auto* l2000 = new QGridLayout(page2000);
-  l2000->addWidget(new QLabel("Data", page2000), 0, 0);
+  auto* dataLabel = new QLabel("Data", page2000);
+  l2000->addWidget(dataLabel, 0, 0);
   EditNMEA2000FindData = Named(new TEditIni(page2000), "EditNMEA2000FindData");
+  dataLabel->setBuddy(EditNMEA2000FindData);
   EditNMEA2000FindData->setToolTip(
       "Type data to be find in hex like FFDC. You can separate bytes with space FF DC.");
   l2000->addWidget(EditNMEA2000FindData, 0, 1, 1, 3);
@@ -177,6 +185,14 @@ TFormFindMessage::TFormFindMessage(QWidget* AOwner, const std::string& Name) : Q
   l2000->addWidget(EditDestination, 5, 1);
   l2000->setColumnStretch(3, 1);
   l2000->setRowStretch(6, 1);
+  // Each edit is heard as the rule it sets; the lists beside them as what they choose from.
+  LabelMfgCode->setBuddy(EditMfgCode);
+  SayAs(EditPGN, "PGN");
+  SayAs(ComboBoxSelectPGN, "PGN, known PGNs");
+  SayAs(EditInstance, "Instance/ID");
+  SayAs(ComboBoxManufacturers, "Mfg code, manufacturers");
+  SayAs(EditSource, "Source");
+  SayAs(EditDestination, "Destination");
   PageControl1->addWidget(page0183);
   PageControl1->addWidget(page2000);
   PageControl1->setCurrentIndex(1);

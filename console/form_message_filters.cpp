@@ -25,6 +25,7 @@ TFormMessageFilters::TFormMessageFilters(QWidget* AOwner) : QDialog(AOwner) {
   auto* layout = new QHBoxLayout(this);
   ListFilters = new QListWidget(this);
   ListFilters->setObjectName("ListFilters");
+  ListFilters->setAccessibleName("Filters");
   layout->addWidget(ListFilters, 1);
   auto* buttons = new QVBoxLayout;
   layout->addLayout(buttons);

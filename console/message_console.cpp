@@ -323,22 +323,6 @@ QList<int> TConsoleGrid::ShownColumns() const {
   return shown;
 }
 
-int TConsoleGrid::CurrentRow() const {
-  if (!FConsole->FSelectedMessage || FConsole->FSel.SelIndex < 0) return -1;
-  const int64_t row = FConsole->FSel.SelIndex - FConsole->FScroll.Position();
-  return row >= 0 && row < static_cast<int64_t>(FConsole->FViewMessages.size()) ? static_cast<int>(row) : -1;
-}
-
-bool TConsoleGrid::RowSelected(int dataRow) const {
-  const auto& view = FConsole->FViewMessages;
-  if (dataRow < 0 || dataRow >= static_cast<int>(view.size())) return false;
-  return FConsole->FSel.IsSelected(FConsole->RowPosition(dataRow), view[dataRow] != nullptr);
-}
-
-void TConsoleGrid::SelectRow(int dataRow) {
-  FConsole->GridMouseDown(dataRow + 1, 0, Qt::LeftButton, {});
-}
-
 // ---- console ---------------------------------------------------------------------------------------------
 
 TFormMessageConsole::TFormMessageConsole(TRawMessages* AMessages, QWidget* AOwner, bool AListMode,
@@ -753,20 +737,44 @@ void TFormMessageConsole::FillRow(int row, const IRawMessagePtr& msg) {
   if (!msg) return;
   texts->Msg = msg.get();
   texts->ID = msg->GetID();
-  auto set = [&](int col, const std::string& s) { texts->Cells[col] = FCellLayout->Make(s); };
-  set(ColSource, msg->GetSource());
-  set(ColTimeStamp, msg->GetLocalTimeString());
-  if (FListMode) set(ColPeriod, PeriodText(msg->GetPeriod()));
-  set(ColSender, msg->GetSender());
-  set(ColDestination, msg->GetDestination());
-  set(ColPriority, msg->GetPriority());
-  set(ColMessage, msg->GetMessage());
-  set(ColDescription, msg->GetDescription());
-  set(ColData, msg->GetData());
+  for (int col : {ColSource, ColTimeStamp, ColPeriod, ColSender, ColDestination, ColPriority, ColMessage,
+                  ColDescription, ColData})
+    if (col != ColPeriod || FListMode) texts->Cells[col] = FCellLayout->Make(MessageCellText(*msg, col));
+}
+
+std::string TFormMessageConsole::MessageCellText(const IRawMessage& msg, int col) const {
+  if (col == ColSource) return msg.GetSource();
+  if (col == ColTimeStamp) return msg.GetLocalTimeString();
+  if (col == ColPeriod) return FListMode ? PeriodText(msg.GetPeriod()) : std::string();
+  if (col == ColSender) return msg.GetSender();
+  if (col == ColDestination) return msg.GetDestination();
+  if (col == ColPriority) return msg.GetPriority();
+  if (col == ColMessage) return msg.GetMessage();
+  if (col == ColDescription) return msg.GetDescription();
+  if (col == ColData) return msg.GetData();
+  return {};
 }
 
 std::string TFormMessageConsole::CellText(int row, int col) const {
   return CellLayoutText(row, col).Text().toStdString();
+}
+
+bool TFormMessageConsole::SelectPosition(int64_t pos) {
+  if (!FMessages->GetMessage(pos)) return false;
+  if (pos < FScroll.Position() || pos >= FScroll.Position() + FVisibleLines) {
+    // Off screen: it comes into view as the found message of a find does.
+    int64_t mn = 0, mx = 0, total = 0;
+    FMessages->GetViewMinMax(mn, mx, total);
+    TNavState s;
+    s.Top = FScroll.Position();
+    s.ViewMin = mn;
+    s.ViewMax = mx;
+    s.ScrollMin = FScroll.Minimum();
+    s.VisibleLines = FVisibleLines;
+    RefreshView(pos < FScroll.Position() ? TopForFoundUp(pos, s) : TopForFoundDown(pos, s), true);
+  }
+  GridMouseDown(static_cast<int>(pos - FScroll.Position()) + 1, 0, Qt::LeftButton, {});
+  return true;
 }
 
 void TFormMessageConsole::GridResized() {
@@ -984,6 +992,8 @@ bool TFormMessageConsole::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
     const int64_t top = nav == TNavKey::Up ? TopForFoundUp(index, s) : TopForFoundDown(index, s);
     FSel.Clear();
     FSel.SelIndex = index;
+    // The message first, so that the view's refresh tells a reader of the message the selection is on.
+    FSelectedMessage = found;
     RefreshView(top, true);
   } else {
     const TNavResult r = NavigateKey(nav, s);
@@ -991,6 +1001,7 @@ bool TFormMessageConsole::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
     const int64_t anchor = r.SelIndex;
     FSel.Clear();
     FSel.SelIndex = anchor;
+    FSelectedMessage = FMessages->GetMessage(anchor);
     RefreshView(r.Top, true);
   }
   if (FSel.SelIndex >= 0) {
@@ -1103,6 +1114,9 @@ void TFormMessageConsole::InfoDockingChanged() {
   const bool docked = FFormMessageInfo->Docked();
   CBMessageInfoDocked->setChecked(docked);
   FInfoDock->DockingChanged(docked, FFormMessageInfo->isVisible());
+  // Docked, the message's page is the stop after the grid.
+  QWidget* page = FFormMessageInfo->DocViewer()->Widget();
+  if (docked && page->window() == FGrid->window()) QWidget::setTabOrder(FGrid, page);
 }
 
 void TFormMessageConsole::changeEvent(QEvent* e) {

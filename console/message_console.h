@@ -164,6 +164,13 @@ class TFormMessageConsole : public QWidget, public IMessageConsole {
   uint64_t PostedEvents() const { return FQueue.PostedEvents(); }
   // The texts of a data row on screen (0 = first data row) and column.
   std::string CellText(int row, int col) const;
+  // The text a message shows in a grid column, on screen or not.
+  std::string MessageCellText(const IRawMessage& msg, int col) const;
+  // The grid column of the messages' time.
+  int TimeColumn() const { return ColTimeStamp; }
+  // Selects the message at a store position alone, as a click on its row does, scrolling it into view first;
+  // false when there is no message there.
+  bool SelectPosition(int64_t pos);
   // The row's store position: scroll position + row.
   int64_t RowPosition(int row) const { return FScroll.Position() + row; }
 
@@ -327,16 +334,11 @@ class TConsoleGrid : public QWidget {
   void SetHorizontalOffset(int v);
   int TotalWidth() const;
 
-  // What a screen reader reads: the console, the grid columns shown (in order), the data row of the selected
-  // message (-1 when it is not on screen), whether a data row draws as selected; selecting a row as a click
-  // does.
+  // What a screen reader's table of the grid is made of: the console and the grid columns shown (in order).
   TFormMessageConsole* Console() const { return FConsole; }
   QList<int> ShownColumns() const;
-  int CurrentRow() const;
-  bool RowSelected(int dataRow) const;
-  void SelectRow(int dataRow);
-  // After the rows, the columns or the selection changed: a reader hears of new rows and of the row the
-  // selection moved to (nothing while no reader listens).
+  // After the messages, the columns or the selection changed: a reader hears that the table changed and of the
+  // message the selection moved to (nothing while no reader listens).
   void TellReaders();
 
  protected:
@@ -354,9 +356,6 @@ class TConsoleGrid : public QWidget {
   TFormMessageConsole* FConsole;
   int FHOffset = 0;
   TWheelSteps FWheel{DefaultRowHeight};
-  std::vector<int64_t> FToldRows;
-  QList<int> FToldColumns;
-  int64_t FToldCurrent = -1;
 };
 
 // Makes the console grids read as tables by screen readers (each grid installs it; more calls change nothing).

@@ -61,6 +61,9 @@ TFormMessageInfo::TFormMessageInfo(QWidget* owner, const THtmlViewFactory& htmlV
   FDocViewer = htmlViewFactory ? htmlViewFactory(FPanelBackground) : MakeDefaultHtmlView(FPanelBackground);
   panelLayout->addWidget(FDocViewer->Widget());
   FDocViewer->Widget()->hide();
+  // The page is read from the keyboard too: Tab reaches it, and a screen reader reads its text there.
+  FDocViewer->Widget()->setFocusPolicy(Qt::StrongFocus);
+  RichEdit1->setAccessibleName(windowTitle());
   FDocViewer->OnMouseDown = [this] { DisableUpdate = true; };
   FDocViewer->OnMouseUp = [this] { DisableUpdate = false; };
 

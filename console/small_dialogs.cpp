@@ -280,6 +280,9 @@ TAboutBoxQuayline::TAboutBoxQuayline(QWidget* AOwner, const TAboutTexts& Texts) 
   OKButton = new QPushButton("OK", this);
   OKButton->setObjectName("OKButton");
   OKButton->setDefault(true);
+  // The two texts are heard by what they are.
+  LabelDisclaimer->setBuddy(MemoDisclaimer);
+  MemoCredits->setAccessibleName("Credits");
   layout->addWidget(LabelDisclaimer);
   layout->addWidget(MemoDisclaimer, 1);
   layout->addWidget(MemoCredits);

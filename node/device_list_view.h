@@ -98,6 +98,8 @@ class TDeviceListView {
   std::function<void()> OnRefreshPage;
 
   TDeviceHighlights& Highlights() { return *FHighlights; }
+  // The bus device list shown.
+  TN2kDevices& Devices() const { return FDevices; }
   void SetHighlights(TDeviceHighlights* H) { FHighlights = H; }
 
   // ---- Notices from the receive threads: the position is queued under the view's lock; true when the

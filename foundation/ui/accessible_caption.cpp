@@ -1,6 +1,8 @@
 #include "foundation/ui/accessible_caption.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
 #include <QWidget>
 
 namespace tidewell {
@@ -15,6 +17,24 @@ void NameAfterCaption(QWidget* control, const QString& caption, const QString& u
     control->setAccessibleName(name);
   }
   if (control->accessibleDescription() != description) control->setAccessibleDescription(description);
+}
+
+void SayAs(QWidget* control, const QString& name) {
+  if (!control) return;
+  auto* combo = qobject_cast<QComboBox*>(control);
+  if (!combo || !control->parentWidget()) {
+    if (control->accessibleName() != name) control->setAccessibleName(name);
+    return;
+  }
+  for (QLabel* label : control->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+    if (label->buddy() == control && label->property("tw-reader-caption").toBool()) {
+      label->setText(name);
+      return;
+    }
+  auto* label = new QLabel(name, control->parentWidget());
+  label->setProperty("tw-reader-caption", true);
+  label->hide();
+  label->setBuddy(control);
 }
 
 QString WithoutMnemonic(const QString& caption) {

@@ -15,6 +15,10 @@ namespace tidewell {
 // belongs to becomes its description.
 void NameAfterCaption(QWidget* control, const QString& caption, const QString& unit = {});
 
+// Makes a screen reader say `control` as `name`: its name, or, for a drop-down (which this platform names by its
+// choice), a caption of its own that labels it and never shows. Calling it again renames the control.
+void SayAs(QWidget* control, const QString& name);
+
 // A caption as it reads on screen, its keyboard mnemonics taken out: "&Options ..." reads "Options ...",
 // "Set && Drift" "Set & Drift".
 QString WithoutMnemonic(const QString& caption);

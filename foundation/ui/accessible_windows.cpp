@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QMetaObject>
 #include <QPointer>
+#include <QToolButton>
 
 #include "foundation/ui/accessible_caption.h"
 #include "foundation/ui/accessible_leaf.h"
@@ -146,6 +147,49 @@ class TMenuCommandAccessible : public TAccessibleLeaf<QWidget>, public QAccessib
   QPointer<QAction> FAction;
 };
 
+// A command's button of a toolbar, as Qt reads one, except that pressed through the bus it runs once the call has
+// returned, as a menu command does: a command that opens a modal window ("Find...") would otherwise hold the
+// reader's call until that window closes.
+class TCommandButtonAccessible : public QAccessibleWidget {
+ public:
+  explicit TCommandButtonAccessible(QToolButton* button) : QAccessibleWidget(button, QAccessible::PushButton) {}
+  QToolButton* Button() const { return static_cast<QToolButton*>(widget()); }
+  QAccessible::Role role() const override {
+    return Button()->isCheckable() ? QAccessible::CheckBox : QAccessible::PushButton;
+  }
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) return WithoutMnemonic(Button()->text());
+    if (t == QAccessible::Accelerator && Button()->defaultAction())
+      return Button()->defaultAction()->shortcut().toString(QKeySequence::NativeText);
+    return QAccessibleWidget::text(t);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.checkable = Button()->isCheckable();
+    s.checked = Button()->isChecked();
+    s.pressed = Button()->isDown();
+    return s;
+  }
+  QStringList actionNames() const override {
+    QStringList names = QAccessibleWidget::actionNames();
+    if (Button()->isEnabled()) names.prepend(Button()->isCheckable() ? toggleAction() : pressAction());
+    return names;
+  }
+  void doAction(const QString& action) override {
+    if ((action == pressAction() || action == toggleAction()) && Button()->isEnabled())
+      QMetaObject::invokeMethod(Button(), &QAbstractButton::click, Qt::QueuedConnection);
+    else
+      QAccessibleWidget::doAction(action);
+  }
+};
+
+QAccessibleInterface* CommandButtonFactory(const QString& key, QObject* object) {
+  if (key != QLatin1String("QToolButton")) return nullptr;
+  auto* button = qobject_cast<QToolButton*>(object);
+  if (!button || !button->defaultAction() || button->menu() || button->defaultAction()->menu()) return nullptr;
+  return new TCommandButtonAccessible(button);
+}
+
 // Qt asks for an action's own interface before it makes one for a menu's entry.
 QAccessibleInterface* MenuCommandFactory(const QString&, QObject* object) {
   auto* action = qobject_cast<QAction*>(object);
@@ -204,6 +248,7 @@ void FollowChoicesOfTheBus(QComboBox* combo) {
 void InstallAccessibleWindows() {
   QAccessible::installFactory(PlainWindowFactory);
   QAccessible::installFactory(MenuCommandFactory);
+  QAccessible::installFactory(CommandButtonFactory);
   static QPointer<TComboFollower> follower;
   if (!follower && qApp) {
     follower = new TComboFollower(qApp);

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QMetaObject>
 #include <QPointer>
 
 #include <map>
@@ -89,10 +90,12 @@ class TPageTabBarAccessible : public QAccessibleWidget {
     s.focused = false;
     return s;
   }
+  // The list is named by its page control (a fixed name: the current page is the selected tab, and a reader
+  // that keeps names would hold on to a name that followed it).
   QString text(QAccessible::Text t) const override {
     if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) {
-      const int current = Bar()->currentIndex();
-      return current >= 0 ? WithoutMnemonic(Bar()->tabText(current)) : QString();
+      auto* pages = qobject_cast<QTabWidget*>(widget()->parentWidget());
+      return pages ? pages->accessibleName() : QString();
     }
     return QAccessibleWidget::text(t);
   }
@@ -124,15 +127,39 @@ QAccessibleInterface* PageTabsFactory(const QString& key, QObject* object) {
 
 TPageTabBar::TPageTabBar(QWidget* parent) : QTabBar(parent) {
   QAccessible::installFactory(PageTabsFactory);
-  // A reader follows the tab the keys move to.
   connect(this, &QTabBar::currentChanged, this, [this](int index) {
-    if (!QAccessible::isActive() || !hasFocus() || index < 0) return;
+    if (!QAccessible::isActive()) return;
     QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(this);
-    if (QAccessibleInterface* tab = bar ? bar->child(index) : nullptr) {
-      QAccessibleEvent focus(tab, QAccessible::Focus);
-      QAccessible::updateAccessibility(&focus);
-    }
+    if (!bar) return;
+    // The tab that was shown and the one shown now change their selected state.
+    QAccessible::State selected;
+    selected.selected = true;
+    for (int changed : {FShown, index})
+      if (QAccessibleInterface* tab = changed >= 0 ? bar->child(changed) : nullptr) {
+        QAccessibleStateChangeEvent event(tab, selected);
+        QAccessible::updateAccessibility(&event);
+      }
+    FShown = index;
+    // A reader follows the tab the keys move to.
+    if (hasFocus()) TellFocus();
   });
+}
+
+void TPageTabBar::focusInEvent(QFocusEvent* e) {
+  QTabBar::focusInEvent(e);
+  // The strip takes the focus to its current tab: the reader hears that tab, after Qt told it of the strip.
+  if (QAccessible::isActive())
+    QMetaObject::invokeMethod(
+        this, [this] { TellFocus(); }, Qt::QueuedConnection);
+}
+
+void TPageTabBar::TellFocus() {
+  if (!QAccessible::isActive() || currentIndex() < 0 || !hasFocus()) return;
+  QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(this);
+  if (QAccessibleInterface* tab = bar ? bar->child(currentIndex()) : nullptr) {
+    QAccessibleEvent focus(tab, QAccessible::Focus);
+    QAccessible::updateAccessibility(&focus);
+  }
 }
 
 TPageTabWidget::TPageTabWidget(QWidget* parent) : QTabWidget(parent) {

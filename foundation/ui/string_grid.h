@@ -5,6 +5,8 @@
 
 #include <QTableWidget>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -20,7 +22,9 @@ struct TGridRect {
 };
 
 // Rows 0 .. FixedRows-1 are headings (not selectable or editable); the rest are data rows. Each row can own an
-// object in its column-0 slot, released when the row goes.
+// object in its column-0 slot, released when the row goes. A screen reader reads it as a table of its data rows
+// under the headings; a column can be one of check boxes. The menu key and Shift+F10 ask for the grid's menu
+// (a custom one) on the current row, as a right click on it does.
 class TStringGrid : public QTableWidget {
   Q_OBJECT
  public:
@@ -48,11 +52,33 @@ class TStringGrid : public QTableWidget {
   // Selects the cells of the rectangle (clipped to the grid); Top < 0 clears the selection.
   void SetSelection(const TGridRect& rect);
 
+  // A column whose cells are check boxes, ticked while they hold a text (the mark the grid draws); `toggle`
+  // ticks or clears the one of a data row, as the grid's own command does.
+  void SetCheckColumn(int col, std::function<void(int row)> toggle);
+  bool IsCheckColumn(int col) const { return FCheckColumns.count(col) > 0; }
+  void ToggleCheck(int col, int row);
+  // What tells a data row from the others, said with its cell that has the focus (unset: nothing more).
+  std::function<QString(int row)> RowDescription;
+  // While the grid asks for its menu from the keyboard (a menu so opened starts on its first command).
+  bool MenuFromKeyboard() const { return FMenuFromKeyboard; }
+
+ protected:
+  bool event(QEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
+  // A screen reader is told of the cell and the rows in the table's own terms (headings apart).
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+
  private:
+  // The menu asked for from the keyboard: where the current row is.
+  void KeyboardMenu();
   void StyleFixedRow(int row);
 
   int FFixedRows = 1;
   std::vector<std::shared_ptr<void>> FObjects;  // one per row, kept in step with the model
+  std::map<int, std::function<void(int row)>> FCheckColumns;
+  bool FMenuFromKeyboard = false;
 };
 
 void StringGridClearSelection(TStringGrid* grid);

@@ -165,7 +165,9 @@ void TSection::DrawLineText(ICanvas* canvas, ThtLineRec& line, int x0, int y, in
     const char16_t c = BuffS[static_cast<size_t>(p)];
     TFontObj* fo = Fonts.GetFontObjAt(p);
     if (IsMarkChar(c)) {
-      if (TFloatingObj* o = ObjectAt(p); o && o->IsInFlow()) {
+      TFloatingObj* o = ObjectAt(p);
+      if (o && !doc->NoOutput) doc->FPrinted = true;  // something was painted on this page
+      if (o && o->IsInFlow()) {
         o->DrawInline(canvas, x + o->HSpaceL, line.DrawY - yOff, y - line.Descent - yOff, fo);
         x = ExtentAdd(x, o->TotalWidth());
       } else if (o && (o->FFloating == aLeft || o->FFloating == aRight)) {
@@ -221,16 +223,10 @@ void TSection::DrawLineText(ICanvas* canvas, ThtLineRec& line, int x0, int y, in
       baseline -= fo->FontHeight / 3;
     const bool drawn = !doc->NoOutput && font.Height != 0 && font.Color != NoColor && drawN > 0;
     if (drawn) {
-      tidewell::CanvasFont cf;
-      cf.Name = css::ToUtf8(font.Name);
-      cf.PixelHeight = std::abs(font.Height);
-      cf.Style = font.Style & (fsBold | fsItalic | fsUnderline | fsStrikeOut);
-      cf.Color = CanvasColor(fg);
-      canvas->SetFont(cf);
+      font.AssignToCanvas(*canvas, fg);
       // Every run states its own reference: an inline picture or form control drawn before it on the line
       // leaves the canvas aligned to the top of its text cell.
       canvas->SetTextAlign(tidewell::CanvasTextAlign::Baseline);
-      canvas->SetTextCharacterExtra(font.CharExtra);
       canvas->SetBkMode(opaque);
       if (opaque) canvas->SetBkColor(CanvasColor(bg));
       text.assign(BuffS, static_cast<size_t>(p), static_cast<size_t>(drawN));
@@ -289,6 +285,11 @@ void TSection::BuildLineBorders(ThtLineRec& line, int x, int y, int yOff) {
     // it: those break it, and it goes on after them.
     for (const TBlockBase* o = FOwnerBlock; o; o = o->FOwnerBlock)
       if (auto* block = dynamic_cast<const TBlock*>(o); block && block->BreaksInline(r.IDB)) return;
+    // A floating (or positioned) object's own border does not go round a place in the line: the object stands
+    // elsewhere, and its record is left out.
+    if (r.ObjectB && start >= StartCurs && start < StartCurs + Len &&
+        IsMarkChar(BuffS[static_cast<size_t>(start - StartCurs)]))
+      if (TFloatingObj* o = ObjectAt(start - StartCurs); o && !o->IsInFlow()) return;
     ThtBorderRec b;
     b.MargArray = r.MargArray;
     b.OpenStart = start < lineStart;
@@ -375,7 +376,7 @@ int TSection::FindCursor(ICanvas*, int x, int y, int& xr, int& yr, int& caretHt,
   for (const ThtLineRec& line : Lines) {
     const int h = line.LineHt + line.SpaceBefore + line.SpaceAfter;
     if (top + h > y) {
-      if (!line.Drawn || x >= line.DrawXX + line.DrawWidth || x < line.DrawXX - 10) return -1;
+      if (!line.Drawn || x > line.DrawXX + line.DrawWidth || x < line.DrawXX - 10) return -1;
       caretHt = line.LineHt;
       yr = top + line.SpaceBefore;
       inText = true;
@@ -461,12 +462,11 @@ unsigned TSection::GetURL(ICanvas*, int x, int y, ThtUrlHit& hit) {
     }
     return hit.Result;
   }
-  if (Len == 0 || Lines.empty() || y < ContentTop) return 0;
-  int top = ContentTop;
+  if (Len == 0 || Lines.empty()) return 0;
+  // The text of a painted line (not the room above or below it that pictures or the line height make).
   for (const ThtLineRec& line : Lines) {
-    const int h = line.LineHt + line.SpaceBefore + line.SpaceAfter;
-    if (top + h > y) {
-      if (!line.Drawn || x < line.DrawXX) return 0;
+    if (line.Drawn && line.Ln > 0 && line.DrawY < y && y <= line.DrawY + line.LineHt) {
+      if (x < line.DrawXX) return 0;
       const int n = FindCountThatFits(line, x - line.DrawXX, line.Start, line.Ln);
       if (n >= line.Ln) return 0;
       const int p = line.Start + n;
@@ -484,7 +484,6 @@ unsigned TSection::GetURL(ICanvas*, int x, int y, ThtUrlHit& hit) {
       }
       return hit.Result;
     }
-    top += h;
   }
   return 0;
 }

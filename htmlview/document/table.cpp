@@ -1144,7 +1144,8 @@ int THtmlTable::SumPercents() const {
 void THtmlTable::MinMaxWidth(ICanvas* canvas, int& min, int& max, int, int) {
   InitializeTable();
   CollectColumnWidths(canvas);
-  min = std::max(tblWidthAttr, SatAdd(Sum(MinWidths), FCellSpacingHorz));
+  const int gridMin = SatAdd(Sum(MinWidths), FCellSpacingHorz);
+  min = std::max(tblWidthAttr, gridMin);
   max = std::max(tblWidthAttr, SatAdd(Sum(MaxWidths), FCellSpacingHorz));
   if (FOwnerTableBlock) {
     const int bMin = FOwnerTableBlock->MargArray[piMinWidth], bMax = FOwnerTableBlock->MargArray[piMaxWidth];
@@ -1152,9 +1153,11 @@ void THtmlTable::MinMaxWidth(ICanvas* canvas, int& min, int& max, int, int) {
       min = std::max(min, bMin);
       max = std::max(max, bMin);
     }
+    // A maximum width narrows the table down to its columns' minimums, not below: a narrower block would
+    // draw its border through the cells.
     if (bMax >= 1 && bMax != AutoValue) {
-      min = std::min(min, bMax);
-      max = std::min(max, bMax);
+      min = std::max(std::min(min, bMax), gridMin);
+      max = std::max(std::min(max, bMax), gridMin);
     }
   }
 }
@@ -1164,12 +1167,14 @@ int THtmlTable::FindColumnWidths(ICanvas* canvas, int y, TIndentManager* iMgr) {
   w -= FCellSpacingHorz;
   InitializeTable();
   CollectColumnWidths(canvas);
-  int minTotal = Sum(MinWidths), maxTotal = Sum(MaxWidths);
-  if (FOwnerTableBlock) {
-    const int bMin = FOwnerTableBlock->MargArray[piMinWidth], bMax = FOwnerTableBlock->MargArray[piMaxWidth];
-    if (bMin > 0 && bMin != AutoValue) minTotal = std::max(minTotal, bMin);
-    if (bMax > 0 && bMax != AutoValue) maxTotal = std::min(maxTotal, bMax);
-  }
+  // The block's minimum and maximum widths have made its width already (MinMaxWidth): they do not move the
+  // columns' totals. A minimum raising the minimum total would put every column at its minimum (text wrapped at
+  // every word in a table made wider), a maximum lowering the maximum total would give every column its
+  // maximum in a block narrower than they are. The columns fill a block made wider by its minimum width as
+  // they fill a table given a width.
+  const int minTotal = Sum(MinWidths), maxTotal = Sum(MaxWidths);
+  const bool minWidthGiven = FOwnerTableBlock && FOwnerTableBlock->MargArray[piMinWidth] > 0 &&
+                             FOwnerTableBlock->MargArray[piMinWidth] != AutoValue;
   auto result = [&]() { return SatAdd(Sum(Widths), FCellSpacingHorz); };
   if (w < minTotal) {
     Widths = MinWidths;
@@ -1220,7 +1225,7 @@ int THtmlTable::FindColumnWidths(ICanvas* canvas, int y, TIndentManager* iMgr) {
   s = Sum(Widths);
   if (w < s) {
     AdjustColumns(wtPercent, s, w);
-  } else if (tblWidthAttr <= 0 && w >= maxTotal) {
+  } else if (tblWidthAttr <= 0 && w >= maxTotal && !(minWidthGiven && w > maxTotal)) {
     Widths = MaxWidths;
   } else if (s < w) {
     if (CountType(wtNone, 0, NumCols - 1) > 0) {
@@ -1554,22 +1559,24 @@ int TCellList::Draw(ICanvas* canvas, ThtDocument* doc, const ThtRect& aRect, con
     }
   };
   if (printing) {
+    // Each rule that moves the row to the next page ends here; a row that stays (a break before it at the
+    // top of its page, a row kept whole that fits) still ends its page when it breaks after it.
     const int pageHeight = aRect.Bottom - aRect.Top;
-    if (BreakBefore) {
-      if (aRect.Top < yc) {
-        moveUp(y + h2);
-        return result;
-      }
-    } else if (KeepIntact) {
-      if (aRect.Top < yc && doc->PageBottom < y + RowSpanHeight && RowSpanHeight < pageHeight) {
+    if (BreakBefore && aRect.Top < yc) {
+      moveUp(y + h2);
+      return result;
+    }
+    if (KeepIntact && aRect.Top < yc) {
+      if (doc->PageBottom < y + RowSpanHeight && RowSpanHeight < pageHeight) {
         moveUp(y);
         return result;
       }
-      if (aRect.Top < yc && doc->PageBottom < y + RowHeight && RowHeight < pageHeight) {
+      if (doc->PageBottom < y + RowHeight && RowHeight < pageHeight) {
         moveUp(y + h2);
         return result;
       }
-    } else if (BreakAfter) {
+    }
+    if (BreakAfter) {
       if (aRect.Top + yOff < y + RowHeight && y + RowHeight + h2 < doc->PageBottom) {
         doc->PageShortened = true;
         doc->PageBottom = y + RowHeight + h2;
@@ -2027,10 +2034,8 @@ void TTableBlock::MinMaxWidth(ICanvas* canvas, int& min, int& max, int available
   const int a = AsPercent ? 0 : std::max(0, WidthAttr - extras);
   Table->tblWidthAttr = a;
   TBlock::MinMaxWidth(canvas, min, max, availableWidth, availableHeight);
-  if (a > 0) {
-    min = std::max(a, min);
-    max = std::max(a, max);
-  }
+  // A table given a width wants that width (or its minimum when wider), however long its text.
+  if (a > 0) min = max = std::max(a, min);
 }
 
 int TTableBlock::FindWidth(ICanvas* canvas, int aWidth, int aHeight, int autoCount) {
@@ -2205,9 +2210,12 @@ void TTableAndCaptionBlock::MinMaxWidth(ICanvas* canvas, int& min, int& max, int
 }
 
 int TTableAndCaptionBlock::FindWidth(ICanvas* canvas, int aWidth, int aHeight, int) {
+  // The table's box, border and background are the table block's: this block only holds it and its caption.
   for (int i : {PaddingLeft, PaddingRight, PaddingTop, PaddingBottom, BorderLeftWidth, BorderRightWidth,
                 BorderTopWidth, BorderBottomWidth})
     MargArray[i] = 0;
+  for (int i : {BorderLeftStyle, BorderRightStyle, BorderTopStyle, BorderBottomStyle}) MargArray[i] = bssNone;
+  MargArray[BackgroundColor] = static_cast<int>(NoColor);
   int& ml = MargArray[MarginLeft];
   int& mr = MargArray[MarginRight];
   if (ml == AutoValue) ml = 0;

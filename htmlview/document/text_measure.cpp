@@ -213,21 +213,30 @@ void DrawWrappedText(ICanvas& canvas, int left, int top, int right, int bottom, 
   const int token = canvas.Save();
   canvas.SetTextAlign(CanvasTextAlign::Top);
   int y = top;
-  size_t start = 0;
-  while (start < text.size() && y < bottom) {
-    size_t end = start, lastFit = start;
-    while (end < text.size()) {
-      size_t next = text.find(u' ', end + 1);
-      if (next == std::u16string_view::npos) next = text.size();
-      if (canvas.TextExtent(text.substr(start, next - start)) > right - left && lastFit > start) break;
-      lastFit = next;
-      end = next;
-    }
-    if (lastFit == start) lastFit = text.size();
-    canvas.ExtTextOut(left, y, &clip, text.substr(start, lastFit - start), nullptr);
-    y += std::max(1, height);
-    start = lastFit;
-    while (start < text.size() && text[start] == u' ') ++start;
+  // A line end (CR LF, CR or LF) ends a line as well.
+  size_t paragraph = 0;
+  while (paragraph <= text.size() && y < bottom) {
+    size_t stop = text.find_first_of(u"\r\n", paragraph);
+    if (stop == std::u16string_view::npos) stop = text.size();
+    const std::u16string_view part = text.substr(paragraph, stop - paragraph);
+    size_t start = 0;
+    do {
+      size_t end = start, lastFit = start;
+      while (end < part.size()) {
+        size_t next = part.find(u' ', end + 1);
+        if (next == std::u16string_view::npos) next = part.size();
+        if (canvas.TextExtent(part.substr(start, next - start)) > right - left && lastFit > start) break;
+        lastFit = next;
+        end = next;
+      }
+      if (lastFit == start) lastFit = part.size();
+      canvas.ExtTextOut(left, y, &clip, part.substr(start, lastFit - start), nullptr);
+      y += std::max(1, height);
+      start = lastFit;
+      while (start < part.size() && part[start] == u' ') ++start;
+    } while (start < part.size() && y < bottom);
+    if (stop == text.size()) break;
+    paragraph = stop + (text[stop] == u'\r' && stop + 1 < text.size() && text[stop + 1] == u'\n' ? 2 : 1);
   }
   canvas.Restore(token);
 }

@@ -56,8 +56,8 @@ TSpecWidth ParseSpecWidth(int value, std::u16string_view text);
 int MulDiv(int a, int b, int c);
 
 // Drawing helpers of pictures, form controls and embedded controls.
-// Text broken at spaces into lines no wider than the rectangle, written from its top in the canvas's font and
-// clipped to it (the alternative text of a picture).
+// Text broken at spaces into lines no wider than the rectangle, and at its line ends, written from its top in the
+// canvas's font and clipped to it (the alternative text of a picture).
 void DrawWrappedText(ICanvas& canvas, int left, int top, int right, int bottom, std::u16string_view text);
 // The rectangle filled with a solid brush of `color`; the canvas's brush is put back.
 void FillRectColor(ICanvas& canvas, int left, int top, int right, int bottom, TColor color);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/canvas.h"
+
 namespace tidewell::htmlview {
 
 using namespace css;
@@ -33,6 +35,16 @@ void ThtFont::Assign(const ThtFontInfo& info, int pixelsPerInch) {
   bgColor = info.ibgColor;
   Color = info.iColor;
   CharSet = info.iCharSet;
+}
+
+void ThtFont::AssignToCanvas(ICanvas& canvas, TColor color) const {
+  tidewell::CanvasFont cf;
+  cf.Name = ToUtf8(Name);
+  cf.PixelHeight = std::max(1, std::abs(Height));
+  cf.Style = Style & (fsBold | fsItalic | fsUnderline | fsStrikeOut);
+  cf.Color = static_cast<tidewell::TColor>(color & 0xFFFFFF);
+  canvas.SetFont(cf);
+  canvas.SetTextCharacterExtra(CharExtra);
 }
 
 ThtFont* ThtFontCache::FindFont(const std::u16string& lowerName, int height, TFontStyles style, uint8_t charSet) {

@@ -15,6 +15,10 @@
 #include "htmlview/css/css_text.h"
 #include "htmlview/css/css_value.h"
 
+namespace tidewell {
+class ICanvas;
+}
+
 namespace tidewell::htmlview {
 
 enum TFontStyleFlag : uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
@@ -99,6 +103,9 @@ class ThtFont {
 
   void Assign(const ThtFont& source) { *this = source; }
   void Assign(const ThtFontInfo& info, int pixelsPerInch);
+  // Makes this the canvas's font, in `color` (a colour already translated for the device), with its letter
+  // spacing: text measured and drawn on the canvas then advances as the layout measured it.
+  void AssignToCanvas(ICanvas& canvas, TColor color) const;
   ThtFontRequest Request() const { return {Name, Height, Style, CharSet}; }
 };
 

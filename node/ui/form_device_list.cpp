@@ -1,6 +1,7 @@
 #include "node/ui/form_device_list.h"
 
 #include "foundation/settings.h"
+#include "foundation/ui/accessible_table.h"
 #include "foundation/ui/component_tree.h"
 #include "foundation/ui/save_pos.h"
 #include "node/io_wiring.h"
@@ -9,6 +10,7 @@
 #include "node/ui/ui_services.h"
 #include "platform/ui/posted_message.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QColorDialog>
 #include <QHBoxLayout>
@@ -24,6 +26,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <climits>
 
 namespace tidewell {
 
@@ -51,6 +54,95 @@ std::shared_ptr<TDeviceHighlights> SharedHighlights() {
   return h;
 }
 
+// The grid as a screen reader reads it: a table of every device of the bus list, a row a device (its list
+// position and the device at it), the selected device's source holding the focus and described by its model.
+class TDeviceListGridAccessible final : public TAccessibleTable {
+ public:
+  explicit TDeviceListGridAccessible(TDeviceListGrid* grid) : TAccessibleTable(grid) {}
+  TDeviceListGrid* Grid() const { return static_cast<TDeviceListGrid*>(widget()); }
+  TDeviceListView& View() const { return Grid()->View(); }
+  TN2kBusDevicePtr DeviceAt(int row) const { return row >= 0 ? View().Devices().GetDevice(row) : nullptr; }
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) return QStringLiteral("Devices");
+    return TAccessibleTable::text(t);
+  }
+  int Rows() const override {
+    int64_t first = 0, end = 0;
+    View().Devices().GetViewMinMax(first, end);
+    return static_cast<int>(std::clamp<int64_t>(end, 0, INT_MAX));
+  }
+  int Columns() const override { return DeviceListColumnCount; }
+  TAccessibleRowKey RowKey(int row) const override {
+    const TN2kBusDevicePtr d = DeviceAt(row);
+    return d ? TAccessibleRowKey{row, static_cast<int64_t>(reinterpret_cast<intptr_t>(d.get()))} : TAccessibleRowKey{};
+  }
+  int RowOfKey(const TAccessibleRowKey& key) const override {
+    return key.Key >= 0 && key.Key < INT_MAX && RowKey(static_cast<int>(key.Key)) == key ? static_cast<int>(key.Key)
+                                                                                         : -1;
+  }
+  QString Heading(int column) const override {
+    return QString::fromStdString(DeviceListColumns()[static_cast<size_t>(column)].GetCaption());
+  }
+  QString CellText(int row, int column) const override {
+    const TN2kBusDevicePtr d = DeviceAt(row);
+    return d ? QString::fromStdString(DeviceRowTexts(*d)[static_cast<size_t>(column)]) : QString();
+  }
+  QString CellDescription(int row, int column) const override {
+    if (column != FocusColumn()) return {};
+    const TN2kBusDevicePtr d = DeviceAt(row);
+    if (!d) return {};
+    const auto texts = DeviceRowTexts(*d);
+    return QString::fromStdString(texts[ColModelID] + ", " + texts[ColManufacturer]);
+  }
+  QRect CellRect(int row, int column) const override {
+    const std::vector<int> widths = Grid()->ColumnWidths();
+    int x = 0;
+    for (int c = 0; c < column; ++c) x += widths[static_cast<size_t>(c)] + TDeviceListGrid::GridLineWidth;
+    const int w = widths[static_cast<size_t>(column)];
+    if (row < 0) return QRect(x, 0, w, Grid()->HeaderHeight());
+    const int64_t onScreen = row - View().Position();
+    if (onScreen < 0 || onScreen >= static_cast<int64_t>(View().ViewDevices().size())) return {};
+    const int y = Grid()->HeaderHeight() + TDeviceListGrid::GridLineWidth +
+                  static_cast<int>(onScreen) * (TDeviceListGrid::DefaultRowHeight + TDeviceListGrid::GridLineWidth);
+    return QRect(x, y, w, TDeviceListGrid::DefaultRowHeight) & Grid()->rect();
+  }
+  bool CellAt(const QPoint& at, int& row, int& column) const override {
+    const std::vector<int> widths = Grid()->ColumnWidths();
+    column = -1;
+    for (int c = 0, x = 0; c < static_cast<int>(widths.size()); ++c) {
+      if (at.x() >= x && at.x() < x + widths[static_cast<size_t>(c)] + TDeviceListGrid::GridLineWidth) column = c;
+      x += widths[static_cast<size_t>(c)] + TDeviceListGrid::GridLineWidth;
+    }
+    const int dataRow = Grid()->DataRowAt(at.y());
+    row = dataRow < 0 ? -1 : static_cast<int>(dataRow + View().Position());
+    return column >= 0 && (dataRow < 0 || dataRow < static_cast<int>(View().ViewDevices().size()));
+  }
+  bool IsRowSelected(int row) const override {
+    const TDeviceListView& v = View();
+    return v.AllSelected() || (v.SelIndex() >= 0 && v.SelStart() <= row && row <= v.SelEnd()) ||
+           (row == v.SelIndex() && DeviceAt(row));
+  }
+  bool SelectOneRow(int row) override {
+    if (!DeviceAt(row) || !Grid()->OnMouseDown) return false;
+    if (row < View().Position() || row >= View().Position() + View().VisibleLines()) View().ScrollTo(row);
+    Grid()->OnMouseDown(static_cast<int>(row - View().Position()), Qt::LeftButton, false);
+    return true;
+  }
+  int FocusRow() const override {
+    const int64_t row = View().SelIndex();
+    return row >= 0 && row < Rows() && View().SelectedDevice() ? static_cast<int>(row) : -1;
+  }
+  // The source address: of the cells of a row, the one that tells it from the others.
+  int FocusColumn() const override { return ColSource; }
+};
+
+QAccessibleInterface* DeviceListGridAccessibleFactory(const QString& key, QObject* object) {
+  if (key == QLatin1String(TDeviceListGrid::staticMetaObject.className()))
+    if (auto* grid = qobject_cast<TDeviceListGrid*>(object)) return new TDeviceListGridAccessible(grid);
+  return nullptr;
+}
+
 }  // namespace
 
 // ---- TDeviceListGrid --------------------------------------------------------------------------------------------
@@ -65,6 +157,17 @@ TDeviceListGrid::TDeviceListGrid(TDeviceListView& View, QWidget* parent) : QWidg
   QFont f("Tahoma");
   f.setPixelSize(11);
   setFont(f);
+  QAccessible::installFactory(DeviceListGridAccessibleFactory);
+}
+
+void TDeviceListGrid::TellReaders() {
+  if (TAccessibleTable* table = QAccessible::isActive() ? TAccessibleTable::Of(this) : nullptr) table->TellReaders();
+}
+
+void TDeviceListGrid::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  // The reader hears the device the keys start from.
+  TAccessibleTable::TellFocusAfterFocusIn(this);
 }
 
 int TDeviceListGrid::DataRowAt(int y) const {
@@ -193,6 +296,8 @@ TFormDeviceList::TFormDeviceList(TN2kDevices& ADevices, std::function<int()> Req
   gridArea->setFrameShape(QFrame::NoFrame);
   gridArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   gridArea->setWidgetResizable(true);
+  // The keys go to the grid: the area around it is no stop of its own.
+  gridArea->setFocusPolicy(Qt::NoFocus);
   StringGrid1 = new TDeviceListGrid(FView, gridArea);
   gridArea->setWidget(StringGrid1);
   SBMessages = new QScrollBar(Qt::Vertical, panelMessageList);
@@ -343,6 +448,7 @@ void TFormDeviceList::SyncScrollBar() {
   SBMessages->setValue(static_cast<int>(FView.Position()));
   FLabelTotalItems->setText(QString::fromStdString(FView.TotalText()));
   FSyncing = false;
+  StringGrid1->TellReaders();
 }
 
 void TFormDeviceList::showEvent(QShowEvent* event) {

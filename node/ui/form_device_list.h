@@ -57,7 +57,13 @@ class TDeviceListGrid : public QWidget {
   // Now, for the age colouring (UTC).
   std::function<TDateTime()> Now;
 
+  // What a screen reader's table of the grid reads (every device of the list, not only those on screen).
+  TDeviceListView& View() const { return FView; }
+  // After the rows or the selection changed: a reader hears of it (nothing while none listens).
+  void TellReaders();
+
  protected:
+  void focusInEvent(QFocusEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;

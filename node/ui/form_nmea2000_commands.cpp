@@ -1,4 +1,6 @@
 #include "node/ui/form_nmea2000_commands.h"
+
+#include "foundation/ui/accessible_caption.h"
 #include "foundation/ui/page_tabs.h"
 
 #include "definitions/n2k_enum_tables.h"
@@ -106,7 +108,10 @@ TGFChoice ChoiceOf(const QComboBox* c) {
 }
 
 // Keeps a PGN selector's edits, lists and manufacturer controls in one row.
-QWidget* PGNRow(TEditDoubleIni* pgn, QComboBox* pgnList, QLabel* mfgLabel, TEditDoubleIni* mfg, QComboBox* mfgList) {
+// The row of a PGN: its number, the list of known PGNs and, for a proprietary one, the manufacturer; a screen
+// reader hears each after the row's caption.
+QWidget* PGNRow(const QString& caption, TEditDoubleIni* pgn, QComboBox* pgnList, QLabel* mfgLabel, TEditDoubleIni* mfg,
+                QComboBox* mfgList) {
   auto* w = new QWidget;
   auto* l = new QHBoxLayout(w);
   l->setContentsMargins(0, 0, 0, 0);
@@ -115,16 +120,23 @@ QWidget* PGNRow(TEditDoubleIni* pgn, QComboBox* pgnList, QLabel* mfgLabel, TEdit
   l->addWidget(mfgLabel);
   l->addWidget(mfg);
   l->addWidget(mfgList, 1);
+  SayAs(pgn, caption);
+  SayAs(pgnList, caption + ", known PGNs");
+  SayAs(mfg, caption + ", " + mfgLabel->text());
+  SayAs(mfgList, caption + ", manufacturers");
   return w;
 }
 
-QWidget* EditWithChoice(TEditDoubleIni* e, QComboBox* c) {
+// A value and the choice of what is done with it, both heard after the row's caption.
+QWidget* EditWithChoice(const QString& caption, TEditDoubleIni* e, QComboBox* c) {
   auto* w = new QWidget;
   auto* l = new QHBoxLayout(w);
   l->setContentsMargins(0, 0, 0, 0);
   l->addWidget(e);
   l->addWidget(c);
   l->addStretch(1);
+  SayAs(e, caption);
+  SayAs(c, caption + ", setting");
   return w;
 }
 
@@ -154,6 +166,13 @@ TFrameRequestPGN::TFrameRequestPGN(const char* Name, const char* Caption, uint32
   l->addWidget(EditDoubleRequestSource, 1, 5);
   l->addWidget(ButtonSendRequest, 1, 6);
   l->setColumnStretch(7, 1);
+  // The window holds four of these: a screen reader hears which request each control belongs to.
+  const QString group = Caption && *Caption ? QString::fromUtf8(Caption) : QStringLiteral("Request PGN");
+  const std::pair<QWidget*, const char*> named[] = {{EditDoubleRequestPGN, "PGN to request"},
+                                                    {EditDoubleRequestDestination, "Destination"},
+                                                    {EditDoubleRequestSource, "Source"},
+                                                    {ButtonSendRequest, "Send Request"}};
+  for (const auto& [control, caption] : named) control->setAccessibleName(group + ", " + caption);
 }
 
 void TFrameRequestPGN::ButtonSendRequestClick() {
@@ -219,6 +238,19 @@ TFrameGroupFunctionPair::TFrameGroupFunctionPair(QWidget* parent) : TFrame(paren
           &TFrameGroupFunctionPair::EditDoubleGFPairMultiplierChange);
   if (EditGFPairValue) EditGFPairValue->SetOnValueChange([this](double) { EditGFPairValueChange(); });
   UpdateVisibility();
+}
+
+void TFrameGroupFunctionPair::SetAccessibleGroup(const QString& group) {
+  const std::pair<QWidget*, const char*> said[] = {{EditDoubleGFPairField, "Field"},
+                                                   {CBField, "Field name"},
+                                                   {EditGFPairStrValue, "Value"},
+                                                   {CBEnumValues, "Value"},
+                                                   {EditDoubleGFPairMultiplier, "Multiplier"},
+                                                   {CBBytes, "Bytes"},
+                                                   {CBSigned, "Signed"},
+                                                   {CBRaw, "Raw"}};
+  for (const auto& [control, caption] : said) SayAs(control, group + ", " + caption);
+  if (EditGFPairValue) EditGFPairValue->SetAccessibleGroup(group.toStdString());
 }
 
 void TFrameGroupFunctionPair::Init() {
@@ -392,6 +424,7 @@ void TPairsInitializer::AddPair(QWidget* Owner) {
   if (InitIndex == 0) PairsParent->hide();
   auto* frame = new TFrameGroupFunctionPair(PairsParent);
   frame->setObjectName(QString::fromStdString(NamePrefix + std::to_string(InitIndex)));
+  frame->SetAccessibleGroup("Pair " + QString::number(InitIndex + 1));
   PairsParent->layout()->addWidget(frame);
   ComponentsLoaded(frame);
   frame->Init();
@@ -407,6 +440,7 @@ TFormNMEA2000Commands::TFormNMEA2000Commands(QWidget* parent) : QWidget(parent, 
   setWindowTitle(QString::fromStdString(DefCaption));
   auto* top = new QVBoxLayout(this);
   PageControlNMEA2000Commands = new TPageTabWidget(this);
+  PageControlNMEA2000Commands->setAccessibleName("Commands");
   PageControlNMEA2000Commands->setObjectName("PageControlNMEA2000Commands");
   top->addWidget(PageControlNMEA2000Commands);
   EditSelectedPage = Num(this, "EditSelectedPage", 0, 3, 0);
@@ -437,6 +471,7 @@ TFormNMEA2000Commands::TFormNMEA2000Commands(QWidget* parent) : QWidget(parent, 
   // "Group function"
   {
     PageControlGroupFunction = new TPageTabWidget;
+    PageControlGroupFunction->setAccessibleName("Group functions");
     PageControlGroupFunction->setObjectName("PageControlGroupFunction");
 
     auto* req = new QWidget;
@@ -461,13 +496,15 @@ TFormNMEA2000Commands::TFormNMEA2000Commands(QWidget* parent) : QWidget(parent, 
     CBGFRequestAsTP = Check(req, "CBGFRequestAsTP", "Send as ISO-TP", false);
     rf->addRow(QStringLiteral("Source"), EditDoubleGFRequestSource);
     rf->addRow(QStringLiteral("Destination"), EditDoubleGFRequestDestination);
-    rf->addRow(QStringLiteral("PGN to request"), PGNRow(EditDoubleGFRequestPGN, CBGFRequestPGNList,
-                                                        LabelGFRequestMfgCode, EditDoubleGFRequestMfgCode,
-                                                        CBGFRequestMfgCodes));
+    rf->addRow(QStringLiteral("PGN to request"),
+               PGNRow(QStringLiteral("PGN to request"), EditDoubleGFRequestPGN, CBGFRequestPGNList,
+                      LabelGFRequestMfgCode, EditDoubleGFRequestMfgCode, CBGFRequestMfgCodes));
     rf->addRow(QStringLiteral("Transm. interval (ms)"),
-               EditWithChoice(EditDoubleGFRequestTransmissionInterval, CBGFRequestTransmissionInterval));
+               EditWithChoice(QStringLiteral("Transm. interval (ms)"), EditDoubleGFRequestTransmissionInterval,
+                              CBGFRequestTransmissionInterval));
     rf->addRow(QStringLiteral("Transm. offset (ms)"),
-               EditWithChoice(EditDoubleGFRequestTransmissionOffset, CBGFRequestTransmissionOffset));
+               EditWithChoice(QStringLiteral("Transm. offset (ms)"), EditDoubleGFRequestTransmissionOffset,
+                              CBGFRequestTransmissionOffset));
     rf->addRow(QString(), CBGFRequestAsTP);
     rl->addLayout(rf);
     PanelGFRequestPairs = new QWidget(req);
@@ -502,10 +539,11 @@ TFormNMEA2000Commands::TFormNMEA2000Commands(QWidget* parent) : QWidget(parent, 
     CBGFCommandAsTP = Check(cmd, "CBGFCommandAsTP", "Send as ISO-TP", false);
     cf->addRow(QStringLiteral("Source"), EditDoubleGFCommandSource);
     cf->addRow(QStringLiteral("Destination"), EditDoubleGFCommandDestination);
-    cf->addRow(QStringLiteral("PGN to command"), PGNRow(EditDoubleGFCommandPGN, CBGFCommandPGNList,
-                                                        LabelGFCommandMfgCode, EditDoubleGFCommandMfgCode,
-                                                        CBGFCommandMfgCodes));
-    cf->addRow(QStringLiteral("Priority setting"), EditWithChoice(EditDoubleGFCommandPriority, CBGFCommandPriority));
+    cf->addRow(QStringLiteral("PGN to command"),
+               PGNRow(QStringLiteral("PGN to command"), EditDoubleGFCommandPGN, CBGFCommandPGNList,
+                      LabelGFCommandMfgCode, EditDoubleGFCommandMfgCode, CBGFCommandMfgCodes));
+    cf->addRow(QStringLiteral("Priority setting"),
+               EditWithChoice(QStringLiteral("Priority setting"), EditDoubleGFCommandPriority, CBGFCommandPriority));
     cf->addRow(QString(), CBGFCommandAsTP);
     cl->addLayout(cf);
     PanelGFCommandPairs = new QWidget(cmd);
@@ -582,17 +620,23 @@ TFormNMEA2000Commands::TFormNMEA2000Commands(QWidget* parent) : QWidget(parent, 
                                                       {"Default priority", EditAnyMessagePriority},
                                                       {"Period", EditAnyMessagePeriod}};
     for (const auto& [caption, w] : items) {
-      row->addWidget(new QLabel(QString::fromUtf8(caption), page));
+      auto* label = new QLabel(QString::fromUtf8(caption), page);
+      label->setBuddy(w);
+      row->addWidget(label);
       row->addWidget(w);
     }
     row->addWidget(CBAnyMessageSendAsTP);
     row->addWidget(ButtonSendAnyMessage);
     row->addStretch(1);
     l->addLayout(row);
-    l->addWidget(new QLabel(QStringLiteral("Data"), page));
+    auto* dataLabel = new QLabel(QStringLiteral("Data"), page);
+    l->addWidget(dataLabel);
     MemoAnyMessageData = new QPlainTextEdit(page);
     MemoAnyMessageData->setObjectName("MemoAnyMessageData");
     MemoAnyMessageData->setLineWrapMode(QPlainTextEdit::NoWrap);
+    dataLabel->setBuddy(MemoAnyMessageData);
+    // Tab goes on to the next control, as from the other memos: the keyboard is not held in the data.
+    MemoAnyMessageData->setTabChangesFocus(true);
     MemoAnyMessageData->setContextMenuPolicy(Qt::CustomContextMenu);
     MemoAnyMessageData->viewport()->installEventFilter(this);
     l->addWidget(MemoAnyMessageData, 1);

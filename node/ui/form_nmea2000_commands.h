@@ -64,6 +64,8 @@ class TFrameGroupFunctionPair : public TFrame {
 
   // Empties the lists, reads the stored settings again and takes the byte count from them.
   void Init();
+  // A screen reader hears each control of the pair after `group` ("Pair 1, Field").
+  void SetAccessibleGroup(const QString& group);
   // The definition of the commanded PGN (null: unknown).
   void SetPGN(const TPGNHeader* APGNHeader);
 

@@ -220,6 +220,7 @@ TFormOptions::TFormOptions(TOptionSet& Options, TN2kPGNOptionsList& Rows, TN2kSi
 
   auto* outer = new QHBoxLayout(this);
   PageControlOptions = new TPageTabWidget(this);
+  PageControlOptions->setAccessibleName("Options pages");
   PageControlOptions->setObjectName("PageControlOptions");
   outer->addWidget(PageControlOptions, 1);
   auto* buttons = new QVBoxLayout;
@@ -302,7 +303,10 @@ QWidget* TFormOptions::BuildGeneralPage() {
   Row(page, "Open at start", check("Message list", "OpenMessageListAtStart"));
   Row(page, "", check("Message console", "OpenMessageConsoleAtStart"));
   Row(page, "", check("Device list", "OpenDeviceListAtStart"));
-  Row(page, "Device list", check("Active", "DeviceListActive"));
+  // Two boxes read "Active": each says what it turns on.
+  QCheckBox* deviceListActive = check("Active", "DeviceListActive");
+  Row(page, "Device list", deviceListActive);
+  deviceListActive->setAccessibleName("Device list, Active");
   Row(page, "Request source", number("DeviceListRequestSource"));
   Row(page, "Record", check("Sent NMEA0183", "RecordSentNMEA0183"));
   Row(page, "", check("Sent NMEA2000", "RecordSentNMEA2000"));
@@ -332,7 +336,9 @@ QWidget* TFormOptions::BuildGeneralPage() {
           [this](const QString& t) { FOptions.SetText("CANBusBaudrate", t.toStdString()); });
   Row(canGroup, "CAN bit rate", can);
   page->layout()->addWidget(canGroup);
-  Row(page, "Alert handling", check("Active", "AlertHandlingActive"));
+  QCheckBox* alertHandlingActive = check("Active", "AlertHandlingActive");
+  Row(page, "Alert handling", alertHandlingActive);
+  alertHandlingActive->setAccessibleName("Alert handling, Active");
   Row(page, "Handler source", number("AlertHandlingSource"));
   static_cast<QVBoxLayout*>(page->layout())->addStretch();
   return page;
@@ -429,11 +435,17 @@ QWidget* TFormOptions::BuildNMEA2000Page() {
           [this](bool on) { FOptions.SetBool("ShowActisenseNGT1Messages", on); });
   Row(page, "", CBShowActisenseNGT1Messages);
 
-  auto* devLabel = new QLabel("Devices (right click for more options)", page);
+  // The menu opens from the keyboard too (the menu key, Shift+F10): the caption names both ways.
+  auto* devLabel = new QLabel("Devices (right click or menu key for more options)", page);
   page->layout()->addWidget(devLabel);
   SGDevices = new TStringGrid(page);
   SGDevices->setObjectName("SGDevices");
   SGDevices->setAccessibleName("Devices");
+  SGDevices->setAccessibleDescription(
+      "Menu key or Shift+F10: add, edit, remove, enable or disable devices, send device information");
+  devLabel->setBuddy(SGDevices);
+  // Tab leaves the table; the arrows move in it.
+  SGDevices->setTabKeyNavigation(false);
   SGDevices->SetColCount(6);
   SGDevices->SetRowCount(1);
   SGDevices->SetFixedRows(1);
@@ -452,6 +464,23 @@ QWidget* TFormOptions::BuildNMEA2000Page() {
   SGDevices->setItemDelegate(new TDeviceCellDelegate(false, SGDevices));
   SGDevices->setItemDelegateForColumn(0, new TDeviceCellDelegate(true, SGDevices));
   SGDevices->setItemDelegateForColumn(1, new TDeviceCellDelegate(true, SGDevices));
+  // "Enabled" and "Info" are check boxes to a screen reader: toggled, they run the menu's command on their row.
+  SGDevices->SetCheckColumn(0, [this](int row) {
+    if (auto d = SGDevices->ObjectAs<TN2kSimulatorDevice>(row)) {
+      SGDevices->selectRow(row);
+      ActionDeviceEnabledExecute(!d->Enabled());
+    }
+  });
+  SGDevices->SetCheckColumn(1, [this](int row) {
+    if (auto d = SGDevices->ObjectAs<TN2kSimulatorDevice>(row)) {
+      SGDevices->selectRow(row);
+      ActionDeviceSendInfoExecute(!d->SendDeviceInfo());
+    }
+  });
+  // A row is told from the others by its source and model.
+  SGDevices->RowDescription = [this](int row) {
+    return "Source " + SGDevices->Cell(2, row) + ", " + SGDevices->Cell(5, row);
+  };
   page->layout()->addWidget(SGDevices);
   connect(SGDevices, &QTableWidget::cellDoubleClicked, this, [this] { ActionDeviceEditExecute(); });
   // A right-button press first selects the row under the mouse, then the menu opens.
@@ -459,13 +488,22 @@ QWidget* TFormOptions::BuildNMEA2000Page() {
   connect(SGDevices, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
     const int row = SGDevices->rowAt(pos.y());
     if (row >= 1) SGDevices->selectRow(row);
-    DevicesPopupMenu()->popup(SGDevices->viewport()->mapToGlobal(pos));
+    QMenu* menu = DevicesPopupMenu();
+    menu->popup(SGDevices->viewport()->mapToGlobal(pos));
+    // From the keyboard it opens on its first command, where the keys and a screen reader start.
+    if (SGDevices->MenuFromKeyboard())
+      for (QAction* a : menu->actions())
+        if (a->isVisible() && a->isEnabled() && !a->isSeparator()) {
+          menu->setActiveAction(a);
+          break;
+        }
   });
 
   auto* group = new QGroupBox("NMEA2000 PGNs to be sent", page);
   group->setObjectName("GroupBoxPGNs");
   auto* gl = new QVBoxLayout(group);
   PageControlPGNs = new TPageTabWidget(group);
+  PageControlPGNs->setAccessibleName("PGN groups");
   PageControlPGNs->setObjectName("PageControlPGNs");
   gl->addWidget(PageControlPGNs);
   page->layout()->addWidget(group);

@@ -31,6 +31,8 @@ class IValueFrameControl {
   virtual QWidget* Widget() = 0;
   virtual IValueFrame* Value() = 0;
   virtual void SetCaption(const std::string& caption) = 0;
+  // What the frame's controls are said after, before the caption ("Pair 1, Value").
+  virtual void SetAccessibleGroup(const std::string& group) { (void)group; }
   // x of the value control in pixels (0: the frame's default place), so that frames line up with the labelled
   // rows around them.
   virtual void SetValueMargin(int margin) = 0;

@@ -81,6 +81,7 @@ TFrameEngineWidget::TFrameEngineWidget(QWidget* parent, TFrameEngine* engine)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   FPageControl = new TPageTabWidget(this);
+  FPageControl->setAccessibleName("Engine pages");
   FPageControl->setObjectName("PageControl");
   layout->addWidget(FPageControl);
   TFrameEngine& e = *FEngine;
@@ -198,12 +199,14 @@ TFrameBatteryWidget::TFrameBatteryWidget(QWidget* parent, TFrameBattery* battery
   column->Add(&FBattery->DataSourceCurrent, "DataSourceCurrent");
   column->Add(&FBattery->DataSourceVoltage, "DataSourceVoltage");
   layout->addWidget(column);
+  SetAccessibleGroupOfFrames(this, FLabel->text());
 }
 
 void TFrameBatteryWidget::SetBattTitle(const std::string& Title) {
   FBattery->LabelBattery = FLabel->text().toStdString();
   FBattery->SetBattTitle(Title);
   FLabel->setText(QString::fromStdString(FBattery->LabelBattery));
+  SetAccessibleGroupOfFrames(this, FLabel->text());
 }
 
 void TFrameBatteryWidget::SetName(const std::string& Name) {
@@ -222,6 +225,8 @@ TFrameDCWidget::TFrameDCWidget(QWidget* parent, TFrameDC* dc) : TFrame(parent), 
   column->Add(&FDC->DataSourceTimeRemaining, "DataSourceTimeRemaining");
   column->Add(&FDC->DataSourceRippleVoltage, "DataSourceRippleVoltage");
   layout->addWidget(column);
+  // Its controls share captions with the charger's on one page.
+  SetAccessibleGroupOfFrames(this, "DC source");
 }
 
 TFrameChargerWidget::TFrameChargerWidget(QWidget* parent, TFrameCharger* charger)
@@ -239,6 +244,7 @@ TFrameChargerWidget::TFrameChargerWidget(QWidget* parent, TFrameCharger* charger
   column->Add(&FCharger->DataSourceEqualizationTimeRemaining, "DataSourceEqualizationTimeRemaining")
       ->setToolTip("Equlization time remaining");
   layout->addWidget(column);
+  SetAccessibleGroupOfFrames(this, "Charger");
 }
 
 // ----- AC
@@ -280,6 +286,7 @@ TFrameACWidget::TFrameACWidget(QWidget* parent, TFrameAC* ac) : TFrame(parent), 
   column->Add(&FAC->DataSourceInstance, "DataSourceInstance");
   layout->addWidget(column);
   FPages = new TPageTabWidget(this);
+  FPages->setAccessibleName("Phases");
   FPages->setObjectName("PageControlACLines");
   const char* titles[] = {"Phase A", "Phase B", "Phase C"};
   const char* names[] = {"Line1", "Line2", "Line3"};
@@ -309,6 +316,8 @@ TFrameTankWidget::TFrameTankWidget(QWidget* parent, TFrameTank* tank)
   FFrames.push_back(panel->Add(&FTank->DataSourceCapacity, "DataSourceCapacity"));
   FFrames.push_back(panel->Add(&FTank->DataSourceType, "DataSourceType"));
   FFrames.back()->setToolTip("Tank type. See PGN 127505 definition.");
+  // The tank's other values say whose they are: every tank has a capacity and a type.
+  SetAccessibleGroupOfFrames(panel, FFrames.front()->CaptionLabel()->text().trimmed());
   layout->addWidget(column);
   layout->addWidget(panel);
   auto* separator = new QFrame(this);

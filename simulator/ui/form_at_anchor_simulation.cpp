@@ -76,6 +76,7 @@ TFormAtAnchorSimulation::TFormAtAnchorSimulation(QWidget* parent, std::unique_pt
   sideLayout->addWidget(panelVessel);
 
   PageControl1 = new TPageTabWidget(side);
+  PageControl1->setAccessibleName("Vessel movement");
   PageControl1->setObjectName("PageControl1");
   auto* manual = new QWidget(PageControl1);
   auto* manualLayout = new QVBoxLayout(manual);

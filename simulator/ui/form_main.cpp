@@ -473,6 +473,7 @@ QWidget* TFormMain::BuildEquipmentPanels(QWidget* parent) {
   }
   // The engines on tabs of their own: the main (port) engine, the starboard engine and the two generators.
   auto* engines = new TPageTabWidget(FPages->Page("TabSheetEngines"));
+  engines->setAccessibleName("Engines");
   engines->setObjectName("PageControlEngines");
   const struct {
     const char* Sheet;
@@ -513,6 +514,9 @@ QWidget* TFormMain::BuildEquipmentPanels(QWidget* parent) {
   FBinaryBank2->setObjectName("BinaryBank2");
   FPages->AddToPage("TabSheetMisc", FBinaryBank1);
   FPages->AddToPage("TabSheetMisc", FBinaryBank2);
+  // The two banks' controls share their captions on one page.
+  SetAccessibleGroupOfFrames(FBinaryBank1, "Switch bank 1");
+  SetAccessibleGroupOfFrames(FBinaryBank2, "Switch bank 2");
   auto* dc = new TFrameDCWidget(FPages->Page("TabDCAndCharge"), &FEngine->DC1);
   dc->setObjectName("DC1");
   FPages->AddToPage("TabDCAndCharge", dc);

@@ -23,6 +23,8 @@ TFrameUnitStringSelection::TFrameUnitStringSelection(QWidget* parent) : QWidget(
   FCBUnitStrings = new QComboBox(this);
   FCBUnitStrings->setObjectName("FCBUnitStrings");
   FCBUnitStrings->setMinimumWidth(160);
+  // The drop-down reads as its caption says ("Depth", "Distance"), not as the unit it shows.
+  FLabelDataType->setBuddy(FCBUnitStrings);
   l->addWidget(FLabelDataType);
   l->addWidget(FCBUnitStrings);
   l->addStretch();

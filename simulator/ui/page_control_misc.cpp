@@ -4,10 +4,13 @@
 #include <QAccessibleWidget>
 #include <QButtonGroup>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "foundation/ui/accessible_caption.h"
 #include "simulator/misc_pages.h"
@@ -170,7 +173,13 @@ void TPageControlMisc::AddPage(QWidget* Page, const QString& Caption, int HelpCo
   FTabButtons.push_back(button);
   FHelpContexts.push_back(HelpContext);
   Page->installEventFilter(this);
+  button->installEventFilter(this);
   if (index == FPages->currentIndex()) button->setChecked(true);
+  UpdateTabStops();
+}
+
+void TPageControlMisc::UpdateTabStops() {
+  for (QToolButton* b : FTabButtons) b->setFocusPolicy(b->isChecked() ? Qt::TabFocus : Qt::NoFocus);
 }
 
 int TPageControlMisc::PageCount() const { return FPages->count(); }
@@ -197,6 +206,7 @@ void TPageControlMisc::SetActivePageIndex(int Index) {
   if (Index < 0 || Index >= PageCount()) return;
   FPages->setCurrentIndex(Index);
   FTabButtons[static_cast<size_t>(Index)]->setChecked(true);
+  UpdateTabStops();
   if (OnChange) OnChange();
 }
 
@@ -229,6 +239,25 @@ bool TPageControlMisc::event(QEvent* event) {
 }
 
 bool TPageControlMisc::eventFilter(QObject* watched, QEvent* event) {
+  const auto tab = std::find(FTabButtons.begin(), FTabButtons.end(), watched);
+  if (tab != FTabButtons.end()) {
+    // The arrows go from tab to tab, showing each page as they come to it.
+    if (event->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    const int step = key == Qt::Key_Left || key == Qt::Key_Up      ? -1
+                     : key == Qt::Key_Right || key == Qt::Key_Down ? 1
+                                                                   : 0;
+    if (step == 0) return false;
+    const int count = static_cast<int>(FTabButtons.size());
+    int i = static_cast<int>(tab - FTabButtons.begin());
+    for (int tried = 0; tried < count; ++tried) {
+      i = (i + step + count) % count;
+      if (FTabButtons[static_cast<size_t>(i)]->isVisibleTo(this)) break;
+    }
+    SetActivePageIndex(i);
+    FTabButtons[static_cast<size_t>(i)]->setFocus(Qt::TabFocusReason);
+    return true;
+  }
   if (event->type() == QEvent::Enter && OnMouseEnter) OnMouseEnter();
   return QWidget::eventFilter(watched, event);
 }

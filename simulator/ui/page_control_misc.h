@@ -88,6 +88,8 @@ class TPageControlMisc : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Tab reaches the tab of the page shown (as in a tab strip), the arrows the other tabs.
+  void UpdateTabStops();
   QWidget* FTabArea;
   QButtonGroup* FButtons;
   QStackedWidget* FPages;

@@ -1,5 +1,8 @@
 #include "simulator/ui/simulator_value_frame_widget.h"
 
+#include <QComboBox>
+#include <QRadioButton>
+
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QKeyEvent>
@@ -138,10 +141,32 @@ std::vector<QWidget*> TFrameSimulatorValueWidget::ValueControls() const {
   return {FEditValue};
 }
 
+void TFrameSimulatorValueWidget::SetAccessibleGroup(const QString& group) {
+  if (group == FAccessibleGroup) return;
+  FAccessibleGroup = group;
+  UpdateAccessibleText();
+}
+
 void TFrameSimulatorValueWidget::UpdateAccessibleText() {
+  const QString caption = FCaption->text().trimmed();
+  const QString said = FAccessibleGroup.isEmpty() ? caption : FAccessibleGroup + ", " + caption;
   QWidget* buddy = nullptr;
   for (QWidget* control : ValueControls()) {
-    NameAfterCaption(control, FCaption->text(), FLabelUnit->text());
+    NameAfterCaption(control, said, FLabelUnit->text());
+    // A drop-down is named by its choice here and labelled by the caption beside it: in a group, by a caption
+    // of its own that says the group too.
+    if (qobject_cast<QComboBox*>(control) && !FAccessibleGroup.isEmpty()) {
+      SayAs(control, said);
+      continue;
+    }
+    // A choice's button says its choice after the caption ("Eq. pending: Off"): the buttons of one page would
+    // otherwise all read "Off".
+    if (auto* radio = qobject_cast<QRadioButton*>(control); radio && !radio->text().isEmpty()) {
+      QString head = said;
+      if (head.endsWith(':')) head.chop(1);
+      const QString name = (head.isEmpty() ? QString() : head + ": ") + WithoutMnemonic(radio->text());
+      if (radio->accessibleName() != name) radio->setAccessibleName(name);
+    }
     if (!buddy && !control->isHidden()) buddy = control;
   }
   if (FCaption->buddy() != buddy) FCaption->setBuddy(buddy);
@@ -483,6 +508,11 @@ void InstallSimulatorValueFrameFactory() {
       frame->Cell().SetItem(item);
     return static_cast<IValueFrameControl*>(frame);
   });
+}
+
+void SetAccessibleGroupOfFrames(QWidget* container, const QString& group) {
+  if (!container) return;
+  for (auto* frame : container->findChildren<TFrameSimulatorValueWidget*>()) frame->SetAccessibleGroup(group);
 }
 
 }  // namespace tidewell

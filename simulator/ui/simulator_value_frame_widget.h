@@ -87,6 +87,9 @@ class TFrameSimulatorValueWidget : public TFrame,
   // the unit (as the labels show them now), and the caption label is the buddy of the first control that
   // shows. Runs whenever the caption, the unit or the controls change.
   void UpdateAccessibleText();
+  // The part of the window the frame belongs to, said before its caption ("Main battery, Temperature"), where
+  // frames of one page share captions.
+  void SetAccessibleGroup(const QString& group);
 
   // IComponentLoad
   void Loaded() override;
@@ -102,6 +105,7 @@ class TFrameSimulatorValueWidget : public TFrame,
   QWidget* Widget() override { return this; }
   IValueFrame* Value() override { return FCell; }
   void SetCaption(const std::string& caption) override;
+  void SetAccessibleGroup(const std::string& group) override { SetAccessibleGroup(QString::fromStdString(group)); }
   void SetDataType(TDataTypes kind) override { FCell->SetDataType(kind); }
   void SetResolution(double resolution) override { FCell->ViewProperties().SetResolution(resolution); }
   void SetDesim(int desim) override { FCell->ViewProperties().SetDesim(desim); }
@@ -172,6 +176,7 @@ class TFrameSimulatorValueWidget : public TFrame,
   std::unique_ptr<TFrameSimulatorValue> FOwnedCell;
   TFrameSimulatorValue* FCell;
   QLabel* FCaption;
+  QString FAccessibleGroup;
   TValueEdit* FEditValue;
   QLabel* FLabelUnit;
   TIniSave* FIni;
@@ -193,5 +198,8 @@ void PrefixValueFrameSaveNames(QWidget* container, const std::string& Prefix);
 
 // Installs the value-frame factory of node/ui/ui_services.h (main at start-up; tests themselves).
 void InstallSimulatorValueFrameFactory();
+
+// Gives every value frame inside `container` the group `group` (SetAccessibleGroup).
+void SetAccessibleGroupOfFrames(QWidget* container, const QString& group);
 
 }  // namespace tidewell

@@ -31,6 +31,7 @@
 #include <optional>
 
 #include "htmlview/control/html_clipboard.h"
+#include "htmlview/control/ui/doc_viewer_accessible.h"
 #include "htmlview/control/ui/form_controls.h"
 #include "htmlview/control/ui/ht_bitmap.h"
 #include "htmlview/control/ui/print_engine.h"
@@ -317,10 +318,18 @@ void TDocViewer::CreateLinkStops() {
   DestroyLinkStops();
   const ThtDocument& d = *FSectionList;
   if (d.StopTab || !d.LinkList) return;
-  std::vector<ThtTabControl*> order;
-  // Links with a positive tab index first (by index, then document order), then the others in document order.
+  // Links with a positive tab index first, in the tab order the layout gave them (by index, then document
+  // order), then the others in document order. A layout before this one has already emptied the document's
+  // list of tab keys; one still to come leaves the keys in it.
+  std::vector<ThtTabControl*> indexed, order;
   if (d.TabOrderList)
     for (const auto& [key, tc] : *d.TabOrderList) order.push_back(tc);
+  for (TFontObj* run : *d.LinkList)
+    if (run->TabControl && run->TabControl->TabOrder >= 0) indexed.push_back(run->TabControl.get());
+  std::stable_sort(indexed.begin(), indexed.end(),
+                   [](const ThtTabControl* a, const ThtTabControl* b) { return a->TabOrder < b->TabOrder; });
+  for (ThtTabControl* tc : indexed)
+    if (std::find(order.begin(), order.end(), tc) == order.end()) order.push_back(tc);
   for (TFontObj* run : *d.LinkList)
     if (run->TabControl && std::find(order.begin(), order.end(), run->TabControl.get()) == order.end())
       order.push_back(run->TabControl.get());
@@ -405,6 +414,10 @@ TDocViewer::TDocViewer(QWidget* parent)
   FSectionList->OnLinkActivate = [this](TFontObj* run) {
     FURL = run->Url().URL;
     FTarget = run->Url().Target;
+    // What a click on the link would tell: its attributes and its text.
+    TPointInfo info;
+    info.Link = run->Url();
+    TakeLinkInfo(info);
     TriggerUrlAction();
   };
   FSectionList->ShowImages = true;
@@ -437,6 +450,7 @@ TDocViewer::TDocViewer(QWidget* parent)
   FForms = std::make_unique<TViewerForms>(*this, frameLevel);
   Set(vsCreating, false);
   UpdateBorder();
+  InstallDocViewerAccessibility();
 }
 
 TDocViewer::~TDocViewer() {
@@ -868,6 +882,7 @@ void TDocViewer::LoadDocument(std::unique_ptr<TBuffer> buffer, std::u16string_vi
     Set(vsDontDraw, false);
     if (cursorChanged) QApplication::restoreOverrideCursor();
     SetProcessing(false);
+    TellReadersOfNewPage(this);
   };
   try {
     Set(vsDontDraw, true);
@@ -982,6 +997,7 @@ void TDocViewer::Clear() {
   Sel1 = -1;
   if (OnSoundRequest) OnSoundRequest(this, u"", 0, true);
   FPaintPanel->update();
+  TellReadersOfNewPage(this);
 }
 
 void TDocViewer::SetProcessing(bool value) {

@@ -4,6 +4,7 @@
 
 #include "htmlview/tests/fake_font_provider.h"
 #include "htmlview/tests/htmlview_fixture.h"
+#include "htmlview/tests/null_canvas.h"
 #include "htmlview/tests/style_doc.h"
 #include "htmlview/text/font_cache.h"
 
@@ -86,6 +87,24 @@ TEST_F(FontCache, LetterSpacingConvertedOnce) {
   EXPECT_EQ(cache.GetFontLike(i, 96)->CharExtra, 32);
   i.iCharExtra = std::u16string(u"normal");
   EXPECT_EQ(cache.GetFontLike(i, 96)->CharExtra, 0);
+}
+
+// A font made the canvas's font: its face, pixel height, style, the colour given and its letter spacing.
+TEST_F(FontCache, AFontGoesToTheCanvasWithItsLetterSpacing) {
+  struct Canvas : test::NullCanvas {
+    void SetTextCharacterExtra(int pixels) override { Extra = pixels; }
+    int Extra = -1;
+  } canvas;
+  ThtFontInfo i = Info(u"Arial", 12, 0x0000FF);
+  i.iStyle = fsBold | fsUnderline;
+  i.iCharExtra = int64_t{3};
+  auto f = cache.GetFontLike(i, 96);
+  f->AssignToCanvas(canvas, 0x01FF0000);
+  EXPECT_EQ(canvas.F.Name, "Arial");
+  EXPECT_EQ(canvas.F.PixelHeight, 16);
+  EXPECT_EQ(canvas.F.Style, fsBold | fsUnderline);
+  EXPECT_EQ(canvas.F.Color, 0xFF0000);
+  EXPECT_EQ(canvas.Extra, 3);
 }
 
 TEST_F(FontCache, PropertySetsShareMeasurements) {

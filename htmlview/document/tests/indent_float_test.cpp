@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "htmlview/document/tests/doc_builder.h"
+#include "htmlview/tests/null_canvas.h"
 
 namespace tidewell::htmlview {
 namespace {
@@ -415,6 +416,53 @@ TEST(TextHelpers, SearchAndSpecWidths) {
   EXPECT_EQ(MulDiv(7, 3, 2), 11);
   EXPECT_EQ(MulDiv(-7, 3, 2), -11);
   EXPECT_EQ(MulDiv(5, 5, 0), -1);
+}
+
+// Records what the wrapped-text drawing writes.
+class WrappedTextCanvas : public test::NullCanvas {
+ public:
+  int ExtTextOut(int x, int y, const CanvasRect* clip, std::u16string_view text, const int* dx) override {
+    Lines.push_back({x, y, std::u16string(text)});
+    Clipped = Clipped && clip;
+    return NullCanvas::ExtTextOut(x, y, clip, text, dx);
+  }
+  void SetTextAlign(CanvasTextAlign a) override { Aligns.push_back(a); }
+  int Save() override { return ++Saved; }
+  void Restore(int token) override { Restored = token; }
+  struct Line {
+    int X, Y;
+    std::u16string Text;
+    bool operator==(const Line&) const = default;
+  };
+  std::vector<Line> Lines;
+  std::vector<CanvasTextAlign> Aligns;
+  bool Clipped = true;
+  int Saved = 0, Restored = 0;
+};
+
+TEST(TextHelpers, WrappedTextBreaksAtSpacesAndLineEnds) {
+  // Characters 10 px wide, lines 20 px high: 60 px hold "aaa bb".
+  WrappedTextCanvas c;
+  DrawWrappedText(c, 5, 7, 65, 200, u"aaa bb cccc dddddddd e\r\nf\ng\rh");
+  using L = WrappedTextCanvas::Line;
+  EXPECT_EQ(c.Lines, (std::vector<L>{{5, 7, u"aaa bb"},
+                                     {5, 27, u"cccc"},
+                                     {5, 47, u"dddddddd"},  // one word wider than the box stays whole (and clipped)
+                                     {5, 67, u"e"},
+                                     {5, 87, u"f"},
+                                     {5, 107, u"g"},
+                                     {5, 127, u"h"}}));
+  EXPECT_TRUE(c.Clipped);
+  // Written from the top of each line; the canvas's alignment is put back.
+  EXPECT_EQ(c.Aligns, (std::vector<CanvasTextAlign>{CanvasTextAlign::Top}));
+  EXPECT_EQ(c.Restored, 1);
+  // Lines below the box are not written; nothing is written into an empty box.
+  WrappedTextCanvas low;
+  DrawWrappedText(low, 0, 0, 60, 30, u"a\nb\nc");
+  EXPECT_EQ(low.Lines.size(), 2u);
+  WrappedTextCanvas none;
+  DrawWrappedText(none, 0, 0, 0, 30, u"a");
+  EXPECT_TRUE(none.Lines.empty());
 }
 
 TEST(TextHelpers, FittingText) {

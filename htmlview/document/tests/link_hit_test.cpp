@@ -11,6 +11,7 @@
 #include "htmlview/document/tests/doc_builder.h"
 #include "htmlview/parser/html_parser.h"
 #include "htmlview/tests/null_canvas.h"
+#include "htmlview/tests/tree_nodes.h"
 
 namespace tidewell::htmlview {
 namespace {
@@ -59,6 +60,25 @@ TEST_F(LinkHitTest, CellsOwnTitleAndLink) {
   const std::string dump = DumpLayout(*doc);
   EXPECT_NE(dump.find("cell 0 #named "), std::string::npos) << dump;
   EXPECT_EQ(dump.find("cell 1 #"), std::string::npos) << dump;
+}
+
+// A link is found over its text, not in the room a tall picture makes above the text of its line.
+TEST_F(LinkHitTest, ALinkIsFoundOverItsTextNotOverTheRoomAboveIt) {
+  Load(u"<p><a href=\"one.htm\">link</a><img width=10 height=60 src=\"none.png\"></p>");
+  int x = 0, top = 0;
+  Where(u"link", x, top);
+  top -= 10;  // the line's top
+  const TSection* text = test::AllNodes<TSection>(*doc).front();
+  const ThtLineRec& line = text->Lines[0];
+  ASSERT_EQ(line.SpaceBefore, 60 + 4 - 20);  // the picture stands on the baseline
+  ASSERT_EQ(line.DrawY, top + line.SpaceBefore);
+  ThtUrlHit hit;
+  EXPECT_EQ(doc->GetURL(nullptr, x, top + 10, hit), 0u);
+  EXPECT_EQ(doc->GetURL(nullptr, x, line.DrawY, hit), 0u);
+  EXPECT_EQ(doc->GetURL(nullptr, x, line.DrawY + 1, hit), unsigned{guUrl});
+  EXPECT_EQ(hit.UrlTarg.URL, u"one.htm");
+  EXPECT_EQ(doc->GetURL(nullptr, x, line.DrawY + line.LineHt, hit), unsigned{guUrl});
+  EXPECT_EQ(doc->GetURL(nullptr, x, line.DrawY + line.LineHt + 1, hit), 0u);
 }
 
 TEST_F(LinkHitTest, LinksInTextAndCellsWithTheirRecordsAndTitles) {

@@ -86,6 +86,24 @@ TEST_F(TextSectionTest, BreakFlags) {
   EXPECT_EQ(preLine->Brk[2], twYes);
 }
 
+// Text of an inline element hidden by display none is dropped; a hidden element of another kind keeps it.
+TEST_F(TextSectionTest, TextOfHiddenInlineElementsIsDropped) {
+  Push(PSy);
+  auto s = NewSection();
+  Text(*s, u"a");
+  for (TElemSymb sym : {SpanSy, BSy, ASy, FontSy, EmSy}) {
+    Push(sym, u"display: none");
+    Text(*s, u"hidden");
+    doc->FPropStack->PopAProp(sym);
+  }
+  Push(LabelSy, u"display: none");
+  Text(*s, u"kept");
+  doc->FPropStack->PopAProp(LabelSy);
+  Text(*s, u"b");
+  s->ProcessText(0);
+  EXPECT_EQ(Utf8(s->BuffS), "akeptb ");
+}
+
 TEST_F(TextSectionTest, SmallCapsRunsStartAtTheCharacterThatSwitches) {
   auto s = Finished(u"aB1c", u"font-variant: small-caps");
   EXPECT_EQ(Utf8(s->BuffS), "AB1C ");

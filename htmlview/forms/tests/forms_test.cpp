@@ -9,6 +9,7 @@
 #include "htmlview/forms/forms.h"
 #include "htmlview/images/image_obj.h"
 #include "htmlview/parser/html_parser.h"
+#include "htmlview/tests/tree_nodes.h"
 #include "platform/canvas.h"
 
 namespace tidewell::htmlview {
@@ -107,6 +108,25 @@ TEST_F(FormsTest, InputTypes) {
   forms().FileBrowse = [](TFormControlObj*, std::u16string& s) { s = u"/tmp/" + s + u"chosen.txt"; };
   browse->ButtonClick();
   EXPECT_EQ(test::Utf8(fileEdit->TheControl()->Text()), "/tmp/chosen.txt");
+}
+
+// The marks the text takes for the controls: one each, two for a file input (never a line break after them),
+// and the picture's mark for an image input, whose control stays out of the section's controls.
+TEST_F(FormsTest, ControlsTakeTheirMarksInTheText) {
+  Load(u"<p>a<input name=e>b<input type=file name=f>c<input type=image src=x.png name=i>d</p>");
+  TSection* text = nullptr;
+  for (TSection* t : test::AllNodes<TSection>(*doc, true))
+    if (t->Len > 0) text = t;
+  ASSERT_NE(text, nullptr);
+  const std::u16string marks = {u'a', FormControlMark, u'b', FormControlMark, FormControlMark, u'c', ObjectMark, u'd',
+                                u' '};
+  EXPECT_EQ(test::Utf8(text->BuffS), test::Utf8(marks));
+  EXPECT_EQ(text->Brk[3], twNo);
+  EXPECT_EQ(text->Brk[4], twNo);
+  EXPECT_EQ(text->Brk[1], twYes);
+  EXPECT_EQ(text->FormControls.Count(), 3);
+  EXPECT_EQ(text->Images.Count(), 1);
+  EXPECT_NE(dynamic_cast<TImageObj*>(text->Images[0]), nullptr);
 }
 
 // A file input's id names the input, that is its edit: the browse button beside it carries no id of its own and

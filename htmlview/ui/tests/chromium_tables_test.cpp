@@ -108,60 +108,74 @@ std::vector<Case> Cases() {
   std::vector<Case> cases = {
       // Fixed boxes: exact.
       {"single", "", "<table><tr><td>" + Box(40) + "</td></tr></table>"},
-      {"grid", "", "<table><tr><td>" + Box(40) + "</td><td>" + Box(70, 20) + "</td></tr><tr><td>" + Box(60) + "</td><td>" +
-                       Box(10) + "</td></tr></table>"},
-      {"colspan", "", "<table><tr><td>" + Box(30) + "</td><td>" + Box(30) + "</td></tr><tr><td colspan=2>" + Box(50) +
-                          "</td></tr></table>"},
-      {"rowspan", "", "<table><tr><td rowspan=2>" + Box(30, 50) + "</td><td>" + Box(30) + "</td></tr><tr><td>" +
-                          Box(20) + "</td></tr></table>"},
-      {"rowspan3", "", "<table><tr><td rowspan=3>" + Box(20, 90) + "<td>" + Box(20) + "<tr><td>" + Box(20) +
-                           "<tr><td>" + Box(20) + "</table>",
+      {"grid", "",
+       "<table><tr><td>" + Box(40) + "</td><td>" + Box(70, 20) + "</td></tr><tr><td>" + Box(60) + "</td><td>" +
+           Box(10) + "</td></tr></table>"},
+      {"colspan", "",
+       "<table><tr><td>" + Box(30) + "</td><td>" + Box(30) + "</td></tr><tr><td colspan=2>" + Box(50) +
+           "</td></tr></table>"},
+      {"rowspan", "",
+       "<table><tr><td rowspan=2>" + Box(30, 50) + "</td><td>" + Box(30) + "</td></tr><tr><td>" + Box(20) +
+           "</td></tr></table>"},
+      {"rowspan3", "",
+       "<table><tr><td rowspan=3>" + Box(20, 90) + "<td>" + Box(20) + "<tr><td>" + Box(20) + "<tr><td>" + Box(20) +
+           "</table>",
        1},
-      {"spacing0", "", "<table cellspacing=0 cellpadding=5><tr><td>" + Box(40) + "</td><td>" + Box(20) +
-                           "</td></tr></table>"},
+      {"spacing0", "",
+       "<table cellspacing=0 cellpadding=5><tr><td>" + Box(40) + "</td><td>" + Box(20) + "</td></tr></table>"},
       {"spacing10", "", "<table cellspacing=10><tr><td>" + Box(40) + "</td><td>" + Box(20) + "</td></tr></table>"},
-      {"spacingcss", "table{border-spacing:5px 9px}", "<table><tr><td>" + Box(40) + "<td>" + Box(20) + "<tr><td>" +
-                                                         Box(10) + "<td>" + Box(30) + "</table>"},
+      {"spacingcss", "table{border-spacing:5px 9px}",
+       "<table><tr><td>" + Box(40) + "<td>" + Box(20) + "<tr><td>" + Box(10) + "<td>" + Box(30) + "</table>"},
       {"width", "", "<table width=200><tr><td>" + Box(40) + "</td><td>" + Box(40) + "</td></tr></table>"},
       {"width100", "", "<table width=100%><tr><td>" + Box(40) + "</td><td>" + Box(80) + "</td></tr></table>", 0, false,
        true},
       {"cellwidth", "", "<table><tr><td width=100>" + Box(40) + "</td><td>" + Box(40) + "</td></tr></table>"},
-      {"colwidth", "", "<table><col width=80><col><tr><td>" + Box(40) + "</td><td>" + Box(40) + "</td></tr></table>",
-       0, false, true},
-      {"height", "", "<table style=\"height:100px\"><tr><td>" + Box(40) + "</td></tr><tr><td>" + Box(40) +
-                         "</td></tr></table>"},
-      {"cellheight", "", "<table><tr><td style=\"height:50px\">" + Box(40) + "</td><td>" + Box(20) + "</td></tr></table>",
-       0, false, true},
+      {"colwidth", "", "<table><col width=80><col><tr><td>" + Box(40) + "</td><td>" + Box(40) + "</td></tr></table>", 0,
+       false, true},
+      {"height", "",
+       "<table style=\"height:100px\"><tr><td>" + Box(40) + "</td></tr><tr><td>" + Box(40) + "</td></tr></table>"},
+      {"cellheight", "",
+       "<table><tr><td style=\"height:50px\">" + Box(40) + "</td><td>" + Box(20) + "</td></tr></table>", 0, false,
+       true},
       {"rowheight", "", "<table><tr height=50><td>" + Box(40) + "</td><td>" + Box(20) + "</td></tr></table>"},
-      {"padding", "", "<table><tr><td style=\"padding-right:20px\">" + Box(40) + "</td><td>" + Box(40) +
-                          "</td></tr></table>"},
-      {"cellpadding0", "", "<table cellpadding=0 cellspacing=0><tr><td>" + Box(10) + "<td>" + Box(20, 30) + "<td>" +
-                               Box(30) + "<tr><td>" + Box(30) + "<td>" + Box(20) + "<td>" + Box(10, 20) + "</table>"},
-      {"nested", "", "<table><tr><td><table><tr><td>" + Box(30) + "</td><td>" + Box(20, 30) +
-                         "</td></tr></table></td><td>" + Box(15) + "</td></tr></table>"},
+      {"padding", "",
+       "<table><tr><td style=\"padding-right:20px\">" + Box(40) + "</td><td>" + Box(40) + "</td></tr></table>"},
+      {"cellpadding0", "",
+       "<table cellpadding=0 cellspacing=0><tr><td>" + Box(10) + "<td>" + Box(20, 30) + "<td>" + Box(30) + "<tr><td>" +
+           Box(30) + "<td>" + Box(20) + "<td>" + Box(10, 20) + "</table>"},
+      {"nested", "",
+       "<table><tr><td><table><tr><td>" + Box(30) + "</td><td>" + Box(20, 30) + "</td></tr></table></td><td>" +
+           Box(15) + "</td></tr></table>"},
       {"center", "", "<table align=center><tr><td>" + Box(40) + "</td></tr></table>"},
       {"automargins", "table{margin:0 auto}", "<table><tr><td>" + Box(60) + "</td></tr></table>"},
       {"th", "", "<table><tr><th>" + Box(40) + "</th><td>" + Box(25) + "</td></tr></table>"},
-      {"threecols", "", "<table><tr><td>" + Box(10) + "</td><td>" + Box(20) + "</td><td>" + Box(30) +
-                            "</td></tr><tr><td colspan=3>" + Box(40) + "</td></tr></table>"},
-      {"border1", "", "<table border=1><tr><td>" + Box(40) + "<td>" + Box(20) + "<tr><td>" + Box(10) + "<td>" +
-                          Box(30, 20) + "</table>"},
+      {"threecols", "",
+       "<table><tr><td>" + Box(10) + "</td><td>" + Box(20) + "</td><td>" + Box(30) + "</td></tr><tr><td colspan=3>" +
+           Box(40) + "</td></tr></table>"},
+      {"border1", "",
+       "<table border=1><tr><td>" + Box(40) + "<td>" + Box(20) + "<tr><td>" + Box(10) + "<td>" + Box(30, 20) +
+           "</table>"},
       {"border4", "", "<table border=4 cellspacing=3><tr><td>" + Box(40) + "<td>" + Box(20) + "</table>"},
       {"collapse", "table{border-collapse:collapse} td{border:1px solid}",
        "<table><tr><td>" + Box(40) + "<td>" + Box(20) + "<tr><td>" + Box(10) + "<td>" + Box(30) + "</table>", 0, false,
        true},
       {"emptycell", "", "<table><tr><td>" + Box(40) + "<td></td><td>" + Box(10) + "</table>"},
-      {"groups", "", "<table><thead><tr><td>" + Box(20) + "</thead><tfoot><tr><td>" + Box(30) +
-                         "</tfoot><tbody><tr><td>" + Box(40) + "</tbody></table>"},
-      {"indiv", "", "<div style=\"padding:10px;border:2px solid\"><table><tr><td>" + Box(40) + "<td>" + Box(40) +
-                        "</table></div>"},
-      {"margin", "table{margin-left:20px;margin-top:7px}", "<div style=\"height:5px\"></div><table><tr><td>" + Box(40) +
-                                                              "</table>"},
+      {"groups", "",
+       "<table><thead><tr><td>" + Box(20) + "</thead><tfoot><tr><td>" + Box(30) + "</tfoot><tbody><tr><td>" + Box(40) +
+           "</tbody></table>"},
+      {"indiv", "",
+       "<div style=\"padding:10px;border:2px solid\"><table><tr><td>" + Box(40) + "<td>" + Box(40) + "</table></div>"},
+      {"margin", "table{margin-left:20px;margin-top:7px}",
+       "<div style=\"height:5px\"></div><table><tr><td>" + Box(40) + "</table>"},
       {"caption", "", "<table><caption>" + Box(30, 20) + "</caption><tr><td>" + Box(40) + "</table>", 0, false, false,
        true},
       {"widecaption", "", "<table><caption>" + Box(80, 20) + "</caption><tr><td>" + Box(40) + "</table>", 0, false,
        true},
       {"float", "", "<div style=\"float:left;width:50px;height:60px\"></div><table><tr><td>" + Box(40) + "</table>"},
+      // A minimum width widens the columns as a width would; a maximum width narrows the table to its columns'
+      // minimums, not below.
+      {"minwidth", "table{min-width:300px}", "<table><tr><td>" + Box(40) + "<td>" + Box(40) + "</table>"},
+      {"maxwidth", "table{max-width:50px}", "<table><tr><td>" + Box(40) + "<td>" + Box(60) + "</table>"},
       // Text: within 1 px.
       {"text1", "", "<table><tr><td>aa bb<td>cc</table>", 1},
       {"text2", "", "<table><tr><td>one two<td>three<tr><td>four<td>five six seven</table>", 1},
@@ -171,6 +185,10 @@ std::vector<Case> Cases() {
       {"vmiddle", "", "<table><tr><td>aa<br>bb<br>cc<td style=\"vertical-align:middle\">dd</table>", 1},
       {"textnested", "", "<table><tr><td>x<td><table><tr><td>ab<td>cd</table></table>", 1},
       {"textrowspan", "", "<table><tr><td rowspan=2>a<br>b<br>c<td>d<tr><td>e</table>", 1},
+      // A nested table given a width asks its cell for that width (or its minimum), not for its text's length.
+      {"nestedwidth", "",
+       "<table><tr><td><table width=200><tr><td>aa bb cc dd ee ff gg hh ii jj kk ll</table><td>x</table>", 1},
+      {"nestedwidthmin", "", "<table><tr><td><table width=100><tr><td>aaaaaaaaaaaa bb</table><td>x</table>", 1},
       {"infoshape", ".b{font-weight:bold}",
        "<table><tr><td class=b>Source:</td><td>10</td></tr><tr><td class=b>Name:</td><td>abc def</td></tr>"
        "<tr><td colspan=2>NA</td></tr></table>",

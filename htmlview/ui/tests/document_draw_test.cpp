@@ -326,6 +326,10 @@ TEST_F(DocumentDraw, HitTestsUseThePaintedLines) {
   EXPECT_EQ(xr, l.DrawXX + w.cx);
   EXPECT_EQ(ht, l.LineHt);
   EXPECT_EQ(doc->FindCursor(nullptr, l.DrawXX + w.cx / 2 - 1, y, xr, yr, ht, inText), t->StartCurs);
+  // The line reaches to its right edge: a point on the edge is at its end, one past it on no character.
+  EXPECT_EQ(t->FindCursor(nullptr, l.DrawXX + l.DrawWidth, y, xr, yr, ht, inText), t->StartCurs + l.Ln);
+  EXPECT_FALSE(inText);
+  EXPECT_EQ(t->FindCursor(nullptr, l.DrawXX + l.DrawWidth + 1, y, xr, yr, ht, inText), -1);
 }
 
 TEST_F(DocumentDraw, FindStringBackwards) {
@@ -833,19 +837,65 @@ TEST_F(DocumentDraw, AnInlineBoxCoversItsLargestRunAndItsPictures) {
   }
 }
 
-// A picture with a border of its own is framed by it, in a line of text and alone in its paragraph.
+// A picture with a border of its own is framed by it, in a line of text and alone in its paragraph. A floating
+// (or positioned) one leaves no piece of that border in the line where its mark stands: nothing of the border's
+// colour lies away from the picture.
 TEST_F(DocumentDraw, ABorderedPictureIsFramedByItsBorder) {
   const std::string red = SolidPngDataUri(30, 40, qRgb(255, 0, 0));
-  for (const std::string& before : {std::string("aa "), std::string()}) {
-    SCOPED_TRACE(before);
+  struct Case {
+    std::string before, place;
+  };
+  const Case cases[] = {{"aa ", ""},
+                        {"", ""},
+                        {"aa bb ", "float:left;"},
+                        {"aa bb ", "float:right;"},
+                        {"aa bb ", "position:absolute;left:150px;top:60px;"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before + c.place);
     SetUp();
-    Load(Ascii("<p style='margin:10px'>" + before + "<img style='border:3px solid #0000ff' src='" + red +
-               "'></p><p>next</p>"));
-    const QImage img = Paint(300, 120);
+    Load(Ascii("<p style='margin:10px'>" + c.before + "<img style='" + c.place + "border:3px solid #0000ff' src='" +
+               red + "'>" + (c.place.empty() ? "" : "cc dd") + "</p><p>next</p>"));
+    const QImage img = Paint(300, 150);
     const QRect picture = ColourBounds(img, qRgb(255, 0, 0));
     ASSERT_EQ(picture.size(), QSize(30, 40));
-    EXPECT_EQ(ColourBounds(img, qRgb(0, 0, 255)), picture.adjusted(-3, -3, 3, 3));
+    const QRect blue = ColourBounds(img, qRgb(0, 0, 255));
+    if (c.place.empty())
+      EXPECT_EQ(blue, picture.adjusted(-3, -3, 3, 3));
+    else
+      EXPECT_TRUE(blue.isEmpty() || picture.adjusted(-3, -3, 3, 3).contains(blue)) << blue.x() << "," << blue.y();
   }
+}
+
+// While printing, a line that would cross the page's bottom is left for the next page, which starts at its top;
+// a line taller than a page is printed where it is.
+TEST_F(DocumentDraw, APrintedLineThatCrossesThePageBottomStartsTheNextPage) {
+  Load(u"<p style='margin:0;width:40px'>HH HH HH HH HH</p>");
+  const TSection* text = FirstText();
+  ASSERT_NE(text, nullptr);
+  ASSERT_EQ(text->Lines.size(), 5u);
+  const int lineHeight = text->Lines[0].LineHt;
+  const int pageHeight = 2 * lineHeight + lineHeight / 2;  // the third line crosses it
+  doc->Printing = true;
+  QImage img = Paint(300, pageHeight);
+  EXPECT_EQ(doc->PageBottom, 2 * lineHeight);
+  bool inkBelow = false;
+  for (int y = 2 * lineHeight; y < pageHeight; ++y)
+    for (int x = 0; x < 100; ++x) inkBelow = inkBelow || Dark(img.pixel(x, y));
+  EXPECT_FALSE(inkBelow);
+  // The next page starts with the third line, which it prints whole.
+  img = Paint(300, pageHeight, 2 * lineHeight);
+  EXPECT_EQ(doc->PageBottom, 4 * lineHeight);
+  bool ink = false;
+  for (int y = 0; y < lineHeight; ++y) ink = ink || Dark(img.pixel(5, y));
+  EXPECT_TRUE(ink);
+
+  // A picture taller than the page makes a line that is printed anyway, and the page keeps its bottom.
+  SetUp();
+  Load(Ascii("<p style='margin:0'>HHH<img src='" + SolidPngDataUri(10, 80, qRgb(255, 0, 0)) + "'></p>"));
+  doc->Printing = true;
+  img = Paint(300, 50);
+  EXPECT_EQ(doc->PageBottom, 50);
+  EXPECT_FALSE(ColourBounds(img, qRgb(255, 0, 0)).isEmpty());
 }
 
 // A floating picture is painted when the rest of the page has been: the background of the block below its
@@ -886,6 +936,58 @@ TEST_F(DocumentDraw, ElementsInsideABorderedSpanDrawNoBoxesOfTheirOwn) {
     if (img.pixel(x, line.DrawY + line.LineHt / 2) == blue) xs.push_back(x);
   ASSERT_EQ(xs.size(), 2u) << testing::PrintToString(xs);
   EXPECT_GT(xs[1] - xs[0], 60);
+}
+
+// The small drawing helpers of form controls and pictures: a filled rectangle, and a control's box with a
+// sunken (or raised) two-pixel edge, one pixel black and silver on a black-and-white printer.
+TEST_F(DocumentDraw, FilledRectanglesAndFormControlFrames) {
+  const auto rgb = [](TColor c) { return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); };
+  const QRgb shadow = rgb(ThemedColorToRGB(static_cast<TColor>(tidewell::clBtnShadow)));
+  const QRgb light = rgb(ThemedColorToRGB(static_cast<TColor>(tidewell::clBtnHighlight)));
+  const QRgb face = rgb(ThemedColorToRGB(static_cast<TColor>(tidewell::clBtnFace)));
+  ASSERT_NE(shadow, light);
+  QImage img(60, 30, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  {
+    QPainterCanvas canvas(&img);
+    canvas.SetBrush(0x00FF00);
+    FillRectColor(canvas, 2, 3, 12, 8, 0x0000FF);  // red
+    canvas.FillRect({50, 20, 52, 22});             // the canvas's own brush again
+    DrawFormControlFrame(canvas, 20, 0, 40, 10, 0xFFFF00, false, false, false, nullptr);  // sunken, cyan
+    DrawFormControlFrame(canvas, 20, 15, 40, 25, 0xFFFF00, true, false, true, nullptr);   // raised, disabled
+  }
+  EXPECT_EQ(ColourBounds(img, qRgb(255, 0, 0)), QRect(2, 3, 10, 5));
+  EXPECT_EQ(img.pixel(51, 21), qRgb(0, 255, 0));
+  // Sunken: dark at the left and top, light at the right and bottom, the colour inside.
+  for (int i : {0, 1}) {
+    EXPECT_EQ(img.pixel(20 + i, 5), shadow) << i;
+    EXPECT_EQ(img.pixel(30, 0 + i), shadow) << i;
+    EXPECT_EQ(img.pixel(39 - i, 5), light) << i;
+    EXPECT_EQ(img.pixel(30, 9 - i), light) << i;
+  }
+  EXPECT_EQ(img.pixel(30, 5), qRgb(0, 255, 255));
+  // Raised the other way round; a disabled control shows the button face.
+  EXPECT_EQ(img.pixel(20, 20), light);
+  EXPECT_EQ(img.pixel(39, 20), shadow);
+  EXPECT_EQ(img.pixel(30, 20), face);
+
+  // A black-and-white printer: one pixel, black at the left and top and silver at the right and bottom (seen
+  // on a picture in colour that says it is black and white).
+  struct MonoCanvas : QPainterCanvas {
+    using QPainterCanvas::QPainterCanvas;
+    bool Monochrome() const override { return true; }
+  };
+  QImage mono(60, 30, QImage::Format_RGB32);
+  mono.fill(Qt::white);
+  {
+    MonoCanvas canvas(&mono);
+    DrawFormControlFrame(canvas, 20, 0, 40, 10, 0xFFFFFF, false, true, false, nullptr);
+  }
+  EXPECT_EQ(mono.pixel(20, 5), qRgb(0, 0, 0));
+  EXPECT_EQ(mono.pixel(30, 0), qRgb(0, 0, 0));
+  EXPECT_EQ(mono.pixel(39, 5), qRgb(192, 192, 192));
+  EXPECT_EQ(mono.pixel(30, 9), qRgb(192, 192, 192));
+  EXPECT_EQ(mono.pixel(21, 5), qRgb(255, 255, 255));
 }
 
 }  // namespace

@@ -419,9 +419,12 @@ TEST_F(TableDraw, KeepIntactAndBreakAfterRowsWhilePrinting) {
     int pageBottom;
     bool secondDrawn;
   } cases[] = {
-      {u"", u"", 200, true},                                // cut at the page end
-      {u"", u"page-break-inside:avoid", 40, false},         // kept whole: it moves to the next page
-      {u"page-break-after:always", u"", 40, false},         // the page ends after the first row
+      {u"", u"", 200, true},                         // cut at the page end
+      {u"", u"page-break-inside:avoid", 40, false},  // kept whole: it moves to the next page
+      {u"page-break-after:always", u"", 40, false},  // the page ends after the first row
+      // At the top of its page a row breaking before it, or one kept whole that fits, still ends its page.
+      {u"page-break-before:always;page-break-after:always", u"", 40, false},
+      {u"page-break-inside:avoid;page-break-after:always", u"", 40, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << QString::fromStdU16String(c.firstStyle).toStdString() << " / "
@@ -436,6 +439,24 @@ TEST_F(TableDraw, KeepIntactAndBreakAfterRowsWhilePrinting) {
     EXPECT_EQ(doc->PageBottom, c.pageBottom);
     EXPECT_EQ(img.pixel(5, 20), kBlue);
     EXPECT_EQ(img.pixel(5, 100), c.secondDrawn ? kBlue : kWhite);
+  }
+}
+
+// A table's background colour and border belong to the table: with a caption they are painted in the table's box,
+// not over the caption or beside a table narrower than its caption.
+TEST_F(TableDraw, ATableWithACaptionPaintsItsBackgroundInItsOwnBox) {
+  for (const char16_t* table : {u"<table style='background:#ffff00;border:2px solid #0000ff'>",
+                                u"<table bgcolor=#ffff00 style='border:2px solid #0000ff'>"}) {
+    SCOPED_TRACE(QString::fromStdU16String(table).toStdString());
+    SetUp();
+    Load(std::u16string(table) + u"<caption>a long caption over the table</caption><tr><td>cell</td></tr></table>");
+    const QImage img = Paint(300, 120);
+    const QRect blue = ColourBounds(img, kBlue);
+    const QRect yellow = ColourBounds(img, qRgb(255, 255, 0));
+    ASSERT_FALSE(blue.isEmpty());
+    ASSERT_FALSE(yellow.isEmpty());
+    EXPECT_TRUE(blue.contains(yellow)) << yellow.x() << "," << yellow.y() << " " << yellow.width() << "x"
+                                       << yellow.height();
   }
 }
 

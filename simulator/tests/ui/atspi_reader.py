@@ -14,9 +14,15 @@ Commands:
                                                    every showing part (with "all" also the hidden ones) of the
                                                    showing window whose name starts with NAME; with "text" the
                                                    text of its text fields
-  {"cmd": "table", "window": NAME, "name": TABLE}  a table: its column headings, its rows' cell texts, the
-                                                   selected rows, the cell that has the focus, and the part each
-                                                   row's first cell is on the bus ("row_parts")
+  {"cmd": "table", "window": NAME, "name": TABLE, "rows": N}
+                                                   a table: its column headings, its row count, its (first N)
+                                                   rows' cell texts ("rows") and their roles, descriptions,
+                                                   checked and showing states ("cells"), the selected rows, the cell that has
+                                                   the focus, and the part each cell is on the bus ("row_parts"
+                                                   for the first cells, "cell_parts" for all)
+  {"cmd": "children", "window": NAME, "name": TABLE, "first": N, "last": M}
+                                                   a table's children read one by one as a reader walks its tree:
+                                                   the count and the first N and last M children
   {"cmd": "do", "window": NAME, "role": ROLE, "name": PART, "action": ACTION}
                                                    runs an action of a showing part of that role and name (the
                                                    one nearest the window, the first of those)
@@ -27,9 +33,26 @@ Commands:
                                                    so named) through the bus, without opening it: by its list's
                                                    selection, or by the item's own action
   {"cmd": "select_row", "window": NAME, "name": TABLE, "row": N}
-  {"cmd": "keys", "keysym": KEYSYM, "count": N}    a key pressed and released N times on the keyboard (X keysym);
+  {"cmd": "keys", "keysym": KEYSYM, "count": N, "shift": False}
+                                                   a key pressed and released N times on the keyboard (X keysym,
+                                                   with Shift held when asked);
                                                    after each press it waits for the focus to move and answers
                                                    the parts that took it, with their place on the screen
+  {"cmd": "activate", "window": NAME}              makes the window the active one, as a window manager does
+                                                   when the user switches to it (there is none on the display):
+                                                   raised and given the keyboard
+  {"cmd": "menu", "item": NAME, "action": ACTION}  runs an action ("Press" by default) of an item of the menu that
+                                                   has the focus (opened from the keys), or of a menu under it
+  {"cmd": "menu_items"}                            the items of the menu that has the focus, with their states
+  {"cmd": "act", "part": PART, "action": ACTION}   runs an action of a part named by its place on the bus
+  {"cmd": "walk", "count": N, "until": {FIELD: VALUE, ...}}
+                                                   Tab pressed until the focus comes back to a part it reached,
+                                                   or reaches one whose fields have those values (at most N
+                                                   times): the parts the focus reached before, in order (null
+                                                   where a press moved it nowhere), each with its role, name,
+                                                   description, states, relations and what it holds as its
+                                                   value ("value": an edit's text, "number": a value control's
+                                                   number, "items": a drop-down's items)
   {"cmd": "events", "wait": SECONDS, "match": {FIELD: VALUE, ...}}
                                                    the events heard since the last call; with "match", waiting up
                                                    to "wait" seconds for one whose fields have those values (a
@@ -42,6 +65,7 @@ The parts are read straight from the bus, many calls in flight at once: one call
 makes them, a window of a few hundred parts takes seconds to read.
 """
 
+import ctypes
 import json
 import sys
 import time
@@ -161,7 +185,7 @@ def describe(paths, extra=()):
                 rel[Atspi.RelationType(kind).value_nick] = [names.get(t[1], "") for t in ts]
             d["relations"] = rel
     if "text" in extra:
-        texts = [p["_path"] for p in out if p["role"] in ("text", "password text", "paragraph", "entry")]
+        texts = [p["_path"] for p in out if p["role"] in ("text", "password text", "paragraph", "entry", "document frame")]
         got = calls([(t, "org.a11y.atspi.Text", "GetText", GLib.Variant("(ii)", (0, -1))) for t in texts])
         for d in out:
             if d["_path"] in texts:
@@ -202,7 +226,7 @@ def walk(root, everything=False, text=False, menus=False, until=None):
 
 
 def public(parts):
-    return [{k: v for k, v in d.items() if not k.startswith("_")} for d in parts]
+    return [{k: v for k, v in d.items() if not k.startswith("_")} if d is not None else None for d in parts]
 
 
 def on_event(event):
@@ -272,35 +296,183 @@ def do_action(path, wanted):
     return {"ok": False, "error": "no action among %s in %s" % (wanted, names)}
 
 
-def table(path):
+def table(path, limit=None):
     iface = "org.a11y.atspi.Table"
     rows, cols = (first(x, 0) for x in calls([(path, PROPERTIES, "Get", prop("NRows", iface)),
                                                (path, PROPERTIES, "Get", prop("NColumns", iface))]))
     heads = calls([(path, iface, "GetColumnHeader", GLib.Variant("(i)", (c,))) for c in range(cols)])
     heads = [d["name"] for d in describe([h[0][1] for h in heads])] if all(heads) else []
-    cells = calls([(path, iface, "GetAccessibleAt", GLib.Variant("(ii)", (r, c))) for r in range(rows) for c in range(cols)])
+    shown = rows if limit is None else min(rows, limit)
+    cells = calls([(path, iface, "GetAccessibleAt", GLib.Variant("(ii)", (r, c))) for r in range(shown) for c in range(cols)])
     read = describe([c[0][1] for c in cells if c])
-    selected = calls([(path, iface, "IsRowSelected", GLib.Variant("(i)", (r,))) for r in range(rows)])
-    lines, focused, k, parts = [], None, 0, []
-    for r in range(rows):
-        line = []
+    selected = calls([(path, iface, "IsRowSelected", GLib.Variant("(i)", (r,))) for r in range(shown)])
+    lines, kinds, focused, k, parts, cell_parts = [], [], None, 0, [], []
+    for r in range(shown):
+        line, kind, where = [], [], []
         for c in range(cols):
             if cells[r * cols + c]:
                 cell = read[k]
                 k += 1
                 line.append(cell["name"])
-                if c == 0:
-                    parts.append(cell["_path"])
+                kind.append({"role": cell["role"], "description": cell["description"],
+                             "checked": "checked" in cell["states"], "showing": SHOWING_NICK in cell["states"]})
+                where.append(cell["_path"])
                 if has_state(cell["_words"], FOCUSED):
                     focused = [r, c]
             else:
                 line.append(None)
-                if c == 0:
-                    parts.append(None)
+                kind.append(None)
+                where.append(None)
+        parts.append(where[0] if where else None)
         lines.append(line)
+        kinds.append(kind)
+        cell_parts.append(where)
     own = public(describe([path]))[0]
-    return {"headings": heads, "rows": lines, "selected": [r for r in range(rows) if first(selected[r], False)],
-            "focused": focused, "row_parts": parts, **own}
+    return {"headings": heads, "row_count": rows, "rows": lines, "cells": kinds,
+            "selected": [r for r in range(shown) if first(selected[r], False)], "focused": focused,
+            "row_parts": parts, "cell_parts": cell_parts, **own}
+
+
+def children(path, first_count, last_count):
+    """The table's children as a reader walks them one by one: the count, and the first and the last ones (the
+    part each is on the bus, null where there is none, with its role and name)."""
+    count = first(call(path, PROPERTIES, "Get", prop("ChildCount")), 0)
+    wanted = sorted(set(range(min(count, first_count))) | set(range(max(0, count - last_count), count)))
+    got = calls([(path, ACCESSIBLE, "GetChildAtIndex", GLib.Variant("(i)", (i,))) for i in wanted])
+    paths = [g[0][1] if g and g[0][1] != "/org/a11y/atspi/null" else None for g in got]
+    read = dict(zip([p for p in paths if p], describe([p for p in paths if p])))
+    out = []
+    for i, p in zip(wanted, paths):
+        d = read.get(p)
+        out.append({"index": i, "part": p, "role": d["role"] if d else None, "name": d["name"] if d else None})
+    return {"count": count, "children": out}
+
+
+def values(parts):
+    """What each part holds as its value: the text of a text part, the number of a value part, the items of a
+    drop-down's list."""
+    text_roles = ("text", "password text", "entry", "spin button", "paragraph")
+    texts = [d for d in parts if d["role"] in text_roles]
+    got = calls([(d["_path"], "org.a11y.atspi.Text", "GetText", GLib.Variant("(ii)", (0, -1))) for d in texts])
+    for d, g in zip(texts, got):
+        if g is not None:
+            d["value"] = g[0]
+    numbers = [d for d in parts if d["role"] in ("spin button", "slider", "progress bar", "dial")]
+    got = calls([(d["_path"], PROPERTIES, "Get", prop("CurrentValue", "org.a11y.atspi.Value")) for d in numbers])
+    for d, g in zip(numbers, got):
+        if g is not None:
+            d["number"] = g[0]
+    for d in parts:
+        if d["role"] == "combo box":
+            lists = [x for x in describe(d["_children"], ("children",)) if x["role"] in ("list", "table", "tree", "menu")]
+            d["items"] = [x["name"] for x in describe(lists[-1]["_children"])] if lists else []
+
+
+def focus_after(before, settle=0.02, wait=1.5):
+    """The part the last focus event since `before` came from, waiting up to `wait` seconds for one and then
+    `settle` seconds for the ones that follow it."""
+    end = time.monotonic() + wait
+    found = None
+    while time.monotonic() < end:
+        time.sleep(0.005)
+        focus = [e for e in heard()[before:] if e["type"].startswith("focus:")]
+        if focus:
+            found = focus[-1]
+            end = min(end, time.monotonic() + settle)
+    return found
+
+
+def read_stop(path):
+    d = walk(path, until=lambda x: True)[0]
+    d["path"] = path
+    values([d])
+    return d
+
+
+def tab_walk(count, until=None):
+    focused = [e for e in heard() if e["type"].startswith("focus:")]
+    start = focused[-1]["_path"] if focused else None
+    reached, seen = [], set()
+    misses = 0
+    for _ in range(count):
+        before = len(heard())
+        if not Atspi.generate_keyboard_event(0xff09, None, Atspi.KeySynthType.SYM):  # Tab
+            break
+        focus = focus_after(before)
+        if focus is None:
+            if not reached and start is not None:
+                # The focus stays: the part that has it is the only stop.
+                reached.append(read_stop(start))
+                break
+            reached.append(None)
+            misses += 1
+            if misses == 2:
+                break
+            continue
+        misses = 0
+        if focus["_path"] in seen:
+            break
+        if until and all(focus.get(k) == v for k, v in until.items()):
+            break
+        seen.add(focus["_path"])
+        reached.append(read_stop(focus["_path"]))
+    return public(reached)
+
+
+class XWindowAttributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
+                ("root", ctypes.c_ulong), ("c_class", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+                ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong),
+                ("map_installed", ctypes.c_int), ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+
+
+def x_activate(name):
+    """Raises the display's shown top-level window of that name and gives it the keyboard."""
+    x = ctypes.cdll.LoadLibrary("libX11.so.6")
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XDefaultRootWindow.restype = ctypes.c_ulong
+    x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                             ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                             ctypes.POINTER(ctypes.c_uint)]
+    x.XFetchName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_char_p)]
+    x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_void_p]
+    x.XRaiseWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
+    x.XFree.argtypes = [ctypes.c_void_p]
+    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x.XFlush.argtypes = [ctypes.c_void_p]
+    dpy = x.XOpenDisplay(None)
+    if not dpy:
+        return False
+    try:
+        root, parent, children, n = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        if not x.XQueryTree(dpy, x.XDefaultRootWindow(dpy), ctypes.byref(root), ctypes.byref(parent),
+                            ctypes.byref(children), ctypes.byref(n)):
+            return False
+        windows = [children[i] for i in range(n.value)]
+        x.XFree(children)
+        attributes = XWindowAttributes()
+        for window in reversed(windows):  # the topmost first
+            title = ctypes.c_char_p()
+            if not x.XFetchName(dpy, window, ctypes.byref(title)) or not title.value:
+                continue
+            text = title.value.decode("latin-1")
+            x.XFree(title)
+            x.XGetWindowAttributes(dpy, window, ctypes.byref(attributes))
+            if text == name and attributes.map_state == 2:  # IsViewable
+                x.XRaiseWindow(dpy, window)
+                x.XSetInputFocus(dpy, window, 2, 0)  # RevertToParent, CurrentTime
+                x.XFlush(dpy)
+                return True
+        return False
+    finally:
+        x.XCloseDisplay(dpy)
 
 
 def matches(event, want):
@@ -338,7 +510,13 @@ def handle(cmd):
         moved = []
         for _ in range(cmd.get("count", 1)):
             before = len(heard())
-            if not Atspi.generate_keyboard_event(cmd["keysym"], None, Atspi.KeySynthType.SYM):
+            shift = cmd.get("shift", False)
+            if shift:
+                Atspi.generate_keyboard_event(1, None, Atspi.KeySynthType.LOCKMODIFIERS)  # ShiftMask
+            pressed = Atspi.generate_keyboard_event(cmd["keysym"], None, Atspi.KeySynthType.SYM)
+            if shift:
+                Atspi.generate_keyboard_event(1, None, Atspi.KeySynthType.UNLOCKMODIFIERS)
+            if not pressed:
                 return {"ok": False, "error": "the key was not pressed", "focus": moved}
             end = time.monotonic() + 5
             focus = None
@@ -351,17 +529,47 @@ def handle(cmd):
             box = first(call(focus["_path"], "org.a11y.atspi.Component", "GetExtents", GLib.Variant("(u)", (0,))))
             moved.append({"role": focus["role"], "name": focus["name"], "extents": list(box) if box else None})
         return {"ok": True, "focus": moved}
+    if kind == "walk":
+        return {"ok": True, "reached": tab_walk(cmd.get("count", 200), cmd.get("until"))}
+    if kind == "act":
+        return do_action(cmd["part"], [cmd["action"]])
+    if kind in ("menu", "menu_items"):
+        focused = [e for e in heard() if e["type"].startswith("focus:") and e["role"] == "menu item"]
+        if not focused:
+            return {"ok": False, "error": "no menu has the focus"}
+        menu = first(call(focused[-1]["_path"], PROPERTIES, "Get", prop("Parent")))
+        if kind == "menu_items":
+            items = describe(first(describe([menu[1]], ("children",)))["_children"]) if menu else []
+            return {"ok": bool(menu), "items": public(items)}
+        item = find(menu[1], "menu item", cmd["item"], menus=True) if menu else None
+        if item is None:
+            return {"ok": False, "error": "no menu item " + cmd["item"]}
+        return do_action(item["_path"], [cmd.get("action", "Press")])
     w = window_named(cmd["window"], cmd.get("exact", False))
     if w is None:
         return {"ok": False, "error": "no showing window named " + cmd["window"], "windows": public(windows())}
+    if kind == "activate":
+        name = first(call(w, PROPERTIES, "Get", prop("Name")), "")
+        before = len(heard())
+        if not x_activate(name):
+            return {"ok": False, "error": "no window of the display is named " + name}
+        end = time.monotonic() + 5
+        while time.monotonic() < end:
+            if any(e["type"].startswith("window:activate") and e["_path"] == w for e in heard()[before:]) or \
+                    "active" in describe([w])[0]["states"]:
+                return {"ok": True}
+            time.sleep(0.01)
+        return {"ok": False, "error": "the window did not become active"}
     if kind == "tree":
         return {"ok": True, "parts": public(walk(w, cmd.get("all", False), cmd.get("text", False)))}
-    if kind in ("table", "select_row"):
+    if kind in ("table", "select_row", "children"):
         t = find(w, "table", cmd["name"])
         if t is None:
             return {"ok": False, "error": "no table " + cmd["name"]}
         if kind == "table":
-            return {"ok": True, **table(t["_path"])}
+            return {"ok": True, **table(t["_path"], cmd.get("rows"))}
+        if kind == "children":
+            return {"ok": True, **children(t["_path"], cmd.get("first", 40), cmd.get("last", 10))}
         return {"ok": bool(first(call(t["_path"], "org.a11y.atspi.Table", "AddRowSelection",
                                       GLib.Variant("(i)", (cmd["row"],)))))}
     if kind in ("do", "focus"):

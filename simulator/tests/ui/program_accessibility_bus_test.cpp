@@ -3,14 +3,21 @@
 // platform has no accessibility bridge, so the program runs on a virtual X display (Xvfb) with a private D-Bus
 // session, which starts the accessibility bus and its registry when first asked. The reader listens before the
 // program starts, as a screen reader already running does, so it hears what the program says as it opens its
-// first window. One start of the program, one table of windows: for each, every control that takes the focus has
-// a name, and the window reads as a user sees it: the settings box's message is its description and is heard as
-// it opens; the page selector is a list of page tabs; the options' drop-downs are labelled by their captions, the
-// PGN rows' edits named after their row and column, and Tab goes through the rows as they read; a drop-down's
-// item chosen over the bus changes what the program sends; the console's rows and cells are the messages it
-// shows, and the reader is told of the row the selection moves to.
+// first window. One start of the program, one table of windows, every window and page of the program opened and
+// walked with Tab as a keyboard user does: every stop has a name that is more than its value and differs from
+// the other stops of its page, and a column of check marks is one of check boxes. Beyond that each window reads
+// as a user sees it: the settings box's message is its description and is heard as it opens; the page selector
+// and the tab lists are lists of page tabs under fixed names, the page shown the selected tab; the options'
+// drop-downs (the Units page's too) are labelled by their captions, the PGN rows' edits named after their row and
+// column, and Tab goes through the rows as they read; the devices table holds the devices under its headings,
+// its Enabled and Info columns are check boxes, and its menu opens from the keyboard on the selected device; a
+// drop-down's item chosen over the bus changes what the program sends; the console's table holds every message
+// of the view, read child by child as the table reads, the reader is told of the message the selection moves to
+// by a cell that tells it from the others, and the decoded message beside the grid is a document whose text is
+// the message's fields, reached with Tab, read anew when the selection moves.
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -22,6 +29,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -34,6 +42,8 @@
 #include "simulator/tests/ui/program_under_test.h"
 #include "testsupport/build_paths.h"
 #include "testsupport/child_peer.h"
+#include "testsupport/gateway_frames.h"
+#include "testsupport/loopback_udp.h"
 #include "testsupport/peer_skip.h"
 #include "testsupport/pty_pair.h"
 #include "testsupport/temp_dir.h"
@@ -248,6 +258,38 @@ std::vector<TPGNRowRead> PGNRows(const json& parts) {
   return out;
 }
 
+std::string NumberText(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+std::vector<std::string> Labels(const json& part) {
+  return part["relations"].value("labelled-by", std::vector<std::string>{});
+}
+
+// A stop whose name is only what it holds: an edit's text, a number, a drop-down's choice.
+bool NamedByValueOnly(const json& stop) {
+  const std::string name = stop["name"];
+  if (name.empty()) return false;
+  if (stop.contains("value") && stop["value"] == name) return true;
+  if (stop.contains("number") && NumberText(stop["number"]) == name) return true;
+  const json items = stop.value("items", json::array());
+  return std::find(items.begin(), items.end(), name) != items.end();
+}
+
+// What a reader says a stop is: its name, or, where that says nothing of it, the captions that label it.
+std::string SaidName(const json& stop) {
+  const std::vector<std::string> labels = Labels(stop);
+  std::string name = stop["name"];
+  if ((name.empty() || NamedByValueOnly(stop)) && !labels.empty()) name = Listed(labels);
+  return name;
+}
+
+bool IsCheckMark(const json& text) {
+  return text.is_string() && (text == "\u2713" || text == "\u2714" || text == "\u2717");
+}
+
 class AccessibilityBus : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -296,6 +338,81 @@ class AccessibilityBus : public ::testing::Test {
   json Heard(const json& match, std::chrono::milliseconds wait) {
     return reader.Ask({{"cmd", "events"}, {"match", match}, {"wait", wait.count() / 1000.0}})["events"];
   }
+  // The window of that whole name made active, as a user switching to it makes it.
+  void Activate(const std::string& window) {
+    EXPECT_TRUE(reader.Did({{"cmd", "activate"}, {"window", window}, {"exact", true}})) << window;
+  }
+  // Waits until no showing window's name starts so.
+  void Closed(const std::string& window) {
+    EXPECT_TRUE(Within(10s,
+                       [&] {
+                         return !reader.Ask({{"cmd", "tree"}, {"window", window}}).value("ok", false);
+                       }))
+        << window << " stays open";
+  }
+  // The whole name of the showing window whose name starts so, once it shows.
+  std::string WindowNamed(const std::string& start) {
+    std::string whole;
+    Within(30s, [&] {
+      for (const json& w : reader.Ask({{"cmd", "ready"}, {"pid", program.c.Pid}}).value("windows", json::array()))
+        if (w["name"].get<std::string>().rfind(start, 0) == 0 && Has(w, "showing")) whole = w["name"];
+      return !whole.empty();
+    });
+    EXPECT_FALSE(whole.empty()) << "no window " << start << " shows";
+    return whole;
+  }
+  // Tab pressed round the active window (from `from`, a part given the focus first, up to `until`, a part the
+  // walk ends before): the stops the focus reached, each checked as a reader hears it. `page` names the page in
+  // the faults.
+  json Walk(const std::string& window, const std::string& page, const json& from = nullptr,
+            const json& until = nullptr) {
+    Activate(window);
+    if (!from.is_null()) {
+      EXPECT_TRUE(
+          reader.Did({{"cmd", "focus"}, {"window", window}, {"exact", true}, {"role", from[0]}, {"name", from[1]}}));
+    }
+    const json walked = reader.Ask({{"cmd", "walk"}, {"count", 400}, {"until", until}}, 120s);
+    EXPECT_TRUE(walked.value("ok", false)) << page << ": " << walked.dump();
+    const json reached = walked.value("reached", json::array());
+    EXPECT_FALSE(reached.empty()) << page << ": Tab reached nothing";
+    EXPECT_EQ(Listed(WalkFaults(window, reached)), "") << page;
+    return reached;
+  }
+  // What a screen reader user meets walking a page with Tab and finds wrong: a press that moved the focus
+  // nowhere, a stop with no name, one named only by what it holds, two stops of one role and name, a column of
+  // check marks that are not check boxes (which have a checked state) in a table reached.
+  std::vector<std::string> WalkFaults(const std::string& window, const json& reached) {
+    std::vector<std::string> faults;
+    std::map<std::string, int> said;
+    for (const json& stop : reached) {
+      if (stop.is_null()) {
+        faults.push_back("Tab moved the focus nowhere");
+        continue;
+      }
+      const std::string role = stop["role"], name = SaidName(stop);
+      if (name.empty())
+        faults.push_back("a " + role + " with no name");
+      else if (NamedByValueOnly(stop) && Labels(stop).empty())
+        faults.push_back("a " + role + " named only by what it holds: \"" + name + "\"");
+      else if (role != "table cell" && ++said[role + " \"" + name + "\""] == 2)
+        faults.push_back("two stops read " + role + " \"" + name + "\"");
+      if (role == "table") {
+        const json table =
+            reader.Ask({{"cmd", "table"}, {"window", window}, {"exact", true}, {"name", name}, {"rows", 20}});
+        for (size_t c = 0; c < table.value("headings", json::array()).size(); ++c) {
+          bool marks = false, boxes = true;
+          for (size_t r = 0; r < table["rows"].size(); ++r) {
+            marks = marks || IsCheckMark(table["rows"][r][c]) || table["cells"][r][c].value("role", "") == "check box";
+            boxes = boxes && table["cells"][r][c].value("role", "") == "check box";
+          }
+          if (marks && !boxes)
+            faults.push_back("table \"" + name + "\": column \"" + table["headings"][c].get<std::string>() +
+                             "\" holds check marks that are not check boxes");
+        }
+      }
+    }
+    return faults;
+  }
 
   test::TempDir dir;
   TReaderDesktop desktop;
@@ -304,6 +421,47 @@ class AccessibilityBus : public ::testing::Test {
   std::filesystem::path FExe;
 };
 
+// More NMEA 2000 headings than the console's grid shows at once.
+constexpr int kHeadings = 40;
+
+// PGN 127250, heading: sequence `sid`, heading sid / 10 rad, deviation and variation not available, magnetic.
+std::string HeadingData(int sid) {
+  const int heading = sid * 1000;
+  return {static_cast<char>(sid),
+          static_cast<char>(heading & 0xFF),
+          static_cast<char>(heading >> 8),
+          '\xFF',
+          '\x7F',
+          '\xFF',
+          '\x7F',
+          '\xFD'};
+}
+
+// PGN 60928, an address claim: a device of unique number `source`, manufacturer 2045.
+std::string ClaimData(uint8_t source) {
+  const uint64_t name = source | (uint64_t{2045} << 21) | (uint64_t{130} << 40) | (uint64_t{25} << 49) |
+                        (uint64_t{4} << 60) | (uint64_t{1} << 63);
+  std::string data;
+  for (int i = 0; i < 8; ++i) data += static_cast<char>((name >> (8 * i)) & 0xFF);
+  return data;
+}
+
+// A text as a reader speaks it: every run of blanks (no-break spaces too) one space.
+std::string Spoken(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const bool nbsp = text.compare(i, 2, "\xC2\xA0") == 0;
+    if (nbsp || text[i] == ' ' || text[i] == '\t') {
+      if (!out.empty() && out.back() != ' ' && out.back() != '\n') out += ' ';
+      i += nbsp ? 1 : 0;
+    } else {
+      if (text[i] == '\n' && !out.empty() && out.back() == ' ') out.pop_back();
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 std::string Sentence(int second) {
   std::string s = "$GPRMC,12000" + std::to_string(second) + ".00,A,6000.000,N,02500.000,E,5.0,90.0,010524,,,A";
   AppendNMEA0183Checksum(s);
@@ -311,18 +469,34 @@ std::string Sentence(int second) {
 }
 
 TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
-  test::PtyPair nmea0183;
+  test::PtyPair nmea0183, nmea2000;
   ASSERT_TRUE(nmea0183.Ok()) << nmea0183.Error();
+  ASSERT_TRUE(nmea2000.Ok()) << nmea2000.Error();
   const uint16_t port = test::FreeUdpPort();
   // A damaged line: the settings box opens at start. Run, pressed over the bus, opens the NMEA 0183 port and the
-  // UDP listener; the message console opens at start and records what arrives.
+  // UDP listener; the message console and the device list open at start, and the console records what arrives.
   Launch(
-      "[FormOptions-Params]\r\nDualEngineSimulation=0\r\nRecordReceivedNMEA0183=1\r\n"
-      "OpenMessageConsoleAtStart=1\r\nNMEA0183Port=" +
-      nmea0183.SlavePath() + "\r\nSendHDG=maybe\r\n" +
+      "[FormOptions-Params]\r\nDualEngineSimulation=0\r\nRecordReceivedNMEA0183=1\r\nRecordReceivedNMEA2000=1\r\n"
+      "OpenMessageConsoleAtStart=1\r\nOpenDeviceListAtStart=1\r\nNMEA0183Port=" +
+      nmea0183.SlavePath() + "\r\nNMEA2000Port=" + nmea2000.SlavePath() + "\r\nSendHDG=maybe\r\n" +
       "NetworkPorts=<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?><Ports><UDP><Listen Port=\"" +
-      std::to_string(port) + "\" NMEA0183=\"1\" NMEA2000=\"0\"/></UDP></Ports>\r\n");
+      std::to_string(port) + "\" NMEA0183=\"1\" NMEA2000=\"1\"/></UDP></Ports>\r\n");
   if (HasFatalFailure()) return;
+  // What the program sends on the gateway's line is read as it comes, so that the program never waits for room.
+  std::jthread drain([&](std::stop_token stop) {
+    while (!stop.stop_requested()) nmea2000.ReadMasterUntil([](const std::string&) { return false; }, 100ms);
+  });
+  std::jthread drain0183;  // the same for the NMEA 0183 line, once the test has read what it wants of it
+  std::string statusAtRun;
+  const auto portStatus = [&](const std::string& window) {
+    std::string status;
+    for (const json& p : Tree(window, true))
+      if (p["role"] == "label" && p["path"].size() <= 4) status += p["name"].get<std::string>() + " | ";
+    return status;
+  };
+  const std::string main = WindowNamed("Tidewell (");
+  // The main window: from a page's tab, Tab goes through the page and then to "Run".
+  const json run = {{"role", "check box"}, {"name", "Run"}};
 
   // The windows, as the table of what each must read as.
   const struct Window {
@@ -353,6 +527,7 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
          EXPECT_TRUE(std::any_of(heard.begin(), heard.end(), [&](const json& e) {
            return e["type"] == "window:activate" && e["role"] == "alert" && e["description"] == message;
          })) << heard.dump();
+         Walk("Tidewell", "the settings box");
          EXPECT_TRUE(reader.Did({{"cmd", "do"},
                                  {"window", "Tidewell"},
                                  {"exact", true},
@@ -361,7 +536,7 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
                                  {"action", "Press"}}));
        },
        true},
-      {"the main window", [&] { return std::string("Tidewell ("); },
+      {"the main window", [&] { return main; },
        [&](const json& shown) {
          // The page selector: a list of page tabs named by their captions, the page shown selected.
          std::vector<std::string> tabs;
@@ -369,40 +544,74 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
            if (p["role"] == "page tab" && p["path"].size() == 5) tabs.push_back(p["name"]);
          EXPECT_EQ(tabs, (std::vector<std::string>{"GPS", "Environmental", "Boat", "Batteries", "Engines", "Tanks",
                                                    "Binary", "DC and Charge", "AC", "Windlass", "Thruster"}));
-         // Every page: no nameless focus stop on it, and at most one part says it has the focus.
+         // Every page: no nameless focus stop on it, at most one part says it has the focus, and walked with Tab
+         // from its tab, which is the selected one (the whole window from the first page's tab round).
          for (const std::string& page : tabs) {
            SCOPED_TRACE(page);
-           Press("Tidewell (", "page tab", page);
-           const json parts = Tree("Tidewell (");
+           Press(main, "page tab", page);
+           const json parts = Tree(main, true);
            EXPECT_EQ(Listed(NamelessFocusStops(parts)), "");
            const json* tab = PartNamed(parts, "page tab", page);
            ASSERT_TRUE(tab);
            EXPECT_TRUE(Has(*tab, "selected")) << tab->dump();
            const std::vector<std::string> focused = Focused(parts);
            EXPECT_LE(focused.size(), 1u) << Listed(focused);
+           const json reached = page == tabs.front() ? Walk(main, page) : Walk(main, page, {"page tab", page}, run);
+           if (page == tabs.front()) {
+             // Tab comes to the selector on the tab of the page shown, and to no other tab.
+             std::vector<std::string> met;
+             for (const json& stop : reached)
+               if (!stop.is_null() && stop["role"] == "page tab") met.push_back(stop["name"]);
+             EXPECT_EQ(met, std::vector<std::string>{page});
+           }
+         }
+         // The engines' tabs: a list named as it is, each engine's page walked.
+         Press(main, "page tab", "Engines");
+         EXPECT_TRUE(PartNamed(Tree(main, true), "page tab list", "Engines"));
+         for (const char* engine : {"Stbd", "Generator 2"}) {
+           SCOPED_TRACE(engine);
+           Press(main, "page tab", engine);
+           Walk(main, std::string("Engines/") + engine, {"page tab", "Engines"}, run);
          }
          // Of every part of the window, hidden pages too, at most one says it has the focus.
-         const std::vector<std::string> focused = Focused(Tree("Tidewell (", false, true));
+         const std::vector<std::string> focused = Focused(Tree(main, true, true));
          EXPECT_LE(focused.size(), 1u) << Listed(focused);
-       }},
+       },
+       true},
       {"the options",
        [&] {
          // The command answers the bus at once; the window, modal, opens after it.
-         Press("Tidewell (", "menu item", "Options ...", true);
-         return std::string("Options");
+         Press(main, "menu item", "Options ...", true);
+         return WindowNamed("Options");
        },
        [&](const json&) {
-         // Every page: no nameless focus stop.
+         // Every page: no nameless focus stop, and walked with Tab; the page list keeps its name on every page,
+         // the page shown its selected tab.
          for (const char* page : {"General", "NMEA0183", "NMEA2000", "Track", "Limits", "Units"}) {
            SCOPED_TRACE(page);
            Press("Options", "page tab", page);
-           EXPECT_EQ(Listed(NamelessFocusStops(Tree("Options"))), "");
+           const json parts = Tree("Options");
+           EXPECT_EQ(Listed(NamelessFocusStops(parts)), "");
+           EXPECT_TRUE(PartNamed(parts, "page tab list", "Options pages")) << page;
+           const json* tab = PartNamed(parts, "page tab", page);
+           ASSERT_TRUE(tab);
+           EXPECT_TRUE(Has(*tab, "selected"));
+           const json reached = Walk("Options", page);
+           // Tab comes to the page list on its selected tab.
+           for (const json& stop : reached)
+             if (!stop.is_null() && stop["role"] == "page tab list") ADD_FAILURE() << "Tab stops on the page list";
          }
+         // Units: each unit's drop-down labelled by its quantity (two of them show "m").
+         json parts = Tree("Options");
+         std::vector<std::string> captions = DropDownCaptions(parts);
+         for (const char* caption : {"Depth", "Distance"})
+           EXPECT_TRUE(Contains(captions, caption)) << caption << " labels no drop-down: " << Listed(captions);
+         EXPECT_GE(captions.size(), 16u) << Listed(captions);
          // NMEA 0183: the port and its baud rate labelled by their captions. The line ending chosen over the bus,
          // by the item's own action, is what the port sends once Run is on.
          Press("Options", "page tab", "NMEA0183");
-         json parts = Tree("Options");
-         std::vector<std::string> captions = DropDownCaptions(parts);
+         parts = Tree("Options");
+         captions = DropDownCaptions(parts);
          for (const char* caption : {"Port", "Baud rate", "Message termination"})
            EXPECT_TRUE(Contains(captions, caption)) << caption << " labels no drop-down: " << Listed(captions);
          EXPECT_TRUE(reader.Did({{"cmd", "choose"},
@@ -410,14 +619,13 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
                                  {"name", "Message termination"},
                                  {"item", "LF"},
                                  {"how", "toggle"}}));
-         // NMEA 2000: the same for its port; the devices table named; each PGN row's edits named after the row and
-         // the column, the hint their description.
+         // NMEA 2000: the same for its port; each PGN row's edits named after the row and the column, the hint
+         // their description.
          Press("Options", "page tab", "NMEA2000");
          parts = Tree("Options");
          captions = DropDownCaptions(parts);
          for (const char* caption : {"Port", "Baud rate", "Protocol start byte"})
            EXPECT_TRUE(Contains(captions, caption)) << caption << " labels no drop-down: " << Listed(captions);
-         EXPECT_TRUE(PartNamed(parts, "table", "Devices"));
          const std::vector<TPGNRowRead> rows = PGNRows(parts);
          ASSERT_GE(rows.size(), 10u);
          const std::vector<std::string> columns = {"Source", "Priority", "Period (s)", "Optional"};
@@ -434,8 +642,69 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
                EXPECT_NE(row.Hints[i], "");
            }
          }
+         // The PGN groups: a list under its own name whatever group shows, the group shown its selected tab.
+         std::vector<std::string> groups;
+         for (const json& p : parts)
+           if (p["role"] == "page tab" && p["path"].size() > 6) groups.push_back(p["name"]);
+         ASSERT_GE(groups.size(), 2u);
+         for (const std::string& group : {groups[1], groups[0]}) {
+           Press("Options", "page tab", group);
+           const json now = Tree("Options");
+           EXPECT_TRUE(PartNamed(now, "page tab list", "PGN groups")) << group;
+           const json* tab = PartNamed(now, "page tab", group);
+           ASSERT_TRUE(tab);
+           EXPECT_TRUE(Has(*tab, "selected")) << group;
+         }
+         // The devices: a table of the six devices under its headings, named "Devices"; "Enabled" and "Info"
+         // are check boxes, checked as the device is, ticked over the bus as the menu's command ticks them.
+         json devices = reader.Ask({{"cmd", "table"}, {"window", "Options"}, {"name", "Devices"}});
+         ASSERT_TRUE(devices.value("ok", false)) << devices.dump();
+         EXPECT_EQ(devices["headings"], json({"Enabled", "Info", "Source", "Man. ID", "Uniq. ID", "Model ID"}));
+         ASSERT_EQ(devices["rows"].size(), 6u) << devices["rows"].dump();
+         for (size_t r = 0; r < 6; ++r) {
+           EXPECT_EQ(devices["rows"][r][2], std::to_string(100 + r));
+           for (int c : {0, 1}) {
+             EXPECT_EQ(devices["cells"][r][c]["role"], "check box") << devices["cells"][r].dump();
+             EXPECT_EQ(devices["rows"][r][c], devices["headings"][c]);
+           }
+           EXPECT_TRUE(devices["cells"][r][0]["checked"].get<bool>()) << "device " << r << " is enabled";
+         }
+         const bool info = devices["cells"][2][1]["checked"];
+         const std::string cell = devices["cell_parts"][2][1];
+         EXPECT_TRUE(reader.Did({{"cmd", "act"}, {"part", cell}, {"action", "Toggle"}}));
+         EXPECT_TRUE(Within(10s, [&] {
+           devices = reader.Ask({{"cmd", "table"}, {"window", "Options"}, {"name", "Devices"}});
+           return devices["cells"][2][1]["checked"] == !info;
+         })) << devices["cells"].dump();
+         // The menu from the keyboard (the menu key, Shift+F10) on the selected device: its checked "Info" says
+         // so, and the selection stays where it was.
+         for (const bool shiftF10 : {false, true}) {
+           SCOPED_TRACE(shiftF10 ? "Shift+F10" : "the menu key");
+           ASSERT_TRUE(reader.Did({{"cmd", "select_row"}, {"window", "Options"}, {"name", "Devices"}, {"row", 2}}));
+           ASSERT_TRUE(reader.Did({{"cmd", "focus"}, {"window", "Options"}, {"role", "table"}, {"name", "Devices"}}));
+           const json opened =
+               reader.Ask({{"cmd", "keys"}, {"keysym", shiftF10 ? 0xffc7 : 0xff67}, {"shift", shiftF10}});
+           ASSERT_EQ(opened["focus"].size(), 1u) << opened.dump();
+           ASSERT_FALSE(opened["focus"][0].is_null()) << "no menu opened";
+           EXPECT_EQ(opened["focus"][0]["role"], "menu item");
+           const json menu = reader.Ask({{"cmd", "menu_items"}});
+           bool checked = false, found = false;
+           for (const json& item : menu.value("items", json::array()))
+             if (item["name"] == "Send device information") {
+               found = true;
+               checked = Has(item, "checked");
+             }
+           EXPECT_TRUE(found) << menu.dump();
+           EXPECT_EQ(checked, !info) << "the menu is not on the selected device";
+           reader.Ask({{"cmd", "keys"}, {"keysym", 0xff1b}});  // Escape
+           devices = reader.Ask({{"cmd", "table"}, {"window", "Options"}, {"name", "Devices"}});
+           EXPECT_EQ(devices["selected"], json({2}));
+         }
+         // Put back: the device sends as before.
+         EXPECT_TRUE(reader.Did({{"cmd", "act"}, {"part", cell}, {"action", "Toggle"}}));
          // Tab from the last rows of the left column: along each row, then down to the next, then to the top
          // of the right column, as the rows read. Each part the focus reaches, read with its place on the screen.
+         Press("Options", "page tab", groups[0]);
          const json left = rows.front().Column;
          size_t last = 0;
          while (last + 1 < rows.size() && rows[last + 1].Column == left) ++last;
@@ -469,33 +738,63 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
                << reached[i - 1] << " at " << a.dump() << ", then " << reached[i] << " at " << b.dump();
          }
          EXPECT_TRUE(Press("Options", "push button", "OK"));
+         Closed("Options");
+         // OK has the gateway's line probed for a simulator box: Run is pressed once the probe let it go.
          EXPECT_TRUE(Within(10s, [&] {
-           return !reader.Ask({{"cmd", "tree"}, {"window", "Options"}}).value("ok", false);
-         })) << "the options stay open";
+           const int fd = open(nmea2000.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+           if (fd >= 0) close(fd);
+           return fd >= 0;
+         })) << "the probe holds the gateway's line";
          // Run on: the sentences on the wire end as chosen, with a line feed alone.
-         const json run = reader.Ask(
-             {{"cmd", "do"}, {"window", "Tidewell ("}, {"role", "check box"}, {"name", "Run"}, {"action", "Toggle"}});
-         ASSERT_TRUE(run.value("ok", false)) << run.dump();
+         const json on = reader.Ask({{"cmd", "do"},
+                                     {"window", main},
+                                     {"exact", true},
+                                     {"role", "check box"},
+                                     {"name", "Run"},
+                                     {"action", "Toggle"}});
+         ASSERT_TRUE(on.value("ok", false)) << on.dump();
          const std::string wire = nmea0183.ReadMasterUntil(
              [](const std::string& got) { return std::count(got.begin(), got.end(), '\n') >= 3; }, 20s);
          ASSERT_GE(std::count(wire.begin(), wire.end(), '\n'), 3) << wire;
          EXPECT_EQ(wire.find('\r'), std::string::npos) << wire;
-       }},
+         drain0183 = std::jthread([&](std::stop_token stop) {
+           while (!stop.stop_requested()) nmea0183.ReadMasterUntil([](const std::string&) { return false; }, 100ms);
+         });
+         statusAtRun = portStatus(main);
+       },
+       true},
       {"the message console",
        [&] {
+         // Three sentences, then (once they are in) more NMEA 2000 headings than the grid shows, and two devices'
+         // address claims.
          test::LoopbackUdp udp;
          for (int i = 0; i < 3; ++i) udp.Send(port, Sentence(i) + "\r\n");
-         return std::string("Message console");
+         Within(30s, [&] {
+           const json t = reader.Ask({{"cmd", "table"}, {"window", "Message console"}, {"name", "Messages"}});
+           return t.value("row_count", 0) >= 3;
+         });
+         for (int i = 0; i < kHeadings; ++i)
+           udp.Send(port, test::FrameGatewayBody(
+                              test::GatewayBody93(2, 127250, 255, 10, static_cast<uint32_t>(i), HeadingData(i))));
+         return WindowNamed("Message console");
        },
        [&](const json&) {
+         const std::string console = WindowNamed("Message console");
          json table;
          Within(30s, [&] {
            table = reader.Ask({{"cmd", "table"}, {"window", "Message console"}, {"name", "Messages"}});
-           return table.value("ok", false) && table["rows"].size() >= 3;
+           return table.value("ok", false) && table["rows"].size() >= static_cast<size_t>(3 + kHeadings);
          });
-         ASSERT_GE(table["rows"].size(), 3u) << table.dump();
+         ASSERT_GE(table["rows"].size(), static_cast<size_t>(3 + kHeadings)) << table["rows"].dump();
          EXPECT_EQ(table["headings"],
                    json({"Interface", "Time", "Source", "Dest.", "Pri.", "Message", "Description", "Data"}));
+         const json headings = table["headings"];
+         const size_t cols = headings.size();
+         // Every message is a row, on screen or not: the grid shows fewer rows than there are messages.
+         int onScreen = 0;
+         for (const json& row : table["cells"]) onScreen += row[0].value("showing", false) ? 1 : 0;
+         EXPECT_GT(onScreen, 0);
+         EXPECT_LT(onScreen, static_cast<int>(table["row_count"])) << "the table holds only the rows on screen";
          // Each sentence is a row, its cells the texts the grid shows.
          for (int i = 0; i < 3; ++i) {
            bool found = false;
@@ -503,37 +802,151 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
              found = found || row.back().get<std::string>() == Sentence(i).substr(7);  // after "$GPRMC,"
            EXPECT_TRUE(found) << "no row holds " << Sentence(i) << ":\n" << table["rows"].dump();
          }
+         // Read child by child, as a reader walks the tree: the headings first, then the rows in order, each cell
+         // the part the table names for its row and column, to the last cell of the last row.
+         const json children = reader.Ask({{"cmd", "children"},
+                                           {"window", "Message console"},
+                                           {"name", "Messages"},
+                                           {"first", 3 * cols},
+                                           {"last", 2}});
+         ASSERT_TRUE(children.value("ok", false)) << children.dump();
+         const size_t rowCount = table["row_count"];
+         EXPECT_EQ(children["count"], (rowCount + 1) * cols);
+         for (const json& child : children["children"]) {
+           const size_t i = child["index"];
+           if (i < cols) {
+             EXPECT_EQ(child["role"], "table column header") << i;
+             EXPECT_EQ(child["name"], headings[i]) << i;
+           } else {
+             const size_t r = i / cols - 1, c = i % cols;
+             ASSERT_LT(r, table["cell_parts"].size());
+             EXPECT_EQ(child["part"], table["cell_parts"][r][c])
+                 << "child " << i << " is not row " << r << ", column " << c;
+           }
+         }
          // Selected through the bus, then moved with "Next message" of the toolbar and with the Down key: the row
-         // with the focus follows, and the reader is told of each row the focus moves to.
-         ASSERT_TRUE(reader.Did({{"cmd", "do"},
-                                 {"window", "Message console"},
-                                 {"role", "frame"},
-                                 {"name", "Message console"},
-                                 {"action", "SetFocus"}}));
+         // with the focus follows, and the reader is told of each row the focus moves to, on its time, described
+         // by the message's kind and description.
+         const int time = 1;
+         Activate(console);
          Heard(json::object(), 0ms);
+         const int first = 2;  // the last sentence, then the headings
          ASSERT_TRUE(
-             reader.Did({{"cmd", "select_row"}, {"window", "Message console"}, {"name", "Messages"}, {"row", 0}}));
+             reader.Did({{"cmd", "select_row"}, {"window", "Message console"}, {"name", "Messages"}, {"row", first}}));
+         ASSERT_TRUE(
+             reader.Did({{"cmd", "focus"}, {"window", "Message console"}, {"role", "table"}, {"name", "Messages"}}));
+         std::vector<std::string> said;
          const auto focusedRow = [&](int row) {
            json t;
            const bool moved = Within(10s, [&] {
-             t = reader.Ask({{"cmd", "table"}, {"window", "Message console"}, {"name", "Messages"}});
-             return t["focused"] == json({row, 0}) && t["selected"] == json({row});
+             t = reader.Ask({{"cmd", "table"}, {"window", "Message console"}, {"name", "Messages"}, {"rows", row + 1}});
+             return t["focused"] == json({row, time}) && t["selected"] == json({row});
            });
            EXPECT_TRUE(moved) << "row " << row << " does not have the focus: " << t.dump();
-           // Told: the focus went to that row's first cell (the same part of the bus as the table's).
-           const json cell = t["row_parts"][row];
+           // Told: the focus went to that row's time (the same part of the bus as the table's).
+           const json cell = t["cell_parts"][row][time];
            const json told = Heard({{"type", "focus:"}, {"part", cell}}, 5s);
-           EXPECT_TRUE(std::any_of(
-               told.begin(), told.end(),
-               [&](const json& e) { return e["type"] == "focus:" && e["part"] == cell && e["role"] == "table cell"; }))
-               << "the reader is not told of row " << row << " (" << cell << "): " << told.dump();
+           const auto heard = std::find_if(told.begin(), told.end(), [&](const json& e) {
+             return e["type"] == "focus:" && e["part"] == cell && e["role"] == "table cell";
+           });
+           ASSERT_NE(heard, told.end()) << "the reader is not told of row " << row << " (" << cell
+                                        << "): " << told.dump();
+           EXPECT_EQ((*heard)["name"], t["rows"][row][time]);
+           said.push_back((*heard)["name"].get<std::string>() + ", " + (*heard)["description"].get<std::string>());
+           EXPECT_NE((*heard)["description"].get<std::string>().find(t["rows"][row][5].get<std::string>().substr(
+                         t["rows"][row][5].get<std::string>().find_first_not_of(' '))),
+                     std::string::npos)
+               << (*heard).dump();
          };
-         focusedRow(0);
-         EXPECT_TRUE(Press("Message console", "push button", "Next message"));
-         focusedRow(1);
+         focusedRow(first);
+         EXPECT_TRUE(Press(console, "push button", "Next message"));
+         focusedRow(first + 1);
+         ASSERT_TRUE(
+             reader.Did({{"cmd", "focus"}, {"window", "Message console"}, {"role", "table"}, {"name", "Messages"}}));
          EXPECT_TRUE(reader.Ask({{"cmd", "keys"}, {"keysym", 0xff54}}).value("ok", false));  // Down
-         focusedRow(2);
-       }},
+         focusedRow(first + 2);
+         // A move from a sentence to a heading says so.
+         EXPECT_NE(said[0], said[1]);
+         // The decoded message beside the grid: Tab reaches it, a document named after its page, whose text is
+         // the selected message's fields.
+         const json reached = Walk(console, "the console");
+         const auto page = std::find_if(reached.begin(), reached.end(), [](const json& stop) {
+           return !stop.is_null() && stop["role"] == "document frame";
+         });
+         ASSERT_NE(page, reached.end()) << "Tab does not reach the decoded message";
+         EXPECT_EQ((*page)["name"], "Message info");
+         const auto pageText = [&] {
+           for (const json& p : Tree(console, true, false, true))
+             if (p["role"] == "document frame") return p.value("text", std::string());
+           return std::string();
+         };
+         // The selected heading is the second (SID 1): its fields, a line each.
+         std::string text;
+         Within(10s, [&] {
+           text = Spoken(pageText());
+           return text.find("1: SID = 1\n") != std::string::npos;
+         });
+         for (const char* line : {"NMEA2000 message\n", "\nPGN: 127250 (0x1F112)\n", "\nFields:\n", "\n1: SID = 1\n",
+                                  "\n2: magnetic heading = 5.730 \xC2\xB0\n", "\n3: deviation = NA\n"})
+           EXPECT_NE(text.find(line), std::string::npos) << line << " is not in:\n" << text;
+         // The grid moves on: the document reads the next message (SID 2), and the focus stays on the grid's row.
+         Activate(console);
+         ASSERT_TRUE(
+             reader.Did({{"cmd", "focus"}, {"window", "Message console"}, {"role", "table"}, {"name", "Messages"}}));
+         EXPECT_TRUE(reader.Ask({{"cmd", "keys"}, {"keysym", 0xff54}}).value("ok", false));  // Down
+         EXPECT_TRUE(Within(10s, [&] {
+           text = Spoken(pageText());
+           return text.find("\n1: SID = 2\n") != std::string::npos;
+         })) << text;
+         focusedRow(first + 3);
+         // The view moves on as more messages arrive (auto scroll), leaving the selection behind, off the screen:
+         // a Down still tells the reader of the message the selection moves to.
+         EXPECT_TRUE(reader.Did({{"cmd", "do"},
+                                 {"window", "Message console"},
+                                 {"role", "check box"},
+                                 {"name", "Auto scroll"},
+                                 {"action", "Toggle"}}));
+         test::LoopbackUdp more;
+         for (int i = kHeadings; i < 2 * kHeadings; ++i)
+           more.Send(port, test::FrameGatewayBody(
+                               test::GatewayBody93(2, 127250, 255, 10, static_cast<uint32_t>(i), HeadingData(i))));
+         json t;
+         EXPECT_TRUE(Within(
+             20s,
+             [&] {
+               t = reader.Ask(
+                   {{"cmd", "table"}, {"window", "Message console"}, {"name", "Messages"}, {"rows", first + 5}});
+               return t.value("row_count", 0) >= 3 + 2 * kHeadings && !t["cells"][first + 4][0].value("showing", true);
+             }))
+             << "the view did not move on: " << t.value("row_count", 0);
+         Activate(console);
+         ASSERT_TRUE(
+             reader.Did({{"cmd", "focus"}, {"window", "Message console"}, {"role", "table"}, {"name", "Messages"}}));
+         Heard(json::object(), 0ms);
+         EXPECT_TRUE(reader.Ask({{"cmd", "keys"}, {"keysym", 0xff54}}).value("ok", false));  // Down
+         focusedRow(first + 4);
+       },
+       true},
+      {"the device list", [&] { return WindowNamed("Device list"); },
+       [&](const json&) {
+         const std::string list = WindowNamed("Device list");
+         // Two devices claim their addresses on the gateway's line (again, until the list, which hears nothing
+         // in its first seconds, takes them).
+         json devices;
+         Within(30s, [&] {
+           for (uint8_t source : {10, 11})
+             nmea2000.WriteMaster(
+                 test::FrameGatewayBody(test::GatewayBody93(6, 60928, 255, source, 0, ClaimData(source))));
+           devices = reader.Ask({{"cmd", "table"}, {"window", list}, {"exact", true}, {"name", "Devices"}});
+           return devices["rows"].size() >= 2;
+         });
+         ASSERT_GE(devices["rows"].size(), 2u)
+             << "the main window says " << portStatus(main) << "\nafter Run it said " << statusAtRun;
+         EXPECT_EQ(devices["headings"],
+                   json({"Last message time", "Source", "Uniq. nro", "Model ID", "Mfg. code", "Manufacturer"}));
+         Walk(list, "the device list");
+       },
+       true},
   };
   for (const Window& w : windows) {
     SCOPED_TRACE(w.name);
@@ -544,6 +957,47 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
     w.check(parts);
     if (HasFatalFailure()) return;
   }
+
+  // The other windows and their pages, each walked with Tab.
+  for (const char* command :
+       {"NMEA 2000 Commands...", "Message list...", "Recorded message console...", "At anchor simulation"})
+    Press(main, "menu item", command, true);
+  const std::string commands = WindowNamed("NMEA 2000 commands");
+  for (const char* page : {"Request", "Group function", "Address", "Any Message"}) {
+    SCOPED_TRACE(page);
+    Press(commands, "page tab", page);
+    EXPECT_TRUE(PartNamed(Tree(commands, true), "page tab list", "Commands"));
+    Walk(commands, std::string("commands/") + page);
+  }
+  Walk(WindowNamed("Message list"), "the message list");
+  Walk(WindowNamed("Recorded message console"), "the recorded message console");
+  Walk(WindowNamed("At anchor simulation"), "the at-anchor window");
+  // The console's find and filters windows, opened from its toolbar and from its menu by the keys.
+  const std::string console = WindowNamed("Message console");
+  EXPECT_TRUE(Press(console, "push button", "Find"));
+  Walk(WindowNamed("Find message"), "find");
+  EXPECT_TRUE(Press("Find message", "push button", "Cancel"));
+  Closed("Find message");
+  Activate(console);
+  ASSERT_TRUE(reader.Did({{"cmd", "focus"}, {"window", "Message console"}, {"role", "table"}, {"name", "Messages"}}));
+  for (const char* item : {"Filters enabled", "Dismiss"}) {
+    // The menu key on the grid (once the menu of the command before has gone and the grid has the keys again).
+    ASSERT_TRUE(
+        Within(10s,
+               [&] {
+                 reader.Ask({{"cmd", "focus"}, {"window", "Message console"}, {"role", "table"}, {"name", "Messages"}});
+                 return !reader.Ask({{"cmd", "keys"}, {"keysym", 0xff67}})["focus"][0].is_null();
+               }))
+        << "no menu for " << item;
+    EXPECT_TRUE(reader.Did({{"cmd", "menu"}, {"item", item}}));
+  }
+  Walk(WindowNamed("Dismiss filters"), "filters");
+  EXPECT_TRUE(Press("Dismiss filters", "push button", "Cancel"));
+  Closed("Dismiss filters");
+  Press(main, "menu item", "About", true);
+  Walk(WindowNamed("About"), "the about box");
+  EXPECT_TRUE(Press("About", "push button", "OK"));
+  Closed("About");
 }
 
 }  // namespace program_accessibility_bus_test

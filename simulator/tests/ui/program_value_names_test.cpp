@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -122,18 +123,31 @@ std::string WhatIsWrong(QAccessibleInterface* a, QWidget* control) {
   const std::string caption = frame->CaptionLabel()->text().trimmed().toStdString();
   const std::string unit = frame->LabelUnit()->text().trimmed().toStdString();
   if (caption.empty()) return "its frame shows no caption";
+  // The caption, or the caption after the group the frame belongs to ("Main battery, Temperature").
+  const auto saysCaption = [&](const std::string& text) {
+    const std::string grouped = ", " + caption;
+    return text == caption || (text.size() > grouped.size() && text.rfind(grouped) == text.size() - grouped.size());
+  };
   if (auto* button = qobject_cast<QAbstractButton*>(control); button && !button->text().isEmpty()) {
-    if (name != button->text().remove('&').toStdString()) return "not named by its own text" + said();
-    if (description != caption) return "does not tell the caption \"" + caption + "\"" + said();
+    const std::string own = button->text().remove('&').toStdString();
+    // A radio button says its choice after the caption ("Eq. pending: Off"), a box of a set its own text.
+    if (qobject_cast<QRadioButton*>(button)) {
+      std::string head = description;
+      if (!head.empty() && head.back() == ':') head.pop_back();
+      if (name != head + ": " + own) return "does not say its choice after the caption" + said();
+    } else if (name != own) {
+      return "not named by its own text" + said();
+    }
+    if (!saysCaption(description)) return "does not tell the caption \"" + caption + "\"" + said();
     return {};
   }
   if (combo) {
-    if (std::find(labels.begin(), labels.end(), caption) == labels.end())
+    if (std::none_of(labels.begin(), labels.end(), saysCaption))
       return "not labelled by the caption \"" + caption + "\"" + said();
-    if (combo->currentIndex() < 0 && name != caption) return "shows nothing and is not named \"" + caption + "\"";
+    if (combo->currentIndex() < 0 && !saysCaption(name)) return "shows nothing and is not named \"" + caption + "\"";
     return {};
   }
-  if (name != caption) return "not named \"" + caption + "\"" + said();
+  if (!saysCaption(name)) return "not named \"" + caption + "\"" + said();
   if (description != unit) return "not described by the unit \"" + unit + "\"" + said();
   return {};
 }

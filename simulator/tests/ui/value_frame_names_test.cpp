@@ -125,7 +125,9 @@ TEST_F(ValueFrameNamesTest, ANumberFramesControlsSayTheCaptionAndTheUnit) {
 
 // A check box frame's box has no text of its own: it says the caption. A drop-down's name is its choice on this
 // platform, so the caption labels it (the relation a reader follows), and names it while nothing is chosen. A
-// choice's buttons keep their texts ("Off", "On") and tell the caption they belong to; their panel says it.
+// choice's radio buttons say their texts after the caption ("Eq. pending: Off": a page holds many "Off" buttons),
+// a set of check boxes keep their texts; both tell the caption they belong to, and their panel says it. A frame
+// in a group (a charger beside a DC source) says the group first.
 TEST_F(ValueFrameNamesTest, CheckBoxesDropDownsAndChoicesTellTheirCaption) {
   auto* check = new TFrameSimulatorCheckBoxValueWidget(&form);
   check->SetCaption("Enabled");
@@ -167,7 +169,7 @@ TEST_F(ValueFrameNamesTest, CheckBoxesDropDownsAndChoicesTellTheirCaption) {
     std::vector<std::string> Texts;
     const char* Caption;
   } items[] = {
-      {static_cast<TFrameSimulatorItemsValueWidget*>(radio), {"Off", "On"}, "Eq. pending"},
+      {static_cast<TFrameSimulatorItemsValueWidget*>(radio), {"Eq. pending: Off", "Eq. pending: On"}, "Eq. pending"},
       {static_cast<TFrameSimulatorItemsValueWidget*>(bits), {"Check engine", "Over temperature"}, "Discrete status 1"}};
   for (const auto& f : items) {
     SCOPED_TRACE(f.Caption);
@@ -186,8 +188,13 @@ TEST_F(ValueFrameNamesTest, CheckBoxesDropDownsAndChoicesTellTheirCaption) {
   radio->RefreshView();
   const auto buttons = static_cast<TFrameSimulatorRadioButtonValueWidget*>(radio)->RadioButtons();
   ASSERT_EQ(buttons.size(), 3u);
-  EXPECT_EQ(SaidOf(buttons[2]).Name, "Err");
+  EXPECT_EQ(SaidOf(buttons[2]).Name, "Eq. pending: Err");
   EXPECT_EQ(SaidOf(buttons[2]).Description, "Eq. pending");
+  // In a group: the group first; the drop-down labelled by the group and its caption.
+  for (TFrameSimulatorValueWidget* f : {radio, drop}) f->SetAccessibleGroup(QString("Charger"));
+  EXPECT_EQ(SaidOf(buttons[0]).Name, "Charger, Eq. pending: Off");
+  EXPECT_EQ(SaidOf(static_cast<TFrameSimulatorDropDownValueWidget*>(drop)->DropDownChoices()).LabelledBy,
+            std::vector<std::string>{"Charger, Charge mode"});
   test::Grab(&form, "value_frame_names");
 }
 

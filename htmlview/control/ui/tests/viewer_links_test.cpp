@@ -423,6 +423,49 @@ TEST_F(ViewerLinks, EveryLinkHasOneKeyboardStopAndEnterFollowsItAfterTheKeyHandl
   EXPECT_TRUE(viewer->LinkStops().empty());
 }
 
+TEST_F(ViewerLinks, LinkStopsTakeTheTabIndexOrderAndEnterTellsTheLinksTextAndAttributes) {
+  viewer->LoadFromString(
+      u"<p><a href=\"#one\" tabindex=2 target=main>first <b>link</b></a> <a href=\"#two\">plain</a> "
+      u"<a href=\"#three\" tabindex=1>third</a> <a href=\"#four\">fourth</a></p>");
+  ASSERT_EQ(viewer->LinkStops().size(), 4u);
+  const auto urlOf = [](QWidget* w) {
+    auto* stop = dynamic_cast<TLinkStop*>(w);
+    return stop && stop->Control()->Run ? stop->Control()->Run->Url().URL : u"";
+  };
+  TLinkStop* start = nullptr;
+  for (TLinkStop* s : viewer->LinkStops())
+    if (urlOf(s) == u"#three") start = s;
+  ASSERT_NE(start, nullptr);
+  viewer->activateWindow();
+  start->setFocus();
+  // The stops with a tab index come first, by index; the links without one follow them in document order.
+  std::vector<std::u16string> order{urlOf(QApplication::focusWidget())};
+  for (int i = 0; i < 3; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    order.push_back(urlOf(QApplication::focusWidget()));
+  }
+  EXPECT_EQ(order, (std::vector<std::u16string>{u"#three", u"#one", u"#two", u"#four"}));
+
+  // Enter on the first link's stop: the hot-spot handler finds the link's text and attributes as a click
+  // leaves them.
+  std::u16string text;
+  std::vector<std::u16string> attributes;
+  viewer->OnHotSpotClick = [&](TDocViewer* v, const std::u16string&, bool& handled) {
+    text = v->LinkText();
+    attributes = v->LinkAttributes();
+    handled = true;
+  };
+  TLinkStop* first = nullptr;
+  for (TLinkStop* s : viewer->LinkStops())
+    if (urlOf(s) == u"#one") first = s;
+  ASSERT_NE(first, nullptr);
+  first->setFocus();
+  QTest::keyClick(first, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(text, u"first link");
+  EXPECT_NE(std::find(attributes.begin(), attributes.end(), u"TARGET=main"), attributes.end());
+}
+
 TEST_F(ViewerLinks, ParseBeginMayReplaceTheBufferMetaRefreshAndSoundEvents) {
   viewer->OnParseBegin = [](TDocViewer*, std::unique_ptr<TBuffer>& source) {
     source = TBuffer::CreateFromText(u"<p>replacement text</p>", 1200, u"");
