@@ -1,8 +1,12 @@
 # Small helpers so that adding a source, test or benchmark file needs no CMake edit.
 #
-# tw_add_library(<target> [QT] [RECURSE] [DIR <subdir>] [EXCLUDE <regex>...] [DEPS <libs>...])
+# tw_add_library(<target> [QT] [RECURSE] [UNCHECKED] [DIR <subdir>] [EXCLUDE <regex>...] [DEPS <libs>...])
 #   A static library from every .cpp in the current folder (or <subdir>), recursive with RECURSE.
-#   QT libraries are skipped when TW_WITH_QT is off.
+#   QT libraries are skipped when TW_WITH_QT is off. In the sanitizer build a QT library compiles unoptimised
+#   (the windows run there for one test, the walk over every command of the program); an UNCHECKED one also
+#   without the sanitizers' checks: a stand-alone library that the walk only links (its own tests check it in
+#   the plain build, and its Qt-free part is checked in the sanitizer build). The memory it frees still goes
+#   through the sanitizer, so a checked caller's use of it afterwards is caught.
 #   With TW_UNITY on, the library compiles its files in batches of TW_UNITY_BATCH_SIZE (one translation unit
 #   each), so the standard, Qt and library headers are parsed once per batch instead of once per file. Files
 #   in one batch share a translation unit: file-local names (unnamed namespaces, static) must differ between
@@ -28,7 +32,7 @@
 set(TW_CHECKOUT_FIXTURE checkout)
 
 function(tw_add_library target)
-  cmake_parse_arguments(A "QT;RECURSE" "DIR" "EXCLUDE;DEPS" ${ARGN})
+  cmake_parse_arguments(A "QT;RECURSE;UNCHECKED" "DIR" "EXCLUDE;DEPS" ${ARGN})
   if(A_QT AND NOT TW_WITH_QT)
     return()
   endif()
@@ -67,9 +71,12 @@ function(tw_add_library target)
       set_target_properties(${target} PROPERTIES AUTOMOC ON)
       if(TW_SANITIZE)
         # The sanitizer build runs the windows for one test (the walk over every command of the program): their
-        # libraries compile unoptimised there, instrumented all the same. Measured on two cores: a third less
-        # processor time for them than at -O1.
+        # libraries compile unoptimised there. Measured on two cores: a third less processor time for them than
+        # at -O1; without the checks, a batch of windows takes two thirds of the time it takes with them.
         target_compile_options(${target} PRIVATE -O0)
+        if(A_UNCHECKED)
+          target_compile_options(${target} PRIVATE -fno-sanitize=all)
+        endif()
       endif()
     endif()
     target_link_libraries(${target} ${scope} Qt6::Widgets)
