@@ -75,6 +75,9 @@ class TFormProgress::TBar : public IProgressBar {
       B->SetPosition(value);
       return;
     }
+    JumpToPosition(value);
+  }
+  void JumpToPosition(double value) override {
     const bool animate = B->ProgressAnimation();
     B->SetProgressAnimation(false);
     B->SetPosition(value);
@@ -111,6 +114,10 @@ TFormProgress::TFormProgress(QWidget* AOwner)
   const TSmoothProgressWindow w = BuildSmoothProgressWindow(this);
   FPanel = std::make_unique<TPanel>(w.Panel);
   FLabel = std::make_unique<TLabel>(w.Label);
+  // The message in one dark colour: the label's gradient would start it in a light blue that its first line
+  // does not stand out from on the panel.
+  w.Label->Caption().SetGradientType(gtSolid);
+  w.Label->Caption().SetColorStart(w.Label->Caption().ColorEnd());
   FBar = std::make_unique<TBar>(w.Bar);
   FButtonOK = std::make_unique<TButton>(w.OK, "ButtonOK");
   FButtonCancel = std::make_unique<TButton>(w.Cancel, "ButtonCancel");

@@ -442,8 +442,8 @@ TFormMessageConsole::TFormMessageConsole(TRawMessages* AMessages, QWidget* AOwne
   QAction* prev = makeAction("ActionPreviousMessage", "Previous message", nullptr);
   QAction* pageDown = makeAction("ActionPageDown", "Page down", nullptr);
   QAction* pageUp = makeAction("ActionPageUp", "Page up", nullptr);
-  QAction* findNext = makeAction("ActionFindNextLikeThis", "Find next like this", nullptr);
-  QAction* findPrev = makeAction("ActionFindPreviousLikeThis", "Find previous like this", nullptr);
+  QAction* findNext = makeAction("ActionFindNextLikeThis", "Find next like this", "Alt+Down");
+  QAction* findPrev = makeAction("ActionFindPreviousLikeThis", "Find previous like this", "Alt+Up");
   connect(ActionCopy, &QAction::triggered, this, [this] { CopySelection(); });
   connect(ActionSelectAll, &QAction::triggered, this, [this] { SelectAll(); });
   connect(ActionClear, &QAction::triggered, this, [this] { ClearMessages(); });
@@ -1620,7 +1620,11 @@ void TFormMessageConsole::LoadFile(const std::string& FileName) {
 
 void TFormMessageConsole::SaveMessagesAs(bool Filtered, bool Export) {
   if (FBusy || Playing()) return;
-  const std::string filter = Export ? ExportMessagesFilter(IsExcelAvailable()) : kSaveMessagesFilter;
+  if (Export && !FExcelTested) {
+    FHasExcel = IsExcelAvailable();
+    FExcelTested = true;
+  }
+  const std::string filter = Export ? ExportMessagesFilter(FHasExcel) : kSaveMessagesFilter;
   const auto pairs = SplitFileFilter(filter);
   QStringList filters;
   for (const TFileFilterPair& p : pairs) filters << QString::fromStdString(DialogFilterText(p));

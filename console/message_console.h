@@ -274,6 +274,9 @@ class TFormMessageConsole : public QWidget, public IMessageConsole {
   std::unique_ptr<TFormProgress> FFormLoadProgress;
   bool FLoading = false;
   bool FBusy = false;
+  // Whether a workbook can be written: asked on the first export, then kept.
+  bool FExcelTested = false;
+  bool FHasExcel = false;
   std::unique_ptr<TConsolePlayback> FPlayback;
   TEditIni* EditMessageHighlights;
   TEditIni* EditMessageAcceptFilters;

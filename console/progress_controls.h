@@ -68,7 +68,10 @@ class IProgressBar {
   virtual ~IProgressBar() = default;
   virtual void SetMaximum(double value) = 0;
   virtual double Maximum() const = 0;
+  // To a new position, gliding there while the bar is in sight.
   virtual void SetPosition(double value) = 0;
+  // To a new position at once, without gliding.
+  virtual void JumpToPosition(double value) = 0;
   virtual double Position() const = 0;
   virtual void SetVisible(bool value) = 0;
   virtual bool Visible() const = 0;

@@ -187,7 +187,9 @@ void TProgressLogic::EndProgressError(const std::string& Msg, std::chrono::milli
   EndProgress(Msg, ACloseDelay, ShowOK);
 }
 
-void TProgressLogic::EndProgressNow(const std::string& Msg) { EndProgress(Msg, std::chrono::milliseconds(0), false); }
+void TProgressLogic::EndProgress(const std::string& Msg) {
+  EndProgress(Msg, std::chrono::milliseconds(0), false);
+}
 
 void TProgressLogic::SetAdjustFormSize(bool v) {
   std::lock_guard<std::mutex> lock(DataLock);
@@ -253,9 +255,11 @@ void TProgressLogic::TimerUpdateTimer() {
       CloseNow();
       return;
     }
+    // A job that ended before its window appeared: the window appears with the job's title.
+    if (RequestShow < NoRequest) PanelProgress.SetCaptionText(ProgressTitle);
     LabelMsg.SetCaptionText(FProgressMsg);
-    ProgressBar1.SetPosition(ProgressBar1.Maximum());
-    if (RequestShowOK) ButtonOK.SetVisible(true);
+    ProgressBar1.JumpToPosition(ProgressBar1.Maximum());
+    const bool showOK = RequestShowOK;
     RequestShowOK = false;
     Restart(TimerCloseDelay, static_cast<int>(RequestClose));
     Restart(TimerShowDelay, 5);
@@ -263,6 +267,10 @@ void TProgressLogic::TimerUpdateTimer() {
     RequestClose = NoRequest;
     RequestShow = NoRequest;
     RequestProgress = -1;
+    lock.unlock();
+    // The job is over: there is nothing left to cancel, and OK, when asked for, takes Cancel's place.
+    ButtonCancel.SetVisible(false);
+    if (showOK) ButtonOK.SetVisible(true);
     return;
   }
   if (RequestShow < NoRequest) {

@@ -52,7 +52,7 @@ class TProgressLogic : public IProgress {
   // Error colours, then EndProgress.
   void EndProgressError(const std::string& Msg, std::chrono::milliseconds ACloseDelay, bool ShowOK);
   // Closes at once.
-  void EndProgressNow(const std::string& Msg);
+  void EndProgress(const std::string& Msg);
   std::string ProgressMsg() const;
   void SetProgressMsg(const std::string& Msg) { SetMsg(Msg, false); }
   bool AdjustFormSize() const { return FAdjustFormSize; }

@@ -77,8 +77,9 @@ const TN2kMsgData* MessageFieldData(const TN2kMessage& Msg);
 void SetMsgData(TN2kMessage& Msg, std::span<const IDataSourcePtr> FieldData);
 void SetMsgData(TN2kMessage& Msg, const TPGNHeader* PGNHeader, std::span<const TN2kPGNFieldInfo> Fields,
                 std::span<const IDataSourcePtr> FieldData);
-// Writes one numeric field through the field object at the message's MsgBitLen and moves MsgBitLen past it;
-// other fields write nothing.
+// Writes one field through the field object at the message's MsgBitLen and moves MsgBitLen past it: a numeric
+// field the source's value (not available without an enabled source), a field shown only as text its
+// not-available form, so the fields after it stay in place.
 void AddFieldData(TN2kMessage& Msg, const TN2kPGNField& Field, const IDataSource* DS);
 
 }  // namespace tidewell

@@ -255,7 +255,9 @@ class TPGNHeader {
   uint32_t GetSourceIdentifier1Value(const TN2kMsgData* N2kMsgData) const;
 
   // Writes a numeric field from the source (N2kDoubleNA when the source is missing or disabled) at BitOffset
-  // and moves BitOffset past it; a missing or non-numeric field writes nothing and leaves BitOffset.
+  // and moves BitOffset past it. A field shown only as text (text, hexadecimal, NAME) takes no value from a
+  // source but still takes its room, written in its not-available form; a missing field writes nothing and
+  // leaves BitOffset.
   void SetFieldData(const TN2kPGNField* Field, IDataSource* Data, TN2kBytes Bytes, uint16_t& BitOffset) const;
   void SetFieldData(uint32_t FieldIndex, IDataSource* Data, TN2kBytes Bytes, uint16_t& BitOffset) const;
 

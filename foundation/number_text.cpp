@@ -3,13 +3,15 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
-#include <charconv>
-#include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <vector>
 
 namespace tidewell {
@@ -290,7 +292,26 @@ const TFormatSettings& DotFormatSettings() {
   return kDot;
 }
 
-TFormatSettings UserFormatSettings() {
+namespace {
+
+// The locale variables the user's format record is read from: a record read once stands for every call made
+// with the same values.
+std::string LocaleEnvironmentKey() {
+  std::string key;
+  for (const char* name : {"LC_ALL", "LC_NUMERIC", "LC_TIME", "LANG", "LOCPATH"}) {
+    const char* value = std::getenv(name);
+    if (value) {
+      key += '=';
+      key += value;
+    } else {
+      key += '-';
+    }
+    key += '\n';
+  }
+  return key;
+}
+
+TFormatSettings ReadUserFormatSettings() {
   TFormatSettings fs;
   locale_t loc = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(nullptr));
   if (loc == static_cast<locale_t>(nullptr)) return fs;
@@ -309,6 +330,25 @@ TFormatSettings UserFormatSettings() {
   fs.ShortTimeFormat = std::string("hh") + fs.TimeSeparator + "nn";
   freelocale(loc);
   return fs;
+}
+
+}  // namespace
+
+TFormatSettings UserFormatSettings() {
+  // Opening the locale costs far more than the texts it serves (a save, a rule's description): the record is
+  // read again only when the locale variables change.
+  static std::mutex lock;
+  static std::string cachedKey;
+  static TFormatSettings cached;
+  static bool read = false;
+  std::string key = LocaleEnvironmentKey();
+  std::lock_guard<std::mutex> guard(lock);
+  if (!read || key != cachedKey) {
+    cached = ReadUserFormatSettings();
+    cachedKey = std::move(key);
+    read = true;
+  }
+  return cached;
 }
 
 double RoundHalfEven(double v) { return std::nearbyint(v); }

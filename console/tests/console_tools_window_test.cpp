@@ -144,6 +144,16 @@ TEST_F(ConsoleTools, AltDownAndUpFindTheSameKind) {
   EXPECT_EQ(c->Selection().SelIndex, 26);
   QTest::keyClick(c->Grid(), Qt::Key_Up, Qt::AltModifier);
   EXPECT_EQ(c->Selection().SelIndex, 20);
+  // The keys the menu names act from anywhere in the window, not only from the grid.
+  QWidget* button = c->findChild<QToolBar*>("ToolBar1")->widgetForAction(c->ActionByName("ActionLoadMessages"));
+  button->setFocus();
+  ASSERT_TRUE(button->hasFocus());
+  c->UpdateActions();
+  QTest::keyClick(button, Qt::Key_Down, Qt::AltModifier);
+  EXPECT_EQ(c->Selection().SelIndex, 26);
+  c->UpdateActions();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up, Qt::AltModifier);
+  EXPECT_EQ(c->Selection().SelIndex, 20);
 }
 
 // ---- follow ----
@@ -380,11 +390,45 @@ TEST_F(ConsoleTools, ALogLongerThanTheStoreKeepsItsNewestMessagesAndSaysSo) {
   EXPECT_EQ(c->FormLoadProgress()->Logic().ProgressMsg(), LoadKeptText(2500, 1000, 0));
   ASSERT_TRUE(test::WaitUntil([&] { return c->FormLoadProgress()->isVisible(); }, 5000));
   // A log that fits says nothing more.
-  c->FormLoadProgress()->Logic().EndProgressNow("");
+  c->FormLoadProgress()->Logic().EndProgress("");
   const auto small = dir.Write("small.txt", LogLines(30));
   c->LoadFile(small.string());
   EXPECT_EQ(c->Messages()->CountAll(), 30);
   EXPECT_EQ(c->FormLoadProgress()->Logic().ProgressMsg(), "");
+}
+
+// What a user sees of the progress window when a load has ended with something to say: the load's title, the
+// final message, a full bar (not one still on its way up) and OK where Cancel stood. Both a load over before
+// its window appeared and one whose window was already up.
+TEST_F(ConsoleTools, AnEndedLoadShowsItsTitleAFullBarAndOKInPlaceOfCancel) {
+  const auto skipped = dir.Write("skipped.txt", LogLines(30) + "not a log line\r\n");
+  const auto longer = dir.Write("longer.txt", LogLines(2500));
+  auto c = Make(nullptr, false, "Loaded", "Recorded message console");
+  c->SetMaxMessages(1000);
+  int n = 0;
+  for (const auto& file : {skipped, longer}) {
+    c->LoadFile(file.string());
+    TFormProgress* p = c->FormLoadProgress();
+    ASSERT_TRUE(p);
+    ASSERT_TRUE(test::WaitUntil([&] { return p->isVisible(); }, 5000)) << file;
+    QTest::qWait(10);
+    const QImage shot = p->grab().toImage();
+    shot.save(QString::fromStdString(dir.GrabPath("load_ended_" + std::to_string(++n) + ".png").string()));
+    EXPECT_EQ(p->PanelProgress().CaptionText(), "Message loading progress") << file;
+    EXPECT_NE(p->LabelMsg().CaptionText(), "") << file;
+    EXPECT_FALSE(p->CancelWidget()->isVisible()) << file;
+    EXPECT_TRUE(p->OKWidget()->isVisible()) << file;
+    // The bar's right end is drawn in the colour of its filled left end.
+    auto* bar = p->findChild<QWidget*>("ProgressBar1");
+    ASSERT_TRUE(bar);
+    const QRect r(bar->mapTo(p, QPoint(0, 0)), bar->size());
+    const QColor left = shot.pixelColor(r.left() + 8, r.center().y() + 6);
+    const QColor right = shot.pixelColor(r.right() - 8, r.center().y() + 6);
+    EXPECT_NEAR(left.red(), right.red(), 12) << file;
+    EXPECT_NEAR(left.green(), right.green(), 12) << file;
+    EXPECT_NEAR(left.blue(), right.blue(), 12) << file;
+    p->Logic().EndProgress("");
+  }
 }
 
 // The files the dialog lists in its folder for the type chosen, as its own filtering reads the type's text.

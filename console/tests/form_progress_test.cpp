@@ -109,6 +109,15 @@ TEST_F(FormProgressTest, LongLineWidensTheWindowWithAdjustFormSize) {
   EXPECT_EQ(FormProgress()->width(), 635);
 }
 
+// The value text the bar paints, as a repaint draws it.
+std::string DrawnValueText(TVgSmoothProgressBar& bar) {
+  std::string drawn;
+  bar.OnDrawValue = [&](TObject*, const std::string&, std::string& text) { drawn = text; };
+  bar.repaint();
+  bar.OnDrawValue = nullptr;
+  return drawn;
+}
+
 // The smooth bar glides while shown; a hidden window's bar is reset at once, so the next run starts at 0.
 TEST_F(FormProgressTest, BarGlidesWhileShownAndStartsAtZeroAgain) {
   StartProgressForm(0, 0, "Working", "Job", 100, 0, false);
@@ -120,11 +129,40 @@ TEST_F(FormProgressTest, BarGlidesWhileShownAndStartsAtZeroAgain) {
   ASSERT_TRUE(test::WaitUntil([&] { return f->ProgressBar1().Position() == 80; }, 5000));
   EXPECT_LT(bar->Position(), 80);  // still on its way
   ASSERT_TRUE(test::WaitUntil([&] { return bar->Position() == 80; }, 5000));
+  EXPECT_EQ(DrawnValueText(*bar), "80%");
   f->Logic().CloseNow();
   ASSERT_TRUE(test::WaitUntil([&] { return !f->isVisible(); }, 5000));
   EXPECT_EQ(bar->Position(), 0);  // reset when hidden, without gliding
   StartProgressForm(0, 0, "Again", "Job", 100, 0, false);
   EXPECT_EQ(bar->Position(), 0);
+}
+
+// A job that ends before its window appeared: the window that then shows holds the final message over a bar
+// drawn full, not one left at the progress it had (or at 0).
+TEST_F(FormProgressTest, EndingBeforeTheWindowAppearsShowsTheBarDrawnFull) {
+  struct Case {
+    int progress;
+    uint32_t showDelay;
+  };
+  for (const Case c : {Case{40, 500}, Case{0, 500}, Case{40, 0}}) {
+    SCOPED_TRACE(testing::Message() << "progress " << c.progress << ", show delay " << c.showDelay);
+    StartProgressForm(0, 0, "Loading messages", "Message loading progress", 100, c.showDelay, false);
+    if (c.progress > 0) ProgressProgressForm(c.progress);
+    EndProgressForm("Loaded", 3000, true);
+    TFormProgress* f = FormProgress();
+    ASSERT_TRUE(test::WaitUntil([&] { return f->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+    auto* bar = f->findChild<TVgSmoothProgressBar*>("ProgressBar1");
+    ASSERT_NE(bar, nullptr);
+    // What is drawn: the bar's own position, not the one it was last given, and its value text.
+    EXPECT_TRUE(test::WaitUntil([&] { return bar->Position() == 100; }, 3000)) << bar->Position();
+    for (int i = 0; i < 5; ++i) QTest::qWait(20);
+    EXPECT_EQ(bar->Position(), 100);
+    EXPECT_EQ(DrawnValueText(*bar), "100%");
+    EXPECT_EQ(f->LabelMsg().CaptionText(), "Loaded");
+    EXPECT_TRUE(f->ButtonOK().Visible());
+    f->Logic().CloseNow();
+  }
 }
 
 // The panel's fill as an independent reader of the grabbed picture sees it.

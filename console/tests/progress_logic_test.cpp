@@ -58,10 +58,17 @@ struct FakeLabel : IProgressLabel {
 };
 struct FakeBar : IProgressBar {
   double max = 0, pos = 0;
-  bool visible = true;
+  bool visible = true, jumped = false;
   void SetMaximum(double v) override { max = v; }
   double Maximum() const override { return max; }
-  void SetPosition(double v) override { pos = v; }
+  void SetPosition(double v) override {
+    pos = v;
+    jumped = false;
+  }
+  void JumpToPosition(double v) override {
+    pos = v;
+    jumped = true;
+  }
   double Position() const override { return pos; }
   void SetVisible(bool v) override { visible = v; }
   bool Visible() const override { return visible; }
@@ -124,14 +131,19 @@ TEST_F(ProgressLogic, ShortJobNeverShows) {
 }
 
 TEST_F(ProgressLogic, EndWithDelayBeforeShownShowsFinalMessageAndFullBarThenCloses) {
+  panel.caption = "Progress";
   logic.Start(10, 20, "Loading", "Title", 100, 500);
-  Run(150);
+  logic.ShowCancel(true);
+  Run(50);  // before the update timer's first tick: the show request is still waiting
   logic.EndProgress("Done", std::chrono::milliseconds(3000), true);
   EXPECT_FALSE(win.visible);
   EXPECT_EQ(UntilVisible(5), 5);  // the next 5 ms tick
   EXPECT_EQ(label.text, "Done");
+  EXPECT_EQ(panel.caption, "Title");
   EXPECT_EQ(bar.pos, 100);
+  EXPECT_TRUE(bar.jumped);
   EXPECT_TRUE(ok.visible);
+  EXPECT_FALSE(cancel.visible);  // the job is over; OK stands where Cancel stood
   EXPECT_EQ(win.x, 10);
   EXPECT_EQ(win.y, 20);
   Run(2950);

@@ -163,6 +163,45 @@ TEST_F(N2kMessageDefinitionTest, DataFromDataSources) {
   EXPECT_EQ(Spaced(fields.Data()), Spaced(written->Data()));
 }
 
+// Field by field, a field that takes no value from a source (texts, hexadecimal identifiers) still takes its
+// room, written as not available, so the fields after it land where a receiver reads them.
+TEST_F(N2kMessageDefinitionTest, FieldByFieldKeepsTheFieldsAfterTextsAndIdentifiersInPlace) {
+  struct Case {
+    uint32_t pgn;
+    uint16_t mfgCode;
+    std::vector<double> values;      // one per field; the text and identifier fields are given one too
+    std::vector<std::string> texts;  // how a receiver reads each field but the last
+    size_t length;
+  };
+  const Case cases[] = {
+      {126996, 0, {2100, 1234, 1, 2, 3, 4, 2, 5}, {"2100", "1234", "", "", "", "", "2"}, 134},
+      {131052, 981, {981, 3, 4, 7, 8, 300}, {"Kobelt", "reserved", "marine", "FFFFFFFF", "FFFFFFFF"}, 18},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pgn);
+    const TPGNHeader* header = FindPGNHeader(c.pgn, c.mfgCode);
+    ASSERT_NE(header, nullptr);
+    ASSERT_EQ(header->GetFixedFieldCount(), c.values.size());
+    auto built = std::make_shared<TN2kMessage>();
+    built->StartMsg(10, 255, 6, static_cast<int32_t>(c.pgn));
+    for (size_t i = 0; i < c.values.size(); ++i) {
+      const TConstTestSource source(c.values[i]);
+      AddFieldData(*built, *header->FieldEntry(static_cast<uint32_t>(i + 1))->Field, &source);
+    }
+    built->EndMsg();
+    EXPECT_EQ(static_cast<size_t>(built->MsgDataLen()), c.length);
+
+    const TN2kMessagePtr read = Received(test::Bytes(built->Body().begin(), built->Body().end()));
+    ASSERT_TRUE(read);
+    ASSERT_EQ(MessagePGNHeader(*read), header);
+    for (size_t i = 0; i < c.texts.size(); ++i) {
+      const std::string text = read->GetFieldAsStr(static_cast<uint32_t>(i + 1));
+      EXPECT_THAT(text, ::testing::StartsWith(c.texts[i])) << "field " << i + 1;
+    }
+    EXPECT_DOUBLE_EQ(read->GetFieldValue(static_cast<uint32_t>(c.values.size())), c.values.back());
+  }
+}
+
 // Every message keeps its definition inside itself. A definition with a form of its own (a group-function
 // request owns a per-message copy of its form) shows a definition built twice, or dropped and not destroyed,
 // as a leak under the sanitizers; one destroyed too early, or bound to another message's bytes, as a wrong

@@ -500,6 +500,53 @@ TEST_F(PGNDatabaseTest, ReadAndWriteFieldsAppendSelectionAndParameterPairs) {
   EXPECT_EQ(SelectGroupFunctionHeader(&dn).get(), GroupFunctionHeaders.WriteFields.Standard);
 }
 
+// Each function code has its own form and names its pairs its own way; only a read names its parameters
+// without their values.
+TEST_F(PGNDatabaseTest, EveryFunctionCodeNamesItsPairs) {
+  struct Case {
+    Bytes bytes;
+    const char* form;
+    std::vector<std::string> pairs;  // the names of the fields after the form's own
+    double last;                     // the last field's value
+  };
+  const double deviation = 0x0102 * 0.0001;
+  const Case cases[] = {
+      {Request(127250, 1, {3, 0x02, 0x01}), "NMEA request group function", {"requested field", "deviation"}, deviation},
+      {GroupFunction(1, 127250, {0xF2, 1, 3, 0x02, 0x01}),
+       "NMEA command group function",
+       {"commanded field", "deviation"},
+       deviation},
+      {GroupFunction(3, 127250, {0x55, 1, 1, 1, 9, 3}),
+       "NMEA read fields group function",
+       {"selection field", "SID", "field to be read"},
+       3},
+      {GroupFunction(4, 127250, {0x55, 1, 1, 1, 9, 3, 0x02, 0x01}),
+       "NMEA read fields reply group function",
+       {"selection field", "SID", "field read", "deviation"},
+       deviation},
+      {GroupFunction(5, 127250, {0x55, 1, 1, 1, 9, 3, 0x02, 0x01}),
+       "NMEA write fields group function",
+       {"selection field", "SID", "field to be write", "deviation"},
+       deviation},
+      {GroupFunction(6, 127250, {0x55, 1, 1, 1, 9, 3, 0x02, 0x01}),
+       "NMEA write fields reply group function",
+       {"selection field", "SID", "field wrote", "deviation"},
+       deviation},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form);
+    TN2kMsgData d = MsgData(c.bytes);
+    TPGNHeaderPtr h = SelectGroupFunctionHeader(&d);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->Description, c.form);
+    const std::vector<std::string> names = FieldNames(*h, d);
+    ASSERT_GE(names.size(), c.pairs.size());
+    EXPECT_EQ(std::vector<std::string>(names.end() - static_cast<std::ptrdiff_t>(c.pairs.size()), names.end()),
+              c.pairs);
+    EXPECT_DOUBLE_EQ(h->GetValue(&d, static_cast<uint32_t>(names.size())), c.last);
+  }
+}
+
 TEST_F(PGNDatabaseTest, ReadFieldsOfAProprietaryPGNUseTheManufacturerForm) {
   Bytes bytes = GroupFunction(6, 65280, {0x27, 0x81, 0x55, 1, 1, 1, 0x27, 0x81, 4, 5});
   TN2kMsgData d = MsgData(bytes);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -11,6 +13,9 @@
 #include <limits>
 #include <string>
 #include <vector>
+
+#include "testsupport/comma_locale.h"
+#include "testsupport/scoped_env.h"
 
 namespace tidewell {
 namespace {
@@ -350,6 +355,26 @@ TEST(UserFormatSettings, ReadsTheLocaleWithoutChangingTheProcessLocale) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.1f", 1.5);
   EXPECT_STREQ(buf, "1.5");
+}
+
+TEST(UserFormatSettings, FollowsTheLocaleVariablesFromOneCallToTheNext) {
+  test::ScopedCommaLocale comma;  // makes a German locale available (generated when the system has none)
+  if (!comma.Active()) GTEST_SKIP() << "no German locale can be had here";
+  test::ScopedEnv all("LC_ALL", std::nullopt);
+  test::ScopedEnv time("LC_TIME", std::nullopt);
+  test::ScopedEnv lang("LANG", "C");
+  {
+    test::ScopedEnv numeric("LC_NUMERIC", "de_DE.UTF-8");
+    EXPECT_EQ(UserFormatSettings().DecimalSeparator, ',');
+    EXPECT_EQ(UserFormatSettings().DecimalSeparator, ',');
+  }
+  EXPECT_EQ(UserFormatSettings().DecimalSeparator, '.');
+  {
+    test::ScopedEnv numeric("LC_NUMERIC", "de_DE.UTF-8");
+    EXPECT_EQ(UserFormatSettings().DecimalSeparator, ',');
+    test::ScopedEnv over("LC_ALL", "C");
+    EXPECT_EQ(UserFormatSettings().DecimalSeparator, '.');
+  }
 }
 
 }  // namespace

@@ -13,6 +13,40 @@ void TCheckLegal::SetResult(bool ok, const std::string& reason) {
   FReason = reason;
 }
 
+void TCheckLegal::FormatReason(std::string_view format, std::initializer_list<TReasonArg> args) {
+  std::string out;
+  auto arg = args.begin();
+  for (size_t i = 0; i < format.size(); ++i) {
+    const char c = format[i];
+    const char next = i + 1 < format.size() ? format[i + 1] : '\0';
+    if (c != '%' || next == '\0') {
+      out += c;
+      continue;
+    }
+    if (next == '%') {
+      out += '%';
+      ++i;
+      continue;
+    }
+    const bool fits = arg != args.end() && ((next == 'g' && std::holds_alternative<double>(*arg)) ||
+                                            (next == 'd' && std::holds_alternative<int64_t>(*arg)) ||
+                                            (next == 's' && std::holds_alternative<std::string>(*arg)));
+    if (!fits) {
+      out += c;
+      continue;
+    }
+    if (next == 'g')
+      out += FormatGeneral(std::get<double>(*arg), UserNumberFormat());
+    else if (next == 'd')
+      out += FormatInt(std::get<int64_t>(*arg));
+    else
+      out += std::get<std::string>(*arg);
+    ++arg;
+    ++i;
+  }
+  FReason = std::move(out);
+}
+
 bool TCheckLegal::DoCheck() {
   if (!FOwner) return true;
   const bool was = FOK;
@@ -65,10 +99,11 @@ bool TCheckLimit::DoDoubleCheck(double d) const {
 }
 
 void TCheckLimit::OnDoubleCheck() {
-  const bool ok = DoDoubleCheck(GetValue());
-  SetResult(ok, ok ? std::string()
-                   : "Not in range [" + FormatGeneral(FMin, UserNumberFormat()) + "," +
-                         FormatGeneral(FMax, UserNumberFormat()) + "]");
+  FOK = DoDoubleCheck(GetValue());
+  if (FOK)
+    FReason.clear();
+  else
+    FormatReason("Not in range [%g,%g]", {FMin, FMax});
 }
 
 TCheckLegal* CheckOf(const QObject* component) {

@@ -8,8 +8,12 @@
 #include <QObject>
 #include <QPalette>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <string_view>
+#include <variant>
 
 namespace tidewell {
 
@@ -35,6 +39,11 @@ class TCheckLegal : public QObject {
   // result. True at once without an owner.
   virtual bool DoCheck();
   void SetResult(bool ok, const std::string& reason);
+  // The reason as `format` with its placeholders filled in order: "%g" a number in the user's number format, "%d"
+  // an integer, "%s" a text, "%%" a percent sign ("Not in range [%g,%g]", {1.0, 10.0}). A placeholder without an
+  // argument of its kind is left as written.
+  using TReasonArg = std::variant<double, int64_t, std::string>;
+  void FormatReason(std::string_view format, std::initializer_list<TReasonArg> args);
 
  protected:
   bool FOK = true;

@@ -1,18 +1,22 @@
 #include "foundation/ui/date_time_edits.h"
 
 #include "foundation/date_time_input.h"
+#include "platform/resources.h"
 
 #include <QApplication>
+#include <QBitmap>
 #include <QCalendarWidget>
 #include <QFocusEvent>
+#include <QImage>
 #include <QKeyEvent>
-#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cmath>
 
 namespace tidewell {
+
+void RegisterFoundationUiResources();  // generated from foundation/CMakeLists.txt
 
 namespace {
 
@@ -30,18 +34,19 @@ TDateTime FromQDate(const QDate& d) {
   return EncodeDate(d.year(), d.month(), d.day());
 }
 
-// A small calendar sheet for the picker's button.
+// The button's glyph: the bitmap resource "DATEEDITPICKER1713", its lower-left pixel's colour transparent as a
+// button glyph's is. Registered with the first picker (the controls' pictures are program data, kept for good).
 QPixmap CalendarGlyph() {
-  QPixmap pm(16, 16);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setPen(QColor(60, 60, 60));
-  p.drawRect(1, 2, 13, 12);
-  p.fillRect(2, 3, 12, 3, QColor(180, 40, 40));
-  for (int y = 8; y <= 12; y += 2) {
-    for (int x = 3; x <= 12; x += 3) p.drawPoint(x, y);
+  auto bytes = FindResource("DATEEDITPICKER1713", "BITMAP");
+  if (!bytes) {
+    RegisterFoundationUiResources();
+    bytes = FindResource("DATEEDITPICKER1713", "BITMAP");
   }
-  return pm;
+  QImage image;
+  if (!bytes || !image.loadFromData(bytes->data(), static_cast<int>(bytes->size()), "BMP")) return QPixmap();
+  QPixmap glyph = QPixmap::fromImage(image);
+  glyph.setMask(QBitmap::fromImage(image.createMaskFromColor(image.pixel(0, image.height() - 1), Qt::MaskInColor)));
+  return glyph;
 }
 
 // The colour of an edit in use (active or not); a disabled edit keeps the style's own look, so that its text

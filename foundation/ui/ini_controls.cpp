@@ -58,7 +58,7 @@ void TIniControlState::FinishIni(bool lastSave) {
 
 // ---- TEditIni ----
 
-TEditIni::TEditIni(QWidget* parent) : QLineEdit(parent), TIniControlState(this, "text") {
+TEditIni::TEditIni(QWidget* parent) : QLineEdit(parent), TIniControlState(this, "Text") {
   connect(this, &QLineEdit::textChanged, this, [this] {
     if (FIni) FIni->DoAutoSave();
   });

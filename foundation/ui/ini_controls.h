@@ -5,7 +5,7 @@
 // is released again when the control is shown anew.
 //
 //   control         persisted property     text form
-//   TEditIni        "text" (Qt's)          the text
+//   TEditIni        "Text"                 the text (Qt's "text" under the persisted name)
 //   TMemoIni        "AsString"             every line in double quotes, inner quotes as "\0x22", joined by ','
 //   TCheckBoxIni    "AsString"             0 clear, 1 ticked, 2 greyed
 //   TComboBoxIni    "AsString"             the selected item's text (the edit text when editable)
@@ -51,6 +51,7 @@ class TIniControlState : public IComponentLoad {
 class TEditIni : public QLineEdit, public TIniControlState {
   Q_OBJECT
   Q_PROPERTY(tidewell::TIniSave* Ini READ Ini)
+  Q_PROPERTY(QString Text READ text WRITE setText)
  public:
   explicit TEditIni(QWidget* parent = nullptr);
   ~TEditIni() override;

@@ -2,8 +2,8 @@
 
 // Properties of a component read and written by name, through Qt's meta-object system. Only properties declared
 // with Q_PROPERTY count (not dynamic ones), and names are compared exactly, case included: Qt's own widgets name
-// theirs in lower case ("text", "checked"), the program's persisted controls declare "AsString", "Ini" and
-// "Check".
+// theirs in lower case ("text", "checked"), the program's persisted controls declare "AsString", "Text", "Ini"
+// and "Check".
 
 #include <QObject>
 #include <string>

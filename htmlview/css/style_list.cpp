@@ -573,9 +573,10 @@ void TProperties::CombineForClasses(TStyleList& styles, std::u16string_view tag,
     for (const auto& c : classes) f(c);
   };
 
+  // Presentational attributes first: every rule of the sheet, the element's own too, overrides them.
+  if (attributes) ApplyPresentationalAttributes(T, *attributes);
   if (T == u"a" && (P == u"link" || P == u"visited")) merge(u"::" + P);
   if (plain) merge(T);
-  if (attributes) ApplyPresentationalAttributes(T, *attributes);
   if (hasP) merge(u":" + P);
   if (plain) {
     forClasses([&](const std::u16string& c) { merge(u"." + c); });

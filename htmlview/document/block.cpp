@@ -206,6 +206,11 @@ void TBlock::CollapseAdjoiningMargins() {
     MargArray[MarginTop] = 0;
 }
 
+ThtDisplayStyle TBlock::GetDisplayOuter() const {
+  const ThtDisplayStyle d = TBlockBase::GetDisplayOuter();
+  return d == pdInline && MyCell ? MyCell->GetContentDisplay() : d;
+}
+
 void TBlock::CollapseNestedMargins() {
   if (!FOwnerBlock) return;  // directly in the document cell
   if ((HeightGiven() && MargArray[piHeight] != 0) || MargArray[piMinHeight] != 0) return;
@@ -214,7 +219,8 @@ void TBlock::CollapseNestedMargins() {
   };
   const int n = MyCell->Count();
   int first = 0;
-  if (MargArray[BorderTopWidth] == 0) {
+  // A margin never passes through a padding either: the padding keeps the child's margin inside the box.
+  if (MargArray[BorderTopWidth] == 0 && MargArray[PaddingTop] == 0) {
     while (first < n && skipped((*MyCell)[first])) ++first;
     if (first < n) {
       auto* c = dynamic_cast<TBlock*>((*MyCell)[first]);
@@ -224,7 +230,7 @@ void TBlock::CollapseNestedMargins() {
       }
     }
   }
-  if (MargArray[BorderBottomWidth] == 0) {
+  if (MargArray[BorderBottomWidth] == 0 && MargArray[PaddingBottom] == 0) {
     int last = n - 1;
     while (last >= first && last >= 0 && skipped((*MyCell)[last])) --last;
     if (last >= first && last >= 0) {
@@ -257,6 +263,10 @@ bool CheckLastBottomMargin(TCellBasic& cell) {
     if (b->GetSymbol() == LISy) return CheckLastBottomMargin(*b->MyCell);
   }
   return false;
+}
+
+bool TCellBasic::CheckLastBottomMargin() {
+  return htmlview::CheckLastBottomMargin(*this);
 }
 
 void TBlock::ContentMinMaxWidth(ICanvas* canvas, int& min, int& max, int availableWidth, int availableHeight) {
@@ -298,6 +308,14 @@ void TBlock::ConvertMargins(int aWidth, int aHeight, int& autoCount) {
   if (FBottomPercent && !FBottomTaken && MargArray[MarginBottom] == FBottomSet) {
     MargArray[MarginBottom] = PercentMargin(MarginBottom, aWidth);
     FBottomSet = MargArray[MarginBottom];
+  }
+  // A percentage of a height that is not known (the block around has an automatic height) is no height: the
+  // block is as high as its content, which would otherwise run over what follows.
+  if (VarIsStr(MargArrayO[piHeight]) && VarStr(MargArrayO[piHeight]).find(u'%') != std::u16string::npos) {
+    if (aHeight < 0)
+      MargArray[piHeight] = AutoValue;
+    else if (FOwnerBlock && FOwnerBlock->GetSymbol() == BodySy && FDocument)
+      FDocument->ViewHeightUsed = true;  // a height of the view's
   }
 }
 
@@ -366,6 +384,7 @@ int TBlock::FindWidth(ICanvas* canvas, int aWidth, int aHeight, int autoCount) {
   int& ml = MargArray[MarginLeft];
   int& mr = MargArray[MarginRight];
   int& w = MargArray[piWidth];
+  const bool leftAuto = ml == AutoValue, rightAuto = mr == AutoValue;
 
   auto automatic = [&]() {
     const bool quirks = FDocument && FDocument->FUseQuirksMode;
@@ -407,6 +426,17 @@ int TBlock::FindWidth(ICanvas* canvas, int aWidth, int aHeight, int autoCount) {
     if (!quirks && FPositioning != posAbsolute) {
       if (MargArray[piMaxWidth] > 0) w = std::min(w, MargArray[piMaxWidth]);
       if (MargArray[piMinWidth] > 0) w = std::max(w, MargArray[piMinWidth]);
+    }
+    // What a maximum width leaves of the line goes to the automatic margins, as to a given width: both share
+    // it (the box is centred), one takes it all.
+    if (!floats && !IsPositioned()) {
+      const int free = aWidth - all - w;
+      if (free > 0 && leftAuto && rightAuto) {
+        ml = free / 2;
+        mr = free - ml;
+      } else if (free > 0 && leftAuto) {
+        ml = free;
+      }
     }
     return w;
   };
@@ -456,8 +486,25 @@ int TBlock::FindWidth(ICanvas* canvas, int aWidth, int aHeight, int autoCount) {
 
 void TBlock::ChildHeights(int aHeight, int blHt, int& childHeight, int& childBlHt) const {
   const int height = MargArray[piHeight];
-  childHeight = height;
+  // Without a height of its own the block's height is not known while its children are laid out.
+  childHeight = HeightGiven() ? height : AutoValue;
   childBlHt = height >= 1 ? height : (aHeight >= 1 ? aHeight : blHt);
+}
+
+void TBlock::ApplyBoxSizing() {
+  const bool quirks = FDocument && FDocument->FUseQuirksMode;
+  const int width = MargArray[piWidth], height = MargArray[piHeight];
+  ApplyBoxWidthRules(MargArray, quirks);
+  if (!quirks && MargArray[BoxSizing] != BorderBox) return;
+  // A percentage width or height is of the border box already (its conversion took the paddings and borders
+  // off): box sizing takes nothing more off it.
+  auto percent = [&](int i) {
+    return VarIsStr(MargArrayO[i]) && VarStr(MargArrayO[i]).find(u'%') != std::u16string::npos;
+  };
+  if (percent(piWidth) && width >= 0)
+    MargArray[piWidth] +=
+        MargArray[PaddingLeft] + MargArray[PaddingRight] + MargArray[BorderLeftWidth] + MargArray[BorderRightWidth];
+  if (percent(piHeight) && height >= 0) MargArray[piHeight] = height;
 }
 
 bool TBlock::HeightGiven() const {
@@ -472,23 +519,20 @@ TBlock* TBlock::PositionedAncestor() const {
   return nullptr;
 }
 
+ThtRect TBlock::PaddingBox() const {
+  const int dy = FPositioning == posRelative ? TopP : 0;
+  const int left = FBoxLeft + MargArray[BorderLeftWidth];
+  return {left, DrawTop + dy + MargArray[BorderTopWidth],
+          left + MargArray[PaddingLeft] + ContentWidth + MargArray[PaddingRight],
+          ClientContentBot + dy + MargArray[PaddingBottom]};
+}
+
 ThtRect TBlock::ContainingRect(int aWidth) const {
-  if (FPositioning == posAbsolute) {
-    // The padding box of the nearest positioned block (as that block's current layout placed it, its
-    // relative offset included).
-    if (const TBlock* b = PositionedAncestor()) {
-      const int dy = b->FPositioning == posRelative ? b->TopP : 0;
-      const int left = b->FBoxLeft + b->MargArray[BorderLeftWidth];
-      return {left, b->DrawTop + dy + b->MargArray[BorderTopWidth],
-              left + b->MargArray[PaddingLeft] + b->ContentWidth + b->MargArray[PaddingRight],
-              b->ClientContentBot + dy + b->MargArray[PaddingBottom]};
-    }
-    // None: the view (the page when printing) from the document's origin.
-    if (FDocument && FDocument->FViewWidth > 0) return {0, 0, FDocument->FViewWidth, FDocument->FViewHeight};
-    return {0, 0, aWidth, 0};
-  }
-  if (FDocument && FDocument->FViewWidth > 0) return FDocument->Viewport();
-  return {0, 0, aWidth, 0};
+  // Laid out on its own (no document layout gave a view): the width offered.
+  if (!GetContainingBlock() && !(FDocument && FDocument->FViewWidth > 0)) return {0, 0, aWidth, 0};
+  ThtRect r;
+  GetContainingRect(r);
+  return r;
 }
 
 void TBlock::PlaceAnchoredBoxes() {
@@ -538,6 +582,7 @@ int TBlock::DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aW
   }
   YDraw = y;
   const int x0 = x;
+  FLayoutX = x;
   StartCurs = curs;
   if (GetDisplayInner() == pdNone) {
     SectionHeight = DrawHeight = ContentBot = DrawBot = maxWidth = 0;
@@ -551,7 +596,7 @@ int TBlock::DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aW
   HasBorderStyle = false;
   for (int i = BorderTopStyle; i <= BorderLeftStyle; ++i)
     if (MargArray[i] != bssNone) HasBorderStyle = true;
-  ApplyBoxWidthRules(MargArray, FDocument && FDocument->FUseQuirksMode);
+  ApplyBoxSizing();
   if (IsPositioned()) {
     FContaining = ContainingRect(aWidth);
     // Anchored by its bottom in a block whose height its content decides: placed again once that block knows
@@ -821,6 +866,7 @@ unsigned TBlock::GetURL(ICanvas* canvas, int x, int y, ThtUrlHit& hit) {
 }
 
 void TBlock::CopySelectedText() {
+  if (FDisplay == pdNone) return;  // its children were never laid out: their positions mean nothing
   MyCell->CopySelectedText();
   if (GetSymbol() == PSy && FDocument && FDocument->CB && FDocument->SelE > StartCurs + Len)
     FDocument->CB->AddText(u"\r\n");

@@ -49,6 +49,8 @@ class TBlock : public TBlockBase {
   virtual void DrawBlockBorder(ICanvas* canvas, const ThtRect& borderRect, const ThtRect& innerRect);
   void MinMaxWidth(ICanvas* canvas, int& min, int& max, int availableWidth, int availableHeight) override;
   bool HideOverflow() const override { return FHideOverflow; }
+  // An inline block stands in its line as what it holds: inline when its content is all inline.
+  ThtDisplayStyle GetDisplayOuter() const override;
 
   int FindCursor(ICanvas* canvas, int x, int y, int& xr, int& yr, int& caretHt, bool& inText) const override;
   int FindDocPos(int sourcePos, bool prev) const override;
@@ -92,8 +94,12 @@ class TBlock : public TBlockBase {
   int ClearAddon = 0;
   int TopP = 0, LeftP = 0;
   int FBoxLeft = 0;  // the border box's left in this layout (relative offset included)
+  int FLayoutX = 0;  // the x the layout was given (where the flow reached the block)
   TSectionBaseList DrawList{false};
   int ClientContentBot = 0;
+  // The padding box as this layout placed it (its relative offset included): where boxes and pictures
+  // positioned absolute inside it take their offsets from.
+  ThtRect PaddingBox() const;
   ThtRect MyRect;
   std::unique_ptr<TIndentManager> MyIMgr;
   TIndentManager* RefIMgr = nullptr;
@@ -106,6 +112,11 @@ class TBlock : public TBlockBase {
   // The heights the children are laid out with (after ConvertMargins): the height their percentages are taken
   // of, and the one a table among them may fill. A block gives its own height entry.
   virtual void ChildHeights(int aHeight, int blHt, int& childHeight, int& childBlHt) const;
+  // The x the block is painted at (its border box's left before the left margin) when its place in the flow
+  // is painted at x: moved by its relative offset, or where it is positioned.
+  int PaintedX(int x) const;
+  // The box sizing rules on MargArray (after ConvertMargins, before FindWidth).
+  void ApplyBoxSizing();
   bool FHideOverflow = false;
   ThtRect FPaintArea;
   // Percentage top and bottom margins are taken against the containing block's width, known only at layout:
@@ -148,6 +159,8 @@ class TBlock : public TBlockBase {
   // Positioned fixed or inside such a box: laid out and painted in the view's coordinates, not the page's.
   bool InViewCoordinates() const;
   TBlock* PositionedAncestor() const;
+  // The canvas x of a box positioned absolute whose flow position is painted at x.
+  int AbsoluteDrawX(int x) const;
   // Lays out again the boxes that FAnchored holds, now that this block's content bottom is known.
   void PlaceAnchoredBoxes();
   ThtRect FContaining;  // ContainingRect of this layout
@@ -179,7 +192,7 @@ class TListBlock : public TBlock {
 class TBlockLI : public TBlock {
  public:
   TBlockLI(TCellBasic* parent, const TAttributeList* attributes, TProperties* prop, TElemSymb listType, bool plain,
-           char16_t indexType, int listNumber, int listLevel);
+           char16_t indexType, int listNumb, int listLevel);
   TBlockLI(TCellBasic* parent, const TBlockLI& source);
   ~TBlockLI() override;
   std::unique_ptr<TSectionBase> CreateCopy(TCellBasic* parent) const override;
@@ -192,14 +205,14 @@ class TBlockLI : public TBlock {
   TElemSymb ListType;
   bool Plain;
   char16_t IndexType;
-  int ListNumber;
+  int FListNumb;
   int ListLevel;
   enum ThtListType { None, Ordered, Unordered, Definition, liAlone };
   ThtListType FListType = None;
   ThtBulletStyle FListStyleType = lbBlank;
   int FirstLineHt = 0;  // document y of the first line's baseline, 0 when none
-  TColor FListColor = 0;
-  ThtFont FListFont;
+  ThtFont FListFont;    // the marker's font and colour
+  void SetListFont(const ThtFont& value) { FListFont = value; }
   // The marker picture of list-style-image (none when not given or when it cannot be had): drawn instead of
   // the list style's marker.
   std::unique_ptr<TImageObj> Image;

@@ -51,14 +51,32 @@ int TBlock::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr, i
     }
   }
   if (FPositioning == posRelative)
-    DrawBlock(canvas, aRect, iMgr, x + LeftP, YDraw + TopP, xRef, yRef);
-  else if (FPositioning == posAbsolute && !InViewCoordinates())
-    DrawBlock(canvas, aRect, iMgr, SatAdd(LeftP, doc ? doc->DrawOriginX : 0), TopP, 0, 0);  // moves with the page
+    DrawBlock(canvas, aRect, iMgr, PaintedX(x), YDraw + TopP, xRef, yRef);
   else if (IsPositioned())
-    DrawBlock(canvas, aRect, iMgr, LeftP, TopP, 0, 0);
+    DrawBlock(canvas, aRect, iMgr, PaintedX(x), TopP, 0, 0);
   else
     DrawBlock(canvas, aRect, iMgr, x, YDraw, xRef, yRef);
   return result;
+}
+
+int TBlock::PaintedX(int x) const {
+  if (FPositioning == posRelative) return SatAdd(x, LeftP);
+  if (FPositioning == posAbsolute && !InViewCoordinates()) return AbsoluteDrawX(x);
+  if (IsPositioned()) return LeftP;  // in the view's coordinates
+  return x;
+}
+
+int TBlock::AbsoluteDrawX(int x) const {
+  // The layout placed the box in the coordinates of the cell it is in (a table cell's start at the cell's
+  // left) and without the relative offsets of the blocks around it, which their painting adds; x is where the
+  // flow reached the box as painted now.
+  if (FPositions[0] == AutoValue && FPositions[2] == AutoValue) return SatAdd(x, LeftP - FLayoutX);
+  // In its containing block's padding box: that block is painted where the flow reached the box, less its own
+  // relative offset, which its place in the layout holds already.
+  if (const TBlock* b = PositionedAncestor())
+    return SatAdd(LeftP, SatAdd(x - FLayoutX, b->FPositioning == posRelative ? -b->LeftP : 0));
+  // In the view, from the document's origin: it moves with the page.
+  return SatAdd(LeftP, FDocument ? FDocument->DrawOriginX : 0);
 }
 
 void TBlock::DrawBlock(ICanvas* canvas, const ThtRect& aRect, TIndentManager*, int x, int y, int xRef, int yRef) {
@@ -104,11 +122,16 @@ void TBlock::DrawBlock(ICanvas* canvas, const ThtRect& aRect, TIndentManager*, i
   if (output && aRect.Bottom >= MyRect.Top && MyRect.Bottom >= aRect.Top) {
     const TColor bg = static_cast<TColor>(MargArray[BackgroundColor]);
     const bool paint = !(doc && doc->Printing && !doc->PrintBackground);
-    if (bg != NoColor && paint && stripBottom > stripTop) {
-      canvas->SetBrush(static_cast<tidewell::TColor>(doc ? doc->ThemedColorToRGB(bg, htseClient) : ThemedColorToRGB(bg)));
-      canvas->FillRect({pad.Left, stripTop, pad.Right, stripBottom});
+    // A background that cannot be painted leaves the block without it: its children and border still are.
+    try {
+      if (bg != NoColor && paint && stripBottom > stripTop) {
+        canvas->SetBrush(
+            static_cast<tidewell::TColor>(doc ? doc->ThemedColorToRGB(bg, htseClient) : ThemedColorToRGB(bg)));
+        canvas->FillRect({pad.Left, stripTop, pad.Right, stripBottom});
+      }
+      if (Background && paint) Background->Draw(canvas, pad, stripTop, stripBottom);
+    } catch (const std::exception&) {
     }
-    if (Background && paint) Background->Draw(canvas, pad, stripTop, stripBottom);
   }
   const int clipToken = canvas->Save();
   if (FHideOverflow) {
@@ -141,8 +164,9 @@ void TBlock::DrawBlock(ICanvas* canvas, const ThtRect& aRect, TIndentManager*, i
 void TBlock::DrawTheList(ICanvas* canvas, const ThtRect& aRect, int clipWidth, int x, int xRef, int yRef) {
   const bool floats = FFloating == aLeft || FFloating == aRight;
   if ((floats || IsPositioned()) && MyIMgr) {
+    // The layout's bands stay; only the left edge follows the painting.
     const void* owner = MyIMgr->CurrentID;
-    MyIMgr->Init(RefIMgr ? RefIMgr->LfEdge : 0, clipWidth);
+    MyIMgr->Reset(RefIMgr ? RefIMgr->LfEdge : 0);
     MyIMgr->CurrentID = owner;
     MyIMgr->ClipWidth = clipWidth;
   } else if (MyCell->IMgr) {

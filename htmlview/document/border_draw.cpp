@@ -160,6 +160,11 @@ void DrawBorder(ICanvas* canvas, const ThtRect& oRect, const ThtRect& iRect, con
   canvas->Restore(token);
 }
 
+tidewell::CanvasRect DeviceRect(const ICanvas* canvas, const ThtRect& r) {
+  const tidewell::CanvasPoint org = canvas->WindowOrg();
+  return {r.Left - org.X, r.Top - org.Y, r.Right - org.X, r.Bottom - org.Y};
+}
+
 void DrawInlineBorder(ThtBorderRec& rec, ICanvas* canvas, int xOffset, int yOffset, int clipTop, int clipBottom) {
   ThtMarginArray& m = rec.MargArray;
   if (rec.OpenStart) m[BorderLeftStyle] = bssNone;

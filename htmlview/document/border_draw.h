@@ -27,6 +27,10 @@ TColor DarkerColor(TColor rgb);
 void DrawBorder(ICanvas* canvas, const ThtRect& oRect, const ThtRect& iRect, const TColor colors[4],
                 const ThtBorderStyle styles[4], TColor bgColor, int clipTop, int clipBottom);
 
+// A rectangle of the canvas's logical coordinates in its device coordinates (moved by minus the window origin),
+// for the device clip operations.
+tidewell::CanvasRect DeviceRect(const ICanvas* canvas, const ThtRect& r);
+
 // The border box of an inline element on one line.
 struct ThtBorderRec {
   int BStart = 0, BEnd = 0;

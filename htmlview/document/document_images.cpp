@@ -196,11 +196,17 @@ void ThtDocument::InsertImage(const std::u16string& src, const std::vector<uint8
 
 void ThtDocument::InsertImage(const std::u16string& src, const ThtPixmap* bitmap, int color,
                               ThtImageTransparency transparent, bool& reformat) {
+  // A copy: the host keeps its bitmap.
+  InsertImage(src, bitmap ? std::make_unique<ThtPixmap>(*bitmap) : nullptr, color, transparent, reformat);
+}
+
+void ThtDocument::InsertImage(const std::u16string& src, std::unique_ptr<ThtPixmap> bitmap, int color,
+                              ThtImageTransparency transparent, bool& reformat) {
   DeliverImage(UpperName(css::Trim(src)), reformat, [&](TImageObj*) -> std::unique_ptr<ThtImage> {
     if (!bitmap || bitmap->Empty()) return nullptr;
-    auto copy = std::make_shared<ThtPixmap>(*bitmap);
-    if (color != -1) return std::make_unique<ThtBitmapImage>(copy, itrIntrinsic, static_cast<uint32_t>(color));
-    return std::make_unique<ThtBitmapImage>(copy, transparent, 0u);
+    std::shared_ptr<ThtPixmap> taken = std::move(bitmap);
+    if (color != -1) return std::make_unique<ThtBitmapImage>(taken, itrIntrinsic, static_cast<uint32_t>(color));
+    return std::make_unique<ThtBitmapImage>(taken, transparent, 0u);
   });
 }
 
@@ -273,7 +279,8 @@ void ThtDocument::GetBackgroundImage() {
     ThtImageTransparency tr = itrNone;
     bool fromCache = false, delay = false;
     BackgroundImage = GetTheImage(name, tr, fromCache, delay);
-    if (delay) MissingImages.push_back({trimmed, nullptr});
+    // The host delivers the picture under the name it was asked for.
+    if (delay) MissingImages.push_back({css::Trim(name), nullptr});
     // The name under which the cache counts the use.
     if (BackgroundImage) BackgroundImageName = css::Trim(name);
     BackgroundImageLoaded = true;

@@ -50,6 +50,10 @@ int TFloatingObj::DrawLogic1(ICanvas*, int, int, int, int, int, int, int, TInden
   return (FPositioning == posAbsolute || FPositioning == posFixed) ? 0 : SectionHeight;
 }
 
+int TFloatingObj::Draw1(ICanvas*, const ThtRect&, TIndentManager*, int, int, int) {
+  return ContentBot;
+}
+
 TSizeableObj::TSizeableObj(TCellBasic* parent, int position, const TAttributeList* l, TProperties* prop)
     : TFloatingObj(parent, position, l, prop) {
   SpecWidth = SpecHeight = -1;
@@ -147,6 +151,60 @@ void TSizeableObj::ProcessProperties(TProperties* prop) {
   if (MargArray[MarginRight] != UnsetInt) HSpaceR = Bounded(MargArray[MarginRight]);
   if (MargArray[MarginTop] != UnsetInt) VSpaceT = Bounded(MargArray[MarginTop]);
   if (MargArray[MarginBottom] != UnsetInt) VSpaceB = Bounded(MargArray[MarginBottom]);
+  // A width or height of the style wins over the attribute's: a percentage is kept as the percentage (of the
+  // base of 200 the conversion used), a length as pixels; auto leaves the size to the picture (an attribute's
+  // size would otherwise stand, a percentage of it read as pixels).
+  const auto styleSize = [&](int index, int& spec, bool& percent) {
+    const int v = MargArray[index];
+    if (v == UnsetInt) return;
+    percent = false;
+    if (v == AutoValue) {
+      spec = -1;
+      return;
+    }
+    const TPropValue& raw = vm[static_cast<size_t>(index)];
+    if (VarIsStr(raw) && VarStr(raw).find(u'%') != std::u16string::npos) {
+      percent = true;
+      spec = MulDiv(v, 100, 200);
+    } else {
+      spec = Bounded(v);
+    }
+  };
+  styleSize(piWidth, SpecWidth, PercentWidth);
+  styleSize(piHeight, SpecHeight, PercentHeight);
+  if (prop->GetVertAlign(va)) VertAlign = va;
+  if (prop->GetFloat(fl) && fl != aNone) {
+    FFloating = fl;
+    VertAlign = aNone;
+  }
+  // A border style of the style's own (none included) means the style draws the border, not the attribute.
+  if (prop->BorderStyleNotBlank()) {
+    NoBorder = true;
+    BorderWidth = 0;
+  }
+  TakeBorderRoom(*prop);
+}
+
+void TSizeableObj::TakeBorderRoom(TProperties& prop) {
+  // The border the style draws around the object takes its room beside it, as the spaces around it do: the
+  // object is drawn inside it and the line makes way for it.
+  if (!prop.HasBorderStyle()) return;
+  ThtVMarginArray vm;
+  prop.GetVMarginArray(vm);
+  ThtMarginArray m;
+  int autoCount = 0;
+  const int ppi = FDocument ? FDocument->FPixelsPerInch : 96;
+  ResolveMarginArray(vm, 200, 200, prop.EmSize(), prop.ExSize(), 0, autoCount, m, ppi);
+  const auto side = [&](int width, int style) {
+    ThtBorderStyle s = bssNone;
+    if (!prop.GetBorderStyle(style, s) || s == bssNone) return 0;
+    const int w = m[width];
+    return w > 0 && w != UnsetInt && w != AutoValue ? Bounded(w) : 0;
+  };
+  HSpaceL += side(BorderLeftWidth, BorderLeftStyle);
+  HSpaceR += side(BorderRightWidth, BorderRightStyle);
+  VSpaceT += side(BorderTopWidth, BorderTopStyle);
+  VSpaceB += side(BorderBottomWidth, BorderBottomStyle);
 }
 
 void TSizeableObj::SetAlt(int, std::u16string_view value) {

@@ -22,6 +22,8 @@ class TFloatingObj : public TBlockBase {
   int GetYPosition() const override { return DrawYY; }
   int DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aWidth, int aHeight, int blHt,
                  TIndentManager* iMgr, int& maxWidth, int& curs) override;
+  // The object is painted by its text section (DrawInline); as a section it answers its bottom.
+  int Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr, int x, int xRef, int yRef) override;
   virtual int GetClientHeight() const = 0;
   virtual int GetClientWidth() const = 0;
   virtual void SetClientHeight(int value) = 0;
@@ -49,6 +51,8 @@ class TSizeableObj : public TFloatingObj {
   TSizeableObj(TCellBasic* parent, const TSizeableObj& source);
 
   void ProcessProperties(TProperties* prop);
+  // Widens the spaces around the object by the border the style draws around it.
+  void TakeBorderRoom(TProperties& prop);
   void SetAlt(int codePage, std::u16string_view value);
   const std::u16string& Alt() const { return FAlt; }
   void CalcSize(int availableWidth, int availableHeight, bool sizeKnown, int intrinsicHeight, int intrinsicWidth);

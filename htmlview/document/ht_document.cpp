@@ -134,6 +134,12 @@ void ThtDocument::Clear() {
   ResetTextMeasureCache();
 }
 
+void ThtDocument::ClearLists() {
+  if (!Forms) return;
+  Forms->FormControlList.clear();
+  Forms->PanelList.clear();
+}
+
 void ThtDocument::SetFonts(std::u16string_view name, std::u16string_view preName, double aSize, TColor aColor,
                            TColor aHotSpot, TColor aVisitedColor, TColor aActiveColor, TColor aBackground,
                            bool lnksActive, bool linkUnderline, int aCodePage, uint8_t aCharSet, int marginHeight,
@@ -201,6 +207,7 @@ int ThtDocument::DoLogic(ICanvas* canvas, int y, int width, int aHeight, int blH
   if (InlineList) InlineList->NeedsConverting = true;
   FViewWidth = width;
   FViewHeight = aHeight;
+  ViewHeightUsed = false;
   PositionedRight = 0;
   ViewBoxes.clear();
   const int h = TCell::DoLogic(canvas, y, width, aHeight, blHt, scrollWidth, curs);

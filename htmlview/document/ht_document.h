@@ -148,6 +148,8 @@ class ThtDocument : public TCell {
   std::unique_ptr<ThtDocument> CreateCopy() const;
 
   void Clear();
+  // Forgets the form controls and embedded panels of the page (not the forms): they went with what held them.
+  void ClearLists();
   void SetFonts(std::u16string_view name, std::u16string_view preName, double aSize, TColor aColor, TColor aHotSpot,
                 TColor aVisitedColor, TColor aActiveColor, TColor aBackground, bool lnksActive, bool linkUnderline,
                 int aCodePage, uint8_t aCharSet, int marginHeight, int marginWidth);
@@ -216,12 +218,18 @@ class ThtDocument : public TCell {
   std::unique_ptr<THtmlPropStack> FPropStack;
   // The page area of a print run, in canvas coordinates (empty outside printing).
   ThtRect FPageArea;
+  void SetPageArea(const ThtRect& value) { FPageArea = value; }
+  // Set by a paint that drew deferred pictures; the printing engine reads and resets it for each page.
+  void SetPrinted(bool value) { FPrinted = value; }
   // What a box positioned fixed is placed in, in canvas coordinates: the page area while printing, else the
   // view the last layout was made for (its width and height from the origin).
   ThtRect Viewport() const;
   // The width and height the last layout was given: the view, or the page or picture being printed. A box
   // positioned absolute with no positioned block around it is placed in them from the document's origin.
   int FViewWidth = 0, FViewHeight = 0;
+  // The last layout placed something by the view's height (a box in the view, a height taken of the view): a
+  // viewer whose horizontal bar then takes the bottom of the view lays the page out again for what is left.
+  bool ViewHeightUsed = false;
   // The right edge of the widest of those boxes in the last layout (the page is as wide as it too).
   int PositionedRight = 0;
   // The canvas x of the document's left edge in the paint under way (the x given to Draw): boxes positioned
@@ -303,6 +311,9 @@ class ThtDocument : public TCell {
   void InsertImage(const std::u16string& src, const std::vector<uint8_t>* stream, bool& reformat);
   void InsertImage(const std::u16string& src, const ThtPixmap* bitmap, int color, ThtImageTransparency transparent,
                    bool& reformat);
+  // The same with a bitmap the document takes over (the host no longer owns it; none: the delivery failed).
+  void InsertImage(const std::u16string& src, std::unique_ptr<ThtPixmap> bitmap, int color,
+                   ThtImageTransparency transparent, bool& reformat);
   void SetBackgroundImage(const std::u16string& name, const PtPositionRec& aPrec);
   void GetBackgroundImage();
   // The animation timer's step.

@@ -1,8 +1,10 @@
 #include "htmlview/document/html_node.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "htmlview/css/css_units.h"
+#include "htmlview/document/block.h"
 #include "htmlview/document/ht_document.h"
 #include "htmlview/document/html_section.h"
 
@@ -22,7 +24,7 @@ std::u16string Trimmed(std::u16string_view s) {
 // ---------------------------------------------------------------------------------------------------------
 // Names
 
-void TIDObjectList::AddObject(const std::u16string& s, TIDObject* obj) {
+int TIDObjectList::AddObject(const std::u16string& s, TIDObject* obj) {
   auto it = FItems.find(s);
   if (it != FItems.end()) {
     TIDObject* old = it->second;
@@ -32,7 +34,13 @@ void TIDObjectList::AddObject(const std::u16string& s, TIDObject* obj) {
     } catch (...) {
     }
   }
-  FItems[s] = obj;
+  const auto added = FItems.emplace(s, obj).first;
+  return static_cast<int>(std::distance(FItems.begin(), added));
+}
+
+TIDObject* TIDObjectList::GetObject(int index) const {
+  if (index < 0 || index >= Count()) return nullptr;
+  return std::next(FItems.begin(), index)->second;
 }
 
 void TIDObjectList::Clear() {
@@ -161,6 +169,26 @@ TBlockBase* THtmlNode::GetContainingBlock() const {
       return nullptr;
     default:
       return FOwnerBlock;
+  }
+}
+
+void THtmlNode::GetContainingRect(ThtRect& rect) const {
+  // The padding box of the containing block as the layout under way places it (its relative offset included).
+  if (const auto* b = dynamic_cast<const TBlock*>(GetContainingBlock())) {
+    rect = b->PaddingBox();
+    return;
+  }
+  // None: the view (the page when printing). A box positioned fixed stands in it as it is shown; any other box
+  // is laid out in document coordinates, from the document's origin.
+  if (!FDocument) {
+    rect = {};
+    return;
+  }
+  FDocument->ViewHeightUsed = true;
+  if (FPositioning == posFixed) {
+    rect = FDocument->Viewport();
+  } else {
+    rect = {0, 0, FDocument->FViewWidth, FDocument->FViewHeight};
   }
 }
 
@@ -360,6 +388,16 @@ TPage::TPage(TCellBasic* parent, const TAttributeList* attributes, TProperties* 
 
 std::unique_ptr<TSectionBase> TPage::CreateCopy(TCellBasic* parent) const {
   return std::make_unique<TPage>(parent, *this);
+}
+
+int TPage::Draw1(ICanvas*, const ThtRect& aRect, TIndentManager*, int, int, int) {
+  ThtDocument* doc = FDocument;
+  if (doc && doc->Printing) {
+    // Not at the very top of the page (a page that would start with the break would come out empty).
+    const int y = YDraw - doc->YOff;
+    if (y > aRect.Top + 5 && y < aRect.Bottom && YDraw < doc->PageBottom) doc->PageBottom = YDraw;
+  }
+  return YDraw + SectionHeight;
 }
 
 // ---------------------------------------------------------------------------------------------------------

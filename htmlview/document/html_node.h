@@ -53,9 +53,12 @@ class TIDObject {
 class TIDObjectList {
  public:
   ~TIDObjectList() { Clear(); }
-  void AddObject(const std::u16string& s, TIDObject* obj);
+  // Returns the entry's index in name order.
+  int AddObject(const std::u16string& s, TIDObject* obj);
   void Clear();
   TIDObject* Find(const std::u16string& s) const;
+  // The object of the entry at `index` in name order (none outside the list).
+  TIDObject* GetObject(int index) const;
   // Removes the entry that holds this object (whatever its name).
   void RemoveObject(const TIDObject* obj);
   int Count() const { return static_cast<int>(FItems.size()); }
@@ -101,6 +104,9 @@ class THtmlNode : public TIDObject, public TNodePoolObject {
   TPropValue GetProperty(int propIndex) const;
   uint8_t GetSymbol() const { return FSymbol; }
   int GetClearAddon(const TIndentManager* iMgr, int y) const;
+  // The rectangle the node is positioned in: the padding box of its containing block (GetContainingBlock),
+  // without one the document's view (the page area while printing).
+  void GetContainingRect(ThtRect& rect) const;
   ThtDocument* Document() const { return FDocument; }
   TProperties* Properties() const { return FProperties; }
   const TAttributeList* Attributes() const { return FAttributes; }
@@ -207,6 +213,8 @@ class TPage : public TSectionBase {
   TPage(TCellBasic* parent, const TAttributeList* attributes, TProperties* prop);
   TPage(TCellBasic* parent, const TPage& source) : TSectionBase(parent, source) {}
   std::unique_ptr<TSectionBase> CreateCopy(TCellBasic* parent) const override;
+  // While printing: a break that lies on the page being printed ends the page there.
+  int Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr, int x, int xRef, int yRef) override;
 };
 
 // A vertical run of sections; owning or not.
@@ -259,6 +267,9 @@ class TCellBasic : public TSectionBaseList {
   // (the result is null). Either way the cell has taken the item.
   TSectionBase* Add(std::unique_ptr<TSectionBase>& item, int tagIndex);
   ThtDisplayStyle GetContentDisplay() const;
+  // Drops automatic paragraph margins at the cell's ends (the parser calls it when the cell's element
+  // closes); true when the last block's bottom margin was dropped.
+  bool CheckLastBottomMargin();
   bool IsCopy() const;
   // Appends a copy of every section of `source` (each made by its own CreateCopy for this cell).
   void CopySectionsFrom(const TCellBasic& source);

@@ -304,7 +304,11 @@ void TSection::BuildLineBorders(ThtLineRec& line, int x, int y, int yOff) {
     int left = xOf(b.BStart);
     if (IsMarkChar(BuffS[static_cast<size_t>(b.BStart)]))
       if (TFloatingObj* o = ObjectAt(b.BStart); o && o->IsInFlow()) left += o->HSpaceL;
-    const int right = std::max(left, xOf(bEnd));
+    int right = std::max(left, xOf(bEnd));
+    // An object at the end: the border hugs the object, not the spaces after it.
+    if (bEnd > b.BStart && IsMarkChar(BuffS[static_cast<size_t>(bEnd - 1)]))
+      if (TFloatingObj* o = ObjectAt(bEnd - 1); o && o->IsInFlow())
+        right = std::max(left, xOf(bEnd - 1) + o->HSpaceL + o->GetClientWidth());
     // Top and bottom: the font cells of the text the box covers (as drawn, sub- and superscripts moved) and
     // the boxes of the pictures and controls in it (a bordered picture's border hugs the picture).
     int top = INT_MAX, bottom = INT_MIN;

@@ -18,10 +18,6 @@ const char16_t* const kLowerRoman[26] = {u"i",     u"ii",    u"iii",    u"iv",  
                                          u"xv",    u"xvi",   u"xvii",   u"xviii", u"xix",  u"xx",    u"xxi",
                                          u"xxii",  u"xxiii", u"xxiv",   u"xxv",   u"xxvi"};
 
-tidewell::TColor BlockCanvasColor(TColor c) {
-  return static_cast<tidewell::TColor>(ThemedColorToRGB(c) & 0xFFFFFF);
-}
-
 bool DirectlyGiven(const TProperties* p, int index) {
   // A value set on the element itself, not inherited from its parent.
   return p && !VarIsEmpty(p->Props[static_cast<size_t>(index)]) && p->Originals[static_cast<size_t>(index)];
@@ -33,12 +29,12 @@ bool DirectlyGiven(const TProperties* p, int index) {
 // List items
 
 TBlockLI::TBlockLI(TCellBasic* parent, const TAttributeList* attributes, TProperties* prop, TElemSymb listType,
-                   bool plain, char16_t indexType, int listNumber, int listLevel)
+                   bool plain, char16_t indexType, int listNumb, int listLevel)
     : TBlock(parent, attributes, prop),
       ListType(listType),
       Plain(plain),
       IndexType(indexType),
-      ListNumber(listNumber),
+      FListNumb(listNumb),
       ListLevel(listLevel) {
   const ThtBulletStyle css = prop ? prop->GetListStyleType() : lbBlank;
   if (css != lbBlank) FListStyleType = css;
@@ -88,8 +84,7 @@ TBlockLI::TBlockLI(TCellBasic* parent, const TAttributeList* attributes, TProper
     }
   }
   if (prop) {
-    FListFont = prop->Font();
-    FListColor = prop->Font().Color;
+    SetListFont(prop->Font());
     if (const std::u16string image = prop->GetListStyleImage(); !css::Trim(image).empty())
       Image = std::make_unique<TImageObj>(MyCell.get(), image);
   }
@@ -102,11 +97,10 @@ TBlockLI::TBlockLI(TCellBasic* parent, const TBlockLI& s)
       ListType(s.ListType),
       Plain(s.Plain),
       IndexType(s.IndexType),
-      ListNumber(s.ListNumber),
+      FListNumb(s.FListNumb),
       ListLevel(s.ListLevel),
       FListType(s.FListType),
       FListStyleType(s.FListStyleType),
-      FListColor(s.FListColor),
       FListFont(s.FListFont) {
   if (s.Image) Image = std::make_unique<TImageObj>(MyCell.get(), s.Image->Source());
 }
@@ -135,11 +129,11 @@ int TBlockLI::DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int 
 }
 
 std::u16string TBlockLI::MarkerText() const {
-  const int n = std::clamp(ListNumber, 1, 26);
+  const int n = std::clamp(FListNumb, 1, 26);
   std::u16string s;
   switch (FListStyleType) {
     case lbDecimal: {
-      const std::string d = std::to_string(ListNumber);
+      const std::string d = std::to_string(FListNumb);
       s.assign(d.begin(), d.end());
       break;
     }
@@ -162,7 +156,10 @@ int TBlockLI::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr,
     return result;
   const int y = FirstLineHt - doc->YOff;
   if (y < aRect.Top - 50 || y > aRect.Bottom + 50) return result;
-  const int mx = x + FIndent;
+  // A first line that goes to the next printed page takes its marker with it.
+  if (doc->Printing && FirstLineHt > doc->PageBottom) return result;
+  // The content's left as the block was painted (moved by its relative offset, or placed as positioned).
+  const int mx = PaintedX(x) + FIndent;
   if (Image && doc->ShowImages) {
     if (!Image->Missing && PictureFailed(*Image)) {  // a late delivery that failed: the list style's marker
       Image.reset();
@@ -179,7 +176,7 @@ int TBlockLI::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr,
   }
   if (FListType == None || FListType == Definition) return result;
   const int token = canvas->Save();
-  const tidewell::TColor c = BlockCanvasColor(FListColor);
+  const tidewell::TColor c = static_cast<tidewell::TColor>(doc->ThemedColorToRGB(FListFont.Color, htseFont));
   switch (FListStyleType) {
     case lbCircle:
       canvas->SetPen(c);
@@ -202,12 +199,11 @@ int TBlockLI::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr,
     case lbLowerRoman:
     case lbUpperRoman: {
       const std::u16string text = MarkerText();
-      tidewell::CanvasFont cf;
-      cf.Name = css::ToUtf8(FListFont.Name);
-      cf.PixelHeight = std::max(1, std::abs(FListFont.Height));
-      cf.Style = FListFont.Style & (fsBold | fsItalic);
-      cf.Color = c;
-      canvas->SetFont(cf);
+      // The marker is neither underlined nor struck through, and its advances are given below.
+      ThtFont markerFont = FListFont;
+      markerFont.Style = FListFont.Style & (fsBold | fsItalic);
+      markerFont.CharExtra = 0;
+      markerFont.AssignToCanvas(*canvas, static_cast<TColor>(c));
       canvas->SetBkMode(false);
       canvas->SetTextAlign(tidewell::CanvasTextAlign::Baseline);
       std::vector<int> adv;
@@ -329,10 +325,10 @@ int THorzLine::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager*, int
     const int left = x + Indent, right = left + Width - 1;
     const int token = canvas->Save();
     if (Color != NoColor) {
-      canvas->SetBrush(BlockCanvasColor(Color));
+      canvas->SetBrush(static_cast<tidewell::TColor>(doc->ThemedColorToRGB(Color, htseClient)));
       canvas->FillRect({left, y, right + 1, y + VSize});
     } else if (UseDefBorder) {
-      const bool mono = NoShade;
+      const bool mono = NoShade || (doc->Printing && canvas->Monochrome());
       tidewell::TColor light, dark;
       if (mono) {
         light = dark = 0;
@@ -403,7 +399,7 @@ TBodyBlock::TBodyBlock(TCellBasic* parent, const TAttributeList* attributes, TPr
     FDocument->SetBackgroundImage(image, pos);
   }
   const TColor bg = prop ? prop->GetBackgroundColor() : NoColor;
-  if (bg != NoColor && FDocument) FDocument->SetBackground(bg);
+  if (bg != NoColor && FDocument) FDocument->SetBackground(bg | PaletteRelativeFlag());
 }
 
 std::unique_ptr<TSectionBase> TBodyBlock::CreateCopy(TCellBasic* parent) const {
@@ -435,6 +431,8 @@ int TBodyBlock::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMg
   DrawTheList(canvas, aRect, ContentWidth, c, xRef, yRef);
   if (mgr) mgr->CurrentID = saved;
   (void)iMgr;
+  // The body stands for the whole document under the pointer.
+  DrawRect = {c, YDraw, c + ContentWidth, YDraw + DrawHeight};
   return result;
 }
 
@@ -507,7 +505,7 @@ int TFieldsetBlock::DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef
   // The legend first, at the fieldset's top, in the width the plain block conversion gives.
   int autoCount = 0;
   TBlock::ConvertMargins(aWidth, aHeight, autoCount);
-  ApplyBoxWidthRules(MargArray, FDocument && FDocument->FUseQuirksMode);
+  ApplyBoxSizing();
   const int xl = NotAuto(MargArray[MarginLeft]) + MargArray[BorderLeftWidth] + MargArray[PaddingLeft];
   ContentWidth =
       aWidth - xl - NotAuto(MargArray[MarginRight]) - MargArray[BorderRightWidth] - MargArray[PaddingRight];
@@ -548,9 +546,8 @@ int TFieldsetBlock::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager*
   const int token = canvas->Save();
   if (FLegend->CellHeight > 0) {
     const int top = YDraw - (FDocument ? FDocument->YOff : 0);
-    const tidewell::CanvasPoint org = canvas->WindowOrg();
-    canvas->ExcludeDeviceClipRect({a - 2 - org.X, top - org.Y, a + FLegend->TextWidth + 2 - org.X,
-                                   top + FLegend->CellHeight - org.Y});
+    canvas->ExcludeDeviceClipRect(
+        DeviceRect(canvas, {a - 2, top, a + FLegend->TextWidth + 2, top + FLegend->CellHeight}));
   }
   const int r = TBlock::Draw1(canvas, aRect, iMgr, x, xRef, yRef);
   canvas->Restore(token);
@@ -608,6 +605,7 @@ void TFieldsetBlock::AddSectionsToList() {
 }
 
 void TFieldsetBlock::CopySelectedText() {
+  if (FDisplay == pdNone) return;
   FLegend->CopySelectedText();
   TBlock::CopySelectedText();
 }

@@ -7,6 +7,7 @@
 #include "htmlview/document/border_draw.h"
 #include "htmlview/document/ht_document.h"
 #include "htmlview/document/html_section.h"
+#include "htmlview/document/text_measure.h"
 #include "htmlview/forms/forms.h"
 
 namespace tidewell::htmlview {
@@ -97,6 +98,7 @@ void TControlObj::DrawLogicInline(ICanvas*, TFontObj*, int availableWidth, int a
 
 void TControlObj::PaintPlaceholder(ICanvas* canvas, int x, int y, TFontObj* fo) {
   if (!canvas) return;
+  const int token = canvas->Save();  // the page's pen, brush and font come back afterwards
   const TColor pen = fo && fo->TheFont ? ThemedColorToRGB(fo->TheFont->Color) : 0;
   canvas->SetPen(static_cast<tidewell::TColor>(pen & 0xFFFFFF));
   const TColor brush = GetControlColor();
@@ -111,10 +113,10 @@ void TControlObj::PaintPlaceholder(ICanvas* canvas, int x, int y, TFontObj* fo) 
     cf.Size = 8;
     canvas->SetFont(cf);
     canvas->SetBkMode(false);
-    canvas->SetTextAlign(CanvasTextAlign::Top);
-    const CanvasRect clip{x + 5, y + 5, x + GetClientWidth() - 5, y + GetClientHeight() - 5};
-    canvas->ExtTextOut(x + 5, y + 5, &clip, FAlt, nullptr);
+    // Word-wrapped inside the box, five pixels from its edges.
+    DrawWrappedText(*canvas, x + 5, y + 5, x + GetClientWidth() - 5, y + GetClientHeight() - 5, FAlt);
   }
+  canvas->Restore(token);
 }
 
 void TControlObj::DrawInline(ICanvas* canvas, int x, int y, int yBaseline, TFontObj* fo) {
@@ -160,6 +162,7 @@ TPanelObj::TPanelObj(TCellBasic* parent, int position, const TAttributeList* l, 
         break;
       case NameSy:
         Name = a.Name;
+        FControl->SetName(Name);
         break;
       case SrcSy:
         Src = a.Name;
@@ -367,6 +370,18 @@ void TMeterObj::SetLow(double v) {
 
 void TMeterObj::SetHigh(double v) {
   FState.SetHigh(v);
+  UpdateBar();
+}
+
+void TMeterObj::SetLowColor(TColor c) {
+  if (c == FState.LowColor) return;
+  FState.LowColor = c;
+  UpdateBar();
+}
+
+void TMeterObj::SetHighColor(TColor c) {
+  if (c == FState.HighColor) return;
+  FState.HighColor = c;
   UpdateBar();
 }
 

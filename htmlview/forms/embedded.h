@@ -122,6 +122,10 @@ class TMeterObj : public TControlObj {
   void SetPosition(double value);
   void SetLow(double v);
   void SetHigh(double v);
+  // The optimum is kept; the bar's colour does not depend on it.
+  void SetOptimum(double v) { FState.Optimum = v; }
+  void SetLowColor(TColor c);
+  void SetHighColor(TColor c);
 
  private:
   void UpdateBar();

@@ -61,6 +61,12 @@ class IFormWidget {
   void SetTop(int v) { SetBounds(Left(), v, Width(), Height()); }
   void SetWidth(int v) { SetBounds(Left(), Top(), v, Height()); }
   void SetHeight(int v) { SetBounds(Left(), Top(), Width(), v); }
+  // The area inside the frame and the scroll bars a window always shows (a memo's text, a list's rows) made
+  // this size; a window without such parts is sized whole.
+  virtual void SetClientWidth(int v) { SetWidth(v); }
+  virtual void SetClientHeight(int v) { SetHeight(v); }
+  // Height of one row as the window shows it (a memo's line, a list's item); 0 when it has none of its own.
+  virtual int RowHeight() const { return 0; }
   virtual bool Visible() const = 0;
   virtual void SetVisible(bool value) = 0;
   virtual bool Enabled() const = 0;
@@ -72,6 +78,8 @@ class IFormWidget {
   virtual TColor Color() const = 0;
   virtual void SetColor(TColor value) = 0;
   virtual void SetFont(const ThtFont& font) = 0;
+  // The window's own name, by which a host may find it (a panel's name attribute).
+  virtual void SetName(const std::u16string&) {}
 
   // Configuration of text entry, buttons and lists.
   virtual void SetBorder(bool value) = 0;
@@ -172,6 +180,9 @@ class TPlainFormWidget : public IFormWidget {
   void SetPlaceholder(const std::u16string& value) override { Placeholder = value; }
   void SetWrap(int wrap) override { Wrap = wrap; }
   void SetMultiSelect(bool value) override;
+  // A memo or list box with a border has a two-pixel frame around its client area.
+  void SetClientWidth(int v) override { SetWidth(v + ClientFrame()); }
+  void SetClientHeight(int v) override { SetHeight(v + ClientFrame()); }
   void SetCaption(const std::u16string& value) override { FCaption = value; }
   std::u16string Caption() const override { return FCaption; }
   std::u16string Text() const override { return FText; }
@@ -207,6 +218,7 @@ class TPlainFormWidget : public IFormWidget {
   std::u16string Placeholder, LoadedUrl;
 
  private:
+  int ClientFrame() const { return Border && (FKind == fwMemo || FKind == fwListBox) ? 4 : 0; }
   TFormWidgetKind FKind;
   int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
   bool FVisible = true, FEnabled = true, FTabStop = true, FChecked = false;

@@ -48,12 +48,7 @@ tidewell::TColor FormCanvasColor(TColor c) {
 constexpr TColor kBtnFace = 0xF0F0F0, kBtnShadow = 0xA0A0A0, kBtnHighlight = 0xFFFFFF;
 
 void SetCanvasFont(ICanvas* canvas, const ThtFont& font) {
-  tidewell::CanvasFont cf;
-  cf.Name = css::ToUtf8(font.Name);
-  cf.PixelHeight = std::max(1, std::abs(font.Height));
-  cf.Style = font.Style & (fsBold | fsItalic | fsUnderline | fsStrikeOut);
-  cf.Color = font.Color == NoColor ? 0 : FormCanvasColor(font.Color);
-  canvas->SetFont(cf);
+  font.AssignToCanvas(*canvas, font.Color == NoColor ? 0 : static_cast<TColor>(FormCanvasColor(font.Color)));
 }
 
 // The ring between two circles about (cx, cy) from angle `from` to `to` (degrees, counter-clockwise from the
@@ -162,7 +157,12 @@ THtmlForm::THtmlForm(TDocumentForms* forms, const TAttributeList* l) : Forms(for
 
 void THtmlForm::InsertControl(TFormControlObj* ctrl) {
   ControlList.push_back(ctrl);
-  if (!ctrl->Hidden()) ++NonHiddenCount;
+}
+
+int THtmlForm::NonHiddenCount() const {
+  // Counted when asked: a control joins its form while it is made, before it knows it is a hidden input.
+  return static_cast<int>(
+      std::count_if(ControlList.begin(), ControlList.end(), [](const TFormControlObj* c) { return !c->Hidden(); }));
 }
 
 void THtmlForm::DoRadios(TFormControlObj* radio) {
@@ -422,6 +422,11 @@ int TFormControlObj::TextHeightA() const {
   ThtSize size;
   GetTextExtent(FFont, u"A", 1, size);
   return size.cy;
+}
+
+int TFormControlObj::RowHeight() const {
+  // A row is a line of the control's font, or what its window shows for one when that is more.
+  return std::max(TextHeightA(), FControl ? FControl->RowHeight() : 0);
 }
 
 int TFormControlObj::TextWidth(const std::u16string& s) const {
@@ -726,11 +731,17 @@ std::unique_ptr<TFloatingObj> TTextAreaFormControlObj::Clone(TCellBasic* parent)
 }
 
 void TTextAreaFormControlObj::SetHeightWidth() {
-  FControl->SetHeight(FHeight >= 10 ? FHeight : TextHeightA() * Rows + 5);
+  // Rows and columns size the text area inside the frame and the scroll bars.
+  if (FHeight >= 10)
+    FControl->SetHeight(FHeight);
+  else
+    FControl->SetClientHeight(RowHeight() * Rows + 5);
   if (PercentWidth)
     FControl->SetBounds(-4000, FControl->Top(), 50, FControl->Height());
+  else if (FWidth >= 10)
+    FControl->SetWidth(FWidth);
   else
-    FControl->SetWidth(FWidth >= 10 ? FWidth : TextWidth(u"s") * Cols + 5);
+    FControl->SetClientWidth(TextWidth(u"s") * Cols + 5);
 }
 
 bool TTextAreaFormControlObj::GetSubmission(int index, std::u16string& s) {
@@ -912,7 +923,8 @@ std::unique_ptr<TFloatingObj> TListBoxFormControlObj::Clone(TCellBasic* parent) 
 
 void TListBoxFormControlObj::SetHeightWidth() {
   if (LBSize == -1) LBSize = std::clamp(FOptions->Count(), 1, 8);
-  FControl->SetHeight(FHeight >= 10 ? FHeight : TextHeightA() * LBSize + 4);
+  // The rows fill the list inside its frame: LBSize of them show whole.
+  FControl->SetClientHeight(FHeight >= 10 ? FHeight : RowHeight() * LBSize);
   if (PercentWidth)
     FControl->SetBounds(-4000, FControl->Top(), 10, FControl->Height());
   else

@@ -56,11 +56,12 @@ class THtmlForm {
   // Restores values from a submission list; a failure stops the restore quietly.
   void SetFormData(const std::vector<std::u16string>& sl);
   void SetSizes();
+  // The controls that are no hidden inputs.
+  int NonHiddenCount() const;
 
   TDocumentForms* Forms;
   std::u16string Method = u"Get", Action, Target, EncType;
   std::vector<TFormControlObj*> ControlList;  // the nodes are owned by their text sections
-  int NonHiddenCount = 0;
 };
 
 struct TOptionObj {
@@ -100,6 +101,10 @@ class TFormControlObj : public TFloatingObj {
   void DrawInline(ICanvas* canvas, int x, int y, int yBaseline, TFontObj* fo) override;
 
   IFormWidget* TheControl() const { return FControl; }
+  const std::u16string& Name() const { return FName; }
+  const std::u16string& ID() const { return FID; }
+  const std::u16string& Title() const { return FTitle; }
+  const std::u16string& Value() const { return FValue; }
   virtual bool Hidden() const { return false; }
   int Left() const { return FControl ? FControl->Left() : -4000; }
   int Top() const { return FControl ? FControl->Top() : 0; }
@@ -107,6 +112,11 @@ class TFormControlObj : public TFloatingObj {
   void SetTop(int v);
   bool TabStop() const { return FControl && FControl->TabStop(); }
   virtual void SetTabStop(bool v);
+  // The control's place in the keyboard order before the controls without one; -1 when it has none.
+  int TabOrder() const { return Hidden() ? -1 : TabEntry.TabOrder; }
+  void SetTabOrder(int v) {
+    if (!Hidden()) TabEntry.TabOrder = v;
+  }
   void Show();
   void Hide();
   virtual void ProcessProperties(TProperties* prop);
@@ -133,6 +143,8 @@ class TFormControlObj : public TFloatingObj {
   bool PrintsMono(const ICanvas* canvas) const;
   // Height of "A" in the control's font (the unit of its rows).
   int TextHeightA() const;
+  // Height of one row of a text area or list: TextHeightA, or the window's own row when that is taller.
+  int RowHeight() const;
 
   void EnterEvent();
   void ExitEvent();
@@ -174,6 +186,7 @@ class TTypedFormControlObj : public TFormControlObj {
   TTypedFormControlObj(TCellBasic* parent, int position, const TAttributeList* l, TProperties* prop);
   TTypedFormControlObj(TCellBasic* parent, const TTypedFormControlObj& s)
       : TFormControlObj(parent, s), FInputType(s.FInputType) {}
+  const std::u16string& InputType() const { return FInputType; }
   std::u16string FInputType;
 };
 
@@ -250,6 +263,7 @@ class TOptionsFormControlObj : public TFormControlObj {
       : TFormControlObj(parent, s), FOptions(s.FOptions), LBSize(s.LBSize), Longest(s.Longest) {}
   void AddStr(const std::u16string& s, bool selected, const std::vector<std::u16string>& attr, int codePage);
   ThtOptionStringList& TheOptions() { return *FOptions; }
+  const ThtFont& TheFont() const { return FFont; }
   void ProcessProperties(TProperties* prop) override;
   // The last option marked selected, -1 when none.
   int LastSelected() const;
@@ -338,6 +352,11 @@ class TRadioButtonFormControlObj : public TFormControlObj {
   bool FocusFrame(int left, int top, ThtRect& r) const override;
   void MatchBackground() override;
   void RadioClick();
+  // The colour of the radio button and of the panel it stands on.
+  TColor Color() const { return FControl ? FControl->Color() : NoColor; }
+  void SetColor(TColor value) {
+    if (FControl) FControl->SetColor(value);
+  }
 
   bool WasChecked = false, IsChecked = false;
 };

@@ -120,6 +120,8 @@ class TFastColorLookup : public TColorLookup {
 class TNetscapeColorLookup : public TColorLookup {
  public:
   TNetscapeColorLookup() { FColors = 216; }
+  // The cube needs no palette: the one given is not read.
+  explicit TNetscapeColorLookup(const TPalette&) : TNetscapeColorLookup() {}
   int Lookup(uint8_t red, uint8_t green, uint8_t blue, uint8_t& r, uint8_t& g, uint8_t& b) override;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace tidewell::htmlview {
 
@@ -533,6 +534,45 @@ CanvasRect TGif::FrameArea() const {
   return fFrameArea;
 }
 
+namespace {
+// A colour table's 256 entries as pixels; an index beyond the table takes colour 0.
+void FramePalette(const TGifColorTable& ct, uint32_t (&palette)[256]) {
+  for (int k = 0; k < 256; ++k) {
+    const uint32_t c = ct.rColors[k < ct.rSize ? k : 0];
+    palette[k] = Rgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+  }
+}
+}  // namespace
+
+ThtPixmap TGif::GetBitmap(int i) const {
+  const TGifImageDescriptor& fr = GetImageDescriptor(i);
+  if (!ImageSizeAllowed(fr.rWidth, fr.rHeight, 5)) throw std::bad_alloc();
+  const TGifColorTable& ct = GetColorTable(fr.rLocalColorTable);
+  uint32_t palette[256];
+  FramePalette(ct, palette);
+  int trans = GetTransparentIndex(i);
+  if (trans >= ct.rSize) trans = -1;
+  if (trans >= 0) {
+    palette[trans] = Rgb(TransparentColor & 0xFF, (TransparentColor >> 8) & 0xFF, (TransparentColor >> 16) & 0xFF);
+  }
+  ThtPixmap b(fr.rWidth, fr.rHeight, 0xFF000000u);
+  ThtMask mask;
+  if (trans >= 0) mask = ThtMask(fr.rWidth, fr.rHeight, 0);
+  for (int r = 0; r < fr.rPixelHeight; ++r) {
+    const uint8_t* src = fr.rPixelList.data() + static_cast<int64_t>(r) * fr.rPixelWidth;
+    uint32_t* dst = b.Row(r);
+    for (int c = 0; c < fr.rPixelWidth; ++c) {
+      dst[c] = palette[src[c]];
+      if (src[c] == trans) mask.Bits[static_cast<size_t>(r) * fr.rWidth + c] = 1;
+    }
+  }
+  if (trans >= 0) {
+    b.SetBitmapMask(std::move(mask));
+    b.SetWithTransparentMask(true);
+  }
+  return b;
+}
+
 ThtPixmap TGif::GetStripBitmap() const {
   return GetStripBitmap({0, 0, Width(), Height()});
 }
@@ -555,11 +595,7 @@ ThtPixmap TGif::GetStripBitmap(const CanvasRect& area) const {
   for (int i = 0; i < n && aw > 0 && ah > 0; ++i) {
     const TGifImageDescriptor& fr = fImageDescriptorList[static_cast<size_t>(i)];
     const TGifColorTable& ct = GetColorTable(fr.rLocalColorTable);
-    // An index beyond the table takes colour 0.
-    for (int k = 0; k < 256; ++k) {
-      const uint32_t c = ct.rColors[k < ct.rSize ? k : 0];
-      palette[k] = Rgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-    }
+    FramePalette(ct, palette);
     const int trans = GetTransparentIndex(i);
     const int x0 = i * aw;
     // The frame's rows and columns within the screen and the area.

@@ -146,6 +146,10 @@ class TGif {
   int GetTransparentIndex(int i) const;
   int GetImageDepth(int i) const;
   const TGifColorTable& GetColorTable(int i) const;
+  // The frame's own picture at its own size: its colours, with a transparent index of its table drawn in the
+  // fixed colour TransparentColor and masked. What lies off the screen was never decoded and is black. A frame
+  // beyond the cap on decoded pictures raises the out-of-memory error.
+  ThtPixmap GetBitmap(int i) const;
 
  private:
   void ReadScreenDescriptor();

@@ -96,6 +96,15 @@ const ThtPixmap& TGIFImage::Bitmap() const {
   return *FWhole;
 }
 
+void TGIFImage::SetIsTransparent(bool value) {
+  FTransparent = value;
+  if (value && !FBitmap->BitmapMask()) {
+    FBitmap->SetBitmapMask(ThtMask(FBitmap->Width(), FBitmap->Height(), 0));
+    FBitmap->SetWithTransparentMask(true);
+    FWhole.reset();
+  }
+}
+
 ThtPixmap TGIFImage::TakeBitmap() {
   if (!CoversScreen()) {
     ThtPixmap whole = Bitmap();

@@ -71,6 +71,8 @@ class TGIFImage {
   int Height() const { return FImageHeight; }
   bool IsAnimated() const { return FAnimated; }
   bool IsTransparent() const { return FTransparent; }
+  // Sets the flag; the picture gets a mask (opaque everywhere) when it has none.
+  void SetIsTransparent(bool value);
   int NumFrames() const { return FNumFrames; }
   int NumIterations() const { return FNumIterations; }
   int CurrentIteration() const { return FCurrentIteration; }

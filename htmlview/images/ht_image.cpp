@@ -32,6 +32,13 @@ uint32_t LowerLeft(const ThtPixmap& b) {
   return b.Pixel(0, b.Height() - 1) & 0x00FFFFFFu;
 }
 
+// The bytes a bitmap's pixels may take of a budget. A mask of the lower-left colour made after decoding takes a
+// fifth byte a pixel: the pixels then may take 4/5 of it (w x h x 4 <= floor(4 x budget / 5) exactly when
+// w x h x 5 <= budget).
+int64_t PixelRoom(int64_t budget, bool maskToCome) {
+  return maskToCome && budget != kNoImageBudget ? budget / 5 * 4 + budget % 5 * 4 / 5 : budget;
+}
+
 }  // namespace
 
 int RepeatStart(int start, int size) {
@@ -343,6 +350,10 @@ ThtImage* ThtImageCache::GetImage(int i) {
   return img;
 }
 
+int ThtImageCache::InsertImage(int index, std::u16string_view key, std::unique_ptr<ThtImage> image) {
+  return InsertObject(index, key, std::move(image));
+}
+
 ThtImage* ThtImageCache::FindImage(std::u16string_view name) {
   return GetImage(IndexOf(css::TrimView(name)));
 }
@@ -451,10 +462,7 @@ std::unique_ptr<ThtImage> ThtImageLoader::LoadImageFromStream(std::span<const ui
     std::shared_ptr<ThtPixmap> bitmap;
     switch (DetectImageFormat(stream)) {
       case TImageFormat::Bitmap: {
-        // A mask of the lower-left colour made below takes a fifth byte a pixel: the pixels may take 4/5 of
-        // the budget (w x h x 4 <= floor(4 x budget / 5) exactly when w x h x 5 <= budget).
-        const int64_t room =
-            transparent == itrLLCorner && budget != kNoImageBudget ? budget / 5 * 4 + budget % 5 * 4 / 5 : budget;
+        const int64_t room = PixelRoom(budget, transparent == itrLLCorner);
         bitmap = std::make_shared<ThtPixmap>();
         if (!gDecoders.DecodeBitmap || gDecoders.DecodeBitmap(stream, *bitmap, room) != TDecodeResult::Decoded)
           return nullptr;
@@ -523,6 +531,62 @@ std::unique_ptr<ThtImage> ThtImageLoader::LoadImageFromStream(std::span<const ui
     }
     PrepareBitmapForScreen(bitmap);
     return std::make_unique<ThtBitmapImage>(bitmap, transparent);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+std::unique_ptr<IhtGraphic> ThtImageLoader::LoadGraphicFromStream(std::span<const uint8_t> stream, bool transparent,
+                                                                  int64_t budget) {
+  try {
+    auto bitmap = std::make_unique<ThtPixmap>();
+    switch (DetectImageFormat(stream)) {
+      case TImageFormat::Bitmap: {
+        const int64_t room = PixelRoom(budget, transparent);
+        if (!gDecoders.DecodeBitmap || gDecoders.DecodeBitmap(stream, *bitmap, room) != TDecodeResult::Decoded)
+          return nullptr;
+        if (transparent && !bitmap->Empty()) {
+          std::unique_ptr<ThtMask> mask = MakeTransparencyMask(*bitmap, false, 0);
+          bitmap->SetWithTransparentMask(true);
+          bitmap->SetBitmapMask(mask.get());
+        }
+        break;
+      }
+      case TImageFormat::Icon:
+      case TImageFormat::Cursor: {
+        ThtMask mask;
+        if (!gDecoders.DecodeIcon || gDecoders.DecodeIcon(stream, *bitmap, mask, budget) != TDecodeResult::Decoded)
+          return nullptr;
+        bitmap->SetWithTransparentMask(true);
+        bitmap->SetBitmapMask(&mask);
+        break;
+      }
+      case TImageFormat::Gif: {
+        TGIFImage gif;
+        gif.LoadFromStream(stream, budget);
+        *bitmap = gif.TakeBitmap();
+        break;
+      }
+      case TImageFormat::Png: {
+        TPngTransparency t = TPngTransparency::None;
+        if (DecodePng(stream, *bitmap, t, budget) != TDecodeResult::Decoded) return nullptr;
+        break;
+      }
+      case TImageFormat::Jpeg:
+        if (DecodeJpeg(stream, *bitmap, budget) != TDecodeResult::Decoded) return nullptr;
+        break;
+      case TImageFormat::Metafile: {
+        if (!gDecoders.DecodeMetafile) return nullptr;
+        std::unique_ptr<IhtGraphic> g = gDecoders.DecodeMetafile(stream);
+        if (!g || g->Width() <= 0 || g->Height() <= 0) return nullptr;
+        return g;
+      }
+      case TImageFormat::Tiff:
+      case TImageFormat::Unknown:
+        return nullptr;
+    }
+    if (bitmap->Empty()) return nullptr;
+    return bitmap;
   } catch (...) {
     return nullptr;
   }

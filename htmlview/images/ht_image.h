@@ -139,12 +139,19 @@ using ThtImageList = std::vector<ThtImage*>;
 class ThtImageCache : public ThtCache {
  public:
   ThtImage* GetImage(int i);
+  // Puts an image in at an index without touching its counts. The list stays sorted: a key that does not
+  // belong at that index goes to its own place. Returns the index used (the one already holding the key,
+  // which keeps its image, when the key is there).
+  int InsertImage(int index, std::u16string_view key, std::unique_ptr<ThtImage> image);
   // The image under a name (trimmed), as GetImage takes it; none when absent.
   ThtImage* FindImage(std::u16string_view name);
 };
 
-// A host bitmap waiting to be inserted.
+// A host bitmap waiting to be inserted (it does not free the bitmap).
 struct ThtBitmapToInsert {
+  ThtBitmapToInsert() = default;
+  ThtBitmapToInsert(ThtPixmap* aImage, ThtImageTransparency aTransp, uint32_t aColor, bool aOwnsBitmap)
+      : Bitmap(aImage), Color(aColor), Transp(aTransp), OwnsBitmap(aOwnsBitmap) {}
   ThtPixmap* Bitmap = nullptr;
   uint32_t Color = 0;
   ThtImageTransparency Transp = itrNone;
@@ -178,6 +185,11 @@ class ThtImageLoader {
   virtual void AddDefaultFormats();
   void AddFormat(const std::string& kind, const std::string& exts);
   std::string GetFilter(const std::string& allKinds) const;
+  // A plain graphic of the detected format: a bitmap (BMP, icon or cursor with its mask, the first frame of a
+  // GIF, PNG, JPEG) or a metafile; none for an unknown or TIFF signature, no data or any error. With
+  // `transparent`, a BMP takes the colour of its lower-left pixel as transparent.
+  virtual std::unique_ptr<IhtGraphic> LoadGraphicFromStream(std::span<const uint8_t> stream, bool transparent,
+                                                            int64_t budget = kNoImageBudget);
   // Never raises: an unknown, TIFF, empty or broken picture gives none, and so does one whose decoded pixels
   // and mask would take more than `budget` bytes (DecodedBytes() of the result stays within it), refused from
   // its header before its pixels are decoded.

@@ -5,10 +5,12 @@
 #include <cstdio>
 
 #include "htmlview/css/css_text.h"
+#include "htmlview/document/block.h"
 #include "htmlview/document/border_draw.h"
 #include "htmlview/document/font_obj.h"
 #include "htmlview/document/ht_document.h"
 #include "htmlview/document/text_measure.h"
+#include "htmlview/forms/forms.h"
 #include "htmlview/parser/vocabulary.h"
 
 namespace tidewell::htmlview {
@@ -178,9 +180,9 @@ void TImageObj::DrawLogicInline(ICanvas*, TFontObj* fo, int availableWidth, int 
   }
   ThtDocument* doc = FDocument;
   const bool showImages = !doc || doc->ShowImages;
-  if (!showImages) {
-    FImage = PlaceholderImage();
-  } else if (!FImage) {
+  // Pictures switched off show the placeholder without forgetting their own picture (nor asking for one they
+  // have not had yet), so switched on again each shows its picture.
+  if (showImages && !FImage) {
     ThtImage* picture = nullptr;
     bool fromCache = false;
     if (!css::Trim(FSource).empty() && doc) {
@@ -211,16 +213,17 @@ void TImageObj::DrawLogicInline(ICanvas*, TFontObj* fo, int availableWidth, int 
     }
     OrigImage = picture;
   }
-  const bool fallback = IsFallback(FImage) || !showImages;
+  ThtImage* const shown = showImages ? FImage : PlaceholderImage();
+  const bool fallback = IsFallback(shown);
   if (!NoBorder && fo && !fo->Url().URL.empty()) BorderWidth = std::max(BorderWidth, 1);
-  const int picW = FImage ? FImage->Width() : 16, picH = FImage ? FImage->Height() : 16;
+  const int picW = shown ? shown->Width() : 16, picH = shown ? shown->Height() : 16;
   if (!ClientSizeKnown || PercentWidth || PercentHeight) {
-    CalcSize(availableWidth, availableHeight, !IsFallback(FImage), picH, picW);
+    CalcSize(availableWidth, availableHeight, !fallback, picH, picW);
     ObjWidth = GetClientWidth();
     ObjHeight = GetClientHeight();
   }
   if (fallback) {
-    if (!ClientSizeKnown && (IsFallback(FImage) || (SpecWidth < 0 && SpecHeight < 0))) {
+    if (!ClientSizeKnown && (fallback || (SpecWidth < 0 && SpecHeight < 0))) {
       if (!FAlt.empty()) {
         int w = 0, h = 0;
         if (IFontProvider* p = FontProvider()) {
@@ -263,9 +266,13 @@ void TImageObj::DrawInline(ICanvas* canvas, int x, int y, int yBaseline, TFontOb
   DrawYY = y;
   if (FFloating == aNone) {
     if (FPositioning == posAbsolute || FPositioning == posFixed) {
-      // The containing rectangle is that of the paint area here.
-      if (FPositions[0] != AutoValue && FPositions[0] != UnsetInt) DrawXX = FPositions[0];
-      if (FPositions[1] != AutoValue && FPositions[1] != UnsetInt) DrawYY = FPositions[1] - yOff;
+      // The offsets count from the padding box of the positioned block around the picture (document
+      // coordinates), or from the view when there is none; a fixed picture's from the view.
+      ThtRect area;
+      GetContainingRect(area);
+      const int shift = FPositioning == posFixed ? 0 : yOff;  // document to screen
+      if (FPositions[0] != AutoValue && FPositions[0] != UnsetInt) DrawXX = area.Left + FPositions[0];
+      if (FPositions[1] != AutoValue && FPositions[1] != UnsetInt) DrawYY = area.Top + FPositions[1] - shift;
     } else {
       switch (VertAlign) {
         case aNone:
@@ -321,6 +328,8 @@ void TImageObj::DrawInline(ICanvas* canvas, int x, int y, int yBaseline, TFontOb
     if (printing || (doc && (doc->BackGround & 0xFFFFFF) == 0xFFFFFF)) light = 0xC0C0C0;
     colors[0] = colors[1] = shadow;  // left, top
     colors[2] = colors[3] = light;   // right, bottom
+    // A black-and-white printer told to print black gets a black frame.
+    if (printing && doc->PrintMonoBlack && canvas->Monochrome()) colors[0] = colors[1] = colors[2] = colors[3] = 0;
     const ThtBorderStyle styles[4] = {bssSolid, bssSolid, bssSolid, bssSolid};
     DrawBorder(canvas, {x, top, x + AltWidth, top + AltHeight}, {x + 1, top + 1, x + AltWidth - 1, top + AltHeight - 1},
                colors, styles, NoColor, -100000, 100000);
@@ -332,16 +341,25 @@ void TImageObj::DrawInline(ICanvas* canvas, int x, int y, int yBaseline, TFontOb
     canvas->SetFont(AltCanvasFont(doc, ThemedColorToRGB(textColor)));
     DrawWrappedText(*canvas, DrawXX + 24, screenY + inset, DrawXX + AltWidth - 2, screenY + AltHeight - 1, FAlt);
   }
-  if (fo && fo->Active && !IsCopy() && doc && (!doc->ShowFocusRect || doc->ShowFocusRect())) {
+  // The focus frame: the image input holds the keyboard focus, or the link around the picture does; a print
+  // copy reports the picture of a link where it printed it.
+  const TImageFormControlObj* control = doc && doc->Forms ? doc->Forms->ImageControlOf(this) : nullptr;
+  const bool linkDrawn = IsCopy() && doc && doc->LinkDrawnEvent && fo && !fo->Url().URL.empty();
+  if ((control && control->Active) || (fo && fo->Active) || linkDrawn) {
     int top = y + VSpaceT;
     if (VertAlign == aMiddle)
       top = middle;
     else if (VertAlign == aBaseline || VertAlign == aBottom)
       top = yBaseline - boxH - VSpaceB;
-    const int token = canvas->Save();
-    canvas->SetBrush(clWhite);
-    canvas->DrawFocusRect({x, top, x + boxW, top + boxH});
-    canvas->Restore(token);
+    const ThtRect frame{x, top, x + boxW, top + boxH};
+    if (IsCopy()) {
+      if (linkDrawn) doc->LinkDrawnEvent(doc->LinkPage, fo->Url().URL, fo->Url().Target, frame);
+    } else if (doc && (!doc->ShowFocusRect || doc->ShowFocusRect())) {
+      const int token = canvas->Save();
+      canvas->SetBrush(clWhite);
+      canvas->DrawFocusRect({frame.Left, frame.Top, frame.Right, frame.Bottom});
+      canvas->Restore(token);
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "htmlview/input/buff_converter.h"
@@ -27,6 +28,9 @@ class TBuffer {
   static std::unique_ptr<TBuffer> CreateFromStream(std::span<const uint8_t> bytes, int codePage, std::u16string name);
   // A string's UTF-16 units, re-read through a code page; locked.
   static std::unique_ptr<TBuffer> CreateFromText(std::u16string_view text, int codePage, std::u16string name);
+  static std::unique_ptr<TBuffer> CreateFromText(std::u16string_view text, std::u16string name, int codePage) {
+    return CreateFromText(text, codePage, std::move(name));
+  }
   // Bytes from memory through a code page, with the initial code page the same or given; not locked.
   static std::unique_ptr<TBuffer> CreateFromBytes(std::span<const uint8_t> bytes, int codePage, std::u16string name);
   static std::unique_ptr<TBuffer> CreateFromBytes(std::span<const uint8_t> bytes, int codePage, int initialCodePage,

@@ -239,7 +239,7 @@ char16_t DecodeIso8859_7(uint8_t b) {
     case 0xAE:
     case 0xD2:
     case 0xFF:
-      return kReplacement;
+      return u'\uFFFF';  // unassigned, marked as in the other ISO tables
     default:
       return static_cast<char16_t>(b + 0x2D0);
   }

@@ -33,6 +33,22 @@ int ThtCache::AddObject(std::u16string_view key, std::unique_ptr<ThtCachable> ob
   return static_cast<int>(it - FItems.begin());
 }
 
+int ThtCache::InsertObject(int index, std::u16string_view key, std::unique_ptr<ThtCachable> object) {
+  if (const int found = IndexOf(key); found >= 0) return found;
+  const auto fits = [&](int i) {
+    return i >= 0 && i <= Count() && (i == 0 || LessNoCase(FItems[static_cast<size_t>(i - 1)].first, key)) &&
+           (i == Count() || LessNoCase(key, FItems[static_cast<size_t>(i)].first));
+  };
+  if (!fits(index)) {
+    index = static_cast<int>(
+        std::lower_bound(FItems.begin(), FItems.end(), key,
+                         [](const auto& item, std::u16string_view k) { return LessNoCase(item.first, k); }) -
+        FItems.begin());
+  }
+  FItems.insert(FItems.begin() + index, {std::u16string(key), std::move(object)});
+  return index;
+}
+
 void ThtCache::IncUsage(std::u16string_view key) {
   if (const int i = IndexOf(key); i >= 0) Object(i)->BeginUse();
 }

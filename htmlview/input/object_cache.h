@@ -31,6 +31,9 @@ class ThtCache {
   // Adds the object under the key (keys compare without regard to letter case) and counts it as used. When
   // the key is already there, the first object stays and the new one is freed. Returns the index.
   int AddObject(std::u16string_view key, std::unique_ptr<ThtCachable> object);
+  // Puts the object in at `index` without touching its counts, or at its own place when the key does not
+  // belong there (the list stays sorted). A key already there keeps its object. Returns the index used.
+  int InsertObject(int index, std::u16string_view key, std::unique_ptr<ThtCachable> object);
   // The index of a key, -1 when absent; the object at an index.
   int IndexOf(std::u16string_view key) const;
   ThtCachable* Object(int index) const { return FItems[static_cast<size_t>(index)].second.get(); }

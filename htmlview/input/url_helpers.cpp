@@ -1,6 +1,7 @@
 #include "htmlview/input/url_helpers.h"
 
 #include <stdexcept>
+#include <string>
 
 namespace tidewell::htmlview {
 
@@ -38,17 +39,26 @@ struct EConvertError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+std::string Narrow(char16_t c) {
+  return c >= 0x20 && c < 0x7F ? std::string(1, static_cast<char>(c)) : std::string("?");
+}
+
 int HexDigitValue(char16_t c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  throw EConvertError("Invalid escape character");
+  throw EConvertError("Invalid escape character: '" + Narrow(c) + "'");
 }
 
 // One "%XX" at p (0-based); p moves past it.
 unsigned DecodeEscape(std::u16string_view s, size_t& p) {
-  if (s.size() - p < 3) throw EConvertError("Invalid escape sequence: 3 digits expected");
-  if (s[p] != '%') throw EConvertError("Invalid escape sequence: '%' expected");
+  if (s.size() - p < 3) {
+    throw EConvertError("Invalid escape sequence: 3 digits expected, but " + std::to_string(s.size() - p) + " found");
+  }
+  if (s[p] != '%') {
+    throw EConvertError("Invalid escape sequence: '%' expected, but '" + Narrow(s[p]) + "' (#" +
+                        std::to_string(static_cast<unsigned>(s[p])) + ") found");
+  }
   const unsigned b = static_cast<unsigned>(HexDigitValue(s[p + 1]) * 16 + HexDigitValue(s[p + 2]));
   p += 3;
   return b;
@@ -73,7 +83,9 @@ char16_t DecodeUtf8Escapes(std::u16string_view s, size_t& p) {
   }
   unsigned value;
   if (b1 & 0x20) {
-    value = ((b1 & 0x0F) << 6) | (Continuation(s, p) & 0x3F);
+    const unsigned b2 = DecodeEscape(s, p);
+    if ((b2 & 0xC0) != 0x80) throw EConvertError("Invalid 3 octet UTF sequence.");
+    value = ((b1 & 0x0F) << 6) | (b2 & 0x3F);
   } else {
     value = b1 & 0x1F;
   }
@@ -130,8 +142,8 @@ std::u16string CombineUrl(std::u16string_view baseIn, std::u16string_view pathIn
   const std::u16string path = Trim(pathIn);
   std::u16string r;
   if (path.substr(0, 2) == u"//") {
-    // A protocol-relative reference keeps the base's scheme.
-    r = (proto.empty() ? std::u16string(u"http") : proto) + u":" + path;
+    // A protocol-relative reference keeps the base's scheme; from a local file it names a web server.
+    r = (proto.empty() || proto == u"file" ? std::u16string(u"http") : proto) + u":" + path;
   } else if (!path.empty() && path[0] == '/') {
     r = base.substr(0, p) + path.substr(1);
   } else {

@@ -7,6 +7,7 @@
 
 #include "htmlview/css/css_keywords.h"
 #include "htmlview/css/css_parser.h"
+#include "htmlview/css/css_text.h"
 #include "htmlview/document/html_section.h"
 #include "htmlview/document/special_blocks.h"
 #include "htmlview/images/image_obj.h"
@@ -438,15 +439,30 @@ void THtmlParser::AddInlineObject() {
   if (s != ImageSy && !FormBuilder) return;  // without a form layer the element is skipped
   if (!Section) NewSection(true, true);
   PushElement(s);
-  if (Top().HasBorderStyle()) FDoc->ProcessInlineObject(FTok->TagIndex, Top());
   if (s == ImageSy) {
+    // The border attribute, where the style gives no border of its own, is a solid line of that width in the
+    // text's colour (a link's inside a link) around the picture, drawn and taking its room as a style's border.
+    const TAttribute* border = nullptr;
+    const int attrBorder =
+        FTok->Attributes.Find(BorderSy, border) && !Top().BorderStyleNotBlank() ? std::clamp(border->Value, 0, 10) : 0;
+    if (attrBorder > 0) {
+      const std::u16string width = css::Widen(std::to_string(attrBorder)) + u"px";
+      for (int i = BorderTopWidth; i <= BorderLeftWidth; ++i) Top().Props[static_cast<size_t>(i)] = width;
+      for (int i = BorderTopStyle; i <= BorderLeftStyle; ++i)
+        Top().Props[static_cast<size_t>(i)] = std::u16string(u"solid");
+    }
     auto image = std::make_unique<TImageObj>(SectionList, Section->Len, &FTok->Attributes, &Top());
     TImageObj* raw = image.get();
     Section->AddObject(std::move(image), FTok->TagIndex);
     raw->ProcessProperties(&Top());
-  } else {
-    FormBuilder->AddEmbeddedControl(s, FTok->Attributes, Top(), *Section, FTok->TagIndex);
+    if (attrBorder > 0) {
+      // Still the attribute's border: the picture's own width (no frame of a missing picture inside it).
+      raw->BorderWidth = attrBorder;
+      raw->NoBorder = false;
+    }
   }
+  if (Top().HasBorderStyle()) FDoc->ProcessInlineObject(FTok->TagIndex, Top());
+  if (s != ImageSy) FormBuilder->AddEmbeddedControl(s, FTok->Attributes, Top(), *Section, FTok->TagIndex);
   PopElement(s);
 }
 

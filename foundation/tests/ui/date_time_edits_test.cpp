@@ -2,9 +2,11 @@
 
 #include "foundation/tests/date_formats.h"
 
+#include "testsupport/build_paths.h"
 #include "testsupport/qt/qt_app.h"
 
 #include <QCalendarWidget>
+#include <QImage>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -173,6 +175,28 @@ TEST_F(DateTimeEdits, TheButtonTogglesTheCalendarUnlessReadOnly) {
   f.edit->ToggleCalendar();
   EXPECT_TRUE(test::WaitUntil([&] { return !f.edit->Calendar->DroppedDown(); }));
   EXPECT_EQ(f.edit->DateEdit->text(), "09.02.2024");
+}
+
+TEST_F(DateTimeEdits, TheButtonShowsTheProgramsCalendarBitmap) {
+  TDateEditPicker p;
+  const QImage file((test::SourceDir() / "foundation/ui/images/date_edit_picker.bmp").string().c_str());
+  ASSERT_FALSE(file.isNull());
+  const QImage glyph = p.Glyph().toImage().convertToFormat(QImage::Format_ARGB32);
+  ASSERT_EQ(glyph.size(), file.size());
+  // The bitmap's own pixels, and its lower-left colour (the background) see-through.
+  const QRgb background = file.pixel(0, file.height() - 1);
+  int opaque = 0;
+  for (int y = 0; y < file.height(); ++y)
+    for (int x = 0; x < file.width(); ++x) {
+      if (file.pixel(x, y) == background) {
+        EXPECT_EQ(qAlpha(glyph.pixel(x, y)), 0) << x << "," << y;
+      } else {
+        EXPECT_EQ(glyph.pixel(x, y), file.pixel(x, y) | 0xFF000000u) << x << "," << y;
+        ++opaque;
+      }
+    }
+  EXPECT_GT(opaque, 0);
+  EXPECT_FALSE(p.CalBtn->icon().isNull());
 }
 
 TEST_F(DateTimeEdits, DatePickerGeometry) {

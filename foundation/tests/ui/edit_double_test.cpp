@@ -179,6 +179,17 @@ TEST_F(EditDouble, RangeCheckPaintsAndExplains) {
   EXPECT_TRUE(edit->Check()->OK());
 }
 
+TEST_F(EditDouble, ACheckOfItsOwnFormatsItsReason) {
+  TCheckLegal check(edit);
+  check.OnCheck = [](TCheckLegal& c) {
+    c.SetResult(false, "");
+    c.FormatReason("%s of %d%% left: %g, %g and %x %d", {std::string("Fuel"), int64_t{20}, 0.25, 1e-7});
+  };
+  EXPECT_FALSE(check.DoCheck());
+  // Placeholders take their arguments in order; one without an argument of its kind stays as written.
+  EXPECT_EQ(check.Reason(), "Fuel of 20% left: 0.25, 1E-7 and %x %d");
+}
+
 TEST_F(EditDouble, CheckControlsFindsTheFailingControls) {
   auto* second = new TEditDouble(&form);
   auto* frame = new TFrame(&form);

@@ -257,7 +257,11 @@ TEST_F(IniSaveTest, PropertiesByExactName) {
   edit->setText("hello");
   edit->setProperty("Dynamic", "x");
   EXPECT_EQ(GetPropString(edit, "text", "d"), "hello");
-  EXPECT_EQ(GetPropString(edit, "Text", "d"), "d");
+  EXPECT_EQ(edit->Ini()->PropName(), "Text");
+  EXPECT_EQ(GetPropString(edit, "Text", "d"), "hello");
+  EXPECT_TRUE(SetPropString(edit, "Text", "again"));
+  EXPECT_EQ(edit->text(), "again");
+  EXPECT_EQ(GetPropString(edit, "TEXT", "d"), "d");
   EXPECT_EQ(GetPropString(edit, "Dynamic", "d"), "d");
   EXPECT_EQ(GetPropString(box, "checked", "d"), "d");  // not a text property
   EXPECT_EQ(GetPropString(nullptr, "text", "d"), "d");

@@ -1162,6 +1162,11 @@ void TDocViewer::Layout() {
       }
       if (FMaxVertical > 0 && !showV) FVScrollGuess += lastNeed ? 1 : -1;
     }
+    // A horizontal bar takes the bottom of the view: what was placed by the view's height is placed again in
+    // what the bar leaves (the page's width does not depend on the height, so the bar stays).
+    if (const TScrollGeometry g = Geometry(FScrollWidth, FMaxVertical);
+        g.HBar && g.ViewHeight < h && FSectionList->ViewHeightUsed)
+      LayoutAt(FSectionList->FViewWidth, g.ViewHeight);
     DoScrollBars();
     FForms->AfterLayout();
   } catch (...) {

@@ -1,6 +1,7 @@
 #include "htmlview/control/ui/form_controls.h"
 
 #include <QAbstractItemView>
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,6 +22,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <atomic>
+#include <cmath>
 #include <initializer_list>
 
 #include "htmlview/control/ui/ht_bitmap.h"
@@ -155,6 +157,9 @@ class TQtFormWidget : public IFormWidget {
     f.setItalic(font.Style & fsItalic);
     f.setUnderline(font.Style & fsUnderline);
     FInner->setFont(f);
+  }
+  void SetName(const std::u16string& value) override {
+    if (FInner) FInner->setObjectName(FormToQ(value));
   }
   void SetBorder(bool value) override {
     if (auto* e = qobject_cast<QLineEdit*>(FInner)) e->setFrame(value);
@@ -341,6 +346,20 @@ class TQtFormWidget : public IFormWidget {
     auto* p = qobject_cast<ThvPanel*>(FInner);
     return !p || p->Visible();
   }
+  void SetClientWidth(int v) override { SetWidth(v + ClientExtra().width()); }
+  void SetClientHeight(int v) override { SetHeight(v + ClientExtra().height()); }
+  int RowHeight() const override {
+    if (auto* m = qobject_cast<QPlainTextEdit*>(FInner)) {
+      // A line as the memo lays it out (its font's height rounded up to whole pixels).
+      const QTextBlock first = m->document()->firstBlock();
+      const QTextLayout* layout = first.layout();
+      const int lines = layout ? std::max(1, layout->lineCount()) : 1;
+      const qreal h = m->document()->documentLayout()->blockBoundingRect(first).height() / lines;
+      return std::max(static_cast<int>(std::ceil(h)), m->fontMetrics().height());
+    }
+    if (auto* l = qobject_cast<QListWidget*>(FInner)) return l->count() > 0 ? l->sizeHintForRow(0) : 0;
+    return 0;
+  }
   int ScrollBarWidth() const override {
     if (auto* c = qobject_cast<QComboBox*>(FInner)) {
       // A drop-down's button and frame take more than a scroll bar: the style's own chrome (less the 10
@@ -354,6 +373,16 @@ class TQtFormWidget : public IFormWidget {
   }
 
  private:
+  // What a scrolling window adds around its client area: the frame, and the scroll bars it always shows.
+  QSize ClientExtra() const {
+    auto* a = qobject_cast<QAbstractScrollArea*>(FInner);
+    if (!a) return {};
+    const int frame = 2 * a->frameWidth();
+    const int bar = a->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, a);
+    return {frame + (a->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn ? bar : 0),
+            frame + (a->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn ? bar : 0)};
+  }
+
   TFormWidgetKind FKind;
   QPointer<QWidget> FOuter, FInner;
   IFormsViewer* FFrame = nullptr;
@@ -422,9 +451,14 @@ TQtFormWidget::TQtFormWidget(TFormWidgetKind kind, QWidget* parent, IFormsViewer
       inner = e;
       break;
     }
-    case fwMemo:
-      inner = new ThtMemo(parent);
+    case fwMemo: {
+      auto* m = new ThtMemo(parent);
+      // The text keeps two pixels from the frame, as a platform memo does: the few pixels the node adds to
+      // its rows are room enough, and the last row is not cut.
+      m->document()->setDocumentMargin(2);
+      inner = m;
       break;
+    }
     case fwButton:
     case fwImageButton: {
       auto* b = new QPushButton(parent);

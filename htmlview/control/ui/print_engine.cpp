@@ -320,13 +320,17 @@ int TViewerPrinting::Print(ThtPrinter* prn, int fromPage, int toPage, ThtPrintPr
   const int hPages = HorizontalSheets(scrollWidth, g.W, FViewer.PrintMaxHPages());
   int pageBottom = 0;
   double lastMargin = marginTop;
+  bool anyShown = false;
   while (FPage <= toPage && !run.Stop) {
     copy->SetYOffset(pageBottom - g.Top);
     run.XOrg = 0;
     copy->FPageArea = run.PageArea();
-    const bool shown = FPage >= fromPage;
     for (int h = 0; h < hPages; ++h) {
       run.XOrg = h * g.W;
+      // Every sheet is a page of its own number; one outside the range is drawn off the sheet, so that the
+      // page cut is still found, and takes no paper.
+      const bool shown = fromPage <= FPage && FPage <= toPage;
+      anyShown = anyShown || shown;
       takeCanvas();
       run.Token = run.Canvas->Save();
       run.Canvas->SetWindowOrg(run.XOrg, 0);
@@ -354,7 +358,7 @@ int TViewerPrinting::Print(ThtPrinter* prn, int fromPage, int toPage, ThtPrintPr
       run.Painter->setClipping(false);
 
       // Headers and footers, only for pages that land on paper.
-      if (FPage <= toPage && shown) {
+      if (shown) {
         run.RestoreCanvasState();
         run.Canvas->SetTextAlign(CanvasTextAlign::Top);
         SelectDeviceClip(run.Painter, pageClip);
@@ -380,8 +384,8 @@ int TViewerPrinting::Print(ThtPrinter* prn, int fromPage, int toPage, ThtPrintPr
         copy->FPageArea = run.PageArea();
         bodyClip = run.BodyClip();
       }
-      if (h < hPages - 1 && shown) {
-        prn->NewPage();
+      if (h < hPages - 1) {
+        if (shown && FPage < toPage) prn->NewPage();
         ++FPage;
       }
     }
@@ -406,7 +410,7 @@ int TViewerPrinting::Print(ThtPrinter* prn, int fromPage, int toPage, ThtPrintPr
         break;
       case ppSinglePrint:
         // Nothing fell within the range: the job is cancelled.
-        if (FPage < fromPage)
+        if (!anyShown)
           prn->Abort();
         else
           prn->EndDoc();
@@ -431,6 +435,7 @@ std::unique_ptr<TDocViewer> TViewerPrinting::CreateHeaderFooterViewer() const {
   v->SetCodePage(FViewer.CodePage());
   v->SetMarginHeight(0);
   v->SetQuirksMode(FViewer.UseQuirksMode() ? qmQuirks : qmStandards);
+  v->SetStyleElements(FViewer.StyleElements());
   v->SetHtOptions(static_cast<TDocViewerOptions>(v->HtOptions() | OptionBit(htPrintBackground) |
                                                  OptionBit(htPrintTableBackground)));
   return v;

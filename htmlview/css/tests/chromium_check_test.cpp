@@ -15,12 +15,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "htmlview/css/css_text.h"
+#include "htmlview/parser/vocabulary.h"
 #include "htmlview/tests/fake_font_provider.h"
 #include "htmlview/tests/htmlview_fixture.h"
 #include "htmlview/tests/style_doc.h"
@@ -128,6 +130,24 @@ std::vector<Case> Cases() {
       {"charset", "@charset \"utf-8\"; p{color:red}", {{"p"}}, C},
       {"font_face", "@font-face{font-family:x; src:url(x.ttf)} p{color:red}", {{"p"}}, C},
       {"quirks_table_color", "body{color:red; font-size:80%}", {{"table"}, {"tbody"}, {"tr"}, {"td"}}, {"color"}, true},
+      // Presentational attributes give way to every rule of the style sheet, the element's own rules too.
+      {"align_attr_under_rule",
+       "td{text-align:right}",
+       {{"table"}, {"tbody"}, {"tr"}, {"td", "", "", "", "align=left"}},
+       {"text-align"}},
+      {"align_attr_under_class",
+       ".c{text-align:right}",
+       {{"table"}, {"tbody"}, {"tr"}, {"td", "c", "", "", "align=left"}},
+       {"text-align"}},
+      {"valign_attr", "", {{"table"}, {"tbody"}, {"tr"}, {"td", "", "", "", "valign=top"}}, {"vertical-align"}},
+      {"valign_attr_under_rule",
+       "td{vertical-align:bottom}",
+       {{"table"}, {"tbody"}, {"tr"}, {"td", "", "", "", "valign=top"}},
+       {"vertical-align"}},
+      {"border_attr_under_rule",
+       "table{border:3px solid #000000}",
+       {{"table", "", "", "", "border=1"}},
+       {"border-top-width"}},
   };
 }
 
@@ -152,6 +172,27 @@ std::string ChromiumPage(const Case& c) {
 std::string Rgb(uint32_t c) {
   return "rgb(" + std::to_string(c & 0xFF) + ", " + std::to_string((c >> 8) & 0xFF) + ", " +
          std::to_string((c >> 16) & 0xFF) + ")";
+}
+
+// The attributes of an element as the parser gives them (name=value pairs apart by spaces, unquoted).
+std::unique_ptr<TAttributeList> AttributesOf(const std::string& text) {
+  auto list = std::make_unique<TAttributeList>();
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t j = text.find(' ', i);
+    if (j == std::string::npos) j = text.size();
+    const std::string pair = text.substr(i, j - i);
+    i = j + 1;
+    const size_t eq = pair.find('=');
+    if (eq == std::string::npos) continue;
+    std::string name = pair.substr(0, eq), value = pair.substr(eq + 1);
+    if (value.size() >= 2 && value.front() == '"') value = value.substr(1, value.size() - 2);
+    for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    const TSymbolRec* sym = FindAttributeName(U(name));
+    if (!sym) continue;
+    list->Add(std::make_unique<TAttribute>(sym->Value, std::atof(value.c_str()), U(name), U(value), 1252));
+  }
+  return list;
 }
 
 double Px(const std::string& s) {
@@ -222,9 +263,11 @@ void CheckCascade(const json& data) {
     doc.Push(u"html");
     doc.Push(u"body");
     TProperties* el = nullptr;
+    std::vector<std::unique_ptr<TAttributeList>> attributes;
     for (const El& e : c.chain) {
       const bool link = e.tag == "a" && e.attrs.find("href") != std::string::npos;
-      el = &doc.Push(U(e.tag), U(e.cls), U(e.id), link ? u"link" : u"", U(e.style));
+      attributes.push_back(AttributesOf(e.attrs));
+      el = &doc.Push(U(e.tag), U(e.cls), U(e.id), link ? u"link" : u"", U(e.style), attributes.back().get());
     }
     const double fontPx = VarNumber(el->Props[FontSize]) * 96 / 72;
     const int em = static_cast<int>(std::lround(fontPx));

@@ -138,6 +138,142 @@ TEST_F(CssCascade, TypedReads) {
   EXPECT_EQ(img, u"x(1).png");
 }
 
+// The reads the layout makes of the box, page and table values, from nothing given to given.
+TEST_F(CssCascade, BoxPageAndTableReads) {
+  TProperties p(false, 96);
+  ThtBoxSizing sizing = BorderBox;
+  EXPECT_FALSE(p.GetBoxSizing(sizing));
+  p.AddPropertyByName(u"box-sizing", u"border-box", false);
+  sizing = ContentBox;
+  EXPECT_TRUE(p.GetBoxSizing(sizing));
+  EXPECT_EQ(sizing, BorderBox);
+
+  // A style of none is a style given (not blank) that draws no border.
+  EXPECT_FALSE(p.BorderStyleNotBlank());
+  p.AddPropertyByName(u"border-top-style", u"none", false);
+  EXPECT_TRUE(p.BorderStyleNotBlank());
+  EXPECT_FALSE(p.HasBorderStyle());
+  p.AddPropertyByName(u"border-left-style", u"dotted", false);
+  EXPECT_TRUE(p.HasBorderStyle());
+  EXPECT_FALSE(p.HasBorderWidth());
+  p.AddPropertyByName(u"border-right-width", u"thin", false);
+  EXPECT_TRUE(p.HasBorderWidth());
+
+  EXPECT_FALSE(p.Collapse());
+  p.AddPropertyByName(u"border-collapse", u"collapse", false);
+  EXPECT_TRUE(p.Collapse());
+  EXPECT_TRUE(p.ShowEmptyCells());
+  p.AddPropertyByName(u"empty-cells", u"hide", false);
+  EXPECT_FALSE(p.ShowEmptyCells());
+  EXPECT_FALSE(p.HasBorderSpacing());
+  EXPECT_EQ(p.GetBorderSpacingHorz(), -1);
+  p.AddPropertyByName(u"thv-border-spacing-horz", u"2.5", false);
+  p.AddPropertyByName(u"thv-border-spacing-vert", u"1em", false);
+  EXPECT_TRUE(p.HasBorderSpacing());
+  EXPECT_EQ(p.GetBorderSpacingHorz(), 2);  // a bare number rounds half to even
+  EXPECT_EQ(p.GetBorderSpacingVert(), p.EmSize());
+
+  bool before = true, after = true, intact = false;
+  p.GetPageBreaks(before, after, intact);
+  EXPECT_FALSE(before || after || intact);
+  p.AddPropertyByName(u"page-break-before", u"always", false);
+  p.AddPropertyByName(u"page-break-after", u"avoid", false);
+  p.AddPropertyByName(u"page-break-inside", u"avoid", false);
+  p.GetPageBreaks(before, after, intact);
+  EXPECT_TRUE(before);
+  EXPECT_FALSE(after);
+  EXPECT_TRUE(intact);
+
+  EXPECT_EQ(p.GetZIndex(), 0);
+  p.AddPropertyByName(u"z-index", u"5", false);
+  EXPECT_EQ(p.GetZIndex(), 5);
+  p.AddPropertyByName(u"z-index", u"auto", false);
+  EXPECT_EQ(p.GetZIndex(), 0);
+  EXPECT_FALSE(p.IsOverflowHidden());
+  p.AddPropertyByName(u"overflow", u"hidden", false);
+  EXPECT_TRUE(p.IsOverflowHidden());
+  ThtAlignmentStyle side = aNone;
+  p.AddPropertyByName(u"float", u"center", false);
+  EXPECT_FALSE(p.GetFloat(side));
+  p.AddPropertyByName(u"float", u"right", false);
+  EXPECT_TRUE(p.GetFloat(side));
+  EXPECT_EQ(side, aRight);
+  ThtClearStyle clear = clrNone;
+  p.AddPropertyByName(u"clear", u"all", false);
+  EXPECT_TRUE(p.GetClear(clear));
+  EXPECT_EQ(clear, clrBoth);
+  EXPECT_EQ(p.GetListStyleType(), lbBlank);
+  p.AddPropertyByName(u"list-style-type", u"upper-roman", false);
+  EXPECT_EQ(p.GetListStyleType(), lbUpperRoman);
+  EXPECT_EQ(p.GetFontVariant(), u"normal");
+  p.AddPropertyByName(u"font-variant", u"small-caps", false);
+  EXPECT_EQ(p.GetFontVariant(), u"small-caps");
+  std::u16string image = u"x";
+  p.AddPropertyByName(u"background-image", u"none", false);
+  EXPECT_TRUE(p.GetBackgroundImage(image));
+  EXPECT_TRUE(image.empty());
+  // A text-indent in ex is measured with the em size.
+  bool pc = true;
+  p.AddPropertyByName(u"text-indent", u"2ex", false);
+  EXPECT_EQ(p.GetTextIndent(pc), 2 * p.EmSize());
+  EXPECT_FALSE(pc);
+}
+
+// Colours given on the element itself (by the cascade or an attribute), the font background, defaults for
+// table values, and the copies.
+TEST_F(CssCascade, OwnColoursDefaultsAndCopies) {
+  TProperties p(false, 96);
+  p.AddPropertyByName(u"color", u"#010203", false);
+  EXPECT_EQ(p.GetOriginalForegroundColor(), NoColor);  // a value, but not set on this element
+  p.Assign(int64_t{0x123456}, Color);
+  p.Assign(int64_t{0x654321}, Color);  // the first assignment stays
+  EXPECT_EQ(p.GetOriginalForegroundColor(), 0x123456u);
+  p.SetFontBG();
+  EXPECT_EQ(p.FontBG, NoColor);
+  p.Assign(int64_t{0x00FF00}, BackgroundColor);
+  p.SetFontBG();
+  EXPECT_EQ(p.FontBG, 0x00FF00u);
+  TFontInfoArray links;
+  links.Ar[0].iSize = 99;
+  p.GetFontInfo(links);  // no link fonts: nothing copied
+  EXPECT_EQ(links.Ar[0].iSize, 99);
+
+  p.AddPropertyByName(u"padding-top", u"1px", false);
+  p.SetPropertyDefaults({MarginTop, PaddingTop, FontFamily}, std::u16string(u"7px"));
+  EXPECT_EQ(TextOf(p, MarginTop), u"7px");  // was not given
+  EXPECT_EQ(TextOf(p, PaddingTop), u"1px");
+  EXPECT_EQ(TextOf(p, FontFamily), u"7px");
+
+  p.AddPropertyByName(u"z-index", u"3", true);
+  p.SetDefPointSize(9);
+  const auto clone = p.Clone();
+  const auto copy = TProperties::CreateCopy(p);
+  EXPECT_EQ(clone->ID, p.ID);
+  EXPECT_EQ(copy->ID, p.ID);
+  EXPECT_TRUE(clone->Important[ZIndex]);
+  EXPECT_FALSE(copy->Important[ZIndex]);
+  EXPECT_EQ(copy->GetOriginalForegroundColor(), 0x123456u);
+  TProperties values(false, 96);
+  values.Copy(p);
+  EXPECT_EQ(values.DefPointSize(), 9);
+  EXPECT_EQ(values.Props, p.Props);
+  EXPECT_EQ(values.GetOriginalForegroundColor(), NoColor);  // values only
+
+  p.DefFontname = u"Face";
+  p.SetCodePage(1251);
+  TProperties base(false, 96);
+  base.CopyDefault(p);
+  EXPECT_EQ(base.PropTag, u"default");
+  EXPECT_EQ(base.DefFontname, u"Face");
+  EXPECT_EQ(base.CodePage(), 1251);
+  EXPECT_EQ(base.CharSet(), p.CharSet());
+  EXPECT_EQ(base.Props, p.Props);
+  // The Central European ISO set is known under the Windows set's number.
+  base.AssignCharSetAndCodePage(31, 28592);
+  EXPECT_EQ(base.CharSet(), 238);
+  EXPECT_EQ(base.CodePage(), 28592);
+}
+
 TEST_F(CssCascade, ImportanceMarksEvenARejectedValue) {
   TProperties p(false, 96);
   p.AddPropertyByName(u"visibility", u"bogus", true);

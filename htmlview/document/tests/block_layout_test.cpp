@@ -98,7 +98,7 @@ TEST_F(BlockLayoutTest, TheFirstParagraphOfAListItemLosesItsAutomaticTopMarginAn
   EXPECT_EQ(p1->MargArray[MarginTop], 0);       // no previous sibling, not in the body
   EXPECT_EQ(p2->MargArray[MarginTop], 14);      // collapsed with p1's 14
   EXPECT_EQ(p1->MargArray[MarginBottom], 0);
-  EXPECT_TRUE(CheckLastBottomMargin(*li->MyCell));
+  EXPECT_TRUE(li->MyCell->CheckLastBottomMargin());
   EXPECT_EQ(p2->MargArray[MarginBottom], 0);
   Close();
   // An explicit top margin of a first block is kept.
@@ -106,6 +106,59 @@ TEST_F(BlockLayoutTest, TheFirstParagraphOfAListItemLosesItsAutomaticTopMarginAn
   TBlock* first = TextBlock(u"margin-top:7px", u"ab", cell->MyCell.get());
   Close();
   EXPECT_EQ(first->MargArray[MarginTop], 7);
+}
+
+TEST_F(BlockLayoutTest, APaddingKeepsAChildsMarginInsideItsBox) {
+  // (in a block: one directly in the document joins no margins)
+  TBlock* outer = Open(DivSy, u"border:1px solid");
+  TCellBasic* cell = outer->MyCell.get();
+  TBlock* top = Open(DivSy, u"padding-top:10px", cell);
+  TBlock* first = TextBlock(u"margin-top:20px", u"ab", top->MyCell.get());
+  Close();
+  EXPECT_EQ(top->MargArray[MarginTop], 0);
+  EXPECT_EQ(first->MargArray[MarginTop], 20);
+  TBlock* bottom = Open(DivSy, u"padding-bottom:10px", cell);
+  TBlock* last = TextBlock(u"margin-bottom:20px", u"ab", bottom->MyCell.get());
+  Close();
+  EXPECT_EQ(bottom->MargArray[MarginBottom], 0);
+  EXPECT_EQ(last->MargArray[MarginBottom], 20);
+  // Without padding or border the margins join.
+  TBlock* plain = Open(DivSy, u"", cell);
+  TBlock* inner = TextBlock(u"margin-top:20px", u"ab", plain->MyCell.get());
+  Close();
+  Close();
+  EXPECT_EQ(plain->MargArray[MarginTop], 20);
+  EXPECT_EQ(inner->MargArray[MarginTop], 0);
+}
+
+TEST_F(BlockLayoutTest, APercentageOfAnUnknownHeightIsNoHeight) {
+  TBlock* given = Open(DivSy, u"height:100px");
+  TBlock* half = TextBlock(u"height:50%", u"ab", given->MyCell.get());
+  Close();
+  TBlock* automatic = Open(DivSy);
+  TBlock* middle = Open(DivSy, u"", automatic->MyCell.get());
+  TBlock* text = TextBlock(u"height:50%", u"ab", middle->MyCell.get());
+  Close();
+  Close();
+  TBlock* after = TextBlock(u"");
+  int sw = 0, curs = 0;
+  doc->DoLogic(nullptr, 0, 300, 150, 0, sw, curs);
+  EXPECT_EQ(half->ContentBot - half->ContentTop, 50);
+  // Inside blocks of automatic height the block is as high as its text, and what follows comes after it.
+  EXPECT_EQ(text->ContentBot - text->ContentTop, 20);
+  EXPECT_EQ(automatic->ContentBot, 100 + 20);
+  EXPECT_EQ(after->DrawTop, 100 + 20) << DumpLayout(*doc);
+}
+
+TEST_F(BlockLayoutTest, AnInlineBlockStandsInItsLineAsWhatItHolds) {
+  TBlock* inlineText = TextBlock(u"display:inline-block", u"ab");
+  EXPECT_EQ(inlineText->GetDisplayOuter(), pdInline);
+  TBlock* inlineBlocks = Open(DivSy, u"display:inline-block");
+  TextBlock(u"", u"ab", inlineBlocks->MyCell.get());
+  Close();
+  EXPECT_EQ(inlineBlocks->GetDisplayOuter(), pdBlock);
+  EXPECT_EQ(inlineBlocks->GetDisplayInner(), pdBlock);
+  EXPECT_EQ(TextBlock(u"", u"ab")->GetDisplayOuter(), pdBlock);
 }
 
 TEST_F(BlockLayoutTest, TheFirstBlockOfTheBodyLosesTheBodysTopMargin) {
@@ -256,6 +309,34 @@ TEST_F(BlockLayoutTest, AnAbsoluteBlockIsPlacedInItsContainerAsTheContainersCurr
   EXPECT_EQ(DumpLayout(*doc), first);
 }
 
+TEST_F(BlockLayoutTest, TheContainingRectangleIsTheContainersPaddingBoxOrTheView) {
+  TBlock* box = Open(DivSy, u"position:relative;margin:10px;border:2px solid;padding:3px;height:80px;width:200px");
+  TBlock* inner = TextBlock(u"position:absolute;left:1px;top:1px", u"ab", box->MyCell.get());
+  TBlock* plain = TextBlock(u"", u"cd", box->MyCell.get());
+  Close();
+  TBlock* loose = TextBlock(u"position:absolute;left:1px;top:1px");
+  TBlock* fixed = TextBlock(u"position:fixed;left:1px;top:1px");
+  int sw = 0, curs = 0;
+  doc->DoLogic(nullptr, 0, 300, 150, 0, sw, curs);
+  ThtRect r;
+  // Inside the border: left 10 + 2, top 10 + 2; 3 + 200 + 3 wide, 3 + 80 + 3 high.
+  inner->GetContainingRect(r);
+  EXPECT_EQ(r, (ThtRect{12, 12, 12 + 206, 12 + 86}));
+  plain->GetContainingRect(r);  // a block in the flow: the block around it
+  EXPECT_EQ(r, (ThtRect{12, 12, 12 + 206, 12 + 86}));
+  // No positioned block around: the view the layout was made for (the page area while printing, for a box
+  // that stands in the view).
+  loose->GetContainingRect(r);
+  EXPECT_EQ(r, (ThtRect{0, 0, 300, 150}));
+  fixed->GetContainingRect(r);
+  EXPECT_EQ(r, (ThtRect{0, 0, 300, 150}));
+  doc->SetPageArea({20, 30, 220, 330});
+  fixed->GetContainingRect(r);
+  EXPECT_EQ(r, (ThtRect{20, 30, 220, 330}));
+  loose->GetContainingRect(r);
+  EXPECT_EQ(r, (ThtRect{0, 0, 300, 150}));
+}
+
 // A box anchored by its bottom in a container whose text decides its height stands on the container's bottom
 // as this layout finds it, not as an earlier one (at another width, the text had more lines) left it; the
 // container's drawn extent follows.
@@ -274,6 +355,28 @@ TEST_F(BlockLayoutTest, ABoxAnchoredByItsBottomFollowsItsContainersHeightInEvery
     EXPECT_EQ(a->DrawBot, box->ClientContentBot + 5);
     EXPECT_EQ(box->DrawBot, a->DrawBot + 5);
   }
+}
+
+TEST_F(BlockLayoutTest, AutomaticMarginsShareWhatAMaximumWidthLeaves) {
+  TBlock* both = TextBlock(u"max-width:100px;margin:0 auto");
+  TBlock* left = TextBlock(u"max-width:100px;margin-left:auto");
+  TBlock* none = TextBlock(u"max-width:100px");
+  Layout(301);
+  EXPECT_EQ(both->MargArray[MarginLeft], 100);  // the left half rounded down
+  EXPECT_EQ(both->MargArray[MarginRight], 101);
+  EXPECT_EQ(left->MargArray[MarginLeft], 201);
+  EXPECT_EQ(none->MargArray[MarginLeft], 0);
+  EXPECT_EQ(none->ContentWidth, 100);
+}
+
+TEST_F(BlockLayoutTest, APercentageWidthIsOfTheBorderBoxWhateverTheBoxSizing) {
+  TBlock* content = TextBlock(u"width:50%;padding:10px;border:2px solid");
+  TBlock* border = TextBlock(u"width:50%;padding:10px;border:2px solid;box-sizing:border-box");
+  TBlock* fixed = TextBlock(u"width:150px;padding:10px;border:2px solid;box-sizing:border-box");
+  Layout(300);
+  EXPECT_EQ(content->ContentWidth, 150 - 24);
+  EXPECT_EQ(border->ContentWidth, 150 - 24);
+  EXPECT_EQ(fixed->ContentWidth, 150 - 24);
 }
 
 TEST_F(BlockLayoutTest, MaximumAndMinimumWidthsLimitAWidthThatFillsTheLine) {
@@ -316,11 +419,19 @@ TEST_F(BlockLayoutTest, AnEmptyBlockCollapsesUnlessItHasABottomEdge) {
 }
 
 TEST_F(BlockLayoutTest, DisplayNoneTakesNoSpaceAndAnswersNoPosition) {
+  TBlock* before = TextBlock(u"", u"seen");
   TBlock* none = TextBlock(u"display:none", u"hidden");
   TBlock* after = TextBlock(u"", u"shown");
   Layout(300);
   EXPECT_EQ(none->SectionHeight, 0);
-  EXPECT_EQ(after->DrawTop, 0);
+  EXPECT_EQ(after->DrawTop, before->ContentBot);
+  // Selecting the whole page copies what is shown only.
+  doc->SelB = 0;
+  doc->SelE = doc->Len;
+  char16_t buf[64] = {};
+  doc->GetSelTextBuf(buf, 64);
+  EXPECT_EQ(std::u16string(buf).find(u"hid"), std::u16string::npos) << test::Utf8(buf);
+  EXPECT_NE(std::u16string(buf).find(u"shown"), std::u16string::npos) << test::Utf8(buf);
   EXPECT_EQ(none->FindString(0, u"hidden", false), -1);
   EXPECT_EQ(none->FindStringR(100, u"hidden", false), -1);
   EXPECT_EQ(none->FindSourcePos(0), -1);

@@ -33,7 +33,7 @@ class DocumentBuildingTest : public test::DocTest {
           line += "\n" + indent + "  legend\n" + legend.substr(0, legend.size() - 1);
         }
       } else if (auto* li = dynamic_cast<const TBlockLI*>(s)) {
-        line += "li " + std::string(ElemSymbIdent(li->ListType)) + " " + std::to_string(li->ListNumber);
+        line += "li " + std::string(ElemSymbIdent(li->ListType)) + " " + std::to_string(li->FListNumb);
       } else if (dynamic_cast<const TListBlock*>(s)) {
         line += "list " + test::Utf8(s->TagClass);
       } else if (dynamic_cast<const TBlock*>(s)) {

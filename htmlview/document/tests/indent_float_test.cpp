@@ -49,6 +49,19 @@ TEST(IndentManager, EdgesBandsAndFloats) {
   EXPECT_EQ(cr, 0);
   EXPECT_EQ(im.GetNextWiderY(10), 50);
   EXPECT_EQ(im.GetNextWiderY(60), 60);
+  // Painting moves the left edge and keeps the layout's bands; block edges are released by index.
+  im.CurrentID = &owner;
+  const int l = im.SetLeftIndent(200, 0), r = im.SetRightIndent(300, 0);
+  EXPECT_EQ(l, 1);
+  EXPECT_EQ(r, 0);
+  im.Reset(30);
+  EXPECT_EQ(im.CurrentID, nullptr);
+  EXPECT_EQ(im.LeftIndent(0), 130);
+  EXPECT_EQ(im.LeftCount(), 2);
+  im.FreeRightIndentRec(r);
+  im.FreeLeftIndentRec(l);
+  EXPECT_EQ(im.LeftCount(), 1);
+  EXPECT_EQ(im.RightCount(), 0);
 }
 
 TEST(IndentManager, PlacingFloats) {
@@ -74,6 +87,18 @@ TEST(IndentManager, PlacingFloats) {
   EXPECT_EQ(y, 20);
   y = 0;
   EXPECT_EQ(im.AlignRight(y, 450), 50);  // below both right floats
+  EXPECT_EQ(y, 30);
+
+  // A float of one side that a float of the other side leaves no room for goes below that one.
+  im.Init(0, 500);
+  im.AddRight(0, 30, 300);
+  y = 0;
+  EXPECT_EQ(im.AlignLeft(y, 250), 0);
+  EXPECT_EQ(y, 30);
+  im.Init(0, 500);
+  im.AddLeft(0, 30, 300);
+  y = 0;
+  EXPECT_EQ(im.AlignRight(y, 250), 250);
   EXPECT_EQ(y, 30);
 }
 
@@ -259,6 +284,22 @@ TEST_F(ObjectTest, SizeFromAttributes) {
   auto quirksRight = Obj({{u"ALIGN", u"RIGHT"}});
   EXPECT_EQ(quirksRight->HSpaceL, 3);
   EXPECT_EQ(quirksRight->HSpaceR, 0);
+}
+
+TEST_F(ObjectTest, AsASectionAnObjectTakesItsHeightUnlessPositioned) {
+  auto obj = Obj({{u"WIDTH", u"30"}, {u"HEIGHT", u"20"}});
+  obj->SectionHeight = 24;
+  obj->ContentBot = 77;
+  int mw = 0, curs = 0;
+  EXPECT_EQ(obj->DrawLogic1(nullptr, 0, 0, 0, 0, 300, 0, 0, nullptr, mw, curs), 24);
+  EXPECT_EQ(obj->Draw1(nullptr, {0, 0, 300, 300}, nullptr, 0, 0, 0), 77);
+  obj->FPositioning = posAbsolute;
+  EXPECT_EQ(obj->DrawLogic1(nullptr, 0, 0, 0, 0, 300, 0, 0, nullptr, mw, curs), 0);
+  // The picture-free base: made with nothing, no border, no size given.
+  TSizeableObj bare(doc.get());
+  EXPECT_TRUE(bare.NoBorder);
+  EXPECT_EQ(bare.SpecWidth, -1);
+  EXPECT_EQ(bare.VertAlign, aBottom);
 }
 
 TEST_F(ObjectTest, UnknownIntrinsicSizeAndHugeAttributesStayBounded) {

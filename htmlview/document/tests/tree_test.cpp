@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "htmlview/document/block.h"
 #include "htmlview/document/tests/doc_builder.h"
+#include "htmlview/forms/forms.h"
 
 namespace tidewell::htmlview {
 namespace {
@@ -32,6 +34,53 @@ TEST_F(TreeTest, ARepeatedIdReplacesTheEarlierEntryAndEachNodeRemovesOnlyItsOwn)
   auto c = WithId(doc.get(), u"y");
   EXPECT_EQ(doc->IDNameList->Find(u"y"), c.get());
   EXPECT_EQ(c->TagClass, u"p.#y");
+}
+
+TEST_F(TreeTest, NamesAreKeptInNameOrderAndReachedByIndex) {
+  TIDObjectList list;
+  auto* b = new TChPosObj(doc.get(), 2);
+  auto* a = new TChPosObj(doc.get(), 1);
+  EXPECT_EQ(list.AddObject(u"B", b), 0);
+  EXPECT_EQ(list.AddObject(u"A", a), 0);  // before B
+  EXPECT_EQ(list.GetObject(0), a);
+  EXPECT_EQ(list.GetObject(1), b);
+  EXPECT_EQ(list.GetObject(2), nullptr);
+  EXPECT_EQ(list.GetObject(-1), nullptr);
+  // A repeated name replaces (and frees) the earlier object at the same place.
+  auto* b2 = new TChPosObj(doc.get(), 3);
+  EXPECT_EQ(list.AddObject(u"B", b2), 1);
+  EXPECT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.GetObject(1), b2);
+}
+
+TEST_F(TreeTest, AnEmptyCellAndACellOfInlineContentAreInline) {
+  TCellBasic cell(doc.get(), nullptr);
+  EXPECT_EQ(cell.GetContentDisplay(), pdInline);
+  // A text section that holds nothing after its text is finished is dropped, not added.
+  Push(PSy);
+  std::unique_ptr<TSectionBase> blank = NewSection();
+  Text(static_cast<TSection&>(*blank), u"   ");
+  EXPECT_EQ(cell.Add(blank, 0), nullptr);
+  EXPECT_EQ(blank, nullptr);
+  EXPECT_EQ(cell.Count(), 0);
+  std::unique_ptr<TSectionBase> text = NewSection();
+  Text(static_cast<TSection&>(*text), u"a");
+  ASSERT_NE(cell.Add(text, 0), nullptr);
+  EXPECT_EQ(cell.GetContentDisplay(), pdInline);
+  doc->FPropStack->PopAProp(PSy);
+  std::unique_ptr<TSectionBase> block = std::make_unique<TBlock>(&cell, nullptr, &Push(DivSy));
+  cell.Add(block, 0);
+  EXPECT_EQ(cell.GetContentDisplay(), pdBlock);
+}
+
+TEST_F(TreeTest, ClearListsForgetsTheControlsButNotTheForms) {
+  THiddenFormControlObj control(doc.get(), 0, nullptr, nullptr);
+  ASSERT_EQ(doc->Forms->FormControlList.size(), 1u);
+  ASSERT_EQ(doc->Forms->HtmlFormList.size(), 1u);
+  doc->ClearLists();
+  EXPECT_TRUE(doc->Forms->FormControlList.empty());
+  EXPECT_TRUE(doc->Forms->PanelList.empty());
+  EXPECT_EQ(doc->Forms->HtmlFormList.size(), 1u);
 }
 
 TEST_F(TreeTest, ANewSectionIsNotLaidOut) {

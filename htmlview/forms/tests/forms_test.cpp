@@ -72,6 +72,47 @@ TEST_F(FormsTest, AControlOutsideAFormGetsOneImplicitForm) {
   EXPECT_EQ(Submission(), (Strings{"a=1", "b=2"}));
 }
 
+// What a host reads of a form and its controls through their accessors.
+TEST_F(FormsTest, TheFormAndItsControlsAnswerTheirAccessors) {
+  Load(
+      u"<form><input type=hidden name=h value=v><input type=Text name=a id=I title=\"the title\" value=x>"
+      u"<input type=hidden name=g><select name=s><option>o</select><input type=radio name=r tabindex=2>"
+      u"</form>");
+  // A hidden input joins its form while it is made; it is still no visible control of the form.
+  EXPECT_EQ(form().NonHiddenCount(), 3);
+  auto* edit = control<TEditFormControlObj>(1);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(test::Utf8(edit->Name()), "a");
+  EXPECT_EQ(test::Utf8(edit->ID()), "I");
+  EXPECT_EQ(test::Utf8(edit->Title()), "the title");
+  EXPECT_EQ(test::Utf8(edit->Value()), "x");
+  EXPECT_EQ(test::Utf8(edit->InputType()), "text");
+  auto* hidden = control(0);
+  EXPECT_TRUE(hidden->Hidden());
+  EXPECT_EQ(hidden->TheControl(), nullptr);
+  EXPECT_EQ(hidden->Left(), -4000);
+  EXPECT_EQ(hidden->Top(), 0);
+  EXPECT_EQ(hidden->GetClientWidth(), 0);
+  EXPECT_EQ(hidden->GetClientHeight(), 0);
+  EXPECT_FALSE(hidden->TabStop());
+  hidden->SetTabOrder(3);
+  EXPECT_EQ(hidden->TabOrder(), -1);
+  Layout(600);
+  // The radio's tab index gave it the first place of the keyboard order; the edit has none.
+  auto* radio = control<TRadioButtonFormControlObj>(4);
+  ASSERT_NE(radio, nullptr);
+  EXPECT_EQ(radio->TabOrder(), 0);
+  EXPECT_EQ(edit->TabOrder(), -1);
+  edit->SetTabOrder(1);
+  EXPECT_EQ(forms().TabOrder().at(1), edit);
+  radio->SetColor(0x123456);
+  EXPECT_EQ(radio->Color(), 0x123456u);
+  auto* select = control<TComboFormControlObj>(3);
+  ASSERT_NE(select, nullptr);
+  EXPECT_EQ(select->TheOptions().Count(), 1);
+  EXPECT_GT(std::abs(select->TheFont().Height), 0);
+}
+
 TEST_F(FormsTest, DisabledAttributeValues) {
   Load(u"<form action=go method=post><input name=a value=1 disabled><input name=b value=2 disabled=No>"
        u"<input name=c value=3 disabled=0><input name=d value=4 disabled=yes><input name=e value=5></form>");
@@ -514,6 +555,23 @@ TEST_F(FormsTest, MeterColours) {
   EXPECT_EQ(s.High, 100);
   EXPECT_EQ(s.Low, 0.5);
   EXPECT_EQ(s.Value, 0.25);
+}
+
+TEST_F(FormsTest, AMetersColoursAndOptimumCanBeChangedLater) {
+  constexpr TColor red = 0x0000FF, blue = 0xFF0000, green = 0x00FF00, grey = 0x808080;
+  Load(u"<meter low=30 high=70 value=10></meter>");
+  TMeterObj* meter = Embedded<TMeterObj>().at(0);
+  EXPECT_EQ(meter->GetControl()->BarColor(), red);
+  meter->SetLowColor(green);
+  EXPECT_EQ(meter->GetControl()->BarColor(), green);
+  meter->SetOptimum(5);  // kept, and no colour follows from it
+  EXPECT_EQ(meter->State().Optimum, 5);
+  EXPECT_EQ(meter->GetControl()->BarColor(), green);
+  meter->SetPosition(90);
+  meter->SetHighColor(grey);
+  EXPECT_EQ(meter->GetControl()->BarColor(), grey);
+  meter->SetPosition(50);
+  EXPECT_EQ(meter->GetControl()->BarColor(), blue);
 }
 
 TEST_F(FormsTest, PanelsAndTheirHost) {

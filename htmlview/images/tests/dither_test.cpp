@@ -78,6 +78,10 @@ TEST(Dither, CubeLookup) {
   EXPECT_EQ(r, 51);
   const TPalette p = MakeNetscapePalette();
   ASSERT_EQ(p.size(), 216u);
+  // Made with a palette, which it does not read.
+  TNetscapeColorLookup fromPalette(DefaultPalette());
+  EXPECT_EQ(fromPalette.Colors(), 216);
+  EXPECT_EQ(fromPalette.Lookup(48, 0, 0, r, g, b), 36);
   EXPECT_EQ(p[36 + 6 * 2 + 5], (TPaletteEntry{51, 102, 255, 0}));
 }
 

@@ -734,6 +734,57 @@ TEST(GifImage, ASingleFramesStripIsTheBitmapItself) {
   EXPECT_TRUE(img.Bitmap().Empty());
 }
 
+// A frame's own picture: its size, its colours, the transparent index in the fixed colour and masked, black
+// where it lies off the screen; a frame number out of range is refused.
+TEST(GifDecoder, FrameBitmapsAtTheirOwnSize) {
+  GifBuilder b(3, 2, 4);
+  b.Gce(1, 0, 1);
+  b.Frame(0, 0, 3, 2, {0, 1, 2, 2, 1, 0});
+  b.Frame(2, 1, 3, 1, {3, 2, 1});  // two of its columns lie right of the screen
+  b.Trailer();
+  TGif gif;
+  gif.LoadFromStream(b.data);
+  const ThtPixmap first = gif.GetBitmap(0);
+  ASSERT_EQ(first.Width(), 3);
+  ASSERT_EQ(first.Height(), 2);
+  const uint32_t fixed = Rgb(0x25, 0x07, 0x17);
+  EXPECT_EQ(first.Pixel(0, 0), TableColor(0));
+  EXPECT_EQ(first.Pixel(1, 0), fixed);
+  EXPECT_EQ(first.Pixel(2, 0), TableColor(2));
+  ASSERT_NE(first.BitmapMask(), nullptr);
+  EXPECT_TRUE(first.BitmapMask()->Transparent(1, 0));
+  EXPECT_TRUE(first.BitmapMask()->Transparent(1, 1));
+  EXPECT_FALSE(first.BitmapMask()->Transparent(0, 0));
+  const ThtPixmap second = gif.GetBitmap(1);
+  ASSERT_EQ(second.Width(), 3);
+  ASSERT_EQ(second.Height(), 1);
+  EXPECT_EQ(second.Pixel(0, 0), TableColor(3));
+  EXPECT_EQ(second.Pixel(1, 0), 0xFF000000u);
+  EXPECT_EQ(second.BitmapMask(), nullptr);  // no graphic control of its own
+  try {
+    gif.GetBitmap(2);
+    FAIL() << "frame 2 of 2";
+  } catch (const EGifError& e) {
+    EXPECT_EQ(e.Code, 15);
+    EXPECT_STREQ(e.what(), "TGif: Value Out Of Range");
+  }
+}
+
+TEST(GifImage, MarkedTransparentItGetsAnOpaqueMask) {
+  GifBuilder b(2, 1, 4);
+  b.Frame(0, 0, 2, 1, {1, 2});
+  b.Trailer();
+  TGIFImage img;
+  img.LoadFromStream(b.data);
+  EXPECT_FALSE(img.IsTransparent());
+  EXPECT_EQ(img.Bitmap().BitmapMask(), nullptr);
+  img.SetIsTransparent(true);
+  EXPECT_TRUE(img.IsTransparent());
+  ASSERT_NE(img.Bitmap().BitmapMask(), nullptr);
+  EXPECT_FALSE(img.Bitmap().BitmapMask()->Transparent(0, 0));
+  EXPECT_FALSE(img.Bitmap().BitmapMask()->Transparent(1, 0));
+}
+
 namespace gif_test {
 
 // Paints into pixels of its own, which start grey: FillRect with the brush, DrawBitmap by the nearest source

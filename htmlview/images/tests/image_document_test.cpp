@@ -4,16 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "htmlview/document/block.h"
 #include "htmlview/document/html_section.h"
 #include "htmlview/document/tests/doc_builder.h"
+#include "htmlview/forms/form_document_builder.h"
+#include "htmlview/forms/forms.h"
 #include "htmlview/images/image_obj.h"
 #include "htmlview/images/tests/gif_builder.h"
 #include "htmlview/input/buffer.h"
 #include "htmlview/parser/html_parser.h"
+#include "htmlview/tests/null_canvas.h"
 #include "platform/resources.h"
+#include "testsupport/scoped_resource.h"
 #include "testsupport/temp_dir.h"
 
 namespace tidewell::htmlview::test {
@@ -141,6 +146,32 @@ TEST_F(ImageDocTest, SizesFromAttributesAndThePicture) {
   EXPECT_EQ(First()->OrigImage, cache->Object(0));
 }
 
+// A style's width and height size a picture as the attributes do, and win over them.
+TEST_F(ImageDocTest, SizesFromTheStyle) {
+  const std::u16string src = DataName(StillGif(200, 100));
+  const auto size = [&](const std::u16string& attributes) {
+    doc->Clear();
+    Parse(u"<img src=\"" + src + u"\" " + attributes + u">", 401);
+    TImageObj* img = First();
+    return img ? std::pair{img->GetClientWidth(), img->GetClientHeight()} : std::pair{-1, -1};
+  };
+  EXPECT_EQ(size(u"style='width:50px;height:30px'"), (std::pair{50, 30}));
+  EXPECT_EQ(size(u"width=10 height=10 style='width:40px'"), (std::pair{40, 10}));
+  EXPECT_EQ(size(u"style='width:40px'"), (std::pair{40, 20}));  // the picture's proportions
+  EXPECT_EQ(size(u"style='width:50%'"), (std::pair{201, 101}));
+  EXPECT_EQ(size(u"width=50% style='width:auto'"), (std::pair{200, 100}));  // auto: the picture's own size
+  // A border style of the style's own replaces the attribute's border (the style's box draws it).
+  doc->Clear();
+  Parse(u"<a href=x><img src=\"" + src + u"\" border=3 style='border:2px solid red'></a><img src=\"" + src +
+        u"\" border=3>");
+  std::vector<TImageObj*> images = Images();
+  ASSERT_EQ(images.size(), 2u);
+  EXPECT_TRUE(images[0]->NoBorder);
+  EXPECT_EQ(images[0]->BorderWidth, 0);
+  EXPECT_FALSE(images[1]->NoBorder);
+  EXPECT_EQ(images[1]->BorderWidth, 3);
+}
+
 TEST_F(ImageDocTest, ImageMaps) {
   Parse(u"<map name=\"nav\"><area shape=circle coords=\"10,10,5\" href=\"c.htm\" title=\"C\">"
         u"<area nohref coords=\"1, 2 ,3,4\"><area coords=\"0,0,50,50\" href=\"r.htm\" target=\"t\"></map>"
@@ -266,6 +297,21 @@ TEST_F(ImageDocTest, RequestOrderHostEventsAndLatePictures) {
   doc->InsertImage(u"late2.gif", &bitmap, -1, itrNone, reformat);
   EXPECT_EQ(First()->Image()->Width(), 7);
   EXPECT_EQ(doc->Images()->Key(doc->Images()->IndexOf(u"LATE2.GIF")), u"LATE2.GIF");
+  // A name with spaces around it finds the cached picture.
+  ThtImageTransparency tr = itrNone;
+  bool fromCache = false, delay = false;
+  EXPECT_EQ(doc->GetTheImage(u"  LATE2.GIF ", tr, fromCache, delay), First()->Image());
+  EXPECT_TRUE(fromCache);
+  EXPECT_FALSE(delay);
+  // A bitmap the document takes over, with a transparent colour.
+  doc->Clear();
+  Parse(u"<img src=\"late3.gif\">");
+  doc->MissingImages.push_back({u"LATE3.GIF", First()});
+  First()->FImage = PlaceholderImage();
+  doc->InsertImage(u"late3.gif", std::make_unique<ThtPixmap>(8, 3, Rgb(9, 9, 9)), 0x090909, itrNone, reformat);
+  ASSERT_NE(First()->Image(), ErrorImage());
+  EXPECT_EQ(First()->Image()->Width(), 8);
+  EXPECT_EQ(First()->Image()->Transp, itrIntrinsic);
   // A failed delivery shows the error picture.
   doc->Clear();
   Parse(u"<img src=\"late9.gif\">");
@@ -294,7 +340,7 @@ TEST_F(ImageDocTest, DataNamesFilesAndResources) {
   EXPECT_EQ(First()->Image()->Width(), 9);
   // A program resource.
   static const std::vector<uint8_t> res = StillGif(11, 3);
-  RegisterResource("testpic", "GIF", res);
+  const tidewell::test::ScopedResource registered("testpic", "GIF", res);
   doc->Clear();
   Parse(u"<img src=\"res:///testpic.gif\">");
   ASSERT_NE(First()->Image(), ErrorImage());
@@ -372,6 +418,24 @@ TEST_F(ImageDocTest, BodyBackgroundImage) {
   doc->InsertImage(u"later.gif", &later, reformat);
   ASSERT_NE(doc->BackgroundImage, nullptr);
   EXPECT_EQ(doc->BackgroundImage->Width(), 4);
+  // The host names it anew: it is asked for, and delivers, the picture under its own name.
+  doc->Clear();
+  std::vector<std::u16string> asked;
+  doc->GetImage = [&](ThtDocument*, const std::u16string& name, const std::vector<uint8_t>*& stream) {
+    asked.push_back(name);
+    stream = PendingStream();
+  };
+  doc->OnExpandName = [](ThtDocument*, const std::u16string& name, std::u16string& result) {
+    result = u"http://host/" + name;
+  };
+  Parse(u"<body style='background-image: url(later.gif)'><p>x</p></body>");
+  doc->GetBackgroundImage();
+  ASSERT_EQ(asked, std::vector<std::u16string>{u"http://host/later.gif"});
+  const std::vector<uint8_t> renamed = StillGif(5, 5);
+  doc->InsertImage(u"http://host/later.gif", &renamed, reformat);
+  EXPECT_TRUE(doc->MissingImages.empty());
+  ASSERT_NE(doc->BackgroundImage, nullptr);
+  EXPECT_EQ(doc->BackgroundImage->Width(), 5);
 }
 
 namespace image_document_test {
@@ -511,6 +575,143 @@ TEST_F(ImageDocTest, ScreensAroundTinyFramesCostTheFramesOnly) {
   }
   EXPECT_EQ(doc->Images()->Count(), 5);
   EXPECT_LE(doc->ImageBytesHeld(), 5 * 5);
+}
+
+// A canvas that keeps the focus rectangles and the colours it is asked to draw with, and may be a
+// black-and-white device.
+class RecordingCanvas : public NullCanvas {
+ public:
+  void DrawFocusRect(const CanvasRect& r) override { Focus.push_back(r); }
+  void SetBrush(tidewell::TColor c, CanvasBrushStyle) override { Brushes.push_back(c & 0xFFFFFF); }
+  void SetPen(tidewell::TColor c, int, CanvasPenStyle) override { Brushes.push_back(c & 0xFFFFFF); }
+  bool Monochrome() const override { return Mono; }
+  std::vector<CanvasRect> Focus;
+  std::vector<uint32_t> Brushes;
+  bool Mono = false;
+};
+
+void DrawDoc(ThtDocument& d, ICanvas& canvas, int width = 600, int height = 400) {
+  d.Draw(&canvas, {0, 0, width, height}, 100000, 0, 0, 0, 0);
+}
+
+// A picture positioned absolute takes its offsets from the padding box of the positioned block around it and
+// stays there on the page as the view scrolls; one positioned fixed takes them from the view and stays in view.
+TEST_F(ImageDocTest, PositionedPicturesTakeTheirOffsetsFromTheirBoxOrTheView) {
+  const std::u16string src = DataName(StillGif(4, 4));
+  Parse(
+      u"<body style=\"margin:0\"><div style=\"height:120px\"></div><div style=\"position:relative;"
+      u"margin-left:30px;padding:4px;border:3px solid black;height:60px\"><img style=\"position:absolute;"
+      u"left:10px;top:5px\" width=12 height=12 src=\"" +
+      src +
+      u"\"></div><img style=\"position:fixed;"
+      u"left:50px;top:40px\" width=9 height=9 src=\"" +
+      src + u"\"></body>");
+  std::vector<TImageObj*> images = Images();
+  ASSERT_EQ(images.size(), 2u);
+  for (int yOff : {0, 100}) {
+    SCOPED_TRACE(yOff);
+    doc->YOff = yOff;
+    NullCanvas canvas;
+    DrawDoc(*doc, canvas);
+    EXPECT_EQ(images[0]->DrawRect, (ThtRect{30 + 3 + 10, 120 + 3 + 5, 55, 140}));
+    EXPECT_EQ(images[1]->DrawRect, (ThtRect{50, 40 + yOff, 59, 49 + yOff}));
+  }
+}
+
+// An image input shows the focus frame around its picture while it holds the keyboard focus.
+TEST_F(ImageDocTest, AnImageInputWithTheFocusIsFramed) {
+  auto buffer = TBuffer::CreateFromText(
+      u"<form><input type=image width=20 height=10 src=\"" + DataName(StillGif(4, 4)) + u"\"></form>", 1200, u"");
+  THtmlParser parser(*buffer);
+  TDocumentFormBuilder builder(*doc);
+  parser.FormBuilder = &builder;
+  parser.ParseHtml(*doc);
+  Layout(600);
+  ASSERT_NE(doc->Forms, nullptr);
+  ASSERT_EQ(doc->Forms->ImageControls.size(), 1u);
+  TFormControlObj* input = doc->Forms->ImageControls[0].get();
+  TImageObj* img = First();
+  ASSERT_NE(img, nullptr);
+  RecordingCanvas idle;
+  DrawDoc(*doc, idle);
+  EXPECT_TRUE(idle.Focus.empty());
+  input->Active = true;
+  RecordingCanvas focused;
+  DrawDoc(*doc, focused);
+  ASSERT_EQ(focused.Focus.size(), 1u);
+  const ThtRect& r = img->DrawRect;
+  EXPECT_EQ(focused.Focus[0].Right - focused.Focus[0].Left, r.Right - r.Left);
+  EXPECT_EQ(focused.Focus[0].Bottom - focused.Focus[0].Top, r.Bottom - r.Top);
+  EXPECT_EQ(focused.Focus[0].Left, r.Left);
+  input->Active = false;
+}
+
+// A print copy tells where it printed the picture of a link: its page, the link and the picture's box.
+TEST_F(ImageDocTest, APrintCopyReportsThePictureOfALink) {
+  Parse(u"<a href=\"go.htm\" target=\"t\"><img width=20 height=10 src=\"" + DataName(StillGif(4, 4)) + u"\"></a>");
+  std::unique_ptr<ThtDocument> copy = doc->CreateCopy();
+  struct Drawn {
+    int page;
+    std::u16string url, target;
+    ThtRect rect;
+  };
+  std::vector<Drawn> drawn;
+  copy->LinkPage = 3;
+  copy->LinkDrawnEvent = [&](int page, const std::u16string& url, const std::u16string& target, const ThtRect& r) {
+    drawn.push_back({page, url, target, r});
+  };
+  int sw = 0, curs = 0;
+  copy->DoLogic(nullptr, 0, 600, 0, 0, sw, curs);
+  NullCanvas canvas;
+  DrawDoc(*copy, canvas);
+  const int w = First()->GetClientWidth(), h = First()->GetClientHeight();
+  const auto picture = std::find_if(drawn.begin(), drawn.end(), [&](const Drawn& d) {
+    return d.rect.Right - d.rect.Left == w && d.rect.Bottom - d.rect.Top == h;
+  });
+  ASSERT_NE(picture, drawn.end()) << drawn.size();
+  EXPECT_EQ(picture->page, 3);
+  EXPECT_EQ(picture->url, u"go.htm");
+  EXPECT_EQ(picture->target, u"t");
+}
+
+// The sunken frame of a missing picture on paper: silver and grey, black on a black-and-white printer told
+// to print black.
+TEST_F(ImageDocTest, TheFrameOfAMissingPictureOnABlackAndWhitePrinterIsBlack) {
+  Parse(u"<img src=\"/no/such/file.png\">");
+  doc->Printing = true;
+  RecordingCanvas colour;
+  DrawDoc(*doc, colour);
+  EXPECT_NE(std::find(colour.Brushes.begin(), colour.Brushes.end(), 0xC0C0C0u), colour.Brushes.end());
+  RecordingCanvas mono;
+  mono.Mono = true;
+  DrawDoc(*doc, mono);
+  EXPECT_EQ(std::find(mono.Brushes.begin(), mono.Brushes.end(), 0xC0C0C0u), mono.Brushes.end());
+  EXPECT_NE(std::find(mono.Brushes.begin(), mono.Brushes.end(), 0u), mono.Brushes.end());
+  doc->Printing = false;
+}
+
+// Pictures switched off show the placeholder in their place; switched on again, each shows its picture, also
+// one that the page was first laid out without. Switched off once its size is known, a picture keeps its box
+// (the page does not move) and only what is drawn in it changes.
+TEST_F(ImageDocTest, PicturesSwitchedOffAndOnAgainComeBack) {
+  const std::u16string src = DataName(StillGif(30, 20));
+  doc->ShowImages = false;
+  Parse(u"<img src=\"" + src + u"\">");
+  TImageObj* img = First();
+  ASSERT_NE(img, nullptr);
+  EXPECT_EQ(img->GetClientWidth(), 24);  // the placeholder's box
+  doc->ShowImages = true;
+  Layout(600);
+  ASSERT_NE(img->Image(), nullptr);
+  EXPECT_EQ(img->Image()->Width(), 30);
+  EXPECT_EQ(img->GetClientWidth(), 30);
+  doc->ShowImages = false;
+  Layout(600);
+  EXPECT_EQ(img->GetClientWidth(), 30);
+  doc->ShowImages = true;
+  Layout(600);
+  EXPECT_EQ(img->Image()->Width(), 30);
+  EXPECT_EQ(img->GetClientWidth(), 30);
 }
 
 }  // namespace

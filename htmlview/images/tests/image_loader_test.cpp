@@ -516,6 +516,67 @@ TEST(ImageLoader, FileFilter) {
   EXPECT_NE(loader.GetFilter("").find("JPEG (*.jpg,*.jpeg,*.jpe)"), std::string::npos);
 }
 
+// An image put in at an index keeps its counts (no user yet: it goes with the next aging beyond the limit), the
+// cache stays sorted whatever index is asked, and a name already there keeps its image.
+TEST(ImageCache, InsertedImagesKeepTheirCountsAndTheOrder) {
+  auto still = [] {
+    GifBuilder g(1, 1, 2);
+    g.Frame(0, 0, 1, 1, {1});
+    g.Trailer();
+    ThtImageTransparency tr = itrNone;
+    return LoadImageStream(g.data, tr);
+  };
+  ThtImageCache cache;
+  cache.AddObject(u"a.gif", still());
+  cache.AddObject(u"c.gif", still());
+  std::unique_ptr<ThtImage> b = still();
+  ThtImage* bp = b.get();
+  EXPECT_EQ(cache.InsertImage(1, u"b.gif", std::move(b)), 1);
+  EXPECT_EQ(bp->UsageCount, 0);
+  EXPECT_EQ(bp->AccessCount, 0);
+  EXPECT_EQ(cache.InsertImage(0, u"z.gif", still()), 3);  // not before "a.gif": at its own place
+  EXPECT_EQ(cache.InsertImage(0, u"B.GIF", still()), 1);  // already there
+  EXPECT_EQ(cache.Count(), 4);
+  for (const char16_t* key : {u"a.gif", u"b.gif", u"c.gif", u"z.gif"}) EXPECT_GE(cache.IndexOf(key), 0);
+  EXPECT_EQ(cache.Object(cache.IndexOf(u"b.gif")), bp);
+  cache.SetCacheCount(0);
+  cache.BumpAndCheck();
+  EXPECT_EQ(cache.IndexOf(u"b.gif"), -1);  // nobody used it
+  EXPECT_GE(cache.IndexOf(u"a.gif"), 0);   // its adder still does
+  const ThtBitmapToInsert queued(nullptr, itrLLCorner, 0x123456, true);
+  EXPECT_EQ(queued.Transp, itrLLCorner);
+  EXPECT_EQ(queued.Color, 0x123456u);
+  EXPECT_TRUE(queued.OwnsBitmap);
+}
+
+// The plain graphic of a stream: the picture itself (a GIF's first frame with its mask); nothing for TIFF, an
+// unknown signature, no data or broken data.
+TEST(ImageLoader, GraphicFromStream) {
+  ThtImageLoader loader;
+  GifBuilder g(2, 1, 4);
+  g.Gce(1, 0, 2);
+  g.Frame(0, 0, 2, 1, {1, 2});
+  g.Frame(0, 0, 2, 1, {3, 3});
+  g.Trailer();
+  std::unique_ptr<IhtGraphic> graphic = loader.LoadGraphicFromStream(g.data, false);
+  auto* px = dynamic_cast<ThtPixmap*>(graphic.get());
+  ASSERT_NE(px, nullptr);
+  EXPECT_EQ(px->Width(), 2);
+  ASSERT_NE(px->BitmapMask(), nullptr);
+  EXPECT_FALSE(px->BitmapMask()->Transparent(0, 0));
+  EXPECT_TRUE(px->BitmapMask()->Transparent(1, 0));
+  graphic = loader.LoadGraphicFromStream(SmallJpeg(false), true);
+  px = dynamic_cast<ThtPixmap*>(graphic.get());
+  ASSERT_NE(px, nullptr);
+  EXPECT_EQ(px->Width(), 16);
+  EXPECT_EQ(px->BitmapMask(), nullptr);
+  EXPECT_EQ(loader.LoadGraphicFromStream({}, false), nullptr);
+  EXPECT_EQ(loader.LoadGraphicFromStream(B({0x49, 0x49, 0x2A, 0x00, 8, 0, 0, 0}), false), nullptr);
+  EXPECT_EQ(loader.LoadGraphicFromStream(B({'x', 'y', 'z', 'w', 1, 2}), false), nullptr);
+  EXPECT_EQ(loader.LoadGraphicFromStream(B({'G', 'I', 'F', '8', 0xFF, 0xFF, 0xFF, 0xFF}), false), nullptr);
+  EXPECT_EQ(loader.LoadGraphicFromStream(B({0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0}), false), nullptr);
+}
+
 TEST(BuiltInImages, ErrorPictureAndPlaceholderAreSixteenBySixteen) {
   LoadBuiltInImages();
   ASSERT_NE(ErrorImage(), nullptr);

@@ -162,6 +162,11 @@ TEST_F(BufferTest, TextBuffersAreLockedAndReadThroughTheirPage) {
   auto b = TBuffer::CreateFromText(u"a\u00E9", 65001, u"s");
   EXPECT_TRUE(b->State() & bsFixedCodePage);
   EXPECT_EQ(b->InitialCodePage(), 1200);
+  // The name may come before the code page.
+  auto n = TBuffer::CreateFromText(u"\u00C3\u00A9", u"named", 65001);
+  EXPECT_EQ(n->Name(), u"named");
+  EXPECT_TRUE(n->State() & bsFixedCodePage);
+  EXPECT_EQ(n->AsString(), u"\u00E9");
   // U+00C3 U+00A9 as units are the UTF-8 bytes of e-acute.
   EXPECT_EQ(TBuffer::Convert(u"\u00C3\u00A9x", 65001), u"\u00E9x");
   EXPECT_EQ(TBuffer::Convert(Bytes("\x80\x81"), 1252), u"\u20AC\uFFFD");

@@ -121,6 +121,9 @@ std::vector<VendorPosition> VendorPositions() {
   // DOS Greek: its unassigned positions are U+FFFF.
   for (int b : {0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x87, 0x93, 0x94})
     v.push_back({869, static_cast<uint8_t>(b), 0xFFFF});
+  // ISO 8859-3 and 8859-7 mark their unassigned positions with U+FFFF as well.
+  for (int b : {0xA5, 0xAE, 0xBE, 0xC3, 0xD0, 0xE3, 0xF0}) v.push_back({28593, static_cast<uint8_t>(b), 0xFFFF});
+  for (int b : {0xAE, 0xD2, 0xFF}) v.push_back({28597, static_cast<uint8_t>(b), 0xFFFF});
   return v;
 }
 

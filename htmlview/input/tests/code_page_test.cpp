@@ -102,7 +102,7 @@ TEST_F(CodePageTest, ConverterEdgeCases) {
       {28591, "\xE9", u"\u00E9"},
       {28592, "\xB1", u"\u0105"},
       {28595, "\xB0\xF0", u"\u0410\u2116"},
-      {28597, "\xC1\xAE", u"\u0391\uFFFD"},
+      {28597, "\xC1\xAE", u"\u0391\uFFFF"},
       {28598, "\xE0", u"\u05D0"},
       {28599, "\xD0", u"\u011E"},
       {858, "\xD5\x82", u"\u20AC\u00E9"},

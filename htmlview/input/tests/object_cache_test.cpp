@@ -9,6 +9,7 @@
 
 #include "htmlview/input/url_conn.h"
 #include "platform/resources.h"
+#include "testsupport/scoped_resource.h"
 #include "testsupport/temp_dir.h"
 
 namespace tidewell {
@@ -97,10 +98,10 @@ const uint8_t kShort[] = {'<', 'b', '>'};
 const uint8_t kLogo[] = {0x89, 'P', 'N', 'G'};
 
 TEST(ResourceDocuments, FoundByNameAndType) {
-  RegisterResource("page.htm", "HTML", kPage);
-  RegisterResource("short", "HTML", kShort);
-  RegisterResource("logo.png", "PNG", kLogo);
-  RegisterResource("untyped.htm", kPage);
+  const tidewell::test::ScopedResource page1("page.htm", "HTML", kPage);
+  const tidewell::test::ScopedResource short1("short", "HTML", kShort);
+  const tidewell::test::ScopedResource logo1("logo.png", "PNG", kLogo);
+  const tidewell::test::ScopedResource untyped("untyped.htm", kPage);
 
   auto page = ThtResourceConnection::CreateResourceStream(u"page.htm", HTMLType);
   ASSERT_TRUE(page);

@@ -30,8 +30,9 @@ TEST(UrlHelpers, CombineUrl) {
       {u"http://h/a/b", u"x.htm", u"http://h/a/b/x.htm"},
       {u"http://h/a/", u"//other/y.png", u"http://other/y.png"},
       {u"https://h/a/", u"//other/y.png", u"https://other/y.png"},
-      // A protocol-relative reference keeps the base's scheme, "file" included.
-      {u"file:///srv/docs/", u"//other/y.png", u"file://other/y.png"},
+      // A protocol-relative reference keeps the base's scheme; from a local file it names a web server.
+      {u"file:///srv/docs/", u"//other/y.png", u"http://other/y.png"},
+      {u"ftp://h/a/", u"//other/y.png", u"ftp://other/y.png"},
       // A bare host: a rooted reference replaces only the path.
       {u"http://host", u"/x.htm", u"http://host/x.htm"},
       {u"http://host", u"x.htm", u"http://host/x.htm"},

@@ -10,7 +10,13 @@
 // - Headings and paragraphs keep the viewer's own default margins (h2 0.75 em, the automatic paragraph margin
 //   of 14 px); the browser's are 0.83 em and 1 em.
 // - A block with a width and centred text is centred in its line (the browser centres only its text).
+// - A block's own top or bottom padding keeps its margin from joining its parent's (in CSS only the parent's
+//   padding and border do).
 // - List markers are drawn beside the item, not as boxes of their own (no element box to compare).
+// - A percentage width or height is of the border box (the browser's is of the content box unless the box
+//   sizing says otherwise).
+// - A block grows to hold the floats inside it (the browser's grows only when it makes a new formatting
+//   context, as one that hides its overflow does).
 
 #include <gtest/gtest.h>
 
@@ -31,49 +37,78 @@ struct Case {
 const std::vector<Case>& Cases() {
   static const std::vector<Case> cases = {
       // Nested boxes with pixel margins, paddings and borders.
-      {"nest1", "", "<div id=a style='margin:10px;padding:5px;border:3px solid'><div id=b style='height:20px'></div></div>"},
+      {"nest1", "",
+       "<div id=a style='margin:10px;padding:5px;border:3px solid'><div id=b style='height:20px'></div></div>"},
       {"nest2", "",
        "<div id=a style='margin:4px 8px 12px 16px;padding:1px 2px 3px 4px;border-width:2px 4px 6px 8px;"
        "border-style:solid'><div id=b style='margin:0 10px;height:30px;border:1px dotted'></div></div>"},
       {"nest3", "div{border:1px solid}",
        "<div id=a style='padding:10px'><div id=b style='padding:10px'><div id=c style='padding:10px;height:5px'>"
        "</div></div></div>"},
-      {"nest4", "", "<div id=a style='width:200px;height:50px;padding:10px;border:5px solid'></div><div id=b "
-                    "style='width:100px;height:10px;margin-left:30px'></div>"},
+      {"nest4", "",
+       "<div id=a style='width:200px;height:50px;padding:10px;border:5px solid'></div><div id=b "
+       "style='width:100px;height:10px;margin-left:30px'></div>"},
       {"boxsizing", "",
        "<div id=a style='box-sizing:border-box;width:200px;height:60px;padding:10px;border:5px solid'></div>"},
+      {"boxsizing2", "",
+       "<div id=b style='width:50%;padding:10px;border:2px solid;box-sizing:border-box;height:10px'></div><div "
+       "id=c style='height:50px'><div id=d style='height:50%;padding:5px;box-sizing:border-box'></div></div>"},
+      {"pctwidth", "", "<div id=a style='width:50%;padding:10px;border:1px solid;height:10px'></div>", 0, true},
+      {"floatinside", "",
+       "<div id=w style='padding:10px;border:2px solid'><div id=f style='float:right;width:50px;height:30px'>"
+       "</div><div id=t style='height:10px'></div></div>",
+       0, true},
       {"minmax", "",
        "<div id=a style='max-width:150px;height:10px'></div><div id=b style='width:100px;min-width:250px;"
        "height:10px'></div><div id=c style='width:50%;height:10px'></div><div id=d style='max-width:100px;"
        "min-width:120px;height:10px'></div>"},
       // Collapsing margins.
-      {"collapse1", "", "<div id=a style='margin-bottom:20px;height:10px'></div><div id=b style='margin-top:10px;"
-                        "height:10px'></div>"},
-      {"collapse2", "", "<div id=a style='margin-bottom:-10px;height:10px'></div><div id=b style='margin-top:30px;"
-                        "height:10px'></div>"},
-      {"collapse3", "", "<div id=a style='height:40px'></div><div id=b style='margin-bottom:-10px;height:10px'>"
-                        "</div><div id=c style='margin-top:-5px;height:10px'></div>"},
-      {"collapse4", "",
-       "<div id=a style='margin-top:10px'><div id=b style='margin-top:25px;height:10px'></div></div>"},
+      {"collapse1", "",
+       "<div id=a style='margin-bottom:20px;height:10px'></div><div id=b style='margin-top:10px;"
+       "height:10px'></div>"},
+      {"collapse2", "",
+       "<div id=a style='margin-bottom:-10px;height:10px'></div><div id=b style='margin-top:30px;"
+       "height:10px'></div>"},
+      {"collapse3", "",
+       "<div id=a style='height:40px'></div><div id=b style='margin-bottom:-10px;height:10px'>"
+       "</div><div id=c style='margin-top:-5px;height:10px'></div>"},
+      {"collapse4", "", "<div id=a style='margin-top:10px'><div id=b style='margin-top:25px;height:10px'></div></div>"},
       {"collapse5", "",
        "<div id=a style='margin-top:10px;border-top:1px solid'><div id=b style='margin-top:25px;height:10px'>"
        "</div></div>"},
       {"collapse6", "",
        "<div id=a style='height:10px'></div><div id=b style='margin-top:10px;padding-top:5px'><div id=c "
        "style='height:10px'></div></div>"},
-      {"emptydiv", "", "<div id=a style='height:10px'></div><div style='margin-top:20px'></div><div id=b "
-                       "style='height:10px'></div>",
+      // A parent's padding keeps its child's margin inside it.
+      {"collapse7", "",
+       "<div id=x style='height:10px'></div><div id=a style='padding-top:10px'><div id=b style='margin-top:20px;"
+       "height:10px'></div></div>"},
+      {"collapse8", "",
+       "<div id=a style='padding-bottom:10px'><div id=b style='margin-bottom:20px;height:10px'></div></div><div "
+       "id=y style='height:10px'></div>"},
+      {"collapse9", "",
+       "<div id=x style='height:10px'></div><div id=a><div id=b style='margin-top:20px;padding-top:5px;"
+       "height:10px'></div></div>",
+       0, true},
+      {"emptydiv", "",
+       "<div id=a style='height:10px'></div><div style='margin-top:20px'></div><div id=b "
+       "style='height:10px'></div>",
        0, true},
       // Auto margins and widths.
       {"auto1", "", "<div id=a style='width:200px;margin:0 auto;height:10px'></div>"},
-      {"auto2", "", "<div id=a style='width:100px;margin-left:auto;height:10px'></div><div id=b "
-                    "style='width:100px;margin-right:auto;margin-left:50px;height:10px'></div>"},
+      {"auto2", "",
+       "<div id=a style='width:100px;margin-left:auto;height:10px'></div><div id=b "
+       "style='width:100px;margin-right:auto;margin-left:50px;height:10px'></div>"},
       {"auto3", "", "<div id=a style='width:201px;margin:0 auto;height:10px;border:2px solid'></div>", 0.5},
+      // What a maximum width leaves goes to the automatic margins.
+      {"auto4", "",
+       "<div id=a style='max-width:100px;margin:0 auto;height:10px'></div><div id=b style='max-width:100px;"
+       "margin-left:auto;height:10px'></div><div id=c style='max-width:100px;margin-right:auto;margin-left:20px;"
+       "height:10px'></div><div id=d style='max-width:400px;margin:0 auto;height:10px'></div>"},
       {"centered", "", "<div style='text-align:center'><div id=a style='width:100px;height:10px'></div></div>", 0,
        true},
       // Floats with text beside them.
-      {"float1", "", "<div id=f style='float:left;width:100px;height:60px'></div><div id=t>aa bb cc dd ee ff</div>",
-       1},
+      {"float1", "", "<div id=f style='float:left;width:100px;height:60px'></div><div id=t>aa bb cc dd ee ff</div>", 1},
       {"float2", "", "<div id=f style='float:right;width:80px;height:50px'></div><div id=t>aa bb cc dd ee</div>", 1},
       {"float3", "", "<div id=f style='float:left'>abc de</div><div id=t>xx yy</div>", 1},
       {"float4", "",
@@ -91,26 +126,29 @@ const std::vector<Case>& Cases() {
        1},
       // Lists.
       {"list1", "ul,ol{margin:0}", "<ul id=u><li id=a>one<li id=b>two</ul>", 1},
-      {"list2", "ul,ol{margin:0}", "<ol id=o style='padding-left:60px'><li id=a>one<li id=b>two lines of text here</ol>",
-       1},
+      {"list2", "ul,ol{margin:0}",
+       "<ol id=o style='padding-left:60px'><li id=a>one<li id=b>two lines of text here</ol>", 1},
       {"list3", "ul,ol{margin:0}", "<ul id=u><li id=a>a<ul id=v><li id=b>b</ul><li id=c>c</ul>", 1},
       {"list4", "ul,ol{margin:0}", "<ul id=u style='list-style:none;padding:0'><li id=a style='height:30px'>x</ul>", 1},
       // Rules.
       {"hr1", "hr{margin:5px 0}", "<hr id=a><div id=b style='height:10px'></div>"},
       {"hr2", "hr{margin:5px auto;border:0;height:2px}", "<hr id=a style='width:100px'>"},
       // Preformatted text and white space.
-      {"pre1", "pre{margin:0;font:20px TwBox}", "<pre id=p>ab  cd\nefg</pre><div id=a style='height:10px'></div>",
-       1},
+      {"pre1", "pre{margin:0;font:20px TwBox}", "<pre id=p>ab  cd\nefg</pre><div id=a style='height:10px'></div>", 1},
       {"pre2", "pre{margin:0;font:20px TwBox}", "<pre id=p style='width:100px'>long line of text</pre>", 1},
       {"nowrap", "", "<div id=a style='white-space:nowrap;width:100px'>aa bb cc dd</div><div id=b>x</div>", 1},
       {"prewrap", "", "<div id=a style='white-space:pre-wrap;width:100px'>aa  bb cc</div>", 1},
       // Text alignment (the block's box does not depend on it).
-      {"align1", "", "<div id=a style='text-align:right'>aa bb</div><div id=b style='text-align:center'>cc</div>",
-       1},
+      {"align1", "", "<div id=a style='text-align:right'>aa bb</div><div id=b style='text-align:center'>cc</div>", 1},
       {"align2", "", "<div id=a style='text-align:justify;width:190px'>aa bb cc dd ee ff gg</div>", 1},
+      // A percentage of a height that is not known is no height: the block is as high as its content.
+      {"pctheight1", "", "<div id=r style='height:100px'><div id=m><div id=a style='height:50%'>x</div></div></div>"},
+      {"pctheight2", "ul{margin:0}", "<ul><li id=a style='height:50%'>x</li></ul><div id=b style='height:10px'></div>"},
+      {"pctheight3", "", "<div id=r style='height:100px'><div id=a style='height:50%'></div></div>"},
       // Positioning.
-      {"relative1", "", "<div id=a style='position:relative;left:10px;top:5px;height:20px'></div><div id=b "
-                        "style='height:10px'></div>"},
+      {"relative1", "",
+       "<div id=a style='position:relative;left:10px;top:5px;height:20px'></div><div id=b "
+       "style='height:10px'></div>"},
       {"relative2", "", "<div id=a style='position:relative;top:-5px;margin:10px;height:20px;width:50px'></div>"},
       {"absolute1", "",
        "<div id=r style='position:relative;height:100px;margin:10px'><div id=a style='position:absolute;left:20px;"
@@ -135,6 +173,26 @@ const std::vector<Case>& Cases() {
       {"absolute7", "",
        "<div id=r style='position:relative;margin:10px;border:2px solid'><div id=t>some text</div><div id=a "
        "style='position:absolute;right:0;bottom:0;width:30px;height:10px'></div></div>"},
+      // In a table cell, and inside blocks with relative offsets: painted where the layout placed them in the
+      // cell, with the offsets the blocks around add.
+      {"absolute8", "",
+       "<div style='height:20px'></div><table style='margin-left:50px'><tr><td id=c>ab<div id=a "
+       "style='position:absolute;top:30px;width:20px;height:10px'></div><div id=b style='position:absolute;"
+       "width:20px;height:10px'></div></td></tr></table>"},
+      {"absolute9", "",
+       "<table style='margin-left:50px'><tr><td><div id=r style='position:relative;width:100px;height:50px'><div "
+       "id=a style='position:absolute;left:10px;top:5px;width:20px;height:10px'></div><div id=b "
+       "style='position:absolute;right:10px;bottom:5px;width:20px;height:10px'></div></div></td></tr></table>"},
+      {"absolute10", "",
+       "<div style='position:relative;left:50px'><div id=r style='position:relative;left:10px;width:100px;"
+       "height:40px'><div id=a style='position:absolute;left:5px;top:5px;width:10px;height:10px'></div></div>"
+       "</div><div id=s style='position:relative;left:50px;height:30px'><div id=b style='position:absolute;"
+       "top:5px;width:10px;height:10px'></div></div>"},
+      {"absolute11", "",
+       "<div id=r style='position:absolute;left:40px;top:10px;width:100px;height:50px'><div id=a "
+       "style='position:absolute;left:5px;top:5px;width:10px;height:10px'></div><div id=b style='position:absolute;"
+       "top:20px;width:10px;height:10px'></div></div><table style='margin-left:50px'><tr><td>x<div id=c "
+       "style='position:absolute;left:10px;top:80px;width:10px;height:10px'></div></td></tr></table>"},
       {"fixed1", "", "<div id=a style='position:fixed;bottom:10px;left:0;width:50px'>f</div>", 1},
       {"fixed2", "",
        "<div id=x style='height:40px'></div><div id=a style='position:fixed;top:5px;right:5px;width:60px;"

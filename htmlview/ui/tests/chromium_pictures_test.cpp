@@ -112,6 +112,27 @@ std::vector<Case> Cases() {
       {"inline-baseline", "",
        "<div>HH<img src='" + SolidPngDataUri(12, 30, qRgb(200, 0, 0)) + "'>HH<img src='" +
            SolidPngDataUri(9, 9, qRgb(0, 150, 0)) + "'>HHH</div>"},
+      // Sized by the style, which wins over the attributes; a width alone keeps the proportions.
+      {"inline-style-size", "",
+       "<div>HH<img src='" + SolidPngDataUri(12, 30, qRgb(200, 0, 0)) +
+           "' style='width:24px;height:15px'>HH<img src='" + SolidPngDataUri(9, 9, qRgb(0, 150, 0)) +
+           "' width=40 style='width:18px'>HHH<img src='" + SolidPngDataUri(10, 20, qRgb(0, 0, 200)) +
+           "' style='width:10%'></div>"},
+      // The border attribute: a solid line of that width in the text's colour around the picture, taking its
+      // room in the line; the style's border wins over it.
+      {"inline-border-attribute", "a{color:#a000a0}",
+       "<div>HH<img border=3 src='" + SolidPngDataUri(12, 20, qRgb(200, 0, 0)) +
+           "'>HH<a href='#x'><img border=2 src='" + SolidPngDataUri(9, 9, qRgb(0, 150, 0)) +
+           "'></a>H<img border=4 style='border:1px solid #00c000' src='" + SolidPngDataUri(10, 10, qRgb(0, 0, 200)) +
+           "'></div><div><img border=2 src='" + SolidPngDataUri(30, 15, qRgb(0, 0, 200)) + "'></div>"},
+      // Positioned pictures: from the padding box of the positioned block around them, or from the view.
+      {"inline-absolute", "",
+       "<div style='height:20px'></div><div style='position:relative;margin-left:30px;padding:4px;border:3px solid "
+       "#000;height:60px;background:#ddd'><img style='position:absolute;left:10px;top:5px' src='" +
+           SolidPngDataUri(12, 12, qRgb(200, 0, 0)) + "'></div>"},
+      {"inline-fixed", "",
+       "<div style='margin:10px;height:50px;background:#ddd'><img style='position:fixed;left:50px;top:40px' src='" +
+           SolidPngDataUri(9, 9, qRgb(0, 150, 0)) + "'></div>"},
   };
 }
 

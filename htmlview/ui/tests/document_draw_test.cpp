@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -25,6 +26,7 @@
 #include "htmlview/tests/tree_nodes.h"
 #include "htmlview/ui/qt_font_provider.h"
 #include "htmlview/ui/tests/painted_document.h"
+#include "platform/color.h"
 #include "platform/ui/painter_canvas.h"
 #include "testsupport/qt/qt_app.h"
 
@@ -385,6 +387,95 @@ TEST_F(DocumentDraw, MarkerDrawnBesideTheFirstLineUnlessFarAboveTheClip) {
   EXPECT_EQ(marker(PaintArea(200, 100, {0, base + 60, 200, 100})), 0);
 }
 
+// A list item moved by a relative offset takes its marker along.
+TEST_F(DocumentDraw, AMarkerMovesWithItsItem) {
+  // The leftmost ink of the first line (the marker), as painted.
+  const auto markerLeft = [&](std::u16string_view html) {
+    SetUp();
+    Load(html);
+    const auto items = All<TBlockLI>();
+    const QImage img = Paint(300, 100);
+    const int base = items.empty() ? 0 : items[0]->FirstLineHt;
+    for (int xx = 0; xx < img.width(); ++xx)
+      for (int yy = std::max(0, base - 8); yy <= base; ++yy)
+        if (Dark(img.pixel(xx, yy))) return std::pair{xx, base};
+    return std::pair{-1, base};
+  };
+  const auto [still, stillBase] = markerLeft(u"<ul><li>item</ul>");
+  ASSERT_GT(still, 0);
+  const auto [moved, movedBase] = markerLeft(u"<ul><li style='position:relative;left:40px;top:10px'>item</ul>");
+  EXPECT_EQ(moved, still + 40);
+  EXPECT_EQ(movedBase, stillBase + 10);
+}
+
+// While printing, an item whose first line goes to the next page leaves no marker at the bottom of this one.
+TEST_F(DocumentDraw, AMarkerGoesToTheNextPageWithItsLine) {
+  Load(u"<div style='height:90px'></div><ul style='margin:0'><li>item</ul>");
+  auto copy = doc->CreateCopy();
+  copy->Printing = true;
+  int sw = 0, curs = 0;
+  copy->DoLogic(nullptr, 0, 300, 400, 0, sw, curs);
+  const auto items = test::AllNodes<TBlockLI>(*copy);
+  ASSERT_EQ(items.size(), 1u);
+  // The page ends inside the item's first line, below its baseline: the line is cut off the page.
+  const int pageBottom = items[0]->FirstLineHt + 2;
+  QImage img(300, 140, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  {
+    QPainterCanvas canvas(&img);
+    copy->Draw(&canvas, {0, 0, 300, pageBottom}, 100000, 0, 0, 0, 0);
+  }
+  EXPECT_LE(copy->PageBottom, 90);
+  int ink = 0;
+  for (int y = 90; y < img.height(); ++y)
+    for (int x = 0; x < 40; ++x) ink += Dark(img.pixel(x, y));
+  EXPECT_EQ(ink, 0);
+}
+
+// System colours of a marker and of a rule follow the application's visual style like the text does.
+TEST_F(DocumentDraw, MarkersAndRulesTakeTheStylesColours) {
+  doc->StyleColor = [](TColor c) -> std::optional<TColor> {
+    if (c == static_cast<TColor>(clBtnText)) return TColor(0x0000FF);  // red
+    return std::nullopt;
+  };
+  Load(u"<ul style='color:buttontext'><li>item</ul><hr style='color:buttontext' size=4>");
+  const auto items = All<TBlockLI>();
+  const auto rules = All<THorzLine>();
+  ASSERT_EQ(items.size(), 1u);
+  ASSERT_EQ(rules.size(), 1u);
+  const QImage img = Paint(300, 100);
+  const int base = items[0]->FirstLineHt;
+  int xText = 0, y = 0;
+  TSection* t = FirstText();
+  ASSERT_TRUE(t->CursorToXY(nullptr, t->StartCurs, xText, y));
+  int red = 0;
+  for (int yy = base - 7; yy <= base; ++yy)
+    for (int xx = xText - 16; xx < xText - 8; ++xx) red += img.pixel(xx, yy) == qRgb(255, 0, 0);
+  EXPECT_GT(red, 8);
+  EXPECT_EQ(img.pixel(150, rules[0]->YDraw + 1), qRgb(255, 0, 0));
+}
+
+// On a black-and-white printer the rule's groove is drawn in black all round (its pale side would vanish).
+TEST_F(DocumentDraw, ARulePrintsBlackOnABlackAndWhitePrinter) {
+  Load(u"<hr size=6>");
+  const auto rules = All<THorzLine>();
+  ASSERT_EQ(rules.size(), 1u);
+  auto copy = doc->CreateCopy();
+  copy->Printing = true;
+  int sw = 0, curs = 0;
+  copy->DoLogic(nullptr, 0, 300, 400, 0, sw, curs);
+  QBitmap paper(300, 40);
+  paper.fill(Qt::color0);
+  {
+    QPainterCanvas canvas(&paper);
+    copy->Draw(&canvas, {0, 0, 300, 40}, 100000, 0, 0, 0, 0);
+  }
+  const QImage img = paper.toImage().convertToFormat(QImage::Format_RGB32);
+  const int bottom = rules[0]->YDraw + rules[0]->VSize - 1;
+  EXPECT_EQ(img.pixel(150, rules[0]->YDraw), qRgb(0, 0, 0));
+  EXPECT_EQ(img.pixel(150, bottom), qRgb(0, 0, 0));
+}
+
 // A list item outside any list is indented like one inside a list would be by its list: its disc, drawn left
 // of the content, is on the page.
 TEST_F(DocumentDraw, ALoneListItemShowsItsDisc) {
@@ -485,6 +576,23 @@ TEST_F(DocumentDraw, BodyIsAtLeastAsWideAsTheView) {
   doc->DoLogic(nullptr, 0, 500, 400, 0, sw, curs);
   EXPECT_GE(sw, 500);
   EXPECT_EQ(All<TBodyBlock>().size(), 1u);
+}
+
+// Under the pointer the body stands for the whole page: its margins and what its floats cover included.
+TEST_F(DocumentDraw, TheBodyIsUnderThePointerAllOverThePage) {
+  Load(
+      u"<body style='margin:8px'><p style='margin:0'>x</p><div style='float:left;width:20px;height:200px'></div>"
+      u"</body>");
+  Paint(300, 300);
+  const auto bodies = All<TBodyBlock>();
+  ASSERT_EQ(bodies.size(), 1u);
+  for (const int y : {2, 150}) {
+    TSectionBase* obj = nullptr;
+    int ix = 0, iy = 0;
+    ASSERT_TRUE(doc->PtInObject(150, y, obj, ix, iy)) << y;
+    EXPECT_EQ(obj, bodies[0]) << y;
+    EXPECT_EQ(iy, y);
+  }
 }
 
 TEST_F(DocumentDraw, DeepNestingLoadsLaysOutAndDraws) {
@@ -843,23 +951,25 @@ TEST_F(DocumentDraw, AnInlineBoxCoversItsLargestRunAndItsPictures) {
 TEST_F(DocumentDraw, ABorderedPictureIsFramedByItsBorder) {
   const std::string red = SolidPngDataUri(30, 40, qRgb(255, 0, 0));
   struct Case {
-    std::string before, place;
+    std::string before, place, after;
+    bool inLine;
   };
-  const Case cases[] = {{"aa ", ""},
-                        {"", ""},
-                        {"aa bb ", "float:left;"},
-                        {"aa bb ", "float:right;"},
-                        {"aa bb ", "position:absolute;left:150px;top:60px;"}};
+  const Case cases[] = {{"aa ", "", "", true},
+                        {"", "", "", true},
+                        {"aa", "margin:0 12px;", "bb", true},  // the border between the margins
+                        {"aa bb ", "float:left;", "cc dd", false},
+                        {"aa bb ", "float:right;", "cc dd", false},
+                        {"aa bb ", "position:absolute;left:150px;top:60px;", "cc dd", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.before + c.place);
     SetUp();
     Load(Ascii("<p style='margin:10px'>" + c.before + "<img style='" + c.place + "border:3px solid #0000ff' src='" +
-               red + "'>" + (c.place.empty() ? "" : "cc dd") + "</p><p>next</p>"));
+               red + "'>" + c.after + "</p><p>next</p>"));
     const QImage img = Paint(300, 150);
     const QRect picture = ColourBounds(img, qRgb(255, 0, 0));
     ASSERT_EQ(picture.size(), QSize(30, 40));
     const QRect blue = ColourBounds(img, qRgb(0, 0, 255));
-    if (c.place.empty())
+    if (c.inLine)
       EXPECT_EQ(blue, picture.adjusted(-3, -3, 3, 3));
     else
       EXPECT_TRUE(blue.isEmpty() || picture.adjusted(-3, -3, 3, 3).contains(blue)) << blue.x() << "," << blue.y();

@@ -26,6 +26,7 @@
 #include "htmlview/forms/embedded.h"
 #include "htmlview/images/image_obj.h"
 #include "platform/ui/painter_canvas.h"
+#include "testsupport/temp_dir.h"
 
 namespace tidewell::htmlview {
 namespace {
@@ -512,6 +513,8 @@ TEST_F(FormViewerTest, PanelsTheHostHides) {
   EXPECT_TRUE(NativeWidget(panels[0]->GetControl())->isVisible());
   EXPECT_FALSE(NativeWidget(panels[1]->GetControl())->isVisible());
   EXPECT_EQ(panels[0]->BorderWidth, 10);
+  // A host finds a panel by its name.
+  EXPECT_EQ(viewer->PaintPanel()->findChild<ThvPanel*>("show"), NativeWidget(panels[0]->GetControl()));
 }
 
 TEST_F(FormViewerTest, ObjectTagWithAPanel) {
@@ -644,6 +647,57 @@ TEST_F(FormViewerTest, APrintCopyPaintsPanelsThroughTheHostAndControlsAsPictures
   copy.reset();
   EXPECT_EQ(forms().FormControlList.size(), 2u);
   EXPECT_EQ(widget<QLineEdit>(0)->text(), "copied");
+}
+
+// Rows and sizes count the text inside a window's frame and scroll bars: a text area of three rows shows
+// three lines whole, a list of size 3 its three items, a multiple list of 12 options its first 8.
+TEST_F(FormViewerTest, TextAreasAndListsShowEveryRowTheyAskFor) {
+  std::u16string twelve;
+  for (int i = 1; i <= 12; ++i) twelve += u"<option>" + test::U16(std::to_string(i));
+  Load(
+      u"<textarea rows=3 cols=10>l1\nl2\nl3</textarea> <select size=3><option>a<option>b<option>c</select> "
+      u"<select multiple>" +
+      twelve + u"</select> <textarea rows=2 cols=5 wrap=off>l1\nl2</textarea>");
+  tidewell::test::TempDir dir;
+  viewer->grab().save(QString::fromStdString(dir.GrabPath("form_rows.png").string()));
+  for (int i : {0, 3}) {
+    auto* memo = widget<QPlainTextEdit>(i);
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(memo->verticalScrollBar()->maximum(), 0) << i;  // every line shows: nothing to scroll to
+  }
+  auto* three = widget<QListWidget>(1);
+  ASSERT_NE(three, nullptr);
+  EXPECT_LE(three->visualItemRect(three->item(2)).bottom(), three->viewport()->height() - 1);
+  auto* list = widget<QListWidget>(2);
+  ASSERT_NE(list, nullptr);
+  EXPECT_LE(list->visualItemRect(list->item(7)).bottom(), list->viewport()->height() - 1);
+  EXPECT_GE(list->visualItemRect(list->item(8)).top(), list->viewport()->height());
+}
+
+// A panel printed without the host's picture is a box with its alt text wrapped inside it.
+TEST_F(FormViewerTest, APrintedPanelWrapsItsAltText) {
+  Load(u"<panel alt=\"one two three four five six\" width=70 height=80></panel>");
+  std::unique_ptr<ThtDocument> copy;
+  const QImage image = PaintCopy(copy, 100);
+  tidewell::test::TempDir dir;
+  image.save(QString::fromStdString(dir.GrabPath("panel_alt_text.png").string()));
+  const TPanelObj* panel = Embedded<TPanelObj>().at(0);
+  const int left = panel->DrawXX, top = panel->DrawYY;
+  // Rows with ink inside the box's edges, in bands: the words take several lines, all inside the box.
+  int bands = 0, inkRight = 0;
+  bool inBand = false;
+  for (int y = top + 2; y < top + 78; ++y) {
+    bool ink = false;
+    for (int x = left + 2; x < left + 68; ++x)
+      if (qGray(image.pixel(x, y)) < 128) {
+        ink = true;
+        inkRight = std::max(inkRight, x);
+      }
+    if (ink && !inBand) ++bands;
+    inBand = ink;
+  }
+  EXPECT_GE(bands, 2);
+  EXPECT_LT(inkRight, left + 65);
 }
 
 TEST_F(FormViewerTest, APictureOfThePageShowsTheControls) {

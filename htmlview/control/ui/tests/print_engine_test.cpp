@@ -140,6 +140,17 @@ TEST_F(PrintTest, EngineArgumentErrors) {
   given.EndDoc();
 }
 
+// A page element ends the printed page where it stands; one at the very top of a page starts no empty page.
+TEST_F(PrintTest, APageElementStartsANewPage) {
+  Load(
+      u"<!DOCTYPE HTML><html><body><page><p>one</p><page><p>two</p><p>still two</p><page><p>three</p>"
+      u"</body></html>");
+  auto target = PdfPrinter(Path("pages.pdf"));
+  TvwPrinter given(target.get());
+  EXPECT_EQ(printing->Print(&given, 1, INT_MAX, ppAuto), 3);
+  given.EndDoc();
+}
+
 TEST_F(PrintTest, CountingLeavesThePageEventAsItWas) {
   Load(FiveSections());
   int calls = 0;
@@ -190,7 +201,11 @@ TEST_F(PrintTest, HeadersAndFootersOnEveryPrintedPage) {
   printing->OnPrintHeader = [&](TViewerPrinting*, ICanvas*, int, int w, int h, bool&) { bands.emplace_back(w, h); };
   printing->OnPrintFooter = [&](TViewerPrinting*, ICanvas*, int, int w, int h, bool&) { bands.emplace_back(w, h); };
   std::vector<bool> lastPages;
+  // The band's viewer takes the viewer's settings, its style elements among them.
+  viewer->SetStyleElements(seFont | seBorder);
+  std::vector<TStyleElements> bandStyles;
   printing->OnPrintHTMLHeader = [&](TViewerPrinting*, TDocViewer* hf, int page, bool, int&, int&, bool&) {
+    bandStyles.push_back(hf->StyleElements());
     hf->LoadFromString(u"<p>Running head " + Num(page) + u"</p>");
   };
   printing->OnPrintHTMLFooter = [&](TViewerPrinting*, TDocViewer* hf, int page, bool last, int& xl, int&, bool&) {
@@ -216,6 +231,7 @@ TEST_F(PrintTest, HeadersAndFootersOnEveryPrintedPage) {
   EXPECT_EQ(bands[1].first, 793);
   EXPECT_NEAR(bands[1].second, 75, 1);
   EXPECT_EQ(lastPages, (std::vector<bool>{false, false, false}));
+  EXPECT_EQ(bandStyles, (std::vector<TStyleElements>(3, seFont | seBorder)));
   // The footer was moved right by 200 units: on the page raster its text starts further in than the body's.
   const QImage page = Raster(pdf, 1);
   const QImage bottom = page.copy(0, 1123 - 75, 794, 75);

@@ -96,13 +96,16 @@ TEST_F(PrintTest, FromPage3PrintsPages3To5Only) {
 
 TEST_F(PrintTest, ASinglePrintWhoseRangeLiesPastTheEndIsCancelled) {
   Load(FiveSections());
-  QFile::remove(Path("system.pdf"));
-  TvwPrinter prn;
-  const int last = printing->Print(&prn, 7, INT_MAX, ppSinglePrint);
-  EXPECT_EQ(last, 5);
-  EXPECT_FALSE(prn.Printing());
-  EXPECT_FALSE(prn.Aborted());
-  EXPECT_FALSE(QFile::exists(Path("system.pdf")));
+  // From the page just past the end on: no page of the range exists either.
+  for (const int from : {6, 7}) {
+    QFile::remove(Path("system.pdf"));
+    TvwPrinter prn;
+    const int last = printing->Print(&prn, from, INT_MAX, ppSinglePrint);
+    EXPECT_EQ(last, 5);
+    EXPECT_FALSE(prn.Printing());
+    EXPECT_FALSE(prn.Aborted());
+    EXPECT_FALSE(QFile::exists(Path("system.pdf"))) << from;
+  }
 }
 
 TEST_F(PrintTest, TheFirstTextStartsAtTheLeftMargin) {
@@ -175,6 +178,38 @@ TEST_F(PrintTest, AWideDocumentTakesSheetsSideBySideUpToTheLimit) {
   printing->Print();
   EXPECT_EQ(Pages(Path("system.pdf")), 1);
   EXPECT_FALSE(Text(Path("system.pdf"), 1).contains("Right part"));
+}
+
+// A page two sheets wide counts as two pages: a range names sheets, also in the pages before it.
+TEST_F(PrintTest, ARangeOfAWideDocumentCountsEverySheet) {
+  if (!HavePoppler()) TW_PEER_MISSING() << "poppler-utils";
+  std::u16string page = u"<!DOCTYPE HTML><html><body>";
+  for (int i = 1; i <= 2; ++i)
+    page += std::u16string(i == 1 ? u"<div>" : u"<div style=\"page-break-before: always\">") +
+            u"<table width=1280><tr><td>Left " + Num(i) + u"</td><td align=right>Right " + Num(i) +
+            u"</td></tr></table></div>";
+  Load(page + u"</body></html>");
+  ASSERT_EQ(printing->NumPrinterPages(), 4);
+  std::vector<int> headers;
+  printing->OnPrintHeader = [&](TViewerPrinting*, ICanvas*, int n, int, int, bool&) { headers.push_back(n); };
+  const QString pdf = Path("system.pdf");
+  const struct {
+    int from, to;
+    std::vector<QString> sheets;
+  } cases[] = {{3, 4, {"Left 2", "Right 2"}}, {2, 3, {"Right 1", "Left 2"}}, {4, INT_MAX, {"Right 2"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + ".." + std::to_string(c.to));
+    headers.clear();
+    printing->Print(c.from, c.to);
+    ASSERT_EQ(Pages(pdf), static_cast<int>(c.sheets.size()));
+    for (size_t p = 0; p < c.sheets.size(); ++p) {
+      const QString text = Text(pdf, static_cast<int>(p) + 1);
+      EXPECT_EQ(text.count(QRegularExpression("Left|Right")), 1) << text.toStdString();
+      EXPECT_TRUE(text.contains(c.sheets[p])) << text.toStdString();
+      EXPECT_EQ(headers.at(p), c.from + static_cast<int>(p));
+    }
+    EXPECT_EQ(headers.size(), c.sheets.size());
+  }
 }
 
 TEST_F(PrintTest, AHeaderThatLowersTheTopMarginMovesTheBodyFromTheNextPage) {

@@ -788,9 +788,20 @@ TEST_F(ViewerLinks, IncludesExpandedNamesAndPictureVisibility) {
   EXPECT_FALSE(viewer->ViewImages());
   EXPECT_FALSE(viewer->Document().ShowImages);
   viewer->SetViewImages(false);  // unchanged: nothing
+  const auto pictureShown = [&] {
+    const QImage shot = viewer->PaintPanel()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x)
+        if (shot.pixel(x, y) == qRgb(1, 2, 3)) return true;
+    return false;
+  };
+  EXPECT_FALSE(pictureShown());
   viewer->SetViewImages(true);
   EXPECT_TRUE(viewer->Document().ShowImages);
   EXPECT_EQ(progress, 0) << "no load";
+  // Shown again, the picture is back in its place.
+  EXPECT_TRUE(pictureShown());
+  EXPECT_EQ(image->GetClientWidth(), 12);
 
   // A shared cache is used and not freed by the viewer.
   ThtImageCache shared;

@@ -85,6 +85,21 @@ TEST_F(ViewerPageLayout, AnAbsoluteBoxScrollsSidewaysWithThePage) {
   EXPECT_EQ(ColourBounds(Grab("absolute_scrolled_sideways.png"), qRgb(0, 255, 0)), QRect(20, 50, 60, 20));
 }
 
+// A page wider than the view gets a horizontal bar under it: a box fixed to the view's bottom stands above
+// the bar, and a height taken of the view is of what the bar leaves.
+TEST_F(ViewerPageLayout, ABoxFixedAtTheBottomStandsAboveTheHorizontalBar) {
+  LoadPage(
+      u"<!DOCTYPE HTML><html><body style=\"margin:0\"><div style=\"width:1500px;height:50%;"
+      u"background:#00ff00\">wide</div><div style=\"position:fixed;left:10px;bottom:10px;width:40px;height:20px;"
+      u"background:#ff0000\"></div></body></html>");
+  ASSERT_TRUE(viewer->HScrollBar()->isVisible());
+  ASSERT_FALSE(viewer->VScrollBar()->isVisible());
+  const QImage img = Grab("fixed_above_horizontal_bar.png");
+  const int surface = viewer->PaintPanel()->height();
+  EXPECT_EQ(ColourBounds(img, qRgb(255, 0, 0)), QRect(10, surface - 30, 40, 20));
+  EXPECT_EQ(ColourBounds(img, qRgb(0, 255, 0)).height(), surface / 2);
+}
+
 // Over an image input the pointer is the hand, as over a link; over a plain picture it is not.
 TEST_F(ViewerPageLayout, TheHandPointsAtAnImageInput) {
   LoadPage(

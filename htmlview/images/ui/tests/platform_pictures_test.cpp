@@ -70,6 +70,23 @@ Rgba Ours(ThtImage& image) {
   return r;
 }
 
+// A plain graphic's pixels as RGBA: its own mask (or defined alpha) gives the alpha.
+Rgba PixmapRgba(const ThtPixmap& b) {
+  Rgba r;
+  const ThtMask* m = b.BitmapMask();
+  r.W = b.Width();
+  r.H = b.Height();
+  for (int y = 0; y < r.H; ++y)
+    for (int x = 0; x < r.W; ++x) {
+      const uint32_t p = b.Pixel(x, y);
+      uint8_t a = b.AlphaDefined() ? static_cast<uint8_t>(p >> 24) : 255;
+      if (m && m->Transparent(x, y)) a = 0;
+      r.Px.insert(r.Px.end(),
+                  {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p), a});
+    }
+  return r;
+}
+
 // Alpha equal everywhere; colours within `tolerance` where the pixel is opaque (or everywhere with `all`).
 void ExpectSame(const Rgba& ours, const Rgba& theirs, int tolerance, bool all, const std::string& what) {
   ASSERT_EQ(ours.W, theirs.W) << what;
@@ -178,6 +195,29 @@ TEST_F(PillowPictures, BmpJpegAndIcon) {
   for (int y = 0; y < b.Height(); ++y)
     for (int x = 0; x < b.Width(); ++x)
       EXPECT_EQ(bmp->Mask()->Transparent(x, y), (b.Pixel(x, y) & 0xFFFFFF) == corner);
+}
+
+// The loader's plain graphics (no image object around them) show the pictures as Pillow decodes them.
+TEST_F(PillowPictures, PlainGraphicsAgreeWithPillow) {
+  const struct {
+    const char* file;
+    const char* rgba;
+    int tolerance;
+    bool all;
+  } cases[] = {{"rgb.png", "rgb.png.rgba", 0, true},           {"palette_trns.png", "palette_trns.png.rgba", 0, true},
+               {"rgba.png", "rgba.png.rgba", 0, true},         {"rgb.bmp", "rgb.bmp.rgba", 0, true},
+               {"baseline.jpg", "baseline.jpg.rgba", 1, true}, {"icon.ico", "icon.ico.rgba", 0, false},
+               {"anim.gif", "anim.gif.0.rgba", 0, false}};
+  for (const auto& c : cases) {
+    std::unique_ptr<IhtGraphic> g = GetImageLoader().LoadGraphicFromStream(ReadFile(P(c.file)), false);
+    auto* px = dynamic_cast<ThtPixmap*>(g.get());
+    ASSERT_NE(px, nullptr) << c.file;
+    ExpectSame(PixmapRgba(*px), ReadRgba(P(c.rgba)), c.tolerance, c.all, c.file);
+  }
+  // The decoder's own picture of the first frame (which covers the screen) too.
+  TGif gif;
+  gif.LoadFromStream(ReadFile(P("anim.gif")));
+  ExpectSame(PixmapRgba(gif.GetBitmap(0)), ReadRgba(P("anim.gif.0.rgba")), 0, false, "anim.gif frame 0");
 }
 
 TEST_F(PillowPictures, GifAnimationsFrameByFrame) {
