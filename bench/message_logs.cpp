@@ -43,6 +43,10 @@ class TBenchProgress final : public IProgress {
     std::lock_guard lock(FLock);
     FTotal = Count;
   }
+  void SetMaxCount(int64_t AMaxCount) override {
+    std::lock_guard lock(FLock);
+    FTotal = AMaxCount;
+  }
   void SetMsg(const std::string&, bool) override {}
   bool Progress(int64_t Count) override {
     std::lock_guard lock(FLock);

@@ -42,13 +42,13 @@ class TProgressLogic : public IProgress {
   // IProgress, any thread. Start only sets the maximum; Progress, SetMsg, ShowCancel, EndProgress record requests
   // that the GUI thread takes in; the GUI thread's own calls also let the GUI handle what is pending.
   void Start(int64_t Count) override;
+  void SetMaxCount(int64_t AMaxCount) override;
   void SetMsg(const std::string& Msg, bool Show) override;
   bool Progress(int64_t Count) override;
   void ShowCancel(bool val) override;
   void EndProgress(const std::string& Msg, std::chrono::milliseconds ACloseDelay, bool ShowOK) override;
   bool IsCancelled() override;
 
-  void SetMaxCount(int64_t AMaxCount);
   // Error colours, then EndProgress.
   void EndProgressError(const std::string& Msg, std::chrono::milliseconds ACloseDelay, bool ShowOK);
   // Closes at once.

@@ -22,6 +22,23 @@ bool IsBlank(char c) {
 
 // ---- pipe streams
 
+bool CreatePipeHandles(int& ReadHandle, int& WriteHandle, int BufferSize) {
+  int fds[2];
+  if (pipe(fds) != 0) {
+    ReadHandle = WriteHandle = -1;
+    return false;
+  }
+  ReadHandle = fds[0];
+  WriteHandle = fds[1];
+#ifdef F_SETPIPE_SZ
+  // A pipe holds a page at least; a larger wish is granted up to the system's limit.
+  if (BufferSize > 0 && fcntl(WriteHandle, F_GETPIPE_SZ) < BufferSize) fcntl(WriteHandle, F_SETPIPE_SZ, BufferSize);
+#else
+  (void)BufferSize;
+#endif
+  return true;
+}
+
 TInputPipeStream::~TInputPipeStream() {
   if (FHandle >= 0) close(FHandle);
 }

@@ -77,6 +77,10 @@ class TOutputPipeStream {
   int FHandle;
 };
 
+// An anonymous pipe whose descriptors a child may inherit, with room for at least BufferSize bytes where the
+// system lets the size be set; false (both handles -1) when no pipe can be made. The caller owns both ends.
+bool CreatePipeHandles(int& ReadHandle, int& WriteHandle, int BufferSize);
+
 enum TProcessOption : uint32_t {
   poRunSuspended = 1u << 0,
   poWaitOnExit = 1u << 1,

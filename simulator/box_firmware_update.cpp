@@ -85,11 +85,19 @@ void TBoxFirmwareUpdate::WMStartFirmwareUpload() {
   FUploading = true;
   FHost.SetRun(false);
   FHost.StartProgress(UploadingMsg, Title, 100000, 0);
-  FCommander->SetOnStartUpload([this](const std::string&, int64_t Size) { FHost.StartProgress(UploadingMsg, Title, Size, 0); });
-  FCommander->SetOnUpload([this](const std::string&, int64_t Count) { FHost.Progress(Count); });
+  FCommander->SetOnStartUpload([this](const std::string&, int64_t Size) { FirmwareUploadStart(Size); });
+  FCommander->SetOnUpload([this](const std::string&, int64_t Count) { FirmwareUploadProgress(Count); });
   FCommander->SetOnBoardUploaded([this](const std::string&, bool Ok) { FirmwareUploaded(Ok); });
   // A tool that cannot take the upload now ends it as failed, so Run comes back.
   if (!FCommander->UploadBoard(tag, archive->Path, archive->Entry, "none")) FirmwareUploaded(false);
+}
+
+void TBoxFirmwareUpdate::FirmwareUploadStart(int64_t Size) {
+  FHost.StartProgress(UploadingMsg, Title, Size, 0);
+}
+
+void TBoxFirmwareUpdate::FirmwareUploadProgress(int64_t Count) {
+  FHost.Progress(Count);
 }
 
 void TBoxFirmwareUpdate::FirmwareUploaded(bool Success) {

@@ -90,6 +90,9 @@ class TBoxFirmwareUpdate {
 
  private:
   void TeensyBoardsUpdated(TTeensyCommander& Commander);
+  // The tool's upload callbacks (tool thread): the size to send, the count sent, the end.
+  void FirmwareUploadStart(int64_t Size);
+  void FirmwareUploadProgress(int64_t Count);
   void FirmwareUploaded(bool Success);
   void FreeCommander();
 

@@ -179,7 +179,7 @@ void TSimulatorMain::N0183MessageReceived(const IRawMessagePtr& Msg) {
 void TSimulatorMain::N2kMessageReceived(const IRawMessagePtr& Msg) {
   if (!FRun.Running() || !Msg) return;
   if (RecordReceivedN2k.load() && RecordingWindowOpen()) RecordMessage(Msg);
-  MessageHandlers.HandleMsg(Msg);
+  HandleFrameMessages(MessageHandlers, Msg);
   BinaryBank1.HandleMessage(Msg);
   BinaryBank2.HandleMessage(Msg);
 }
@@ -197,7 +197,7 @@ void TSimulatorMain::SetupEquipment() {
       default: break;
     }
     if (slot >= 0) FEquipmentRows[static_cast<size_t>(slot)] = FRows[i];
-    // DPT tells what the depth row's PGN tells.
+    // The depth row, taken by its place in the table: a description the user edits does not lose it.
     if (entries[i].PGN == 128267) FDepthRow = FRows[i];
   }
   Equipment.Rows.Period = [this](TEquipmentRow r) {
@@ -296,12 +296,10 @@ void TSimulatorMain::BuildRowMessage(uint8_t Source, IRawMessagePtr& Msg, TN2kRo
       Msg = BuildNavigationInfoMsg(Source, Priority, Destination, v);
       break;
     }
-    case TN2kRowBuilder::SatsInView: {
+    case TN2kRowBuilder::SatsInView:
       // The model prepares the message on its own thread; none until it has one for this source.
-      TN2kMessagePtr m;
-      if (GetSatsInViewMessage(Source, m)) Msg = m;
+      if (IRawMessagePtr m = BuildSatsInViewMsg(Source)) Msg = std::move(m);
       break;
-    }
     case TN2kRowBuilder::ApparentWind:
       Msg = BuildApparentWindMsg(Source, Priority, Destination, FC.AWS->GetValue(), FC.AWS->GetEnabledExt(),
                                  FC.AWA->GetValue(), FC.AWA->GetEnabledExt());
@@ -496,12 +494,32 @@ void TSimulatorMain::TakePositionFromFrames() {
   SetSatelliteObserver(FLon, FLat);
 }
 
+void TSimulatorMain::SetLatitude(double Deg) {
+  if (!std::isfinite(Deg)) return;
+  FLat = Deg;
+  WritePosition();
+}
+
+void TSimulatorMain::SetLongitude(double Deg) {
+  if (!std::isfinite(Deg)) return;
+  FLon = Deg;
+  WritePosition();
+}
+
+void TSimulatorMain::SetTrueHeading(double Rad) {
+  if (std::isfinite(Rad)) FC.TrueHeading->SetValue(WrapTo2Pi(Rad));
+}
+
+double TSimulatorMain::MagneticHeading() const {
+  return FC.CompassHeading->GetValue();
+}
+
 void TSimulatorMain::SetPositionAndHeading(double LatDeg, double LonDeg, double HeadingRad) {
   if (!std::isfinite(LatDeg) || !std::isfinite(LonDeg)) return;
   FLat = LatDeg;
   FLon = LonDeg;
   WritePosition();
-  if (std::isfinite(HeadingRad)) FC.TrueHeading->SetValue(WrapTo2Pi(HeadingRad));
+  SetTrueHeading(HeadingRad);
 }
 
 void TSimulatorMain::StopThrottles() {
@@ -706,7 +724,8 @@ TNMEA0183OutputValues TSimulatorMain::SentenceValues() const {
   v.WaterTemperature = Of(Frames["WaterTemperature"]);
   v.Depth = Of(Frames["Depth"]);
   // DPT carries the depth row's reference as its offset, as PGN 128267 does.
-  v.DepthOffset = {FDepthRow ? FDepthRow->GetOptionalValue() : 0, true};
+  v.DepthOffset = {0, true};
+  if (FDepthRow) v.DepthOffset.Value = FDepthRow->GetOptionalValue();
   v.WindSpeed = Of(Frames["WindSpeed"]);
   v.WindDirection = Of(Frames["WindDirection"]);
   v.AWS = Of(Frames["AWS"]);

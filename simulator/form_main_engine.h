@@ -146,6 +146,18 @@ class TSimulatorMain {
   // The values of the sentences now.
   TNMEA0183OutputValues SentenceValues() const;
 
+  // The vessel's position and heading as other windows read and set them (the at-anchor window, the satellite
+  // model). Latitude and longitude in degrees: a write moves the model's position and writes the position cell
+  // and the satellite observer. The true heading in radians: a write is wrapped to [0, 2pi) and goes through the
+  // heading cell, whose change derives deviation and compass heading. The magnetic heading is the compass heading
+  // cell's value, read only. Values that are not finite are not taken.
+  double Latitude() const { return FLat; }
+  void SetLatitude(double Deg);
+  double Longitude() const { return FLon; }
+  void SetLongitude(double Deg);
+  double TrueHeading() const { return FState.TrueHeading; }
+  void SetTrueHeading(double Rad);
+  double MagneticHeading() const;
   // A window that moves the vessel itself (at anchor): the position in degrees and the true heading in radians,
   // written into the cells so that everything sent follows.
   void SetPositionAndHeading(double LatDeg, double LonDeg, double HeadingRad);
@@ -232,7 +244,7 @@ class TSimulatorMain {
   std::vector<TFramePGNOptions*> FRows;
   // The status rows whose period the equipment sets, by TEquipmentRow.
   std::array<TFramePGNOptions*, 5> FEquipmentRows{};
-  // The depth row (PGN 128267): its reference is DPT's offset.
+  // The depth row (PGN 128267), whose reference DPT sends as its offset.
   TFramePGNOptions* FDepthRow = nullptr;
   std::unique_ptr<TNMEA2000MessageSender> FSender;
   // Shared by the three windlass messages; advanced after the monitoring message.

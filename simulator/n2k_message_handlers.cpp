@@ -30,7 +30,7 @@ bool TN2kMessageHandlers::AddHandler(const void* Control, TControlSetValue SetVa
                                      uint8_t ValueField) {
   auto* n2k = dynamic_cast<TN2kMessageFind*>(Find.get());
   if (!Control || !SetValue || !n2k || ValueField == 0 || ValueField == NoField) return false;
-  auto h = std::make_shared<THandler>(THandler{Control, std::move(SetValue), Find, ValueField});
+  auto h = std::make_shared<TMessageMatchHandler>(TMessageMatchHandler{Control, std::move(SetValue), Find, ValueField});
   std::unique_lock g(FHandlersLock);
   FPGNHandlers[n2k->GetPGNKey()].push_back(std::move(h));
   return true;
@@ -39,10 +39,11 @@ bool TN2kMessageHandlers::AddHandler(const void* Control, TControlSetValue SetVa
 void TN2kMessageHandlers::RemoveMessageHandler(const void* Control) {
   std::unique_lock g(FHandlersLock);
   for (auto& [key, list] : FPGNHandlers) {
-    auto it = std::find_if(list.begin(), list.end(), [&](const THandlerPtr& h) { return h->Control == Control; });
+    auto it = std::find_if(list.begin(), list.end(),
+                           [&](const TMessageMatchHandlerPtr& h) { return h->FHandler == Control; });
     if (it == list.end()) continue;
-    THandlerPtr h = *it;
-    h->Enabled = false;  // values already taken for applying are skipped
+    TMessageMatchHandlerPtr h = *it;
+    h->FEnabled = false;  // values already taken for applying are skipped
     {
       std::lock_guard p(FPendingLock);
       std::erase_if(FPending, [&](const TPending& item) { return item.Handler == h; });
@@ -54,8 +55,8 @@ void TN2kMessageHandlers::RemoveMessageHandler(const void* Control) {
 bool TN2kMessageHandlers::IsMessageHandler(const void* Control) const {
   std::shared_lock g(FHandlersLock);
   for (const auto& [key, list] : FPGNHandlers)
-    for (const THandlerPtr& h : list)
-      if (h->Control == Control) return true;
+    for (const TMessageMatchHandlerPtr& h : list)
+      if (h->FHandler == Control) return true;
   return false;
 }
 
@@ -66,10 +67,10 @@ void TN2kMessageHandlers::HandleMsg(const IRawMessagePtr& Msg) {
   std::shared_lock g(FHandlersLock);
   auto found = FPGNHandlers.find(key);
   if (found == FPGNHandlers.end()) return;
-  for (const THandlerPtr& h : found->second) {
-    if (!h->Enabled || !n2k->Match(*h->Find)) continue;
-    if (h->ValueField > n2k->GetFieldCount()) continue;  // fields count from 1
-    const double v = n2k->GetFieldValue(h->ValueField);
+  for (const TMessageMatchHandlerPtr& h : found->second) {
+    if (!h->FEnabled || !n2k->Match(*h->FFind)) continue;
+    if (h->FValueField > n2k->GetFieldCount()) continue;  // fields count from 1
+    const double v = n2k->GetFieldValue(h->FValueField);
     if (NotAvailable(v)) continue;
     std::lock_guard p(FPendingLock);
     FPending.push_back({h, v});
@@ -87,10 +88,10 @@ size_t TN2kMessageHandlers::RunPending() {
     bool enabled;
     {
       std::shared_lock g(FHandlersLock);
-      enabled = item.Handler->Enabled;
+      enabled = item.Handler->FEnabled;
     }
     if (!enabled) continue;
-    item.Handler->SetValue(item.Value);
+    item.Handler->FSetValue(item.Value);
     ++n;
   }
   FApplying.clear();

@@ -46,21 +46,22 @@ class TN2kMessageHandlers {
   size_t PendingCount() const;
 
  private:
-  struct THandler {
-    const void* Control;
-    TControlSetValue SetValue;
-    IRawMessageFindPtr Find;
-    uint8_t ValueField;
-    bool Enabled = true;  // changed under the exclusive handlers lock
+  // One listening control: the control, its setter, its filter and its field.
+  struct TMessageMatchHandler {
+    const void* FHandler;
+    TControlSetValue FSetValue;
+    IRawMessageFindPtr FFind;
+    uint8_t FValueField;
+    bool FEnabled = true;  // changed under the exclusive handlers lock
   };
-  using THandlerPtr = std::shared_ptr<THandler>;
+  using TMessageMatchHandlerPtr = std::shared_ptr<TMessageMatchHandler>;
   struct TPending {
-    THandlerPtr Handler;
+    TMessageMatchHandlerPtr Handler;
     double Value;
   };
 
   mutable std::shared_mutex FHandlersLock;
-  std::map<uint64_t, std::vector<THandlerPtr>> FPGNHandlers;
+  std::map<uint64_t, std::vector<TMessageMatchHandlerPtr>> FPGNHandlers;
   mutable std::mutex FPendingLock;
   std::vector<TPending> FPending;
   std::vector<TPending> FApplying;  // GUI thread only
@@ -72,6 +73,17 @@ class TN2kMessageHandlers {
 bool AddFrameMessageHandler(TN2kMessageHandlers& Handlers, TFrameSimulatorValue& Frame);
 bool AddFrameMessageHandler(TN2kMessageHandlers& Handlers, const void* Control, TControlSetValue SetValue,
                             const TJSONValue& ExtendedData);
+// The same for a control by itself: it stops listening (its pending values dropped); whether it listens now.
+inline void RemoveFrameMessageHandler(TN2kMessageHandlers& Handlers, const void* Control) {
+  Handlers.RemoveMessageHandler(Control);
+}
+inline bool IsFrameMessageHandler(const TN2kMessageHandlers& Handlers, const void* Control) {
+  return Handlers.IsMessageHandler(Control);
+}
+// Any thread: a received message's values for the controls that listen to it.
+inline void HandleFrameMessages(TN2kMessageHandlers& Handlers, const IRawMessagePtr& Msg) {
+  Handlers.HandleMsg(Msg);
+}
 // Whether the extended data has "NMEA2000in" (the "Listen NMEA2000" menu item shows for it).
 bool HasNMEA2000In(const std::string& ExtendedData);
 

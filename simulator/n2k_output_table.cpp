@@ -12,6 +12,7 @@
 #include "node/frame_pgn_options.h"
 #include "node/n2k_pgn_options_list.h"
 #include "simulator/equipment_frames.h"
+#include "simulator/satellites.h"
 #include "simulator/vessel_model.h"
 
 namespace tidewell {
@@ -57,23 +58,36 @@ TN2kOutputRowEntry InstanceOpt(TN2kOutputRowEntry r, double initial) {
   return WithOpt(std::move(r), "Instance", "Temp. instance", 0, 0, 10, initial);
 }
 
+// The engine-dynamic family (127489) of an engine frame's cells.
+TN2kOutputRowEntry BindEngineDynamicRow(TN2kOutputRowEntry row, int instance, const std::string& frame) {
+  const std::string p = frame + ".";
+  row.Bindings = {C(1, instance),
+                  L(2, p + "OilPressure"),
+                  L(3, p + "OilTemperature"),
+                  L(4, p + "Temperature"),
+                  L(5, p + "AlternatorVoltage"),
+                  L(6, p + "FuelRate"),
+                  L(7, p + "TotalHours"),
+                  L(8, p + "CoolantPressure"),
+                  L(9, p + "FuelPressure"),
+                  L(11, p + "DiscreteStatus1"),
+                  L(12, p + "DiscreteStatus2"),
+                  L(13, p + "Load"),
+                  L(14, p + "Torque")};
+  row.LinkObject = frame;
+  return row;
+}
+
 // Engine rows: name + " rapid", " dynamic" and, with a transmission, transmission (name + " transm. param." unless
 // given).
-void EngineRows(std::vector<TN2kOutputRowEntry>& rows, const std::string& name, const std::string& frame, int instance,
-                bool transmission, std::string transmissionName = {}) {
+void CreateEngineRows(std::vector<TN2kOutputRowEntry>& rows, const std::string& name, const std::string& frame,
+                      int instance, bool transmission, std::string transmissionName = {}) {
   const std::string p = frame + ".";
   TN2kOutputRowEntry rapid = Row(name + " rapid", "Engine", 127488, 0.1, 2, 5,
                                 {C(1, instance), L(2, p + "Speed"), L(3, p + "BoostPressure"), L(4, p + "Trim")});
   rapid.LinkObject = frame;
   rows.push_back(std::move(rapid));
-  TN2kOutputRowEntry dyn = Row(name + " dynamic", "Engine", 127489, 0.5, 2, 5,
-                              {C(1, instance), L(2, p + "OilPressure"), L(3, p + "OilTemperature"),
-                               L(4, p + "Temperature"), L(5, p + "AlternatorVoltage"), L(6, p + "FuelRate"),
-                               L(7, p + "TotalHours"), L(8, p + "CoolantPressure"), L(9, p + "FuelPressure"),
-                               L(11, p + "DiscreteStatus1"), L(12, p + "DiscreteStatus2"), L(13, p + "Load"),
-                               L(14, p + "Torque")});
-  dyn.LinkObject = frame;
-  rows.push_back(std::move(dyn));
+  rows.push_back(BindEngineDynamicRow(Row(name + " dynamic", "Engine", 127489, 0.5, 2, 5), instance, frame));
   if (transmission) {
     if (transmissionName.empty()) transmissionName = name + " transm. param.";
     TN2kOutputRowEntry tr = Row(std::move(transmissionName), "Engine", 127493, 0.1, 2, 5,
@@ -84,11 +98,35 @@ void EngineRows(std::vector<TN2kOutputRowEntry>& rows, const std::string& name, 
   }
 }
 
-TN2kOutputRowEntry BatteryRow(const std::string& name, const std::string& frame, int instance) {
+TN2kOutputRowEntry CreateBatteryRow(const std::string& name, const std::string& frame, int instance) {
   const std::string p = frame + ".";
   return WithOpt(Row(name, "Battery", 127508, 1.5, 6, 6,
                      {B(1, K::Optional), L(2, p + "Voltage"), L(3, p + "Current"), L(4, p + "Temperature")}),
                  "Instance", "Battery instance", 0, 0, 10, instance);
+}
+
+// The tank family (127505) of a tank frame's cells, its instance the row's optional value.
+TN2kOutputRowEntry BindTankRow(TN2kOutputRowEntry row, int instance, const std::string& tank) {
+  const std::string p = tank + ".";
+  row.Bindings = {B(1, K::Optional), L(2, p + "Type"), L(3, p + "LevelPercentage"), L(4, p + "Capacity")};
+  return WithOpt(std::move(row), "Instance", "Tank instance", 0, 0, 15, instance);
+}
+
+// The AC families of one line of the AC bus: power (current, and voltage times current) and voltage (line to
+// neutral, line to line as 1.73 times that, frequency).
+TN2kOutputRowEntry BindACPowerRow(TN2kOutputRowEntry row, const std::string& instanceSource, int line) {
+  const std::string p = "AC1.Line" + std::to_string(line) + ".";
+  row.Bindings = {L(2, instanceSource), L(3, p + "Current"), B(4, K::LinkTimesLink2, p + "Voltage", 0, p + "Current")};
+  row.LinkObject = "Line" + std::to_string(line);
+  return row;
+}
+
+TN2kOutputRowEntry BindACVoltageRow(TN2kOutputRowEntry row, const std::string& instanceSource, int line) {
+  const std::string p = "AC1.Line" + std::to_string(line) + ".";
+  row.Bindings = {L(2, instanceSource), L(3, p + "Voltage"), B(4, K::LinkTimes, p + "Voltage", 1.73),
+                  L(5, p + "Frequency")};
+  row.LinkObject = "Line" + std::to_string(line);
+  return row;
 }
 
 }  // namespace
@@ -173,12 +211,12 @@ std::vector<TN2kOutputRowEntry> N2kOutputRows() {
                               {B(2, K::Optional), L(3, "ExtTemperature2Source"), L(4, "ExtTemperature2")}),
                           2));
   // Rows 31-40: the engines.
-  EngineRows(r, "Main/port engine", "Engine1", 0, true, "Main/port transm. param.");
+  CreateEngineRows(r, "Main/port engine", "Engine1", 0, true, "Main/port transm. param.");
   // Its settings were once stored under the engine's name.
   r.back().FormerName = "Main/port engine transm. param.";
-  EngineRows(r, "Stbd", "Engine2", 1, true);
-  EngineRows(r, "Generator 1", "Generator1", 2, false);
-  EngineRows(r, "Generator 2", "Generator2", 3, false);
+  CreateEngineRows(r, "Stbd", "Engine2", 1, true);
+  CreateEngineRows(r, "Generator 1", "Generator1", 2, false);
+  CreateEngineRows(r, "Generator 2", "Generator2", 3, false);
   for (auto* row : {&r[30], &r[33], &r[36], &r[38]}) {
     // The rapid rows carry the instance as their (hidden) optional value. The instance is read before the
     // row is moved: the order in which arguments are evaluated is unspecified.
@@ -206,35 +244,22 @@ std::vector<TN2kOutputRowEntry> N2kOutputRows() {
                   {L(1, "Charger1.Instance"), L(2, "Charger1.BatteryInstance"), L(3, "Charger1.OperatingState"),
                    L(4, "Charger1.ChargeMode"), L(5, "Charger1.Enabled"), L(6, "Charger1.EqualizationPending"),
                    L(8, "Charger1.EqualizationTimeRemaining")}));
-  r.push_back(BatteryRow("Main battery", "Battery1", 0));
-  r.push_back(BatteryRow("Start battery", "Battery2", 1));
+  r.push_back(CreateBatteryRow("Main battery", "Battery1", 0));
+  r.push_back(CreateBatteryRow("Start battery", "Battery2", 1));
   for (int i = 2; i < 8; ++i)
-    r.push_back(BatteryRow("Battery " + std::to_string(i + 1), "Battery" + std::to_string(i + 1), i));
-  for (int i = 0; i < 8; ++i) {
-    const std::string p = "Tank" + std::to_string(i + 1) + ".";
-    r.push_back(WithOpt(Row(MainTankRoles()[static_cast<size_t>(i)].Title, "Tanks", 127505, 2.5, 6, 6,
-                            {B(1, K::Optional), L(2, p + "Type"), L(3, p + "LevelPercentage"), L(4, p + "Capacity")}),
-                        "Instance", "Tank instance", 0, 0, 15, i));
-  }
+    r.push_back(CreateBatteryRow("Battery " + std::to_string(i + 1), "Battery" + std::to_string(i + 1), i));
+  for (int i = 0; i < 8; ++i)
+    r.push_back(BindTankRow(Row(MainTankRoles()[static_cast<size_t>(i)].Title, "Tanks", 127505, 2.5, 6, 6), i,
+                            "Tank" + std::to_string(i + 1)));
   const char phases[] = {'A', 'B', 'C'};
-  for (int i = 0; i < 3; ++i) {
-    const std::string p = "AC1.Line" + std::to_string(i + 1) + ".";
-    TN2kOutputRowEntry row = Row(std::string("AC Phase ") + phases[i] + " power", "ElectricDistribution",
-                                127744 + i, 1.5, 6, 4,
-                                {L(2, "AC1.Instance"), L(3, p + "Current"),
-                                 B(4, K::LinkTimesLink2, p + "Voltage", 0, p + "Current")});
-    row.LinkObject = "Line" + std::to_string(i + 1);
-    r.push_back(std::move(row));
-  }
-  for (int i = 0; i < 3; ++i) {
-    const std::string p = "AC1.Line" + std::to_string(i + 1) + ".";
-    TN2kOutputRowEntry row = Row(std::string("AC Phase ") + phases[i] + " voltage", "ElectricDistribution",
-                                127747 + i, 1.5, 6, 4,
-                                {L(2, "AC1.Instance"), L(3, p + "Voltage"), B(4, K::LinkTimes, p + "Voltage", 1.73),
-                                 L(5, p + "Frequency")});
-    row.LinkObject = "Line" + std::to_string(i + 1);
-    r.push_back(std::move(row));
-  }
+  for (int i = 0; i < 3; ++i)
+    r.push_back(BindACPowerRow(Row(std::string("AC Phase ") + phases[i] + " power", "ElectricDistribution",
+                                   static_cast<uint32_t>(127744 + i), 1.5, 6, 4),
+                               "AC1.Instance", i + 1));
+  for (int i = 0; i < 3; ++i)
+    r.push_back(BindACVoltageRow(Row(std::string("AC Phase ") + phases[i] + " voltage", "ElectricDistribution",
+                                     static_cast<uint32_t>(127747 + i), 1.5, 6, 4),
+                                 "AC1.Instance", i + 1));
   r.push_back(Built("AC input status", "ElectricDistribution", 127503, 1.5, 6, 4, TN2kRowBuilder::ACInputStatus));
   r.push_back(Built("Binary bank 1", "Misc", 127501, 1, 3, 4, TN2kRowBuilder::BinaryBank));
   r.push_back(Built("Binary bank 2", "Misc", 127501, 1, 3, 4, TN2kRowBuilder::BinaryBank));
@@ -341,6 +366,12 @@ std::vector<TFramePGNOptions*> SetupN2kMessages(TN2kPGNOptionsList& List, bool H
     rows.push_back(row);
   }
   return rows;
+}
+
+IRawMessagePtr BuildSatsInViewMsg(uint8_t Source) {
+  TN2kMessagePtr m;
+  if (!GetSatsInViewMessage(Source, m)) return nullptr;
+  return m;
 }
 
 IRawMessagePtr BuildApparentWindMsg(uint8_t Source, uint8_t Priority, uint8_t Destination, double AWS, bool AWSEnabled,

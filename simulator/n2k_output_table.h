@@ -108,6 +108,10 @@ std::vector<TFramePGNOptions*> SetupN2kMessages(TN2kPGNOptionsList& List, bool H
 
 // ---- Build callbacks' messages ----
 
+// 129540 satellites in view: the satellite model's message prepared for Source; none while the model has none for
+// it (asked for another source, the model drops its prepared message and builds one for that source next).
+IRawMessagePtr BuildSatsInViewMsg(uint8_t Source);
+
 // 130306 apparent wind: SID 0, speed 0.01 m/s, angle wrapped to [0, 2 pi) 0.0001 rad, reference 2 with the
 // reserved bits set (0xFA), two bytes 0xFF. A disabled side is NA.
 IRawMessagePtr BuildApparentWindMsg(uint8_t Source, uint8_t Priority, uint8_t Destination, double AWS, bool AWSEnabled,

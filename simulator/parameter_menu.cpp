@@ -49,8 +49,8 @@ std::string TParameterMenu::LinkIDOf(TFrameSimulatorValue* Control, TParameterCo
 bool TParameterMenu::ActionListenNMEA2000Execute(TFrameSimulatorValue* Control, TParameterControlKind Kind) {
   TFrameSimulatorValue* mapped = MappedControl(Control, Kind);
   if (!mapped) return false;
-  if (FHandlers.IsMessageHandler(mapped)) {
-    FHandlers.RemoveMessageHandler(mapped);
+  if (IsFrameMessageHandler(FHandlers, mapped)) {
+    RemoveFrameMessageHandler(FHandlers, mapped);
     mapped->SetReadOnly(false);
     ThrottleRules(mapped, Kind, false);
     return false;

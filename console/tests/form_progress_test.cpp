@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
@@ -9,9 +10,11 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <sstream>
 #include <thread>
 
+#include "graphics/controls/ui/smooth_accessible.h"
 #include "graphics/controls/ui/vg_smooth_progress_bar.h"
 #include "testsupport/peer_skip.h"
 #include "testsupport/python_peer.h"
@@ -107,6 +110,39 @@ TEST_F(FormProgressTest, LongLineWidensTheWindowWithAdjustFormSize) {
   EXPECT_GT(FormProgress()->width(), 635);
   StartProgressForm(0, 0, "x", "Job", 100, 0, false);
   EXPECT_EQ(FormProgress()->width(), 635);
+}
+
+// A job that learns its size under way changes the maximum from its own thread: the bar the window shows, and
+// what a screen reader hears of it, are measured against the new maximum.
+TEST_F(FormProgressTest, MaximumChangedByAWorkerIsWhatTheBarShowsAndAReaderHears) {
+  InstallSmoothControlsAccessibility();
+  const struct Restore {
+    ~Restore() { RemoveSmoothControlsAccessibility(); }
+  } restore;
+  StartProgressForm(0, 0, "Loading messages", "Job", 100, 0, false);
+  TFormProgress* f = FormProgress();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+  const IProgressPtr progress = f->ProgressInterface();
+  std::thread([progress] {
+    progress->SetMaxCount(400);
+    progress->Progress(100);
+  }).join();
+  auto* bar = f->findChild<TVgSmoothProgressBar*>("ProgressBar1");
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(test::WaitUntil([&] { return bar->Position() == 25; }, 5000)) << bar->Position();
+  // The reader finds the bar in the window, not a nameless filler.
+  QAccessibleInterface* found = nullptr;
+  std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* a) {
+    if (!a || found) return;
+    if (a->role() == QAccessible::ProgressBar) found = a;
+    for (int i = 0; i < a->childCount(); ++i) walk(a->child(i));
+  };
+  walk(QAccessible::queryAccessibleInterface(f));
+  ASSERT_NE(found, nullptr) << "no progress bar in the window";
+  EXPECT_EQ(found->text(QAccessible::Description).toStdString(), "25%");
+  ASSERT_NE(found->valueInterface(), nullptr);
+  EXPECT_EQ(found->valueInterface()->currentValue().toDouble(), 25);
+  EXPECT_EQ(found->valueInterface()->maximumValue().toDouble(), 100);
 }
 
 // The value text the bar paints, as a repaint draws it.

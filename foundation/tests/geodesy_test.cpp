@@ -220,6 +220,20 @@ TEST_F(DeviationFile, InterpolatesBetweenRowsAndAcrossNorth) {
   }
 }
 
+// A table that starts east of north: a heading before its first row or past its last one lies on the step from
+// the last row back to the first, across north.
+TEST_F(DeviationFile, HeadingsBeforeTheFirstRowUseTheStepFromTheLastRow) {
+  auto t = Load(R"({"ValueUnit": "deg", "FirstAngle": 10, "AngleStep": 90, "Deviations": [2, 4, -2, 0]})");
+  ASSERT_TRUE(t.Loaded);
+  struct Case {
+    double heading, deviation;  // degrees
+  };
+  for (auto c : {Case{5, 85.0 / 90 * 2}, Case{0, 80.0 / 90 * 2}, Case{350, 70.0 / 90 * 2}, Case{10, 2}, Case{55, 3},
+                 Case{280, 0}}) {
+    EXPECT_NEAR(t.GetDeviation(c.heading * kDeg, 0) / kDeg, c.deviation, 1e-6) << c.heading;
+  }
+}
+
 TEST_F(DeviationFile, ARowAtNorthAndAgainAt360Degrees) {
   auto t = Load(R"({"ValueUnit": "deg", "FirstAngle": 0, "AngleStep": 90, "Deviations": [1, 2, 3, 4, 1]})");
   ASSERT_TRUE(t.Loaded);

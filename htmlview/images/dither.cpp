@@ -9,7 +9,23 @@ namespace tidewell::htmlview {
 namespace {
 
 [[noreturn]] void InvalidPixelFormat() {
-  throw EInvalidGraphic("Invalid pixel format");
+  throw GIFException("Invalid pixel format");
+}
+
+// The colours a bitmap of `bits` (8 or fewer) can index: the first 2^bits of its palette; without one, black
+// and white for 1 bit, the 16 standard colours (the default palette without its four middle pairs) for 4, the
+// default palette for 8.
+TPalette PaletteForBits(const TPalette& palette, int bits) {
+  const size_t most = size_t{1} << bits;
+  if (!palette.empty()) return TPalette(palette.begin(), palette.begin() + std::min(palette.size(), most));
+  if (bits == 1) return {{0, 0, 0, 0}, {255, 255, 255, 0}};
+  const TPalette& d = DefaultPalette();
+  if (bits == 4) {
+    TPalette p(d.begin(), d.begin() + 8);
+    p.insert(p.end(), d.end() - 8, d.end());
+    return p;
+  }
+  return d;
 }
 
 }  // namespace
@@ -91,7 +107,7 @@ int BitsOf(TPixelFormat pf) {
 // Bitmaps
 
 TDibBitmap::TDibBitmap(int w, int h, TPixelFormat pf) : Width(w), Height(h), PixelFormat(pf) {
-  if (!ImageSizeAllowed(std::max(w, 1), std::max(h, 1))) throw EInvalidGraphic("Bitmap image is not valid");
+  if (!ImageSizeAllowed(std::max(w, 1), std::max(h, 1))) throw GIFException("Bitmap image is not valid");
   Bits.assign(static_cast<size_t>(RowSize()) * std::max(h, 0), 0);
 }
 
@@ -145,7 +161,7 @@ void TDibBitmap::SetPixelFormat(TPixelFormat pf) {
   out.Palette = Palette;
   out.Bits.assign(static_cast<size_t>(out.RowSize()) * std::max(Height, 0), 0);
   const int bits = BitsOf(pf);
-  if (bits <= 8 && out.Palette.empty()) out.Palette = bits == 1 ? TPalette{{0, 0, 0, 0}, {255, 255, 255, 0}} : DefaultPalette();
+  if (bits <= 8) out.Palette = PaletteForBits(Palette, bits);
   std::unique_ptr<TFastColorLookup> lookup;
   if (bits <= 8) lookup = std::make_unique<TFastColorLookup>(out.Palette);
   for (int y = 0; y < Height; ++y) {
@@ -216,7 +232,7 @@ bool AcceptedFormat(TPixelFormat pf) {
 
 TDIBReader::TDIBReader(TDibBitmap& bitmap, TPixelFormat pf) : TDIB(bitmap, pf) {
   if (!AcceptedFormat(pf)) InvalidPixelFormat();
-  if (bitmap.Empty()) throw EInvalidGraphic("Bitmap image is not valid");
+  if (bitmap.Empty()) throw GIFException("Bitmap image is not valid");
   bitmap.SetPixelFormat(pf);
 }
 
@@ -234,7 +250,7 @@ TDIBWriter::~TDIBWriter() {
 }
 
 void TDIBWriter::CreateDIB() {
-  if (FBitmap->Empty()) throw EInvalidGraphic("Bitmap image is not valid");
+  if (FBitmap->Empty()) throw GIFException("Bitmap image is not valid");
   auto dib = std::make_unique<TDibBitmap>(*FBitmap);
   dib->Mask.reset();
   dib->SetPixelFormat(FPixelFormat);
@@ -243,7 +259,7 @@ void TDIBWriter::CreateDIB() {
 
 uint8_t* TDIBWriter::GetScanline(int row) {
   if (!FDIB) CreateDIB();
-  if (FDIB->Bits.empty()) throw EInvalidGraphic("Image has no DIB");
+  if (FDIB->Bits.empty()) throw GIFException("Image has no DIB");
   if (row < 0 || row >= FDIB->Height) throw EInvalidGraphicOperation("Scan line index out of range");
   return FDIB->Row(row);
 }

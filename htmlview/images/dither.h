@@ -15,6 +15,13 @@
 
 namespace tidewell::htmlview {
 
+// The error of the bitmap row access below: a bitmap that is not valid, a pixel format it cannot work in, a
+// bitmap without pixels. A row number outside the bitmap is an EInvalidGraphicOperation.
+class GIFException : public EInvalidGraphic {
+ public:
+  using EInvalidGraphic::EInvalidGraphic;
+};
+
 struct TPaletteEntry {
   uint8_t Red = 0, Green = 0, Blue = 0, Flags = 0;
   bool operator==(const TPaletteEntry&) const = default;
@@ -53,6 +60,8 @@ struct TDibBitmap {
   int RowSize() const;
   bool Empty() const { return Width <= 0 || Height <= 0; }
   // Changes the pixel format in place (colours kept; to 8 bits or fewer through the nearest palette entry).
+  // A format of 8 bits or fewer holds at most 2^bits colours: a longer palette keeps its first ones; with no
+  // palette, 1 bit is black and white and 4 bits the 16 standard colours.
   void SetPixelFormat(TPixelFormat pf);
   uint8_t* Row(int y) { return Bits.data() + static_cast<size_t>(Height - 1 - y) * RowSize(); }
   // The colour (0xRRGGBB) of a pixel in any format.

@@ -28,6 +28,7 @@ TGIFImage::TGIFImage(const TGIFImage& s)
 void TGIFImage::LoadFromStream(std::span<const uint8_t> stream, int64_t budget) {
   TGif gif;
   gif.LoadFromStream(stream, budget);
+  FFrames = TgfFrameList();  // a picture loaded again has only the new frames
   FNumFrames = gif.ImageCount();
   FAnimated = FNumFrames > 1;
   FImageWidth = gif.Width();
@@ -165,7 +166,7 @@ void TGIFImage::Draw(ICanvas& canvas, const CanvasRect& dest) {
 }
 
 void TGIFImage::CheckTime(const std::function<void(const CanvasRect&)>& invalidate) {
-  if (!FAnimate) return;
+  if (!FAnimate || FNumFrames == 0) return;  // nothing loaded: no frame to move to
   const uint32_t now = ImageClockNow();
   if (now - FLastTime < static_cast<uint32_t>(FCurrentInterval)) return;
   FLastTime = now;

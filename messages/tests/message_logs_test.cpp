@@ -512,6 +512,7 @@ class SaveArrivalsProgress final : public IProgress {
  public:
   explicit SaveArrivalsProgress(std::function<void()> arrive) : FArrive(std::move(arrive)) {}
   void Start(int64_t) override {}
+  void SetMaxCount(int64_t) override {}
   void SetMsg(const std::string&, bool) override {}
   bool Progress(int64_t) override {
     FArrive();

@@ -18,6 +18,7 @@ class RecordingProgress final : public IProgress {
   explicit RecordingProgress(int64_t stopAfter = -1) : stopAfter_(stopAfter) {}
 
   void Start(int64_t Count) override { Record("Start(" + std::to_string(Count) + ")"); }
+  void SetMaxCount(int64_t AMaxCount) override { Record("SetMaxCount(" + std::to_string(AMaxCount) + ")"); }
   void SetMsg(const std::string& Msg, bool Show) override {
     Record("SetMsg(" + Msg + "," + (Show ? "true" : "false") + ")");
   }

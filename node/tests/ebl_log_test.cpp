@@ -26,6 +26,7 @@ using ::testing::HasSubstr;
 class RecordingProgress : public IProgress {
  public:
   void Start(int64_t Count) override { calls.push_back("Start " + std::to_string(Count)); }
+  void SetMaxCount(int64_t Count) override { calls.push_back("SetMaxCount " + std::to_string(Count)); }
   void SetMsg(const std::string& Msg, bool Show) override { calls.push_back("SetMsg " + Msg + (Show ? " shown" : "")); }
   bool Progress(int64_t Count) override {
     calls.push_back("Progress " + std::to_string(Count));

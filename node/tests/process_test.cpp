@@ -6,6 +6,7 @@
 #include "testsupport/python_peer.h"
 #include "testsupport/temp_dir.h"
 
+#include <fcntl.h>
 #include <signal.h>
 
 #include <cerrno>
@@ -202,6 +203,23 @@ TEST(PipeStreams, SeekReadWriteRules) {
   }
   EXPECT_TRUE(p.WaitOnExit());
   EXPECT_EQ(p.ExitCode(), 0);
+}
+
+// A pipe made by hand: inheritable ends with at least the room asked for, carrying bytes through the streams
+// that own them.
+TEST(PipeStreams, HandMadePipeCarriesBytesAndItsEndsCanBeInherited) {
+  int r = -1, w = -1;
+  ASSERT_TRUE(CreatePipeHandles(r, w, 65536));
+  TInputPipeStream in(r);
+  TOutputPipeStream out(w);
+  for (int fd : {r, w}) EXPECT_EQ(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0) << fd;
+  EXPECT_GE(fcntl(w, F_GETPIPE_SZ), 65536);
+  const std::string block(40000, 'x');
+  EXPECT_EQ(out.Write(block.data(), static_cast<int64_t>(block.size())), 40000) << "fits without a reader";
+  EXPECT_EQ(in.NumBytesAvailable(), 40000);
+  std::string got(block.size(), '\0');
+  EXPECT_EQ(in.Read(got.data(), static_cast<int64_t>(got.size())), 40000);
+  EXPECT_EQ(got, block);
 }
 
 TEST(PipeStreams, WritingToAClosedInputRaisesInsteadOfSigpipe) {

@@ -121,9 +121,11 @@ QLineEdit* HexEdit(QWidget* parent, const char* name, const char* text) {
   return e;
 }
 
-TEditDouble* Number(QWidget* parent, const char* name, int desim, double value) {
+TEditDouble* Number(QWidget* parent, const char* name, int desim, double value, double min, double max) {
   auto* e = new TEditDouble(parent);
   e->setObjectName(name);
+  e->Check()->SetMin(min);
+  e->Check()->SetMax(max);
   e->SetDesim(desim);
   e->SetValue(value);
   e->UpdateText();
@@ -162,7 +164,7 @@ TFormN2kFieldValueRequest::TFormN2kFieldValueRequest(QWidget* parent) : QDialog(
   period->addWidget(CBPeriodType);
   EditPeriodHex = HexEdit(PanelPeriod, "EditPeriodHex", "0xFFFFFFFF");
   period->addWidget(EditPeriodHex);
-  EditPeriodValue = Number(PanelPeriod, "EditPeriodValue", 3, 1);
+  EditPeriodValue = Number(PanelPeriod, "EditPeriodValue", 3, 1, 0.05, 3600);
   EditPeriodValue->hide();
   period->addWidget(EditPeriodValue);
   period->addWidget(new QLabel("Offset", PanelPeriod));
@@ -170,7 +172,7 @@ TFormN2kFieldValueRequest::TFormN2kFieldValueRequest(QWidget* parent) : QDialog(
   period->addWidget(CBOffsetType);
   EditOffsetHex = HexEdit(PanelPeriod, "EditOffsetHex", "0xFFFF");
   period->addWidget(EditOffsetHex);
-  EditOffsetValue = Number(PanelPeriod, "EditOffsetValue", 2, 0);
+  EditOffsetValue = Number(PanelPeriod, "EditOffsetValue", 2, 0, 0, 655.32);
   EditOffsetValue->hide();
   period->addWidget(EditOffsetValue);
   FFieldsLayout->addWidget(PanelPeriod);
@@ -183,7 +185,7 @@ TFormN2kFieldValueRequest::TFormN2kFieldValueRequest(QWidget* parent) : QDialog(
   priority->addWidget(new QLabel("Priority", PanelPriority));
   CBPriorityType = Combo(PanelPriority, "CBPriorityType", {"No change", "Restore default", "User setting"});
   priority->addWidget(CBPriorityType);
-  EditPriority = Number(PanelPriority, "EditPriority", 0, 8);
+  EditPriority = Number(PanelPriority, "EditPriority", 0, 8, 0, 9);
   EditPriority->setEnabled(false);
   priority->addWidget(EditPriority);
   FFieldsLayout->addWidget(PanelPriority);

@@ -42,6 +42,9 @@ class TFrameFieldEdit : public QFrame {
   bool IsChanged() const { return FRow.IsChanged(); }
   bool IsSelected() const { return FRow.IsSelected(); }
   bool IsValid() const { return FRow.IsValid(); }
+  // The text of a text row (empty for a number row); the value of a number row (N2kDoubleNA for a text row).
+  std::string GetStringValue() const { return FRow.GetStringValue(); }
+  double GetValue() const { return FRow.GetValue(); }
 
   QLabel* LabelFieldName;
   QLineEdit* EditString;

@@ -73,6 +73,9 @@ class TFrameGroupFunctionPair : public TFrame {
   TGroupFunctionPair Pair() const;
   uint32_t GetField() const;
   int GetBytes() const { return Pair().GetBytes(); }
+  double GetMultiplier() const { return Pair().GetMultiplier(); }
+  bool GetSigned() const { return Pair().GetSigned(); }
+  double GetValue() const { return Pair().Value; }
   bool GetCheckOK() const { return Pair().GetCheckOK(); }
   void AddPairData(TN2kMessage& Data) const { Pair().AddPairData(Data); }
 

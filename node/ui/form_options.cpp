@@ -307,6 +307,9 @@ QWidget* TFormOptions::BuildGeneralPage() {
   QCheckBox* deviceListActive = check("Active", "DeviceListActive");
   Row(page, "Device list", deviceListActive);
   deviceListActive->setAccessibleName("Device list, Active");
+  deviceListActive->setToolTip(QStringLiteral(
+      "If this is checked, device list will automatically request device information. If unchecked, device "
+      "information will be filled by information messages found on bus."));
   Row(page, "Request source", number("DeviceListRequestSource"));
   Row(page, "Record", check("Sent NMEA0183", "RecordSentNMEA0183"));
   Row(page, "", check("Sent NMEA2000", "RecordSentNMEA2000"));
@@ -435,7 +438,8 @@ QWidget* TFormOptions::BuildNMEA2000Page() {
           [this](bool on) { FOptions.SetBool("ShowActisenseNGT1Messages", on); });
   Row(page, "", CBShowActisenseNGT1Messages);
 
-  // The menu opens from the keyboard too (the menu key, Shift+F10): the caption names both ways.
+  // The menu opens from the keyboard too (the menu key, Shift+F10): the caption names both ways, so a user
+  // without a mouse learns the menu is there; the grid's description lists what it holds.
   auto* devLabel = new QLabel("Devices (right click or menu key for more options)", page);
   page->layout()->addWidget(devLabel);
   SGDevices = new TStringGrid(page);

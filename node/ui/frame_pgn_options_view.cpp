@@ -170,7 +170,12 @@ TFramePGNOptionsView::TFramePGNOptionsView(TFramePGNOptions& Row, QWidget* paren
   EditSource->OnChange = [this](TEditDouble& e) { FRow.Edits.Source = e.Value(); };
   EditPriority->OnChange = [this](TEditDouble& e) { FRow.Edits.Priority = e.Value(); };
   EditSendDelay->OnChange = [this](TEditDouble& e) { FRow.Edits.SendDelay = e.Value(); };
-  EditSendOffset->OnChange = [this](TEditDouble& e) { FRow.Edits.SendOffset = e.Value(); };
+  EditSendOffset->OnChange = [this](TEditDouble& e) {
+    // A negative offset keeps the one in use, which the edit then shows (and the next save stores).
+    const double offset = e.Value() < 0 ? FRow.SendOffset() : e.Value();
+    FRow.Edits.SendOffset = offset;
+    if (offset != e.Value()) e.SetValue(offset);
+  };
   EditOptional->OnChange = [this](TEditDouble& e) { FRow.Edits.Optional = e.Value(); };
   connect(CBPGNEnabled, &QCheckBox::toggled, this, [this](bool on) { FRow.SetPGNEnabled(on); });
   // The row may report from any thread; the edits change on this one.

@@ -42,10 +42,11 @@ void TN2kDeviceInfoItem::RequestFromDevice(uint32_t PGN) {
 
 void TN2kDeviceInfoItem::FillRequests(QMenu* SubMenu, bool ToDevice) {
   std::weak_ptr<TN2kDeviceInfoItem> weak = weak_from_this();
+  // Every entry of the device's menu does nothing once the device went away, the one sent to all devices too.
   auto entry = [&](const char* caption, uint32_t pgn, bool toDevice) {
-    AddSubMenuItem(-1, SubMenu, caption, [weak, pgn, toDevice] {
+    AddSubMenuItem(-1, SubMenu, caption, [weak, pgn, toDevice, ToDevice] {
       auto self = weak.lock();
-      if (!self) return;
+      if (!self || (ToDevice && !self->FDevice)) return;
       if (toDevice)
         self->RequestFromDevice(pgn);
       else

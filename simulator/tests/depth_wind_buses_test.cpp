@@ -143,6 +143,8 @@ TEST_F(DepthAndWindOnBothBuses, ReadersOnEitherBusSeeOneDepthAndOneWind) {
   double now = 0;
   for (const double reference : {-1.1, 0.4}) {
     SCOPED_TRACE("reference " + std::to_string(reference));
+    // The second reference on a row the user renamed ("Edit PGN"): the sentences still take its offset.
+    if (reference > 0) depthRow->SetDescription("Depth under the keel");
     depthRow->SetOptionalValue(reference);
     // What the sender wrote before the change and nobody read yet is not this reference's: on a busy machine a few
     // seconds of it may wait in the terminal.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <numbers>
 #include <string>
@@ -21,6 +22,7 @@
 #include "node/io_wiring.h"
 #include "node/n2k_message_sender.h"
 #include "simulator/form_main_engine.h"
+#include "simulator/n2k_output_table.h"
 #include "simulator/satellites.h"
 #include "simulator/tests/sim_test_tables.h"
 #include "simulator/tests/test_options.h"
@@ -82,9 +84,13 @@ TEST_F(SimulatorMainTest, RunOnPtysThenTheModelMovesTheVessel) {
   ASSERT_TRUE(Satellites().LoadTLEFromResource());
   Satellites().UpdateSatellitePositions();
   TN2kMessagePtr sats;
-  Satellites().GetSatsInViewMessage(100, sats);
+  // Asking for source 100 makes the model prepare its message for that source.
+  BuildSatsInViewMsg(100);
   Satellites().BuildSatsInViewMessage();
   ASSERT_TRUE(Satellites().GetSatsInViewMessage(100, sats));
+  const IRawMessagePtr built = BuildSatsInViewMsg(100);
+  ASSERT_NE(built, nullptr);
+  EXPECT_EQ(built->GetMsgID(), sats->GetMsgID());
   ASSERT_TRUE(m.ActionRunExecute(true, 0));
   EXPECT_TRUE(m.BinaryBank1.Active() && m.BinaryBank2.Active());
   // NMEA 2000: claims (PGN 60928 = 00 EE 00) from the devices, then rows.
@@ -269,6 +275,57 @@ TEST_F(SimulatorMainTest, TheCompassHeadingIsDerivedHoweverItsSourcesAreWritten)
   m.MotionPass(0.01);
   EXPECT_NEAR(m.Frames["Deviation"].GetValue(), Deg(4), 1e-12);
   EXPECT_NEAR(compass.GetValue(), Deg(90 - 4) - 0.2, 1e-12);
+}
+
+// The at-anchor window and the satellite model move the vessel through its position (degrees) and true heading
+// (radians): each write reaches the model and the cells the rows send from, the heading wrapped to a whole turn
+// with the magnetic heading derived from it; a value that is not a number moves nothing.
+TEST_F(SimulatorMainTest, OtherWindowsMoveTheVesselThroughItsPositionAndHeading) {
+  TSimulatorMain m(options, {}, dir.Path(), false);
+  m.Frames["Deviation"].SetValue(Deg(2));
+  m.Frames["Variation"].SetValue(Deg(-5));
+  m.SetLatitude(10);
+  m.SetLongitude(20);
+  m.SetTrueHeading(1);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* what;
+    std::function<void()> write;
+    double lat, lon, heading;
+  } cases[] = {
+      {"a latitude", [&] { m.SetLatitude(59.341667); }, 59.341667, 20, 1},
+      {"a longitude west", [&] { m.SetLongitude(-24.75); }, 59.341667, -24.75, 1},
+      {"a heading past a whole turn", [&] { m.SetTrueHeading(2 * kPi + 0.25); }, 59.341667, -24.75, 0.25},
+      {"a heading below 0", [&] { m.SetTrueHeading(-0.5); }, 59.341667, -24.75, 2 * kPi - 0.5},
+      {"values that are no numbers",
+       [&] {
+         m.SetLatitude(nan);
+         m.SetLongitude(inf);
+         m.SetTrueHeading(nan);
+       },
+       59.341667, -24.75, 2 * kPi - 0.5},
+      {"position and heading together", [&] { m.SetPositionAndHeading(-33.5, 151.25, 3); }, -33.5, 151.25, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.write();
+    EXPECT_DOUBLE_EQ(m.Latitude(), c.lat);
+    EXPECT_DOUBLE_EQ(m.Longitude(), c.lon);
+    EXPECT_NEAR(m.Frames["Latitude"].GetValue(), Deg(c.lat), 1e-15);
+    EXPECT_NEAR(m.Frames["Longitude"].GetValue(), Deg(c.lon), 1e-15);
+    EXPECT_NEAR(m.TrueHeading(), c.heading, 1e-12);
+    EXPECT_NEAR(m.Frames["TrueHeading"].GetValue(), c.heading, 1e-12);
+    EXPECT_DOUBLE_EQ(m.MagneticHeading(), m.Frames["CompassHeading"].GetValue());
+    EXPECT_NEAR(m.MagneticHeading(), WrapTo2Pi(c.heading - Deg(2) + Deg(5)), 1e-12);
+  }
+  // The vessel moves on from where it was put.
+  ASSERT_TRUE(m.ActionRunExecute(true, 0));
+  m.Frames["SOG"].SetValue(0);
+  m.MotionPass(0.01);
+  EXPECT_NEAR(m.Latitude(), -33.5, 1e-6);
+  EXPECT_NEAR(m.Longitude(), 151.25, 1e-6);
+  EXPECT_FALSE(m.ActionRunExecute(false, 1));
 }
 
 // A Run on UDP alone whose listening the options turn off: applying the options stops the engine's Run (the

@@ -121,9 +121,12 @@ TEST_F(N2kMessageHandlersTest, TwoListenersChangeInTheOrderTheyStartedAndRemoval
   EXPECT_EQ(handlers.RunPending(), 2u);
   EXPECT_EQ(order, (std::vector<int>{2, 1}));
   order.clear();
-  handlers.HandleMsg(EngineRapid(1, 1100));
-  handlers.RemoveMessageHandler(&b);
-  EXPECT_FALSE(handlers.IsMessageHandler(&b));
+  // The main window's forms over the one handler set.
+  HandleFrameMessages(handlers, EngineRapid(1, 1100));
+  EXPECT_TRUE(IsFrameMessageHandler(handlers, &b));
+  RemoveFrameMessageHandler(handlers, &b);
+  EXPECT_FALSE(IsFrameMessageHandler(handlers, &b));
+  EXPECT_TRUE(IsFrameMessageHandler(handlers, &a));
   EXPECT_EQ(handlers.PendingCount(), 1u);
   handlers.RunPending();
   EXPECT_EQ(order, (std::vector<int>{1}));

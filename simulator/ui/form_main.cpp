@@ -276,6 +276,12 @@ TFormMain::TFormMain(TOptionSet& Options, std::string OptionsFileName, int RunSt
     FTimerRunStartDelay.stop();
     FCBRun->setChecked(!FCBRun->isChecked());  // executes ActionRun once
   });
+  FCreating = false;
+}
+
+void TFormMain::SetTrueHeading(double Rad) {
+  if (FCreating) return;
+  FEngine->SetTrueHeading(Rad);
 }
 
 TFormMain::~TFormMain() {
@@ -552,21 +558,15 @@ void TFormMain::BuildMenu() {
   };
   QMenu* file = menuBar()->addMenu("&File");
   file->setObjectName("MenuFile");
-  action(file, "ActionOpenSettings", "&Open settings ...", nullptr, [this] {
-    const std::string f = OpenSettingsFileDialog ? OpenSettingsFileDialog() : std::string();
-    if (!f.empty()) RestartWithOptions(f, false);
-  });
-  action(file, "ActionSaveSettings", "&Save settings as ...", nullptr, [this] {
-    const std::string f = SaveSettingsFileDialog ? SaveSettingsFileDialog() : std::string();
-    if (!f.empty()) SaveSettingsAs(f);
-  });
+  action(file, "ActionOpenSettings", "&Open settings ...", nullptr, [this] { ActionOpenSettingsExecute(); });
+  action(file, "ActionSaveSettings", "&Save settings as ...", nullptr, [this] { ActionSaveSettingsExecute(); });
   file->addSeparator();
   QAction* run = action(file, "ActionRun", "&Run", "Ctrl+Alt+R", [this] { FCBRun->toggle(); });
   run->setCheckable(true);
   run->setToolTip("Check this to start simulation and send/receive messages.");
   connect(FCBRun, &QCheckBox::toggled, run, &QAction::setChecked);
   file->addSeparator();
-  action(file, "ActionExit", "E&xit", nullptr, [this] { close(); });
+  action(file, "ActionExit", "E&xit", nullptr, [this] { ActionExitExecute(); });
 
   QMenu* tools = menuBar()->addMenu("&Tools");
   tools->setObjectName("MenuTools");
@@ -590,19 +590,22 @@ void TFormMain::BuildMenu() {
   action(help, "ActionHelpVersionHistory", "&Version history", nullptr, [] { ShowHelpContext(2); });
   action(help, "ActionAbout", "&About", nullptr, {});
   help->addSeparator();
-  action(help, "ActionCheckUpdate", "Check for &update", nullptr, [this] { ActionCheckUpdateExecute(); });
+  action(help, "ActionCheckUpdate", "Check is &update available", nullptr, [this] { ActionCheckUpdateExecute(); });
 
   // Window-wide shortcuts outside the menus.
   auto* activate = new QAction(this);
   activate->setObjectName("ActionActivateMain");
   activate->setShortcut(QKeySequence("Ctrl+Alt+M"));
   activate->setShortcutContext(Qt::ApplicationShortcut);
-  connect(activate, &QAction::triggered, this, [this] {
-    showNormal();
-    raise();
-    activateWindow();
-  });
+  connect(activate, &QAction::triggered, this, [this] { ActionActivateMainExecute(); });
   addAction(activate);
+  // "Disable sending", the check box's action (the box on the command panel shows it).
+  auto* disableSending = new QAction("Disable sending", this);
+  disableSending->setObjectName("ActionDisableSending");
+  disableSending->setCheckable(true);
+  connect(disableSending, &QAction::triggered, FCBDisableSending, &QCheckBox::setChecked);
+  connect(FCBDisableSending, &QCheckBox::toggled, disableSending, &QAction::setChecked);
+  addAction(disableSending);
 
   OpenSettingsFileDialog = [this] {
     return QFileDialog::getOpenFileName(this, "Open settings", {}, "Settings files (*.ini)").toStdString();
@@ -632,6 +635,26 @@ void TFormMain::BuildMenu() {
     box.move(frameGeometry().topLeft() + QPoint(50, 50));
     return box.exec() == QMessageBox::Yes;
   };
+}
+
+void TFormMain::ActionOpenSettingsExecute() {
+  const std::string f = OpenSettingsFileDialog ? OpenSettingsFileDialog() : std::string();
+  if (!f.empty()) RestartWithOptions(f, false);
+}
+
+void TFormMain::ActionSaveSettingsExecute() {
+  const std::string f = SaveSettingsFileDialog ? SaveSettingsFileDialog() : std::string();
+  if (!f.empty()) SaveSettingsAs(f);
+}
+
+void TFormMain::ActionExitExecute() {
+  close();
+}
+
+void TFormMain::ActionActivateMainExecute() {
+  showNormal();
+  raise();
+  activateWindow();
 }
 
 void TFormMain::SaveSettings(const std::string& Order, bool Force, bool LastSave) {
@@ -705,13 +728,14 @@ void TFormMain::ActionAtAnchorSimulationExecute() {
     FFormAtAnchor = new TFormAtAnchorSimulation(this);
     FFormAtAnchor->setWindowFlag(Qt::Window);
     FFormAtAnchor->OnVesselMoved = [this](double latDeg, double lonDeg, double heading) {
+      // Both coordinates in one write: the sender never reads a position half moved.
       FEngine->SetPositionAndHeading(latDeg, lonDeg, heading);
     };
   }
   FEngine->StopThrottles();
   FPanelTrack->CBFollowTrack()->setChecked(false);
-  FFormAtAnchor->SetVesselHeading(FEngine->State().TrueHeading);
-  FFormAtAnchor->SetVesselLatLon(FEngine->LatitudeDeg() * kDeg, FEngine->LongitudeDeg() * kDeg);
+  FFormAtAnchor->SetVesselHeading(TrueHeading());
+  FFormAtAnchor->SetVesselLatLon(Latitude() * kDeg, Longitude() * kDeg);
   FFormAtAnchor->show();
   FFormAtAnchor->raise();
 }

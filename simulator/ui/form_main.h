@@ -62,6 +62,17 @@ class TFormMain : public QMainWindow {
   ~TFormMain() override;
 
   TSimulatorMain& Engine() { return *FEngine; }
+  // The vessel's position in degrees and true heading in radians, as the at-anchor window moves the vessel: a
+  // latitude or longitude written moves the model, the position cells and the satellite observer; a heading is
+  // wrapped to [0, 2pi) and written to the heading cell (not while the window is being made). The magnetic
+  // heading (the compass heading cell) is read only.
+  double Latitude() const { return FEngine->Latitude(); }
+  void SetLatitude(double Deg) { FEngine->SetLatitude(Deg); }
+  double Longitude() const { return FEngine->Longitude(); }
+  void SetLongitude(double Deg) { FEngine->SetLongitude(Deg); }
+  double TrueHeading() const { return FEngine->TrueHeading(); }
+  void SetTrueHeading(double Rad);
+  double MagneticHeading() const { return FEngine->MagneticHeading(); }
   QCheckBox* CBRun() const { return FCBRun; }
   QCheckBox* CBDisableSending() const { return FCBDisableSending; }
   QLabel* PanelOutOfMemory() const { return FPanelOutOfMemory; }
@@ -124,6 +135,13 @@ class TFormMain : public QMainWindow {
   void RestartWithOptions(const std::string& FileName, bool Always);
   TStarter Starter;
 
+  // File, "Open settings ...": the program starts again on the file the open dialog gives (nothing for the file in
+  // use); "Save settings as ...": the file the save dialog gives takes every value (SaveSettingsAs); "Exit" closes
+  // the window. Ctrl+Alt+M brings the main window to the front.
+  void ActionOpenSettingsExecute();
+  void ActionSaveSettingsExecute();
+  void ActionExitExecute();
+  void ActionActivateMainExecute();
   // File, "Save settings as ...": every persisted value of the program into File (a full or relative path);
   // when File is not the settings file in use, ActivateSavedSettings is asked whether to restart with it.
   void SaveSettingsAs(const std::string& File);
@@ -257,6 +275,8 @@ class TFormMain : public QMainWindow {
   TPortRemovalWatch* FPortRemovalWatch = nullptr;
   void CreateDeviceWatch();
   void ApplyPortRemoval(bool PortsChanged, bool StopRun, const std::string& Message);
+  // Set while the constructor runs (the heading setter ignores writes then).
+  bool FCreating = true;
   bool FShown = false;
   bool FClosed = false;
 };

@@ -1,5 +1,6 @@
 #include "graphics/controls/ui/vg_smooth_progress_bar.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <QResizeEvent>
 #include <memory>
@@ -20,6 +21,8 @@ TVgSmoothProgressBar::TVgSmoothProgressBar(QWidget* AParent) : QWidget(AParent) 
   setFocusPolicy(Qt::TabFocus);
   resize(150, 17);
   FModel.OnPositionChanged = [this](double v) {
+    QAccessibleValueChangeEvent changed(this, v);  // a screen reader follows the bar as it moves
+    QAccessible::updateAccessibility(&changed);
     if (OnPositionChanged) OnPositionChanged(this, v);
   };
   FAppearance.OnChange = [this](TObject*) { Repaint(); };

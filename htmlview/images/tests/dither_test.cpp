@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "htmlview/images/dither.h"
@@ -234,6 +236,82 @@ TEST(Dither, OptimizedPaletteWithSystemColours) {
   EXPECT_NE(std::find(q.begin(), q.end(), TPaletteEntry{200, 100, 50, 0}), q.end());
   std::unique_ptr<TDibBitmap> r = MakeReducedBitmap(b, rmOptimized, dmFloydSteinberg);
   EXPECT_EQ(r->Palette.size(), 256u);
+}
+
+// A picture read in 4 or 1 bits a pixel keeps the colours those formats hold: the 16 standard colours, black and
+// white. (White once came back olive in 4 bits: the 20-colour palette's last entries do not fit in 4 bits.)
+TEST(Dither, FewerBitsKeepTheColoursTheyCanHold) {
+  const uint32_t colours[] = {Rgb(255, 255, 255), Rgb(0, 0, 255), Rgb(0, 255, 255),  Rgb(255, 255, 0),
+                              Rgb(128, 0, 0),     Rgb(0, 0, 0),   Rgb(192, 192, 192)};
+  ThtPixmap p(7, 2);
+  for (int x = 0; x < 7; ++x) {
+    p.SetPixel(x, 0, colours[x]);
+    p.SetPixel(x, 1, x % 2 ? Rgb(255, 255, 255) : Rgb(0, 0, 0));
+  }
+  TDibBitmap four = DibFromPixmap(p);
+  TDIBReader reader(four, pf4bit);
+  EXPECT_EQ(four.Palette.size(), 16u);
+  for (int x = 0; x < 7; ++x) EXPECT_EQ(four.ColorAt(x, 0), colours[x] & 0xFFFFFF) << x;
+  TDibBitmap one = DibFromPixmap(p);
+  TDIBReader oneReader(one, pf1bit);
+  for (int x = 0; x < 7; ++x) EXPECT_EQ(one.ColorAt(x, 1), x % 2 ? 0xFFFFFFu : 0u) << x;
+  // An 8-bit picture of a 256-colour palette written in 4 bits indexes the first 16 of them only.
+  TDibBitmap eight(4, 1, pf8bit);
+  eight.Palette = MakeSharedPalette();
+  for (int x = 0; x < 4; ++x) eight.Row(0)[x] = static_cast<uint8_t>(x * 60);
+  TDIBReader eightReader(eight, pf4bit);
+  ASSERT_EQ(eight.Palette.size(), 16u);
+  for (int x = 0; x < 4; ++x) {
+    const uint8_t* row = eight.Row(0);
+    const int index = x % 2 ? row[x / 2] & 0x0F : row[x / 2] >> 4;
+    EXPECT_LT(index, 16);
+    EXPECT_EQ(eight.ColorAt(x, 0), (uint32_t{eight.Palette[static_cast<size_t>(index)].Red} << 16) |
+                                       (uint32_t{eight.Palette[static_cast<size_t>(index)].Green} << 8) |
+                                       eight.Palette[static_cast<size_t>(index)].Blue);
+  }
+}
+
+// The row access errors are GIFExceptions (invalid-graphic errors) with their texts; an unknown reduction or
+// dither mode leaves the result blank in 8 bits, without error.
+TEST(Dither, ErrorsAndUnknownModes) {
+  TDibBitmap b = Gradient(4, 3);
+  const std::pair<std::function<void()>, const char*> errors[] = {
+      {[&] { TDIBReader r(b, pf16bit); }, "Invalid pixel format"},
+      {[&] { TDIBWriter w(b, pfCustom); }, "Invalid pixel format"},
+      {[] {
+         TDibBitmap empty;
+         TDIBReader r(empty, pf24bit);
+       },
+       "Bitmap image is not valid"},
+      {[] {
+         TDibBitmap empty;
+         TDIBWriter w(empty, pf8bit);
+         w.GetScanline(0);
+       },
+       "Bitmap image is not valid"},
+  };
+  for (const auto& [call, text] : errors) {
+    try {
+      call();
+      ADD_FAILURE() << text << ": nothing raised";
+    } catch (const GIFException& e) {
+      EXPECT_STREQ(e.what(), text);
+    }
+  }
+  for (auto [mode, dither] : {std::pair{7, int{dmFloydSteinberg}}, std::pair{int{rmShared}, 5}}) {
+    std::unique_ptr<TDibBitmap> r = MakeReducedBitmap(b, mode, dither);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->PixelFormat, pf8bit);
+    EXPECT_EQ((std::array<int, 2>{r->Width, r->Height}), (std::array<int, 2>{4, 3}));
+    EXPECT_TRUE(std::all_of(r->Bits.begin(), r->Bits.end(), [](uint8_t v) { return v == 0; })) << mode << dither;
+  }
+  // No reduction: a 24-bit copy without the mask.
+  TDibBitmap masked = b;
+  masked.Mask = std::make_unique<ThtMask>(4, 3, 0);
+  std::unique_ptr<TDibBitmap> copy = MakeReducedBitmap(masked, rmNone, dmNearest);
+  EXPECT_EQ(copy->PixelFormat, pf24bit);
+  EXPECT_EQ(copy->Bits, b.Bits);
+  EXPECT_EQ(copy->Mask, nullptr);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -100,6 +101,134 @@ TEST(GifDecoder, FormatErrors) {
     EXPECT_EQ(LoadError(b.data), 4);
   }
   EXPECT_EQ(LoadError({'G', 'I', 'F'}), 24);
+}
+
+// Extensions: each kind read as its layout says, kept with the frame after it (the first graphic control of
+// that frame's list gives its delay, disposal and transparency); a bad block size or terminator, an unknown
+// label or a short sub-block ends the file, before the first frame as an error and after it quietly.
+TEST(GifDecoder, ExtensionsAreReadAndKeptWithTheFrameAfterThem) {
+  using Bytes = std::vector<uint8_t>;
+  const Bytes comment = {0x21, 0xFE, 2, 'a', 'b', 1, 'c', 0};
+  const Bytes plainText = {0x21, 0x01, 12, 1, 0, 2, 0, 30, 0, 40, 0, 5, 6, 7, 8, 2, 'H', 'i', 0};
+  const Bytes gce = {0x21, 0xF9, 4, (3 << 2) | 2 | 1, 7, 0, 3, 0};  // to previous, user input, transparent 3
+  const Bytes gce2 = {0x21, 0xF9, 4, 1 << 2, 9, 0, 0, 0};
+  const Bytes otherApp = {0x21, 0xFF, 3, 'x', 'y', 'z', 2, 9, 9, 0};  // a block of 3 is skipped
+  const Bytes netscape4 = {0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 4, 1, 5, 0, 0, 0};
+  struct Case {
+    const char* what;
+    Bytes before;  // the extensions before the frame
+    Bytes after;   // what follows the frame
+    int error;     // of the load; 0 when it loads
+    size_t extensions;
+  };
+  const Case cases[] = {
+      {"a comment, plain text and an application block", Bytes{}, {}, 0, 0},
+      {"graphic control of block size 5", {0x21, 0xF9, 5, 0, 0, 0, 0, 0, 0}, {}, 5, 0},
+      {"graphic control without its terminator", {0x21, 0xF9, 4, 0, 0, 0, 0, 1}, {}, 7, 0},
+      {"plain text of block size 11", {0x21, 0x01, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {}, 5, 0},
+      {"a comment whose sub-block runs past the end", {0x21, 0xFE, 255, 'a'}, {}, 24, 0},
+      {"an unknown label", {0x21, 0x02, 0}, {}, 6, 0},
+      {"a bad block after a whole frame", gce, {0x21, 0xF9, 5, 0, 0, 0, 0, 0, 0}, 0, 1},
+  };
+  for (const Case& c : cases) {
+    GifBuilder b(2, 1, 4);
+    Bytes before = c.before;
+    if (c.before.empty() && c.error == 0) {
+      for (const Bytes* e : {&comment, &plainText, &otherApp, &netscape4, &gce, &gce2}) {
+        before.insert(before.end(), e->begin(), e->end());
+      }
+    }
+    b.data.insert(b.data.end(), before.begin(), before.end());
+    b.Frame(0, 0, 2, 1, {3, 1});
+    b.data.insert(b.data.end(), c.after.begin(), c.after.end());
+    b.Trailer();
+    if (c.error) {
+      EXPECT_EQ(LoadError(b.data), c.error) << c.what;
+      continue;
+    }
+    TGif gif;
+    ASSERT_NO_THROW(gif.LoadFromStream(b.data)) << c.what;
+    ASSERT_EQ(gif.ImageCount(), 1) << c.what;
+    const std::vector<TGifExtension>& ext = gif.GetImageDescriptor(0).rExtensionList;
+    if (c.extensions) {
+      EXPECT_EQ(ext.size(), c.extensions) << c.what;
+      continue;
+    }
+    ASSERT_EQ(ext.size(), 6u);
+    EXPECT_EQ(ext[0].Label, 0xFE);
+    ASSERT_EQ(ext[0].Blocks.size(), 2u);
+    EXPECT_EQ(ext[0].Blocks[0].Data, (Bytes{'a', 'b'}));
+    EXPECT_EQ(ext[0].Blocks[1].Data, (Bytes{'c'}));
+    EXPECT_EQ(ext[1].Label, 0x01);
+    EXPECT_EQ((std::array<int, 8>{ext[1].GridLeft, ext[1].GridTop, ext[1].GridWidth, ext[1].GridHeight,
+                                  ext[1].CellWidth, ext[1].CellHeight, ext[1].ForegroundIndex, ext[1].BackgroundIndex}),
+              (std::array<int, 8>{1, 2, 30, 40, 5, 6, 7, 8}));
+    ASSERT_EQ(ext[1].Blocks.size(), 1u);
+    EXPECT_EQ(ext[1].Blocks[0].Data, (Bytes{'H', 'i'}));
+    EXPECT_EQ(ext[2].Label, 0xFF);
+    ASSERT_EQ(ext[2].Blocks.size(), 1u);
+    EXPECT_EQ(ext[2].Blocks[0].Data, (Bytes{9, 9}));
+    EXPECT_EQ(ext[3].Identifier, "NETSCAPE");
+    EXPECT_EQ(ext[3].Authentication, "2.0");
+    EXPECT_EQ(gif.LoopCount(), -1) << "a NETSCAPE block whose first sub-block is not 3 bytes gives no loop count";
+    EXPECT_TRUE(ext[4].UserInput);
+    EXPECT_EQ(gif.GetImageDisposal(0), dtToPrevious) << "the first graphic control counts";
+    EXPECT_EQ(gif.GetImageDelay(0), 7);
+    EXPECT_EQ(gif.GetTransparentIndex(0), 3);
+    EXPECT_TRUE(gif.Transparent());
+  }
+}
+
+// What the file says of itself: the signature as written, the screen descriptor, the colour tables (a frame's
+// local one or the global one), and the frame's descriptor; a table or frame number out of range is error 15.
+TEST(GifDecoder, ScreenTablesAndFrameDescriptors) {
+  GifBuilder b(3, 2, 4, "gif87a");
+  b.data[10] = static_cast<uint8_t>(b.data[10] | 0x08);  // sorted
+  b.data[11] = 2;                                        // background index
+  b.data[12] = 49;                                       // aspect ratio
+  b.Frame(0, 0, 3, 2, {0, 1, 2, 3, 2, 1});
+  b.Descriptor(1, 1, 2, 1, false, 8);
+  b.Data(3, PackCodes(LzwCodes({7, 5}, 3)));
+  b.Trailer();
+  TGif gif;
+  gif.LoadFromStream(b.data);
+  EXPECT_EQ(gif.Signature(), "gif87a");
+  const TGifScreenDescriptor& sd = gif.ScreenDescriptor();
+  EXPECT_EQ((std::array<int, 4>{sd.rWidth, sd.rHeight, sd.rColorResolution, sd.rGlobalColorSize}),
+            (std::array<int, 4>{3, 2, 8, 4}));
+  EXPECT_TRUE(sd.rGlobalColorValid);
+  EXPECT_TRUE(sd.rSorted);
+  EXPECT_EQ(sd.rBackgroundIndex, 2);
+  EXPECT_EQ(sd.rAspectRatio, 49);
+  EXPECT_EQ(sd.rGlobalColorTable, 0);
+  EXPECT_EQ(gif.ColorTableCount(), 2);
+  EXPECT_EQ(gif.GetImageDepth(0), 4);
+  EXPECT_EQ(gif.GetImageDepth(1), 8);
+  const TGifImageDescriptor& second = gif.GetImageDescriptor(1);
+  EXPECT_EQ(second.rIndex, 1);
+  EXPECT_TRUE(second.rLocalColorValid);
+  EXPECT_EQ(second.rLocalColorTable, 1);
+  EXPECT_EQ(second.rLZWSize, 3);
+  EXPECT_EQ(second.rPixelCount, 2);
+  EXPECT_EQ((std::array<int, 4>{gif.GetImageLeft(1), gif.GetImageTop(1), gif.GetImageWidth(1), gif.GetImageHeight(1)}),
+            (std::array<int, 4>{1, 1, 2, 1}));
+  EXPECT_EQ(gif.GetColorTable(1).rSize, 8);
+  EXPECT_EQ(gif.GetColorTable(1).rColors[7], (7u * 40 & 0xFF) | (7u * 20) << 8 | uint32_t{255 - 70} << 16)
+      << "red in the low byte, blue in the third";
+  for (auto call :
+       {+[](const TGif& g) { (void)g.GetColorTable(2); }, +[](const TGif& g) { (void)g.GetImageDescriptor(2); },
+        +[](const TGif& g) { (void)g.GetImageDelay(-1); }}) {
+    try {
+      call(gif);
+      ADD_FAILURE() << "an index out of range was taken";
+    } catch (const EGifError& e) {
+      EXPECT_EQ(e.Code, 15);
+      EXPECT_STREQ(e.what(), "TGif: Value Out Of Range");
+    }
+  }
+  gif.FreeImage();
+  EXPECT_EQ(gif.ImageCount(), 0);
+  EXPECT_EQ(gif.ColorTableCount(), 0);
 }
 
 // Rows of the composed first frame as table indices.
@@ -707,6 +836,65 @@ TEST(GifImage, ACopyPlaysOnItsOwn) {
   EXPECT_EQ(copy.CurrentFrame(), 2);
   EXPECT_EQ(&copy.Strip(), &img.Strip());  // the pixels are shared, not copied
   EXPECT_EQ(copy.DecodedBytes(), img.DecodedBytes());
+  SetImageClock({});
+}
+
+// Setting the frame: a number past the last shows frame 1, one of 0 or less the last; playing on from a frame set
+// so goes on from there.
+TEST(GifImage, SettingTheFrameWrapsAround) {
+  uint32_t now = 0;
+  SetImageClock([&] { return now; });
+  GifBuilder b(1, 1, 4);
+  b.Netscape(0);
+  for (int i = 0; i < 3; ++i) b.Frame(0, 0, 1, 1, {static_cast<uint8_t>(i)});
+  b.Trailer();
+  TGIFImage img;
+  img.LoadFromStream(b.data);
+  const std::pair<int, int> cases[] = {{2, 2}, {4, 1}, {0, 3}, {-5, 3}, {3, 3}, {1, 1}};
+  for (auto [set, shown] : cases) {
+    img.SetCurrentFrame(set);
+    EXPECT_EQ(img.CurrentFrame(), shown) << set;
+  }
+  img.SetCurrentFrame(3);
+  img.SetAnimate(true);
+  now += 30;
+  img.CheckTime({});
+  EXPECT_EQ(img.CurrentFrame(), 1) << "from the last frame the animation goes on at the first";
+  EXPECT_EQ(img.CurrentIteration(), 2);
+  SetImageClock({});
+}
+
+// A picture loaded a second time plays the new frames at their own delays; one with nothing loaded does not play.
+TEST(GifImage, LoadedAgainItHasOnlyTheNewFrames) {
+  uint32_t now = 0;
+  SetImageClock([&] { return now; });
+  auto gifOf = [](int frames, int delay) {
+    GifBuilder b(1, 1, 4);
+    b.Netscape(0);
+    for (int i = 0; i < frames; ++i) {
+      b.Gce(1, delay);
+      b.Frame(0, 0, 1, 1, {static_cast<uint8_t>(i % 4)});
+    }
+    b.Trailer();
+    return b.data;
+  };
+  TGIFImage img;
+  img.LoadFromStream(gifOf(3, 50));
+  img.LoadFromStream(gifOf(2, 10));
+  ASSERT_EQ(img.NumFrames(), 2);
+  ASSERT_EQ(img.Frames().Count(), 2);
+  EXPECT_EQ(img.Frames().GetFrame(1).frDelay, 100);
+  EXPECT_EQ(img.Frames().GetFrame(2).frDelay, 100);
+  img.SetAnimate(true);
+  now += 100;
+  img.CheckTime({});
+  EXPECT_EQ(img.CurrentFrame(), 2);
+
+  TGIFImage empty;
+  empty.SetAnimate(true);
+  now += 1000;
+  empty.CheckTime({});
+  EXPECT_EQ(empty.CurrentFrame(), 1);
   SetImageClock({});
 }
 

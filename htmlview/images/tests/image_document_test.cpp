@@ -14,6 +14,7 @@
 #include "htmlview/forms/forms.h"
 #include "htmlview/images/image_obj.h"
 #include "htmlview/images/tests/gif_builder.h"
+#include "htmlview/images/tests/image_objects.h"
 #include "htmlview/input/buffer.h"
 #include "htmlview/parser/html_parser.h"
 #include "htmlview/tests/null_canvas.h"
@@ -80,17 +81,9 @@ class ImageDocTest : public DocTest {
     parser.ParseHtml(*doc);
     Layout(width);
   }
-  static void Collect(const TCellBasic& cell, std::vector<TImageObj*>& out) {
-    for (TSectionBase* s : cell) {
-      if (auto* b = dynamic_cast<TBlock*>(s); b && b->MyCell) Collect(*b->MyCell, out);
-      if (auto* t = dynamic_cast<TSection*>(s))
-        for (const auto& o : t->Images)
-          if (auto* i = dynamic_cast<TImageObj*>(o.get())) out.push_back(i);
-    }
-  }
   std::vector<TImageObj*> Images() {
     std::vector<TImageObj*> out;
-    Collect(*doc, out);
+    CollectImageObjects(*doc, out);
     return out;
   }
   TImageObj* First() {

@@ -202,5 +202,28 @@ TEST(BufferWithoutRegistry, NoConverterAndNoCharacters) {
   EXPECT_EQ(CharSetToCodePage("utf-8"), 65001);
 }
 
+// A charset name: an alias in any letter case; a longer text that holds aliases (a whole content type, say)
+// resolves to the one that sorts last, wherever it stands in the text; a name holding none is unknown.
+TEST_F(BufferTest, CharsetNamesByAliasOrByTheAliasTheyHold) {
+  const std::pair<const char*, int> cases[] = {
+      {"UTF-8", 65001},
+      {"Windows-1250", 1250},
+      {"charset=utf-8;", 65001},
+      {"x-mac-utf-8", 65001},  // "mac" stands first but "utf-8" sorts last
+      {"text/html; charset=windows-1251", 1251},
+      {"x-iso-8859-2-ish", 28592},
+      {"no-such-charset", -1},
+      {"", -1},
+  };
+  for (auto [name, codePage] : cases) {
+    EXPECT_EQ(CharSetToCodePage(std::string_view(name)), codePage) << name;
+    EXPECT_EQ(CharSetToCodePage(std::u16string(name, name + std::char_traits<char>::length(name))), codePage) << name;
+  }
+  const TBuffCodePageName* row = FindCodePageName(std::string_view("x-mac-utf-8"));
+  ASSERT_NE(row, nullptr);
+  EXPECT_STREQ(row->Name, "utf-8");
+  EXPECT_EQ(FindCodePageName(std::string_view("no-such-charset")), nullptr);
+}
+
 }  // namespace
 }  // namespace tidewell::htmlview

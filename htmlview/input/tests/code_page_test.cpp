@@ -169,6 +169,40 @@ TEST_F(CodePageTest, ConverterEdgeCases) {
   }
 }
 
+// The other sets ISO-2022 escapes designate (glibc's iconv reads the same characters from the same codes), and
+// what each state does with bytes of its own: 8-bit bytes in the ASCII state are no characters; a line end in the
+// Korean and Chinese forms drops the designation, so a later shift-out is a plain character.
+TEST_F(CodePageTest, Iso2022DesignationsAndStates) {
+  const std::vector<ConvCase> cases = {
+      {50220, "\x1B$A\x30\x21\x1B(BA", u"\u554AA"},   // GB 2312
+      {50221, "\x1B$(C\x30\x21\x1B(BA", u"\uAC00A"},  // KS C 5601
+      {50222, "\x1B$(D\x22\x2F\x1B(BA", u"\u02D8A"},  // JIS X 0212
+      {50220, "\x1B$@\x30\x21", u"\u4E9C"},           // JIS C 6226-1978
+      {50220, "\x1B.A\xE9z", u"\u00E9z"},             // ISO 8859-1: the byte as it is
+      {50220, "\x1B.F\xC1\xA4", u"\u0391\u20AC"},     // ISO 8859-7
+      {50220, "a\xE9", u"a\uFFFD"},                   // ASCII: no 8-bit bytes
+      {50220, "\x1B(J\xB1\x80", u"\uFF71\uFFFD"},     // JIS X 0201: katakana, nothing else
+      {50220, "\x1B$B\x30\x7F", u"\uFFFD"},           // a second byte outside 0x21 to 0x7E
+      {50220, "\x1B", u"\x1B"},                       // an escape cut by the end
+      {50220, "\x1B$Z", u"\x1B$Z"},                   // an escape not known: read as text
+      {50225, "\x1B$)C\x0E\x30\x21\x0F\n\x0E", u"\uAC00\n\x0E"},
+      {50225, "\x1B$)C\xB0", u"\uFFFD"},
+      {50227,
+       "\x1B$)G\x0E\x44\x21\x0F"
+       "a",
+       u"\u4E00a"},  // CNS 11643 plane 1
+      {50227,
+       "\x1B$*H\x1BN\x21\x21"
+       "a",
+       u"\u4E42a"},  // plane 2 through single shift 2
+      {50227, "\x1B$)A\r\x0E", u"\r\x0E"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.codePage << " " << testing::PrintToString(c.bytes));
+    EXPECT_EQ(Utf8(TBuffer::Convert(Bytes(c.bytes), c.codePage)), Utf8(c.expected));
+  }
+}
+
 TEST_F(CodePageTest, PeekingNeverDisturbsTheDecodingState) {
   for (auto [cp, text, expected] : std::initializer_list<std::tuple<int, const char*, std::u16string>>{
            {50220, "\x1B$B0!0!\x1B(BA", u"\u4E9C\u4E9CA"},

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 #include "htmlview/input/url_conn.h"
 #include "platform/resources.h"
@@ -153,6 +154,70 @@ TEST(ResourceDocuments, UrlDocSavesOnlyWhenLoaded) {
   doc.SaveToFile(file.string());
   EXPECT_EQ(std::filesystem::file_size(file), 2u);
   EXPECT_THROW(doc.SaveToFile((dir / "no" / "such" / "dir.htm").string()), std::runtime_error);
+}
+
+// A fetcher as a host would plug one in: it marks the document in progress, and fails on request.
+class ScriptedConnection : public ThtConnection {
+ public:
+  void FetchDoc(ThtUrlDoc& doc) override {
+    doc.SetStatus(ucsInProgress);
+    SawProcessing = Processing() && Doc() == &doc;
+    if (Fail) throw std::runtime_error("refused");
+    doc.Stream().assign({'o', 'k'});
+    doc.SetStatus(ucsLoaded);
+  }
+  bool Fail = false;
+  bool SawProcessing = false;
+};
+
+TEST(ResourceDocuments, ConnectionsNumberTheirSessionsAndHoldTheDocumentOnlyWhileFetching) {
+  ScriptedConnection a, b;
+  EXPECT_EQ(b.SessionId(), a.SessionId() + 1) << "each connection takes the next number";
+  auto doc = a.CreateUrlDoc(true, u"http://x/form.cgi", u"q=1", u"multipart/form-data", u"http://x/page.htm");
+  EXPECT_TRUE(doc->FPostIt);
+  EXPECT_EQ(doc->Url(), u"http://x/form.cgi");
+  EXPECT_EQ(doc->FQuery, u"q=1");
+  EXPECT_EQ(doc->FQueryEncType, u"multipart/form-data");
+  EXPECT_EQ(doc->FReferer, u"http://x/page.htm");
+  EXPECT_EQ(doc->Status(), ucsInitial);
+  EXPECT_EQ(doc->StreamSize(), 0);
+  EXPECT_FALSE(doc->HasStream());
+  EXPECT_FALSE(a.Processing());
+  a.LoadDoc(*doc);
+  EXPECT_TRUE(a.SawProcessing);
+  EXPECT_EQ(a.Doc(), nullptr);
+  EXPECT_FALSE(a.Processing());
+  EXPECT_EQ(doc->StreamSize(), 2);
+  b.Fail = true;
+  EXPECT_THROW(b.LoadDoc(*doc), std::runtime_error);
+  EXPECT_EQ(b.Doc(), nullptr) << "a failed fetch lets go of the document too";
+  EXPECT_FALSE(b.Aborted());
+  b.Abort();
+  EXPECT_TRUE(b.Aborted());
+  EXPECT_EQ(b.ReasonPhrase(), u"");
+  EXPECT_FALSE(b.CanCache());
+  doc->Clear();
+  EXPECT_FALSE(doc->HasStream());
+}
+
+// Text documents are found under the type "TEXT", pictures under their extension; a "res:" reference with a
+// query finds a picture by its own name.
+TEST(ResourceDocuments, TextAndPicturesByTheirTypes) {
+  const tidewell::test::ScopedResource notes("notes.txt", "TEXT", kShort);
+  const tidewell::test::ScopedResource readme("readme", "TEXT", kPage);
+  const tidewell::test::ScopedResource pic("pic.gif", "GIF", kLogo);
+  auto text = ThtResourceConnection::CreateResourceStream(u"notes.txt", TextType);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->data(), kShort);
+  auto shortened = ThtResourceConnection::CreateResourceStream(u"readme.txt", TextType);
+  ASSERT_TRUE(shortened);
+  EXPECT_EQ(shortened->data(), kPage);
+  EXPECT_FALSE(ThtResourceConnection::CreateResourceStream(u"notes.txt", HTMLType));
+  ThtResourceConnection connection;
+  auto doc = connection.CreateUrlDoc(false, u"RES://pic.GIF?w=1", u"", u"", u"");
+  connection.LoadDoc(*doc);
+  EXPECT_EQ(doc->DocType(), ImgType);
+  EXPECT_EQ(doc->StreamSize(), static_cast<int64_t>(sizeof kLogo));
 }
 
 }  // namespace

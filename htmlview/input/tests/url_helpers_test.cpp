@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 
 #include "htmlview/tests/htmlview_fixture.h"
@@ -112,6 +113,64 @@ TEST(UrlHelpers, SchemesAndParts) {
   EXPECT_EQ(right, u"#top");
   EXPECT_EQ(PosOccurrence(u"/", u"a/b/c", -1), 4);
   EXPECT_EQ(PosOccurrence(u"x", u"a/b/c", -1), 0);
+}
+
+// The parts of a URL in each of its forms: with "://", rooted, "http:" without slashes, mailto and data, any
+// other scheme, none; user, password and port only where an at sign or colon says so.
+TEST(UrlHelpers, ParseUrlForms) {
+  const struct {
+    const char16_t* url;
+    std::array<const char16_t*, 6> parts;  // protocol, user, password, host, port, path
+  } cases[] = {
+      {u"http://host/a/b.htm", {u"http", u"", u"", u"host", u"", u"/a/b.htm"}},
+      {u"http://host:8080", {u"http", u"", u"", u"host", u"8080", u""}},
+      {u"http://me@host/x", {u"http", u"me", u"", u"host", u"", u"/x"}},
+      {u"http://a:b@c:d@host:1/x", {u"http", u"a", u"b@c:d", u"host", u"1", u"/x"}},
+      {u"http://me:pw@host/x", {u"http", u"me", u"pw", u"host", u"", u"/x"}},
+      {u"/dir/page.htm", {u"http", u"", u"", u"", u"", u"/dir/page.htm"}},
+      {u"//server/share/x", {u"http", u"", u"", u"server", u"", u"/share/x"}},
+      {u"HTTP:/dir/x", {u"http", u"", u"", u"", u"", u"/dir/x"}},
+      {u"http:x/y", {u"http", u"", u"", u"x", u"", u"/y"}},
+      {u"MailTo:someone@example.org", {u"mailto", u"someone", u"", u"example.org", u"", u""}},
+      {u"data:image/gif;base64,R0lG", {u"data", u"", u"", u"image", u"", u"/gif;base64,R0lG"}},
+      {u"news:comp.lang", {u"news", u"", u"", u"comp.lang", u"", u""}},
+      {u"C:/x.htm", {u"", u"", u"", u"", u"", u""}},
+      {u"page.htm", {u"", u"", u"", u"", u"", u""}},
+      {u"", {u"", u"", u"", u"", u"", u""}},
+  };
+  for (const auto& c : cases) {
+    std::array<std::u16string, 6> got{u"junk", u"junk", u"junk", u"junk", u"junk", u"junk"};
+    ParseUrl(c.url, got[0], got[1], got[2], got[3], got[4], got[5]);
+    for (size_t i = 0; i < 6; ++i) EXPECT_EQ(Utf8(got[i]), Utf8(c.parts[i])) << Utf8(c.url) << " part " << i;
+  }
+  // Scheme characters and a scan that starts later in the text.
+  for (char16_t ch : std::u16string(u"+-.09azAZ")) EXPECT_TRUE(IsSchemeChar(ch)) << char(ch);
+  for (char16_t ch : std::u16string(u":/_ %@\u00E9")) EXPECT_FALSE(IsSchemeChar(ch)) << int(ch);
+  int pos = 4;
+  EXPECT_TRUE(ScanScheme(u"xx svn+ssh:h", pos));
+  EXPECT_EQ(pos, 11);
+  pos = 1;
+  EXPECT_FALSE(ScanScheme(u"a:b", pos)) << "one letter before the colon is a drive";
+  EXPECT_EQ(pos, 1);
+  EXPECT_TRUE(HasScheme(u"ab:c"));
+  EXPECT_FALSE(HasScheme(u"ab"));
+  // The cut at a character, and the fragment split in place.
+  std::u16string s = u"a/b#c#d", right;
+  SplitAtChar(s, u'#', right);
+  EXPECT_EQ(s, u"a/b");
+  EXPECT_EQ(right, u"#c#d");
+  SplitAtChar(s, u'?', right);
+  EXPECT_EQ(s, u"a/b");
+  EXPECT_EQ(right, u"");
+  s = u"p.htm?q#f";
+  SplitFragment(s, right);
+  EXPECT_EQ(s, u"p.htm?q");
+  EXPECT_EQ(right, u"#f");
+  EXPECT_FALSE(IsAbsoluteDosPath(u"C"));
+  EXPECT_TRUE(IsAbsoluteDosPath(u"d:"));
+  EXPECT_EQ(ServerUrlToDosPath(u"//unc/share/a.htm", u"D:\\www"), u"\\\\unc\\share\\a.htm");
+  EXPECT_EQ(ServerUrlToDosPath(u"docs/a.htm", u"D:\\www"), u"docs\\a.htm");
+  EXPECT_EQ(ServerUrlToDosPath(u" /a.htm ", u"R:"), u"R:\\a.htm");
 }
 
 TEST(UrlHelpers, DosPaths) {

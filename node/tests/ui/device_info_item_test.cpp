@@ -4,6 +4,7 @@
 
 #include "node/ui/n2k_device_info_item.h"
 
+#include "foundation/ui/check_legal.h"
 #include "foundation/ui/edit_double.h"
 #include "node/io_wiring.h"
 #include "node/tests/n2k_node_test_support.h"
@@ -64,6 +65,8 @@ TEST_F(FieldDialog, TextTypedBackIsNotChangedAndEditsAreReported) {
   dialog.FieldEdit(2)->EditString->setText("Stern");
   EXPECT_THAT(dialog.GetChangedSelectedFields(), ElementsAre(2u));
   EXPECT_EQ(dialog.GetFieldStringValue(2), "Stern");
+  EXPECT_EQ(dialog.FieldEdit(2)->GetStringValue(), "Stern");
+  EXPECT_EQ(dialog.FieldEdit(2)->GetValue(), N2kDoubleNA) << "a text row has no number";
   EXPECT_EQ(dialog.GetFieldStringValue(7), "");
   EXPECT_EQ(dialog.GetFieldValue(7), N2kDoubleNA);
   EXPECT_EQ(dialog.GetFieldIntValue(1), N2kInt64NA);
@@ -90,6 +93,8 @@ TEST_F(FieldDialog, ANumberOutsideItsLimitsDisablesOkAtTheCheck) {
   EXPECT_TRUE(dialog.ButtonOK->isEnabled());
   EXPECT_THAT(dialog.GetChangedSelectedFields(), ElementsAre(8u));
   EXPECT_EQ(dialog.GetFieldIntValue(8), 5);
+  EXPECT_EQ(dialog.FieldEdit(8)->GetValue(), 5);
+  EXPECT_EQ(dialog.FieldEdit(8)->GetStringValue(), "") << "a number row has no text";
 }
 
 TEST_F(FieldDialog, RowsComeBackAscendingAndCheckBoxesDecideSelection) {
@@ -163,6 +168,23 @@ TEST_F(FieldDialog, PeriodAndOffsetChoicesShowTheirCodes) {
   dialog.CBOffsetType->setCurrentIndex(2);
   EXPECT_TRUE(dialog.EditOffsetValue->isVisibleTo(&dialog));
   EXPECT_FALSE(dialog.EditOffsetHex->isVisibleTo(&dialog));
+
+  // Each number is marked outside its limits: period 0.05 .. 3600 s, offset 0 .. 655.32 s, priority 0 .. 9.
+  const struct {
+    TEditDouble* edit;
+    const char* text;
+    bool ok;
+  } limits[] = {{dialog.EditPeriodValue, "0.05", true},   {dialog.EditPeriodValue, "0.04", false},
+                {dialog.EditPeriodValue, "3600", true},   {dialog.EditPeriodValue, "3601", false},
+                {dialog.EditOffsetValue, "655.32", true}, {dialog.EditOffsetValue, "655.33", false},
+                {dialog.EditOffsetValue, "-1", false},    {dialog.EditPriority, "9", true},
+                {dialog.EditPriority, "10", false}};
+  for (const auto& c : limits) {
+    EXPECT_EQ(c.edit->StoreText(c.text), c.ok)
+        << c.edit->Check()->Min() << ".." << c.edit->Check()->Max() << " v=" << c.edit->Value()
+        << c.edit->objectName().toStdString() << " " << c.text;
+  }
+  EXPECT_FALSE(dialog.EditPriority->isEnabled());
 }
 
 // ---- the menu helpers of info items
@@ -308,10 +330,15 @@ TEST_F(DeviceItem, PopupWithADeviceHasSevenEntriesAndRequestsGoFromTheSourceRead
     EXPECT_EQ(test::RequestText(*sent[0]), c.sent);
     EXPECT_EQ(sent[0]->Priority(), 6);
   }
-  // The device went away meanwhile: its entries do nothing.
+  // The device went away meanwhile: its entries do nothing, the one addressed to all devices too; the global
+  // ones still send.
   item->SetDevice(nullptr);
-  Entry(menu, "Request device...", "Request product information")->trigger();
+  for (const char* entry : {"Request ISO address claim", "Request product information",
+                            "Request configuration information", "Request message list"})
+    Entry(menu, "Request device...", entry)->trigger();
   EXPECT_EQ(sender.Count(), 0u);
+  Entry(menu, "Request globally...", "Request ISO address claim")->trigger();
+  EXPECT_EQ(sender.Count(), 1u);
 }
 
 // Answers the shared dialog: `edit` runs on it before OK (or Cancel when it returns false).

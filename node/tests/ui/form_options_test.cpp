@@ -806,6 +806,35 @@ TEST_F(OptionsWindow, ReloadIniReadsTheRowsStoredSettingsAgain) {
   EXPECT_EQ(row->Source(), 120);
 }
 
+// The hidden offset edit of a row shows the offset in use, also when its stored text is -1 (keep the offset), and
+// the window's save stores that offset, which the next start takes; a stored offset is taken as it is. Showing
+// it writes nothing: a settings file of an earlier version holds -1 for every row.
+TEST_F(OptionsWindow, TheOffsetEditShowsAndStoresTheOffsetInUse) {
+  TFramePGNOptions* first = AddRow("Wind", 102, 130306, "ColumnPanelWindTemp");
+  TFramePGNOptions* row = AddRow("Water temp.", 103, 130312, "ColumnPanelWindTempRight");
+  const std::string name = form->ViewOf(row)->objectName().toStdString();
+  const std::string item = name + ".EditSendOffset";
+  const struct {
+    const char* stored;  // null: nothing stored
+    double expected;     // < 0: the offset the row was given
+  } cases[] = {{nullptr, -1}, {"-1", -1}, {"0.25", 0.25}, {"-1", 0.25}};
+  const double given = row->SendOffset();
+  EXPECT_NE(given, first->SendOffset()) << "rows made together are spread apart";
+  for (const auto& c : cases) {
+    const char* what = c.stored ? c.stored : "(none)";
+    if (c.stored) WriteSetting("", "N2kPGNOptions", item, c.stored);
+    form->ReloadIni();
+    QCoreApplication::processEvents();
+    const double expected = c.expected < 0 ? given : c.expected;
+    EXPECT_EQ(form->ViewOf(row)->EditSendOffset->Value(), expected) << what;
+    EXPECT_DOUBLE_EQ(row->SendOffset(), expected) << what;
+    EXPECT_EQ(ReadSetting("", "N2kPGNOptions", item, "(none)"), c.stored ? c.stored : "(none)")
+        << what << ": showing the offset wrote the settings";
+    SaveAllSettings(form->ViewOf(row));
+    EXPECT_DOUBLE_EQ(ReadSettingFloat("", "N2kPGNOptions", item, -2), expected) << what;
+  }
+}
+
 TEST_F(OptionsWindow, WindowIsNotBuiltWithoutTheValueFramesOfItsLimits) {
   form.reset();
   InstallValueFrameFactory({});

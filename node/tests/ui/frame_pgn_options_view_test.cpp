@@ -178,7 +178,9 @@ TEST_F(RowView, AStoredValueOutsideTheEditsRangeIsReportedAndNeverReachesTheRow)
     const std::string item = std::string("Frame_") + c.row + "." + c.edit;
     const double value = edit->Value();
     if (!c.why) {
-      EXPECT_EQ(value, std::stod(c.stored)) << item;
+      // A negative offset keeps the one in use, which the edit shows.
+      const bool keepOffset = std::string(c.edit) == "EditSendOffset" && std::stod(c.stored) < 0;
+      EXPECT_EQ(value, keepOffset ? row.SendOffset() : std::stod(c.stored)) << item;
       continue;
     }
     ++reported;
@@ -217,6 +219,8 @@ TEST_F(RowView, AStoredValueOutsideTheEditsRangeIsReportedAndNeverReachesTheRow)
     const std::string value = ReadSetting("", "N2kPGNOptions", item, "absent");
     if (c.why)
       EXPECT_NE(value, c.stored) << item;
+    else if (std::string(c.edit) == "EditSendOffset" && std::stod(c.stored) < 0)
+      EXPECT_EQ(ReadSettingFloat("", "N2kPGNOptions", item, -2), views[c.row]->Row().SendOffset()) << item;
     else
       EXPECT_EQ(value, c.stored) << item;
   }

@@ -250,28 +250,63 @@ TEST_F(FormMainTest, RunStartsAfterTheDelaySendsOnThePtysAndCloseStopsEverything
     form.IsMemoryLowFn = [] { return false; };
     EXPECT_TRUE(WaitFor([&] { return form.PanelCommands()->isVisible(); }, 2s));
 
-    // The menu: every action of the design, with its shortcut; Run follows the check box.
-    for (const auto& [name, keys] :
-         std::vector<std::pair<const char*, const char*>>{{"ActionOpenSettings", ""},
-                                                          {"ActionSaveSettings", ""},
-                                                          {"ActionRun", "Ctrl+Alt+R"},
-                                                          {"ActionExit", ""},
-                                                          {"ActionOptions", ""},
-                                                          {"ActionNMEA2000Commands", "Ctrl+Alt+N"},
-                                                          {"ActionShowMessageConsole", "Ctrl+Alt+C"},
-                                                          {"ActionShowMessageList", "Ctrl+Alt+L"},
-                                                          {"ActionShowDeviceList", "Ctrl+Alt+D"},
-                                                          {"ActionLoadedMessages", "Ctrl+Alt+O"},
-                                                          {"ActionAtAnchorSimulation", ""},
-                                                          {"ActionHelpQuickStart", ""},
-                                                          {"ActionHelpDefault", ""},
-                                                          {"ActionHelpVersionHistory", ""},
-                                                          {"ActionAbout", ""},
-                                                          {"ActionCheckUpdate", ""},
-                                                          {"ActionActivateMain", "Ctrl+Alt+M"}}) {
-      auto* a = form.findChild<QAction*>(name);
-      ASSERT_NE(a, nullptr) << name;
-      EXPECT_EQ(a->shortcut().toString().toStdString(), keys) << name;
+    // The menu: every action of the design, with its caption (the accelerator mark left out) and its shortcut;
+    // Run follows the check box.
+    struct MenuCase {
+      const char* Name;
+      const char* Caption;  // nullptr: not checked
+      const char* Keys;
+    };
+    for (const MenuCase& c :
+         std::vector<MenuCase>{{"ActionOpenSettings", "Open settings ...", ""},
+                               {"ActionSaveSettings", "Save settings as ...", ""},
+                               {"ActionRun", nullptr, "Ctrl+Alt+R"},
+                               {"ActionExit", nullptr, ""},
+                               {"ActionOptions", nullptr, ""},
+                               {"ActionNMEA2000Commands", "NMEA 2000 Commands...", "Ctrl+Alt+N"},
+                               {"ActionShowMessageConsole", "Message Console...", "Ctrl+Alt+C"},
+                               {"ActionShowMessageList", "Message list...", "Ctrl+Alt+L"},
+                               {"ActionShowDeviceList", "Device list...", "Ctrl+Alt+D"},
+                               {"ActionLoadedMessages", "Recorded message console...", "Ctrl+Alt+O"},
+                               {"ActionAtAnchorSimulation", nullptr, ""},
+                               {"ActionHelpQuickStart", "Quick start", ""},
+                               {"ActionHelpDefault", "Contents", ""},
+                               {"ActionHelpVersionHistory", "Version history", ""},
+                               {"ActionAbout", "About", ""},
+                               {"ActionCheckUpdate", "Check is update available", ""},
+                               {"ActionActivateMain", nullptr, "Ctrl+Alt+M"}}) {
+      auto* a = form.findChild<QAction*>(c.Name);
+      ASSERT_NE(a, nullptr) << c.Name;
+      EXPECT_EQ(a->shortcut().toString().toStdString(), c.Keys) << c.Name;
+      if (c.Caption) {
+        EXPECT_EQ(a->text().remove('&').toStdString(), c.Caption) << c.Name;
+      }
+    }
+    // The position and heading as the at-anchor window sets them: the heading cell's editor shows the wrapped
+    // heading, the magnetic heading follows.
+    {
+      const double lat = form.Latitude(), lon = form.Longitude(), heading = form.TrueHeading();
+      form.SetLatitude(45.5);
+      form.SetLongitude(-12.25);
+      form.SetTrueHeading(-3.14159265358979323846 / 2);
+      EXPECT_DOUBLE_EQ(form.Latitude(), 45.5);
+      EXPECT_DOUBLE_EQ(form.Longitude(), -12.25);
+      EXPECT_NEAR(form.TrueHeading(), 3 * 3.14159265358979323846 / 2, 1e-12);
+      EXPECT_DOUBLE_EQ(form.MagneticHeading(), form.Engine().Frames["CompassHeading"].GetValue());
+      form.SetLatitude(lat);
+      form.SetLongitude(lon);
+      form.SetTrueHeading(heading);
+    }
+    // "Disable sending": the action and the check box are one switch, and the send routines follow it.
+    {
+      auto* disable = form.findChild<QAction*>("ActionDisableSending");
+      ASSERT_NE(disable, nullptr);
+      disable->trigger();
+      EXPECT_TRUE(form.CBDisableSending()->isChecked());
+      EXPECT_TRUE(SendingDisabled.load());
+      form.CBDisableSending()->setChecked(false);
+      EXPECT_FALSE(disable->isChecked());
+      EXPECT_FALSE(SendingDisabled.load());
     }
     form.CBRun()->setChecked(true);
     EXPECT_TRUE(form.findChild<QAction*>("ActionRun")->isChecked());
@@ -286,7 +321,12 @@ TEST_F(FormMainTest, RunStartsAfterTheDelaySendsOnThePtysAndCloseStopsEverything
         asked.push_back(q);
         return false;
       };
-      form.SaveSettingsAs((saveDir / "saved.ini").string());
+      // A cancelled dialog saves nothing.
+      form.SaveSettingsFileDialog = [] { return std::string(); };
+      form.ActionSaveSettingsExecute();
+      EXPECT_TRUE(std::filesystem::is_empty(saveDir.Path()));
+      form.SaveSettingsFileDialog = [&] { return (saveDir / "saved.ini").string(); };
+      form.ActionSaveSettingsExecute();
       const std::string saved = test::TempDir::Read(saveDir / "saved.ini");
       EXPECT_NE(saved.find("[FormOptions-Params]"), std::string::npos);
       EXPECT_NE(saved.find("SendZDA=1"), std::string::npos);
@@ -296,10 +336,22 @@ TEST_F(FormMainTest, RunStartsAfterTheDelaySendsOnThePtysAndCloseStopsEverything
       EXPECT_TRUE(restarts.empty());
     }
 
-    // The same settings file does nothing; another restarts with it.
-    form.RestartWithOptions("/tmp/t.ini", false);
+    // Ctrl+Alt+M brings the window back.
+    form.showMinimized();
+    form.ActionActivateMainExecute();
+    EXPECT_FALSE(form.isMinimized());
+
+    // "Open settings ...": the same settings file does nothing, nor a cancelled dialog; another file restarts
+    // with it.
+    std::string chosen = "/tmp/t.ini";
+    form.OpenSettingsFileDialog = [&] { return chosen; };
+    form.ActionOpenSettingsExecute();
     EXPECT_TRUE(restarts.empty());
-    form.RestartWithOptions("/tmp/other.ini", false);
+    chosen.clear();
+    form.ActionOpenSettingsExecute();
+    EXPECT_TRUE(restarts.empty());
+    chosen = "/tmp/other.ini";
+    form.ActionOpenSettingsExecute();
     ASSERT_EQ(restarts.size(), 1u);
     EXPECT_EQ(restarts[0], (std::vector<std::string>{"-options", "/tmp/other.ini"}));
     ASSERT_TRUE(WaitFor([&] { return form.Closed(); }, 2s));
@@ -354,6 +406,9 @@ TEST_F(FormMainTest, SaveSettingsAsAsksToActivateOnlyAnotherFileItSaved) {
   EXPECT_NE(test::TempDir::Read(dir / "saved.ini").find("[FormOptions-Params]"), std::string::npos);
   EXPECT_NE(test::TempDir::Read(inUse).find("EditSatelliteUpdatePeriod="), std::string::npos) << "not saved";
   EXPECT_EQ(test::TempDir::Read(readOnly), "[S]\nA=1\n");
+  // File, Exit closes the window.
+  form.ActionExitExecute();
+  EXPECT_TRUE(form.Closed());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The main window's program update, end to end against openssl s_server: "Check for update" from the menu
+// The main window's program update, end to end against openssl s_server: "Check is update available" from the menu
 // answers "Tidewell is up to date", a newer version offered and accepted is downloaded, installed into the
 // (temporary) program folder and the program restarted with its settings file.
 

@@ -106,6 +106,11 @@ TEST_F(CommandsWindow, GroupFunctionRequestWithAPairOfAKnownPGN) {
   pair->CBFieldChange();
   EXPECT_EQ(pair->GetField(), 2u);
   pair->EditGFPairValue->Value()->SetValue(12.34);
+  // The field's own width, resolution and sign, and the value as given.
+  EXPECT_EQ(pair->GetBytes(), 2);
+  EXPECT_DOUBLE_EQ(pair->GetMultiplier(), 0.01);
+  EXPECT_FALSE(pair->GetSigned());
+  EXPECT_DOUBLE_EQ(pair->GetValue(), 12.34);
   form->CBGFRequestTransmissionInterval->setCurrentIndex(1);  // "Restore default"
   form->CBGFRequestTransmissionOffset->setCurrentIndex(0);    // "Use value"
   form->EditDoubleGFRequestTransmissionOffset->SetValue(500);

@@ -1574,10 +1574,23 @@ TEST_F(Journey, HelpAndTheUpdateCheckSayWhatIsMissing) {
     EXPECT_NE(text.find("topic 21"), std::string::npos) << text;
     EXPECT_NE(text.find(helpFile), std::string::npos) << text;
   }
+  {
+    Step s("main window", "The Help menu shows its entries whole");
+    QMenuBar* bar = Main().menuBar();
+    QAction* help = ActionByText(bar->actions(), "Help");
+    ASSERT_NE(help, nullptr);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(help).center());
+    QMenu* popup = help->menu();
+    ASSERT_TRUE(test::WaitUntil([&] { return popup->isVisible(); }));
+    EXPECT_NE(ActionByText(popup->actions(), "Check is update available"), nullptr);
+    test::GrabJourney(popup, "help_menu");
+    popup->close();
+    ASSERT_TRUE(test::WaitUntil([&] { return !popup->isVisible(); }));
+  }
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   const auto updateBox = [&](const std::string& name) {
     QMessageBox* box = nullptr;
-    ChooseMenu(Main(), "Help", "Check for update");
+    ChooseMenu(Main(), "Help", "Check is update available");
     EXPECT_TRUE(test::WaitUntil(
         [&] {
           for (QWidget* w : VisibleTopLevels())
@@ -1595,7 +1608,7 @@ TEST_F(Journey, HelpAndTheUpdateCheckSayWhatIsMissing) {
     return text;
   };
   {
-    Step s("main window", "Help, Check for update in a build without an update folder: the box says so");
+    Step s("main window", "Help, Check is update available in a build without an update folder: the box says so");
     const std::string text = updateBox("update_no_folder");
     EXPECT_NE(text.find("Tidewell update could not be checked"), std::string::npos) << text;
     EXPECT_NE(text.find("no update folder"), std::string::npos) << text;
@@ -1606,7 +1619,8 @@ TEST_F(Journey, HelpAndTheUpdateCheckSayWhatIsMissing) {
     FAIL() << peerError;
   }
   {
-    Step s("main window", "Check for update against a server that has no such folder: the box gives its answer");
+    Step s("main window",
+           "Check is update available against a server that has no such folder: the box gives its answer");
     test::ScopedEnv trust("SSL_CERT_FILE", peers.pki.CaCert.string());
     Main().SetUpdateFolder(peers.PyUrl("/Apps/Tidewell/"), dir / "Downloads");
     const std::string text = updateBox("update_server_answer");
@@ -1614,14 +1628,14 @@ TEST_F(Journey, HelpAndTheUpdateCheckSayWhatIsMissing) {
     EXPECT_NE(text.find(peers.PyUrl("/Apps/Tidewell/VersionInfo.json")), std::string::npos) << text;
   }
   {
-    Step s("main window", "Check for update with no server at the address: the box gives the network's error");
+    Step s("main window", "Check is update available with no server at the address: the box gives the network's error");
     Main().SetUpdateFolder("https://127.0.0.1:" + std::to_string(test::FreeTcpPort()) + "/Apps/Tidewell/",
                            dir / "Downloads");
     const std::string text = updateBox("update_network_error");
     EXPECT_NE(text.find("Connection refused"), std::string::npos) << text;
   }
   {
-    Step s("main window", "Check for update against a server offering no newer version: an information box");
+    Step s("main window", "Check is update available against a server offering no newer version: an information box");
     test::ScopedEnv trust("SSL_CERT_FILE", peers.pki.CaCert.string());
     std::filesystem::create_directories(peers.docRoot / "Apps" / "Tidewell");
     std::ofstream(peers.docRoot / "Apps" / "Tidewell" / "VersionInfo.json") << R"({"SimulatorVersion":"0.0.0.1"})";

@@ -1,6 +1,7 @@
 // The smooth progress bar on screen: the filled and empty parts at 50 %, the glow band's brightest column,
 // the real 10 ms timer moving the value, the styles and the persistence registration.
 
+#include <QAccessible>
 #include <QImage>
 #include <QWidget>
 #include <cmath>
@@ -174,6 +175,46 @@ TEST_F(SmoothProgressBar, RegisteredWithThePersistence) {
   EXPECT_EQ(bar.ClassType(), info);
   EXPECT_EQ(bar.Version(), "1.10.1.2");
   EXPECT_EQ(bar.ValueFormat(), "%.0f%%");
+}
+
+// What a screen reader is told of the bar: a progress bar whose value is the position it shows, whose range is
+// the bar's, and whose description is the text painted on it (also a replaced one); a reader cannot move it.
+TEST_F(SmoothProgressBar, AScreenReaderReadsItsRoleValueAndText) {
+  struct Case {
+    double min, max, position;
+    TGDIPProgressValueType type;
+    const char* format;
+    const char* replaced;  // by OnDrawValue; null keeps the text
+    const char* heard;
+  };
+  for (const Case& c :
+       {Case{0, 100, 40, vtPercentage, "%.0f%%", nullptr, "40%"},
+        Case{0, 400, 100, vtPercentage, "%.0f%%", nullptr, "25%"},
+        Case{10, 20, 15, vtAbsolute, "%.1f", nullptr, "15.0"}, Case{0, 100, 0, vtPercentage, "%.0f%%", nullptr, "0%"},
+        Case{0, 100, 70, vtPercentage, "%.0f%%", "almost there", "almost there"}}) {
+    SCOPED_TRACE(c.heard);
+    TVgSmoothProgressBar bar;
+    bar.setObjectName("bar");
+    bar.SetProgressAnimation(false);
+    bar.SetMaximum(c.max);
+    bar.SetMinimum(c.min);
+    bar.Appearance().SetValueType(c.type);
+    bar.SetValueFormat(c.format);
+    bar.SetPosition(c.position);
+    if (c.replaced) bar.OnDrawValue = [&](TObject*, const std::string&, std::string& text) { text = c.replaced; };
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&bar);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->role(), QAccessible::ProgressBar);
+    EXPECT_EQ(a->text(QAccessible::Description).toStdString(), c.heard);
+    EXPECT_EQ(a->text(QAccessible::Value).toStdString(), c.heard);
+    QAccessibleValueInterface* v = a->valueInterface();
+    ASSERT_NE(v, nullptr);
+    EXPECT_DOUBLE_EQ(v->currentValue().toDouble(), c.position);
+    EXPECT_DOUBLE_EQ(v->minimumValue().toDouble(), c.min);
+    EXPECT_DOUBLE_EQ(v->maximumValue().toDouble(), c.max);
+    v->setCurrentValue(c.min);  // a reader cannot move a job's progress
+    EXPECT_DOUBLE_EQ(bar.Position(), c.position);
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "htmlview/images/gif_image.h"
 #include "htmlview/images/image_obj.h"
 #include "htmlview/images/tests/gif_builder.h"
+#include "htmlview/images/tests/image_objects.h"
 #include "platform/resources.h"
 #include "testsupport/temp_dir.h"
 
@@ -41,18 +42,9 @@ std::string Rows(int n) {
   return s;
 }
 
-void CollectImages(const TCellBasic& cell, std::vector<TImageObj*>& out) {
-  for (TSectionBase* s : cell) {
-    if (auto* b = dynamic_cast<TBlock*>(s); b && b->MyCell) CollectImages(*b->MyCell, out);
-    if (auto* t = dynamic_cast<TSection*>(s))
-      for (const auto& o : t->Images)
-        if (auto* i = dynamic_cast<TImageObj*>(o.get())) out.push_back(i);
-  }
-}
-
 TImageObj* FirstImage(const ThtDocument& doc) {
   std::vector<TImageObj*> v;
-  CollectImages(doc, v);
+  CollectImageObjects(doc, v);
   return v.empty() ? nullptr : v[0];
 }
 
