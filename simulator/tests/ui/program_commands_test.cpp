@@ -72,6 +72,12 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/common_interface_defs.h>
+
+// The font matches Qt's font database takes from fontconfig are held until the process ends, and now and then one
+// is still held when the leak check runs: fontconfig's, not the program's.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
 #endif
 
 #include "console/form_add_edit_pgn.h"
