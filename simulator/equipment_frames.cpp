@@ -1,5 +1,7 @@
 #include "simulator/equipment_frames.h"
 
+#include <cmath>
+
 #include "definitions/n2k_enum_tables.h"
 
 namespace tidewell {
@@ -136,6 +138,7 @@ void TFrameTank::Init() {
   DataSourceLevel.SetSliderMax(capacity);
   PreventLoop = true;
   DataSourceLevel.SetValue(DataSourceLevelPercentage.GetValue() / 100 * capacity);
+  FSeenPercentage = DataSourceLevelPercentage.GetValue();
   PreventLoop = false;
   DataSourceLevel.AddOnChange(this, "LevelChanged", [this](TFrameSimulatorValue*, double) { LevelChanged(); });
   DataSourceCapacity.AddOnChange(this, "CapacityChanged", [this](TFrameSimulatorValue*, double) { CapacityChanged(); });
@@ -148,6 +151,7 @@ void TFrameTank::PercentageFromLevel() {
   if (!(capacity > 0)) return;
   PreventLoop = true;
   DataSourceLevelPercentage.SetValue(DataSourceLevel.GetValue() / capacity * 100);
+  FSeenPercentage = DataSourceLevelPercentage.GetValue();
   PreventLoop = false;
 }
 
@@ -176,8 +180,17 @@ const std::array<TTankRole, 8>& MainTankRoles() {
 void TFrameTank::PercentageChanged() {
   if (PreventLoop) return;
   PreventLoop = true;
-  DataSourceLevel.SetValue(DataSourceLevelPercentage.GetValue() / 100 * DataSourceCapacity.GetValue());
+  const double percentage = DataSourceLevelPercentage.GetValue();
+  DataSourceLevel.SetValue(percentage / 100 * DataSourceCapacity.GetValue());
+  FSeenPercentage = percentage;
   PreventLoop = false;
+}
+
+bool TFrameTank::FollowPercentage() {
+  const double percentage = DataSourceLevelPercentage.GetValue(), seen = FSeenPercentage;
+  if (percentage == seen || (std::isnan(percentage) && std::isnan(seen)) || PreventLoop) return false;
+  PercentageChanged();
+  return true;
 }
 
 }  // namespace tidewell

@@ -118,6 +118,10 @@ class TFrameTank {
   void SetName(const std::string& Value);
   // Called once after the window is shown (after persisted values are loaded).
   void Init();
+  // A percentage written from outside without the cell's listeners (a control-data line, a group-function command
+  // through the data source) moves the level as one the user wrote does; run by every motion pass. True when it
+  // moved the level.
+  bool FollowPercentage();
 
  private:
   void LevelChanged();
@@ -129,6 +133,8 @@ class TFrameTank {
 
   std::string FName;
   std::atomic<bool> PreventLoop{false};
+  // The percentage the level was last set from or set to.
+  std::atomic<double> FSeenPercentage{0};
 };
 
 // What each of the main window's eight tanks holds: its caption, as its output row names it ("Diesel left" ..

@@ -570,6 +570,8 @@ void TSimulatorMain::MotionPass(double dt) {
   // The heading, deviation or variation may have been written without their change handlers (a group-function
   // command or the write-back on a receive thread): the model's heading and the derived cells follow.
   FollowHeadingSources();
+  // A tank's percentage written the same way moves its level now, as the percentage's own listener would have.
+  for (TFrameTank& t : Tanks) t.FollowPercentage();
   if (FRun.Running()) {
     FMoveElapsed += dt;
     double step = 0;

@@ -40,6 +40,16 @@ enum TPendingTask { pt_UpdateViewValue, pt_UpdateEnabled };
 
 class TFrameSimulatorValue;
 
+// A value's range in SI units; Min equal to Max means that there is no range.
+struct TValueRangeProperties {
+  double Min = 0;
+  double Max = 0;
+  void Assign(const TValueRangeProperties& Source) {
+    Min = Source.Min;
+    Max = Source.Max;
+  }
+};
+
 // Called after the value changed, with the value it had before.
 using TValueChange = std::function<void(TFrameSimulatorValue* Sender, double OldValue)>;
 
@@ -167,6 +177,8 @@ class TFrameSimulatorValue : public IValueFrame {
     SetRangeMin(Min);
     SetRangeMax(Max);
   }
+  TValueRangeProperties ValueRangeProperties() const { return {RangeMin(), RangeMax()}; }
+  void SetValueRangeProperties(const TValueRangeProperties& Value) { SetRange(Value.Min, Value.Max); }
 
   // --- quantity kind and display
   // Nothing when unchanged or not allowed; otherwise follows the new kind's unit changes.
@@ -177,6 +189,9 @@ class TFrameSimulatorValue : public IValueFrame {
   const TValueViewProperties& ViewProperties() const { return FViewProperties; }
   // Copies the given properties and shows the value with them.
   void SetViewProperties(const TValueViewProperties& Value);
+  // The same under the property's own name.
+  TValueViewProperties& ValueViewProperties() { return FViewProperties; }
+  void SetValueViewProperties(const TValueViewProperties& Value) { SetViewProperties(Value); }
   // The fixed display unit found for ValueUnit, nullptr when the kind's selected unit is used.
   const TUnitConversion* SelectedUnit() const { return FSelectedUnit.load(std::memory_order_acquire); }
   // Resolves ValueUnit; a unit the kind does not know is cleared.

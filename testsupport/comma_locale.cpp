@@ -6,29 +6,13 @@
 #include <locale>
 #include <string>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
+#include "testsupport/leak_check_pause.h"
 
 namespace tidewell::test {
 
 namespace {
 
 constexpr const char* kName = "de_DE.UTF-8";
-
-// glibc keeps a few bytes of its locale search path for good when LOCPATH is set; that is the C library's
-// own business, so the leak checker is told to look away while locales are switched.
-class LeakCheckPause {
- public:
-#if defined(__SANITIZE_ADDRESS__)
-  LeakCheckPause() {
-    __lsan_disable();
-  }
-  ~LeakCheckPause() {
-    __lsan_enable();
-  }
-#endif
-};
 
 bool Switch() {
   [[maybe_unused]] LeakCheckPause pause;

@@ -384,6 +384,13 @@ int TBlock::FindWidth(ICanvas* canvas, int aWidth, int aHeight, int autoCount) {
   int& ml = MargArray[MarginLeft];
   int& mr = MargArray[MarginRight];
   int& w = MargArray[piWidth];
+  // A float, and a box positioned by one side offset (or none), has no room to share out: its automatic
+  // margins are 0.
+  if (floats || (IsPositioned() && (FPositions[0] == AutoValue || FPositions[2] == AutoValue))) {
+    if (ml == AutoValue) ml = 0;
+    if (mr == AutoValue) mr = 0;
+    autoCount = w == AutoValue ? 1 : 0;
+  }
   const bool leftAuto = ml == AutoValue, rightAuto = mr == AutoValue;
 
   auto automatic = [&]() {
@@ -507,6 +514,22 @@ void TBlock::ApplyBoxSizing() {
   if (percent(piHeight) && height >= 0) MargArray[piHeight] = height;
 }
 
+void TBlock::ResolvePercentOffsets(int aWidth, int aHeight) {
+  // A percentage offset is of the containing rectangle (a positioned box) or of the line and the height the
+  // block is laid out in (a relative one), known only now; a percentage of a height not known is no offset.
+  static constexpr int kIndex[4] = {piLeft, piTop, piRight, piBottom};
+  for (int i = 0; i < 4; ++i) {
+    const TPropValue& v = MargArrayO[static_cast<size_t>(kIndex[i])];
+    if (!VarIsStr(v) || VarStr(v).find(u'%') == std::u16string::npos) continue;
+    const bool horizontal = i % 2 == 0;
+    int base = horizontal ? aWidth : aHeight;
+    if (IsPositioned())
+      base = horizontal ? FContaining.Right - FContaining.Left : FContaining.Bottom - FContaining.Top;
+    FPositions[i] = base < 0 ? AutoValue
+                             : ResolveLengthVariant(v, true, base, FEmSize, FExSize, AutoValue, PixelsPerInch(*this));
+  }
+}
+
 bool TBlock::HeightGiven() const {
   const TPropValue& v = MargArrayO[piHeight];
   if (VarIsStr(v)) return VarStr(v) != u"auto" && MargArray[piHeight] != AutoValue;
@@ -607,6 +630,7 @@ int TBlock::DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aW
         b->FAnchored->push_back({this, canvas, x, y, xRef, yRef, aWidth, aHeight, blHt, iMgr, curs});
       }
   }
+  if (FPositioning != posStatic) ResolvePercentOffsets(aWidth, aHeight);
   ContentWidth = FindWidth(canvas, aWidth, aHeight, autoCount);
 
   const int lIndex = MargArray[MarginLeft] + MargArray[PaddingLeft] + MargArray[BorderLeftWidth];
@@ -620,8 +644,15 @@ int TBlock::DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aW
   bool pastExtent = false;
   if (!IsPositioned()) {
     if (FPositioning == posRelative) {
-      if (FPositions[0] != AutoValue) LeftP += FPositions[0];
-      if (FPositions[1] != AutoValue) TopP += FPositions[1];
+      // Without a left (top) offset a right (bottom) one moves the box the other way.
+      if (FPositions[0] != AutoValue)
+        LeftP = SatAdd(LeftP, FPositions[0]);
+      else if (FPositions[2] != AutoValue)
+        LeftP = SatAdd(LeftP, -FPositions[2]);
+      if (FPositions[1] != AutoValue)
+        TopP = SatAdd(TopP, FPositions[1]);
+      else if (FPositions[3] != AutoValue)
+        TopP = SatAdd(TopP, -FPositions[3]);
     }
     if (FFloating == aLeft && iMgr) {
       const int ax = iMgr->AlignLeft(yClear, totalWidth);

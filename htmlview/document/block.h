@@ -117,6 +117,7 @@ class TBlock : public TBlockBase {
   int PaintedX(int x) const;
   // The box sizing rules on MargArray (after ConvertMargins, before FindWidth).
   void ApplyBoxSizing();
+  void ResolvePercentOffsets(int aWidth, int aHeight);
   bool FHideOverflow = false;
   ThtRect FPaintArea;
   // Percentage top and bottom margins are taken against the containing block's width, known only at layout:

@@ -369,6 +369,9 @@ std::unique_ptr<TSectionBase> THRBlock::CreateCopy(TCellBasic* parent) const {
 
 int THRBlock::FindWidth(ICanvas*, int aWidth, int, int) {
   if (FPositioning == posAbsolute) Align = Left;
+  // Automatic side margins (from the style) take no room: the rule's alignment places it in the line.
+  if (MargArray[MarginLeft] == AutoValue) MargArray[MarginLeft] = 0;
+  if (MargArray[MarginRight] == AutoValue) MargArray[MarginRight] = 0;
   const int avail = aWidth - MargArray[MarginLeft] - MargArray[MarginRight] - MargArray[PaddingLeft] -
                     MargArray[PaddingRight] - MargArray[BorderLeftWidth] - MargArray[BorderRightWidth];
   const int given = MargArray[piWidth];

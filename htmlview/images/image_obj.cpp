@@ -225,14 +225,28 @@ void TImageObj::DrawLogicInline(ICanvas*, TFontObj* fo, int availableWidth, int 
   if (fallback) {
     if (!ClientSizeKnown && (fallback || (SpecWidth < 0 && SpecHeight < 0))) {
       if (!FAlt.empty()) {
+        // Each line end (CR LF, CR or LF) starts a new line: the box takes the widest line and the
+        // height of all lines (a line end closing the text opens no further line).
         int w = 0, h = 0;
         if (IFontProvider* p = FontProvider()) {
-          w = p->TextWidth(AltFont(doc), FAlt);
+          const ThtFontRequest font = AltFont(doc);
+          const std::u16string_view alt = FAlt;
+          int lines = 0;
+          for (size_t start = 0; start < alt.size();) {
+            size_t stop = alt.find_first_of(u"\r\n", start);
+            if (stop == std::u16string_view::npos) stop = alt.size();
+            w = std::max(w, p->TextWidth(font, alt.substr(start, stop - start)));
+            ++lines;
+            if (stop == alt.size()) break;
+            start = stop + (alt[stop] == u'\r' && stop + 1 < alt.size() && alt[stop + 1] == u'\n' ? 2 : 1);
+          }
           ThtTextMetrics tm;
-          if (p->GetTextMetrics(AltFont(doc), tm)) h = tm.Height;
+          if (p->GetTextMetrics(font, tm)) h = tm.Height * lines;
         }
+        // The text is written from 24 px right of the box's left edge and 4 px below its top and keeps
+        // 2 px off the right edge and 1 px off the bottom: the box leaves that room around every line.
         AltWidth = w + 26;
-        AltHeight = std::max(h, 24);
+        AltHeight = std::max(h + 5, 24);
       } else {
         AltWidth = std::max(ObjWidth, 24);
         AltHeight = std::max(ObjHeight, 24);

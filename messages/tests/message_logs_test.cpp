@@ -4,10 +4,6 @@
 #include <sys/resource.h>
 #include <nlohmann/json.hpp>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -35,6 +31,7 @@
 #include "messages/tests/test_messages.h"
 #include "messages/text_file_reader.h"
 #include "testsupport/comma_locale.h"
+#include "testsupport/leak_check_pause.h"
 #include "testsupport/peer_skip.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/temp_dir.h"
@@ -372,24 +369,11 @@ TEST_F(MessageLogs, LocaleCsvUsesTheLocalesSeparators) {
   EXPECT_EQ(rows[1][1], "45413,500005787");
 }
 
-// glibc keeps a few bytes of its locale search path for good when a locale is read while the test's LOCPATH is
-// set; that is the C library's business, so the leak checker looks away meanwhile.
-struct LocalePathLeakPause {
-#if defined(__SANITIZE_ADDRESS__)
-  LocalePathLeakPause() {
-    __lsan_disable();
-  }
-  ~LocalePathLeakPause() {
-    __lsan_enable();
-  }
-#endif
-};
-
 TEST_F(MessageLogs, LocaleCsvTakesTheUsersLocale) {
   test::ScopedCommaLocale generated;
   if (!generated.Active()) GTEST_SKIP() << "no German locale on this system";
   test::ScopedEnv lcAll("LC_ALL", "de_DE.UTF-8");
-  [[maybe_unused]] LocalePathLeakPause pause;
+  [[maybe_unused]] test::LeakCheckPause pause;
   TRawMessages store(10);
   store.AddMessage(Msg("P:x", kT0 + Sec(0.5)));
   const std::string file = File("user.csv");

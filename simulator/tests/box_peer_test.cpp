@@ -193,5 +193,36 @@ TEST_F(BoxPeerTest, ProbeRunStartScheduleAndFirmwareNotice) {
   EXPECT_GE(CountCommand(commands, "Configure"), 1u) << "the box learns the sources it serves";
 }
 
+// OK in the options window probes the NMEA 2000 port for a box and holds it for half a second; a user who presses
+// Run at once, on a gateway or a box that has not answered yet, runs on that port, and the probe's time-out
+// that follows leaves it open.
+TEST_F(BoxPeerTest, RunDuringTheProbeKeepsTheNmea2000Port) {
+  for (const bool gateway : {false, true}) {
+    SCOPED_TRACE(gateway ? "gateway" : "box port");
+    test::PtyPair n0183, n2k;
+    ASSERT_TRUE(n0183.Ok() && n2k.Ok());
+    test::TestOptions options;
+    options.Ports(n0183.SlavePath(), n2k.SlavePath(), gateway);
+    CreateProtocolHandlers();
+    std::vector<std::string> notBox;
+    TSimulatorMainHooks hooks;
+    hooks.Box.SetPortIsNotSimulator = [&](const std::string& p) { notBox.push_back(p); };
+    {
+      TSimulatorMain m(options, hooks, dir.Path(), true);
+      m.Run().ApplyPortSettings();
+      ASSERT_TRUE(m.Box().TestComPort(options.NMEA2000Port()));
+      EXPECT_EQ(n2k.ReadMasterUntil([](const std::string& s) { return s.find('}') != std::string::npos; }, 5s),
+                R"({"cmd":"GetInfo"})");
+      ASSERT_TRUE(m.ActionRunExecute(true, 0));
+      EXPECT_TRUE(ProtocolWiring()->N2kComThread->IsComOpen()) << "Run did not open the port the probe held";
+      m.Box().TimerTestComTimer();
+      EXPECT_EQ(notBox, std::vector<std::string>{n2k.SlavePath()});
+      EXPECT_TRUE(ProtocolWiring()->N2kComThread->IsComOpen()) << "the probe's end closed the running port";
+      EXPECT_TRUE(m.Run().Running());
+      EXPECT_FALSE(m.ActionRunExecute(false, 1));
+    }  // the engine frees the port threads and handlers
+  }
+}
+
 }  // namespace
 }  // namespace tidewell

@@ -225,6 +225,28 @@ TEST_F(EngineEquipmentTest, TankLevelPercentageAndCapacityFollowEachOther) {
   EXPECT_NEAR(tank.DataSourceLevelPercentage.GetValue(), 50, 1e-9);
 }
 
+// A percentage written the guarded way (a control-data line, a group-function command through the data source),
+// which runs no listener, moves the level at the next pass all the same; the level a user moves stays the user's.
+TEST_F(EngineEquipmentTest, APercentageWrittenWithoutListenersMovesTheLevelAtTheNextPass) {
+  TFrameTank tank;
+  tank.SetName("Tank1");
+  tank.Init();
+  EXPECT_FALSE(tank.FollowPercentage()) << "nothing written yet";
+  TSimulatorValueDataSource source(&tank.DataSourceLevelPercentage);
+  ASSERT_TRUE(source.CheckSetValue(80));
+  EXPECT_NEAR(tank.DataSourceLevel.GetValue(), 0.2, 1e-12) << "no listener ran";
+  EXPECT_TRUE(tank.FollowPercentage());
+  EXPECT_NEAR(tank.DataSourceLevel.GetValue(), 0.32, 1e-12);
+  EXPECT_FALSE(tank.FollowPercentage()) << "once";
+  tank.DataSourceLevel.SetValue(0.1);
+  EXPECT_NEAR(tank.DataSourceLevelPercentage.GetValue(), 25, 1e-9);
+  EXPECT_FALSE(tank.FollowPercentage()) << "the user's level stays";
+  EXPECT_NEAR(tank.DataSourceLevel.GetValue(), 0.1, 1e-12);
+  tank.DataSourceLevelPercentage.SetValue(60);  // with its listeners: the level moves at once
+  EXPECT_NEAR(tank.DataSourceLevel.GetValue(), 0.24, 1e-12);
+  EXPECT_FALSE(tank.FollowPercentage());
+}
+
 TEST_F(EngineEquipmentTest, BatteryTitleAndStartValues) {
   TFrameBattery b;
   EXPECT_NEAR(b.DataSourceVoltage.GetValue(), 12.7, 1e-12);

@@ -180,6 +180,14 @@ TEST_F(SimulatorMainTest, RunOnPtysThenTheModelMovesTheVessel) {
   ApplyDataSourceValue("Engine1.Gear=0");
   ApplyDataSourceValue("Engine1.Speed=25");
   EXPECT_NEAR(m.Engine1.Power(), 25 / m.Engine1.DataSourceSpeed.SliderMax(), 1e-12);
+  // A tank's percentage from a control-data line (written without the cell's listeners) moves its level at the
+  // next pass; tank 5 is one the equipment simulation leaves alone.
+  TFrameTank& tank5 = m.Tanks[4];
+  const double capacity = tank5.DataSourceCapacity.GetValue();
+  ASSERT_GT(capacity, 0);
+  ApplyDataSourceValue("Tank5.LevelPercentage=80");
+  m.MotionPass(0.01);
+  EXPECT_NEAR(tank5.DataSourceLevel.GetValue(), 0.8 * capacity, capacity * 1e-9);
   m.Shutdown();
   EXPECT_EQ(ProtocolWiring(), nullptr);
 }

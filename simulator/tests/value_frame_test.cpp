@@ -135,6 +135,19 @@ TEST_F(ValueFrameTest, CheckSetValueKeepsToTheRangeAndCallsNoListener) {
     }
     EXPECT_EQ(calls, 0);
   }
+  // The range as one object: assigned whole, copied by Assign, read back.
+  TFrameSimulatorValue ranged;
+  TValueRangeProperties range;
+  range.Assign({-1, 10});
+  ranged.SetValueRangeProperties(range);
+  double mn, mx;
+  EXPECT_TRUE(ranged.GetRange(mn, mx));
+  EXPECT_EQ(mn, -1);
+  EXPECT_EQ(mx, 10);
+  EXPECT_FALSE(ranged.CheckSetValue(11));
+  EXPECT_EQ(ranged.ValueRangeProperties().Max, 10);
+  ranged.SetValueRangeProperties({});
+  EXPECT_FALSE(ranged.GetRange(mn, mx)) << "Min equal to Max: no range";
   TFrameSimulatorValue locked;
   locked.SetWritable(false);
   EXPECT_FALSE(locked.CheckSetValue(1));
@@ -439,6 +452,18 @@ TEST_F(ValueFrameTest, ShownTextFollowsTheSelectedUnitOfTheKind) {
   EXPECT_EQ(view.LastText, expected);
   EXPECT_EQ(view.LastUnit, "m/s");
   SetDataTypeUnit(DT_VesselSpeed, "kn");
+
+  // Whole view properties assigned: copied, and the value shown with them at once.
+  TValueViewProperties fixed;
+  fixed.SetValueUnit("km/h");
+  fixed.SetResolution(0.1);
+  const int shownBefore = view.Shown;
+  speed.SetValueViewProperties(fixed);
+  EXPECT_GT(view.Shown, shownBefore);
+  EXPECT_EQ(speed.ValueViewProperties().ValueUnit(), "km/h");
+  EXPECT_EQ(view.LastUnit, "km/h");
+  std::snprintf(expected, sizeof expected, "%.1f", 10 * 1.852);
+  EXPECT_EQ(view.LastText, expected);
 
   // A fixed unit the kind does not know is cleared.
   speed.ViewProperties().SetValueUnit("furlong");

@@ -154,6 +154,9 @@ TFrameEngineWidget::TFrameEngineWidget(QWidget* parent, TFrameEngine* engine)
   bottom->addWidget(FCBDependOnRPM);
   layout->addWidget(FPanelBottom);
 
+  // The box switches the mode whenever it changes, also before Init (a loaded state): the engine keeps the user's
+  // values from its Init on.
+  ConnectCheckedChange(FCBDependOnRPM, this, [this](bool on) { FEngine->SetDependOnRPM(on); });
   FEngine->OnDependOnRPMChange = [this](bool on) {
     FPanelBottom->setAutoFillBackground(on);
     QPalette p = FPanelBottom->palette();
@@ -168,7 +171,6 @@ TFrameSimulatorValueWidget* TFrameEngineWidget::FrameOf(const TFrameSimulatorVal
 
 void TFrameEngineWidget::Init() {
   FEngine->Init(FCBDependOnRPM->isChecked());
-  ConnectCheckedChange(FCBDependOnRPM, this, [this](bool on) { FEngine->SetDependOnRPM(on); });
 }
 
 void TFrameEngineWidget::SetEngineSettings(const std::string& SaveName, int Instance) {

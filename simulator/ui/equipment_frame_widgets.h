@@ -47,7 +47,8 @@ class TFrameEngineWidget : public TFrame {
   // The frame showing a cell of the engine.
   TFrameSimulatorValueWidget* FrameOf(const TFrameSimulatorValue& cell) const;
 
-  // After the window is shown and loaded: the derived mode follows the check box from now on.
+  // After the window is shown and loaded: the engine takes the check box's mode and keeps the user's values (the
+  // mode follows the box from the frame's creation on).
   void Init();
   void SetEngineSettings(const std::string& SaveName, int Instance);
   void SetHasTransmission(bool Value);

@@ -1,6 +1,7 @@
 #include "simulator/ui/simulator_choice_value_frame_widget.h"
 
 #include <QFontMetrics>
+#include <QPalette>
 #include <QSignalBlocker>
 #include <algorithm>
 
@@ -77,6 +78,15 @@ void TFrameSimulatorDropDownValueWidget::UpdateEnabled() {
   TFrameSimulatorValueWidget::UpdateEnabled();
   if (FLoading) return;
   FDropDownChoices->setEnabled(isEnabled() && !Cell().ReadOnly());
+  // The list takes the frame's colour: silver while the value goes out as not available, as the frame is.
+  if (Cell().GetEnabledExt()) {
+    FDropDownChoices->setPalette(QPalette());
+  } else {
+    QPalette p = FDropDownChoices->palette();
+    p.setColor(QPalette::Button, DisabledExtColor());
+    p.setColor(QPalette::Base, DisabledExtColor());
+    FDropDownChoices->setPalette(p);
+  }
 }
 
 void TFrameSimulatorDropDownValueWidget::PositionValueControl(const QObject* Sender) {
@@ -256,11 +266,42 @@ void TFrameSimulatorRadioButtonValueWidget::ShowValue() {
 
 // ----- check boxes (bit set)
 
+void TItemsArrangement::Changed() {
+  if (FRunningOnChange || !OnChange) return;
+  FRunningOnChange = true;
+  try {
+    OnChange(this);
+  } catch (...) {
+    FRunningOnChange = false;
+    throw;
+  }
+  FRunningOnChange = false;
+}
+
+void TItemsArrangement::SetColumns(int Value) {
+  FColumns = Value;
+  Changed();
+}
+
+void TItemsArrangement::SetColumnSeparation(int Value) {
+  FColumnSeparation = Value;
+  Changed();
+}
+
+void TItemsArrangement::Assign(const TItemsArrangement& Source) {
+  FColumns = Source.FColumns;
+  FColumnSeparation = Source.FColumnSeparation;
+  Changed();
+}
+
 TFrameSimulatorMultiCheckBoxValueWidget::TFrameSimulatorMultiCheckBoxValueWidget(
     QWidget* parent, TFrameSimulatorMultiCheckBoxValue* cell)
-    : TFrameSimulatorItemsValueWidget(parent, cell, OwnCell(cell)) {}
+    : TFrameSimulatorItemsValueWidget(parent, cell, OwnCell(cell)) {
+  FItemsArrangement.OnChange = [this](TItemsArrangement*) { ItemsArrangementChanged(); };
+}
 
 TFrameSimulatorMultiCheckBoxValueWidget::~TFrameSimulatorMultiCheckBoxValueWidget() {
+  FItemsArrangement.OnChange = nullptr;
   for (QAbstractButton* b : FButtons) disconnect(b, nullptr, this, nullptr);
   Cell().SetView(nullptr);
 }
@@ -272,7 +313,10 @@ std::vector<QCheckBox*> TFrameSimulatorMultiCheckBoxValueWidget::CheckBoxes() co
 }
 
 void TFrameSimulatorMultiCheckBoxValueWidget::SetItemsArrangement(const TItemsArrangement& value) {
-  FItemsArrangement = value;
+  FItemsArrangement.Assign(value);
+}
+
+void TFrameSimulatorMultiCheckBoxValueWidget::ItemsArrangementChanged() {
   Arrange();
   updateGeometry();
 }
@@ -306,9 +350,9 @@ int TFrameSimulatorMultiCheckBoxValueWidget::ButtonWidth() const {
 int TFrameSimulatorMultiCheckBoxValueWidget::ItemsWidth() const {
   if (FButtons.empty()) return 0;
   const int count = static_cast<int>(FButtons.size());
-  const int columns = FItemsArrangement.Columns > 0 ? std::min(FItemsArrangement.Columns, count)
-                      : FItemsArrangement.Columns == 0 ? count
-                                                       : 1;  // wraps at the panel's edge: one box a row at least
+  const int columns = FItemsArrangement.Columns() > 0    ? std::min(FItemsArrangement.Columns(), count)
+                      : FItemsArrangement.Columns() == 0 ? count
+                                                         : 1;  // wraps at the panel's edge: one box a row at least
   return columns * (ButtonWidth() + 6) - 6;
 }
 
@@ -323,8 +367,8 @@ void TFrameSimulatorMultiCheckBoxValueWidget::Arrange() {
   if (FButtons.empty()) return;
   const int w = ButtonWidth();
   int top = 3, left = 0, count = 0;
-  const int s = FItemsArrangement.ColumnSeparation;
-  const int columns = FItemsArrangement.Columns;
+  const int s = FItemsArrangement.ColumnSeparation();
+  const int columns = FItemsArrangement.Columns();
   for (QAbstractButton* b : FButtons) {
     const bool newRow = (columns > 0 && count >= columns) ||
                         (columns == -1 && count > 0 && PanelControlItems()->width() < left + w);

@@ -42,10 +42,35 @@ class TFrameSimulatorDropDownValueWidget : public TFrameSimulatorValueWidget {
 };
 
 // How the check boxes of a bit-set frame are laid out: Columns per row (0: one row; -1: wrap at the panel's
-// right edge) and the spacing between rows.
-struct TItemsArrangement {
-  int Columns = 0;
-  int ColumnSeparation = 2;
+// right edge) and the spacing between rows. Every setter stores and notifies (OnChange, not re-entrant), so the
+// frame that owns the arrangement lays its boxes out again whichever member changes.
+class TItemsArrangement {
+ public:
+  TItemsArrangement() = default;
+  TItemsArrangement(int Columns, int ColumnSeparation) : FColumns(Columns), FColumnSeparation(ColumnSeparation) {}
+  // The values only: the listener stays with the object it was bound to.
+  TItemsArrangement(const TItemsArrangement& other)
+      : FColumns(other.FColumns), FColumnSeparation(other.FColumnSeparation) {}
+  TItemsArrangement& operator=(const TItemsArrangement& other) {
+    Assign(other);
+    return *this;
+  }
+
+  std::function<void(TItemsArrangement* Sender)> OnChange;
+
+  int Columns() const { return FColumns; }
+  void SetColumns(int Value);
+  int ColumnSeparation() const { return FColumnSeparation; }
+  void SetColumnSeparation(int Value);
+  // Copies both members, then notifies once.
+  void Assign(const TItemsArrangement& Source);
+
+ private:
+  void Changed();
+
+  bool FRunningOnChange = false;
+  int FColumns = 0;
+  int FColumnSeparation = 2;
 };
 
 // Radio buttons and check boxes share the items panel.
@@ -106,6 +131,8 @@ class TFrameSimulatorMultiCheckBoxValueWidget : public TFrameSimulatorItemsValue
   ~TFrameSimulatorMultiCheckBoxValueWidget() override;
   std::vector<QCheckBox*> CheckBoxes() const;
   const TItemsArrangement& ItemsArrangement() const { return FItemsArrangement; }
+  // The frame's own arrangement: a change of either member lays the boxes out again.
+  TItemsArrangement& ItemsArrangement() { return FItemsArrangement; }
   // Copies the arrangement and lays the boxes out again.
   void SetItemsArrangement(const TItemsArrangement& value);
   // The frame's height follows the rows its boxes need (off by default).
@@ -118,6 +145,8 @@ class TFrameSimulatorMultiCheckBoxValueWidget : public TFrameSimulatorItemsValue
   void BuildControls() override;
   void Arrange() override;
   int ItemsWidth() const override;
+  // The arrangement changed: the boxes are laid out again.
+  virtual void ItemsArrangementChanged();
 
  private:
   int ButtonWidth() const;

@@ -231,6 +231,15 @@ void TFrameSimulatorValueWidget::SetOnValueChange(std::function<void(double oldV
   FCell->AddOnChange(this, "OnValueChange", [fn = std::move(listener)](TFrameSimulatorValue*, double old) { fn(old); });
 }
 
+std::string TFrameSimulatorValueWidget::GetIniName() const {
+  return FIni->GetIniName();
+}
+
+std::string TFrameSimulatorValueWidget::GetIniItemPath() const {
+  const std::string section = FIni->GetSection();
+  return (section == "+" ? std::string("Controls") : section) + "." + FIni->GetItem();
+}
+
 void TFrameSimulatorValueWidget::ItemChanged() {
   const std::string item = FCell->GetItem();
   if (!item.empty()) FIni->SetSaveName(item);

@@ -124,6 +124,10 @@ class TFrameSimulatorValueWidget : public TFrame,
   void ShowUnitLabel();
   // The last text shown or accepted; a rejected entry falls back to it.
   const QString& OldValueText() const { return FOldValueText; }
+  // The settings order the frame persists through ("-": not persisted; empty: the user's).
+  std::string GetIniName() const;
+  // Where the frame persists: its section ("Controls" for "+"), a full stop, its item.
+  std::string GetIniItemPath() const;
 
   static QColor WindowColor();
   static QColor DisabledExtColor();  // silver

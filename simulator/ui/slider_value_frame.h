@@ -21,7 +21,15 @@ class TCheckBoxIni;
 class TEditDouble;
 class TEditDoubleIni;
 
-class TFrameSliderValue : public TFrame {
+// A frame whose value may be marked not available (then sent as such).
+class IFrameEnableExt {
+ public:
+  virtual ~IFrameEnableExt() = default;
+  virtual bool GetEnabledExt() const = 0;
+  virtual void SetEnabledExt(bool Value) = 0;
+};
+
+class TFrameSliderValue : public TFrame, public IFrameEnableExt {
   Q_OBJECT
   Q_PROPERTY(bool EnabledExt READ EnabledExt WRITE SetEnabledExt)
  public:
@@ -54,7 +62,8 @@ class TFrameSliderValue : public TFrame {
   int Decimals() const;
   void SetDecimals(int Value);
   bool EnabledExt() const;
-  void SetEnabledExt(bool Value);
+  void SetEnabledExt(bool Value) override;
+  bool GetEnabledExt() const override { return EnabledExt(); }
   double Ext() const;
   int ExtAsInteger() const;
   const TSliderValueModel& Model() const { return FModel; }

@@ -6,10 +6,7 @@
 
 #include <cstdlib>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
+#include "testsupport/leak_check_pause.h"
 #include "testsupport/peer_skip.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/temp_dir.h"
@@ -228,17 +225,7 @@ TEST_F(ByteStrings, FormatSettingsOfANamedLocaleWithItsEras) {
   if (!std::filesystem::exists(dir / "ja_JP.UTF-8")) TW_PEER_MISSING() << "localedef cannot build ja_JP";
   test::ScopedEnv locpath("LOCPATH", dir.Path().string());
   // The C library keeps a few bytes of the search path LOCPATH names for good, with each locale it opens.
-  struct LeakCheckPause {
-#if defined(__SANITIZE_ADDRESS__)
-    LeakCheckPause() {
-      __lsan_disable();
-    }
-    ~LeakCheckPause() {
-      __lsan_enable();
-    }
-#endif
-  };
-  [[maybe_unused]] const LeakCheckPause pause;
+  [[maybe_unused]] const test::LeakCheckPause pause;
 
   const TXdFormatSettings byName = TXdFormatSettings::Create("ja_JP.UTF-8");
   EXPECT_EQ(byName.LongMonthNames[0], "1\xE6\x9C\x88");  // "1" and the month sign

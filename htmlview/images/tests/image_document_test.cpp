@@ -117,6 +117,65 @@ TEST_F(ImageDocTest, FallbackBoxes) {
   EXPECT_EQ(img->AltWidth, 20);
 }
 
+// Measures as the fake fonts measure the ALT text's font (11 px lines, 5 px characters) and keeps each line
+// written with its clipping rectangle.
+class AltTextCanvas : public NullCanvas {
+ public:
+  int ExtTextOut(int x, int y, const CanvasRect* clip, std::u16string_view text, const int*) override {
+    Lines.push_back({x, y, clip ? *clip : CanvasRect{}, std::u16string(text)});
+    return TextExtent(text);
+  }
+  int TextExtent(std::u16string_view text) override { return static_cast<int>(text.size()) * 5; }
+  void TextCell(int& height, int& descent) override {
+    height = 11;
+    descent = 2;
+  }
+  struct Line {
+    int x, y;
+    CanvasRect clip;
+    std::u16string text;
+  };
+  std::vector<Line> Lines;
+};
+
+TEST_F(ImageDocTest, FallbackBoxOfAnAltTextOfSeveralLines) {
+  // Each line of the text is measured apart: the box is as wide as the longest line + 26 and as high as all
+  // lines (11 px each here) + 5, at least 24; a blank line between two counts, a closing line end does not.
+  // Written into the box, every line is whole: unwrapped and inside the rectangle the text is clipped to.
+  const struct {
+    std::u16string alt;
+    int width, height;
+    std::vector<std::u16string> lines;
+  } cases[] = {
+      {u"Hello", 5 * 5 + 26, 24, {u"Hello"}},
+      {u"Hi\r\nLonger line", 11 * 5 + 26, 2 * 11 + 5, {u"Hi", u"Longer line"}},
+      {u"one\r\ntwo\r\nthree", 5 * 5 + 26, 3 * 11 + 5, {u"one", u"two", u"three"}},
+      {u"abcdef\r\n\r\nbb\r\n", 6 * 5 + 26, 3 * 11 + 5, {u"abcdef", u"", u"bb"}},
+      {u"first\nsecond line\rx", 11 * 5 + 26, 3 * 11 + 5, {u"first", u"second line", u"x"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.alt.begin(), c.alt.end()));
+    doc->Clear();
+    Parse(u"<img src=\"/no/such/file.png\" alt=\"" + c.alt + u"\">");
+    TImageObj* img = First();
+    ASSERT_NE(img, nullptr);
+    EXPECT_EQ(img->GetClientWidth(), c.width);
+    EXPECT_EQ(img->GetClientHeight(), c.height);
+    EXPECT_EQ(img->AltHeight, c.height);
+    AltTextCanvas canvas;
+    img->DrawInline(&canvas, 10, 0, 200, nullptr);
+    ASSERT_EQ(canvas.Lines.size(), c.lines.size());
+    for (size_t i = 0; i < c.lines.size(); ++i) {
+      const auto& line = canvas.Lines[i];
+      EXPECT_EQ(line.text, c.lines[i]) << i;
+      EXPECT_GE(line.y, line.clip.Top) << i;
+      EXPECT_LE(line.y + 11, line.clip.Bottom) << "line " << i << " cut at the bottom";
+      EXPECT_LE(line.x + canvas.TextExtent(line.text), line.clip.Right) << i;
+      EXPECT_LE(line.clip.Bottom, 200) << "inside the box";
+    }
+  }
+}
+
 TEST_F(ImageDocTest, SizesFromAttributesAndThePicture) {
   const std::u16string src = DataName(StillGif(200, 100));
   Parse(u"<img src=\"" + src + u"\" width=\"50%\">", 401);

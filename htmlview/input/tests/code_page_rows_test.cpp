@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -222,9 +223,79 @@ TEST_F(CodePageRowsTest, CharsetNamesGiveTheirCodePages) {
       {1257, {"1257", "windows-1257", "cp-1257", "cp1257", "winbaltrim"}},
       {1258, {"1258", "windows-1258", "cp-1258", "cp1258", "vietnamese"}},
       {1361, {"johab", "cp1361"}},
+      {10000, {"macintosh", "csmacintosh", "mac", "macroman"}},
+      {10004, {"x-mac-arabic"}},
+      {10005, {"x-mac-hebrew"}},
+      {10006, {"x-mac-greek"}},
+      {10007, {"x-mac-cyrillic", "maccyrillic"}},
+      {10010, {"x-mac-romanian"}},
+      {10017, {"x-mac-ukrainian"}},
+      {10021, {"x-mac-thai"}},
+      {10029, {"x-mac-ce", "cmac", "macce", "maccentraleurope"}},
+      {10079, {"x-mac-icelandic"}},
+      {10081, {"x-mac-turkish"}},
+      {10082, {"x-mac-croatian"}},
+      {20127,
+       {"us-ascii", "ansi_x3.4-1968", "iso-ir-6", "ansi_x3.4-1986", "iso_646.irv:1991", "ascii", "iso646-us", "us",
+        "ibm367", "cp367", "csascii", "iso-ir-6us"}},
+      {20866, {"koi8-r", "cskoi8r", "koi", "koi8", "koi8r"}},
+      {21866, {"koi8-u", "cskoi8u", "koi8u", "koi8-ru"}},
+      {28591,
+       {"iso-8859-1", "cp819", "ibm819", "latin1", "latin-1", "iso_8859-1:1987", "iso-ir-100", "iso_8859-1", "l1",
+        "csisolatin1", "iso8859-1", "iso 8859-1"}},
+      {28592,
+       {"iso-8859-2", "iso_8859-2:1987", "iso-ir-101", "iso_8859-2", "latin2", "latin-2", "l2", "csisolatin2",
+        "iso8859-2", "iso 8859-2"}},
+      {28593,
+       {"iso-8859-3", "iso_8859-3:1988", "iso-ir-109", "iso_8859-3", "latin3", "latin-3", "l3", "csisolatin3",
+        "iso 8859-3", "iso8859-3"}},
+      {28594,
+       {"iso-8859-4", "iso_8859-4:1988", "iso-ir-110", "iso_8859-4", "latin4", "latin-4", "l4", "csisolatin4",
+        "iso 8859-4", "iso8859-4"}},
+      {28595,
+       {"iso-8859-5", "iso_8859-5:1988", "iso-ir-144", "iso_8859-5", "cyrillic", "csisolatincyrillic", "iso 8859-5",
+        "iso8859-5"}},
+      {28596,
+       {"iso-8859-6", "iso_8859-6:1987", "arabic", "csisolatinarabic", "ecma-114", "iso_8859-6", "iso-ir-127",
+        "iso 8859-6", "iso8859-6"}},
+      {28597,
+       {"iso-8859-7", "iso_8859-7:1987", "iso-ir-126", "iso_8859-7", "elot_928", "ecma-118", "greek", "greek8",
+        "csisolatingreek", "iso 8859-7", "iso8859-7"}},
+      {28598,
+       {"iso-8859-8", "iso_8859-8:1988", "iso-ir-138", "iso_8859-8", "hebrew", "csisolatinhebrew", "visual",
+        "iso 8859-8", "iso8859-8"}},
+      {28599,
+       {"iso-8859-9", "iso_8859-9:1989", "iso-ir-148", "iso_8859-9", "latin5", "latin-5", "l5", "csisolatin5",
+        "iso 8859-9", "iso8859-9"}},
+      {28600,
+       {"iso-8859-10", "iso-ir-157", "l6", "iso_8859-10:1992", "csisolatin6", "iso 8859-10", "iso8859-10",
+        "iso_8859-10", "latin6", "latin-6"}},
+      {28601, {"iso-8859-11", "iso 8859-11", "iso8859-11", "iso_8859-11", "iso_8859-11:1992", "tactis"}},
+      {28603, {"iso-8859-13", "iso 8859-13", "iso-ir-179", "iso8859-13", "iso_8859-13", "l7", "latin7", "latin-7"}},
+      {28604,
+       {"iso-8859-14", "iso 8859-14", "iso-ir-199", "iso8859-14", "iso_8859-14", "iso_8859-14:1998", "l8", "latin8",
+        "latin-8", "iso-celtic"}},
+      {28605,
+       {"iso-8859-15", "iso_8859-15", "latin-9", "latin9", "l9", "iso 8859-15", "iso-ir-203", "iso8859-15",
+        "iso_8859-15:1998", "latin-0", "latin0"}},
+      {28606, {"iso-8859-16", "iso 8859-16", "iso-ir-226", "iso8859-16", "iso_8859-16", "iso_8859-16:2000", "latin10"}},
+      {50220, {"iso-2022-jp", "iso 2022-jp", "csiso2022jp"}},
+      {50222, {"iso-2022-jp-1", "_iso-2022-jp$sio"}},
+      {50225, {"iso-2022-kr", "csiso2022kr"}},
+      {50227, {"iso-2022-cn", "csiso2022cn", "x-cp50227"}},
+      {51932, {"euc-jp", "eucjp", "cseucjp", "euc_jp", "cseucpkdfmtjapanese", "x-euc", "x-euc-jp"}},
+      {51936,
+       {"cn-gb", "euc-cn", "euc_cn", "euccn", "csgb2312", "gb2312", "gb_2312-80", "x-cp20936", "csiso58gb231280",
+        "iso-ir-58"}},
+      {51949, {"euc-kr", "euc_kr", "cseuckr", "euckr"}},
+      {54936, {"gb18030", "gb-18030"}},
+      {65000, {"utf-7", "csunicode11utf7", "unicode-1-1-utf-7", "x-unicode-2-0-utf-7"}},
+      {65001, {"utf-8", "utf8", "unicode-1-1-utf-8", "unicode-2-0-utf-8", "x-unicode-2-0-utf-8"}},
   };
+  std::set<std::string> listed;
   for (const auto& a : aliases) {
     for (const char* name : a.names) {
+      listed.insert(name);
       EXPECT_EQ(CharSetToCodePage(std::string_view(name)), a.codePage) << name;
       // As a document may write it.
       std::string upper(name);
@@ -233,6 +304,8 @@ TEST_F(CodePageRowsTest, CharsetNamesGiveTheirCodePages) {
       EXPECT_EQ(CharSetToCodePage(std::string_view(upper)), a.codePage) << upper;
     }
   }
+  // And the registry knows no name beyond these.
+  for (const TBuffCodePageName& row : kBuffCodePageNameRows) EXPECT_TRUE(listed.count(row.Name)) << row.Name;
 }
 
 }  // namespace code_page_rows_test

@@ -15,6 +15,7 @@
 // - List markers are drawn beside the item, not as boxes of their own (no element box to compare).
 // - A percentage width or height is of the border box (the browser's is of the content box unless the box
 //   sizing says otherwise).
+// - A minimum or maximum height does not change a block's height.
 // - A block grows to hold the floats inside it (the browser's grows only when it makes a new formatting
 //   context, as one that hides its overflow does).
 
@@ -117,6 +118,15 @@ const std::vector<Case>& Cases() {
        1},
       {"float5", "", "<div id=f style='float:right;border:2px solid;padding:3px'>word</div><div id=t>text</div>", 1},
       // Clear.
+      // A float without a width never grows past the line; one that does not fit beside another goes below it;
+      // a float never goes above an earlier float of its side.
+      {"float6", "", "<div id=f style='float:left'>aa bb cc dd ee ff gg hh ii jj kk ll mm</div>", 1},
+      {"float7", "",
+       "<div id=f style='float:left;width:150px;height:40px'></div><div id=g style='float:left;width:200px;"
+       "height:10px'></div>"},
+      {"float8", "",
+       "<div id=f style='float:left;width:200px;height:30px'></div><div id=g style='float:left;width:200px;"
+       "height:20px'></div><div id=h style='float:left;width:50px;height:10px'></div>"},
       {"clear1", "",
        "<div id=f style='float:left;width:50px;height:40px'></div><div id=c style='clear:left;height:10px'>"
        "</div>"},
@@ -134,6 +144,21 @@ const std::vector<Case>& Cases() {
       {"hr1", "hr{margin:5px 0}", "<hr id=a><div id=b style='height:10px'></div>"},
       {"hr2", "hr{margin:5px auto;border:0;height:2px}", "<hr id=a style='width:100px'>"},
       // Preformatted text and white space.
+      {"hr3", "hr{margin:5px auto;border:0;height:2px}", "<hr id=a width='50%'><hr id=b width=80>"},
+      // Side margins and paddings in percentages of the line.
+      {"pctbox", "",
+       "<div id=a style='padding-left:10%;margin-left:5%;margin-right:10%;height:10px'></div><div id=r "
+       "style='width:200px'><div id=b style='padding-right:5%;margin-left:20%;height:10px'></div></div>"},
+      {"negmargin", "",
+       "<div id=r style='margin-left:30px'><div id=a style='margin-left:-10px;margin-right:-20px;height:10px'>"
+       "</div><div id=b style='margin:-5px 0 0 -30px;width:50px;height:10px'></div></div>"},
+      // Automatic margins on floats, positioned boxes, list items and fieldsets.
+      {"automargins", "ul{margin:0}",
+       "<div id=f style='float:left;margin:0 auto;width:50px;height:10px'></div><div id=a "
+       "style='position:absolute;top:40px;left:0;margin-left:auto;width:50px;height:10px'></div><ul id=u "
+       "style='padding:0'><li id=l style='margin:0 auto;width:100px;height:10px'></li></ul><fieldset id=s "
+       "style='margin:0 auto;width:100px;padding:0;border:1px solid'><div id=c style='height:10px'></div>"
+       "</fieldset>"},
       {"pre1", "pre{margin:0;font:20px TwBox}", "<pre id=p>ab  cd\nefg</pre><div id=a style='height:10px'></div>", 1},
       {"pre2", "pre{margin:0;font:20px TwBox}", "<pre id=p style='width:100px'>long line of text</pre>", 1},
       {"nowrap", "", "<div id=a style='white-space:nowrap;width:100px'>aa bb cc dd</div><div id=b>x</div>", 1},
@@ -150,6 +175,14 @@ const std::vector<Case>& Cases() {
        "<div id=a style='position:relative;left:10px;top:5px;height:20px'></div><div id=b "
        "style='height:10px'></div>"},
       {"relative2", "", "<div id=a style='position:relative;top:-5px;margin:10px;height:20px;width:50px'></div>"},
+      {"relative3", "",
+       "<div id=a style='position:relative;right:10px;bottom:5px;height:20px'></div><div id=b "
+       "style='height:10px'></div>"},
+      {"relative4", "",
+       "<div id=r style='position:relative;right:20px;bottom:10px;height:40px'><div id=a style='position:absolute;"
+       "left:5px;top:5px;width:10px;height:10px'></div></div><div id=b style='position:relative;left:5px;"
+       "right:50px;top:3px;bottom:40px;height:10px'></div>"},
+      {"minheight", "", "<div id=a style='min-height:50px'>x</div><div id=b style='height:10px'></div>", 1, true},
       {"absolute1", "",
        "<div id=r style='position:relative;height:100px;margin:10px'><div id=a style='position:absolute;left:20px;"
        "top:30px;width:40px;height:20px'></div></div>"},
@@ -193,6 +226,28 @@ const std::vector<Case>& Cases() {
        "style='position:absolute;left:5px;top:5px;width:10px;height:10px'></div><div id=b style='position:absolute;"
        "top:20px;width:10px;height:10px'></div></div><table style='margin-left:50px'><tr><td>x<div id=c "
        "style='position:absolute;left:10px;top:80px;width:10px;height:10px'></div></td></tr></table>"},
+      // An automatic width beside the offsets given: what the view leaves right of the left offset (a line too
+      // long for it wraps), or between both offsets.
+      {"absolute12", "",
+       "<div id=a style='position:absolute;left:100px;top:0'>aa bb cc dd ee ff gg hh ii jj kk ll mm</div>", 1},
+      {"absolute13", "",
+       "<div id=x style='height:20px'></div><div id=a style='position:absolute;left:50px;right:30px;padding:5px;"
+       "border:1px solid'>ab</div><div id=b style='position:absolute;left:40px;top:60px;margin-left:10px'>aa bb "
+       "cc dd ee ff gg hh ii jj kk</div>",
+       1},
+      {"absolute14", "",
+       "<div id=r style='position:relative;padding:10px;border:3px solid;height:40px'><div id=a "
+       "style='position:absolute;left:0;top:0;width:10px;height:10px'></div></div><div id=s "
+       "style='position:relative;width:200px;height:50px'><div id=b style='position:absolute;left:50%;top:20%;"
+       "margin-left:-20px;width:40px;height:10px'></div><div id=c style='position:relative;left:10%;top:40%;"
+       "height:10px'></div><div id=d style='position:absolute;right:25%;bottom:10%;width:10px;height:10px'>"
+       "</div></div>"},
+      // Centred between both offsets by automatic margins.
+      {"absolute15", "",
+       "<div id=a style='position:absolute;left:0;right:0;top:0;margin:0 auto;width:100px;height:10px'></div>"
+       "<div id=r style='position:relative;margin-left:40px;width:200px;height:50px;padding:0 10px'><div id=b "
+       "style='position:absolute;left:0;right:20px;top:20px;margin:0 auto;width:60px;height:10px'></div></div>"},
+      {"borderstyle", "", "<div id=a style='border-style:solid;height:10px'></div>"},
       {"fixed1", "", "<div id=a style='position:fixed;bottom:10px;left:0;width:50px'>f</div>", 1},
       {"fixed2", "",
        "<div id=x style='height:40px'></div><div id=a style='position:fixed;top:5px;right:5px;width:60px;"

@@ -568,6 +568,22 @@ TEST_F(DocumentDraw, RuleThicknessAndWidth) {
   EXPECT_EQ(img.pixel(300, y), qRgb(255, 255, 255));
 }
 
+// Automatic side margins of a rule (from the style) leave the line to its alignment: the rule stays on the
+// page, and the page no wider than the view.
+TEST_F(DocumentDraw, ARuleWithAutomaticMarginsIsPlacedByItsAlignment) {
+  const struct {
+    const char16_t* align;
+    int left;
+  } cases[] = {{u"left", 0}, {u"center", 110}, {u"right", 220}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(test::Utf8(c.align));
+    SetUp();
+    Load(u"<style>hr{margin:5px auto}</style><hr color=#ff0000 width=80 align=" + std::u16string(c.align) + u">");
+    EXPECT_EQ(ColourBounds(Paint(300, 50), qRgb(255, 0, 0)), QRect(c.left, 5, 80, 2));
+    EXPECT_EQ(scrollWidth, 300);
+  }
+}
+
 TEST_F(DocumentDraw, BodyIsAtLeastAsWideAsTheView) {
   buffer = TBuffer::CreateFromText(u"<body><div style='width:50px'>x</div></body>", 1252, u"test.htm");
   THtmlParser parser(*buffer);
@@ -921,6 +937,21 @@ TEST_F(DocumentDraw, BoxesPositionedWithoutAContainerArePlacedInTheView) {
   EXPECT_EQ(ColourBounds(scrolled, qRgb(0, 0, 255)), QRect(250, 270, 40, 20));
   EXPECT_EQ(ColourBounds(scrolled, qRgb(255, 0, 0)), fixed);
   EXPECT_EQ(ColourBounds(scrolled, qRgb(0, 255, 0)), QRect(265, 5, 30, 30));
+}
+
+// A box positioned relative by its right and bottom offsets alone is painted left and up by them, and a box
+// positioned absolute inside it goes with it; a left offset wins over a right one.
+TEST_F(DocumentDraw, RightAndBottomOffsetsMoveARelativeBoxLeftAndUp) {
+  Load(
+      u"<body style='margin:0'><div style='height:30px'></div>"
+      u"<div style='position:relative;right:20px;bottom:10px;width:100px;height:40px;background:#0000ff;"
+      u"margin-left:50px'><div style='position:absolute;left:5px;top:5px;width:10px;height:10px;"
+      u"background:#ff0000'></div></div>"
+      u"<div style='position:relative;left:5px;right:100px;width:60px;height:10px;background:#00ff00'></div>");
+  const QImage img = Paint(300, 200);
+  EXPECT_EQ(ColourBounds(img, qRgb(0, 0, 255)), QRect(30, 20, 100, 40));
+  EXPECT_EQ(ColourBounds(img, qRgb(255, 0, 0)), QRect(35, 25, 10, 10));
+  EXPECT_EQ(ColourBounds(img, qRgb(0, 255, 0)), QRect(5, 70, 60, 10));
 }
 
 // An inline element's box covers every run and picture it holds: a larger word later in it and a picture in

@@ -74,8 +74,9 @@ class PaintedDocumentTest : public ::testing::Test {
     parser.MarginWidth = 0;
     parser.MarginHeight = 0;
     parser.ParseHtml(*doc);
-    int sw = 0, curs = 0;
-    height = doc->DoLogic(nullptr, 0, width, 400, 0, sw, curs);
+    int curs = 0;
+    scrollWidth = 0;
+    height = doc->DoLogic(nullptr, 0, width, 400, 0, scrollWidth, curs);
   }
   QImage Paint(int width, int imageHeight, int yOff = 0) {
     QImage img(width, imageHeight, QImage::Format_RGB32);
@@ -90,6 +91,7 @@ class PaintedDocumentTest : public ::testing::Test {
   std::unique_ptr<TBuffer> buffer;
   std::unique_ptr<ThtDocument> doc;
   int height = 0;
+  int scrollWidth = 0;
 };
 
 }  // namespace tidewell::htmlview

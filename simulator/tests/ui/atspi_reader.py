@@ -5,7 +5,7 @@ Started before the program, as a screen reader already running: it says on the s
 is on (a program reads that as it starts, and only then speaks to the accessibility bus), registers for the events
 a screen reader speaks from (focus moves, windows activated), and then says {"ok": true, "listening": true} on a
 line of its own. Then it reads one command a line (JSON) on standard input and answers each with one line of JSON on
-standard output.
+standard output; a command's "id", when it has one, comes back in its answer.
 
 Commands:
   {"cmd": "ready", "pid": PID}                     the program of that process is on the bus: {"ok": true,
@@ -618,10 +618,16 @@ def main():
         if not line:
             continue
         pump()
+        ident = None
         try:
-            answer = handle(json.loads(line))
+            cmd = json.loads(line)
+            ident = cmd.get("id") if isinstance(cmd, dict) else None
+            answer = handle(cmd)
         except Exception as e:  # the answer says what failed; the reader goes on
             answer = {"ok": False, "error": "%s: %s" % (type(e).__name__, e)}
+        # The answer names the command it answers: an asker that gave up waiting must not take it for the next.
+        if ident is not None:
+            answer["id"] = ident
         sys.stdout.write(json.dumps(answer) + "\n")
         sys.stdout.flush()
 

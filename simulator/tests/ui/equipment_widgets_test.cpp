@@ -3,7 +3,10 @@
 #include <QDialog>
 #include <QTest>
 #include <QVBoxLayout>
+#include <set>
 
+#include "foundation/ui/ini_controls.h"
+#include "foundation/ui/ini_save.h"
 #include "messages/data_sources.h"
 #include "simulator/tests/ui/frame_test_support.h"
 #include "simulator/ui/equipment_frame_widgets.h"
@@ -79,6 +82,23 @@ TEST_F(EquipmentWidgetsTest, UntickingAPhaseSendsItsValuesAsNotAvailable) {
   EXPECT_TRUE(b->FrameOf(b->Line().DataSourceVoltage)->autoFillBackground()) << "silver background";
   EXPECT_FALSE(ac->LineWidget(0)->FrameOf(ac->AC().Lines[0].DataSourceVoltage)->autoFillBackground());
   test::Grab(&form, "ac_frame_phase_b_off");
+
+  // Each phase keeps its own box: a window made again from the stored settings has phase B off, A and C on.
+  std::set<std::string> items;
+  for (int i = 0; i < 3; ++i) items.insert(ac->LineWidget(i)->CBLineEnabled()->Ini()->GetItem());
+  EXPECT_EQ(items.size(), 3u) << "one item per phase: " << *items.begin();
+  SaveAllSettings(&form, "");
+  QDialog again;
+  again.setObjectName("FormMain");
+  auto* acAgain = new TFrameACWidget(&again);
+  acAgain->setObjectName("FrameAC");
+  (new QVBoxLayout(&again))->addWidget(acAgain);
+  ComponentsLoaded(&again);
+  acAgain->Init();
+  for (int line = 0; line < 3; ++line) {
+    EXPECT_EQ(acAgain->LineWidget(line)->CBLineEnabled()->isChecked(), line != 1) << "phase " << line;
+    EXPECT_EQ(acAgain->AC().Lines[line].LineEnabled(), line != 1) << "phase " << line;
+  }
 }
 
 TEST_F(EquipmentWidgetsTest, EngineWidgetShowsItsPagesAndTheDerivedMode) {

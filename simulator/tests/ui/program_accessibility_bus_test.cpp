@@ -154,10 +154,14 @@ class TReader {
     return said.value("listening", false) ? std::string() : "the reader does not listen: " + said.dump();
   }
   json Ask(const json& command, std::chrono::milliseconds timeout = 30s) {
-    const std::string line = command.dump() + "\n";
+    json numbered = command;
+    numbered["id"] = ++FAsked;
+    // The reader waits up to 5 s after each key for the focus to move: a busy machine may need them all.
+    if (command.value("cmd", "") == "keys") timeout += command.value("count", 1) * 5s;
+    const std::string line = numbered.dump() + "\n";
     if (write(FPeer.c.StdinFd, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
       return {{"ok", false}, {"error", "the reader is gone"}};
-    return Answer(timeout);
+    return Answer(timeout, FAsked);
   }
   // Asks until the answer is ok.
   json AskUntilOk(const json& command, std::chrono::milliseconds deadline = 30s) {
@@ -175,22 +179,26 @@ class TReader {
   }
 
  private:
-  json Answer(std::chrono::milliseconds timeout) {
+  // The answer to command `id` (0: the reader's first line). The late answer of a command whose wait ran out is
+  // passed over: taken for the next command's, it would put every answer after it one command behind.
+  json Answer(std::chrono::milliseconds timeout, int id = 0) {
     json answer;
     Within(timeout, [&] {
       for (const std::string& got : FPeer.ReadLines(200ms)) {
-        const json parsed = json::parse(got, nullptr, false);
-        if (!parsed.is_discarded() && parsed.is_object())
-          answer = parsed;
-        else
+        json parsed = json::parse(got, nullptr, false);
+        if (parsed.is_discarded() || !parsed.is_object())
           FNoise += got + "\n";
+        else if (parsed.value("id", 0) == id && answer.is_null())
+          answer = std::move(parsed);
       }
       return !answer.is_null() || FPeer.Ended();
     });
-    if (answer.is_null()) answer = {{"ok", false}, {"error", "no answer; the reader said:\n" + FNoise}};
+    if (answer.is_null()) return {{"ok", false}, {"error", "no answer; the reader said:\n" + FNoise}};
+    answer.erase("id");
     return answer;
   }
   test::ChildPeer FPeer;
+  int FAsked = 0;
   std::string FNoise;
 };
 

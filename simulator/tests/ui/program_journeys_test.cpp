@@ -1720,6 +1720,97 @@ TEST_F(Journey, TanksPageButtonsAndTheAtAnchorWindowShowWholeCaptions) {
   }
 }
 
+// What a user sets on the at-anchor window is there at the next start, also when the program is closed with the
+// window still open: the random page's period and its box, and the sliders.
+TEST_F(Journey, TheAtAnchorWindowsSettingsComeBackAfterTheProgramClosedWithItOpen) {
+  Start({});
+  const auto open = [this] {
+    ChooseMenu(Main(), "Tools", "At anchor simulation");
+    TFormAtAnchorSimulation* anchor = Main().FormAtAnchor();
+    EXPECT_NE(anchor, nullptr);
+    if (anchor) {
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(anchor));
+    }
+    return anchor;
+  };
+  const auto type = [](QWidget* edit, const char* text) {
+    edit->activateWindow();
+    edit->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+  };
+  TFormAtAnchorSimulation* anchor = open();
+  ASSERT_NE(anchor, nullptr);
+  ASSERT_TRUE(anchor->CBEnableRandomAvgPointGeneration->isChecked()) << "ticked at the first start";
+  ASSERT_EQ(anchor->EditRandomAvgPointGenerationPeriod->value(), 5);
+  ClickTab(anchor->PageControl1, "Random");
+  type(anchor->EditRandomAvgPointGenerationPeriod, "12");
+  QAbstractButton* box = anchor->CBEnableRandomAvgPointGeneration;
+  QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+  type(anchor->EditAlarmRadius->EditValue(), "120");
+  ASSERT_EQ(anchor->EditRandomAvgPointGenerationPeriod->value(), 12);
+  ASSERT_FALSE(box->isChecked());
+  ASSERT_DOUBLE_EQ(anchor->EditAlarmRadius->Cell().GetValue(), 120);
+  ASSERT_TRUE(anchor->isVisible());
+  ASSERT_TRUE(CloseMain());
+  QTest::qWait(50);
+  StopProgram();
+
+  StartWithFile(Settings);
+  anchor = open();
+  ASSERT_NE(anchor, nullptr);
+  EXPECT_EQ(anchor->EditRandomAvgPointGenerationPeriod->value(), 12);
+  EXPECT_FALSE(anchor->CBEnableRandomAvgPointGeneration->isChecked());
+  EXPECT_DOUBLE_EQ(anchor->EditAlarmRadius->Cell().GetValue(), 120);
+}
+
+// "Engine values depend on RPM": while it is on the motion passes derive the engine's values from its speed, and
+// a close keeps the user's own values, not the derived ones; the box itself comes back ticked.
+TEST_F(Journey, AnEngineWithDerivedValuesClosesWithTheUsersOwnValues) {
+  Start({});
+  TPageControlMisc* pages = Main().Pages()->PageControlMisc;
+  int engines = -1;
+  for (int i = 0; i < pages->PageCount(); ++i)
+    if (pages->Page(i)->objectName() == "TabSheetEngines") engines = i;
+  ASSERT_GE(engines, 0);
+  QTest::mouseClick(pages->TabButton(engines), Qt::LeftButton);
+  ASSERT_TRUE(test::WaitUntil([&] { return pages->ActivePageIndex() == engines; }));
+  auto* frame = Main().findChild<TFrameEngineWidget*>("Engine1");
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(frame->isVisible());
+  TFrameEngine& engine = Main().Engine().Engine1;
+  const double userOil = engine.DataSourceOilPressure.GetValue();
+  EXPECT_DOUBLE_EQ(userOil, 3.5e5) << "\"3,5\" Bar";
+  auto* box = frame->findChild<QCheckBox*>("CBEngineValuesDependOnRPM");
+  ASSERT_NE(box, nullptr);
+  QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+  ASSERT_TRUE(box->isChecked());
+  TFrameSimulatorValueWidget* speed = frame->FrameOf(engine.DataSourceSpeed);
+  ASSERT_NE(speed, nullptr);
+  speed->EditValue()->activateWindow();
+  speed->EditValue()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(speed->EditValue(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(speed->EditValue(), "3000");
+  QTest::keyClick(speed->EditValue(), Qt::Key_Return);
+  ASSERT_DOUBLE_EQ(engine.DataSourceSpeed.GetValue(), 50) << "3000 RPM";
+  // The motion timer derives the values: the oil pressure climbs to its full-speed value.
+  ASSERT_TRUE(test::WaitUntil([&] { return engine.DataSourceOilPressure.GetValue() == 370000; }, 5000))
+      << engine.DataSourceOilPressure.GetValue();
+  EXPECT_FALSE(frame->FrameOf(engine.DataSourceOilPressure)->EditValue()->isEnabled()) << "derived: read-only";
+  ASSERT_TRUE(CloseMain());
+  QTest::qWait(50);
+  StopProgram();
+
+  StartWithFile(Settings);
+  TFrameEngine& again = Main().Engine().Engine1;
+  EXPECT_DOUBLE_EQ(again.DataSourceOilPressure.GetValue(), userOil) << "the user's value, not the derived one";
+  auto* frameAgain = Main().findChild<TFrameEngineWidget*>("Engine1");
+  ASSERT_NE(frameAgain, nullptr);
+  EXPECT_TRUE(frameAgain->findChild<QCheckBox*>("CBEngineValuesDependOnRPM")->isChecked());
+  EXPECT_DOUBLE_EQ(again.DataSourceSpeed.GetValue(), 50);
+}
+
 TEST_F(Journey, FindAndFilterTimeRowsAndADockedPage) {
   std::string log;
   for (int i = 0; i < 50; ++i)

@@ -202,6 +202,39 @@ TEST_F(SliderChoiceWidgetsTest, BitSetBoxesAddTheirBitsAndArrangeInColumns) {
   tops.clear();
   for (QCheckBox* b : boxes) tops.insert(b->y());
   EXPECT_EQ(tops.size(), 1u);
+
+  // Each member of the frame's arrangement lays the boxes out again when set alone.
+  status->ItemsArrangement().SetColumns(8);
+  tops.clear();
+  for (QCheckBox* b : boxes) tops.insert(b->y());
+  EXPECT_EQ(tops.size(), 2u) << "8 columns: two rows";
+  const int rowStep = boxes[8]->y() - boxes[0]->y();
+  status->ItemsArrangement().SetColumnSeparation(12);
+  EXPECT_EQ(boxes[8]->y() - boxes[0]->y(), rowStep + 10) << "the rows move apart by the added separation";
+  EXPECT_EQ(status->ItemsArrangement().Columns(), 8);
+
+  // Assigning copies both members and notifies once; the copy's own listener stays with the copy.
+  int notices = 0;
+  TItemsArrangement other(4, 2);
+  other.OnChange = [&notices](TItemsArrangement*) { ++notices; };
+  TItemsArrangement source(2, 5);
+  other.Assign(source);
+  EXPECT_EQ(notices, 1);
+  EXPECT_EQ(other.Columns(), 2);
+  EXPECT_EQ(other.ColumnSeparation(), 5);
+  // A listener that sets a member again is not called again from inside itself.
+  other.OnChange = [&notices](TItemsArrangement* a) {
+    ++notices;
+    a->SetColumns(a->Columns() + 1);
+  };
+  other.SetColumnSeparation(3);
+  EXPECT_EQ(notices, 2);
+  EXPECT_EQ(other.Columns(), 3);
+  status->SetItemsArrangement(other);
+  EXPECT_EQ(notices, 2) << "the frame took the values, not the listener";
+  tops.clear();
+  for (QCheckBox* b : boxes) tops.insert(b->y());
+  EXPECT_EQ(tops.size(), 6u) << "3 columns: six rows";
 }
 
 TEST_F(SliderChoiceWidgetsTest, DropDownShowsNoSelectionForAValueThatIsNoChoice) {
@@ -349,6 +382,41 @@ TEST_F(SliderChoiceWidgetsTest, TheProgramsOwnValuesNeverComeBackAsTheUsers) {
   static_cast<TFrameSimulatorRadioButtonValue&>(gear->Cell()).SetChoices("2=Rev;1=Neutral;0=Fwd");
   EXPECT_TRUE(gear->RadioButtons()[0]->isChecked());
   expectValues(0.75, 1.6, 9, "choices rebuilt");
+}
+
+// A value sent as not available shows silver behind its choices: the drop-down's list takes the frame's colour,
+// and the panel of buttons or boxes lets it show through. Available again, the list is as any other.
+TEST_F(SliderChoiceWidgetsTest, AValueSentAsNotAvailableShowsSilverBehindItsChoices) {
+  auto* type = new TFrameSimulatorDropDownValueWidget(&form);
+  type->SetCaption("type");
+  type->DropDownCell().SetChoices("0=Fuel;1=Water");
+  auto* gear = new TFrameSimulatorRadioButtonValueWidget(&form);
+  gear->SetCaption("Gear");
+  static_cast<TFrameSimulatorRadioButtonValue&>(gear->Cell()).SetChoices("2=R;1=N;0=F");
+  auto* status = new TFrameSimulatorMultiCheckBoxValueWidget(&form);
+  status->SetCaption("Status");
+  static_cast<TFrameSimulatorMultiCheckBoxValue&>(status->Cell()).SetChoices("A;B;C");
+  Show({type, gear, status});
+  const QColor silver = TFrameSimulatorValueWidget::DisabledExtColor();
+  // The colour the user sees at a point of a control, well right of its text.
+  const auto seen = [this](QWidget* control) {
+    const QPoint at = control->mapTo(&form, QPoint(control->width() * 3 / 4, control->height() / 2));
+    return form.grab().toImage().pixelColor(at * form.devicePixelRatioF());
+  };
+  const auto near = [](const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) <= 24 && std::abs(a.green() - b.green()) <= 24 &&
+           std::abs(a.blue() - b.blue()) <= 24;
+  };
+  const QColor listBefore = seen(type->DropDownChoices());
+  for (TFrameSimulatorValueWidget* f : std::initializer_list<TFrameSimulatorValueWidget*>{type, gear, status})
+    f->Cell().SetEnabledExt(false);
+  test::Grab(&form, "choice_frames_not_available");
+  EXPECT_TRUE(near(seen(type->DropDownChoices()), silver)) << seen(type->DropDownChoices()).name().toStdString();
+  EXPECT_TRUE(near(seen(gear->PanelControlItems()), silver)) << seen(gear->PanelControlItems()).name().toStdString();
+  EXPECT_TRUE(near(seen(status->PanelControlItems()), silver))
+      << seen(status->PanelControlItems()).name().toStdString();
+  type->Cell().SetEnabledExt(true);
+  EXPECT_EQ(seen(type->DropDownChoices()), listBefore);
 }
 
 }  // namespace

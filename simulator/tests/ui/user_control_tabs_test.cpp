@@ -243,6 +243,18 @@ TEST_F(UserControlTabsTest, ContextMenusAndTheControlMenu) {
       dialog->EditText->setText("Day tank");
       dialog->EditMin->SetValue(10);
       dialog->EditMax->SetValue(50);
+      // At its design size every caption shows whole beside its edit.
+      EXPECT_EQ(dialog->size(), QSize(585, 263));
+      for (const char* caption : {"Text", "Reference", "Min", "Max", "Slider multiplier"}) {
+        bool found = false;
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+          if (label->text() == caption) {
+            found = true;
+            EXPECT_GE(label->width(), label->sizeHint().width()) << caption;
+          }
+        EXPECT_TRUE(found) << caption;
+      }
+      test::Grab(d, "slider_value_settings");
       d->findChild<QPushButton*>("ButtonOK")->click();
     });
     slider->trigger();
@@ -297,6 +309,14 @@ TEST_F(UserControlTabsTest, SliderKeepsBarAndValueInStepAndPersistsWhenNamed) {
   EXPECT_FALSE(frame.PanelDisabled->isHidden());
   frame.SetEnabledExt(true);
   EXPECT_TRUE(frame.PanelDisabled->isHidden());
+  // The same through the frame's "not available" interface, as another window holds it.
+  IFrameEnableExt& ext = frame;
+  ext.SetEnabledExt(false);
+  EXPECT_FALSE(ext.GetEnabledExt());
+  EXPECT_FALSE(frame.CBEnabled->isChecked());
+  EXPECT_EQ(test::StoredSetting("UserSliders", "Level_Enabled"), "0");
+  ext.SetEnabledExt(true);
+  EXPECT_TRUE(ext.GetEnabledExt());
 }
 
 TEST_F(UserControlTabsTest, MenuItemsGoWhereAsked) {

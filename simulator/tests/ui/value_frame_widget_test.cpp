@@ -131,6 +131,15 @@ TEST_F(ValueFrameWidgetTest, PersistsItsTextUnderItsItemAndRestoresIt) {
   EXPECT_EQ(frame->Cell().GetValue(), 12.5) << "a persisted value overrides the start value";
   EXPECT_FALSE(frame->Cell().GetEnabledExt());
   EXPECT_TRUE(frame->autoFillBackground());
+  // Where it persists, as the frame tells it.
+  EXPECT_EQ(frame->GetIniName(), "");
+  EXPECT_EQ(frame->GetIniItemPath(), "Controls.Level");
+  frame->Cell().SetIniSection("+");
+  EXPECT_EQ(frame->GetIniItemPath(), "Controls.Level") << "\"+\" stands for \"Controls\"";
+  frame->Cell().SetIniSection("");
+  EXPECT_EQ(frame->GetIniItemPath(), "FormMain-Params.Level") << "no section: the window's own";
+  frame->Cell().SetIniName("-");
+  EXPECT_EQ(frame->GetIniName(), "-");
 }
 
 TEST_F(ValueFrameWidgetTest, PrefixOverAContainerRenamesTheInnerFrames) {
@@ -217,6 +226,93 @@ TEST_F(ValueFrameWidgetTest, PostedMessagesArriveInOrderOnTheTargetsThread) {
   ASSERT_TRUE(test::WaitUntil([&] { return r.got.size() == 2; }, 5000));
   EXPECT_EQ(r.got[0], std::make_tuple(1130u, intptr_t{1}, intptr_t{2}));
   EXPECT_EQ(r.got[1], std::make_tuple(1131u, intptr_t{3}, intptr_t{4}));
+}
+
+// Where the edit and the unit label go, for every placement the view properties offer; the frame is 400 wide and
+// its edit 60, starting at 104.
+TEST_F(ValueFrameWidgetTest, EveryPlacementPutsTheEditAndItsUnitWhereItSays) {
+  struct Case {
+    const char* name;
+    TValuePositionType type;
+    int margin, xPosition, separation, topSeparation;
+    const char* unit;
+    bool unitVisible;
+    int editX;     // the edit's left edge
+    int unitGap;   // between the edit's right edge and the unit label; -1: the label sits on the edit's corner
+    int unitDrop;  // the unit label's top below the edit's top
+  };
+  const Case cases[] = {
+      {"margin 150", tvpValueMargin, 150, 0, 0, 0, "m", true, 150, 3, 3},
+      {"default type, margin 150", tvpDefault, 150, 0, 0, 0, "m", true, 150, 3, 3},
+      {"margin 0 leaves the edit at 104", tvpValueMargin, 0, 0, 0, 0, "m", true, 104, 3, 3},
+      {"free: the margin does not move it", tvpFree, 150, 0, 0, 0, "m", true, 104, 3, 3},
+      {"left at 30", tvpLeft, 0, 30, 0, 0, "m", true, 30, 3, 3},
+      {"right, 100 from the right edge", tvpRight, 0, 100, 0, 0, "m", true, 300, 3, 3},
+      {"separations 7 and 5", tvpValueMargin, 150, 0, 7, 5, "m", true, 150, 7, 5},
+      {"a degree sign sits 1 from the edit", tvpValueMargin, 150, 0, 0, 0, "\u00B0", true, 150, 1, 3},
+      {"unit hidden", tvpValueMargin, 150, 0, 0, 0, "m", false, 150, -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDialog form;
+    form.setObjectName("FormMain");
+    auto* frame = new TFrameSimulatorValueWidget(&form);
+    frame->setObjectName("DataSourcePlaced");
+    frame->SetCaption("Placed");
+    frame->SetDataType(std::string(c.unit) == "m" ? DT_Distance : DT_Angle);
+    TValueViewProperties& v = frame->Cell().ViewProperties();
+    v.SetValueUnit(c.unit);
+    v.SetValuePositionType(c.type);
+    v.SetValueXPosition(c.xPosition);
+    v.SetValueUnitSeparation(c.separation);
+    v.SetValueUnitTopSeparation(c.topSeparation);
+    v.SetUnitVisible(c.unitVisible);
+    frame->SetValueMargin(c.margin);
+    ComponentsLoaded(&form);
+    frame->setGeometry(0, 0, 400, 23);
+    form.resize(400, 23);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QLineEdit* edit = frame->EditValue();
+    EXPECT_EQ(edit->x(), c.editX);
+    EXPECT_EQ(frame->LabelUnit()->text(), QString::fromUtf8(std::string(c.unit).c_str()));
+    if (c.unitGap < 0) {
+      EXPECT_EQ(frame->LabelUnit()->pos(), edit->pos());
+      EXPECT_FALSE(frame->LabelUnit()->isVisible());
+    } else {
+      EXPECT_EQ(frame->LabelUnit()->x(), edit->x() + edit->width() + c.unitGap);
+      EXPECT_EQ(frame->LabelUnit()->y(), edit->y() + c.unitDrop);
+      EXPECT_TRUE(frame->LabelUnit()->isVisible());
+    }
+  }
+
+  // Visible and Enabled of the view properties reach the edit and its unit.
+  QDialog form;
+  form.setObjectName("FormMain");
+  auto* frame = new TFrameSimulatorValueWidget(&form);
+  frame->setObjectName("DataSourceShown");
+  frame->SetDataType(DT_Distance);
+  frame->Cell().ViewProperties().SetValueUnit("m");
+  ComponentsLoaded(&form);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  frame->Cell().ViewProperties().SetEnabled(false);
+  EXPECT_FALSE(frame->EditValue()->isEnabled());
+  frame->Cell().ViewProperties().SetEnabled(true);
+  EXPECT_TRUE(frame->EditValue()->isEnabled());
+  frame->Cell().ViewProperties().SetVisible(false);
+  EXPECT_FALSE(frame->EditValue()->isVisible());
+  EXPECT_FALSE(frame->LabelUnit()->isVisible());
+  // Assigning whole properties copies them and shows the value with them.
+  TValueViewProperties shown;
+  shown.SetValueUnit("km");
+  frame->Cell().SetViewProperties(shown);
+  EXPECT_TRUE(frame->EditValue()->isVisible());
+  EXPECT_EQ(frame->LabelUnit()->text(), "km");
+  // A unit the kind does not know falls back to the kind's selected unit and is cleared.
+  frame->Cell().ViewProperties().SetValueUnit("furlong");
+  EXPECT_EQ(frame->Cell().ViewProperties().ValueUnit(), "");
+  EXPECT_EQ(frame->LabelUnit()->text().toStdString(), GetDataTypeUnitStr(DT_Distance));
 }
 
 }  // namespace

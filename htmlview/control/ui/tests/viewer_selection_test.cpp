@@ -14,6 +14,7 @@
 #include "htmlview/control/html_clipboard.h"
 #include "htmlview/control/ui/ht_bitmap.h"
 #include "htmlview/control/ui/tests/viewer_fixture.h"
+#include "platform/color.h"
 #include "platform/ui/painter_canvas.h"
 #include "testsupport/peer_skip.h"
 #include "testsupport/python_peer.h"
@@ -389,6 +390,40 @@ TEST(ThtBitmapTest, MaskedStretchKeepsTheCutOutAtAnyScaleAndMaskOrigin) {
   EXPECT_EQ(dest.pixel(3, 1), qRgb(0, 0, 255));
 }
 
+// A hint of several lines: each line one text height (of "MLZ") below the one before, from (1, 1), in the
+// grey-text colour; measured on the grabbed memo, not on the hint's own arithmetic.
+TEST_F(ViewerTest, AMemoHintOfSeveralLinesStandsOneTextHeightApart) {
+  ThtMemo memo;
+  memo.resize(200, 120);
+  memo.setCursorWidth(0);
+  memo.SetTextHint({u"MLZ", u"MLZ", u"MLZ"});
+  memo.show();
+  QApplication::processEvents();
+  ASSERT_FALSE(memo.hasFocus());
+  const QImage shot = memo.viewport()->grab().toImage();
+  const QRgb background = shot.pixel(shot.width() - 1, shot.height() - 1);
+  const QRgb grey = ToQColor(static_cast<TColor>(ColorToRGB(clGrayText))).rgb();
+  // The first row of each band of inked rows.
+  std::vector<int> tops;
+  bool inBand = false;
+  int greyPixels = 0;
+  for (int y = 0; y < shot.height(); ++y) {
+    bool inked = false;
+    for (int x = 0; x < shot.width(); ++x) {
+      if (shot.pixel(x, y) == background) continue;
+      inked = true;
+      greyPixels += shot.pixel(x, y) == grey;
+    }
+    if (inked && !inBand) tops.push_back(y);
+    inBand = inked;
+  }
+  ASSERT_EQ(tops.size(), 3u);
+  const int height = QFontMetrics(memo.font()).height();
+  EXPECT_EQ(tops[1] - tops[0], height);
+  EXPECT_EQ(tops[2] - tops[1], height);
+  EXPECT_GT(greyPixels, 20);
+}
+
 TEST_F(ViewerTest, TextInARectIsClippedAndFilledUnlessTheBrushIsClear) {
   QImage img(60, 20, QImage::Format_RGB32);
   img.fill(qRgb(255, 255, 255));
@@ -416,6 +451,27 @@ TEST_F(ViewerTest, TextInARectIsClippedAndFilledUnlessTheBrushIsClear) {
     DrawTextInRect(p, QRect(0, 0, 60, 20), 2, u"ab", 2);
   }
   EXPECT_EQ(img.pixel(50, 1), qRgb(255, 255, 255)) << "a clear brush fills nothing";
+  // A right-to-left painter writes the text in the same place: from x on, inside the rectangle.
+  img.fill(qRgb(255, 255, 255));
+  {
+    QPainter p(&img);
+    p.setLayoutDirection(Qt::RightToLeft);
+    p.setPen(Qt::black);
+    p.setBrush(Qt::NoBrush);
+    DrawTextInRect(p, QRect(10, 0, 40, 20), 20, u"ab", 2);
+  }
+  EXPECT_GT(inked(20, 50), 0);
+  EXPECT_EQ(inked(0, 20) + inked(50, 60), 0);
+}
+
+TEST(ClipboardWritersTest, EmptyTextAndHtmlStillPutTheirFormats) {
+  QMimeData text;
+  CopyTextToClipboard(text, u"");
+  EXPECT_TRUE(text.hasText());
+  EXPECT_TRUE(text.text().isEmpty());
+  QMimeData html;
+  CopyHtmlToClipboard(html, "");
+  EXPECT_EQ(html.data(QString::fromLatin1(kHtmlFormatMime)), QByteArray(1, '\0')) << "the terminating zero byte";
 }
 
 TEST_F(ViewerTest, MemoHintShowsOnlyWhenEmptyAndUnfocusedAndTheMaximumHolds) {

@@ -1,0 +1,183 @@
+// The equipment panels on the wire, read by canboatjs, an independent decoder, as the panels show them:
+// - with "Engine values depend on RPM" on, the main window's motion pass derives the engine values from the speed,
+//   and the engine rows (127488 rapid, 127489 dynamic, 127493 transmission) carry them, each for its instance;
+// - a tank's level (the volume the user moves) goes out as a percentage of its capacity.
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "messages/n2k_message.h"
+#include "node/frame_pgn_options.h"
+#include "simulator/form_main_engine.h"
+#include "simulator/tests/engine_on_ptys.h"
+#include "testsupport/node_peers.h"
+#include "testsupport/peer_skip.h"
+
+namespace tidewell {
+namespace equipment_wire_test {
+namespace {
+
+using EquipmentWire = test::EngineOnPtysTest;
+
+// One plain canboat line of a built message.
+std::string PlainLine(const IRawMessagePtr& msg) {
+  const auto n2k = std::dynamic_pointer_cast<TN2kMessage>(msg);
+  if (!n2k) return {};
+  const auto data = n2k->Data();
+  char head[96];
+  std::snprintf(head, sizeof head, "2026-12-15T04:00:00.000Z,%u,%u,%u,%u,%zu", unsigned(n2k->Priority()),
+                unsigned(n2k->PGN()), unsigned(n2k->Source()), unsigned(n2k->Destination()), data.size());
+  std::string line = head;
+  for (uint8_t x : data) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, ",%02x", x);
+    line += hex;
+  }
+  return line + "\n";
+}
+
+// The messages decoded by canboatjs, one entry each (see canboat_decode_plain.js); nothing when the peers are
+// missing (the caller skips).
+nlohmann::json CanboatDecode(const std::vector<IRawMessagePtr>& messages, const test::TempDir& dir) {
+  std::string text;
+  for (const IRawMessagePtr& msg : messages) text += PlainLine(msg);
+  const auto input = dir.Write("built.txt", text);
+  const auto output = dir.Path() / "built.json";
+  std::string command = test::NodeCommand();
+  for (const std::filesystem::path& argument :
+       {test::SourceDir() / "simulator/tests/canboat_decode_plain.js", *test::FindPeerModules(), input, output}) {
+    command += ' ';
+    command += test::ShellQuoted(argument);
+  }
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  return nlohmann::json::parse(test::TempDir::Read(output), nullptr, false);
+}
+
+#define SKIP_WITHOUT_CANBOAT()                                                                             \
+  if (!test::FindPeerModules())                                                                            \
+    TW_PEER_MISSING()                                                                                      \
+        << "npm peers @canboat/canboatjs and @canboat/pgns not installed (scripts/install-test-peers.sh)"; \
+  if (!test::HaveNode()) TW_PEER_MISSING() << "node is not installed"
+
+TEST_F(EquipmentWire, DerivedEngineValuesGoOutAsThePanelShowsThemAndCanboatReadsThem) {
+  SKIP_WITHOUT_CANBOAT();
+
+  TSimulatorMain m(options, {}, dir.Path(), true);
+  TFrameEngine& port = m.Engine1;
+  TFrameEngine& stbd = m.Engine2;
+  port.Init(true);
+  stbd.Init(false);
+  // Port: full speed ahead. Starboard: the user's own values, not derived.
+  port.DataSourceGear.SetValue(N2kTG_Forward);
+  port.DataSourceSpeed.SetValue(port.DataSourceSpeed.SliderMax());
+  stbd.DataSourceOilPressure.SetValue(250000);
+  const double hours = port.DataSourceTotalHours.GetValue();
+  m.MotionPass(1.0);
+
+  // What each row builds, as the sender would send it now.
+  struct Built {
+    const char* Row;
+    uint32_t Pgn;
+  };
+  const Built rows[] = {{"Main/port engine rapid", 127488},
+                        {"Main/port engine dynamic", 127489},
+                        {"Main/port transm. param.", 127493},
+                        {"Stbd dynamic", 127489}};
+  std::vector<IRawMessagePtr> built;
+  for (const Built& b : rows) {
+    TFramePGNOptions* row = Row(m, b.Row);
+    ASSERT_NE(row, nullptr) << b.Row;
+    built.push_back(row->GetMessageOut()->GetMessage(row->Source(), 255, 2));
+    ASSERT_NE(built.back(), nullptr) << b.Row;
+  }
+  const auto decoded = CanboatDecode(built, dir);
+  ASSERT_EQ(decoded.size(), std::size(rows)) << decoded.dump();
+  SCOPED_TRACE(decoded.dump());
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    ASSERT_FALSE(decoded[i].contains("error"));
+    EXPECT_EQ(decoded[i]["pgn"], rows[i].Pgn);
+  }
+
+  const auto& rapid = decoded[0]["fields"];
+  EXPECT_EQ(rapid["instance"], 0);
+  EXPECT_NEAR(rapid["speed"].get<double>(), 3000, 0.25) << "50 revolutions a second";
+  EXPECT_NEAR(rapid["boostPressure"].get<double>(), 150000, 100);
+
+  // Full speed: every derived value at its maximum, the hours 30 seconds on for a second run.
+  const auto& dynamic = decoded[1]["fields"];
+  EXPECT_EQ(dynamic["instance"], 0);
+  EXPECT_NEAR(dynamic["oilPressure"].get<double>(), 370000, 100);
+  EXPECT_NEAR(dynamic["alternatorPotential"].get<double>(), 15.0, 0.01);
+  EXPECT_NEAR(dynamic["fuelRate"].get<double>(), 4.17e-6 * 3600 * 1000, 0.1) << "litres an hour";
+  EXPECT_NEAR(dynamic["coolantPressure"].get<double>(), 130000, 100);
+  EXPECT_NEAR(dynamic["fuelPressure"].get<double>(), 276000, 1000);
+  EXPECT_EQ(dynamic["engineLoad"], 100);
+  EXPECT_EQ(dynamic["engineTorque"], 100);
+  const int seconds = static_cast<int>(hours) + 30;
+  char hoursText[32];
+  std::snprintf(hoursText, sizeof hoursText, "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+  EXPECT_EQ(dynamic["totalEngineHours"], hoursText);
+  // The temperatures rose one step toward their targets.
+  EXPECT_NEAR(dynamic["oilTemperature"].get<double>(), port.DataSourceOilTemperature.GetValue(), 0.1);
+  EXPECT_GT(port.DataSourceOilTemperature.GetValue(), 25.4 + 273.15);
+
+  const auto& transmission = decoded[2]["fields"];
+  EXPECT_EQ(transmission["instance"], 0);
+  EXPECT_EQ(transmission["transmissionGear"], 0) << "forward";
+  EXPECT_NEAR(transmission["oilPressure"].get<double>(), 370000, 100);
+  EXPECT_NEAR(transmission["oilTemperature"].get<double>(), port.DataSourceGearOilTemperature.GetValue(), 0.1);
+
+  const auto& other = decoded[3]["fields"];
+  EXPECT_EQ(other["instance"], 1);
+  EXPECT_NEAR(other["oilPressure"].get<double>(), 250000, 100) << "the starboard engine keeps its user's value";
+}
+
+TEST_F(EquipmentWire, ATanksLevelGoesOutAsAShareOfItsCapacityAndAShareWrittenMovesTheLevel) {
+  SKIP_WITHOUT_CANBOAT();
+
+  TSimulatorMain m(options, {}, dir.Path(), true);
+  TFrameTank& tank = m.Tanks[2];  // "Water left"
+  tank.DataSourceCapacity.SetValue(0.4);
+  m.SettingsLoaded();
+  EXPECT_NEAR(tank.DataSourceLevel.GetValue(), 0.2, 1e-12) << "50 % of 400 l";
+  EXPECT_NEAR(tank.DataSourceLevel.SliderMax(), 0.4, 1e-12);
+  TFramePGNOptions* row = Row(m, "Water left");
+  ASSERT_NE(row, nullptr);
+  std::vector<IRawMessagePtr> built;
+  const auto build = [&] { built.push_back(row->GetMessageOut()->GetMessage(row->Source(), 255, 6)); };
+  build();
+  // The user moves the level to 100 l.
+  tank.DataSourceLevel.SetValue(0.1);
+  build();
+  // A share written from outside moves the level.
+  tank.DataSourceLevelPercentage.SetValue(80);
+  EXPECT_NEAR(tank.DataSourceLevel.GetValue(), 0.32, 1e-12);
+  build();
+  // A capacity of 0 leaves the share as it was; the slider falls back to the kind's own range.
+  tank.DataSourceCapacity.SetValue(0);
+  EXPECT_NEAR(tank.DataSourceLevelPercentage.GetValue(), 80, 1e-9);
+  EXPECT_EQ(tank.DataSourceLevel.SliderMax(), 0);
+
+  const auto decoded = CanboatDecode(built, dir);
+  ASSERT_EQ(decoded.size(), 3u) << decoded.dump();
+  SCOPED_TRACE(decoded.dump());
+  const double shares[] = {50, 25, 80};
+  for (size_t i = 0; i < 3; ++i) {
+    ASSERT_FALSE(decoded[i].contains("error"));
+    EXPECT_EQ(decoded[i]["pgn"], 127505);
+    const auto& f = decoded[i]["fields"];
+    EXPECT_EQ(f["instance"], 2);
+    EXPECT_EQ(f["type"], 1) << "water";
+    EXPECT_NEAR(f["level"].get<double>(), shares[i], 0.01);
+    EXPECT_NEAR(f["capacity"].get<double>(), 400, 0.1) << "litres";
+  }
+}
+
+}  // namespace
+}  // namespace equipment_wire_test
+}  // namespace tidewell
