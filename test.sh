@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test through CTest.
 #   ./test.sh             release build (all libraries, windows offscreen)
-#   ./test.sh --sanitize  AddressSanitizer + UBSan build of the Qt-free libraries
+#   ./test.sh --sanitize  AddressSanitizer + UBSan build of the Qt-free libraries and their tests, and of the
+#                         windows' libraries for one test: the walk over every command of the running program
 #   ./test.sh --tsan      ThreadSanitizer build of the node's tests only (and the libraries they need): the
 #                         port, handler, sender and device threads, the data they share and their lock order
 # The first two include every fuzz target of fuzz/ once over its seeds (tests fuzz_seeds.*); scripts/fuzz.sh

@@ -1,15 +1,20 @@
 # Small helpers so that adding a source, test or benchmark file needs no CMake edit.
 #
-# tw_add_library(<target> [QT] [RECURSE] [DIR <subdir>] [EXCLUDE <regex>...] [DEPS <libs>...])
+# tw_add_library(<target> [QT] [RECURSE] [UNCHECKED] [DIR <subdir>] [EXCLUDE <regex>...] [DEPS <libs>...])
 #   A static library from every .cpp in the current folder (or <subdir>), recursive with RECURSE.
-#   QT libraries are skipped when TW_WITH_QT is off.
+#   QT libraries are skipped when TW_WITH_QT is off. In the sanitizer build a QT library compiles unoptimised
+#   (the windows run there for one test, the walk over every command of the program); an UNCHECKED one also
+#   without the sanitizers' checks: a stand-alone library that the walk only links (its own tests check it in
+#   the plain build, and its Qt-free part is checked in the sanitizer build). The memory it frees still goes
+#   through the sanitizer, so a checked caller's use of it afterwards is caught.
 #   With TW_UNITY on, the library compiles its files in batches of TW_UNITY_BATCH_SIZE (one translation unit
 #   each), so the standard, Qt and library headers are parsed once per batch instead of once per file. Files
 #   in one batch share a translation unit: file-local names (unnamed namespaces, static) must differ between
 #   them. A file given its own COMPILE_OPTIONS or COMPILE_DEFINITIONS is compiled alone, as is one marked
 #   SKIP_UNITY_BUILD_INCLUSION.
 #
-# tw_add_tests([QT] [WHOLE] [DIR <subdir>] [LIBS <libs>...] [OWN <file stems>...] [ALONE <file stems>...])
+# tw_add_tests([QT] [WHOLE] [DIR <subdir>] [LIBS <libs>...] [OWN <file stems>...] [ALONE <file stems>...]
+#              [KEEP <file stems>...])
 #   One test executable <prefix> for all of <subdir>/*.cpp (default "tests"; <prefix> is the folder's path from
 #   the top with '_' for '/', e.g. foundation_tests_ui), registered with CTest test by test (suite by suite with
 #   TW_TEST_BY_SUITE, see cmake/TwSuiteTests.cmake). WHOLE adds the CTest test <prefix>.WholeShuffled: the whole
@@ -17,7 +22,8 @@
 #   in batches of TW_TEST_BATCH (one translation unit per batch). A file named in OWN compiles alone, as an
 #   object library <prefix>_<file> that the folder may give its own definitions, libraries or resources.
 #   A file named in ALONE stays out of the batches (headers it reads cannot share a translation unit with others).
-#   QT tests run on the offscreen platform.
+#   QT tests run on the offscreen platform. With TW_QT_TESTS off a QT folder builds only the files named in KEEP
+#   (none: no executable).
 #
 # tw_add_benchmarks(<libs>...) is used in bench/ only.
 
@@ -26,7 +32,7 @@
 set(TW_CHECKOUT_FIXTURE checkout)
 
 function(tw_add_library target)
-  cmake_parse_arguments(A "QT;RECURSE" "DIR" "EXCLUDE;DEPS" ${ARGN})
+  cmake_parse_arguments(A "QT;RECURSE;UNCHECKED" "DIR" "EXCLUDE;DEPS" ${ARGN})
   if(A_QT AND NOT TW_WITH_QT)
     return()
   endif()
@@ -63,13 +69,22 @@ function(tw_add_library target)
   if(A_QT)
     if(srcs)
       set_target_properties(${target} PROPERTIES AUTOMOC ON)
+      if(TW_SANITIZE)
+        # The sanitizer build runs the windows for one test (the walk over every command of the program): their
+        # libraries compile unoptimised there. Measured on two cores: a third less processor time for them than
+        # at -O1; without the checks, a batch of windows takes two thirds of the time it takes with them.
+        target_compile_options(${target} PRIVATE -O0)
+        if(A_UNCHECKED)
+          target_compile_options(${target} PRIVATE -fno-sanitize=all)
+        endif()
+      endif()
     endif()
     target_link_libraries(${target} ${scope} Qt6::Widgets)
   endif()
 endfunction()
 
 function(tw_add_tests)
-  cmake_parse_arguments(A "QT;WHOLE" "DIR" "LIBS;OWN;ALONE" ${ARGN})
+  cmake_parse_arguments(A "QT;WHOLE" "DIR" "LIBS;OWN;ALONE;KEEP" ${ARGN})
   if(NOT TW_BUILD_TESTS OR (A_QT AND NOT TW_WITH_QT))
     return()
   endif()
@@ -77,6 +92,16 @@ function(tw_add_tests)
     set(A_DIR tests)
   endif()
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${A_DIR}/*.cpp)
+  if(A_QT AND NOT TW_QT_TESTS)
+    set(kept)
+    foreach(src IN LISTS tests)
+      get_filename_component(stem ${src} NAME_WE)
+      if(stem IN_LIST A_KEEP)
+        list(APPEND kept ${src})
+      endif()
+    endforeach()
+    set(tests ${kept})
+  endif()
   if(NOT tests)
     return()
   endif()

@@ -49,23 +49,33 @@ TFramePGNOptions* TN2kPGNOptionsList::AppendN2kPGNOptions(std::unique_ptr<TFrame
       [this](TFramePGNOptions& caller, TPGNOptionChange change) { QueuePGNOptionChange(caller, change); });
   TFramePGNOptions* result = Row.get();
   std::lock_guard g(FDataLock);
+  FUserRows.insert(result);
   FN2kPGNs.push_back(std::move(Row));
   return result;
 }
 
-void TN2kPGNOptionsList::RemoveN2kPGNOptions(TFramePGNOptions* Row) {
+bool TN2kPGNOptionsList::IsUserRow(const TFramePGNOptions* Row) const {
+  std::lock_guard g(FDataLock);
+  return Row && FUserRows.contains(Row);
+}
+
+bool TN2kPGNOptionsList::RemoveN2kPGNOptions(TFramePGNOptions* Row) {
   std::unique_ptr<TFramePGNOptions> removed;
   {
     std::lock_guard d(SimulatorDevicesLock());
     std::lock_guard g(FDataLock);
+    if (!Row || !FUserRows.contains(Row)) return false;
     auto it = std::find_if(FN2kPGNs.begin(), FN2kPGNs.end(), [Row](const auto& r) { return r.get() == Row; });
-    if (it == FN2kPGNs.end()) return;
+    if (it == FN2kPGNs.end()) return false;
     if (TN2kSimulatorDevice* device = Row->Device()) device->RemovePGNHandler(Row);
     Row->SetDevice(nullptr);
     removed = std::move(*it);
     FN2kPGNs.erase(it);
+    FUserRows.erase(Row);
     std::erase_if(FNotifications, [Row](const auto& n) { return n.FCaller == Row; });
   }
+  // Freed outside the locks.
+  return true;
 }
 
 int32_t TN2kPGNOptionsList::N2kPGNOptionsCount() const {

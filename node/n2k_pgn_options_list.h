@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace tidewell {
@@ -27,15 +28,20 @@ class TN2kPGNOptionsList {
   TN2kPGNOptionsList(const TN2kPGNOptionsList&) = delete;
   TN2kPGNOptionsList& operator=(const TN2kPGNOptionsList&) = delete;
 
-  // A new row (TFramePGNOptions::Create2 with QueuePGNOptionChange as its option-change callback) appended to
-  // the list. GUI thread.
+  // A new row of the program's own (TFramePGNOptions::Create2 with QueuePGNOptionChange as its option-change
+  // callback) appended to the list. The program keeps pointers to its rows (the sentences, the equipment, the
+  // binary banks): such a row stays as long as the list. GUI thread.
   TFramePGNOptions* AddN2kPGNOptions(const std::string& ADescription, int64_t ASource, int64_t APriority, int64_t APGN,
                                      double ASendDelay, TFramePGNBuildMessage ABuildMessage);
-  // Appends a row made elsewhere (the user PGN row editor) with QueuePGNOptionChange as its option-change
+  // Appends a row the user made (the user PGN row editor) with QueuePGNOptionChange as its option-change
   // callback. GUI thread.
   TFramePGNOptions* AppendN2kPGNOptions(std::unique_ptr<TFramePGNOptions> Row);
-  // Takes the row out of the list and off its device, and frees it. GUI thread.
-  void RemoveN2kPGNOptions(TFramePGNOptions* Row);
+  // A row the user made, which the user may edit and remove; false for the program's own rows and for rows not
+  // in the list.
+  bool IsUserRow(const TFramePGNOptions* Row) const;
+  // Takes a user row out of the list and off its device, and frees it; false (nothing changes) for the
+  // program's own rows and rows not in the list. GUI thread.
+  bool RemoveN2kPGNOptions(TFramePGNOptions* Row);
   int32_t N2kPGNOptionsCount() const;
   // The i-th row; null outside 0 .. count - 1.
   TFramePGNOptions* N2kPGNOptions(int32_t i) const;
@@ -72,6 +78,7 @@ class TN2kPGNOptionsList {
 
   mutable std::recursive_mutex FDataLock;
   std::vector<std::unique_ptr<TFramePGNOptions>> FN2kPGNs;
+  std::unordered_set<const TFramePGNOptions*> FUserRows;
   std::deque<TPGNOptionChangeNotification> FNotifications;
 };
 

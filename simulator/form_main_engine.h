@@ -181,6 +181,7 @@ class TSimulatorMain {
   double LatitudeDeg() const { return FLat; }
   double LongitudeDeg() const { return FLon; }
   const TVesselState& State() const { return FState; }
+  // The output table's rows, in the order of N2kOutputRows().
   const std::vector<TFramePGNOptions*>& Rows() const { return FRows; }
   TN2kPGNOptionsList& RowList() { return *FRowList; }
   TN2kSimulatorDevices& Devices() { return *FDevices; }
@@ -238,6 +239,8 @@ class TSimulatorMain {
   bool FSettingsLoaded = false;
   std::unique_ptr<TN2kSimulatorDevices> FDevices;
   std::unique_ptr<TN2kPGNOptionsList> FRowList;
+  // The output table's rows in table order. They are the program's own rows of FRowList, which keeps them as
+  // long as it lives (the options window never removes them), so these pointers hold.
   std::vector<TFramePGNOptions*> FRows;
   // The status rows whose period the equipment sets, by TEquipmentRow.
   std::array<TFramePGNOptions*, 5> FEquipmentRows{};

@@ -386,7 +386,9 @@ int ColorNameCount() {
 }
 
 bool FindColorName(std::u16string_view name, TColor& color) {
-  if (!gColorNames) return false;
+  // Built on the first lookup, so a colour parsed before the viewer's start-up (or after its shutdown) still
+  // finds its name.
+  if (!gColorNames) InitCssColorNames();
   auto it = std::lower_bound(gColorNames->begin(), gColorNames->end(), name,
                              [](const TColorEntry& e, std::u16string_view n) { return CompareText(e.Name, n) < 0; });
   if (it == gColorNames->end() || CompareText(it->Name, name) != 0) return false;

@@ -138,7 +138,7 @@ bool ParseColor(std::u16string_view s, bool needPound, TColor& color);
 bool ParseColorAlpha(std::u16string_view s, bool needPound, TColor& color, uint8_t& alpha);
 TColor HslToColor(int h, int s, int l);
 
-// The colour name list: built by the viewer's init function, released by its finaliser.
+// The colour name list: built by the viewer's init function or the first name lookup, released by its finaliser.
 void InitCssColorNames();
 void FinalizeCssColorNames();
 // Number of names in the list (178 after init).

@@ -143,6 +143,20 @@ void THtmlStyleParser::NextStyleChar(bool keepLineEnds) {
   LCh = c;
 }
 
+bool THtmlStyleParser::AtStyleEndTag() {
+  if (!FInStyleElement || LCh != u'<' || Doc->PeekChar() != u'/') return false;
+  const int save = Doc->Position();
+  bool match = true;
+  for (const char16_t want : std::u16string_view(u"/style")) {
+    if (LowerCh(Doc->NextChar()) != want) {
+      match = false;
+      break;
+    }
+  }
+  Doc->SetPosition(save);
+  return match;
+}
+
 void THtmlStyleParser::SkipStyleWhiteSpace(bool keepLineEnds) {
   while (LCh == u' ' || LCh == u'\n') NextStyleChar(keepLineEnds);
 }
@@ -204,6 +218,8 @@ void THtmlStyleParser::ReadDeclarations(std::u16string_view terminators, std::u1
       }
       quoteDepth = 0;
     };
+    // The style element's end tag: what follows is the page, not a quoted or bracketed part of a value.
+    auto atEndTag = [&](char16_t c) { return c == u'<' && AtStyleEndTag(); };
     NextStyleChar();
     SkipStyleWhiteSpace();
     std::u16string name;
@@ -218,6 +234,11 @@ void THtmlStyleParser::ReadDeclarations(std::u16string_view terminators, std::u1
           const char16_t c = LCh;
           if (c == 0) break;
           if (c == u';' && closers.empty()) break;
+          if (atEndTag(c)) {
+            closers.clear();
+            quoteDepth = 0;
+            break;
+          }
           // A terminator or stop inside a quoted string is part of the string.
           if (cls(c) != 0 && !inQuote()) break;
           if (c == u'\n') {
@@ -256,7 +277,7 @@ void THtmlStyleParser::ReadDeclarations(std::u16string_view terminators, std::u1
     // The rest of the declaration.
     for (;;) {
       const char16_t c = LCh;
-      if (c == 0) return;
+      if (c == 0 || atEndTag(c)) return;
       if (closers.empty()) {
         if (c == u';') break;
         if (cls(c) != 0) return;
@@ -889,7 +910,7 @@ void THtmlStyleTagParser::DoStyle(TStyleList& styles, char16_t& c, TBuffer& doc,
   if (!media.empty() && !MediaQueriesMatch(ParseMediaQueryList(media))) return;
   Doc = &doc;
   LinkPath = std::u16string(path);
-  FFromLink = fromLink;
+  FInStyleElement = !fromLink;
   const int start = doc.Position();
   NextStyleChar();
   SkipStyleWhiteSpace();

@@ -37,6 +37,8 @@ class THtmlStyleParser {
   void NextStyleChar(bool keepLineEnds = false);
   void SkipStyleWhiteSpace(bool keepLineEnds = false);
   bool ReadCssIdentifier(std::u16string& id);
+  // LCh is the "<" of the style element's end tag ("</style", any case).
+  bool AtStyleEndTag();
   bool ReadQuotedString(std::u16string& s);
   void ProcessDeclaration(std::u16string name, std::u16string value, bool isImportant);
   std::u16string ResolveCssUrl(const std::u16string& v) const;
@@ -45,6 +47,9 @@ class THtmlStyleParser {
   char16_t LCh = 0;
   int FCharPos = 0;  // byte position of LCh in the buffer
   bool FUseQuirksMode;
+  // Reading the content of a style element: its end tag ("</style") ends the sheet even inside an unclosed
+  // quotation or bracket.
+  bool FInStyleElement = false;
 
  private:
   void ExpandShorthand(int index, const std::u16string& name, bool important, const std::u16string& l,
@@ -78,7 +83,6 @@ class THtmlStyleTagParser : public THtmlStyleParser {
   void SkipBlock(int depth);
   bool MediaQueriesMatch(const ThtMediaQueries& queries);
   TStyleList* Styles = nullptr;
-  bool FFromLink = false;
 };
 
 class THtmlStyleAttrParser : public THtmlStyleParser {

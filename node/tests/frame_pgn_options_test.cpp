@@ -375,7 +375,8 @@ TEST_F(SendableRow, TheListAppliesQueuedChangesInOrderOnTheOwnersThread) {
   TN2kPGNOptionsList list;
   int posted = 0;
   list.OnOptionChangeQueued = [&] { ++posted; };
-  TFramePGNOptions* a = list.AddN2kPGNOptions("A", 100, 2, 127250, 1, nullptr);
+  // A row the user added, and one of the program's.
+  TFramePGNOptions* a = list.AppendN2kPGNOptions(TFramePGNOptions::Create2("A", 100, 2, 127250, 1, nullptr, nullptr));
   TFramePGNOptions* b = list.AddN2kPGNOptions("B", 101, 3, 127245, 0.5, nullptr);
   EXPECT_EQ(list.N2kPGNOptionsCount(), 2);
   EXPECT_EQ(list.N2kPGNOptions(0), a);
@@ -399,7 +400,13 @@ TEST_F(SendableRow, TheListAppliesQueuedChangesInOrderOnTheOwnersThread) {
   EXPECT_EQ(a->Edits.SendDelay, 3);
   EXPECT_FALSE(list.ApplyNextOptionChange());
   EXPECT_EQ(applied, (std::vector<std::string>{"B", "A"}));
-  list.RemoveN2kPGNOptions(a);
+  // The user's row goes; the program's stays (the program keeps pointers to it).
+  EXPECT_TRUE(list.IsUserRow(a));
+  EXPECT_FALSE(list.IsUserRow(b));
+  EXPECT_FALSE(list.RemoveN2kPGNOptions(b));
+  EXPECT_TRUE(list.RemoveN2kPGNOptions(a));
+  EXPECT_FALSE(list.RemoveN2kPGNOptions(a));
+  EXPECT_EQ(list.N2kPGNOptionsCount(), 1);
   EXPECT_EQ(list.N2kPGNOptions(0), b);
 }
 

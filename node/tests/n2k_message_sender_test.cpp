@@ -18,16 +18,9 @@ class SenderPasses : public simtest::SimFixture {
     SetN2kPGNOptionsList(&rows);
     InstallN2kSimulatorDevices(&devices);
   }
-  TFramePGNOptions* AddRow(double period, uint32_t pgn = 127250) {
-    TFramePGNOptions* row = rows.AddN2kPGNOptions(
-        "Row", 7, 2, pgn, period,
-        [](TFramePGNOptions&, uint8_t src, IRawMessagePtr& msg, PGN64 p, uint8_t pri, uint8_t dst) {
-          auto m = std::make_shared<TN2kMessage>();
-          m->StartMsg(src, dst, pri, static_cast<int32_t>(p));
-          m->AddByte(1);
-          m->EndMsg();
-          msg = m;
-        });
+  // The program's own row, or one the user added (which may be removed again).
+  TFramePGNOptions* AddRow(double period, uint32_t pgn = 127250, bool user = false) {
+    TFramePGNOptions* row = simtest::AddOneByteRow(rows, "Row", 7, pgn, period, 1, user);
     row->SetPGNEnabled(true);
     return row;
   }
@@ -110,12 +103,12 @@ TEST_F(SenderPasses, ALatePassIsFollowedAtOnce) {
 }
 
 TEST_F(SenderPasses, RowsComeAndGoBetweenPasses) {
-  TFramePGNOptions* a = AddRow(0.1, 127250);
+  TFramePGNOptions* a = AddRow(0.1, 127250, true);
   out.SetSendPaused(false);
   out.Pass();
   RunUntil(0.35);
   EXPECT_EQ(simtest::OfPGN(sender.Take(), 127250).size(), 3u);
-  rows.RemoveN2kPGNOptions(a);
+  EXPECT_TRUE(rows.RemoveN2kPGNOptions(a));
   TFramePGNOptions* b = AddRow(0.1, 127245);
   b->InitNextSend(out.Elapsed());
   RunUntil(0.65);

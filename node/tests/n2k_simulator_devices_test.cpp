@@ -39,16 +39,9 @@ class SimulatedDeviceSet : public simtest::SimFixture {
   void AddDevices(std::initializer_list<int> sources) {
     for (int s : sources) set.AddDevice(MakeDevice(static_cast<uint8_t>(s), ++unique));
   }
-  TFramePGNOptions* AddRow(uint8_t source, uint32_t pgn, bool ticked = true) {
-    TFramePGNOptions* row = rows.AddN2kPGNOptions(
-        "Row " + std::to_string(pgn), source, 2, pgn, 1.0,
-        [](TFramePGNOptions&, uint8_t src, IRawMessagePtr& msg, PGN64 p, uint8_t pri, uint8_t dst) {
-          auto m = std::make_shared<TN2kMessage>();
-          m->StartMsg(src, dst, pri, static_cast<int32_t>(p));
-          m->AddByte(0x42);
-          m->EndMsg();
-          msg = m;
-        });
+  // The program's own row, or one the user added (which may be removed again).
+  TFramePGNOptions* AddRow(uint8_t source, uint32_t pgn, bool ticked = true, bool user = false) {
+    TFramePGNOptions* row = simtest::AddOneByteRow(rows, "Row " + std::to_string(pgn), source, pgn, 1.0, 0x42, user);
     row->SetPGNEnabled(ticked);
     return row;
   }
@@ -340,12 +333,12 @@ TEST_F(SimulatedDeviceSet, MovesRaceWithRowChangesWithoutDeadlock) {
   std::thread linker([&] {
     std::vector<TFramePGNOptions*> mine;
     while (!stop) {
-      mine.push_back(AddRow(120, 127250));
+      mine.push_back(AddRow(120, 127250, true, true));
       mine.back()->SetSource(100);
       rows.LinkRowsOfSource(set.DeviceBySource(101).get());
       rows.ApplyAllEdits();
       if (mine.size() > 5) {
-        rows.RemoveN2kPGNOptions(mine.front());
+        EXPECT_TRUE(rows.RemoveN2kPGNOptions(mine.front()));
         mine.erase(mine.begin());
       }
     }

@@ -96,6 +96,22 @@ inline TN2kMessagePtr ReceivedClaim(uint8_t source, uint64_t name) {
   return m;
 }
 
+// A row of the program's own, or with `user` one the user added (which may be removed again), whose message is
+// the one byte `data`.
+inline TFramePGNOptions* AddOneByteRow(TN2kPGNOptionsList& rows, const std::string& name, uint8_t source, uint32_t pgn,
+                                       double period, uint8_t data, bool user = false) {
+  TFramePGNBuildMessage build = [data](TFramePGNOptions&, uint8_t src, IRawMessagePtr& msg, PGN64 p, uint8_t pri,
+                                       uint8_t dst) {
+    auto m = std::make_shared<TN2kMessage>();
+    m->StartMsg(src, dst, pri, static_cast<int32_t>(p));
+    m->AddByte(data);
+    m->EndMsg();
+    msg = m;
+  };
+  return user ? rows.AppendN2kPGNOptions(TFramePGNOptions::Create2(name, source, 2, pgn, period, build, nullptr))
+              : rows.AddN2kPGNOptions(name, source, 2, pgn, period, build);
+}
+
 inline std::vector<Sent> OfPGN(const std::vector<Sent>& all, uint32_t pgn) {
   std::vector<Sent> out;
   for (const auto& s : all)

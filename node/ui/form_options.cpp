@@ -566,7 +566,19 @@ QWidget* TFormOptions::BuildNMEA2000Page() {
       return;
     }
     PGNPopupControl = PGNControlAt(page, inPage);
-    if (PGNPopupControl) PopupMenuPGNsTab->popup(PageControlPGNs->mapToGlobal(pos));
+    if (!PGNPopupControl) return;
+    // A column panel takes new rows; a row the user added may be edited and removed. The program's own rows
+    // are neither: it keeps them (the sentences, the equipment and the switch banks hold them) and relies on
+    // what they are.
+    auto* view = dynamic_cast<TFramePGNOptionsView*>(PGNPopupControl);
+    const bool userRow = view && FRows.IsUserRow(&view->Row());
+    ActionAddPGN->setVisible(!view);
+    for (QAction* a : {ActionEditPGN, ActionRemovePGN}) {
+      a->setVisible(view);
+      a->setEnabled(userRow);
+      a->setToolTip(userRow ? QString() : QStringLiteral("The program's own PGNs cannot be edited or removed"));
+    }
+    PopupMenuPGNsTab->popup(PageControlPGNs->mapToGlobal(pos));
   });
   group->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(group, &QWidget::customContextMenuRequested, this,
@@ -574,9 +586,13 @@ QWidget* TFormOptions::BuildNMEA2000Page() {
 
   PopupMenuPGNsTab = new QMenu(this);
   PopupMenuPGNsTab->setObjectName("PopupMenuPGNsTab");
-  PopupMenuPGNsTab->addAction("Add PGN", this, &TFormOptions::PopupAddPGN)->setObjectName("ActionAddPGN");
-  PopupMenuPGNsTab->addAction("Edit PGN", this, &TFormOptions::PopupEditPGN)->setObjectName("ActionEditPGN");
-  PopupMenuPGNsTab->addAction("Remove PGN", this, &TFormOptions::PopupRemovePGN)->setObjectName("ActionRemovePGN");
+  PopupMenuPGNsTab->setToolTipsVisible(true);
+  ActionAddPGN = PopupMenuPGNsTab->addAction("Add PGN", this, &TFormOptions::PopupAddPGN);
+  ActionAddPGN->setObjectName("ActionAddPGN");
+  ActionEditPGN = PopupMenuPGNsTab->addAction("Edit PGN", this, &TFormOptions::PopupEditPGN);
+  ActionEditPGN->setObjectName("ActionEditPGN");
+  ActionRemovePGN = PopupMenuPGNsTab->addAction("Remove PGN", this, &TFormOptions::PopupRemovePGN);
+  ActionRemovePGN->setObjectName("ActionRemovePGN");
 
   connect(EditNMEA2000Port, &QLineEdit::textEdited, this, [this](const QString& t) {
     FOptions.SetText("NMEA2000Port", t.toStdString());
@@ -957,7 +973,7 @@ void TFormOptions::PopupAddPGN() {
 
 void TFormOptions::PopupEditPGN() {
   auto* view = dynamic_cast<TFramePGNOptionsView*>(PGNPopupControl);
-  if (!view) return;
+  if (!view || !FRows.IsUserRow(&view->Row())) return;
   bool ok = false;
   ShowAddEditPGN(view->parentWidget(), &view->Row(), {}, ok);
   if (ok) view->ShowEdits();
@@ -965,7 +981,7 @@ void TFormOptions::PopupEditPGN() {
 
 void TFormOptions::PopupRemovePGN() {
   auto* view = dynamic_cast<TFramePGNOptionsView*>(PGNPopupControl);
-  if (!view) return;
+  if (!view || !FRows.IsUserRow(&view->Row())) return;
   TFramePGNOptions* row = &view->Row();
   std::erase(FViews, view);
   PGNPopupControl = nullptr;

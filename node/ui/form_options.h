@@ -157,10 +157,16 @@ class TFormOptions : public QDialog {
   void ResetPGNsPriorityAndDelay(QWidget* Tab);
 
   // ---- tab menu ("Add PGN", "Edit PGN", "Remove PGN" act on PGNPopupControl)
+  // Over a column panel the menu offers "Add PGN"; over a row "Edit PGN" and "Remove PGN", enabled for a row the
+  // user added only: the program's own rows stay as they are (it keeps them and relies on what they are).
   QWidget* PGNPopupControl = nullptr;
+  QAction* ActionAddPGN = nullptr;
+  QAction* ActionEditPGN = nullptr;
+  QAction* ActionRemovePGN = nullptr;
   // The row or column panel under the point (window coordinates of PageControlPGNs' current page).
   QWidget* PGNControlAt(QWidget* Page, const QPoint& Pos) const;
   void PopupAddPGN();
+  // Both act on a row the user added only.
   void PopupEditPGN();
   void PopupRemovePGN();
 

@@ -694,20 +694,18 @@ void TFormMain::CreateFormOptions() {
   // The options window lives as long as this window; its row lines show the output table's rows on the PGN
   // tabs the table names, and load the rows' persisted settings.
   FFormOptions = new TFormOptions(FOptions, FEngine->RowList(), FEngine->Devices(), this);
+  // The rows come in the table's order: each row's entry names its page.
   const std::vector<TN2kOutputRowEntry> entries = N2kOutputRows();
-  for (TFramePGNOptions* row : FEngine->Rows()) {
+  const std::vector<TFramePGNOptions*>& rows = FEngine->Rows();
+  for (size_t i = 0; i < rows.size(); ++i) {
+    TFramePGNOptions* row = rows[i];
     QWidget* panel = nullptr;
     std::string formerName;
-    for (const TN2kOutputRowEntry& entry : entries)
-      if (entry.Name == row->GetDescription()) {
-        panel = FFormOptions->findChild<QWidget*>(QString::fromStdString(entry.Page));
-        formerName = entry.FormerName;
-        break;
-      }
-    // The battery rows sit in their battery frames' panels ("Battery1", ...) on the "Battery" tab.
-    if (!panel)
-      panel = FFormOptions->findChild<QWidget*>(
-          row->GetDescription().find("battery") != std::string::npos ? "ColumnPanelBattery" : "ColumnPanelMisc");
+    if (i < entries.size()) {
+      panel = FFormOptions->findChild<QWidget*>(QString::fromStdString(entries[i].Page));
+      formerName = entries[i].FormerName;
+    }
+    if (!panel) panel = FFormOptions->findChild<QWidget*>("ColumnPanelMisc");
     TFramePGNOptionsView* view = FFormOptions->AddRowView(*row, panel);
     // A renamed row keeps what the user stored under its former name.
     if (view && !formerName.empty()) view->AdoptSettingsStoredAs(formerName);

@@ -69,6 +69,29 @@ TEST_F(CssParser, LessThanEndsOnlyAStyleElement) {
   EXPECT_NE(b.Styles.Find(u"div"), nullptr);
 }
 
+// An unclosed quotation or bracket in a style element must not carry the sheet past the element's end tag:
+// the page after it is left in the buffer for the builder. Inside a closed quotation "<" stays part of the text.
+TEST_F(CssParser, EndTagEndsAnUnclosedValue) {
+  for (const char16_t* sheet :
+       {u"p { font-family: \"x } div { margin-left: 1px }", u"p { background: url(x.png", u"p { color: red ! \"x"}) {
+    const std::u16string page = std::u16string(sheet) + u"</STYLE><b>hello</b>\n<i>more</i>";
+    auto buffer = TBuffer::CreateFromText(page, 1200, u"page");
+    TStyleList styles;
+    THtmlStyleTagParser parser(false);
+    char16_t c = 0;
+    parser.DoStyle(styles, c, *buffer, u"", u"", false);
+    EXPECT_EQ(c, u'<') << Utf8(sheet);
+    std::u16string rest;
+    for (char16_t ch; (ch = buffer->NextChar()) != 0;) rest.push_back(ch);
+    EXPECT_EQ(Utf8(rest), "</STYLE><b>hello</b>\n<i>more</i>") << Utf8(sheet);
+    EXPECT_NE(styles.Find(u"p"), nullptr) << Utf8(sheet);
+  }
+  StyleDoc d;
+  EXPECT_EQ(d.Sheet(u"p { font-family: \"a</b\", serif; margin-left: 2px }", false), 0);
+  EXPECT_EQ(Text(d.Styles.Find(u"p"), FontFamily), u"\"a</b\", serif");
+  EXPECT_EQ(Text(d.Styles.Find(u"p"), MarginLeft), u"2px");
+}
+
 TEST_F(CssParser, Declarations) {
   StyleDoc d;
   d.Sheet(

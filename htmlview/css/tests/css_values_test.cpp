@@ -104,6 +104,16 @@ TEST_F(CssValues, ColourNameListHoldsEveryName) {
   }
 }
 
+// A name parsed after the list was released (or before start-up built it) builds the list again.
+TEST_F(CssValues, ColourNameListIsBuiltOnFirstLookup) {
+  FinalizeCssColorNames();
+  EXPECT_EQ(ColorNameCount(), 0);
+  TColor c = 0;
+  ASSERT_TRUE(ParseColor(u"Crimson", true, c));
+  EXPECT_EQ(c, Bgr(0xDC, 0x14, 0x3C));
+  EXPECT_EQ(ColorNameCount(), 178);
+}
+
 TEST_F(CssValues, HslRoundsHalfToEven) {
   EXPECT_EQ(HslToColor(0, 0, 50), Bgr(128, 128, 128));  // 127.5 -> 128
   EXPECT_EQ(HslToColor(0, 0, 100), Bgr(255, 255, 255));

@@ -392,25 +392,71 @@ TEST_F(OptionsWindow, TabMenuAddsEditsAndRemovesRows) {
   EXPECT_EQ(devices->Device(1)->PGNHandlerCount(), 0u);
 }
 
-TEST_F(OptionsWindow, EditPGNOpensTheRowUnderTheMenu) {
-  TFramePGNOptions* existing = AddRow("Heading", 100, 127250, "ColumnPanelNavigation");
-  TFramePGNOptions* seen = nullptr;
-  QWidget* seenPanel = nullptr;
-  InstallShowAddEditPGN([&](QWidget* panel, TFramePGNOptions* row, const TPGNNameCheck&, bool& ok) {
-    seen = row;
-    seenPanel = panel;
-    row->Edits.Priority = 4;
+// A right click over a row offers "Edit PGN" and "Remove PGN"; they act on a row the user added and on no row of
+// the program's own (the program keeps those and relies on what they are). Over a column panel: "Add PGN".
+TEST_F(OptionsWindow, RowMenuEditsAndRemovesTheUsersRowsOnly) {
+  TFramePGNOptions* own = AddRow("Heading", 100, 127250, "ColumnPanelNavigation");
+  QWidget* column = Panel("ColumnPanelNavigation");
+  TFramePGNOptions* user = nullptr;
+  std::vector<TFramePGNOptions*> edited;
+  InstallShowAddEditPGN([&](QWidget*, TFramePGNOptions* row, const TPGNNameCheck&, bool& ok) {
     ok = true;
-    return std::unique_ptr<TFramePGNOptions>();
+    if (row) {
+      edited.push_back(row);
+      row->SetDescription("Renamed");
+      return std::unique_ptr<TFramePGNOptions>();
+    }
+    return TFramePGNOptions::Create2("Mine", 100, 3, 65001, 2.0, nullptr, nullptr);
   });
-  form->PGNPopupControl = Panel("ColumnPanelNavigation");
-  form->PopupEditPGN();  // a column panel is no row: nothing opens
-  EXPECT_EQ(seen, nullptr);
-  form->PGNPopupControl = form->ViewOf(existing);
+  ShowNMEA2000Page();
+  // Where the mouse is, in the PGN tabs' coordinates: a right click there reaches them from the widget under it.
+  const auto rightClickOver = [&](QWidget* w) {
+    const QPoint inTabs = w->mapTo(form->PageControlPGNs, QPoint(5, w->height() / 2));
+    RightClick(form->PageControlPGNs, inTabs);
+    EXPECT_TRUE(test::WaitUntil([&] { return form->PopupMenuPGNsTab->isVisible(); }, 5000));
+  };
+  const auto offered = [&](QAction* a) { return a->isVisible() && a->isEnabled(); };
+
+  // Over empty column space: "Add PGN" adds the user's row.
+  const QRect filled = column->childrenRect();
+  RightClick(form->PageControlPGNs,
+             column->mapTo(form->PageControlPGNs, QPoint(column->width() / 2, filled.bottom() + 20)));
+  ASSERT_TRUE(test::WaitUntil([&] { return form->PopupMenuPGNsTab->isVisible(); }, 5000));
+  EXPECT_EQ(form->PGNPopupControl, column);
+  EXPECT_FALSE(form->ActionEditPGN->isVisible());
+  EXPECT_FALSE(form->ActionRemovePGN->isVisible());
+  Choose(form->PopupMenuPGNsTab, "ActionAddPGN");
+  ASSERT_EQ(rows.N2kPGNOptionsCount(), 2);
+  user = rows.N2kPGNOptions(1);
+  ASSERT_NE(form->ViewOf(user), nullptr);
+  QApplication::processEvents();
+
+  // Over the program's row: shown, not offered; called anyway, they do nothing.
+  rightClickOver(form->ViewOf(own));
+  EXPECT_EQ(form->PGNPopupControl, form->ViewOf(own));
+  EXPECT_FALSE(form->ActionAddPGN->isVisible());
+  EXPECT_TRUE(form->ActionEditPGN->isVisible() && form->ActionRemovePGN->isVisible());
+  EXPECT_FALSE(offered(form->ActionEditPGN));
+  EXPECT_FALSE(offered(form->ActionRemovePGN));
+  form->PopupMenuPGNsTab->close();
   form->PopupEditPGN();
-  EXPECT_EQ(seen, existing);
-  EXPECT_EQ(seenPanel, Panel("ColumnPanelNavigation"));
+  form->PopupRemovePGN();
+  EXPECT_TRUE(edited.empty());
+  EXPECT_EQ(own->GetDescription(), "Heading");
+  EXPECT_EQ(rows.N2kPGNOptionsCount(), 2);
+  ASSERT_NE(form->ViewOf(own), nullptr);
+
+  // Over the user's row: both offered.
+  rightClickOver(form->ViewOf(user));
+  EXPECT_TRUE(offered(form->ActionEditPGN));
+  EXPECT_TRUE(offered(form->ActionRemovePGN));
+  Choose(form->PopupMenuPGNsTab, "ActionEditPGN");
+  EXPECT_EQ(edited, std::vector<TFramePGNOptions*>{user});
+  rightClickOver(form->ViewOf(user));
+  Choose(form->PopupMenuPGNsTab, "ActionRemovePGN");
   EXPECT_EQ(rows.N2kPGNOptionsCount(), 1);
+  EXPECT_EQ(rows.N2kPGNOptions(0), own);
+  EXPECT_EQ(form->ViewOf(user), nullptr);
 }
 
 TEST_F(OptionsWindow, DeviceRemoveAsksAndUnlinks) {
