@@ -20,6 +20,11 @@ for arg in "$@"; do
 done
 "$root/scripts/install-deps.sh" --test
 "$root/scripts/install-test-peers.sh"
+if [[ "$preset" == sanitize ]]; then
+  # The window libraries the walk over every command only links come from the plain build (the same sources
+  # without checks); configure it, and bring them up to date, when ./test.sh has not just done so.
+  "$root/scripts/build.sh" release tw_graphics_ui tw_htmlview_ui tw_htmlview_control tw_testsupport_qt
+fi
 "$root/scripts/build.sh" "$preset" "${targets[@]}"
 cd "$root"
 status=0

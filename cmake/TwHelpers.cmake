@@ -6,12 +6,18 @@
 #   (the windows run there for one test, the walk over every command of the program); an UNCHECKED one also
 #   without the sanitizers' checks: a stand-alone library that the walk only links (its own tests check it in
 #   the plain build, and its Qt-free part is checked in the sanitizer build). The memory it frees still goes
-#   through the sanitizer, so a checked caller's use of it afterwards is caught.
+#   through the sanitizer, so a checked caller's use of it afterwards is caught. With TW_PLAIN_BUILD_DIR set (the
+#   sanitize preset: the release build's folder) such a library is the plain build's own archive, brought up to
+#   date there, instead of a second compilation of the same sources.
 #   With TW_UNITY on, the library compiles its files in batches of TW_UNITY_BATCH_SIZE (one translation unit
 #   each), so the standard, Qt and library headers are parsed once per batch instead of once per file. Files
 #   in one batch share a translation unit: file-local names (unnamed namespaces, static) must differ between
 #   them. A file given its own COMPILE_OPTIONS or COMPILE_DEFINITIONS is compiled alone, as is one marked
 #   SKIP_UNITY_BUILD_INCLUSION.
+#
+# tw_library_sources(<target> <files>...) / tw_library_link(<target> <libs>...)
+#   More sources or public libraries for a library made by tw_add_library; for the plain build's archive that
+#   stands in for an UNCHECKED library, its sources are already in it and the libraries join its interface.
 #
 # tw_add_tests([QT] [WHOLE] [DIR <subdir>] [LIBS <libs>...] [OWN <file stems>...] [ALONE <file stems>...]
 #              [KEEP <file stems>...])
@@ -49,6 +55,19 @@ function(tw_add_library target)
   foreach(rx IN LISTS A_EXCLUDE)
     list(FILTER srcs EXCLUDE REGEX "${rx}")
   endforeach()
+  if(srcs AND A_QT AND A_UNCHECKED AND TW_SANITIZE AND TW_PLAIN_BUILD_DIR)
+    # The sanitizer build would compile this library again without checks: the plain build's archive of the
+    # same sources serves instead (built, or brought up to date, by the plain build first).
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    add_library(${target} STATIC IMPORTED GLOBAL)
+    set_target_properties(${target} PROPERTIES IMPORTED_LOCATION ${TW_PLAIN_BUILD_DIR}/${rel}/lib${target}.a)
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+    target_link_libraries(${target} INTERFACE Threads::Threads ${A_DEPS} Qt6::Widgets)
+    add_custom_target(${target}_plain COMMAND ${CMAKE_COMMAND} --build ${TW_PLAIN_BUILD_DIR} --target ${target}
+                      USES_TERMINAL COMMENT "${target} from the plain build")
+    add_dependencies(${target} ${target}_plain)
+    return()
+  endif()
   if(NOT srcs)
     # Headers only so far: an interface target keeps the dependants' link lines valid.
     add_library(${target} INTERFACE)
@@ -80,6 +99,22 @@ function(tw_add_library target)
       endif()
     endif()
     target_link_libraries(${target} ${scope} Qt6::Widgets)
+  endif()
+endfunction()
+
+function(tw_library_sources target)
+  get_target_property(imported ${target} IMPORTED)
+  if(NOT imported)
+    target_sources(${target} PRIVATE ${ARGN})
+  endif()
+endfunction()
+
+function(tw_library_link target)
+  get_target_property(imported ${target} IMPORTED)
+  if(imported)
+    target_link_libraries(${target} INTERFACE ${ARGN})
+  else()
+    target_link_libraries(${target} PUBLIC ${ARGN})
   endif()
 endfunction()
 
