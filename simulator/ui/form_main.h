@@ -158,7 +158,7 @@ class TFormMain : public QMainWindow {
   // The simulator box's probe time-out (500 ms, one shot).
   QTimer& TimerTestCom() { return FTimerTestCom; }
 
-  // Help, "Check for update": the update folder's description is fetched; the answer comes as message 1124.
+  // Help, "Check is update available": the update folder's description is fetched; the answer comes as message 1124.
   void ActionCheckUpdateExecute();
   // The update check and installation (messages 1124 and 1125 come to this window).
   TProgramUpdate& ProgramUpdate() { return *FProgramUpdate; }
