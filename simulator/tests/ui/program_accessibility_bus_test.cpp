@@ -789,9 +789,14 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
        [&](const json&) {
          const std::string console = WindowNamed("Message console");
          json table;
+         // Until every message is a row and the grid, laid out and shown, has rows on screen (a window the
+         // display maps late shows none yet).
          Within(30s, [&] {
            table = reader.Ask({{"cmd", "table"}, {"window", "Message console"}, {"name", "Messages"}});
-           return table.value("ok", false) && table["rows"].size() >= static_cast<size_t>(3 + kHeadings);
+           if (!table.value("ok", false) || table["rows"].size() < static_cast<size_t>(3 + kHeadings)) return false;
+           for (const json& row : table["cells"])
+             if (row[0].value("showing", false)) return true;
+           return false;
          });
          ASSERT_GE(table["rows"].size(), static_cast<size_t>(3 + kHeadings)) << table["rows"].dump();
          EXPECT_EQ(table["headings"],
