@@ -201,6 +201,12 @@ function(tw_add_tests)
     # compile faster without it, which keeps CI short on small machines. Measured on the plain build: a batch of
     # eight node test files took a fifth less processor time at -O0 than at -O1, and the tests ran as fast.
     target_compile_options(${t} PRIVATE -O0)
+    # In the sanitizer builds a report names the lines of the code under test, which keeps its debug
+    # information; the test files' own, a quarter of their compile time there (a batch of viewer tests: 34
+    # processor-seconds with it, 25 without), is left out: their frames are named by their functions.
+    if(TW_SANITIZE OR CMAKE_CXX_FLAGS MATCHES "-fsanitize=thread")
+      target_compile_options(${t} PRIVATE -g0)
+    endif()
     if(A_QT)
       set_target_properties(${t} PROPERTIES AUTOMOC ON)
     endif()
