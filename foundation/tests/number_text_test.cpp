@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "testsupport/comma_locale.h"
+#include "testsupport/leak_check_pause.h"
 #include "testsupport/scoped_env.h"
 
 namespace tidewell {
@@ -360,6 +361,7 @@ TEST(UserFormatSettings, ReadsTheLocaleWithoutChangingTheProcessLocale) {
 TEST(UserFormatSettings, FollowsTheLocaleVariablesFromOneCallToTheNext) {
   test::ScopedCommaLocale comma;  // makes a German locale available (generated when the system has none)
   if (!comma.Active()) GTEST_SKIP() << "no German locale can be had here";
+  [[maybe_unused]] const test::LeakCheckPause pause;  // the locales are opened from the generated one's folder
   test::ScopedEnv all("LC_ALL", std::nullopt);
   test::ScopedEnv time("LC_TIME", std::nullopt);
   test::ScopedEnv lang("LANG", "C");
