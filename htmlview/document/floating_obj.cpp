@@ -154,20 +154,20 @@ void TSizeableObj::ProcessProperties(TProperties* prop) {
   // A width or height of the style wins over the attribute's: a percentage is kept as the percentage (of the
   // base of 200 the conversion used), a length as pixels; auto leaves the size to the picture (an attribute's
   // size would otherwise stand, a percentage of it read as pixels).
-  const auto styleSize = [&](int index, int& spec, bool& percent) {
+  const auto styleSize = [&](int index, int& size, bool& percent) {
     const int v = MargArray[index];
     if (v == UnsetInt) return;
     percent = false;
     if (v == AutoValue) {
-      spec = -1;
+      size = -1;
       return;
     }
     const TPropValue& raw = vm[static_cast<size_t>(index)];
     if (VarIsStr(raw) && VarStr(raw).find(u'%') != std::u16string::npos) {
       percent = true;
-      spec = MulDiv(v, 100, 200);
+      size = MulDiv(v, 100, 200);
     } else {
-      spec = Bounded(v);
+      size = Bounded(v);
     }
   };
   styleSize(piWidth, SpecWidth, PercentWidth);
