@@ -33,6 +33,9 @@ struct CanvasBitmap {
 enum class CanvasTextAlign { Top, Baseline };
 
 enum class CanvasPenStyle { Solid, Dash, Dot, DashDot, DashDotDot, Clear };
+// How a wide pen ends each line and each dash or dot of its pattern: cut off at the end point, rounded, or
+// squared half the pen's width past it.
+enum class CanvasPenCap { Flat, Round, Square };
 enum class CanvasBrushStyle { Solid, Clear };
 
 // Font style bits, the same as the drawing layer's: bold 1, italic 2, underline 4, strike-out 8.
@@ -56,7 +59,8 @@ class ICanvas {
  public:
   virtual ~ICanvas() = default;
 
-  virtual void SetPen(TColor color, int width = 1, CanvasPenStyle style = CanvasPenStyle::Solid) = 0;
+  virtual void SetPen(TColor color, int width = 1, CanvasPenStyle style = CanvasPenStyle::Solid,
+                      CanvasPenCap cap = CanvasPenCap::Flat) = 0;
   virtual void SetBrush(TColor color, CanvasBrushStyle style = CanvasBrushStyle::Solid) = 0;
   virtual void SetFont(const CanvasFont& font) = 0;
   virtual const CanvasFont& Font() const = 0;
@@ -109,7 +113,7 @@ class ICanvas {
   virtual int TextExtent(std::u16string_view text) = 0;
   virtual void TextCell(int& height, int& descent) = 0;
 
-  // Filled polygon (brush only, no outline) and a polyline stroked with the pen (flat caps, mitre joins;
+  // Filled polygon (brush only, no outline) and a polyline stroked with the pen (the pen's caps, mitre joins;
   // `closed` joins the last point to the first).
   virtual void Polygon(const CanvasPoint* points, int count) = 0;
   virtual void Polyline(const CanvasPoint* points, int count, bool closed) = 0;

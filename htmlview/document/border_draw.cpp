@@ -77,6 +77,10 @@ void DrawBorder(ICanvas* canvas, const ThtRect& oRect, const ThtRect& iRect, con
     anyDouble |= styles[s] == bssDouble;
     anyGap |= styles[s] == bssDashed || styles[s] == bssDotted || styles[s] == bssDouble;
   }
+  // Round and square pen ends reach half a width past a side's end: where the next side is not stroked with it
+  // they would paint outside the box.
+  if (std::find(styles, styles + 4, bssDashed) != styles + 4 || std::find(styles, styles + 4, bssDotted) != styles + 4)
+    canvas->IntersectClipRect({o.Left, o.Top, o.Right, o.Bottom});
   ThtRect mid{};
   if (anyMid) {
     mid = clampY({(oRect.Left + iRect.Left) / 2, (oRect.Top + iRect.Top) / 2, (oRect.Right + iRect.Right) / 2,
@@ -138,8 +142,11 @@ void DrawBorder(ICanvas* canvas, const ThtRect& oRect, const ThtRect& iRect, con
                                w[s - 1] == w[s];
         if (!continues) {
           flush(false);
-          canvas->SetPen(ToCanvas(c), w[s],
-                         st == bssDashed ? tidewell::CanvasPenStyle::Dash : tidewell::CanvasPenStyle::Dot);
+          // Dots are round, dashes square-ended, as page authors see them in other browsers.
+          if (st == bssDashed)
+            canvas->SetPen(ToCanvas(c), w[s], tidewell::CanvasPenStyle::Dash, tidewell::CanvasPenCap::Square);
+          else
+            canvas->SetPen(ToCanvas(c), w[s], tidewell::CanvasPenStyle::Dot, tidewell::CanvasPenCap::Round);
           path.push_back(m[s]);
           pathStart = s;
         }

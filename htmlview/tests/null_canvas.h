@@ -12,7 +12,7 @@ namespace tidewell::htmlview::test {
 
 class NullCanvas : public ICanvas {
  public:
-  void SetPen(tidewell::TColor, int, CanvasPenStyle) override {}
+  void SetPen(tidewell::TColor, int, CanvasPenStyle, tidewell::CanvasPenCap) override {}
   void SetBrush(tidewell::TColor, CanvasBrushStyle) override {}
   void SetFont(const CanvasFont& font) override { F = font; }
   const CanvasFont& Font() const override { return F; }

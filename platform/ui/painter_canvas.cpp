@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QPolygon>
 #include <QRegion>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/ui/font_aliases.h"
@@ -36,7 +37,21 @@ QPen QPainterCanvas::MakePen() const {
     case CanvasPenStyle::DashDotDot: pen.setStyle(Qt::DashDotDotLine); break;
     default: break;
   }
-  pen.setCapStyle(Qt::FlatCap);
+  pen.setCapStyle(state_.penCap == CanvasPenCap::Round    ? Qt::RoundCap
+                  : state_.penCap == CanvasPenCap::Square ? Qt::SquareCap
+                                                          : Qt::FlatCap);
+  // Round and square caps are drawn past both ends of every dash, half the pen's width each: the pattern's dashes
+  // are shortened by that much and its gaps lengthened, so that dashes and dots keep the lengths and period of
+  // the plain pattern (a round dot is then a circle as wide as the pen) and only the ends of the line change.
+  if (state_.penCap != CanvasPenCap::Flat && pen.style() != Qt::SolidLine) {
+    QList<qreal> pattern = pen.dashPattern();
+    for (qsizetype i = 0; i + 1 < pattern.size(); i += 2) {
+      const qreal dash = std::max<qreal>(pattern[i] - 1, 1.0 / 64);
+      pattern[i + 1] += pattern[i] - dash;
+      pattern[i] = dash;
+    }
+    pen.setDashPattern(pattern);
+  }
   pen.setJoinStyle(Qt::MiterJoin);
   return pen;
 }
@@ -67,10 +82,11 @@ QFont QPainterCanvas::MakeFont() const {
   return f;
 }
 
-void QPainterCanvas::SetPen(TColor color, int width, CanvasPenStyle style) {
+void QPainterCanvas::SetPen(TColor color, int width, CanvasPenStyle style, CanvasPenCap cap) {
   state_.penColor = color;
   state_.penWidth = width;
   state_.penStyle = style;
+  state_.penCap = cap;
 }
 
 void QPainterCanvas::SetBrush(TColor color, CanvasBrushStyle style) {

@@ -28,7 +28,8 @@ class QPainterCanvas : public ICanvas {
 
   QPainter* Painter() const { return painter_; }
 
-  void SetPen(TColor color, int width = 1, CanvasPenStyle style = CanvasPenStyle::Solid) override;
+  void SetPen(TColor color, int width = 1, CanvasPenStyle style = CanvasPenStyle::Solid,
+              CanvasPenCap cap = CanvasPenCap::Flat) override;
   void SetBrush(TColor color, CanvasBrushStyle style = CanvasBrushStyle::Solid) override;
   void SetFont(const CanvasFont& font) override;
   const CanvasFont& Font() const override { return state_.font; }
@@ -69,6 +70,7 @@ class QPainterCanvas : public ICanvas {
     TColor penColor = clWindowText;
     int penWidth = 1;
     CanvasPenStyle penStyle = CanvasPenStyle::Solid;
+    CanvasPenCap penCap = CanvasPenCap::Flat;
     TColor brushColor = clWindow;
     CanvasBrushStyle brushStyle = CanvasBrushStyle::Solid;
     CanvasFont font;

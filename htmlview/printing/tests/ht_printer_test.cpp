@@ -20,7 +20,7 @@ class RecordingCanvas : public ICanvas {
   };
   explicit RecordingCanvas(Log* log) : log_(log) {}
   ~RecordingCanvas() override { log_->destroyed = true; }
-  void SetPen(TColor, int, CanvasPenStyle) override {}
+  void SetPen(TColor, int, CanvasPenStyle, CanvasPenCap) override {}
   void SetBrush(TColor color, CanvasBrushStyle) override { log_->brush = color; }
   void SetFont(const CanvasFont& font) override { font_ = font; }
   const CanvasFont& Font() const override { return font_; }

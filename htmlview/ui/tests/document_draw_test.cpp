@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "htmlview/document/block.h"
 #include "htmlview/document/ht_document.h"
@@ -198,6 +199,57 @@ TEST_F(DocumentDraw, DashedBorderShowsTheBackgroundBetweenDashes) {
   EXPECT_GT(black, 40);
   EXPECT_GT(green, 40);
   EXPECT_EQ(black + green, 190);
+}
+
+TEST_F(DocumentDraw, DottedBordersHaveRoundDots) {
+  // An 8-pixel dotted border: along the top side the dots are round (narrower at the border's outer row than in
+  // its middle) with the background between them.
+  Load(u"<div style='width:200px;height:30px;background:#00ff00;border:8px dotted #000000'></div>");
+  QImage img = Paint(230, 60);
+  auto blackRuns = [&](int y) {
+    std::vector<int> lengths;
+    int run = 0;
+    for (int x = 20; x < 196; ++x) {
+      if (img.pixel(x, y) == qRgb(0, 0, 0)) {
+        ++run;
+      } else if (run > 0) {
+        lengths.push_back(run);
+        run = 0;
+      }
+    }
+    return lengths;
+  };
+  const std::vector<int> middle = blackRuns(4), edge = blackRuns(0);
+  ASSERT_GE(middle.size(), 4u);
+  for (int length : middle) EXPECT_LE(std::abs(length - 8), 1);
+  ASSERT_EQ(edge.size(), middle.size());
+  for (size_t i = 0; i < edge.size(); ++i) EXPECT_LT(edge[i], middle[i]) << i;
+  EXPECT_EQ(img.pixel(30, 4) == qRgb(0, 255, 0) || img.pixel(36, 4) == qRgb(0, 255, 0), true);
+}
+
+TEST_F(DocumentDraw, DashesEndSquareAndCapsStayInsideTheBorderBox) {
+  struct Case {
+    const char16_t* html;
+    int x, y;
+    QRgb expected;
+  } const cases[] = {
+      // The top side's first dash starts at the middle of the solid left side's width; its square end reaches
+      // back to the box's outer corner, above the left side's diagonal.
+      {u"<div style='width:200px;height:30px;background:#00ff00;border:8px dashed #000000;"
+       u"border-left:8px solid #000000'></div>",
+       2, 0, qRgb(0, 0, 0)},
+      // A lone dotted top side: the first dot's round end would reach half the pen's width left of the box.
+      {u"<div style='margin-left:20px;width:100px;height:20px;border-top:8px dotted #000000'></div>", 17, 4,
+       qRgb(255, 255, 255)},
+      {u"<div style='margin-left:20px;width:100px;height:20px;border-top:8px dashed #000000'></div>", 17, 4,
+       qRgb(255, 255, 255)},
+  };
+  for (const Case& c : cases) {
+    SetUp();  // a fresh document for each page
+    Load(c.html);
+    const QImage img = Paint(240, 60);
+    EXPECT_EQ(img.pixel(c.x, c.y), c.expected) << QString::fromUtf16(c.html).toStdString();
+  }
 }
 
 TEST_F(DocumentDraw, HiddenBlockHidesItsChildrenButKeepsItsHeight) {

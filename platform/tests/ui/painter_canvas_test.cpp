@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "platform/ui/font_aliases.h"
 #include "testsupport/qt/qt_app.h"
@@ -161,6 +164,59 @@ TEST_F(Canvas, TextClipAndPolygons) {
   EXPECT_EQ(img.pixel(20, 2), qRgb(255, 255, 255));  // clipped
   EXPECT_EQ(img.pixel(95, 2), qRgb(255, 0, 0));
   EXPECT_EQ(img.pixel(62, 30), qRgb(255, 255, 255));
+}
+
+TEST_F(Canvas, PenCapsEndLinesAndDots) {
+  // A 6-pixel line from x 10 to x 30 on row 5, once with each cap; then a 6-pixel dotted line with round caps.
+  struct Case {
+    CanvasPenCap cap;
+    bool pastTheEnd;  // painted half a pen's width past the end point, on the line's middle row
+    bool cornerPast;  // painted there on the line's outer row too (square, not round)
+  };
+  const Case cases[] = {
+      {CanvasPenCap::Flat, false, false}, {CanvasPenCap::Round, true, false}, {CanvasPenCap::Square, true, true}};
+  for (const Case& k : cases) {
+    img_.fill(Qt::white);
+    {
+      QPainterCanvas c(&img_);
+      c.SetPen(clBlack, 6, CanvasPenStyle::Solid, k.cap);
+      const CanvasPoint line[] = {{10, 5}, {30, 5}};
+      c.Polyline(line, 2, false);
+    }
+    SCOPED_TRACE(static_cast<int>(k.cap));
+    EXPECT_EQ(img_.pixel(20, 5), qRgb(0, 0, 0));
+    EXPECT_EQ(img_.pixel(32, 5) == qRgb(0, 0, 0), k.pastTheEnd);
+    EXPECT_EQ(img_.pixel(32, 2) == qRgb(0, 0, 0), k.cornerPast);
+    EXPECT_EQ(img_.pixel(34, 5), qRgb(255, 255, 255));
+  }
+
+  // Round dots keep the dotted period (three pen widths) and are circles: the dot's middle row is as wide as the
+  // pen, its top row narrower.
+  img_ = QImage(60, 20, QImage::Format_ARGB32_Premultiplied);
+  img_.fill(Qt::white);
+  {
+    QPainterCanvas c(&img_);
+    c.SetPen(clBlack, 6, CanvasPenStyle::Dot, CanvasPenCap::Round);
+    const CanvasPoint line[] = {{3, 10}, {57, 10}};
+    c.Polyline(line, 2, false);
+  }
+  auto runs = [&](int y) {
+    std::vector<std::pair<int, int>> r;  // first x, length
+    for (int x = 0; x < img_.width(); ++x)
+      if (img_.pixel(x, y) == qRgb(0, 0, 0)) {
+        if (!r.empty() && r.back().first + r.back().second == x)
+          ++r.back().second;
+        else
+          r.push_back({x, 1});
+      }
+    return r;
+  };
+  const auto middle = runs(10), top = runs(7);
+  ASSERT_GE(middle.size(), 3u);
+  EXPECT_EQ(middle[1].first - middle[0].first, 18);
+  for (const auto& [x, length] : middle) EXPECT_LE(std::abs(length - 6), 1) << x;
+  ASSERT_EQ(top.size(), middle.size());
+  for (size_t i = 0; i < top.size(); ++i) EXPECT_LT(top[i].second, middle[i].second) << top[i].first;
 }
 
 TEST_F(Canvas, WindowOriginAndDeviceClip) {
