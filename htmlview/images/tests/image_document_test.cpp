@@ -697,7 +697,9 @@ class RecordingCanvas : public NullCanvas {
  public:
   void DrawFocusRect(const CanvasRect& r) override { Focus.push_back(r); }
   void SetBrush(tidewell::TColor c, CanvasBrushStyle) override { Brushes.push_back(c & 0xFFFFFF); }
-  void SetPen(tidewell::TColor c, int, CanvasPenStyle) override { Brushes.push_back(c & 0xFFFFFF); }
+  void SetPen(tidewell::TColor c, int, CanvasPenStyle, tidewell::CanvasPenCap) override {
+    Brushes.push_back(c & 0xFFFFFF);
+  }
   bool Monochrome() const override { return Mono; }
   std::vector<CanvasRect> Focus;
   std::vector<uint32_t> Brushes;
