@@ -751,12 +751,13 @@ void TProperties::GetVMarginArrayDefBorder(ThtVMarginArray& m, const TPropValue&
     const TPropValue& v = Props[static_cast<size_t>(i)];
     if (i >= BorderTopColor && i <= BorderLeftColor) {
       TColor c;
-      // A colour value passes; system colours and NoColor (as integers) and unset do not.
+      // A colour passes, a system colour too (a border in ButtonShadow is drawn in that colour, not in the
+      // text's); NoColor and the unset marker do not.
       bool ok = false;
       if (VarIsStr(v))
         ok = ParseColor(VarStr(v), false, c);
       else if (VarIsInt(v))
-        ok = VarInt(v) >= 0 && VarInt(v) <= 99999999;
+        ok = (VarInt(v) >= 0 && VarInt(v) <= 99999999) || IsSystemColorValue(VarInt(v));
       if (ok)
         values[i] = v;
       else if (VarIsStr(v) && VarStr(v) == u"currentColor")

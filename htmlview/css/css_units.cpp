@@ -207,8 +207,11 @@ void ResolveMarginEntry(int i, const ThtVMarginArray& vm, ThtMarginContext& ctx,
       if (isStr) {
         TColor c;
         if (ParseColor(VarStr(v), false, c)) m[i] = static_cast<int>(c);
+      } else if (isInt && VarInt(v) >= INT32_MIN && VarInt(v) <= int64_t{UINT32_MAX}) {
+        // The colour's 32 bits, not a length bounded to int: a system colour (0xFF0000nn) is beyond it.
+        m[i] = static_cast<int>(static_cast<uint32_t>(VarInt(v)));
       } else {
-        m[i] = isInt ? iv : static_cast<int>(NoColor);
+        m[i] = static_cast<int>(NoColor);
       }
       break;
     }
