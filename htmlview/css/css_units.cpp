@@ -458,6 +458,12 @@ void ConstrainReplacedSize(int w, int h, int minWidth, int maxWidth, int minHeig
   };
   normalise(minWidth, maxWidth);
   normalise(minHeight, maxHeight);
+  if (w <= 0 || h <= 0) {
+    // A picture without a natural width or height has no ratio to keep: each side keeps to its own limits.
+    width = std::clamp(std::max(w, 0), minWidth, maxWidth);
+    height = std::clamp(std::max(h, 0), minHeight, maxHeight);
+    return;
+  }
   auto rnd = [](double v) { return Bounded(static_cast<int64_t>(std::nearbyint(std::clamp(v, -1e18, 1e18)))); };
   const int64_t W = w, H = h;
   if (w > maxWidth) {
