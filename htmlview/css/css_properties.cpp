@@ -752,12 +752,13 @@ void TProperties::GetVMarginArrayDefBorder(ThtVMarginArray& m, const TPropValue&
     if (i >= BorderTopColor && i <= BorderLeftColor) {
       TColor c;
       // A colour passes, a system colour too (a border in ButtonShadow is drawn in that colour, not in the
-      // text's); NoColor and the unset marker do not.
+      // text's), and "transparent" (NoColor: the side is not painted); the unset marker does not.
       bool ok = false;
       if (VarIsStr(v))
         ok = ParseColor(VarStr(v), false, c);
       else if (VarIsInt(v))
-        ok = (VarInt(v) >= 0 && VarInt(v) <= 99999999) || IsSystemColorValue(VarInt(v));
+        ok =
+            (VarInt(v) >= 0 && VarInt(v) <= 99999999) || IsSystemColorValue(VarInt(v)) || VarInt(v) == int64_t{NoColor};
       if (ok)
         values[i] = v;
       else if (VarIsStr(v) && VarStr(v) == u"currentColor")

@@ -116,6 +116,10 @@ void DrawBorder(ICanvas* canvas, const ThtRect& oRect, const ThtRect& iRect, con
     const ThtBorderStyle st = styles[s];
     if (st != bssDashed && st != bssDotted) flush(false);
     if (w[s] <= 0) continue;
+    if (colors[s] == NoColor) {  // a transparent side takes its room and paints nothing
+      flush(false);
+      continue;
+    }
     switch (st) {
       case bssNone:
         break;

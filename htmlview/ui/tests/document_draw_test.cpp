@@ -252,6 +252,20 @@ TEST_F(DocumentDraw, DashesEndSquareAndCapsStayInsideTheBorderBox) {
   }
 }
 
+TEST_F(DocumentDraw, TransparentBorderSidesTakeTheirRoomAndPaintNothing) {
+  // The text colour is red: a transparent side must not fall back to it. The background fills the padding box,
+  // so the six-pixel ring shows the page behind it and the green starts inside the ring.
+  for (const char16_t* style : {u"border:6px solid transparent", u"border:6px dashed transparent",
+                                u"border:6px solid #0000ff;border-left-color:transparent"}) {
+    SetUp();
+    Load(std::u16string(u"<div style='width:60px;height:20px;color:#ff0000;background:#00ff00;") + style + u"'></div>");
+    const QImage img = Paint(100, 40);
+    SCOPED_TRACE(QString::fromUtf16(style).toStdString());
+    EXPECT_EQ(img.pixel(2, 16), qRgb(255, 255, 255));
+    EXPECT_EQ(img.pixel(8, 16), qRgb(0, 255, 0));
+  }
+}
+
 TEST_F(DocumentDraw, HiddenBlockHidesItsChildrenButKeepsItsHeight) {
   Load(u"<div style='visibility:hidden;height:20px;background:#ff0000'><p style='margin:0'>Hidden</p></div>"
        u"<div style='height:10px;background:#0000ff'></div>");
