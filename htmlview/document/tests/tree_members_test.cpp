@@ -863,8 +863,7 @@ TEST_F(TreeMembersTest, DocumentSettingsListsAndClear) {
   EXPECT_EQ(doc->ThemedColorToRGB(0xFF000005, htseFont), 0x112233u);
   EXPECT_EQ(doc->ThemedColorToRGB(NoColor, htseFont), NoColor);
   EXPECT_EQ(doc->ThemedColorToRGB(0x123456, htseBorder), 0x123456u);
-  ThtDocument* asBase = doc.get();
-  asBase->ApplyStyleElements();
+  doc->ApplyStyleElements();
   EXPECT_EQ(applied.size(), 2u);
   doc->StyleColor = nullptr;
   doc->OnApplyStyleElements = nullptr;
@@ -912,7 +911,7 @@ TEST_F(TreeMembersTest, DocumentSettingsListsAndClear) {
   doc->Forms->SetFormControlData(TFormData{{u"a=1"}});
   EXPECT_TRUE(doc->Forms->GetFormControlData().empty());
 
-  // Clear empties what belongs to a page, through the base as well.
+  // Clear empties what belongs to a page.
   doc->AddChPosObjectToIDNameList(u"N", 3);
   ASSERT_NE(doc->IDNameList->Find(u"N"), nullptr);
   Paragraph(u"x");
@@ -920,8 +919,7 @@ TEST_F(TreeMembersTest, DocumentSettingsListsAndClear) {
   ASSERT_GT(doc->PositionList->Count(), 0);
   doc->SelB = 1;
   doc->SelE = 2;
-  ThtDocument* d = doc.get();
-  d->Clear();
+  doc->Clear();
   EXPECT_EQ(doc->Count(), 0);
   EXPECT_EQ(doc->IDNameList->Count(), 0);
   EXPECT_EQ(doc->PositionList->Count(), 0);
