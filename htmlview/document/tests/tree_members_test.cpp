@@ -842,6 +842,10 @@ TEST_F(TreeMembersTest, DocumentLayoutAndPaint) {
   doc->SelB = 0;
   doc->SelE = 2;
   EXPECT_EQ(doc->GetSelLength(), 2);
+  char16_t buffer[2] = {u'x', u'x'};
+  EXPECT_EQ(doc->GetSelTextBuf(buffer, 2), 2);  // as much as fits, then the terminating zero
+  EXPECT_EQ(buffer[0], u'a');
+  EXPECT_EQ(buffer[1], 0);
   EXPECT_EQ(doc->CB, nullptr);  // the collector is gone again
 }
 
@@ -899,6 +903,13 @@ TEST_F(TreeMembersTest, DocumentSettingsListsAndClear) {
   EXPECT_EQ(doc->BackgroundImage, nullptr);
   EXPECT_FALSE(doc->BackgroundImageLoaded);
   EXPECT_TRUE(doc->BackgroundImageName.empty());
+  EXPECT_EQ(doc->BackgroundImagePosition[0].PosType, bpTop);
+  // Unassigned until a viewer or the parser sets them.
+  EXPECT_FALSE(doc->ControlEnterEvent || doc->LinkDrawnEvent || doc->Forms->SubmitForm || doc->Forms->PanelCreate ||
+               doc->Forms->PanelDestroy || doc->Forms->PanelPrint);
+  EXPECT_EQ(doc->Forms->FCurrentForm, nullptr);
+  EXPECT_TRUE(doc->Forms->PanelList.empty());
+  doc->ClearLists();
   doc->FUseQuirksMode = doc->NoPartialLine = doc->ShowDummyCaret = doc->NoOutput = doc->StopTab = doc->FNoBreak = false;
   doc->ShowImages = doc->FirstPageItem = true;
   doc->FPixelsPerInch = 96;
