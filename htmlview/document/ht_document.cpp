@@ -79,6 +79,8 @@ ThtDocument::ThtDocument(const ThtDocument& t, bool) : TCell(this, nullptr) {
   ShowImages = t.ShowImages;
   Printing = t.Printing;
   YOff = t.YOff;
+  YOffChange = t.YOffChange;
+  XOffChange = t.XOffChange;
   NoPartialLine = t.NoPartialLine;
   SelB = t.SelB;
   SelE = t.SelE;
@@ -91,7 +93,26 @@ ThtDocument::ThtDocument(const ThtDocument& t, bool) : TCell(this, nullptr) {
   FPixelsPerInch = t.FPixelsPerInch;
   StyleColor = t.StyleColor;
   FStyleElements = t.FStyleElements;
+  // The copy asks the source's host for what its own layout needs (a section's picture the source never
+  // requested, a box's background), by the same names and through the same cache.
+  GetBitmap = t.GetBitmap;
+  GottenBitmap = t.GottenBitmap;
+  GetImage = t.GetImage;
+  GottenImage = t.GottenImage;
+  OnExpandName = t.OnExpandName;
+  ExpandFilename = t.ExpandFilename;
+  ShowFocusRect = t.ShowFocusRect;
+  InvalidatePanel = t.InvalidatePanel;
+  // Not OnBackgroundChange: printing whitens the copy's page, which must not whiten the window showing the
+  // source.
   Forms = std::make_unique<TDocumentForms>(this);
+  if (t.Forms) {
+    Forms->ObjectClick = t.Forms->ObjectClick;
+    Forms->ObjectFocus = t.Forms->ObjectFocus;
+    Forms->ObjectBlur = t.Forms->ObjectBlur;
+    Forms->ObjectChange = t.Forms->ObjectChange;
+    Forms->FileBrowse = t.Forms->FileBrowse;
+  }
   CopySectionsFrom(t);
 }
 

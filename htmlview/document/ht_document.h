@@ -147,7 +147,7 @@ class ThtDocument : public TCell {
   // before drawing. Table cell backgrounds are copied only when PrintTableBackground is set.
   std::unique_ptr<ThtDocument> CreateCopy() const;
 
-  void Clear();
+  virtual void Clear();
   // Forgets the form controls and embedded panels of the page (not the forms): they went with what held them.
   void ClearLists();
   void SetFonts(std::u16string_view name, std::u16string_view preName, double aSize, TColor aColor, TColor aHotSpot,
@@ -165,7 +165,7 @@ class ThtDocument : public TCell {
   TStyleElements StyleElements() const { return FStyleElements; }
   // When different: stored and handed to the form controls' windows (ApplyStyleElements).
   void SetStyleElements(TStyleElements value);
-  void ApplyStyleElements();
+  virtual void ApplyStyleElements();
   std::function<std::optional<TColor>(TColor)> StyleColor;
   // Told of the style elements by ApplyStyleElements, for each form control's window (set by the viewer).
   std::function<void(TStyleElements)> OnApplyStyleElements;
@@ -202,7 +202,7 @@ class ThtDocument : public TCell {
   void CancelActives();
   // The hit test with link hover: the runs of a newly covered link show their hover (when LinksActive), the
   // picture under the point shows it is covered or pressed (MouseLeftDown).
-  unsigned GetURL(ICanvas* canvas, int x, int y, ThtUrlHit& hit);
+  ThtguResultType GetURL(ICanvas* canvas, int x, int y, ThtUrlHit& hit) override;
   // The left button went down or up over the active picture.
   void LButtonDown(bool down);
   bool MouseLeftDown = false;

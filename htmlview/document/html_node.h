@@ -138,8 +138,9 @@ class TSectionBase;
 // What lies under a point of the page (the link hit test): a link (its target record, a copy the caller keeps),
 // an image input of a form, a title to show as a hint.
 enum ThtguResult : unsigned { guUrl = 1, guControl = 2, guTitle = 4 };
+using ThtguResultType = unsigned;  // a set of ThtguResult bits
 struct ThtUrlHit {
-  unsigned Result = 0;  // ThtguResult bits
+  ThtguResultType Result = 0;
   TUrlTarget UrlTarg;
   TSectionBase* FormControl = nullptr;
   std::u16string Title;
@@ -167,7 +168,7 @@ class TSectionBase : public THtmlNode {
   virtual bool PtInObject(int x, int y, TSectionBase*& obj, int& ix, int& iy);
   // The link, image input and title under the document point (x, y); the hit is cleared first. Returns its
   // Result bits (0: nothing there).
-  virtual unsigned GetURL(ICanvas* canvas, int x, int y, ThtUrlHit& hit);
+  virtual ThtguResultType GetURL(ICanvas* canvas, int x, int y, ThtUrlHit& hit);
   virtual bool PtInDrawRect(int x, int y, int& ix, int& iy) const;
   virtual void AddSectionsToList();
   virtual void CopySelectedText() {}
@@ -275,7 +276,7 @@ class TCellBasic : public TSectionBaseList {
   void CopySectionsFrom(const TCellBasic& source);
   int FindCursor(ICanvas* canvas, int x, int y, int& xr, int& yr, int& caretHt, bool& inText) const;
   // The first section's non-empty answer, in order.
-  unsigned GetURL(ICanvas* canvas, int x, int y, ThtUrlHit& hit);
+  virtual ThtguResultType GetURL(ICanvas* canvas, int x, int y, ThtUrlHit& hit);
   int FindString(int from, const std::u16string& toFind, bool matchCase) const;
   int FindStringR(int from, const std::u16string& toFind, bool matchCase) const;
   int FindSourcePos(int docPos) const;

@@ -68,7 +68,7 @@ class TCellObjCell : public TCell {
  public:
   using TCell::TCell;
   // The content's answer, then the cell's own title and link where the point lies in the cell's box.
-  unsigned GetURL(ICanvas* canvas, int x, int y, ThtUrlHit& hit);
+  ThtguResultType GetURL(ICanvas* canvas, int x, int y, ThtUrlHit& hit) override;
   ThtRect MyRect;
   // The cell element's title, link (href and target), id (layout dumps name cells by it) and background
   // picture (its address, and the picture once the grid is made): seldom given, so kept apart, made on first
