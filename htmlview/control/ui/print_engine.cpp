@@ -242,7 +242,10 @@ void TViewerPrinting::ClearMargins(TRun& run, int cut) {
   c->FillRect({left, 0, left + g.W + 1, g.Top - 2});
   c->FillRect({left, cut, left + g.W + 1, g.Top + g.H + 1});
   if (HasOption(FViewer.HtOptions(), htPrintBackground) && cut - g.Top < g.H) {
-    SelectDeviceClip(run.Painter, DeviceRect(g.LeftDev, run.DevY(cut) + 2, g.LeftDev + g.WDev, g.TopDev + g.HDev));
+    // The page's background again, from exactly where the white begins: clipped in the same units as the white
+    // (not at a device row of its own), so no band of white or of the next page is left at the cut.
+    SelectDeviceClip(run.Painter, DeviceRect(g.LeftDev, g.TopDev, g.LeftDev + g.WDev, g.TopDev + g.HDev));
+    c->IntersectClipRect({left, cut, left + g.W + 1, g.Top + g.H + 1});
     FViewer.DrawPageBackground(*c, left, g.Top, g.W, g.H, FViewer.Document().BackGround);
   }
   run.RestoreCanvasState();

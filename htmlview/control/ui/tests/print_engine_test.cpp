@@ -320,5 +320,34 @@ TEST_F(PrintTest, EveryPagedPictureShowsTheFixedBox) {
   }
 }
 
+// Page `page` (from 0) of a preview as the printer's device draws it, columns x0 .. x0 + width of the sheet.
+QImage PreviewColumns(const TMetaFilePrinter& mf, int page, int x0, int width) {
+  QImage img(width, 7017, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  QPainter p(&img);
+  p.translate(-x0, 0);
+  p.drawPicture(0, 0, *mf.GetMetaFile(page));
+  return img;
+}
+
+// With backgrounds printed, the page's own background continues from where the page is cut down to the foot of
+// the page area: nothing of what comes next, and no white, at the cut (at the printer's 600 dpi).
+TEST_F(PrintTest, BelowThePageCutThePageBackgroundGoesOnWithoutAGap) {
+  std::u16string s = u"<!DOCTYPE HTML><html><body bgcolor=#ffe0a0>";
+  for (int i = 0; i < 80; ++i) s += u"<div style=\"background:#a0c0ff\">Row " + Num(i) + u"</div>";
+  Load(s + u"</body></html>");
+  viewer->SetHtOptions(OptionBit(htPrintBackground));
+  TMetaFilePrinter mf;
+  ASSERT_GE(printing->PrintPreview(&mf, false), 2);
+  // A column right of the rows' text, over the page area (2 cm = 472 dots in from every edge).
+  const QImage column = PreviewColumns(mf, 0, 4000, 1);
+  const QRgb page = qRgb(0xff, 0xe0, 0xa0), rows = qRgb(0xa0, 0xc0, 0xff);
+  int lastRow = -1;
+  for (int y = 472; y < 7017 - 472; ++y)
+    if (column.pixel(0, y) == rows) lastRow = y;
+  ASSERT_GT(lastRow, 6000);
+  for (int y = lastRow + 1; y < 7017 - 479; ++y) ASSERT_EQ(column.pixel(0, y), page) << "device row " << y;
+}
+
 }  // namespace
 }  // namespace tidewell::htmlview::test
