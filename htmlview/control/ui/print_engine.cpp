@@ -209,7 +209,9 @@ void TViewerPrinting::DrawTableParts(ThtDocument& copy, ICanvas* canvas, ThtRect
         copy.Draw(canvas, r, clipWidth, offSheetX, 0, 0, 0);
         rec->TablePart = DoBody2;
         r.Bottom = copy.PageBottom - copy.YOff + 1;
-        clip(r);
+        // The part starts one unit above the body break, on the last unit of the rows printed before: that unit
+        // stays what stands above the part (the head rows' bottom, or the top margin).
+        clip({r.Left, r.Top + 1, r.Right, r.Bottom});
         copy.Draw(canvas, r, clipWidth, x, 0, 0, 0);
         if (rec->TablePart != Normal) clear(copy.PageBottom - copy.YOff);
         break;
