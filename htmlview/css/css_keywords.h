@@ -19,6 +19,12 @@ using TColor = uint32_t;
 inline constexpr TColor NoColor = 0x1FFFFFFF;
 inline constexpr TColor clNone = NoColor;
 
+// A system colour as a property value holds it: the 32 bits 0xFF0000nn read unsigned, or read signed (then
+// negative). The unset and auto markers, also negative, are none.
+inline constexpr bool IsSystemColorValue(int64_t v) {
+  return v >= INT32_MIN && v <= int64_t{UINT32_MAX} && (static_cast<uint32_t>(v) & 0xFFFFFF00u) == 0xFF000000u;
+}
+
 // Or-ed into parsed hexadecimal and link colours on screens of 8 bits per pixel or fewer; 0 otherwise. Owned
 // by the graphics globals (screen colour depth), which set it at start; 0 until then.
 uint32_t PaletteRelativeFlag();

@@ -99,7 +99,7 @@ const char16_t* const kPropertyNames[PropertyIndexCount] = {
     u"border-spacing",
 };
 
-std::unique_ptr<std::map<std::u16string, int, TLessText>> gPropertyNames;
+std::unique_ptr<TPropertyNameList> gPropertyNames;
 std::vector<std::u16string> gPropertyNameStrings;
 int gPropertiesID = 0;
 
@@ -134,15 +134,23 @@ const std::u16string& StrOf(const TPropValue& v) {
 
 }  // namespace
 
-void InitPropertyNames() {
-  if (gPropertyNames) return;
-  auto m = std::make_unique<std::map<std::u16string, int, TLessText>>();
-  gPropertyNameStrings.clear();
-  for (int i = 0; i < PropertyIndexCount; ++i) {
-    (*m)[kPropertyNames[i]] = i;
-    gPropertyNameStrings.emplace_back(kPropertyNames[i]);
+const TPropertyNameList& PropertyNameList() {
+  // Built on first use, so a style attribute read before the viewer's start-up (or after its shutdown) still
+  // finds its names.
+  if (!gPropertyNames) {
+    auto m = std::make_unique<TPropertyNameList>();
+    gPropertyNameStrings.clear();
+    for (int i = 0; i < PropertyIndexCount; ++i) {
+      (*m)[kPropertyNames[i]] = i;
+      gPropertyNameStrings.emplace_back(kPropertyNames[i]);
+    }
+    gPropertyNames = std::move(m);
   }
-  gPropertyNames = std::move(m);
+  return *gPropertyNames;
+}
+
+void InitPropertyNames() {
+  PropertyNameList();
 }
 
 void FinalizePropertyNames() {
@@ -151,12 +159,13 @@ void FinalizePropertyNames() {
 }
 
 int FindPropertyName(std::u16string_view name) {
-  if (!gPropertyNames) return -1;
-  auto it = gPropertyNames->find(name);
-  return it == gPropertyNames->end() ? -1 : it->second;
+  const TPropertyNameList& list = PropertyNameList();
+  auto it = list.find(name);
+  return it == list.end() ? -1 : it->second;
 }
 
 const std::u16string& PropertyName(int index) {
+  PropertyNameList();
   if (index < 0 || index >= static_cast<int>(gPropertyNameStrings.size())) return kEmpty;
   return gPropertyNameStrings[static_cast<size_t>(index)];
 }
@@ -301,8 +310,9 @@ void TProperties::Inherit(std::u16string_view tag, const TProperties& source) {
           break;
       }
     }
-    if (tag == u"table") Props[WordWrap] = std::u16string(u"normal");
   }
+  // A table starts without word breaking, whatever its parent: the widths of its columns come from the words.
+  if (tag == u"table") Props[WordWrap] = std::u16string(u"normal");
   FDefFontSizeInPt = source.FDefFontSizeInPt;
   DefFontname = source.DefFontname;
   FontBG = source.FontBG;
@@ -741,12 +751,13 @@ void TProperties::GetVMarginArrayDefBorder(ThtVMarginArray& m, const TPropValue&
     const TPropValue& v = Props[static_cast<size_t>(i)];
     if (i >= BorderTopColor && i <= BorderLeftColor) {
       TColor c;
-      // A colour value passes; system colours and NoColor (as integers) and unset do not.
+      // A colour passes, a system colour too (a border in ButtonShadow is drawn in that colour, not in the
+      // text's); NoColor and the unset marker do not.
       bool ok = false;
       if (VarIsStr(v))
         ok = ParseColor(VarStr(v), false, c);
       else if (VarIsInt(v))
-        ok = VarInt(v) >= 0 && VarInt(v) <= 99999999;
+        ok = (VarInt(v) >= 0 && VarInt(v) <= 99999999) || IsSystemColorValue(VarInt(v));
       if (ok)
         values[i] = v;
       else if (VarIsStr(v) && VarStr(v) == u"currentColor")

@@ -6,12 +6,14 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "htmlview/css/css_keywords.h"
+#include "htmlview/css/css_text.h"
 #include "htmlview/css/css_units.h"
 #include "htmlview/css/css_value.h"
 #include "htmlview/text/font_cache.h"
@@ -25,11 +27,15 @@ class TAttributeList;
 using ThtPropertyArray = std::array<TPropValue, kStoredPropCount>;
 using ThtPropIndexSet = std::vector<int>;
 
-// The property name list (case-insensitive): built by the viewer's init function.
+// The property name list: every CSS name, stored or shorthand, with its index; sorted and compared without
+// regard to case. Built by the viewer's init function or on first use, released by FinalizePropertyNames.
+using TPropertyNameList = std::map<std::u16string, int, css::TLessText>;
+const TPropertyNameList& PropertyNameList();
 void InitPropertyNames();
 void FinalizePropertyNames();
 // The index of a CSS property name (stored or shorthand), -1 when unknown.
 int FindPropertyName(std::u16string_view name);
+// The CSS name of an index; empty outside the list.
 const std::u16string& PropertyName(int index);
 
 // The first installed face of a comma-separated family list, generic names replaced, spelled as in the list;

@@ -207,8 +207,11 @@ void ResolveMarginEntry(int i, const ThtVMarginArray& vm, ThtMarginContext& ctx,
       if (isStr) {
         TColor c;
         if (ParseColor(VarStr(v), false, c)) m[i] = static_cast<int>(c);
+      } else if (isInt && VarInt(v) >= INT32_MIN && VarInt(v) <= int64_t{UINT32_MAX}) {
+        // The colour's 32 bits, not a length bounded to int: a system colour (0xFF0000nn) is beyond it.
+        m[i] = static_cast<int>(static_cast<uint32_t>(VarInt(v)));
       } else {
-        m[i] = isInt ? iv : static_cast<int>(NoColor);
+        m[i] = static_cast<int>(NoColor);
       }
       break;
     }
@@ -455,6 +458,12 @@ void ConstrainReplacedSize(int w, int h, int minWidth, int maxWidth, int minHeig
   };
   normalise(minWidth, maxWidth);
   normalise(minHeight, maxHeight);
+  if (w <= 0 || h <= 0) {
+    // A picture without a natural width or height has no ratio to keep: each side keeps to its own limits.
+    width = std::clamp(std::max(w, 0), minWidth, maxWidth);
+    height = std::clamp(std::max(h, 0), minHeight, maxHeight);
+    return;
+  }
   auto rnd = [](double v) { return Bounded(static_cast<int64_t>(std::nearbyint(std::clamp(v, -1e18, 1e18)))); };
   const int64_t W = w, H = h;
   if (w > maxWidth) {

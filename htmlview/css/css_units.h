@@ -73,6 +73,8 @@ int ResolveLengthVariant(const TPropValue& v, bool relative, double base, double
 void ClampWidthToMinMax(ThtMarginArray& m, int& low, int& high, bool skip);
 void SubtractBoxEdges(ThtMarginArray& m);
 void ApplyBoxWidthRules(ThtMarginArray& m, bool force);
+// The size of a replaced element of natural size w x h under its min/max limits (a negative maximum is none),
+// keeping its ratio where it has one: a natural size of 0 on either side has none.
 void ConstrainReplacedSize(int w, int h, int minWidth, int maxWidth, int minHeight, int maxHeight, int& width,
                            int& height);
 

@@ -134,10 +134,22 @@ enum ThtPropertyIndex : int {
   BorderSpacing,
   PropertyIndexCount
 };
-inline constexpr int kStoredPropCount = 67;  // FontFamily .. piWhiteSpace
-static_assert(piWhiteSpace == kStoredPropCount - 1 && BorderSpacing == 80);
-inline constexpr int kMarginFirst = BackgroundColor;   // 8
-inline constexpr int kMarginLast = BorderSpacingVert;  // 45
+// A range of property indices, both ends included.
+template <ThtPropertyIndex TFirst, ThtPropertyIndex TLast>
+struct ThtPropRange {
+  static constexpr ThtPropertyIndex First = TFirst;
+  static constexpr ThtPropertyIndex Last = TLast;
+  static constexpr int Count = TLast - TFirst + 1;
+  static constexpr bool Contains(int i) { return i >= TFirst && i <= TLast; }
+};
+// The stored properties; the shorthands after them are never stored.
+using ThtPropIndices = ThtPropRange<FontFamily, piWhiteSpace>;
+// The box values of an element (background colour to border spacing), which the margin arrays hold.
+using ThtMarginIndices = ThtPropRange<BackgroundColor, BorderSpacingVert>;
+inline constexpr int kStoredPropCount = ThtPropIndices::Count;  // 67
+static_assert(ThtPropIndices::First == 0 && kStoredPropCount == 67 && BorderSpacing == 80);
+inline constexpr int kMarginFirst = ThtMarginIndices::First;  // 8
+inline constexpr int kMarginLast = ThtMarginIndices::Last;    // 45
 
 // The box values of one element as given, indexed by property index (8..45; 0..7 are never set). Every
 // block and table cell keeps one, and most of its entries are never given, so only the given ones are

@@ -19,6 +19,7 @@ class ICanvas;
 namespace tidewell::htmlview {
 
 class ThtFont;
+class ThtPixmap;
 
 enum TFormWidgetKind {
   fwEdit,
@@ -125,8 +126,8 @@ class IFormWidget {
   virtual void DrawFrame(ICanvas& canvas, int x, int y, int width, int height) = 0;
   virtual TColor FrameBackground() const = 0;
 
-  // Paints a picture of the window onto a canvas at (x, y) in its own size; false when there is no window.
-  virtual bool PaintTo(ICanvas&, int /*x*/, int /*y*/) { return false; }
+  // Paints a picture of the window into `bitmap`, made the window's size; false when there is no window.
+  virtual bool PaintTo(ThtPixmap& /*bitmap*/) { return false; }
 
   // Whether the host wants a panel shown (it hides a panel through the panel's own Visible).
   virtual bool HostVisible() const { return true; }

@@ -133,7 +133,8 @@ std::u16string ThtOptionStringList::GetAttribute(int index, const std::u16string
 // ---------------------------------------------------------------------------------------------------------
 // The form
 
-THtmlForm::THtmlForm(TDocumentForms* forms, const TAttributeList* l) : Forms(forms) {
+THtmlForm::THtmlForm(TDocumentForms* forms, const TAttributeList* l)
+    : Forms(forms), Document(forms ? forms->Document : nullptr) {
   for (int i = 0; l && i < l->Count(); ++i) {
     const TAttribute& a = (*l)[i];
     switch (a.Which) {
@@ -377,9 +378,11 @@ void TFormControlObj::CreateWidget(TFormWidgetKind kind, TProperties* prop, bool
   e.OnEnter = [this] { EnterEvent(); };
   e.OnExit = [this] { ExitEvent(); };
   e.OnClick = [this] { FormControlClick(); };
-  e.OnMouseMove = [this](int shift, int x, int y) {
-    if (TDocumentForms* f = Forms(); f && f->ControlMouseMove) f->ControlMouseMove(shift, x, y, this);
-  };
+  e.OnMouseMove = [this](int shift, int x, int y) { HandleMouseMove(shift, x, y); };
+}
+
+void TFormControlObj::HandleMouseMove(int shift, int x, int y) {
+  if (TDocumentForms* f = Forms(); f && f->ControlMouseMove) f->ControlMouseMove(shift, x, y, this);
 }
 
 int TFormControlObj::GetClientHeight() const {
@@ -862,14 +865,29 @@ void TButtonFormControlObj::ButtonClick() {
 }
 
 void TButtonFormControlObj::PaintPicture(ICanvas* canvas, int x1, int y1) {
-  // A button with a window prints the window's own picture (not on a black-and-white printer, which gets a
-  // white raised box); failures leave the drawn stand-in.
+  // A button with a window prints the window's own picture, taken once (not on a black-and-white printer,
+  // which gets a white raised box); failures leave the drawn stand-in.
   const bool mono = PrintsMono(canvas);
-  try {
-    if (!mono && FControl->PaintTo(*canvas, x1, y1)) return;
-  } catch (const std::exception&) {
-  }
   const int w = FControl->Width(), h = FControl->Height();
+  if (!mono) {
+    try {
+      // A print copy keeps the picture for its next pages; the page's own control takes a fresh one.
+      std::unique_ptr<ThtPixmap> fresh;
+      const ThtPixmap* picture = PaintBitmap.get();
+      if (!picture) {
+        fresh = std::make_unique<ThtPixmap>();
+        if (FControl->PaintTo(*fresh) && !fresh->Empty()) {
+          picture = fresh.get();
+          if (FIsCopy) PaintBitmap = std::move(fresh);
+        }
+      }
+      if (picture) {
+        picture->Draw(*canvas, {x1, y1, x1 + w, y1 + h});
+        return;
+      }
+    } catch (const std::exception&) {
+    }
+  }
   DrawFormControlFrame(*canvas, x1, y1, x1 + w, y1 + h, mono ? 0xFFFFFF : kBtnFace, false, mono, true, FDocument);
   SetCanvasFont(canvas, FFont);
   const std::u16string caption = FControl->Caption();
@@ -1129,6 +1147,7 @@ TRadioButtonFormControlObj::TRadioButtonFormControlObj(TCellBasic* parent, int p
     : TFormControlObj(parent, position, l, prop) {
   IsChecked = HasAttr(l, CheckedSy);
   CreateWidget(fwRadio, prop, false);
+  FControl->SetName(FName);  // the window's IDName
   const int ppi = FDocument ? FDocument->FPixelsPerInch : 96;
   if (ppi <= 100)
     FControl->SetBounds(-4000, 0, 13, 14);
@@ -1314,8 +1333,12 @@ void TDocumentForms::SetSizes() {
   for (auto& f : HtmlFormList) f->SetSizes();
 }
 
-void TDocumentForms::ActivateTabbing() {
-  for (TFormControlObj* c : FormControlList) {
+TFormControlObj* TFormControlObjList::GetItem(int index) const {
+  return at(static_cast<size_t>(index));
+}
+
+void TFormControlObjList::ActivateTabbing() {
+  for (TFormControlObj* c : *this) {
     IFormWidget* w = c->TheControl();
     if (c->ShowIt || !w || c->Hidden()) continue;
     if (w->Left() != -4000) w->SetLeft(-4000);
@@ -1323,8 +1346,8 @@ void TDocumentForms::ActivateTabbing() {
   }
 }
 
-void TDocumentForms::DeactivateTabbing() {
-  for (TFormControlObj* c : FormControlList)
+void TFormControlObjList::DeactivateTabbing() {
+  for (TFormControlObj* c : *this)
     if (!c->ShowIt && c->TheControl() && c->TheControl()->Visible()) c->Hide();
 }
 

@@ -15,6 +15,7 @@
 #include "htmlview/document/floating_obj.h"
 #include "htmlview/document/font_obj.h"
 #include "htmlview/forms/form_widget.h"
+#include "htmlview/images/ht_pixmap.h"
 #include "htmlview/text/font_cache.h"
 
 namespace tidewell::htmlview {
@@ -30,6 +31,18 @@ class TSection;
 
 // Form data of a document: one submission list per form, in form order (kept with history entries).
 using TFormData = std::vector<std::vector<std::u16string>>;
+
+// Form controls in document order: a form's, or the whole document's. The list does not own them: a control
+// belongs to the text section it stands in.
+class TFormControlObjList : public std::vector<TFormControlObj*> {
+ public:
+  // The control at `index`; an index outside the list throws std::out_of_range.
+  TFormControlObj* GetItem(int index) const;
+  // Controls not drawn but with a window stay reachable by Tab, shown out of sight at x = -4000;
+  // DeactivateTabbing hides them again.
+  void ActivateTabbing();
+  void DeactivateTabbing();
+};
 
 // The size attribute of a text input: a positive integer, else the text before the first comma or space read
 // as an integer (20 when that is no number), else 15.
@@ -60,8 +73,9 @@ class THtmlForm {
   int NonHiddenCount() const;
 
   TDocumentForms* Forms;
+  ThtDocument* Document;
   std::u16string Method = u"Get", Action, Target, EncType;
-  std::vector<TFormControlObj*> ControlList;  // the nodes are owned by their text sections
+  TFormControlObjList ControlList;
 };
 
 struct TOptionObj {
@@ -149,6 +163,10 @@ class TFormControlObj : public TFloatingObj {
   void EnterEvent();
   void ExitEvent();
   void FormControlClick();
+  // The pointer moved over the window (shift state, position inside it): the viewer's mouse handling hears it.
+  void HandleMouseMove(int shift, int x, int y);
+  // Shows the window at (x1, y1), or paints the control's picture there (print copies, no windows).
+  void DrawInline1(ICanvas* canvas, int x1, int y1);
 
   std::u16string FName, FID, FTitle, FValue;
   bool Active = false;
@@ -165,13 +183,14 @@ class TFormControlObj : public TFloatingObj {
   // False once the node is freed: a host's handler may load another page (freeing this node) while the node
   // is still inside one of its own event handlers, which then stops.
   std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+  // The window's picture, taken once when a print copy first paints a button, and printed from then on.
+  std::unique_ptr<ThtPixmap> PaintBitmap;
 
  protected:
   TDocumentForms* Forms() const;
   // Makes the window control (the viewer's, or the plain stand-in) and wires its events.
   void CreateWidget(TFormWidgetKind kind, TProperties* prop, bool withFont);
   int TextWidth(const std::u16string& s) const;
-  void DrawInline1(ICanvas* canvas, int x1, int y1);
   bool IsCopyNode() const { return FIsCopy; }
 
   IFormWidget* FControl = nullptr;
@@ -399,9 +418,6 @@ class TDocumentForms {
   void HideControls();
   // Sizes of every control from its font (start of each layout).
   void SetSizes();
-  // Controls not drawn but with a window stay reachable by Tab, out of sight at x = -4000.
-  void ActivateTabbing();
-  void DeactivateTabbing();
   // The controls in keyboard order: those with a positive tab index first (by index, then document order),
   // then the others in document order.
   std::vector<TFormControlObj*> TabOrder() const;
@@ -412,7 +428,7 @@ class TDocumentForms {
 
   ThtDocument* Document;
   std::vector<std::unique_ptr<THtmlForm>> HtmlFormList;
-  std::vector<TFormControlObj*> FormControlList;
+  TFormControlObjList FormControlList;
   std::vector<TFloatingObj*> PanelList;  // embedded controls (panels, frames, bars)
   // Image inputs: their picture sits in the text, so they are no inline objects themselves.
   std::vector<std::unique_ptr<TFormControlObj>> ImageControls;

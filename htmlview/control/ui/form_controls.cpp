@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -23,6 +24,7 @@
 #include <QTextLayout>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 
 #include "htmlview/control/ui/ht_bitmap.h"
@@ -69,22 +71,43 @@ int VirtualKey(int key) {
   }
 }
 
-// A radio button alone on its panel, so that radio buttons of different groups never uncheck each other.
-class TFormRadioPanel : public QWidget {
+// The application's style, except that a password shows "*" for each character.
+class TPasswordStyle : public QProxyStyle {
  public:
-  explicit TFormRadioPanel(QWidget* parent) : QWidget(parent), Button(new QRadioButton(this)) {
-    Button->move(0, 0);
-    setFocusProxy(Button);
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* answer) const override {
+    if (hint == SH_LineEdit_PasswordCharacter) return '*';
+    return QProxyStyle::styleHint(hint, option, widget, answer);
   }
-  QRadioButton* Button;
+};
 
- protected:
-  void resizeEvent(QResizeEvent*) override { Button->resize(size()); }
+// One style for every password edit, freed with the application (after its windows).
+QStyle* PasswordStyle() {
+  static QPointer<QStyle> style;
+  if (!style) {
+    style = new TPasswordStyle;
+    style->setParent(QApplication::instance());
+  }
+  return style;
+}
+
+// A drop-down that reports its list dropping down, as a click.
+class TFormComboBox : public ThtComboBox {
+ public:
+  using ThtComboBox::ThtComboBox;
+  std::function<void()> OnDropDown;
+  void showPopup() override {
+    const QPointer<TFormComboBox> self(this);
+    if (OnDropDown) OnDropDown();
+    // A handler that loaded another page took this drop-down off the page.
+    if (self && isVisible()) ThtComboBox::showPopup();
+  }
 };
 
 class TQtFormWidget;
 void DrawImageOnCanvas(const QImage& image, ICanvas& canvas, int x, int y);
 void DrawWidgetPicture(QWidget& widget, ICanvas& canvas, int x, int y);
+QImage WidgetPicture(QWidget& widget);
 
 // Focus, keys and mouse moves of a widget reach its node through this filter.
 class TWidgetEventFilter : public QObject {
@@ -160,13 +183,17 @@ class TQtFormWidget : public IFormWidget {
   }
   void SetName(const std::u16string& value) override {
     if (FInner) FInner->setObjectName(FormToQ(value));
+    if (auto* r = qobject_cast<TFormRadioButton*>(FInner)) r->IDName = value;
   }
   void SetBorder(bool value) override {
     if (auto* e = qobject_cast<QLineEdit*>(FInner)) e->setFrame(value);
     if (auto* f = qobject_cast<QFrame*>(FInner)) f->setFrameShape(value ? QFrame::StyledPanel : QFrame::NoFrame);
   }
   void SetPassword(bool value) override {
-    if (auto* e = qobject_cast<QLineEdit*>(FInner)) e->setEchoMode(value ? QLineEdit::Password : QLineEdit::Normal);
+    auto* e = qobject_cast<QLineEdit*>(FInner);
+    if (!e) return;
+    e->setEchoMode(value ? QLineEdit::Password : QLineEdit::Normal);
+    if (value) e->setStyle(PasswordStyle());
   }
   void SetReadOnly(bool value) override {
     if (auto* e = qobject_cast<QLineEdit*>(FInner)) e->setReadOnly(value);
@@ -340,7 +367,7 @@ class TQtFormWidget : public IFormWidget {
   }
   bool FrameLoaded() const override { return FLoaded; }
   void DrawFrame(ICanvas& canvas, int x, int y, int width, int height) override;
-  bool PaintTo(ICanvas& canvas, int x, int y) override;
+  bool PaintTo(ThtPixmap& bitmap) override;
   TColor FrameBackground() const override { return FFrame ? FFrame->FrameDefBackground() : NoColor; }
   bool HostVisible() const override {
     auto* p = qobject_cast<ThvPanel*>(FInner);
@@ -413,7 +440,9 @@ bool TWidgetEventFilter::eventFilter(QObject* watched, QEvent* event) {
       if (vk != 0 && vk >= 37 && vk <= 40 && e.OnKeyDown) {
         int key = vk;
         e.OnKeyDown(key, ShiftOf(k->modifiers()));
-        if (key == 0) return true;
+        // Check boxes and radio buttons want the arrow keys: the form had them (and handed them on to the
+        // viewer); the button's own use of them, moving the focus, never follows.
+        if (key == 0 || FOwner->Kind() == fwCheckBox || FOwner->Kind() == fwRadio) return true;
       }
       break;
     }
@@ -479,16 +508,19 @@ TQtFormWidget::TQtFormWidget(TFormWidgetKind kind, QWidget* parent, IFormsViewer
       break;
     }
     case fwCombo: {
-      auto* c = new ThtComboBox(parent);
+      auto* c = new TFormComboBox(parent);
       c->resize(c->width(), c->sizeHint().height());
       QObject::connect(c, &QComboBox::activated, FFilter.get(), [this] {
         if (Events.OnClick) Events.OnClick();
       });
+      c->OnDropDown = [this] {
+        if (Events.OnClick) Events.OnClick();
+      };
       inner = c;
       break;
     }
     case fwCheckBox: {
-      auto* c = new QCheckBox(parent);
+      auto* c = new TFormCheckBox(parent);
       QObject::connect(c, &QCheckBox::clicked, FFilter.get(), [this] {
         if (Events.OnClick) Events.OnClick();
       });
@@ -566,16 +598,19 @@ void DrawImageOnCanvas(const QImage& image, ICanvas& canvas, int x, int y) {
   canvas.DrawBitmap({x, y, x + width, y + height}, bm, {0, 0, width, height});
 }
 
-// A picture of a widget (its children included) onto a canvas at (x, y).
-void DrawWidgetPicture(QWidget& widget, ICanvas& canvas, int x, int y) {
-  if (widget.width() <= 0 || widget.height() <= 0) return;
+// A picture of a widget (its children included) on white.
+QImage WidgetPicture(QWidget& widget) {
   QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::white);
-  {
-    QPainter p(&image);
-    widget.render(&p, QPoint(), QRegion(), QWidget::DrawChildren | QWidget::DrawWindowBackground);
-  }
-  DrawImageOnCanvas(image, canvas, x, y);
+  QPainter p(&image);
+  widget.render(&p, QPoint(), QRegion(), QWidget::DrawChildren | QWidget::DrawWindowBackground);
+  return image;
+}
+
+// A picture of a widget onto a canvas at (x, y).
+void DrawWidgetPicture(QWidget& widget, ICanvas& canvas, int x, int y) {
+  if (widget.width() <= 0 || widget.height() <= 0) return;
+  DrawImageOnCanvas(WidgetPicture(widget), canvas, x, y);
 }
 
 void TQtFormWidget::DrawFrame(ICanvas& canvas, int x, int y, int width, int height) {
@@ -585,13 +620,27 @@ void TQtFormWidget::DrawFrame(ICanvas& canvas, int x, int y, int width, int heig
   DrawWidgetPicture(*frame, canvas, x, y);
 }
 
-bool TQtFormWidget::PaintTo(ICanvas& canvas, int x, int y) {
-  if (!FOuter) return false;
-  DrawWidgetPicture(*FOuter, canvas, x, y);
+bool TQtFormWidget::PaintTo(ThtPixmap& bitmap) {
+  if (!FOuter || FOuter->width() <= 0 || FOuter->height() <= 0) return false;
+  // Painted on white: every pixel is opaque.
+  const QImage image = WidgetPicture(*FOuter).convertToFormat(QImage::Format_ARGB32);
+  bitmap.SetSize(image.width(), image.height());
+  for (int y = 0; y < image.height(); ++y)
+    std::memcpy(bitmap.Row(y), image.constScanLine(y), static_cast<size_t>(image.width()) * 4);
+  bitmap.Changed();
   return true;
 }
 
 }  // namespace
+
+TFormRadioPanel::TFormRadioPanel(QWidget* parent) : QWidget(parent), Button(new TFormRadioButton(this)) {
+  Button->move(0, 0);
+  setFocusProxy(Button);
+}
+
+void TFormRadioPanel::resizeEvent(QResizeEvent*) {
+  Button->resize(size());
+}
 
 void ThvMeter::SetBarColor(TColor value) {
   if (value == FBarColor) return;
@@ -812,9 +861,9 @@ void TViewerForms::AfterPaint() {
   TDocumentForms& f = Forms();
   // Controls not drawn: out of sight, but still in the Tab order while the viewer is shown.
   if (FViewer->FormsWindow()->isVisible())
-    f.ActivateTabbing();
+    f.FormControlList.ActivateTabbing();
   else
-    f.DeactivateTabbing();
+    f.FormControlList.DeactivateTabbing();
   for (TFloatingObj* p : f.PanelList) {
     auto* c = static_cast<TControlObj*>(p);
     if (!c->ShowIt && c->GetControl() && c->GetControl()->Visible()) c->GetControl()->SetVisible(false);

@@ -8,9 +8,11 @@
 // OnFormSubmit, the object and panel events, the inline-frame viewers (nested at most 8 deep), the form data
 // kept with history entries.
 
+#include <QCheckBox>
 #include <QFrame>
 #include <QPointer>
 #include <QProgressBar>
+#include <QRadioButton>
 #include <functional>
 #include <memory>
 #include <string>
@@ -54,6 +56,34 @@ class ThvMeter : public QProgressBar {
 
  private:
   TColor FBarColor = NoColor;
+};
+
+// The window of a form's check box.
+class TFormCheckBox : public QCheckBox {
+  Q_OBJECT
+ public:
+  using QCheckBox::QCheckBox;
+};
+
+// The window of a form's radio button. IDName is its control's name: the arrow keys move among the buttons
+// of that name.
+class TFormRadioButton : public QRadioButton {
+  Q_OBJECT
+ public:
+  using QRadioButton::QRadioButton;
+  std::u16string IDName;
+};
+
+// The panel a radio button stands on alone, so that radio buttons of different groups never uncheck each
+// other. The button fills it; moving or sizing the control moves or sizes the panel.
+class TFormRadioPanel : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TFormRadioPanel(QWidget* parent);
+  TFormRadioButton* Button;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
 };
 
 // Widgets made and freed since the program started (a benchmark counter).

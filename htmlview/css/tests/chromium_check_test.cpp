@@ -26,6 +26,7 @@
 #include "htmlview/tests/fake_font_provider.h"
 #include "htmlview/tests/htmlview_fixture.h"
 #include "htmlview/tests/style_doc.h"
+#include "platform/color.h"
 #include "testsupport/chromium_probe.h"
 #include "testsupport/peer_skip.h"
 #include "testsupport/temp_dir.h"
@@ -222,6 +223,10 @@ const std::vector<std::string> kColourFunctions = {
     "hsl(0,100%,0%)",
 };
 
+// A border and a background in system colours, in a red text.
+constexpr const char* kSystemColourElement =
+    "<p id=\"s\" style=\"color:red; border:2px solid ButtonShadow; background-color:ButtonFace\">x</p>";
+
 class ChromiumCheck : public test::HtmlViewTest {
  protected:
   static void SetUpTestSuite() {
@@ -235,6 +240,8 @@ class ChromiumCheck : public test::HtmlViewTest {
     for (const auto& f : kColourFunctions)
       colours += "<p id=\"f" + std::to_string(k++) + "\" style=\"color:" + f + "\">x</p>";
     frames.emplace_back("colours", colours + "</body></html>");
+    frames.emplace_back("system_colours", std::string("<!DOCTYPE HTML><html><body>") + kSystemColourElement +
+                                              "</body></html>");
     Result =
         new tidewell::test::ChromiumProbeResult(tidewell::test::RunComputedStyleProbe(frames, dir.Path().string()));
     if (Result->Started) Data = new json(json::parse(Result->Json, nullptr, false));
@@ -338,10 +345,33 @@ void CheckColours(const json& data) {
   }
 }
 
+// The browser draws a border given in a system colour in that colour, not in the text's; so do we, in our own
+// scheme of system colours (the browser has its own).
+void CheckSystemColours(const json& data) {
+  const json& theirs = data["system_colours"]["s"];
+  EXPECT_EQ(theirs.value("color", ""), "rgb(255, 0, 0)");
+  EXPECT_NE(theirs.value("border-top-color", ""), theirs.value("color", ""));
+  EXPECT_NE(theirs.value("background-color", ""), "rgba(0, 0, 0, 0)");
+  test::StyleDoc doc(false, 12, u"Times New Roman");
+  doc.Push(u"html");
+  doc.Push(u"body");
+  TProperties& p = doc.Push(u"p", u"", u"", u"", u"color:red; border:2px solid ButtonShadow; background-color:ButtonFace");
+  ThtVMarginArray vm;
+  p.GetVMarginArray(vm);
+  ThtMarginArray m;
+  int autoCount = 0;
+  ResolveMarginArray(vm, 800, 600, 16, 8, 3, autoCount, m, 96);
+  const auto resolved = [](int c) { return Rgb(static_cast<uint32_t>(tidewell::ColorToRGB(c))); };
+  EXPECT_EQ(Rgb(static_cast<uint32_t>(VarInt(p.Props[Color]))), "rgb(255, 0, 0)");
+  EXPECT_EQ(resolved(m[BorderTopColor]), Rgb(static_cast<uint32_t>(tidewell::GetSysColor(16))));
+  EXPECT_EQ(resolved(m[BackgroundColor]), Rgb(static_cast<uint32_t>(tidewell::GetSysColor(15))));
+}
+
 // One test, so that the browser starts once however the tests are run (ctest runs each test in a process).
 TEST_F(ChromiumCheck, CascadeAndColoursMatch) {
   CheckCascade(*Data);
   CheckColours(*Data);
+  CheckSystemColours(*Data);
 }
 
 }  // namespace

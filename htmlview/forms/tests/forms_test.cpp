@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
+#include <stdexcept>
+#include <type_traits>
+#include <typeinfo>
 
 #include "htmlview/document/tests/doc_builder.h"
 #include "htmlview/forms/embedded.h"
@@ -11,6 +15,7 @@
 #include "htmlview/forms/forms.h"
 #include "htmlview/images/image_obj.h"
 #include "htmlview/parser/html_parser.h"
+#include "htmlview/tests/null_canvas.h"
 #include "htmlview/tests/tree_nodes.h"
 #include "platform/canvas.h"
 
@@ -565,6 +570,473 @@ TEST_F(FormsTest, PrintCopySharesTheControlsAndPaintsPictures) {
   copy.reset();
   EXPECT_EQ(forms().FormControlList.size(), 6u);
   EXPECT_EQ(test::Utf8(control(0)->TheControl()->Text()), "typed");
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Every member of the form classes, called once; what each does is checked where it is stated.
+
+// A form made from its tag: of two attributes of one kind the later wins, and a form without a method is a
+// "Get" form. The form's own operations, each called once (their effects are the subject of the tests above).
+TEST_F(FormsTest, EveryMemberOfTheForm) {
+  TAttributeList tag;
+  const auto add = [&](TAttrSymb sym, const char16_t* name, const char16_t* value) {
+    tag.Add(std::make_unique<TAttribute>(sym, 0.0, name, value, 1252));
+  };
+  add(ActionSy, u"ACTION", u"first.cgi");
+  add(MethodSy, u"METHOD", u"post");
+  add(TargetSy, u"TARGET", u"frame");
+  add(EncTypeSy, u"ENCTYPE", u"text/plain");
+  add(ActionSy, u"ACTION", u"second.cgi");
+  add(MethodSy, u"METHOD", u"PUT");
+  THtmlForm made(doc->Forms.get(), &tag);
+  EXPECT_EQ(made.Document, doc.get());
+  EXPECT_EQ(made.Forms, doc->Forms.get());
+  EXPECT_EQ(test::Utf8(made.Action), "second.cgi");
+  EXPECT_EQ(test::Utf8(made.Method), "PUT");
+  EXPECT_EQ(test::Utf8(made.Target), "frame");
+  EXPECT_EQ(test::Utf8(made.EncType), "text/plain");
+  THtmlForm bare(doc->Forms.get(), nullptr);
+  EXPECT_EQ(test::Utf8(bare.Method), "Get");
+  EXPECT_TRUE(bare.Action.empty() && bare.Target.empty() && bare.EncType.empty() && bare.ControlList.empty());
+
+  Load(
+      u"<form action=go><input type=hidden name=h value=v><input name=e value=x>"
+      u"<input type=radio name=r value=1 checked><input type=radio name=r value=2></form>");
+  THtmlForm& f = form();
+  EXPECT_EQ(f.Document, doc.get());
+  const TFormControlObjList& list = f.ControlList;
+  EXPECT_EQ(list.GetItem(1), control(1));
+  EXPECT_THROW(list.GetItem(4), std::out_of_range);
+  EXPECT_THROW(list.GetItem(-1), std::out_of_range);
+  EXPECT_EQ(f.NonHiddenCount(), 3);
+  bare.InsertControl(control(0));
+  bare.InsertControl(control(1));
+  EXPECT_EQ(bare.ControlList.size(), 2u);
+  EXPECT_EQ(bare.NonHiddenCount(), 1);  // a hidden input is no visible control
+  f.DoRadios(control(3));
+  EXPECT_EQ(Submission(), (Strings{"h=v", "e=x"}));
+  int key = 38;
+  f.AKeyDown(control(3), key, 0);
+  EXPECT_EQ(key, 0);
+  EXPECT_EQ(Submission(), (Strings{"h=v", "e=x", "r=1"}));
+  char16_t enter = 13;
+  f.ControlKeyPress(control(1), enter);
+  EXPECT_EQ(enter, 0);
+  EXPECT_EQ(Results, (Strings{"h=v", "e=x", "r=1"}));
+  f.SetFormData({u"e=restored", u"r=2"});
+  EXPECT_EQ(U8(f.GetFormSubmission()), (Strings{"h=v", "e=restored", "r=2"}));
+  f.SubmitTheForm(u"go=1");
+  EXPECT_EQ(Results, (Strings{"h=v", "e=restored", "r=2", "go=1"}));
+  f.ResetControls();
+  EXPECT_EQ(Submission(), (Strings{"h=v", "e=x", "r=1"}));
+  f.SetSizes();
+  EXPECT_EQ(control(1)->GetClientWidth(), control<TEditFormControlObj>(1)->tmAveCharWidth * 15 + 23);
+}
+
+// Controls that were not drawn but have a window are shown out of sight, to stay in the Tab order; a drawn
+// control and a hidden input are left alone; deactivating hides them again.
+TEST_F(FormsTest, ControlsNotDrawnStayReachableByTab) {
+  Load(u"<input name=drawn><input name=notDrawn><input type=hidden name=h>");
+  TFormControlObjList& list = forms().FormControlList;
+  TFormControlObj* drawn = list.GetItem(0);
+  TFormControlObj* notDrawn = list.GetItem(1);
+  drawn->ShowIt = true;
+  drawn->SetLeft(30);
+  drawn->Hide();
+  notDrawn->SetLeft(50);
+  notDrawn->Hide();
+  list.ActivateTabbing();
+  EXPECT_EQ(drawn->Left(), 30);
+  EXPECT_FALSE(drawn->TheControl()->Visible());
+  EXPECT_EQ(notDrawn->Left(), -4000);
+  EXPECT_TRUE(notDrawn->TheControl()->Visible());
+  list.DeactivateTabbing();
+  EXPECT_FALSE(notDrawn->TheControl()->Visible());
+  EXPECT_EQ(list.GetItem(2)->TheControl(), nullptr);
+}
+
+// The members every control has, on every kind of control: fields written and read back, the accessors that
+// forward to the window (none for a hidden input, which answers fixed values and ignores writes), the
+// events, the sizing and drawing calls.
+TEST_F(FormsTest, EveryMemberOfTheControlBase) {
+  Load(
+      u"<form><input name=e><textarea name=t></textarea><input type=button value=B><select name=c><option>o"
+      u"</select><select name=l multiple><option>o</select><input type=checkbox name=k>"
+      u"<input type=radio name=r><input type=hidden name=h value=v></form>");
+  Layout(800);
+  std::vector<std::string> moves;
+  forms().ControlMouseMove = [&](int shift, int x, int y, TFormControlObj* obj) {
+    moves.push_back(std::to_string(shift) + " " + std::to_string(x) + " " + std::to_string(y) + " " +
+                    test::Utf8(obj->FName));
+  };
+  test::NullCanvas canvas;
+  for (TFormControlObj* c : forms().FormControlList) {
+    SCOPED_TRACE(test::Utf8(c->FName));
+    c->FID = u"id";
+    c->FTitle = u"title";
+    c->FValue = c->Value();
+    EXPECT_EQ(c->Name(), c->FName);
+    EXPECT_EQ(test::Utf8(c->ID()), "id");
+    EXPECT_EQ(test::Utf8(c->Title()), "title");
+    c->Active = false;
+    const int codePage = c->CodePage;
+    c->CodePage = codePage;
+    EXPECT_EQ(c->PaintBitmap, nullptr);  // only a print copy takes a picture
+    EXPECT_EQ(c->MyForm, &form());
+    c->BordT = c->BordB = 0;
+    c->FHeight = c->FWidth = 0;
+    c->Disabled = c->Readonly = false;
+    EXPECT_EQ(c->BkColor, NoColor);
+    c->ShowIt = false;
+    c->OnBlurMessage = c->OnChangeMessage = c->OnClickMessage = c->OnFocusMessage = u"";
+    const ThtAlignmentStyle align = c->VertAlign;
+    c->VertAlign = align;
+    c->HSpaceL = c->HSpaceR = 0;
+    c->VSpaceT = c->VSpaceB = 1;
+    c->PercentWidth = false;
+    c->ProcessProperties(nullptr);
+    c->SetHeightWidth();
+    c->DrawLogicInline(&canvas, nullptr, 400, 100);
+    c->DrawInline(&canvas, 5, 5, 21, nullptr);
+    c->DrawInline1(&canvas, 5, 5);
+    c->SetDataInit();
+    c->SetData(0, c->FValue);
+    c->ResetToValue();
+    c->SaveContents();
+    c->DoOnChange();
+    c->EnterEvent();
+    EXPECT_TRUE(c->Active);
+    c->ExitEvent();
+    EXPECT_FALSE(c->Active);
+    c->FormControlClick();
+    c->HandleMouseMove(1, 2, 3);
+    std::u16string s = u"stale";
+    c->GetSubmission(0, s);
+    EXPECT_FALSE(c->GetSubmission(100, s));
+    if (c->Hidden()) {
+      c->SetLeft(12);
+      c->SetTop(34);
+      c->SetClientWidth(56);
+      c->SetClientHeight(78);
+      c->SetTabOrder(3);
+      c->SetTabStop(true);
+      c->Show();
+      c->Hide();
+      EXPECT_EQ(c->TheControl(), nullptr);
+      EXPECT_EQ((std::array<int, 5>{c->Left(), c->Top(), c->GetClientWidth(), c->GetClientHeight(), c->TabOrder()}),
+                (std::array<int, 5>{-4000, 0, 0, 0, -1}));
+      EXPECT_FALSE(c->TabStop());
+      continue;
+    }
+    IFormWidget* w = c->TheControl();
+    ASSERT_NE(w, nullptr);
+    c->SetLeft(12);
+    c->SetTop(34);
+    c->SetClientWidth(56);
+    c->SetClientHeight(78);
+    EXPECT_EQ((std::array<int, 4>{c->Left(), c->Top(), c->GetClientWidth(), c->GetClientHeight()}),
+              (std::array<int, 4>{12, 34, 56, 78}));
+    EXPECT_EQ((std::array<int, 4>{w->Left(), w->Top(), w->Width(), w->Height()}), (std::array<int, 4>{12, 34, 56, 78}));
+    c->SetTabOrder(7);
+    EXPECT_EQ(c->TabOrder(), 7);
+    c->SetTabStop(false);
+    EXPECT_FALSE(c->TabStop());
+    EXPECT_FALSE(w->TabStop());
+    c->SetTabStop(true);
+    EXPECT_TRUE(c->TabStop());
+    c->Hide();
+    EXPECT_FALSE(w->Visible());
+    c->Show();
+    EXPECT_TRUE(w->Visible());
+  }
+  // Every control forwards the pointer's moves with itself to the viewer.
+  EXPECT_EQ(moves.size(), forms().FormControlList.size());
+  EXPECT_EQ(moves.front(), "1 2 3 e");
+  // The base answers no submission string: a plain button submits nothing, whatever was in the string.
+  std::u16string s = u"stale";
+  EXPECT_FALSE(control(2)->GetSubmission(0, s));
+  EXPECT_TRUE(s.empty());
+}
+
+// A percentage width takes that share of the width the line offers, less the control's side spaces, never
+// less than 10 pixels.
+TEST_F(FormsTest, APercentageWidthSharesTheLinesWidth) {
+  Load(u"<input name=e>");
+  TFormControlObj* c = control(0);
+  c->PercentWidth = true;
+  c->HSpaceL = 4;
+  c->HSpaceR = 6;
+  const struct {
+    int percent, available, width;
+  } cases[] = {{50, 300, 150}, {100, 300, 290}, {95, 300, 285}, {50, 10, 10}, {1, 300, 10}};
+  for (const auto& k : cases) {
+    c->FWidth = k.percent;
+    c->DrawLogicInline(nullptr, nullptr, k.available, 100);
+    EXPECT_EQ(c->GetClientWidth(), k.width) << k.percent << "% of " << k.available;
+  }
+}
+
+// Each kind of control's own members, written or called once; a print copy takes each kind's state and shares
+// the window, which it never frees.
+TEST_F(FormsTest, EveryKindOfControlAndItsPrintCopy) {
+  Load(
+      u"<form><input name=e value=ev size=9 maxlength=4 placeholder=ph spellcheck=FALSE>"
+      u"<textarea name=t rows=3 cols=7 wrap=off>tt</textarea><input type=file name=f>"
+      u"<select name=c placeholder=pick><option value=1>one<option selected>two</select>"
+      u"<select name=l size=3><option>a<option selected>b</select><input type=checkbox name=k checked>"
+      u"<input type=radio name=r value=x checked><input type=hidden name=h value=v>"
+      u"<input type=image name=i src=x.png></form>");
+  Layout(800);
+  auto* edit = control<TEditFormControlObj>(0);
+  auto* memo = control<TTextAreaFormControlObj>(1);
+  auto* browse = control<TButtonFormControlObj>(3);
+  auto* combo = control<TComboFormControlObj>(4);
+  auto* list = control<TListBoxFormControlObj>(5);
+  auto* check = control<TCheckBoxFormControlObj>(6);
+  auto* radio = control<TRadioButtonFormControlObj>(7);
+  auto* hidden = control<THiddenFormControlObj>(8);
+  ASSERT_TRUE(edit && memo && browse && combo && list && check && radio && hidden);
+  ASSERT_EQ(forms().ImageControls.size(), 1u);
+  auto* image = static_cast<TImageFormControlObj*>(forms().ImageControls[0].get());
+
+  // Typed and text-entry members.
+  EXPECT_EQ(test::Utf8(edit->InputType()), "");
+  EXPECT_EQ(test::Utf8(edit->FInputType), "");
+  EXPECT_EQ(test::Utf8(browse->InputType()), "file");
+  EXPECT_EQ(test::Utf8(edit->FPlaceholder), "ph");
+  EXPECT_FALSE(edit->FSpellCheck);
+  EXPECT_TRUE(memo->FSpellCheck);
+  EXPECT_EQ(edit->FMaxLength, 4);
+  EXPECT_EQ(edit->EditSize, 9);
+  EXPECT_GT(edit->tmAveCharWidth, 0);
+  edit->SaveContents();
+  EXPECT_EQ(test::Utf8(edit->EnterContents), "ev");
+  EXPECT_EQ((std::array<int, 3>{memo->Rows, memo->Cols, memo->Wrap}), (std::array<int, 3>{3, 7, 0}));
+  memo->AddStr(u"+more");
+  EXPECT_EQ(test::Utf8(memo->TheText), "tt+more");
+  memo->ResetToValue();
+  memo->SaveContents();
+  EXPECT_EQ(test::Utf8(memo->EnterContents), "tt+more");
+  EXPECT_EQ(browse->Which, 3);
+  EXPECT_EQ(browse->MyEdit, control(2));
+  browse->ButtonClick();  // no browse hook: nothing happens
+
+  // Selects.
+  ThtOptionStringList& options = combo->TheOptions();
+  EXPECT_EQ(options.Count(), 2);
+  EXPECT_EQ(test::Utf8(options.Text(0)), "one");
+  EXPECT_EQ(options.Texts().size(), 2u);
+  EXPECT_EQ(test::Utf8(options.GetValue(0)), "1");
+  EXPECT_EQ(test::Utf8(options.GetAttribute(0, u"value")), "1");
+  EXPECT_TRUE(options.GetSelected(1));
+  options.SetSelected(1, false);
+  EXPECT_FALSE(options.GetSelected(1));
+  options.SetSelected(1, true);
+  // Outside the list: an empty string, false, and nothing written.
+  for (int outside : {-1, 2}) {
+    EXPECT_EQ(options.GetValue(outside), u"");
+    EXPECT_FALSE(options.GetSelected(outside));
+    options.SetSelected(outside, true);
+    EXPECT_EQ(options.GetAttribute(outside, u"value"), u"");
+  }
+  EXPECT_EQ(options.Count(), 2);
+  TOptionObj option;
+  option.Value = u"3";
+  option.Selected = true;
+  option.Attributes = {u"VALUE=3", u"LABEL=three"};
+  options.Add(u"three", option);
+  EXPECT_EQ(test::Utf8(options.GetAttribute(2, u"label")), "three");
+  combo->AddStr(u"", false, {u"VALUE=4"}, 1252);
+  EXPECT_EQ(test::Utf8(options.Text(3)), " ");
+  EXPECT_EQ(test::Utf8(options.GetValue(3)), "4");
+  EXPECT_EQ(combo->LastSelected(), 2);
+  EXPECT_GT(std::abs(combo->TheFont().Height), 0);
+  EXPECT_GE(combo->Longest, 3);
+  EXPECT_EQ(combo->LBSize, -1);
+  EXPECT_EQ(test::Utf8(combo->FPlaceholder), "pick");
+  combo->SaveContents();
+  EXPECT_EQ(combo->EnterIndex, 1);
+  EXPECT_EQ(list->LBSize, 3);
+  EXPECT_FALSE(list->Multiple);
+  list->SaveContents();
+  EXPECT_EQ(list->EnterItems, 2);
+  EXPECT_EQ(list->EnterSelected, (std::vector<bool>{false, true}));
+
+  // Check boxes and radio buttons.
+  EXPECT_TRUE(check->IsChecked);
+  check->SetChecked(false);
+  check->SaveContents();
+  EXPECT_FALSE(check->WasChecked);
+  check->SetChecked(true);
+  EXPECT_TRUE(check->Checked());
+  EXPECT_TRUE(radio->IsChecked);
+  radio->SaveContents();
+  EXPECT_TRUE(radio->WasChecked);
+  radio->SetColor(0x00FF00);
+  EXPECT_EQ(radio->Color(), 0x00FF00u);
+  radio->RadioClick();
+  EXPECT_TRUE(radio->Checked());
+
+  // Image and hidden inputs.
+  EXPECT_NE(image->MyImage, nullptr);
+  EXPECT_EQ((std::array<int, 2>{image->XPos, image->YPos}), (std::array<int, 2>{-1, -1}));
+  image->XTmp = image->YTmp = 0;
+  EXPECT_TRUE(hidden->Hidden());
+  hidden->SetData(0, u"w");
+  EXPECT_EQ(test::Utf8(hidden->FValue), "w");
+
+  // Print copies.
+  const auto copyOf = [](TFormControlObj* c) { return c->Clone(c->FOwnerCell); };
+  for (TFormControlObj* c : forms().FormControlList) {
+    SCOPED_TRACE(test::Utf8(c->FName));
+    c->BordT = 2;
+    c->BordB = 3;
+    c->FHeight = 40;
+    c->FWidth = 50;
+    c->Readonly = true;
+    c->BkColor = 0x123456;
+    c->FID = u"the-id";
+    const auto copy = copyOf(c);
+    auto* k = dynamic_cast<TFormControlObj*>(copy.get());
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(typeid(*k), typeid(*c));
+    EXPECT_EQ(k->MyForm, c->MyForm);
+    EXPECT_EQ((std::array<int, 4>{k->BordT, k->BordB, k->FHeight, k->FWidth}), (std::array<int, 4>{2, 3, 40, 50}));
+    EXPECT_EQ(k->Disabled, c->Disabled);
+    EXPECT_TRUE(k->Readonly);
+    EXPECT_EQ(k->BkColor, 0x123456u);
+    EXPECT_EQ(k->FID, c->FID);
+    EXPECT_EQ(k->FName, c->FName);
+    EXPECT_EQ(k->TheControl(), c->TheControl());
+  }
+  const auto same = [&](auto* c, auto expect) {
+    const auto copy = copyOf(c);
+    expect(*dynamic_cast<std::remove_pointer_t<decltype(c)>*>(copy.get()));
+  };
+  same(edit, [&](TEditFormControlObj& k) {
+    EXPECT_EQ(k.FInputType, edit->FInputType);
+    EXPECT_EQ((std::array<int, 3>{k.FMaxLength, k.EditSize, k.tmAveCharWidth}),
+              (std::array<int, 3>{4, 9, edit->tmAveCharWidth}));
+    EXPECT_EQ(test::Utf8(k.FPlaceholder), "ph");
+    EXPECT_FALSE(k.FSpellCheck);
+    EXPECT_EQ(test::Utf8(k.EnterContents), "ev");
+  });
+  same(memo, [&](TTextAreaFormControlObj& k) {
+    EXPECT_EQ((std::array<int, 3>{k.Rows, k.Cols, k.Wrap}), (std::array<int, 3>{3, 7, 0}));
+    EXPECT_EQ(test::Utf8(k.TheText), "tt+more");
+    EXPECT_EQ(test::Utf8(k.EnterContents), "tt+more");
+  });
+  same(browse, [&](TButtonFormControlObj& k) {
+    EXPECT_EQ(k.Which, 3);
+    EXPECT_EQ(k.FInputType, u"file");
+  });
+  same(combo, [&](TComboFormControlObj& k) {
+    EXPECT_EQ(&k.TheOptions(), &combo->TheOptions());  // shared, freed with the page's control only
+    EXPECT_EQ((std::array<int, 3>{k.LBSize, k.Longest, k.EnterIndex}), (std::array<int, 3>{-1, combo->Longest, 1}));
+    EXPECT_EQ(k.TheFont().Height, combo->TheFont().Height);
+  });
+  same(list, [&](TListBoxFormControlObj& k) {
+    EXPECT_EQ(k.EnterItems, 2);
+    EXPECT_EQ(k.EnterSelected, list->EnterSelected);
+    EXPECT_EQ(k.LBSize, 3);
+  });
+  same(check, [&](TCheckBoxFormControlObj& k) {
+    EXPECT_TRUE(k.IsChecked);
+    EXPECT_FALSE(k.WasChecked);
+  });
+  same(radio, [&](TRadioButtonFormControlObj& k) {
+    EXPECT_TRUE(k.IsChecked);
+    EXPECT_TRUE(k.WasChecked);
+  });
+  {
+    const auto copy = copyOf(image);
+    EXPECT_EQ(static_cast<TImageFormControlObj*>(copy.get())->MyImage, image->MyImage);
+  }
+  // The copies are gone; the page's windows and values are not.
+  EXPECT_EQ(forms().FormControlList.size(), 10u);  // the image input's control is the last
+  EXPECT_EQ(test::Utf8(edit->TheControl()->Text()), "ev");
+  EXPECT_EQ(combo->TheOptions().Count(), 4);
+}
+
+// The value a control remembers on entering (text, choice, list of choices, check) is what its change is
+// measured against: a change is reported once, an unchanged value never.
+TEST_F(FormsTest, EachKindReportsAChangeAgainstWhatItRemembered) {
+  Load(
+      u"<form><input name=e onchange=E><textarea name=t onchange=T></textarea>"
+      u"<select name=c onchange=C><option>a<option>b</select>"
+      u"<select name=l multiple onchange=L><option>a<option>b</select>"
+      u"<input type=checkbox name=k onchange=K><input type=radio name=r onchange=R></form>");
+  Strings changes;
+  forms().ObjectChange = [&](TFormControlObj*, const std::u16string& m) { changes.push_back(test::Utf8(m)); };
+  const std::function<void(IFormWidget&)> change[] = {
+      [](IFormWidget& w) { w.SetText(u"typed"); }, [](IFormWidget& w) { w.SetText(u"typed"); },
+      [](IFormWidget& w) { w.SetItemIndex(1); },   [](IFormWidget& w) { w.SetSelected(1, true); },
+      [](IFormWidget& w) { w.SetChecked(true); },  [](IFormWidget& w) { w.SetChecked(true); },
+  };
+  for (int i = 0; i < 6; ++i) {
+    TFormControlObj* c = control(i);
+    SCOPED_TRACE(test::Utf8(c->FName));
+    changes.clear();
+    c->SaveContents();
+    c->DoOnChange();
+    EXPECT_TRUE(changes.empty());
+    change[i](*c->TheControl());
+    c->DoOnChange();
+    EXPECT_EQ(changes, (Strings{test::Utf8(c->OnChangeMessage)}));
+  }
+}
+
+// A print copy takes its button's picture from the window once and prints that picture from then on.
+TEST_F(FormsTest, APrintedButtonTakesTheWindowsPictureOnce) {
+  class PictureWidget : public TPlainFormWidget {
+   public:
+    PictureWidget(TFormWidgetKind kind, int& taken) : TPlainFormWidget(kind), Taken(taken) {}
+    bool PaintTo(ThtPixmap& bitmap) override {
+      ++Taken;
+      bitmap.SetSize(Width(), Height(), 0xFFFF0000u);
+      return true;
+    }
+    int& Taken;
+  };
+  class PictureFactory : public IFormWidgetFactory {
+   public:
+    std::unique_ptr<IFormWidget> CreateWidget(TFormWidgetKind kind) override {
+      return std::make_unique<PictureWidget>(kind, Taken);
+    }
+    std::u16string ExpandFrameName(const std::u16string& src) override { return src; }
+    bool FramesMayLoad() const override { return false; }
+    int Taken = 0;
+  };
+  class BitmapCanvas : public test::NullCanvas {
+   public:
+    void DrawBitmap(const CanvasRect& dest, const CanvasBitmap& bitmap, const CanvasRect&) override {
+      Drawn.push_back({dest.Left, dest.Top, dest.Right, dest.Bottom, static_cast<int>(bitmap.Pixels[0] & 0xFFFFFF)});
+    }
+    std::vector<std::array<int, 5>> Drawn;
+  };
+  static PictureFactory factory;  // outlives the page's controls
+  factory.Taken = 0;
+  forms().Factory = &factory;
+  Load(u"<form><input type=submit value=Go></form>");
+  forms().Factory = nullptr;
+  auto* button = control(0);
+  button->SetClientWidth(60);
+  button->SetClientHeight(20);
+  BitmapCanvas canvas;
+  const auto copy = button->Clone(button->FOwnerCell);
+  auto* printed = static_cast<TFormControlObj*>(copy.get());
+  printed->DrawInline1(&canvas, 10, 20);
+  printed->DrawInline1(&canvas, 10, 120);
+  EXPECT_EQ(factory.Taken, 1);
+  ASSERT_NE(printed->PaintBitmap, nullptr);
+  EXPECT_EQ((std::array<int, 2>{printed->PaintBitmap->Width(), printed->PaintBitmap->Height()}),
+            (std::array<int, 2>{60, 20}));
+  EXPECT_EQ(canvas.Drawn, (std::vector<std::array<int, 5>>{{10, 20, 70, 40, 0xFF0000}, {10, 120, 70, 140, 0xFF0000}}));
+  // The page's own control, when it has no window on screen, paints a fresh picture each time: it keeps none.
+  button->DrawInline1(&canvas, 0, 0);
+  button->DrawInline1(&canvas, 0, 0);
+  EXPECT_EQ(factory.Taken, 3);
+  EXPECT_EQ(button->PaintBitmap, nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------------------

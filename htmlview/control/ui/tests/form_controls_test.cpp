@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <QApplication>
 #include <QBitmap>
 #include <QCheckBox>
@@ -12,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -857,6 +860,106 @@ TEST_F(FormViewerTest, ARadioButtonTakesItsCellsOrThePagesBackground) {
   ASSERT_NE(panel, nullptr);
   const QImage shot = panel->grab().toImage();
   EXPECT_EQ(shot.pixel(0, 0), qRgb(0, 255, 0));
+}
+
+// A password shows a "*" for each character, as a text of stars would show.
+TEST_F(FormViewerTest, APasswordShowsAStarForEachCharacter) {
+  Load(u"<p><input type=password name=p value=pw9><br><input name=t value=\"***\"></p>");
+  QLineEdit* password = widget<QLineEdit>(0);
+  QLineEdit* stars = widget<QLineEdit>(1);
+  ASSERT_TRUE(password && stars);
+  ASSERT_EQ(password->size(), stars->size());
+  viewer->setFocus();  // neither shows a focus frame or a caret
+  QApplication::processEvents();
+  const QImage shown = password->grab().toImage();
+  tidewell::test::TempDir dir;
+  shown.save(QString::fromStdString(dir.GrabPath("form_password.png").string()));
+  stars->grab().toImage().save(QString::fromStdString(dir.GrabPath("form_stars.png").string()));
+  EXPECT_EQ(shown, stars->grab().toImage());
+  EXPECT_EQ(password->text(), "pw9");
+}
+
+// A radio button stands alone on its panel: the control's place moves the panel, with the button at its
+// top-left corner; its size sizes both, its colour colours both; the button knows its control's name.
+TEST_F(FormViewerTest, ARadioButtonStandsOnItsOwnPanel) {
+  Load(u"<form><input type=radio name=grp value=1><input type=checkbox name=k></form>");
+  auto* radio = dynamic_cast<TRadioButtonFormControlObj*>(control(0));
+  auto* button = widget<TFormRadioButton>(0);
+  ASSERT_TRUE(radio && button);
+  EXPECT_EQ(button->IDName, u"grp");
+  auto* panel = qobject_cast<TFormRadioPanel*>(button->parentWidget());
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->Button, button);
+  EXPECT_EQ(panel->parentWidget(), viewer->PaintPanel());
+  radio->SetLeft(40);
+  radio->SetTop(30);
+  radio->SetClientWidth(20);
+  radio->SetClientHeight(18);
+  EXPECT_EQ((std::array<int, 4>{radio->Left(), radio->Top(), radio->GetClientWidth(), radio->GetClientHeight()}),
+            (std::array<int, 4>{40, 30, 20, 18}));
+  EXPECT_EQ(panel->geometry(), QRect(40, 30, 20, 18));
+  EXPECT_EQ(button->geometry(), QRect(0, 0, 20, 18));
+  radio->SetColor(0x0000FF);
+  EXPECT_EQ(radio->Color(), TColor{0x0000FF});
+  EXPECT_EQ(panel->palette().color(QPalette::Window), QColor(255, 0, 0));
+  EXPECT_EQ(button->palette().color(QPalette::Window), QColor(255, 0, 0));
+  radio->SetTabStop(false);
+  EXPECT_FALSE(radio->TabStop());
+  EXPECT_FALSE(button->focusPolicy() & Qt::TabFocus);
+  radio->SetTabStop(true);
+  EXPECT_TRUE(button->focusPolicy() & Qt::TabFocus);
+  EXPECT_NE(widget<TFormCheckBox>(1), nullptr);
+}
+
+// Dropping a drop-down's list is a click on it for the host, as choosing from it is. A host that loads
+// another page on that click takes the drop-down away: its list does not drop.
+TEST_F(FormViewerTest, DroppingADropDownsListIsAClick) {
+  Strings clicks;
+  bool loadNext = false;
+  viewer->Forms().OnObjectClick = [&](TDocViewer* v, TFormControlObj* obj, const std::u16string& m) {
+    clicks.push_back(QString::fromStdU16String(obj->FName + u" " + m).toStdString());
+    if (loadNext) v->LoadFromString(u"<p>next page");
+  };
+  Load(u"<form><select name=s onclick=dropped><option>a<option>b</select></form>");
+  QPointer<QComboBox> combo = widget<QComboBox>(0);
+  ASSERT_NE(combo, nullptr);
+  combo->showPopup();
+  EXPECT_EQ(clicks, (Strings{"s dropped"}));
+  EXPECT_TRUE(combo->view()->isVisible());
+  combo->hidePopup();
+  loadNext = true;
+  combo->showPopup();
+  EXPECT_EQ(clicks, (Strings{"s dropped", "s dropped"}));
+  ASSERT_FALSE(combo.isNull());  // freed once the event loop runs
+  EXPECT_FALSE(combo->view()->isVisible());
+  EXPECT_TRUE(forms().FormControlList.empty());
+}
+
+// Check boxes and radio buttons want the arrow keys: on a check box they scroll the page as they do on the
+// page itself, once, and the focus stays where it is.
+TEST_F(FormViewerTest, ArrowKeysOnACheckBoxScrollThePageAndKeepTheFocus) {
+  std::u16string page = u"<form><input type=checkbox name=a><input type=checkbox name=b></form>";
+  for (int i = 0; i < 40; ++i) page += u"<p>line</p>";
+  Load(page);
+  viewer->activateWindow();
+  viewer->setFocus();
+  QTest::keyClick(viewer.get(), Qt::Key_Down);
+  const int step = viewer->VScrollBarPosition();
+  ASSERT_GT(step, 0);
+  viewer->SetVScrollBarPosition(0);
+  Paint();
+  QCheckBox* a = widget<QCheckBox>(0);
+  a->setFocus();
+  QApplication::processEvents();
+  ASSERT_TRUE(a->hasFocus());
+  QTest::keyClick(a, Qt::Key_Down);
+  EXPECT_EQ(viewer->VScrollBarPosition(), step);
+  for (Qt::Key key : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Up}) {
+    QTest::keyClick(a, key);
+    EXPECT_TRUE(a->hasFocus()) << key;
+  }
+  EXPECT_EQ(viewer->VScrollBarPosition(), 0);
+  EXPECT_FALSE(a->isChecked());
 }
 
 }  // namespace
