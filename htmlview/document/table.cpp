@@ -1501,7 +1501,8 @@ void TCellObj::DrawCell(ICanvas* canvas, const ThtRect& aRect, int x, int y, int
   // Only the band of the cell that is being repainted is filled.
   const int t = std::max(aRect.Top - 2, inner.Top);
   const int h = std::min(inner.Bottom - t, aRect.Bottom - t);
-  if (FCell->BkGnd && h > 0 && !(doc && doc->Printing && !doc->PrintTableBackground)) {
+  const bool filled = FCell->BkGnd && !(doc && doc->Printing && !doc->PrintTableBackground);
+  if (filled && h > 0) {
     ThtRect fill{inner.Left, t, inner.Right, t + h};
     // The fill reaches one pixel under the border so no seam shows between background and border.
     if (!FHasBorderStyle) {
@@ -1541,7 +1542,10 @@ void TCellObj::DrawCell(ICanvas* canvas, const ThtRect& aRect, int x, int y, int
                                       static_cast<ThtBorderStyle>(MargArray[BorderTopStyle]),
                                       static_cast<ThtBorderStyle>(MargArray[BorderRightStyle]),
                                       static_cast<ThtBorderStyle>(MargArray[BorderBottomStyle])};
-    DrawBorder(canvas, box, inner, colors, styles, static_cast<TColor>(MargArray[BackgroundColor]), aRect.Top,
+    // The gaps of a dashed, dotted or double border show the cell's own background, in the colour its fill
+    // takes (themed like it).
+    const TColor bg = filled ? FCell->BkColor : NoColor;
+    DrawBorder(canvas, box, inner, colors, styles, doc ? doc->ThemedColor(bg, htseClient) : bg, aRect.Top,
                aRect.Bottom);
   }
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "htmlview/css/css_text.h"
+#include "htmlview/css/css_units.h"
 #include "htmlview/document/block.h"
 #include "htmlview/document/border_draw.h"
 #include "htmlview/document/font_obj.h"
@@ -40,6 +41,20 @@ CanvasFont AltCanvasFont(const ThtDocument* doc, TColor color) {
 
 bool IsFallback(const ThtImage* image) {
   return !image || image == PlaceholderImage() || image == ErrorImage();
+}
+
+// A positioned picture's offset i (left, top, right, bottom) in `area`: a percentage is of the area's width
+// (left, right) or height (top, bottom); AutoValue when the offset is not given.
+int PositionedPictureOffset(const TImageObj& o, int i, const ThtRect& area) {
+  static constexpr int kIndex[4] = {piLeft, piTop, piRight, piBottom};
+  const int given = o.FPositions[i] == UnsetInt ? AutoValue : o.FPositions[i];
+  const TProperties* prop = o.Properties();
+  if (!prop || given == AutoValue) return given;
+  const TPropValue& v = prop->Props[static_cast<size_t>(kIndex[i])];
+  if (!VarIsStr(v) || VarStr(v).find(u'%') == std::u16string::npos) return given;
+  const int base = i % 2 == 0 ? area.Right - area.Left : area.Bottom - area.Top;
+  const int ppi = o.FDocument ? o.FDocument->FPixelsPerInch : 96;
+  return ResolveLengthVariant(v, true, std::max(base, 0), o.FEmSize, o.FExSize, AutoValue, ppi);
 }
 
 }  // namespace
@@ -282,11 +297,21 @@ void TImageObj::DrawInline(ICanvas* canvas, int x, int y, int yBaseline, TFontOb
     if (FPositioning == posAbsolute || FPositioning == posFixed) {
       // The offsets count from the padding box of the positioned block around the picture (document
       // coordinates), or from the view when there is none; a fixed picture's from the view.
+      // Without a left (top) offset a right (bottom) one puts the picture's far edge that far in from the
+      // rectangle's; with neither the picture stays where the line put it.
       ThtRect area;
       GetContainingRect(area);
       const int shift = FPositioning == posFixed ? 0 : yOff;  // document to screen
-      if (FPositions[0] != AutoValue && FPositions[0] != UnsetInt) DrawXX = area.Left + FPositions[0];
-      if (FPositions[1] != AutoValue && FPositions[1] != UnsetInt) DrawYY = area.Top + FPositions[1] - shift;
+      int offset[4];
+      for (int i = 0; i < 4; ++i) offset[i] = PositionedPictureOffset(*this, i, area);
+      if (offset[0] != AutoValue)
+        DrawXX = SatAdd(area.Left, offset[0]);
+      else if (offset[2] != AutoValue)
+        DrawXX = SatAdd(area.Right, -SatAdd(offset[2], boxW));
+      if (offset[1] != AutoValue)
+        DrawYY = SatAdd(area.Top, offset[1]) - shift;
+      else if (offset[3] != AutoValue)
+        DrawYY = SatAdd(area.Bottom, -SatAdd(offset[3], boxH)) - shift;
     } else {
       switch (VertAlign) {
         case aNone:

@@ -209,7 +209,9 @@ void TViewerPrinting::DrawTableParts(ThtDocument& copy, ICanvas* canvas, ThtRect
         copy.Draw(canvas, r, clipWidth, offSheetX, 0, 0, 0);
         rec->TablePart = DoBody2;
         r.Bottom = copy.PageBottom - copy.YOff + 1;
-        clip(r);
+        // The part starts one unit above the body break, on the last unit of the rows printed before: that unit
+        // stays what stands above the part (the head rows' bottom, or the top margin).
+        clip({r.Left, r.Top + 1, r.Right, r.Bottom});
         copy.Draw(canvas, r, clipWidth, x, 0, 0, 0);
         if (rec->TablePart != Normal) clear(copy.PageBottom - copy.YOff);
         break;
@@ -242,7 +244,10 @@ void TViewerPrinting::ClearMargins(TRun& run, int cut) {
   c->FillRect({left, 0, left + g.W + 1, g.Top - 2});
   c->FillRect({left, cut, left + g.W + 1, g.Top + g.H + 1});
   if (HasOption(FViewer.HtOptions(), htPrintBackground) && cut - g.Top < g.H) {
-    SelectDeviceClip(run.Painter, DeviceRect(g.LeftDev, run.DevY(cut) + 2, g.LeftDev + g.WDev, g.TopDev + g.HDev));
+    // The page's background again, from exactly where the white begins: clipped in the same units as the white
+    // (not at a device row of its own), so no band of white or of the next page is left at the cut.
+    SelectDeviceClip(run.Painter, DeviceRect(g.LeftDev, g.TopDev, g.LeftDev + g.WDev, g.TopDev + g.HDev));
+    c->IntersectClipRect({left, cut, left + g.W + 1, g.Top + g.H + 1});
     FViewer.DrawPageBackground(*c, left, g.Top, g.W, g.H, FViewer.Document().BackGround);
   }
   run.RestoreCanvasState();

@@ -133,6 +133,22 @@ std::vector<Case> Cases() {
       {"inline-fixed", "",
        "<div style='margin:10px;height:50px;background:#ddd'><img style='position:fixed;left:50px;top:40px' src='" +
            SolidPngDataUri(9, 9, qRgb(0, 150, 0)) + "'></div>"},
+      // Anchored by the right and bottom offsets alone: the picture's far edges that far in from the padding
+      // box's (or the view's right edge).
+      {"inline-absolute-right-bottom", "",
+       "<div style='height:20px'></div><div style='position:relative;margin-left:30px;padding:4px;border:3px solid "
+       "#000;height:60px;background:#ddd'>HH<img style='position:absolute;right:10px;bottom:5px' src='" +
+           SolidPngDataUri(20, 16, qRgb(200, 0, 0)) + "'><img style='position:absolute;left:6px;bottom:0' src='" +
+           SolidPngDataUri(14, 10, qRgb(0, 0, 200)) + "'></div>"},
+      {"inline-fixed-right", "",
+       "<div style='margin:10px;height:50px;background:#ddd'><img style='position:fixed;right:25px;top:30px' src='" +
+           SolidPngDataUri(18, 18, qRgb(0, 150, 0)) + "'></div>"},
+      // Percentages of the padding box's width and height.
+      {"inline-absolute-percent", "",
+       "<div style='position:relative;width:150px;height:78px;padding:5px;background:#ddd'><img "
+       "style='position:absolute;left:20%;top:25%' src='" +
+           SolidPngDataUri(20, 20, qRgb(200, 0, 0)) + "'><img style='position:absolute;right:10%;bottom:50%' src='" +
+           SolidPngDataUri(16, 12, qRgb(0, 0, 200)) + "'></div>"},
   };
 }
 

@@ -111,6 +111,53 @@ TEST_F(TableDraw, CellBorderStylesAndEmptyCells) {
   }
 }
 
+TEST_F(TableDraw, TheGapOfADoubleBorderShowsTheCellsOwnBackground) {
+  // A 6 px double border: two 2 px lines with a 2 px gap, which shows the colour the cell is filled with,
+  // whether a BGCOLOR or the style gave it, and a system colour in the colour the visual style gives it for
+  // box backgrounds (the fixed scheme when backgrounds are left out of the style's elements).
+  const TColor custom = 0x3CB414;  // RGB 20, 180, 60
+  const QRgb fixedFace = ToQRgb(static_cast<TColor>(ColorToRGB(clBtnFace)));
+  struct Case {
+    const char16_t* attributes;
+    const char16_t* style;
+    TStyleElements elements;
+    QRgb fill;
+  } const cases[] = {
+      {u"bgcolor=#ffd000", u"", AllStyleElements, qRgb(255, 208, 0)},
+      {u"", u"background-color:#ffd000;", AllStyleElements, qRgb(255, 208, 0)},
+      {u"bgcolor=buttonface", u"", AllStyleElements, ToQRgb(custom)},
+      {u"", u"background-color:buttonface;", AllStyleElements, ToQRgb(custom)},
+      {u"bgcolor=buttonface", u"", seFont | seBorder, fixedFace},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(test::Utf8(std::u16string(c.attributes) + c.style) + " elements " + std::to_string(c.elements));
+    SetUp();
+    doc->StyleColor = [custom](TColor s) -> std::optional<TColor> {
+      if (s == static_cast<TColor>(clBtnFace)) return custom;
+      return std::nullopt;
+    };
+    doc->SetStyleElements(c.elements);
+    Load(std::u16string(u"<table cellspacing=4 cellpadding=0><tr><td ") + c.attributes + u" style='" + c.style +
+         u"border:6px double #0000ff'><div style='width:40px;height:20px'></div></td></tr></table>");
+    const QImage img = Paint(120, 60);
+    const auto cells = Cells();
+    ASSERT_EQ(cells.size(), 1u);
+    const ThtRect r = cells[0]->FCell->MyRect;
+    const int my = (r.Top + r.Bottom) / 2, mx = (r.Left + r.Right) / 2;
+    EXPECT_EQ(img.pixel(r.Left + 6, my), c.fill);  // inside the border
+    for (const int i : {0, 1, 4, 5}) {
+      EXPECT_EQ(img.pixel(r.Left + i, my), kBlue) << i;
+      EXPECT_EQ(img.pixel(mx, r.Top + i), kBlue) << i;
+    }
+    for (const int i : {2, 3}) {
+      EXPECT_EQ(img.pixel(r.Left + i, my), c.fill) << i;
+      EXPECT_EQ(img.pixel(r.Right - 1 - i, my), c.fill) << i;
+      EXPECT_EQ(img.pixel(mx, r.Top + i), c.fill) << i;
+      EXPECT_EQ(img.pixel(mx, r.Bottom - 1 - i), c.fill) << i;
+    }
+  }
+}
+
 TEST_F(TableDraw, HiddenOverflowClipsTheContentToTheCell) {
   // A negative text indent pulls the first line left out of its cell: the cell with overflow hidden cuts it at
   // its box, the other lets it spill into the space on its left.

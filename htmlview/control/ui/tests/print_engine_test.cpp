@@ -320,5 +320,71 @@ TEST_F(PrintTest, EveryPagedPictureShowsTheFixedBox) {
   }
 }
 
+// Page `page` (from 0) of a preview as the printer's device draws it, columns x0 .. x0 + width of the sheet.
+QImage PreviewColumns(const TMetaFilePrinter& mf, int page, int x0, int width) {
+  QImage img(width, 7017, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  QPainter p(&img);
+  p.translate(-x0, 0);
+  p.drawPicture(0, 0, *mf.GetMetaFile(page));
+  return img;
+}
+
+// With backgrounds printed, the page's own background continues from where the page is cut down to the foot of
+// the page area: nothing of what comes next, and no white, at the cut (at the printer's 600 dpi).
+TEST_F(PrintTest, BelowThePageCutThePageBackgroundGoesOnWithoutAGap) {
+  std::u16string s = u"<!DOCTYPE HTML><html><body bgcolor=#ffe0a0>";
+  for (int i = 0; i < 80; ++i) s += u"<div style=\"background:#a0c0ff\">Row " + Num(i) + u"</div>";
+  Load(s + u"</body></html>");
+  viewer->SetHtOptions(OptionBit(htPrintBackground));
+  TMetaFilePrinter mf;
+  ASSERT_GE(printing->PrintPreview(&mf, false), 2);
+  // A column right of the rows' text, over the page area (2 cm = 472 dots in from every edge).
+  const QImage column = PreviewColumns(mf, 0, 4000, 1);
+  const QRgb page = qRgb(0xff, 0xe0, 0xa0), rows = qRgb(0xa0, 0xc0, 0xff);
+  int lastRow = -1;
+  for (int y = 472; y < 7017 - 472; ++y)
+    if (column.pixel(0, y) == rows) lastRow = y;
+  ASSERT_GT(lastRow, 6000);
+  for (int y = lastRow + 1; y < 7017 - 479; ++y) ASSERT_EQ(column.pixel(0, y), page) << "device row " << y;
+}
+
+// A table's head rows start every following page whole: a cell of the head keeps its full height there (its
+// left border runs as long as on the first page), nothing of the rows before the page's cut covers its bottom,
+// and nothing of them shows above the page area either.
+TEST_F(PrintTest, RepeatedHeadRowsAreWholeOnEveryPage) {
+  for (const bool head : {true, false}) {
+    SCOPED_TRACE(head ? "head rows" : "foot rows only");
+    std::u16string s =
+        u"<!DOCTYPE HTML><html><head><style>th {border: 6px solid #ff0000} td {border: 6px solid "
+        u"#0000ff}</style></head><body><table cellspacing=0 cellpadding=2>";
+    s += head ? u"<thead><tr><th>Head Alpha</th><th>Head Beta</th></tr></thead>"
+              : u"<tfoot><tr><th>Foot Alpha</th><th>Foot Beta</th></tr></tfoot>";
+    s += u"<tbody>";
+    for (int i = 0; i < 90; ++i) s += u"<tr><td>Row cell</td><td>value</td></tr>";
+    Load(s + u"</tbody></table></body></html>");
+    TMetaFilePrinter mf;
+    const int pages = printing->PrintPreview(&mf, false);
+    ASSERT_GE(pages, 3);
+    // The middle of the cells' left border: the page area's edge, the body's margin of 10, 3 of the 6 units.
+    const int x = 472 + 13 * 600 / 96;
+    std::vector<int> heads;
+    for (int p = 0; p < pages; ++p) {
+      SCOPED_TRACE(p + 1);
+      const QImage column = PreviewColumns(mf, p, x, 1);
+      // Above the page area (its top is at 75 units, device row 468.75).
+      for (int y = 0; y < 469; ++y) ASSERT_EQ(column.pixel(0, y), qRgb(255, 255, 255)) << "device row " << y;
+      if (!head) continue;
+      int y = 469;
+      while (y < 1000 && column.pixel(0, y) != qRgb(255, 0, 0)) ++y;
+      const int top = y;
+      while (y < 1000 && column.pixel(0, y) == qRgb(255, 0, 0)) ++y;
+      ASSERT_EQ(column.pixel(0, y), qRgb(0, 0, 255));
+      heads.push_back(y - top);
+    }
+    for (size_t p = 1; p < heads.size(); ++p) EXPECT_NEAR(heads[p], heads[0], 1) << "page " << p + 1;
+  }
+}
+
 }  // namespace
 }  // namespace tidewell::htmlview::test
