@@ -287,13 +287,24 @@ void TProperties::CopyDefault(const TProperties& source) {
 void TProperties::Inherit(std::u16string_view tag, const TProperties& source) {
   if (source.PropTag == u"span") {
     // Everything but the box: a span's background, borders, margins, paddings, sizes and offsets are its
-    // own, or every paragraph and bold word inside a bordered span would draw a border of its own.
-    Props = source.Props;
-    for (int i = BackgroundColor; i <= piLeft; ++i)
-      if (InheritKindOf(i) == TInheritKind::Unset)
-        Props[static_cast<size_t>(i)] = int64_t{UnsetInt};
-      else if (InheritKindOf(i) == TInheritKind::Keep)
-        Props[static_cast<size_t>(i)] = TPropValue();
+    // own, or every paragraph and bold word inside a bordered span would draw a border of its own. Its
+    // positioning, float, clear, display, overflow, page breaks and border model stay its own too (a block in a
+    // relative or floated span is not itself moved or floated): they keep this entry's own value, as for the
+    // children of any other element.
+    for (int i = 0; i < kStoredPropCount; ++i) {
+      const auto k = static_cast<size_t>(i);
+      switch (InheritKindOf(i)) {
+        case TInheritKind::Copy:
+          Props[k] = source.Props[k];
+          break;
+        case TInheritKind::Unset:
+          Props[k] = int64_t{UnsetInt};
+          break;
+        case TInheritKind::Keep:
+          if (i <= piLeft) Props[k] = TPropValue();  // the span's background
+          break;
+      }
+    }
   } else if (source.PropTag == u"thead" || source.PropTag == u"tbody" || source.PropTag == u"tfoot") {
     Props = source.Props;
     Originals = source.Originals;

@@ -25,9 +25,10 @@ std::u16string TextOf(const TProperties& p, int i) {
   return VarIsStr(p.Props[static_cast<size_t>(i)]) ? VarStr(p.Props[static_cast<size_t>(i)]) : u"<not text>";
 }
 
-// A span's children take all its values but its box: background, margins, paddings, borders, sizes and
-// offsets are the span's own (a bordered span's paragraphs and bold words draw no borders of their own).
-TEST_F(CssCascade, SpanChildrenInheritEverythingButTheBox) {
+// A span's children take its values but not its box: background, margins, paddings, borders, sizes and
+// offsets are the span's own (a bordered span's paragraphs and bold words draw no borders of their own); nor
+// its float and positioning, which no element's children take.
+TEST_F(CssCascade, SpanChildrenInheritEverythingButTheBoxAndItsPlacement) {
   StyleDoc doc;
   doc.Sheet(
       u"span { margin-left: 7px; padding-top: 3px; background-color: red; border: 2px solid blue; width: 50px;"
@@ -38,10 +39,13 @@ TEST_F(CssCascade, SpanChildrenInheritEverythingButTheBox) {
   for (int i = 0; i < kStoredPropCount; ++i) {
     if (i == FontWeight) continue;  // b's own rule
     if (i >= BackgroundColor && i <= piLeft && i != BoxSizing) continue;
+    if (i == Float || i == Position) continue;
     EXPECT_EQ(child.Props[static_cast<size_t>(i)], span.Props[static_cast<size_t>(i)])
         << PropertyName(i).size() << " " << i;
   }
-  EXPECT_EQ(TextOf(child, Float), u"left");
+  EXPECT_EQ(TextOf(span, Float), u"left");
+  EXPECT_TRUE(VarIsEmpty(child.Props[Float]));
+  EXPECT_TRUE(VarIsEmpty(child.Props[Position]));
   for (int i : {MarginLeft, PaddingTop, BorderTopWidth, BorderLeftStyle, BorderRightColor, piWidth, piTop})
     EXPECT_EQ(child.Props[static_cast<size_t>(i)], TPropValue(int64_t{UnsetInt})) << i;
   EXPECT_TRUE(VarIsEmpty(child.Props[BackgroundColor]));

@@ -256,6 +256,14 @@ const std::vector<Case>& Cases() {
       // A block inside a bordered span takes none of the span's box.
       {"spanblock", "",
        "x<span style='border:2px solid;padding:3px;margin:0 5px'>y<div id=a style='height:10px'></div>z</span>"},
+      // Nor its float or positioning: the blocks inside a floated span stack in it, and a block in a relative
+      // span is not itself relative (its own offsets do not move it).
+      {"spanfloat", "",
+       "<span style='float:left'><div id=a style='width:50px;height:10px'></div><div id=b style='width:30px;"
+       "height:10px'></div></span><div id=c style='clear:left;height:10px'></div>"},
+      {"spanrelative", "",
+       "<span style='position:relative'><div id=r style='left:30px;top:20px;width:50px;height:10px'></div>"
+       "</span><div id=b style='height:10px'></div>"},
       // Headings and paragraphs with the viewer's own margins.
       {"headings", "", "<h2 id=h>Title</h2><p id=p>text</p>", 0, true},
       {"paras", "p{margin:10px 0}", "<p id=a>one</p><p id=b>two</p><div id=c style='height:10px'></div>", 1},
