@@ -694,7 +694,7 @@ void TProperties::BuildLinkFontInfos(TStyleList& styles, int i) {
   CombinePseudoState(styles, i + 1, u"visited", i);
   (*PropStack)[i + 1].SetFontBG();
   (*PropStack)[i + 1].FillFontInfo(FIArray->Ar[1]);
-  CombinePseudoState(styles, i + 2, u"hover", i + 1);
+  CombinePseudoState(styles, i + 2, u"hover", i);
   (*PropStack)[i + 2].SetFontBG();
   (*PropStack)[i + 2].FillFontInfo(FIArray->Ar[3]);
   PropStack->Delete(i + 2);
