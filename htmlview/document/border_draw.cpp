@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "htmlview/document/ht_document.h"
 #include "platform/color.h"
 
 namespace tidewell::htmlview {
@@ -176,13 +177,15 @@ tidewell::CanvasRect DeviceRect(const ICanvas* canvas, const ThtRect& r) {
   return {r.Left - org.X, r.Top - org.Y, r.Right - org.X, r.Bottom - org.Y};
 }
 
-void DrawInlineBorder(ThtBorderRec& rec, ICanvas* canvas, int xOffset, int yOffset, int clipTop, int clipBottom) {
+void DrawInlineBorder(ThtBorderRec& rec, const ThtDocument* doc, ICanvas* canvas, int xOffset, int yOffset, int clipTop,
+                      int clipBottom) {
   ThtMarginArray& m = rec.MargArray;
   if (rec.OpenStart) m[BorderLeftStyle] = bssNone;
   if (rec.OpenEnd) m[BorderRightStyle] = bssNone;
   const ThtRect box{rec.BRect.Left + xOffset, rec.BRect.Top - yOffset, rec.BRect.Right + xOffset,
                     rec.BRect.Bottom - yOffset};
-  const TColor bg = static_cast<TColor>(m[BackgroundColor]);
+  const TColor given = static_cast<TColor>(m[BackgroundColor]);
+  const TColor bg = doc ? doc->ThemedColor(given, htseClient) : given;
   if (bg != NoColor) {
     const int token = canvas->Save();
     canvas->SetBrush(ToCanvas(ThemedColorToRGB(bg)));
@@ -191,8 +194,10 @@ void DrawInlineBorder(ThtBorderRec& rec, ICanvas* canvas, int xOffset, int yOffs
   }
   const ThtRect outer{box.Left - m[BorderLeftWidth], box.Top - m[BorderTopWidth], box.Right + m[BorderRightWidth],
                       box.Bottom + m[BorderBottomWidth]};
-  const TColor colors[4] = {static_cast<TColor>(m[BorderLeftColor]), static_cast<TColor>(m[BorderTopColor]),
-                            static_cast<TColor>(m[BorderRightColor]), static_cast<TColor>(m[BorderBottomColor])};
+  TColor colors[4] = {static_cast<TColor>(m[BorderLeftColor]), static_cast<TColor>(m[BorderTopColor]),
+                      static_cast<TColor>(m[BorderRightColor]), static_cast<TColor>(m[BorderBottomColor])};
+  if (doc)
+    for (TColor& c : colors) c = doc->ThemedColor(c, htseBorder);
   const ThtBorderStyle styles[4] = {static_cast<ThtBorderStyle>(m[BorderLeftStyle]),
                                     static_cast<ThtBorderStyle>(m[BorderTopStyle]),
                                     static_cast<ThtBorderStyle>(m[BorderRightStyle]),

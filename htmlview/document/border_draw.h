@@ -40,8 +40,12 @@ struct ThtBorderRec {
   bool Measured = false;  // BRect was set by a measuring pass
 };
 
+class ThtDocument;
+
 // Draws one inline box moved by (xOffset, -yOffset): the background over the box, then its border around it;
 // a box continued from the line before has no left border, one continued on the next line no right border.
-void DrawInlineBorder(ThtBorderRec& rec, ICanvas* canvas, int xOffset, int yOffset, int clipTop, int clipBottom);
+// System colours take the document's visual style (doc may be null: the fixed scheme), as for blocks and cells.
+void DrawInlineBorder(ThtBorderRec& rec, const ThtDocument* doc, ICanvas* canvas, int xOffset, int yOffset, int clipTop,
+                      int clipBottom);
 
 }  // namespace tidewell::htmlview

@@ -119,7 +119,7 @@ int TSection::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr,
     line.Drawn = true;
     if (!doc->NoOutput)
       for (ThtBorderRec& b : line.BorderList)
-        DrawInlineBorder(b, canvas, x - line.FirstX, yOff, aRect.Top, aRect.Bottom);
+        DrawInlineBorder(b, doc, canvas, x - line.FirstX, yOff, aRect.Top, aRect.Bottom);
     DrawLineText(canvas, line, x, y, yOff, aRect, iMgr);
     // The section's drawn area takes in the inline border boxes (their borders included) of the line.
     for (const ThtBorderRec& b : line.BorderList) {

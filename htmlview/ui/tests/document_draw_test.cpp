@@ -749,6 +749,51 @@ TEST_F(DocumentDraw, TheDrawnAreaTakesInInlineBorderBoxes) {
   EXPECT_GE(t->DrawRect.Bottom, bottom);
 }
 
+// An inline box with a system colour for its border and background paints them as the visual style gives
+// them, like a block or a cell does: the border by the style's border colours, the background (seen between
+// the dashes) by its box backgrounds; with those left out of the style's elements, in the fixed scheme.
+TEST_F(DocumentDraw, InlineBoxColoursFollowTheVisualStyle) {
+  const TColor customBorder = 0x3CB414, customFill = 0x1478C8;
+  auto rgb = [](TColor c) { return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); };
+  const QRgb fixedBorder = rgb(static_cast<TColor>(ColorToRGB(clHighlight)));
+  const QRgb fixedFill = rgb(static_cast<TColor>(ColorToRGB(clBtnFace)));
+  struct Case {
+    TStyleElements elements;
+    QRgb border, fill;
+  } const cases[] = {
+      {AllStyleElements, rgb(customBorder), rgb(customFill)},
+      {seFont | seClient, fixedBorder, rgb(customFill)},
+      {seFont | seBorder, rgb(customBorder), fixedFill},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.elements);
+    SetUp();
+    doc->StyleColor = [=](TColor s) -> std::optional<TColor> {
+      if (s == static_cast<TColor>(clHighlight)) return customBorder;
+      if (s == static_cast<TColor>(clBtnFace)) return customFill;
+      return std::nullopt;
+    };
+    doc->SetStyleElements(c.elements);
+    Load(
+        u"<p style='margin:20px 0 0 20px'>aa <span style='border:6px dashed highlight;"
+        u"background-color:buttonface'>xxxxxxxxxx</span> yy</p>");
+    const QImage img = Paint(300, 100);
+    // Along the middle of the top side: dashes in the border colour, the gaps between them filled.
+    int top = -1;
+    for (int y = 0; y < img.height() && top < 0; ++y)
+      for (int x = 0; x < img.width() && top < 0; ++x)
+        if (img.pixel(x, y) == c.border) top = y;
+    ASSERT_GE(top, 0) << "no border";
+    int dash = 0, gap = 0;
+    for (int x = 0; x < img.width(); ++x) {
+      dash += img.pixel(x, top + 3) == c.border;
+      gap += img.pixel(x, top + 3) == c.fill;
+    }
+    EXPECT_GT(dash, 20);
+    EXPECT_GT(gap, 6);
+  }
+}
+
 // A window painted on its own shows what the same rows of the whole painted page show: blocks outside the
 // window may be left alone, but nothing that reaches into it (a negative margin pulling a block up over the one
 // before, list markers, backgrounds and borders of long blocks, a relative offset, a block placed absolutely far
