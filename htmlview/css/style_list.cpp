@@ -691,15 +691,17 @@ void TProperties::BuildLinkFontInfos(TStyleList& styles, int i) {
     FIArray->Ar[1] = FIArray->Ar[2] = FIArray->Ar[3] = FIArray->Ar[0];
     return;
   }
-  CombinePseudoState(styles, i + 1, u"visited", i);
+  // Each state is the link itself in that state: its contextual rules and "inherit" look at the link's
+  // parent (i - 1), not at the link or at its other states stacked above it.
+  CombinePseudoState(styles, i + 1, u"visited", i - 1);
   (*PropStack)[i + 1].SetFontBG();
   (*PropStack)[i + 1].FillFontInfo(FIArray->Ar[1]);
-  CombinePseudoState(styles, i + 2, u"hover", i);
+  CombinePseudoState(styles, i + 2, u"hover", i - 1);
   (*PropStack)[i + 2].SetFontBG();
   (*PropStack)[i + 2].FillFontInfo(FIArray->Ar[3]);
   PropStack->Delete(i + 2);
   PropStack->Delete(i + 1);
-  CombinePseudoState(styles, i + 1, u"hover", i);
+  CombinePseudoState(styles, i + 1, u"hover", i - 1);
   (*PropStack)[i + 1].SetFontBG();
   (*PropStack)[i + 1].FillFontInfo(FIArray->Ar[2]);
   PropStack->Delete(i + 1);

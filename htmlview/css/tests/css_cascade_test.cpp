@@ -538,6 +538,28 @@ TEST_F(CssCascade, HoverOverAVisitedLinkMatchesTheLinksAncestors) {
   EXPECT_EQ(doc.Stack.Count(), 4);
 }
 
+// Every state of a link takes child rules and "inherit" from the link's parent, as the link itself does.
+TEST_F(CssCascade, LinkStatesMatchChildRulesOfTheLinksParent) {
+  StyleDoc doc;
+  doc.Sheet(
+      u"p { color: #008000 } p > a:visited { font-style: italic } p > a:hover { font-weight: bold } "
+      u"a:hover { color: inherit } a a:hover { text-decoration: line-through }");
+  doc.Push(u"body");
+  doc.Push(u"p");
+  TProperties& a = doc.Push(u"a", u"", u"", u"link");
+  ASSERT_NE(a.FIArray, nullptr);
+  const TFontInfoArray& f = *a.FIArray;
+  EXPECT_TRUE(f.Ar[1].iStyle & fsItalic);
+  EXPECT_TRUE(f.Ar[3].iStyle & fsItalic);  // hover over visited: both rules
+  for (const int state : {2, 3}) {
+    SCOPED_TRACE(state);
+    EXPECT_TRUE(f.Ar[state].iStyle & fsBold);
+    EXPECT_EQ(f.Ar[state].iColor, 0x008000u);        // the paragraph's colour, not the link's
+    EXPECT_FALSE(f.Ar[state].iStyle & fsStrikeOut);  // a lone link is not inside a link
+  }
+  EXPECT_FALSE(f.Ar[0].iStyle & (fsBold | fsItalic));
+}
+
 TEST_F(CssCascade, QuirksModeBodyColourReachesTables) {
   StyleDoc doc(true);
   doc.Sheet(u"body { color: red; font-size: 80% }");
