@@ -517,33 +517,13 @@ TEST_F(CssCascade, IdAndPseudoClassKeys) {
   EXPECT_EQ(doc.Stack.Count(), 3);  // the temporary state entries are gone
 }
 
-// The hovered state of a visited link matches contextual rules against the link's real ancestors: its own
-// visited state is not one of them.
-TEST_F(CssCascade, HoverOverAVisitedLinkMatchesTheLinksAncestors) {
-  StyleDoc doc;
-  doc.Sheet(
-      u"a:hover { color: #ff0000 } p a:hover { font-weight: bold } a:visited a:hover { color: lime; "
-      u"font-style: italic }");
-  doc.Push(u"body");
-  doc.Push(u"p");
-  TProperties& a = doc.Push(u"a", u"", u"", u"link");
-  ASSERT_NE(a.FIArray, nullptr);
-  for (const int state : {2, 3}) {
-    SCOPED_TRACE(state);
-    const ThtFontInfo& f = a.FIArray->Ar[state];
-    EXPECT_EQ(f.iColor, 0x0000FFu);
-    EXPECT_TRUE(f.iStyle & fsBold);
-    EXPECT_FALSE(f.iStyle & fsItalic);
-  }
-  EXPECT_EQ(doc.Stack.Count(), 4);
-}
-
-// Every state of a link takes child rules and "inherit" from the link's parent, as the link itself does.
+// Every state of a link takes child rules and "inherit" from the link's parent, as the link itself does: not
+// from the link, nor (hover over a visited link) from its own visited state.
 TEST_F(CssCascade, LinkStatesMatchChildRulesOfTheLinksParent) {
   StyleDoc doc;
   doc.Sheet(
       u"p { color: #008000 } p > a:visited { font-style: italic } p > a:hover { font-weight: bold } "
-      u"a:hover { color: inherit } a a:hover { text-decoration: line-through }");
+      u"a:hover { color: inherit } a a:hover, a:visited a:hover { text-decoration: line-through }");
   doc.Push(u"body");
   doc.Push(u"p");
   TProperties& a = doc.Push(u"a", u"", u"", u"link");
