@@ -130,7 +130,14 @@ TImageObj::TImageObj(TCellBasic* parent, const TImageObj& s) : TSizeableObj(pare
 }
 
 TImageObj::~TImageObj() {
-  if (IsCopy() || !FDocument) return;
+  if (!FDocument) return;
+  if (IsCopy()) {
+    // A copy leaves the source's lists alone, but gives back the use of a picture it asked for itself (the
+    // pictures of its boxes' backgrounds and list markers, made afresh by name): else the shared cache would
+    // keep every printed picture for good.
+    if (FTookUse) FDocument->Images()->DecUsage(UpperTrim(FSource));
+    return;
+  }
   if (FDocument->IDNameList && !FIdName.empty()) FDocument->IDNameList->RemoveObject(this);
   if (FDocument->ActiveImage == this) FDocument->ActiveImage = nullptr;
   RemoveFromAniList(FImage);
@@ -167,6 +174,7 @@ void TImageObj::RemoveFromAniList(ThtImage* image) {
 }
 
 void TImageObj::TakePicture(ThtImage* picture, bool fromCache) {
+  FTookUse = true;
   if (picture->IsAnimated()) {
     ThtImage* used = picture;
     if (fromCache) {
