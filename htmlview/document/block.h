@@ -100,6 +100,8 @@ class TBlock : public TBlockBase {
   // The padding box as this layout placed it (its relative offset included): where boxes and pictures
   // positioned absolute inside it take their offsets from.
   ThtRect PaddingBox() const;
+  // The style gives the block a height (not one that comes from its content).
+  bool HeightGiven() const;
   ThtRect MyRect;
   std::unique_ptr<TIndentManager> MyIMgr;
   TIndentManager* RefIMgr = nullptr;
@@ -153,7 +155,6 @@ class TBlock : public TBlockBase {
   void KeepMinMaxWidth(int min, int max);
   void MeasureMinMaxWidth(ICanvas* canvas, int& min, int& max, int availableWidth, int availableHeight);
   void ApplyCentering(int aWidth, int width);
-  bool HeightGiven() const;
   // The rectangle a box positioned absolute or fixed is placed in, in this layout.
   ThtRect ContainingRect(int aWidth) const;
   bool IsPositioned() const { return FPositioning == posAbsolute || FPositioning == posFixed; }

@@ -53,8 +53,24 @@ int PositionedPictureOffset(const TImageObj& o, int i, const ThtRect& area) {
   const TPropValue& v = prop->Props[static_cast<size_t>(kIndex[i])];
   if (!VarIsStr(v) || VarStr(v).find(u'%') == std::u16string::npos) return given;
   const int base = i % 2 == 0 ? area.Right - area.Left : area.Bottom - area.Top;
+  if (base < 0) return AutoValue;  // a percentage of a height not known is no offset
   const int ppi = o.FDocument ? o.FDocument->FPixelsPerInch : 96;
-  return ResolveLengthVariant(v, true, std::max(base, 0), o.FEmSize, o.FExSize, AutoValue, ppi);
+  return ResolveLengthVariant(v, true, base, o.FEmSize, o.FExSize, AutoValue, ppi);
+}
+
+// What a relatively placed picture's percentage offsets are of: the content box of the block around it, with
+// no height (Bottom above Top) when that block's height comes from its content; the view when there is none.
+ThtRect RelativePictureArea(const TImageObj& o) {
+  ThtRect area;
+  o.GetContainingRect(area);
+  const auto* b = dynamic_cast<const TBlock*>(o.GetContainingBlock());
+  if (!b) return area;
+  area.Left += b->MargArray[PaddingLeft];
+  area.Right -= b->MargArray[PaddingRight];
+  area.Top += b->MargArray[PaddingTop];
+  area.Bottom -= b->MargArray[PaddingBottom];
+  if (!b->HeightGiven()) area.Bottom = area.Top - 1;
+  return area;
 }
 
 }  // namespace
@@ -130,7 +146,14 @@ TImageObj::TImageObj(TCellBasic* parent, const TImageObj& s) : TSizeableObj(pare
 }
 
 TImageObj::~TImageObj() {
-  if (IsCopy() || !FDocument) return;
+  if (!FDocument) return;
+  if (IsCopy()) {
+    // A copy leaves the source's lists alone, but gives back the use of a picture it asked for itself (the
+    // pictures of its boxes' backgrounds and list markers, made afresh by name): else the shared cache would
+    // keep every printed picture for good.
+    if (FTookUse) FDocument->Images()->DecUsage(UpperTrim(FSource));
+    return;
+  }
   if (FDocument->IDNameList && !FIdName.empty()) FDocument->IDNameList->RemoveObject(this);
   if (FDocument->ActiveImage == this) FDocument->ActiveImage = nullptr;
   RemoveFromAniList(FImage);
@@ -167,6 +190,7 @@ void TImageObj::RemoveFromAniList(ThtImage* image) {
 }
 
 void TImageObj::TakePicture(ThtImage* picture, bool fromCache) {
+  FTookUse = true;
   if (picture->IsAnimated()) {
     ThtImage* used = picture;
     if (fromCache) {
@@ -326,8 +350,19 @@ void TImageObj::DrawInline(ICanvas* canvas, int x, int y, int yBaseline, TFontOb
           break;
       }
       if (FPositioning == posRelative) {
-        if (FPositions[0] != AutoValue && FPositions[0] != UnsetInt) DrawXX += FPositions[0];
-        if (FPositions[1] != AutoValue && FPositions[1] != UnsetInt) DrawYY += FPositions[1];
+        // Moved from where the line put it; without a left (top) offset a right (bottom) one moves it the
+        // other way.
+        const ThtRect area = RelativePictureArea(*this);
+        int offset[4];
+        for (int i = 0; i < 4; ++i) offset[i] = PositionedPictureOffset(*this, i, area);
+        if (offset[0] != AutoValue)
+          DrawXX = SatAdd(DrawXX, offset[0]);
+        else if (offset[2] != AutoValue)
+          DrawXX = SatAdd(DrawXX, -offset[2]);
+        if (offset[1] != AutoValue)
+          DrawYY = SatAdd(DrawYY, offset[1]);
+        else if (offset[3] != AutoValue)
+          DrawYY = SatAdd(DrawYY, -offset[3]);
       }
     }
   }

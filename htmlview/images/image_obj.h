@@ -72,6 +72,9 @@ class TImageObj : public TSizeableObj {
   void Invalidate();
   std::unique_ptr<ThtImage> FOwned;  // a clone or a replaced picture
   std::u16string FIdName;
+  // The picture came from this object's own request and holds a use in the cache (one shared with the
+  // source it was copied from holds none).
+  bool FTookUse = false;
 };
 
 // One area of a map: its link, target, title and the shape hit-tested.

@@ -790,6 +790,40 @@ TEST_F(ImageDocTest, APrintCopyReportsThePictureOfALink) {
   EXPECT_EQ(picture->target, u"t");
 }
 
+// A print copy asks the cache by name for the pictures of its boxes' backgrounds and list markers, as its
+// own layout needs them, and shares the source's inline pictures. Once it is gone the cache holds exactly
+// the source's uses, and when the source lets go too, every picture may be freed.
+TEST_F(ImageDocTest, APrintCopyGivesBackThePicturesItTook) {
+  ThtImageCache cache;
+  doc->ImageCache = &cache;
+  doc->PrintBackground = doc->PrintTableBackground = true;
+  const std::u16string back = DataName(StillGif(3, 3)), marker = DataName(StillGif(5, 5)),
+                       shown = DataName(StillGif(4, 4));
+  Parse(u"<div style=\"height:20px;background-image:url('" + back + u"')\">x</div><ul style=\"list-style-image:url('" +
+        marker + u"')\"><li>one</li><li>two</li></ul><img src=\"" + shown + u"\">");
+  const std::u16string names[3] = {back, marker, shown};
+  int uses[3];
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_GE(cache.IndexOf(names[i]), 0) << i;
+    uses[i] = cache.Object(cache.IndexOf(names[i]))->UsageCount;
+    EXPECT_GT(uses[i], 0) << i;
+  }
+  for (int round = 0; round < 2; ++round) {
+    std::unique_ptr<ThtDocument> copy = doc->CreateCopy();
+    copy->Printing = true;
+    int sw = 0, curs = 0;
+    copy->DoLogic(nullptr, 0, 600, 0, 0, sw, curs);
+    NullCanvas canvas;
+    DrawDoc(*copy, canvas);
+    copy.reset();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(cache.Object(cache.IndexOf(names[i]))->UsageCount, uses[i]) << i;
+  }
+  doc->Clear();
+  cache.PurgeCache();
+  EXPECT_EQ(cache.Count(), 0);
+  doc.reset();
+}
+
 // The sunken frame of a missing picture on paper: silver and grey, black on a black-and-white printer told
 // to print black.
 TEST_F(ImageDocTest, TheFrameOfAMissingPictureOnABlackAndWhitePrinterIsBlack) {

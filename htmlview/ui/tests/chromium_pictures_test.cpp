@@ -149,6 +149,25 @@ std::vector<Case> Cases() {
        "style='position:absolute;left:20%;top:25%' src='" +
            SolidPngDataUri(20, 20, qRgb(200, 0, 0)) + "'><img style='position:absolute;right:10%;bottom:50%' src='" +
            SolidPngDataUri(16, 12, qRgb(0, 0, 200)) + "'></div>"},
+      // Moved from their place on the line: by a right (bottom) offset alone the other way; a left (top) one
+      // wins over a right (bottom) one.
+      {"inline-relative-right-bottom", "",
+       "<div style='height:20px'></div><div style='margin-left:30px;padding:4px;height:60px;background:#ddd'>HH<img "
+       "style='position:relative;right:10px' src='" +
+           SolidPngDataUri(20, 16, qRgb(200, 0, 0)) + "'>H<img style='position:relative;bottom:12px' src='" +
+           SolidPngDataUri(14, 10, qRgb(0, 0, 200)) +
+           "'>H<img style='position:relative;left:6px;right:30px;top:4px;bottom:30px' src='" +
+           SolidPngDataUri(12, 12, qRgb(0, 150, 0)) + "'></div>"},
+      // Percentages of the content box of the block around them; a percentage of a height that comes from the
+      // content moves nothing.
+      {"inline-relative-percent", "",
+       "<div style='width:150px;height:70px;padding:5px 8px;background:#ddd'><img "
+       "style='position:relative;left:20%;top:40%' src='" +
+           SolidPngDataUri(20, 20, qRgb(200, 0, 0)) + "'><img style='position:relative;right:10%;bottom:20%' src='" +
+           SolidPngDataUri(16, 12, qRgb(0, 0, 200)) +
+           "'></div><div style='width:120px;padding:3px;background:#eee'>H<img "
+           "style='position:relative;left:25%;top:50%' src='" +
+           SolidPngDataUri(14, 14, qRgb(0, 150, 0)) + "'></div>"},
   };
 }
 

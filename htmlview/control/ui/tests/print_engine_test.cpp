@@ -300,6 +300,31 @@ TEST_F(PrintTest, PagedPicturesReportTheirLinksPages) {
   for (const auto& p : pages) EXPECT_EQ(p->boundingRect(), QRect(0, 0, 600, 400));
 }
 
+// Printing asks the viewer's cache again for the pictures of the page's block backgrounds and list markers.
+// Once the pages are made the cache holds only the shown page's uses, and after another page is loaded it can
+// let every picture go.
+TEST_F(PrintTest, PrintingLeavesNoUseOfAPictureInTheCache) {
+  ThtImageCache cache;
+  viewer->SetImageCache(&cache);
+  const std::string back = SolidPngDataUri(4, 4, qRgb(0, 160, 0)), marker = SolidPngDataUri(6, 6, qRgb(160, 0, 0));
+  Load(U16("<!DOCTYPE HTML><html><body><div style='height:30px;background:url(" + back +
+           ")'>x</div><ul style='list-style-image:url(" + marker + ")'><li>one</li><li>two</li></ul></body></html>"));
+  const std::u16string names[2] = {U16(back), U16(marker)};
+  int uses[2];
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_GE(cache.IndexOf(names[i]), 0) << i;
+    uses[i] = cache.Object(cache.IndexOf(names[i]))->UsageCount;
+  }
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(printing->MakePagedMetaFiles(600, 400).size(), 1u);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(cache.Object(cache.IndexOf(names[i]))->UsageCount, uses[i]) << i;
+  }
+  Load(u"<!DOCTYPE HTML><html><body><p>Next</p></body></html>");
+  cache.PurgeCache();
+  EXPECT_EQ(cache.Count(), 0);
+  viewer->SetImageCache(nullptr);
+}
+
 // A box fixed to the bottom right is on every paged picture, whole, where the page's view puts it.
 TEST_F(PrintTest, EveryPagedPictureShowsTheFixedBox) {
   std::u16string s = u"<!DOCTYPE HTML><html><body>";
