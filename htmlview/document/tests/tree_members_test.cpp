@@ -18,6 +18,7 @@
 #include "htmlview/images/image_obj.h"
 #include "htmlview/images/tests/gif_builder.h"
 #include "htmlview/images/tests/image_objects.h"
+#include "htmlview/tests/fake_timer.h"
 #include "htmlview/tests/null_canvas.h"
 
 namespace tidewell::htmlview {
@@ -687,10 +688,10 @@ TEST_F(TreeMembersTest, CellKinds) {
   EXPECT_EQ(blockCell.tcContentBot, 135);
   EXPECT_EQ(blockCell.tcDrawBot, 140);
 
-  // A column specification copies whole; a grid slot clones itself.
-  TColSpec spec{MakeSpecWidth(500, wtPercent), u"center", aMiddle};
-  const TColSpec copy = spec;
-  EXPECT_EQ(copy.FWidth, spec.FWidth);
+  // A column's settings copy whole; a grid slot clones itself.
+  TColSpec column{MakeSpecWidth(500, wtPercent), u"center", aMiddle};
+  const TColSpec copy = column;
+  EXPECT_EQ(copy.FWidth, column.FWidth);
   EXPECT_EQ(copy.FWidth.VType, wtPercent);
   EXPECT_EQ(copy.FAlign, u"center");
   EXPECT_EQ(copy.FVAlign, aMiddle);
@@ -761,16 +762,6 @@ TEST_F(TreeMembersTest, SetFontsRecomputesTheFontSizeTables) {
   EXPECT_EQ(backgroundChanges, 3);
 }
 
-class FakeTimer : public ThtDocumentTimer {
- public:
-  void SetEnabled(bool v) override { On = v; }
-  bool Enabled() const override { return On; }
-  void SetInterval(int ms) override { Ms = ms; }
-  int Interval() const override { return Ms; }
-  bool On = true;
-  int Ms = 0;
-};
-
 TEST_F(TreeMembersTest, DocumentLayoutAndPaint) {
   Paragraph(u"abc");
   Paragraph(u"de");
@@ -782,7 +773,7 @@ TEST_F(TreeMembersTest, DocumentLayoutAndPaint) {
   int timers = 0;
   doc->CreateTimer = [&]() -> std::unique_ptr<ThtDocumentTimer> {
     ++timers;
-    return std::make_unique<FakeTimer>();
+    return std::make_unique<test::FakeTimer>(true);
   };
   const int cycle = doc->CycleNumber;
   doc->TableNestLevel = 4;

@@ -17,6 +17,7 @@
 #include "htmlview/images/tests/image_objects.h"
 #include "htmlview/input/buffer.h"
 #include "htmlview/parser/html_parser.h"
+#include "htmlview/tests/fake_timer.h"
 #include "htmlview/tests/null_canvas.h"
 #include "platform/resources.h"
 #include "testsupport/scoped_resource.h"
@@ -58,16 +59,6 @@ std::vector<uint8_t> AnimatedGif(int frames) {
 std::u16string DataName(const std::vector<uint8_t>& bytes) {
   return u"data:image/gif;base64," + Base64(bytes);
 }
-
-class FakeTimer : public ThtDocumentTimer {
- public:
-  void SetEnabled(bool v) override { On = v; }
-  bool Enabled() const override { return On; }
-  void SetInterval(int ms) override { Ms = ms; }
-  int Interval() const override { return Ms; }
-  bool On = false;
-  int Ms = 0;
-};
 
 class ImageDocTest : public DocTest {
  protected:
