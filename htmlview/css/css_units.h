@@ -35,6 +35,13 @@ inline int ExtentAdd(int at, int by) {
   return std::min(SatAdd(at, by), std::max(at, kMaxLayoutExtent));
 }
 
+// How far a relatively placed box or picture moves along one axis: by its left (top) offset, else back by its
+// right (bottom) one, else not at all (AutoValue: an offset not given).
+inline int RelativeShift(int nearOffset, int farOffset) {
+  if (nearOffset != AutoValue) return nearOffset;
+  return farOffset != AutoValue ? -farOffset : 0;
+}
+
 // The HTML font sizes 1..7 in points of one document (index 0 unused), made from its default point size.
 // Each document keeps its own, so a page with another default size leaves every other viewer alone.
 struct ThtFontSizeTables {

@@ -644,15 +644,8 @@ int TBlock::DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aW
   bool pastExtent = false;
   if (!IsPositioned()) {
     if (FPositioning == posRelative) {
-      // Without a left (top) offset a right (bottom) one moves the box the other way.
-      if (FPositions[0] != AutoValue)
-        LeftP = SatAdd(LeftP, FPositions[0]);
-      else if (FPositions[2] != AutoValue)
-        LeftP = SatAdd(LeftP, -FPositions[2]);
-      if (FPositions[1] != AutoValue)
-        TopP = SatAdd(TopP, FPositions[1]);
-      else if (FPositions[3] != AutoValue)
-        TopP = SatAdd(TopP, -FPositions[3]);
+      LeftP = SatAdd(LeftP, RelativeShift(FPositions[0], FPositions[2]));
+      TopP = SatAdd(TopP, RelativeShift(FPositions[1], FPositions[3]));
     }
     if (FFloating == aLeft && iMgr) {
       const int ax = iMgr->AlignLeft(yClear, totalWidth);

@@ -177,15 +177,6 @@ void TBlock::DrawTheList(ICanvas* canvas, const ThtRect& aRect, int clipWidth, i
 
 void TBlock::DrawBlockBorder(ICanvas* canvas, const ThtRect& borderRect, const ThtRect& innerRect) {
   if (!HasBorderStyle || borderRect == innerRect) return;
-  TColor colors[4] = {static_cast<TColor>(MargArray[BorderLeftColor]), static_cast<TColor>(MargArray[BorderTopColor]),
-                      static_cast<TColor>(MargArray[BorderRightColor]),
-                      static_cast<TColor>(MargArray[BorderBottomColor])};
-  if (FDocument)
-    for (TColor& c : colors) c = FDocument->ThemedColor(c, htseBorder);
-  const ThtBorderStyle styles[4] = {static_cast<ThtBorderStyle>(MargArray[BorderLeftStyle]),
-                                    static_cast<ThtBorderStyle>(MargArray[BorderTopStyle]),
-                                    static_cast<ThtBorderStyle>(MargArray[BorderRightStyle]),
-                                    static_cast<ThtBorderStyle>(MargArray[BorderBottomStyle])};
   // Limited to the repainted area (and the canvas clip when there is one), not to a fixed canvas range.
   int top = FPaintArea.Top, bottom = FPaintArea.Bottom;
   CanvasRect clip;
@@ -194,11 +185,8 @@ void TBlock::DrawBlockBorder(ICanvas* canvas, const ThtRect& borderRect, const T
     top = std::max(top, clip.Top + org.Y);
     bottom = std::min(bottom, clip.Bottom + org.Y);
   }
-  DrawBorder(canvas, borderRect, innerRect, colors, styles,
-             FDocument ? FDocument->ThemedColor(static_cast<TColor>(MargArray[BackgroundColor]), htseClient)
-                       : static_cast<TColor>(MargArray[BackgroundColor]),
-             top,
-             bottom);
+  DrawMarginBorder(canvas, FDocument, MargArray, borderRect, innerRect, static_cast<TColor>(MargArray[BackgroundColor]),
+                   top, bottom);
 }
 
 }  // namespace tidewell::htmlview

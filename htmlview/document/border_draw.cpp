@@ -172,6 +172,20 @@ void DrawBorder(ICanvas* canvas, const ThtRect& oRect, const ThtRect& iRect, con
   canvas->Restore(token);
 }
 
+void DrawMarginBorder(ICanvas* canvas, const ThtDocument* doc, const ThtMarginArray& m, const ThtRect& oRect,
+                      const ThtRect& iRect, TColor bgColor, int clipTop, int clipBottom) {
+  TColor colors[4] = {static_cast<TColor>(m[BorderLeftColor]), static_cast<TColor>(m[BorderTopColor]),
+                      static_cast<TColor>(m[BorderRightColor]), static_cast<TColor>(m[BorderBottomColor])};
+  if (doc) {
+    for (TColor& c : colors) c = doc->ThemedColor(c, htseBorder);
+    bgColor = doc->ThemedColor(bgColor, htseClient);
+  }
+  const ThtBorderStyle styles[4] = {
+      static_cast<ThtBorderStyle>(m[BorderLeftStyle]), static_cast<ThtBorderStyle>(m[BorderTopStyle]),
+      static_cast<ThtBorderStyle>(m[BorderRightStyle]), static_cast<ThtBorderStyle>(m[BorderBottomStyle])};
+  DrawBorder(canvas, oRect, iRect, colors, styles, bgColor, clipTop, clipBottom);
+}
+
 tidewell::CanvasRect DeviceRect(const ICanvas* canvas, const ThtRect& r) {
   const tidewell::CanvasPoint org = canvas->WindowOrg();
   return {r.Left - org.X, r.Top - org.Y, r.Right - org.X, r.Bottom - org.Y};
@@ -194,15 +208,7 @@ void DrawInlineBorder(ThtBorderRec& rec, const ThtDocument* doc, ICanvas* canvas
   }
   const ThtRect outer{box.Left - m[BorderLeftWidth], box.Top - m[BorderTopWidth], box.Right + m[BorderRightWidth],
                       box.Bottom + m[BorderBottomWidth]};
-  TColor colors[4] = {static_cast<TColor>(m[BorderLeftColor]), static_cast<TColor>(m[BorderTopColor]),
-                      static_cast<TColor>(m[BorderRightColor]), static_cast<TColor>(m[BorderBottomColor])};
-  if (doc)
-    for (TColor& c : colors) c = doc->ThemedColor(c, htseBorder);
-  const ThtBorderStyle styles[4] = {static_cast<ThtBorderStyle>(m[BorderLeftStyle]),
-                                    static_cast<ThtBorderStyle>(m[BorderTopStyle]),
-                                    static_cast<ThtBorderStyle>(m[BorderRightStyle]),
-                                    static_cast<ThtBorderStyle>(m[BorderBottomStyle])};
-  DrawBorder(canvas, outer, box, colors, styles, bg, clipTop, clipBottom);
+  DrawMarginBorder(canvas, doc, m, outer, box, given, clipTop, clipBottom);
 }
 
 }  // namespace tidewell::htmlview

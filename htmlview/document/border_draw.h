@@ -27,6 +27,13 @@ TColor DarkerColor(TColor rgb);
 void DrawBorder(ICanvas* canvas, const ThtRect& oRect, const ThtRect& iRect, const TColor colors[4],
                 const ThtBorderStyle styles[4], TColor bgColor, int clipTop, int clipBottom);
 
+class ThtDocument;
+
+// DrawBorder with the colours and styles of a margin array: the four colours, and bgColor, in the document's
+// visual style (doc may be null: the fixed scheme), as blocks, cells and inline boxes all draw theirs.
+void DrawMarginBorder(ICanvas* canvas, const ThtDocument* doc, const ThtMarginArray& m, const ThtRect& oRect,
+                      const ThtRect& iRect, TColor bgColor, int clipTop, int clipBottom);
+
 // A rectangle of the canvas's logical coordinates in its device coordinates (moved by minus the window origin),
 // for the device clip operations.
 tidewell::CanvasRect DeviceRect(const ICanvas* canvas, const ThtRect& r);
@@ -39,8 +46,6 @@ struct ThtBorderRec {
   ThtMarginArray MargArray;
   bool Measured = false;  // BRect was set by a measuring pass
 };
-
-class ThtDocument;
 
 // Draws one inline box moved by (xOffset, -yOffset): the background over the box, then its border around it;
 // a box continued from the line before has no left border, one continued on the next line no right border.

@@ -1533,20 +1533,9 @@ void TCellObj::DrawCell(ICanvas* canvas, const ThtRect& aRect, int x, int y, int
   }
   FCell->DrawYY = y;
   if (near && (FCell->Count() > 0 || FShowEmptyCells) && box != inner) {
-    TColor colors[4] = {static_cast<TColor>(MargArray[BorderLeftColor]), static_cast<TColor>(MargArray[BorderTopColor]),
-                        static_cast<TColor>(MargArray[BorderRightColor]),
-                        static_cast<TColor>(MargArray[BorderBottomColor])};
-    if (doc)
-      for (TColor& c : colors) c = doc->ThemedColor(c, htseBorder);
-    const ThtBorderStyle styles[4] = {static_cast<ThtBorderStyle>(MargArray[BorderLeftStyle]),
-                                      static_cast<ThtBorderStyle>(MargArray[BorderTopStyle]),
-                                      static_cast<ThtBorderStyle>(MargArray[BorderRightStyle]),
-                                      static_cast<ThtBorderStyle>(MargArray[BorderBottomStyle])};
     // The gaps of a dashed, dotted or double border show the cell's own background, in the colour its fill
     // takes (themed like it).
-    const TColor bg = filled ? FCell->BkColor : NoColor;
-    DrawBorder(canvas, box, inner, colors, styles, doc ? doc->ThemedColor(bg, htseClient) : bg, aRect.Top,
-               aRect.Bottom);
+    DrawMarginBorder(canvas, doc, MargArray, box, inner, filled ? FCell->BkColor : NoColor, aRect.Top, aRect.Bottom);
   }
 }
 

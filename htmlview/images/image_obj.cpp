@@ -355,14 +355,8 @@ void TImageObj::DrawInline(ICanvas* canvas, int x, int y, int yBaseline, TFontOb
         const ThtRect area = RelativePictureArea(*this);
         int offset[4];
         for (int i = 0; i < 4; ++i) offset[i] = PositionedPictureOffset(*this, i, area);
-        if (offset[0] != AutoValue)
-          DrawXX = SatAdd(DrawXX, offset[0]);
-        else if (offset[2] != AutoValue)
-          DrawXX = SatAdd(DrawXX, -offset[2]);
-        if (offset[1] != AutoValue)
-          DrawYY = SatAdd(DrawYY, offset[1]);
-        else if (offset[3] != AutoValue)
-          DrawYY = SatAdd(DrawYY, -offset[3]);
+        DrawXX = SatAdd(DrawXX, RelativeShift(offset[0], offset[2]));
+        DrawYY = SatAdd(DrawYY, RelativeShift(offset[1], offset[3]));
       }
     }
   }

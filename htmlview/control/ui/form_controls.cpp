@@ -24,13 +24,13 @@
 #include <QTextLayout>
 #include <atomic>
 #include <cmath>
-#include <cstring>
 #include <initializer_list>
 
 #include "htmlview/control/ui/ht_bitmap.h"
 #include "htmlview/control/viewer_types.h"
 #include "htmlview/forms/embedded.h"
 #include "htmlview/images/image_obj.h"
+#include "htmlview/images/ui/image_decoders_ui.h"
 #include "htmlview/text/font_cache.h"
 #include "platform/ui/painter_canvas.h"
 #include "platform/ui/posted_message.h"
@@ -623,10 +623,7 @@ void TQtFormWidget::DrawFrame(ICanvas& canvas, int x, int y, int width, int heig
 bool TQtFormWidget::PaintTo(ThtPixmap& bitmap) {
   if (!FOuter || FOuter->width() <= 0 || FOuter->height() <= 0) return false;
   // Painted on white: every pixel is opaque.
-  const QImage image = WidgetPicture(*FOuter).convertToFormat(QImage::Format_ARGB32);
-  bitmap.SetSize(image.width(), image.height());
-  for (int y = 0; y < image.height(); ++y)
-    std::memcpy(bitmap.Row(y), image.constScanLine(y), static_cast<size_t>(image.width()) * 4);
+  CopyPixels(WidgetPicture(*FOuter).convertToFormat(QImage::Format_ARGB32), bitmap);
   bitmap.Changed();
   return true;
 }

@@ -36,12 +36,6 @@ TDecodeResult ReadImage(std::span<const uint8_t> bytes, const char* format, int6
                                                                            : TDecodeResult::TooLarge;
 }
 
-void CopyPixels(const QImage& argb, ThtPixmap& out) {
-  out.SetSize(argb.width(), argb.height());
-  for (int y = 0; y < argb.height(); ++y)
-    std::memcpy(out.Row(y), argb.constScanLine(y), static_cast<size_t>(argb.width()) * 4);
-}
-
 TDecodeResult DecodeBitmap(std::span<const uint8_t> bytes, ThtPixmap& out, int64_t budget) {
   QImage image;
   const TDecodeResult r = ReadImage(bytes, "BMP", 4, budget, image);
@@ -109,6 +103,12 @@ std::unique_ptr<IhtGraphic> DecodeMetafile(std::span<const uint8_t> bytes) {
 }
 
 }  // namespace
+
+void CopyPixels(const QImage& argb, ThtPixmap& out) {
+  out.SetSize(argb.width(), argb.height());
+  for (int y = 0; y < argb.height(); ++y)
+    std::memcpy(out.Row(y), argb.constScanLine(y), static_cast<size_t>(argb.width()) * 4);
+}
 
 void InstallPlatformImageDecoders() {
   SetPlatformImageDecoders({DecodeBitmap, DecodeIcon, DecodeMetafile});
