@@ -75,14 +75,28 @@ void TRandomGenerator::SetRandMethod(TRandomAlgorithm Value, const TCpuFeatures&
   if (Value == TRandomAlgorithm::raIntelRAND && !CpuRDRANDSupported(Features)) Value = TRandomAlgorithm::raSystem;
   fRandMethod = Value;
   switch (Value) {
+    case TRandomAlgorithm::raSystem:
+      fRandDbl = std::bind_front(&TRandomGenerator::SysRandDbl, this);
+      fRandInt = std::bind_front(&TRandomGenerator::SysRandInt, this);
+      fRandLW = std::bind_front(&TRandomGenerator::SysRandLW, this);
+      break;
     case TRandomAlgorithm::raMersenneTwister:
+      fRandDbl = std::bind_front(&TRandomGenerator::MersenneRandDbl, this);
+      fRandInt = std::bind_front(&TRandomGenerator::WordRandInt<&TRandomGenerator::MersenneOutput>, this);
+      fRandLW = std::bind_front(&TRandomGenerator::WordRandLW<&TRandomGenerator::MersenneOutput>, this);
       fMt.assign(624, 0);
       fMTi = 625;
       break;
-    case TRandomAlgorithm::raCryptoEngine:
-      fOsRndEngine = std::make_unique<TUrandomEngine>();
+    case TRandomAlgorithm::raIntelRAND:
+      fRandDbl = std::bind_front(&TRandomGenerator::WordRandDbl<&TRandomGenerator::RdRand32>, this);
+      fRandInt = std::bind_front(&TRandomGenerator::WordRandInt<&TRandomGenerator::RdRand32>, this);
+      fRandLW = std::bind_front(&TRandomGenerator::WordRandLW<&TRandomGenerator::RdRand32>, this);
       break;
-    default:
+    case TRandomAlgorithm::raCryptoEngine:
+      fRandDbl = std::bind_front(&TRandomGenerator::WordRandDbl<&TRandomGenerator::OsEngineWord>, this);
+      fRandInt = std::bind_front(&TRandomGenerator::WordRandInt<&TRandomGenerator::OsEngineWord>, this);
+      fRandLW = std::bind_front(&TRandomGenerator::WordRandLW<&TRandomGenerator::OsEngineWord>, this);
+      fOsRndEngine = std::make_unique<TUrandomEngine>();
       break;
   }
 }
@@ -108,6 +122,7 @@ void TRandomGenerator::MersenneInit(std::uint32_t Seed) {
   fMt[0] = Seed;
   for (std::uint32_t i = 1; i < 624; ++i) fMt[i] = 1812433253u * (fMt[i - 1] ^ (fMt[i - 1] >> 30)) + i;
   fMTi = 624;
+  fmag01 = {0, 0x9908B0DFu};
 }
 
 void TRandomGenerator::InitMersenneByArr(std::span<const std::uint32_t> initKey) {
@@ -139,20 +154,19 @@ void TRandomGenerator::InitMersenneByArr(std::span<const std::uint32_t> initKey)
 }
 
 std::uint32_t TRandomGenerator::MersenneOutput() {
-  constexpr std::uint32_t kMag01[2] = {0, 0x9908B0DFu};
   if (fMTi > 624) MersenneInit(5489);
   if (fMTi >= 624) {
     int kk = 0;
     for (; kk < 624 - 397; ++kk) {
       const std::uint32_t y = (fMt[kk] & 0x80000000u) | (fMt[kk + 1] & 0x7FFFFFFFu);
-      fMt[kk] = fMt[kk + 397] ^ (y >> 1) ^ kMag01[y & 1];
+      fMt[kk] = fMt[kk + 397] ^ (y >> 1) ^ fmag01[y & 1];
     }
     for (; kk < 623; ++kk) {
       const std::uint32_t y = (fMt[kk] & 0x80000000u) | (fMt[kk + 1] & 0x7FFFFFFFu);
-      fMt[kk] = fMt[kk + (397 - 624)] ^ (y >> 1) ^ kMag01[y & 1];
+      fMt[kk] = fMt[kk + (397 - 624)] ^ (y >> 1) ^ fmag01[y & 1];
     }
     const std::uint32_t y = (fMt[623] & 0x80000000u) | (fMt[0] & 0x7FFFFFFFu);
-    fMt[623] = fMt[396] ^ (y >> 1) ^ kMag01[y & 1];
+    fMt[623] = fMt[396] ^ (y >> 1) ^ fmag01[y & 1];
     fMTi = 0;
   }
   std::uint32_t y = fMt[static_cast<std::size_t>(fMTi++)];
@@ -170,28 +184,65 @@ std::uint32_t TRandomGenerator::RdRand32() {
   throw std::runtime_error("Error - RDRAND failed too often");
 }
 
-std::uint32_t TRandomGenerator::Next32() {
-  switch (fRandMethod) {
-    case TRandomAlgorithm::raSystem:
-      fSysRandSeed = fSysRandSeed * 134775813u + 1u;
-      return fSysRandSeed;
-    case TRandomAlgorithm::raMersenneTwister:
-      return MersenneOutput();
-    case TRandomAlgorithm::raIntelRAND:
-      return RdRand32();
-    case TRandomAlgorithm::raCryptoEngine:
-      return fOsRndEngine->Random();
-  }
-  return 0;
+std::uint32_t TRandomGenerator::OsEngineWord() {
+  return fOsRndEngine->Random();
 }
 
+// Linear congruential generator
+
+double TRandomGenerator::SysRandDbl() {
+  fSysRandSeed = fSysRandSeed * 134775813u + 1u;
+  return fSysRandSeed * kTwoPowMinus32;
+}
+
+std::int32_t TRandomGenerator::SysRandInt(std::int32_t ARange) {
+  fSysRandSeed = fSysRandSeed * 134775813u + 1u;
+  const std::int64_t product = static_cast<std::int64_t>(fSysRandSeed) * static_cast<std::int64_t>(ARange);
+  return static_cast<std::int32_t>(product >> 32);
+}
+
+std::uint32_t TRandomGenerator::SysRandLW(std::uint32_t ARange) {
+  fSysRandSeed = fSysRandSeed * 134775813u + 1u;
+  return static_cast<std::uint32_t>((std::uint64_t{fSysRandSeed} * ARange) >> 32);
+}
+
+// Word generators
+
+double TRandomGenerator::MersenneRandDbl() {
+  const std::uint32_t a = MersenneOutput() >> 5;
+  const std::uint32_t b = MersenneOutput() >> 6;
+  return (a * 67108864.0 + b) * kTwoPowMinus53;
+}
+
+template <std::uint32_t (TRandomGenerator::*Word)()>
+double TRandomGenerator::WordRandDbl() {
+  return (this->*Word)() * kTwoPowMinus32;
+}
+
+template <std::uint32_t (TRandomGenerator::*Word)()>
+std::int32_t TRandomGenerator::WordRandInt(std::int32_t ARange) {
+  // Draws from the incomplete top block of 2^31 would make low values more likely: they are drawn again.
+  const std::uint32_t range = static_cast<std::uint32_t>(ARange);
+  const std::uint32_t limit = 0x80000000u - (0x80000000u % range);
+  std::uint32_t x;
+  do x = (this->*Word)() & 0x7FFFFFFFu;
+  while (x >= limit);
+  return static_cast<std::int32_t>(x % range);
+}
+
+template <std::uint32_t (TRandomGenerator::*Word)()>
+std::uint32_t TRandomGenerator::WordRandLW(std::uint32_t ARange) {
+  const std::uint64_t limit = 0x100000000ull - (0x100000000ull % ARange);
+  std::uint32_t x;
+  do x = (this->*Word)();
+  while (x >= limit);
+  return x % ARange;
+}
+
+// Draws on the bound functions
+
 double TRandomGenerator::Random() {
-  if (fRandMethod == TRandomAlgorithm::raMersenneTwister) {
-    const std::uint32_t a = MersenneOutput() >> 5;
-    const std::uint32_t b = MersenneOutput() >> 6;
-    return (a * 67108864.0 + b) * kTwoPowMinus53;
-  }
-  return Next32() * kTwoPowMinus32;
+  return fRandDbl();
 }
 
 std::int32_t TRandomGenerator::RandInt() {
@@ -200,35 +251,26 @@ std::int32_t TRandomGenerator::RandInt() {
 
 std::int32_t TRandomGenerator::RandInt(std::int32_t ARange) {
   TW_MATRIX_ASSERT(ARange >= 1, "Division by zero");
-  if (fRandMethod == TRandomAlgorithm::raSystem)
-    return static_cast<std::int32_t>((std::uint64_t{Next32()} * static_cast<std::uint64_t>(ARange)) >> 32);
-  // Draws from the incomplete top block of 2^31 would make low values more likely: they are drawn again.
-  const std::uint32_t range = static_cast<std::uint32_t>(ARange);
-  const std::uint32_t limit = 0x80000000u - (0x80000000u % range);
-  std::uint32_t x;
-  do x = Next32() & 0x7FFFFFFFu;
-  while (x >= limit);
-  return static_cast<std::int32_t>(x % range);
+  return fRandInt(ARange);
 }
 
 std::uint32_t TRandomGenerator::RandLW(std::uint32_t aRange) {
   TW_MATRIX_ASSERT(aRange >= 1, "Division by zero");
-  if (fRandMethod == TRandomAlgorithm::raSystem)
-    return static_cast<std::uint32_t>((std::uint64_t{Next32()} * aRange) >> 32);
-  const std::uint64_t limit = 0x100000000ull - (0x100000000ull % aRange);
-  std::uint32_t x;
-  do x = Next32();
-  while (x >= limit);
-  return x % aRange;
+  return fRandLW(aRange);
 }
 
 std::uint64_t TRandomGenerator::RandUint64(std::uint64_t aRange) {
   TW_MATRIX_ASSERT(aRange >= 1, "Division by zero");
-  // 2^64 mod aRange values at the bottom would be hit once more than the others: those are drawn again.
-  const std::uint64_t reject = (0 - aRange) % aRange;
+  // Each half is a bounded draw below 0xFFFFFFFF, so v lies below kSpan. Where kSpan is not a multiple of
+  // aRange, the draws in the incomplete top block would make the low results more likely (twice as likely for
+  // ranges above 2^63): they are drawn again.
+  constexpr std::uint64_t kSpan = 0xFFFFFFFEFFFFFFFFull;
+  const std::uint64_t limit = aRange <= kSpan ? kSpan - kSpan % aRange : kSpan;
   std::uint64_t v;
-  do v = (std::uint64_t{Next32()} << 32) | Next32();
-  while (v < reject);
+  do {
+    const std::uint64_t high = fRandLW(0xFFFFFFFFu);
+    v = (high << 32) + fRandLW(0xFFFFFFFFu);
+  } while (v >= limit);
   return v % aRange;
 }
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -15,6 +16,12 @@
 namespace tidewell {
 
 enum class TRandomAlgorithm { raSystem, raMersenneTwister, raIntelRAND, raCryptoEngine };
+
+// The draws of one algorithm, bound to the generator that owns its state: a bounded signed integer, a bounded
+// unsigned integer and a uniform double.
+using TRandomInt = std::function<std::int32_t(std::int32_t ARange)>;
+using TRandomLW = std::function<std::uint32_t(std::uint32_t ARange)>;
+using TRandomDouble = std::function<double()>;
 
 // The operating system's cryptographic random source.
 class TOsRndEngine {
@@ -71,17 +78,35 @@ class TRandomGenerator {
   std::int32_t RandPoission(std::int32_t mean);
 
  private:
-  std::uint32_t Next32();
+  // The draws of each algorithm; SetRandMethod binds one set of them to fRandDbl, fRandInt and fRandLW.
+  double SysRandDbl();
+  std::int32_t SysRandInt(std::int32_t ARange);
+  std::uint32_t SysRandLW(std::uint32_t ARange);
+  double MersenneRandDbl();
+  // The draws of the algorithms that deliver whole 32-bit words (Mersenne Twister, RDRAND, the system's
+  // source); Word is the member that delivers the next one.
+  template <std::uint32_t (TRandomGenerator::*Word)()>
+  double WordRandDbl();
+  template <std::uint32_t (TRandomGenerator::*Word)()>
+  std::int32_t WordRandInt(std::int32_t ARange);
+  template <std::uint32_t (TRandomGenerator::*Word)()>
+  std::uint32_t WordRandLW(std::uint32_t ARange);
+
   std::uint32_t MersenneOutput();
-  void MersenneInit(std::uint32_t Seed);
   std::uint32_t RdRand32();
+  std::uint32_t OsEngineWord();
+  void MersenneInit(std::uint32_t Seed);
 
   bool fRandGFlag = false;
   double fRandG2 = 0;
   TRandomAlgorithm fRandMethod = TRandomAlgorithm::raSystem;
+  TRandomDouble fRandDbl;
+  TRandomInt fRandInt;
+  TRandomLW fRandLW;
   std::uint32_t fSysRandSeed = 0;
   std::unique_ptr<TOsRndEngine> fOsRndEngine;
   std::vector<std::uint32_t> fMt;
+  std::array<std::uint32_t, 2> fmag01{0, 0x9908B0DFu};
   int fMTi = 625;
 };
 

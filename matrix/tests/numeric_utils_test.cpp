@@ -99,6 +99,34 @@ TEST(KthSmallest, SelectsEveryPosition) {
   }
 }
 
+// A not-a-number value ranks before every number, as in SortDoubles, whatever its place in the input: the
+// numbers keep their ranks among themselves, so a NaN never shifts a number to a wrong position.
+TEST(KthSmallest, NotANumberRanksBeforeEveryNumber) {
+  struct Case {
+    std::vector<double> values;
+    std::vector<double> ranked;  // the result for k = 0, 1, ...
+  };
+  const Case cases[] = {
+      {{kNaN, 1}, {kNaN, 1}},
+      {{1, kNaN}, {kNaN, 1}},
+      {{kNaN, 2, 1}, {kNaN, 1, 2}},
+      {{3, 1, kNaN, 2}, {kNaN, 1, 2, 3}},
+      {{kNaN, 5, 2, 5, kNaN, 7, 2, 6, 6}, {kNaN, kNaN, 2, 2, 5, 5, 6, 6, 7}},
+      {{4, 4, 6, kNaN}, {kNaN, 4, 4, 6}},
+  };
+  for (const Case& c : cases) {
+    const int n = static_cast<int>(c.values.size());
+    for (int k = 0; k < n; ++k) {
+      std::vector<double> work = c.values;
+      const double got = KthSmallest(work.data(), n, static_cast<std::uint32_t>(k));
+      if (std::isnan(c.ranked[k]))
+        EXPECT_TRUE(std::isnan(got)) << "case of " << n << ", k " << k << ": " << got;
+      else
+        EXPECT_EQ(got, c.ranked[k]) << "case of " << n << ", k " << k;
+    }
+  }
+}
+
 TEST(KthSmallest, PositionBeyondTheValuesIsRefused) {
   std::vector<double> v = {1, 2, 3};
   try {

@@ -57,6 +57,126 @@ TEST_F(RandomGenerator, LinearGeneratorSteps) {
   EXPECT_EQ(zero.Random(), 1.0 / 4294967296.0);
 }
 
+// Expected values computed apart from this code, by a short Python program that follows the written rules:
+// the linear generator's bounded draws take the high 32 bits of state * range; the Mersenne Twister's take the
+// output modulo the range (AND 0x7FFFFFFF first for the signed one); RandUint64 puts two draws with range
+// 0xFFFFFFFF together (the first one high) and takes that modulo the range.
+enum class RandomCall { Random, RandInt, RandLW, RandUint64, RandInt64 };
+struct RandomDraw {
+  RandomCall call;
+  std::uint64_t range;
+  double expected;            // Random
+  std::uint64_t expectedInt;  // the others
+};
+
+void ExpectDraws(TRandomGenerator& g, const std::vector<RandomDraw>& draws, const char* what) {
+  for (std::size_t i = 0; i < draws.size(); ++i) {
+    const RandomDraw& d = draws[i];
+    switch (d.call) {
+      case RandomCall::Random:
+        EXPECT_EQ(g.Random(), d.expected) << what << " draw " << i;
+        break;
+      case RandomCall::RandInt:
+        EXPECT_EQ(std::uint64_t(g.RandInt(static_cast<std::int32_t>(d.range))), d.expectedInt) << what << " draw " << i;
+        break;
+      case RandomCall::RandLW:
+        EXPECT_EQ(std::uint64_t{g.RandLW(static_cast<std::uint32_t>(d.range))}, d.expectedInt) << what << " draw " << i;
+        break;
+      case RandomCall::RandUint64:
+        EXPECT_EQ(g.RandUint64(d.range), d.expectedInt) << what << " draw " << i;
+        break;
+      case RandomCall::RandInt64:
+        EXPECT_EQ(std::uint64_t(g.RandInt64(static_cast<std::int64_t>(d.range))), d.expectedInt)
+            << what << " draw " << i;
+        break;
+    }
+  }
+}
+
+TEST_F(RandomGenerator, EachAlgorithmDrawsByItsOwnFormulas) {
+  using C = RandomCall;
+  constexpr std::uint64_t kMax64 = 0xFFFFFFFFFFFFFFFFull;
+  const std::vector<RandomDraw> linear = {
+      // For the first two, the raw state words put together would be 2^32 + 1 more.
+      {C::RandUint64, kMax64, 0, 578857712824986654ull},
+      {C::RandUint64, kMax64, 0, 3736959214726032140ull},
+      {C::Random, 0, 0.6716544185765088, 0},
+      {C::RandInt, 100, 0, 31},
+      {C::RandInt, 0x7FFFFFFF, 0, 347453115},
+      {C::RandLW, 1000000, 0, 372238},
+      {C::RandLW, 0xFFFFFFFF, 0, 1828254909},
+      {C::RandUint64, 1000000000000ull, 0, 315287243411ull},
+      {C::RandUint64, 0xFFFFFFFF, 0, 3914535261ull},
+      {C::RandUint64, 7, 0, 4},
+      {C::RandInt64, 1000000000000000ull, 0, 916261455470197ull},
+      {C::RandInt64, 1099511627779ull, 0, 336376888379ull},
+      {C::RandUint64, kMax64, 0, 12869831693197612721ull},
+  };
+  TRandomGenerator lcg(TRandomAlgorithm::raSystem);
+  lcg.Init(1);
+  ExpectDraws(lcg, linear, "linear");
+
+  const std::vector<RandomDraw> mersenne = {
+      {C::RandUint64, kMax64, 0, 15028999435905310454ull},
+      {C::RandUint64, kMax64, 0, 16708911996216745849ull},
+      {C::Random, 0, 0.12698681629350606, 0},
+      {C::RandInt, 100, 0, 81},
+      {C::RandInt, 0x7FFFFFFF, 0, 949333985},
+      {C::RandLW, 1000000, 0, 962298},
+      {C::RandLW, 0xFFFFFFFF, 0, 1323567403},
+      {C::RandUint64, 1000000000000ull, 0, 827895858725ull},
+      {C::RandUint64, 0xFFFFFFFF, 0, 2005235166ull},
+      {C::RandUint64, 7, 0, 3},
+      {C::RandInt64, 1000000000000000ull, 0, 883439475955428ull},
+      {C::RandInt64, 1099511627779ull, 0, 386359743021ull},
+      {C::RandUint64, kMax64, 0, 2907448088028288273ull},
+  };
+  TRandomGenerator mt(TRandomAlgorithm::raMersenneTwister);
+  mt.Init(5489);
+  ExpectDraws(mt, mersenne, "Mersenne Twister");
+}
+
+TEST_F(RandomGenerator, ChangingTheMethodRebindsTheDraws) {
+  TRandomGenerator g(TRandomAlgorithm::raSystem);
+  g.Init(1);
+  EXPECT_EQ(g.RandLW(1000), 31u);
+  // The Mersenne Twister's draws from here on; never seeded, it seeds itself with 5489.
+  g.SetRandMethod(TRandomAlgorithm::raMersenneTwister);
+  EXPECT_EQ(g.RandLW(0xFFFFFFFF), 3499211612u);
+  EXPECT_EQ(g.RandLW(0xFFFFFFFF), 581869302u);
+  // Choosing it again marks its state as not seeded.
+  g.SetRandMethod(TRandomAlgorithm::raMersenneTwister);
+  EXPECT_EQ(g.RandLW(0xFFFFFFFF), 3499211612u);
+  // Back on the linear generator, which goes on from its own state.
+  g.SetRandMethod(TRandomAlgorithm::raSystem);
+  EXPECT_EQ(g.RandLW(1000), 861u);
+  EXPECT_EQ(g.RandInt(50), 10);
+  // Another method and back: the linear state is kept, the bound functions are the linear ones again.
+  g.SetRandMethod(TRandomAlgorithm::raCryptoEngine);
+  g.SetRandMethod(TRandomAlgorithm::raSystem);
+  TRandomGenerator fresh(TRandomAlgorithm::raSystem);
+  fresh.Init(1);
+  for (int i = 0; i < 3; ++i) fresh.RandLW(1);
+  EXPECT_EQ(g.Random(), fresh.Random());
+}
+
+TEST_F(RandomGenerator, SixtyFourBitDrawsHaveNoBiasForLargeRanges) {
+  // 3 * 2^62: taken modulo the range alone, the results below 2^62 would come up half of the time.
+  const std::uint64_t range = 3ull << 62;
+  for (TRandomAlgorithm method : {TRandomAlgorithm::raSystem, TRandomAlgorithm::raMersenneTwister}) {
+    TRandomGenerator g(method);
+    g.Init(5);
+    int low = 0;
+    const int n = 30000;
+    for (int i = 0; i < n; ++i) {
+      const std::uint64_t v = g.RandUint64(range);
+      ASSERT_LT(v, range);
+      if (v < (1ull << 62)) ++low;
+    }
+    EXPECT_NEAR(static_cast<double>(low) / n, 1.0 / 3, 0.015) << static_cast<int>(method);
+  }
+}
+
 TEST_F(RandomGenerator, ChecksAndMisuse) {
   TRandomGenerator g(TRandomAlgorithm::raSystem);
   const std::uint32_t key[] = {1};

@@ -412,18 +412,22 @@ class TFailingIO : public TRecordingIO {
 // Exposes the protected writing operations.
 class TProbe : public TDoubleMatrix {
  public:
+  using TDoubleMatrix::TDoubleMatrix;
   void Store() { StoreInt("x", 1); }
 };
 
 TEST_F(StatTest, PersistenceFailures) {
   std::vector<TCall> calls;
-  TDoubleMatrix m(2, 2);
+  TProbe m(2, 2);
   std::ostringstream sink;
+  // A writer that outlives the failed save: were it left attached, the object would go on writing through it.
+  TFailingIO kept(&calls);
+  EXPECT_EQ(ErrorOf<std::runtime_error>([&] { kept.SaveToStream(m, sink); }), "disk full");
+  EXPECT_EQ(ErrorOf<EMatrixAssertionFailed>([&] { m.Store(); }), "No writer assigned");
+  // The same through the object's own save, whose writer is freed afterwards.
   EXPECT_EQ(ErrorOf<std::runtime_error>([&] { m.SaveToStream(sink, [&] { return std::make_unique<TFailingIO>(&calls); }); }),
             "disk full");
-  // The writer is detached after the failure: writing now has no writer.
-  TProbe probe;
-  EXPECT_EQ(ErrorOf<EMatrixAssertionFailed>([&] { probe.Store(); }), "No writer assigned");
+  EXPECT_EQ(ErrorOf<EMatrixAssertionFailed>([&] { m.Store(); }), "No writer assigned");
 
   auto empty = std::dynamic_pointer_cast<TDoubleMatrix>(CreateMathPersistenceObject("mtx"));
   ASSERT_TRUE(empty);

@@ -1,5 +1,9 @@
 #include "xmldoc/strings/item_string_list.h"
 
+#include <algorithm>
+
+#include "xmldoc/strings/byte_strings.h"
+
 namespace tidewell {
 
 void TXdCustomStringList::SetSorted(bool value) {
@@ -14,15 +18,43 @@ void TXdCustomStringList::SetCaseSensitive(bool value) {
   if (FSorted) Resort();
 }
 
-void TXdCustomStringList::Assign(const TXdStrings& source) {
+void TXdCustomStringList::Assign(const TFrameworkPersistent& source) {
   if (&source == this) return;
   if (const auto* list = dynamic_cast<const TXdCustomStringList*>(&source)) {
     Clear();
     FCaseSensitive = list->FCaseSensitive;
     FDuplicates = list->FDuplicates;
     FSorted = list->FSorted;
+  } else if (const auto* wide = dynamic_cast<const TWideStringList*>(&source)) {
+    // Everything that could refuse the copy is checked before the list changes: a foreign object, and wide
+    // lines that become equal as bytes (two characters the code page cannot hold, or a case the wide list
+    // tells apart) where equal lines are refused.
+    std::vector<TXdObject*> objects;
+    std::vector<std::string> lines = TakeWideLines(*wide, objects);
+    if (wide->Sorted() && wide->Duplicates() == TDuplicates::dupError) {
+      const bool caseSensitive = wide->CaseSensitive();
+      std::sort(lines.begin(), lines.end(), [caseSensitive](const std::string& a, const std::string& b) {
+        return (caseSensitive ? CompareBytes(a, b) : CompareBytesFolded(a, b)) < 0;
+      });
+      for (size_t i = 1; i < lines.size(); ++i)
+        if (caseSensitive ? SameBytes(lines[i - 1], lines[i]) : SameBytesFolded(lines[i - 1], lines[i]))
+          DuplicateError();
+    }
+    Clear();
+    SetCaseSensitive(wide->CaseSensitive());
+    SetDuplicates(wide->Duplicates());
+    SetSorted(wide->Sorted());
   }
   TXdStrings::Assign(source);
+}
+
+void TXdCustomStringList::AssignTo(TFrameworkPersistent& dest) const {
+  if (auto* wide = dynamic_cast<TWideStringList*>(&dest)) {
+    wide->SetCaseSensitive(FCaseSensitive);
+    wide->SetDuplicates(FDuplicates);
+    wide->SetSorted(FSorted);
+  }
+  TXdStrings::AssignTo(dest);
 }
 
 void TXdCustomStringList::UpdateStateChanged(bool updating) {

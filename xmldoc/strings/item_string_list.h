@@ -15,8 +15,6 @@
 
 namespace tidewell {
 
-enum class TDuplicates : uint8_t { dupIgnore = 0, dupAccept = 1, dupError = 2 };
-
 class TXdCustomStringList : public TXdStrings {
  public:
   using TNotifyEvent = std::function<void(TXdStrings* sender)>;
@@ -37,8 +35,11 @@ class TXdCustomStringList : public TXdStrings {
   // Sorts by the list's own order (only while the list is not flagged sorted).
   virtual void Sort() = 0;
 
-  // From another string list of either kind the three flags come along as they are (no re-sort).
-  void Assign(const TXdStrings& source) override;
+  // From another string list of either kind the three flags come along as they are (no re-sort); from the
+  // framework's wide-string list they are taken through the setters (so the lines sort as they come in).
+  void Assign(const TFrameworkPersistent& source) override;
+  // Into the framework's wide-string list: its three flags from this list, then the lines.
+  void AssignTo(TFrameworkPersistent& dest) const override;
 
   TNotifyEvent OnChange;
   TNotifyEvent OnChanging;

@@ -93,6 +93,18 @@ std::string TXdNVStringList::Get(int index) const {
 
 void TXdNVStringList::Put(int index, std::string_view s) {
   if (FSorted) {
+    // A line the duplicates policy refuses is refused before the old line goes.
+    CheckIndex(index);
+    if (FDuplicates == TDuplicates::dupError) {
+      std::string name, value;
+      const bool nvs = SplitLine(s, name, value);
+      for (int i = 0; i < FCount; ++i) {
+        const TXdNVStringItem& item = At(i);
+        if (i != index && item.FNVS == nvs && CompareItems(item.FName, name) == 0 &&
+            (!nvs || CompareItems(item.FValue, value) == 0))
+          DuplicateError();
+      }
+    }
     Delete(index);
     Add(s);
     return;

@@ -11,6 +11,11 @@ std::string TXdStringList::Get(int index) const {
 
 void TXdStringList::Put(int index, std::string_view s) {
   if (FSorted) {
+    // A line the duplicates policy refuses is refused before the old line goes.
+    CheckIndex(index);
+    if (FDuplicates == TDuplicates::dupError)
+      for (int i = 0; i < FCount; ++i)
+        if (i != index && CompareItems(At(i).FString, s) == 0) DuplicateError();
     Delete(index);
     Add(s);
     return;

@@ -10,12 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/framework_strings.h"
+
 namespace tidewell {
 
-// Root of every object a string list can carry (and own) in its object slots; XML nodes are objects too.
-class TXdObject {
+// Root of every object a string list can carry (and own) in its object slots; XML nodes are objects too. They
+// can travel in the framework's lists as well.
+class TXdObject : public TFrameworkObject {
  public:
-  virtual ~TXdObject() = default;
+  ~TXdObject() override = default;
 };
 
 // printf-style formatting of a library message ("%d", "%s" and the like).

@@ -26,6 +26,40 @@ inline bool Blank(char c) {
   return u >= 1 && u <= 32;
 }
 
+// Wide text as bytes of the default 8-bit code page; characters it cannot hold become "?".
+std::string WideToBytes(std::u16string_view w) {
+  return FromUtf8(Utf16ToUtf8(w), 0);
+}
+
+char WideCharToByte(char16_t c) {
+  const std::string b = WideToBytes(std::u16string_view(&c, 1));
+  return b.size() == 1 ? b[0] : '?';
+}
+
+// Bytes of the default 8-bit code page as wide text.
+std::u16string BytesToWide(std::string_view bytes) {
+  const std::string utf8 = ToUtf8(bytes, 0);
+  std::u16string out;
+  out.reserve(utf8.size());
+  size_t pos = 0;
+  while (pos < utf8.size()) {
+    char32_t cp = 0;
+    if (!NextUtf8CodePoint(utf8, pos, cp)) cp = 0xFFFD;
+    if (cp >= 0x10000) {
+      out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(cp);
+    }
+  }
+  return out;
+}
+
+char16_t ByteToWideChar(char c) {
+  const std::u16string w = BytesToWide(std::string_view(&c, 1));
+  return w.size() == 1 ? w[0] : u'\uFFFD';
+}
+
 }  // namespace
 
 void TXdStrings::SetText(const char* buffer) {
@@ -380,17 +414,70 @@ void TXdStrings::ParseDelimited(std::string_view value, char delimiter, char quo
   });
 }
 
-void TXdStrings::Assign(const TXdStrings& source) {
+void TXdStrings::Assign(const TFrameworkPersistent& source) {
   if (&source == this) return;
-  InUpdate([&] {
-    Clear();
-    FNameValueSeparator = source.FNameValueSeparator;
-    FQuoteChar = source.FQuoteChar;
-    FDelimiter = source.FDelimiter;
-    FLineBreak = source.FLineBreak;
-    FStrictDelimiter = source.FStrictDelimiter;
-    AddStrings(source);
-  });
+  if (const auto* strings = dynamic_cast<const TXdStrings*>(&source)) {
+    InUpdate([&] {
+      Clear();
+      FNameValueSeparator = strings->FNameValueSeparator;
+      FQuoteChar = strings->FQuoteChar;
+      FDelimiter = strings->FDelimiter;
+      FLineBreak = strings->FLineBreak;
+      FStrictDelimiter = strings->FStrictDelimiter;
+      AddStrings(*strings);
+    });
+    return;
+  }
+  if (const auto* wide = dynamic_cast<const TWideStringList*>(&source)) {
+    std::vector<TXdObject*> objects;
+    const std::vector<std::string> lines = TakeWideLines(*wide, objects);
+    InUpdate([&] {
+      Clear();
+      FNameValueSeparator = WideCharToByte(wide->NameValueSeparator());
+      FQuoteChar = WideCharToByte(wide->QuoteChar());
+      FDelimiter = WideCharToByte(wide->Delimiter());
+      FLineBreak = WideToBytes(wide->LineBreak());
+      FStrictDelimiter = wide->StrictDelimiter();
+      for (size_t i = 0; i < lines.size(); ++i) AddObject(lines[i], objects[i]);
+    });
+    return;
+  }
+  TFrameworkPersistent::Assign(source);
+}
+
+void TXdStrings::AssignTo(TFrameworkPersistent& dest) const {
+  auto* wide = dynamic_cast<TWideStringList*>(&dest);
+  if (wide == nullptr) {
+    TFrameworkPersistent::AssignTo(dest);
+    return;
+  }
+  wide->Clear();
+  wide->SetNameValueSeparator(ByteToWideChar(FNameValueSeparator));
+  wide->SetQuoteChar(ByteToWideChar(FQuoteChar));
+  wide->SetDelimiter(ByteToWideChar(FDelimiter));
+  wide->SetLineBreak(BytesToWide(FLineBreak));
+  wide->SetStrictDelimiter(FStrictDelimiter);
+  const int n = GetCount();
+  for (int i = 0; i < n; ++i) wide->AddObject(BytesToWide(Get(i)), GetObject(i));
+}
+
+std::vector<std::string> TXdStrings::TakeWideLines(const TWideStringList& source,
+                                                   std::vector<TXdObject*>& objects) const {
+  std::vector<std::string> lines;
+  const int n = source.Count();
+  lines.reserve(static_cast<size_t>(n));
+  objects.clear();
+  objects.reserve(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    TFrameworkObject* obj = source.Objects(i);
+    auto* own = dynamic_cast<TXdObject*>(obj);
+    // A list of this library may own and free its objects: it takes none it does not know.
+    if (obj != nullptr && own == nullptr)
+      throw EAssignError("Cannot assign a " + source.ClassName() + " to a " + ClassName());
+    lines.push_back(WideToBytes(source.Strings(i)));
+    objects.push_back(own);
+  }
+  return lines;
 }
 
 void TXdStrings::BeginUpdate() {

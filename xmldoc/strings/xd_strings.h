@@ -28,7 +28,7 @@ class TXdStringsEnumerator {
   int FIndex = -1;
 };
 
-class TXdStrings : public TXdObject {
+class TXdStrings : public TXdObject, public TFrameworkPersistent {
  public:
   TXdStrings() = default;
   TXdStrings(const TXdStrings&) = delete;
@@ -132,9 +132,14 @@ class TXdStrings : public TXdObject {
   virtual void SaveToFile(const std::u16string& fileName) const;
   virtual void SaveToStream(TXdStream& stream) const;
 
-  // Clears, takes the separators, quote, delimiter, line break and strictness of `source`, then its lines
-  // and objects.
-  virtual void Assign(const TXdStrings& source);
+  // From a byte-string list or the framework's wide-string list: clears, takes the separators, quote,
+  // delimiter, line break and strictness of `source`, then its lines and objects (wide lines in the default
+  // 8-bit code page). Any other source fails with EAssignError. A source that cannot be taken whole (an object
+  // that is not one of this library's) fails before anything changes.
+  void Assign(const TFrameworkPersistent& source) override;
+  // Into the framework's wide-string list: clears it, sets the five text settings and adds every line, read in
+  // the default 8-bit code page, with its object.
+  void AssignTo(TFrameworkPersistent& dest) const override;
 
   void BeginUpdate();
   void EndUpdate();
@@ -146,6 +151,9 @@ class TXdStrings : public TXdObject {
 
  protected:
   int UpdateCount() const { return FUpdateCount; }
+  // The lines of a wide-string list in the default 8-bit code page, and its objects; fails with EAssignError
+  // when one of the objects is not one of this library's.
+  std::vector<std::string> TakeWideLines(const TWideStringList& source, std::vector<TXdObject*>& objects) const;
   // Updates the lines inside BeginUpdate/EndUpdate, also when the body throws.
   template <typename F>
   void InUpdate(F&& body) {

@@ -299,6 +299,114 @@ TEST_F(XmlParser, ShortReadsParseTheSame) {
   EXPECT_EQ(Outline(doc.Node()), Parse(xml));
 }
 
+// A stream that hands out one byte per read.
+class OneByteAtATimeStream : public TXdStringStream {
+ public:
+  using TXdStringStream::TXdStringStream;
+  int64_t Read(void* buffer, int64_t count) override { return TXdStringStream::Read(buffer, count < 1 ? count : 1); }
+};
+
+TEST_F(XmlParser, ByteOrderMarkArrivingByteByByte) {
+  const std::string body = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a x=\"1\">caf&#233;</a>";
+  for (const std::string& xml : {"\xEF\xBB\xBF" + body, body}) {
+    TXdXMLDocument doc(true);
+    OneByteAtATimeStream stream(xml);
+    ASSERT_NO_THROW(doc.LoadFromStream(stream)) << xml;
+    EXPECT_EQ(Outline(doc.Node()), Parse(body)) << xml;
+    EXPECT_EQ(doc.DocumentElement()->Text(), "caf\xE9");
+  }
+  // A stream that ends inside what could have been a mark.
+  for (const std::string xml : {"\xEF", "\xEF\xBB"}) {
+    TXdXMLDocument doc(true);
+    OneByteAtATimeStream stream(xml);
+    EXPECT_THROW(doc.LoadFromStream(stream), EXdXMLDocError);
+  }
+}
+
+TEST_F(XmlParser, InstructionTargetEndsAtAnyWhiteSpace) {
+  struct Case {
+    const char* xml;
+    const char* outline;
+  } cases[] = {
+      {"<a><?pi data?></a>", "<a>P[pi|data]</>"},
+      {"<a><?pi\tdata?></a>", "<a>P[pi|data]</>"},
+      {"<a><?pi\ndata?></a>", "<a>P[pi|data]</>"},
+      {"<a><?pi\rdata?></a>", "<a>P[pi|data]</>"},
+      // Only the first white-space byte separates; the data keeps the rest as written.
+      {"<a><?pi\t\tdata x?></a>", "<a>P[pi|\tdata x]</>"},
+      {"<a><?pi\r\n data?></a>", "<a>P[pi|\n data]</>"},
+      {"<a><?pi?></a>", "<a>P[pi|]</>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Parse(c.xml), c.outline) << c.xml;
+}
+
+// An element loaded as a whole takes its name from the first start tag: nothing may come before it but white
+// space that is dropped.
+TEST_F(XmlParser, NothingBeforeTheStartTagOfAnElementLoadedAsAWhole) {
+  struct Case {
+    const char* xml;
+    bool preserveWhiteSpace;
+    const char* outline;  // of the document after the load, or the error
+  } cases[] = {
+      {"<b>x</b>", false, "<b>T[x]</>"},
+      {" \r\n<b>x</b>", false, "<b>T[x]</>"},
+      {"x<b/>", false, "error: Xml Parse error"},
+      {" <b/>", true, "error: Xml Parse error"},
+      {"<!-- c --><b/>", false, "error: Xml Parse error"},
+      {"<?pi?><b/>", false, "error: Xml Parse error"},
+      {"<![CDATA[c]]><b/>", false, "error: Xml Parse error"},
+  };
+  for (const Case& c : cases) {
+    TXdXMLDocument doc(true);
+    doc.LoadFromXML("<a/>");
+    if (c.preserveWhiteSpace) doc.SetParseOptions({poPreserveWhiteSpace});
+    std::string got;
+    try {
+      doc.DocumentElement()->LoadFromXML(c.xml);
+      got = Outline(doc.Node());
+    } catch (const EXdXMLDocError& e) {
+      got = std::string("error: ") + e.what();
+    }
+    EXPECT_EQ(got, c.outline) << c.xml;
+  }
+  // Loaded as child nodes, text may come first.
+  TXdXMLDocument doc(true);
+  doc.LoadFromXML("<a/>");
+  doc.DocumentElement()->LoadFromXML("x<b/>", true);
+  EXPECT_EQ(Outline(doc.Node()), "<a>T[x]<b></></>");
+}
+
+// A declaration at the start of the data names the encoding of a document load, a load into the document
+// node and a parse that builds nothing; one loaded into an element is just an instruction.
+TEST_F(XmlParser, LeadingDeclarationSetsTheEncodingOnlyForTheDocument) {
+  const std::string xml = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><b>&#233;</b>";
+  {
+    TXdXMLDocument doc(true);
+    doc.LoadFromXML(xml);
+    EXPECT_EQ(doc.DocumentElement()->Text(), "\xE9");
+  }
+  {
+    TXdXMLDocument doc(true);
+    doc.LoadFromXML("<a/>");
+    doc.Node()->LoadFromXML(xml);
+    EXPECT_EQ(doc.DocumentElement()->Text(), "\xE9");
+  }
+  {
+    TXdXMLDocument doc(true);
+    std::string text;
+    doc.OnParseText = [&](TXdXMLDocument&, const std::string&, const std::string& t) { text += t; };
+    TXdStringStream stream(xml);
+    doc.LoadFromStream(stream, true);
+    EXPECT_EQ(text, "\xE9");
+  }
+  {
+    TXdXMLDocument doc(true);
+    doc.LoadFromXML("<a/>");
+    doc.DocumentElement()->LoadFromXML(xml, true);
+    EXPECT_EQ(Outline(doc.Node()), "<a>P[xml|version=\"1.0\" encoding=\"ISO-8859-1\"]<b>T[\xC3\xA9]</></>");
+  }
+}
+
 TEST_F(XmlParser, ParsingStartsAtTheStreamPosition) {
   TXdStringStream stream("garbage<a>x</a>");
   stream.Seek(7, soBeginning);

@@ -86,7 +86,9 @@ class Parser {
 
   void Run() {
     if (doc_ != nullptr && doc_->OnParseStartDocument) doc_->OnParseStartDocument(*doc_);
-    Refill();
+    // A stream may hand out fewer bytes than asked: the mark is looked for once three bytes are there (or the
+    // data has ended).
+    Ensure(3);
     if (HasUtf8Bom(buf_.data(), buf_.size())) pos_ = 3;
     bool atStart = true;
     while (Ensure(9) > 0) {
