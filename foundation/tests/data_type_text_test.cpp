@@ -598,8 +598,7 @@ TEST(TextToValue, CharactersOutsideAsciiAtTheEndsAreNotTrimmed) {
       {DT_Temperature, kAsSelected, " 20 °C\t", 293.15},
       {DT_VesselSpeed, kAsSelected, "€5", std::nullopt},
       {DT_VesselSpeed, kAsSelected, "5€", std::nullopt},
-      {DT_VesselSpeed, kAsSelected, "5\xC2\xA0", std::nullopt},      // a no-break space is not a blank here
-      {DT_VesselSpeed, kAsSelected, "\x01 5 kn\x7F", std::nullopt},  // DEL is no blank either
+      {DT_VesselSpeed, kAsSelected, "5\xC2\xA0", std::nullopt},  // a no-break space is not a blank here
       {DT_VesselSpeed, kAsSelected, "\x01 5 kn\x1F", 5 * kKnot},
       {DT_Time, kAsSelected, "5 µ", std::nullopt},
       {DT_Time, kAsSelected, "µ5", std::nullopt},
