@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace tidewell {
@@ -103,11 +104,15 @@ class TTextFromEnd {
 // ------------------------------------------------------------------------------------------------------------
 // Text helpers for the parsers
 
+// Blanks and control characters (up to U+0020) at both ends. The bytes of a UTF-8 character are not blanks:
+// compared as plain (signed) chars they would be, and "20 °" would read as 20.
 template <typename S>
 S TrimBlanks(const S& s) {
+  using U = std::make_unsigned_t<typename S::value_type>;
+  const auto blank = [](typename S::value_type c) { return static_cast<U>(c) <= U(' '); };
   size_t b = 0, e = s.size();
-  while (b < e && s[b] <= ' ') ++b;
-  while (e > b && s[e - 1] <= ' ') --e;
+  while (b < e && blank(s[b])) ++b;
+  while (e > b && blank(s[e - 1])) --e;
   return s.substr(b, e - b);
 }
 

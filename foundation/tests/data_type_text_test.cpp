@@ -588,6 +588,29 @@ TEST(TextToValue, Times) {
   });
 }
 
+// Only blanks and control characters are trimmed: a character outside ASCII at either end is part of the text
+// (a unit the set does not have, or not a number), never dropped.
+TEST(TextToValue, CharactersOutsideAsciiAtTheEndsAreNotTrimmed) {
+  ExpectParses({
+      {DT_Temperature, kAsSelected, "20 °", std::nullopt},
+      {DT_Temperature, kAsSelected, "20°", std::nullopt},
+      {DT_Temperature, kAsSelected, "°20", std::nullopt},
+      {DT_Temperature, kAsSelected, " 20 °C\t", 293.15},
+      {DT_VesselSpeed, kAsSelected, "€5", std::nullopt},
+      {DT_VesselSpeed, kAsSelected, "5€", std::nullopt},
+      {DT_VesselSpeed, kAsSelected, "5\xC2\xA0", std::nullopt},  // a no-break space is not a blank here
+      {DT_VesselSpeed, kAsSelected, "\x01 5 kn\x1F", 5 * kKnot},
+      {DT_Time, kAsSelected, "5 µ", std::nullopt},
+      {DT_Time, kAsSelected, "µ5", std::nullopt},
+      {DT_Time, kAsSelected, "5 s", 5},
+      {DT_Time, kAsSelected, "1:30 µ", std::nullopt},
+      {DT_Time, kAsSelected, "µ1:30", std::nullopt},
+      {DT_Time, kAsSelected, "1:30:15·", std::nullopt},
+      {DT_Time, kAsSelected, "-µ1:30", std::nullopt},
+      {DT_Time, kAsSelected, "\t1:30 ", 5400},
+  });
+}
+
 TEST(TextToValue, LatitudesAndLongitudes) {
   const double degMin = 60 + 23.204 / 60;
   ExpectParses({

@@ -100,6 +100,9 @@ TEST(CutField, TakesFieldsOffTheFront) {
   EXPECT_DOUBLE_EQ(CutFieldAsFloat(text, ";", 9), 9);
   EXPECT_EQ(CutFieldAsInt(text, ";", 0), 12);
   EXPECT_EQ(CutFieldAsInt(text, ";", 5), 5);
+  // A decimal integer, else the default: hexadecimal forms, fractions and overflow are not one.
+  text = "0x10;$10;0X1f;-12; +7 ;1.5;99999999999;-2147483648;16;";
+  for (int expected : {9, 9, 9, -12, 7, 9, 9, -2147483647 - 1, 16, 9}) EXPECT_EQ(CutFieldAsInt(text, ";", 9), expected);
   EXPECT_EQ(ClampInt(7, 0, 2), 2);
   EXPECT_EQ(ClampInt(-1, 0, 2), 0);
 }

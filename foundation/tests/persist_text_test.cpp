@@ -53,6 +53,8 @@ TEST(FormPosition, AppliesAndPullsBackOntoTheScreen) {
       {"10,20,800,600", true, false, {100, 100, 800, 600}},
       {"10,20", false, false, {10, 20, 400, 300}},
       {"x,20,,y", false, false, {100, 20, 400, 300}},
+      {"$10,0x20,0X30,$ff", false, false, {100, 100, 400, 300}},  // decimal numbers only
+      {" 10 ,+20,800,600", false, false, {10, 20, 800, 600}},
       {"-900,-400,800,300", false, false, {0, 0, 800, 300}},
       {"-799,-299,800,300", false, false, {-799, -299, 800, 300}},
       {"10,1080,800,600", false, false, {10, 0, 800, 600}},

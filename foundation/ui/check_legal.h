@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -39,11 +40,20 @@ class TCheckLegal : public QObject {
   // result. True at once without an owner.
   virtual bool DoCheck();
   void SetResult(bool ok, const std::string& reason);
-  // The reason as `format` with its placeholders filled in order: "%g" a number in the user's number format, "%d"
-  // an integer, "%s" a text, "%%" a percent sign ("Not in range [%g,%g]", {1.0, 10.0}). A placeholder without an
-  // argument of its kind is left as written.
+  // The reason as `format` with its placeholders filled in order ("Not in range [%g,%g]", {1.0, 10.0}):
+  // "%" [index ":"] ["-"] [width] ["." precision] type, "%%" a percent sign. Types: "d" an integer (precision:
+  // at least that many digits), "u" unsigned, "x" hexadecimal, "f" fixed (precision: decimals, 2 by default),
+  // "n" fixed with thousands grouping, "g" general (precision: significant digits, 15), "e" scientific
+  // (precision: digits, 15), "s" a text (precision: at most that many characters); numbers in the user's number
+  // format. The width pads with blanks in front ("-": behind); "*" takes the width or precision from the next
+  // argument; an index ("%1:s", from 0) picks the argument, the next placeholders go on from there. The format
+  // may come from settings: a placeholder without an argument of its kind, or of no known type, is left as
+  // written (its argument is used up all the same), and widths and precisions stop at 1000.
   using TReasonArg = std::variant<double, int64_t, std::string>;
-  void FormatReason(std::string_view format, std::initializer_list<TReasonArg> args);
+  void FormatReason(std::string_view format, std::span<const TReasonArg> args);
+  void FormatReason(std::string_view format, std::initializer_list<TReasonArg> args) {
+    FormatReason(format, std::span<const TReasonArg>(args.begin(), args.size()));
+  }
 
  protected:
   bool FOK = true;

@@ -9,14 +9,21 @@
 namespace tidewell {
 
 TEditDouble::TEditDouble(QWidget* parent) : QLineEdit(parent), FFormat(UserNumberFormat()) {
-  FCheck = CreateCheck();
+  // No check yet: a virtual call here would reach this class's CreateCheck, never a derived one's. The value 0
+  // passes the check's default range, which the first use of the check confirms.
   FFloatFormat = BuildFloatFormat(FDigits, FDesim);
   connect(this, &QLineEdit::textChanged, this, [this] { TextChanged(); });
-  SetValue(0);
+  FValue.store(0);
+  UpdateText();
 }
 
 TEditDouble::~TEditDouble() {
   disconnect(this, nullptr, this, nullptr);
+}
+
+TCheckLimit* TEditDouble::Check() const {
+  if (!FCheck) FCheck = const_cast<TEditDouble*>(this)->CreateCheck();
+  return FCheck;
 }
 
 TCheckLimit* TEditDouble::CreateCheck() {
@@ -42,7 +49,7 @@ bool TEditDouble::StoreValue(double value) {
     std::lock_guard<std::recursive_mutex> guard(FLock);
     FValue.store(value);
   }
-  return FCheck->DoCheck();
+  return Check()->DoCheck();
 }
 
 bool TEditDouble::StoreText(const std::string& text) {
@@ -92,9 +99,25 @@ void TEditDouble::keyPressEvent(QKeyEvent* event) {
   // Control characters (Enter, Esc, backspace...) and commands keep their usual meaning.
   if (codes.size() == 1 && codes[0] >= 0x20 && !command) {
     const char32_t key = codes[0];
-    TFilteredKey filtered = FilterDoubleChar(key, text().toStdString(), cursorPosition(), FFormat);
+    // The key replaces the selection: it is judged against the text without the selection, at the selection's
+    // start, whichever way the selection was made (after Tab or select-all the caret stands at its end, where a
+    // "-" would be refused).
+    QString into = text();
+    int caret = cursorPosition();
+    const int selStart = hasSelectedText() ? selectionStart() : -1;
+    const int selLength = hasSelectedText() ? selectionLength() : 0;
+    if (selStart >= 0) {
+      into.remove(selStart, selLength);
+      caret = selStart;
+    }
+    TFilteredKey filtered = FilterDoubleChar(key, into.toStdString(), caret, FFormat);
     if (filtered.key == 0) {
-      if (filtered.moveCaretTo) setCursorPosition(*filtered.moveCaretTo);
+      if (filtered.moveCaretTo) {
+        // The separator already there, in the whole text.
+        int to = *filtered.moveCaretTo;
+        if (selStart >= 0 && to > selStart) to += selLength;
+        setCursorPosition(to);
+      }
       event->accept();
       return;
     }

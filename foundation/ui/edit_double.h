@@ -50,7 +50,9 @@ class TEditDouble : public QLineEdit {
   virtual void SetDigits(int value);
   const std::string& FloatFormat() const { return FFloatFormat; }
 
-  TCheckLimit* Check() const { return FCheck; }
+  // The validation object, made by CreateCheck on first use: after construction, so that the CreateCheck of a
+  // class derived from this one is the one that runs.
+  TCheckLimit* Check() const;
 
   // The number format of the text; the user's by default.
   const TFormatSettings& FormatSettings() const { return FFormat; }
@@ -79,7 +81,7 @@ class TEditDouble : public QLineEdit {
   std::atomic<double> FValue{0};
   int FDesim = -1;
   int FDigits = -1;
-  TCheckLimit* FCheck = nullptr;
+  mutable TCheckLimit* FCheck = nullptr;
   std::string FFloatFormat;
   TFormatSettings FFormat;
   // UpdateText is writing the text: the value stays.

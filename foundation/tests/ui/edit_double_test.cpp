@@ -6,6 +6,9 @@
 #include <QDialog>
 #include <QFocusEvent>
 #include <QTest>
+#include <cmath>
+#include <functional>
+#include <vector>
 
 #include "foundation/ui/component_tree.h"
 #include "testsupport/qt/qt_app.h"
@@ -90,6 +93,92 @@ TEST_F(EditDouble, MinusOnlyAtTheStartOrAfterTheExponent) {
   edit->setCursorPosition(0);
   Type("-");
   EXPECT_EQ(edit->text(), "-1e-");
+}
+
+// A key typed over a selection replaces it: it is judged at the selection's start, in the text without the
+// selection, however the selection was made (Tab and select-all leave the caret at its end, a selection made
+// backwards at its start).
+TEST_F(EditDouble, KeysTypedOverASelectionReplaceItWhicheverWayItWasMade) {
+  auto* before = new QLineEdit(&form);
+  before->move(0, 40);
+  before->show();
+  QWidget::setTabOrder(before, edit);
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  edit->Check()->SetMin(-10);
+  edit->Check()->SetMax(10);
+  const struct {
+    const char* how;
+    std::function<void()> select;
+  } selections[] = {
+      {"Tab",
+       [&] {
+         before->setFocus();
+         ASSERT_TRUE(before->hasFocus());
+         QTest::keyClick(before, Qt::Key_Tab);
+       }},
+      {"Ctrl+A", [&] { QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier); }},
+      {"forwards", [&] { edit->setSelection(0, static_cast<int>(edit->text().size())); }},
+      {"backwards",
+       [&] { edit->setSelection(static_cast<int>(edit->text().size()), -static_cast<int>(edit->text().size())); }},
+      {"Shift+Home",
+       [&] {
+         edit->end(false);
+         QTest::keyClick(edit, Qt::Key_Home, Qt::ShiftModifier);
+       }},
+  };
+  for (const auto& c : selections) {
+    SCOPED_TRACE(c.how);
+    edit->setFocus();
+    edit->SetValue(-1.1);
+    ASSERT_EQ(edit->text(), "-1.1");
+    c.select();
+    ASSERT_TRUE(edit->hasFocus());
+    ASSERT_EQ(edit->selectedText(), "-1.1");
+    Type("-2");
+    EXPECT_EQ(edit->text(), "-2");
+    EXPECT_EQ(edit->Value(), -2);
+    EXPECT_TRUE(edit->Check()->OK());
+  }
+
+  // Part of the text selected: the rules apply where the key goes, forwards or backwards.
+  const struct {
+    const char* text;
+    int start, length;
+    const char* typed;
+    const char* shown;
+  } parts[] = {
+      {"12.5", 1, 1, "-", "12.5"},  // "-" in the middle
+      {"12.5", 0, 2, "-", "-.5"},   // at the start
+      {"1e5", 2, 1, "-", "1e-"},    // behind the exponent
+      {"1e5", 1, 2, "e", "1e"},     // the "e" selected goes
+      {"1.5", 0, 3, ".5", ".5"},    // the separator selected goes
+      {"1.25", 1, 2, ".", "1.5"},   // likewise, inside the text
+  };
+  for (const auto& c : parts) {
+    for (int direction : {1, -1}) {
+      SCOPED_TRACE(std::string(c.text) + " " + c.typed + (direction > 0 ? " forwards" : " backwards"));
+      edit->setText(c.text);
+      if (direction > 0)
+        edit->setSelection(c.start, c.length);
+      else
+        edit->setSelection(c.start + c.length, -c.length);
+      Type(c.typed);
+      EXPECT_EQ(edit->text().toStdString(), c.shown);
+    }
+  }
+  // A second separator where the selection leaves one: dropped, and the caret goes behind the one there,
+  // counted in the whole text.
+  edit->setText("1.25");
+  edit->setSelection(3, 1);
+  Type(".");
+  EXPECT_EQ(edit->text(), "1.25");
+  EXPECT_EQ(edit->cursorPosition(), 2);
+  edit->setText("12.5");
+  edit->setSelection(0, 1);
+  Type(".");
+  EXPECT_EQ(edit->text(), "12.5");
+  EXPECT_EQ(edit->cursorPosition(), 3);
 }
 
 TEST_F(EditDouble, SetValueIgnoresChangesBelowOnePartIn1e10) {
@@ -188,6 +277,86 @@ TEST_F(EditDouble, ACheckOfItsOwnFormatsItsReason) {
   EXPECT_FALSE(check.DoCheck());
   // Placeholders take their arguments in order; one without an argument of its kind stays as written.
   EXPECT_EQ(check.Reason(), "Fuel of 20% left: 0.25, 1E-7 and %x %d");
+}
+
+TEST_F(EditDouble, FormatReasonTakesWidthsPrecisionsAndIndexes) {
+  TCheckLegal check(edit);
+  using A = TCheckLegal::TReasonArg;
+  const std::string s = "abc";
+  const struct {
+    const char* format;
+    std::vector<A> args;
+    std::string reason;
+  } cases[] = {
+      {"%.1f", {3.14159}, "3.1"},
+      {"%f", {2.0}, "2.00"},
+      {"%f", {int64_t{3}}, "3.00"},
+      {"[%8.2f]", {-2.5}, "[   -2.50]"},
+      {"[%-8.2f]", {-2.5}, "[-2.50   ]"},
+      {"[%5d][%-5d]", {int64_t{42}, int64_t{42}}, "[   42][42   ]"},
+      {"%.3d %.3d", {int64_t{7}, int64_t{-7}}, "007 -007"},
+      {"%x %.4X", {int64_t{255}, int64_t{255}}, "FF 00FF"},
+      {"%u", {int64_t{-1}}, "18446744073709551615"},
+      {"%e", {1.5}, "1.50000000000000E+000"},
+      {"%.3e", {-12345.678}, "-1.23E+004"},
+      {"%.3g|%g", {3.14159, 0.1 + 0.2}, "3.14|0.3"},
+      {"%s|%.2s|%6s|%-6s|", {s, s, s, s}, "abc|ab|   abc|abc   |"},
+      {"[%.1s][%3s]", {std::string("°C"), std::string("°")}, "[°][  °]"},
+      {"[%*d][%-*.*f]", {int64_t{4}, int64_t{7}, int64_t{6}, int64_t{1}, 2.26}, "[   7][2.3   ]"},
+      {"%1:s %0:s %s", {std::string("a"), std::string("b")}, "b a b"},
+      {"%F %D %S", {1.0, int64_t{1}, s}, "1.00 1 abc"},
+      // What a text from the settings may hold: never more than the arguments, never a crash.
+      {"%d %g", {2.5, 1.0}, "%d 1"},      // not of its kind: left, the argument used up
+      {"%q %d", {int64_t{3}}, "%q 3"},    // no such type
+      {"%s %s %s", {s}, "abc %s %s"},     // too few arguments
+      {"%5:s", {s}, "%5:s"},              // no such argument
+      {"%*d", {2.0, int64_t{1}}, "%*d"},  // a width that is not an integer
+      {"100% and %", {}, "100% and %"},
+      {"%%d %5", {}, "%d %5"},
+      {"%.2", {1.0}, "%.2"},
+      {"%f", {std::nan("")}, "NAN"},
+      {"%.99999999999f", {1.0}, "1.000000000000000000"},
+  };
+  for (const auto& c : cases) {
+    check.FormatReason(c.format, std::span<const A>(c.args));
+    EXPECT_EQ(check.Reason(), c.reason) << c.format;
+  }
+  check.FormatReason("%999999999d", {int64_t{1}});
+  EXPECT_EQ(check.Reason(), std::string(999, ' ') + "1");
+}
+
+// A class derived from the edit makes the edit's check its own way: its CreateCheck is the one that runs.
+class EditWithOwnCheck : public TEditDouble {
+ public:
+  using TEditDouble::TEditDouble;
+  int made = 0;
+
+ protected:
+  TCheckLimit* CreateCheck() override {
+    ++made;
+    TCheckLimit* check = TEditDouble::CreateCheck();
+    check->SetWarningColor(QColor(255, 255, 0));
+    check->SetMin(1);
+    check->SetMax(10);
+    return check;
+  }
+};
+
+TEST_F(EditDouble, ADerivedEditsCreateCheckMakesItsCheck) {
+  auto* own = new EditWithOwnCheck(&form);
+  EXPECT_EQ(own->Check()->Min(), 1);
+  EXPECT_EQ(own->Check()->Max(), 10);
+  EXPECT_EQ(own->Check()->WarningColor(), QColor(255, 255, 0));
+  own->setFocus();
+  QTest::keyClicks(own, "20");
+  EXPECT_EQ(own->Value(), 20);
+  EXPECT_FALSE(own->Check()->OK());
+  EXPECT_EQ(own->Check()->Reason(), "Not in range [1,10]");
+  EXPECT_EQ(own->palette().color(QPalette::Base), QColor(255, 255, 0));
+  std::string reasons;
+  EXPECT_EQ(CheckControls(&form, false, reasons), own);
+  EXPECT_EQ(own->made, 1);
+  EXPECT_EQ(own->Check()->parent(), own);
 }
 
 TEST_F(EditDouble, CheckControlsFindsTheFailingControls) {

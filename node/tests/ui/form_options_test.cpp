@@ -346,6 +346,35 @@ TEST_F(OptionsWindow, AnOptionalValueTheBusWroteIsShownSavedAndKept) {
   EXPECT_EQ(row->GetOptionalValue(), -0.5);
 }
 
+// The user tabs into the depth's "Reference" (-10 to 10, showing -1.1), which selects it all, and types -2 over it.
+TEST_F(OptionsWindow, ANegativeReferenceTypedOverTheValueTabSelectedIsTaken) {
+  TFramePGNOptions* row = rows.AddN2kPGNOptions("Depth", 101, 3, 128267, 1.0, nullptr);
+  row->UseOptional("Reference", "Transducer offset", -1.1, -10, 10, 1);
+  TFramePGNOptionsView* view = form->AddRowView(*row, Panel("ColumnPanelNavigationRight"));
+  form->ReloadIni();
+  ShowNMEA2000Page();
+  form->PageControlPGNs->setCurrentWidget(Panel("TabSheetNavigation"));
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  TEditDouble* edit = view->EditOptional;
+  ASSERT_EQ(edit->text(), "-1.1");
+  // The control the Tab key leaves for the reference.
+  QWidget* before = edit->previousInFocusChain();
+  while (before != edit && !((before->focusPolicy() & Qt::TabFocus) && before->isVisible() && before->isEnabled()))
+    before = before->previousInFocusChain();
+  ASSERT_NE(before, edit);
+  before->setFocus();
+  QTest::keyClick(before, Qt::Key_Tab);
+  ASSERT_TRUE(edit->hasFocus());
+  ASSERT_EQ(edit->selectedText(), "-1.1");
+  QTest::keyClicks(edit, "-2");
+  EXPECT_EQ(edit->text(), "-2");
+  EXPECT_EQ(edit->Value(), -2);
+  EXPECT_TRUE(edit->Check()->OK());
+  EXPECT_TRUE(form->ButtonOKClick());
+  EXPECT_EQ(row->GetOptionalValue(), -2);
+}
+
 TEST_F(OptionsWindow, TabMenuAddsEditsAndRemovesRows) {
   TFramePGNOptions* existing = AddRow("Heading", 100, 127250, "ColumnPanelNavigation");
   QWidget* column = Panel("ColumnPanelNavigationRight");
