@@ -164,6 +164,7 @@ void TVgGraphicsSVGImport::Clear() {
   FTextMatrix = TVgGraphicsMatrix::Identity();
   FTracked = {};
   FHasTracked = false;
+  // Empty, not an inverted accumulator: a picture reads its width and height from this rectangle.
   SetViewRect({});
 }
 
