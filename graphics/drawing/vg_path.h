@@ -79,11 +79,12 @@ inline constexpr int kVgMaxCurvePoints = 4096;
 int VgCurvePointCount(const TVgGraphicsPathCubicBezier& ABezier, float AFlatness);
 
 class TVgGraphicsPath : public TPersistent {
+  TW_VG_CLASS()
  public:
   TVgGraphicsPath() = default;
   virtual TVgGraphicsPath* Create() const { return new TVgGraphicsPath(); }
-  // Copies the entries and fill mode of another path (not its start point nor Clippable); other sources go to
-  // the base.
+  // Copies the entries and fill mode of another path (not its start point nor Clippable); any other source
+  // raises the base's assignment error and leaves the path as it was.
   void Assign(const TPersistent& Source) override;
 
   void MoveTo(const TPointF& P);

@@ -53,44 +53,37 @@ void TVgGraphicsFillGradientItem::Assign(const TPersistent& Source) {
 
 void TVgGraphicsFillGradientItem::ItemChanged() {
   Changed();
-  if (FCollection) FCollection->ItemChanged();
+  if (auto* stops = dynamic_cast<TVgGraphicsFillGradientItems*>(Collection())) stops->ItemChanged();
 }
 
-TVgGraphicsFillGradientItem* TVgGraphicsFillGradientItems::Add() {
-  return Insert(Count());
+std::unique_ptr<TCollectionItem> TVgGraphicsFillGradientItems::NewItem() const {
+  return std::make_unique<TVgGraphicsFillGradientItem>();
 }
 
 TVgGraphicsFillGradientItem* TVgGraphicsFillGradientItems::Insert(int Index) {
-  Index = std::clamp(Index, 0, Count());
-  auto item = std::make_unique<TVgGraphicsFillGradientItem>();
-  item->FCollection = this;
-  auto* p = item.get();
-  FItems.insert(FItems.begin() + Index, std::move(item));
-  return p;
+  return static_cast<TVgGraphicsFillGradientItem*>(TCollection::Insert(std::clamp(Index, 0, Count())));
 }
 
 void TVgGraphicsFillGradientItems::Delete(int Index) {
-  if (Index >= 0 && Index < Count()) FItems.erase(FItems.begin() + Index);
+  if (Index >= 0 && Index < Count()) TCollection::Delete(Index);
 }
 
 void TVgGraphicsFillGradientItems::Assign(const TPersistent& Source) {
   const auto* s = dynamic_cast<const TVgGraphicsFillGradientItems*>(&Source);
   if (!s) {
-    TPersistent::Assign(Source);
+    TCollection::Assign(Source);
     return;
   }
   if (s == this) return;
   // Copied without telling the fill: whole-collection changes are not stop changes.
-  std::vector<std::unique_ptr<TVgGraphicsFillGradientItem>> items;
-  for (const auto& from : s->FItems) {
-    auto item = std::make_unique<TVgGraphicsFillGradientItem>();
+  Clear();
+  for (int i = 0; i < s->Count(); ++i) {
+    const TVgGraphicsFillGradientItem* from = s->Items(i);
+    TVgGraphicsFillGradientItem* item = Add();
     item->FColor = from->FColor;
     item->FPosition = from->FPosition;
     item->FOpacity = from->FOpacity;
-    item->FCollection = this;
-    items.push_back(std::move(item));
   }
-  FItems = std::move(items);
 }
 
 void TVgGraphicsFillGradientItems::ItemChanged() {
@@ -397,11 +390,11 @@ void RegisterGraphicsValueClasses() {
   const std::vector<std::string> fillKinds = {"gfkNone", "gfkSolid", "gfkGradient", "gfkTexture"};
   const std::vector<std::string> orientations = {"gfoHorizontal", "gfoVertical", "gfoCustom"};
   using I = TVgGraphicsFillGradientItem;
-  RegisterVgClass<I>("TVgGraphicsFillGradientItem", "TPersistent")
+  RegisterVgClass<I>("TVgGraphicsFillGradientItem", "TCollectionItem")
       .Color("Color", "TGraphicsColor", &I::Color, &I::SetColor)
       .Float("Position", "Single", &I::Position, &I::SetPosition)
       .Float("Opacity", "Single", &I::Opacity, &I::SetOpacity);
-  RegisterVgClass<TVgGraphicsFillGradientItems>("TVgGraphicsFillGradientItems", "TPersistent");
+  RegisterVgClass<TVgGraphicsFillGradientItems>("TVgGraphicsFillGradientItems", "TCollection");
   using F = TVgGraphicsFill;
   RegisterVgClass<F>("TVgGraphicsFill", "TPersistent")
       .Enumeration("Kind", "TVgGraphicsFillKind", fillKinds, &F::Kind, &F::SetKind)
@@ -413,15 +406,18 @@ void RegisterGraphicsValueClasses() {
       .Enumeration("TextureMode", "TVgGraphicsTextureMode",
                    {"gtmOriginal", "gtmFit", "gtmStretch", "gtmCenter", "gtmTile"}, &F::TextureMode, &F::SetTextureMode)
       .Object(
-          "Texture", "TVgBitmap", [](const F& f) -> TObject* { return &f.Texture(); }, nullptr);
+          "Texture", "TVgBitmap", [](const F& f) -> TObject* { return &f.Texture(); }, nullptr)
+      .Event("OnChanged", "TNotifyEvent", &F::OnChanged);
   using S = TVgGraphicsStroke;
   RegisterVgClass<S>("TVgGraphicsStroke", "TPersistent")
       .Enumeration("Kind", "TVgGraphicsStrokeKind",
                    {"gskNone", "gskSolid", "gskDash", "gskDot", "gskDashDot", "gskDashDotDot"}, &S::Kind, &S::SetKind)
       .Color("Color", "TGraphicsColor", &S::Color, &S::SetColor)
-      .Float("Width", "Single", &S::Width, &S::SetWidth);
+      .Float("Width", "Single", &S::Width, &S::SetWidth)
+      .Event("OnChanged", "TNotifyEvent", &S::OnChanged);
   RegisterVgClass<TVgGraphicsFont>("TVgGraphicsFont", "TFont");
   RegisterVgClass<TVgGraphicsSaveState>("TVgGraphicsSaveState", "TPersistent");
+  RegisterVgClass<TVgGraphicsPath>("TVgGraphicsPath", "TPersistent");
   using C = TVgGraphicsColorObject;
   RegisterVgClass<C>("TVgGraphicsColorObject", "TObject").Color("Color", "TGraphicsColor", &C::Color, &C::SetColor);
   RegisterVgClass<TVgGraphicsContext>("TVgGraphicsContext", "TObject");

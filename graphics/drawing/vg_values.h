@@ -57,7 +57,7 @@ class TVgGraphicsFill;
 class TVgGraphicsFillGradientItems;
 
 // One stop of a gradient: colour, position 0..1 along it, opacity.
-class TVgGraphicsFillGradientItem : public TPersistent {
+class TVgGraphicsFillGradientItem : public TCollectionItem {
   TW_VG_CLASS()
  public:
   TVgGraphicsFillGradientItem() = default;
@@ -67,37 +67,43 @@ class TVgGraphicsFillGradientItem : public TPersistent {
   void SetPosition(float AValue);
   float Opacity() const { return FOpacity; }
   void SetOpacity(float AValue);
+  // From another stop: its colour, opacity and position; anything else raises the assignment error.
   void Assign(const TPersistent& Source) override;
 
  private:
   friend class TVgGraphicsFillGradientItems;
   void ItemChanged();
 
-  TVgGraphicsFillGradientItems* FCollection = nullptr;
   TColor FColor = 0xFFFFFF;
   float FPosition = 0;
   float FOpacity = 1.0f;
 };
 
-// The stops of a fill; a stop's change reaches the owning fill. Adding, removing and assigning do not.
-class TVgGraphicsFillGradientItems : public TPersistent {
+// The stops of a fill, a collection (saved as an array of stops); a stop's change reaches the owning fill.
+// Adding, removing and assigning do not.
+class TVgGraphicsFillGradientItems : public TCollection {
   TW_VG_CLASS()
  public:
   explicit TVgGraphicsFillGradientItems(TVgGraphicsFill* AOwner = nullptr) : FOwner(AOwner) {}
-  TVgGraphicsFillGradientItem* Add();
+  const TVgClassInfo* ItemClass() const override { return TVgGraphicsFillGradientItem::StaticClassInfo; }
+  TVgGraphicsFillGradientItem* Add() { return Insert(Count()); }
+  // Index is clamped to 0 ... Count.
   TVgGraphicsFillGradientItem* Insert(int Index);
+  // An index outside the stops does nothing.
   void Delete(int Index);
-  void Clear() { FItems.clear(); }
-  int Count() const { return static_cast<int>(FItems.size()); }
-  TVgGraphicsFillGradientItem* Items(int Index) const { return FItems.at(static_cast<size_t>(Index)).get(); }
+  TVgGraphicsFillGradientItem* Items(int Index) const {
+    return static_cast<TVgGraphicsFillGradientItem*>(TCollection::Items(Index));
+  }
   void Assign(const TPersistent& Source) override;
+
+ protected:
+  std::unique_ptr<TCollectionItem> NewItem() const override;
 
  private:
   friend class TVgGraphicsFillGradientItem;
   void ItemChanged();
 
   TVgGraphicsFill* FOwner;
-  std::vector<std::unique_ptr<TVgGraphicsFillGradientItem>> FItems;
 };
 
 class TVgGraphicsStroke;
@@ -114,12 +120,13 @@ class TVgGraphicsFill : public TPersistent {
   // From a fill: every value but the defaults, the gradient matrix and the event; from a stroke: its colour as
   // a solid fill. Always one change at the end.
   void Assign(const TPersistent& Source) override;
-  void BeginUpdate() { ++FUpdateCount; }
-  void EndUpdate();
-  void ClearGradientItems() { FGradientItems.Clear(); }
-  TVgGraphicsFillGradientItem* AddGradientItem(TColor AColor, float APosition, float AOpacity);
+  virtual void BeginUpdate() { ++FUpdateCount; }
+  virtual void EndUpdate();
+  virtual void ClearGradientItems() { FGradientItems.Clear(); }
+  virtual TVgGraphicsFillGradientItem* AddGradientItem(TColor AColor, float APosition, float AOpacity);
 
-  TVgNotifyEvent OnChanged;
+  // Published: the persistence writes it (null when no published method is bound).
+  TNotifyEvent OnChanged;
 
   TVgGraphicsFillKind Kind() const { return FKind; }
   void SetKind(TVgGraphicsFillKind AValue);
@@ -193,11 +200,12 @@ class TVgGraphicsStroke : public TPersistent {
   TVgGraphicsStroke(TVgGraphicsStrokeKind AKind = gskSolid, TColor AColor = 0xC0C0C0);
   // From a stroke: colour, kind, opacity and width; from a fill: its colour, solid, opacity 1, width 1.
   void Assign(const TPersistent& Source) override;
-  void BeginUpdate() { ++FUpdateCount; }
-  void EndUpdate();
+  virtual void BeginUpdate() { ++FUpdateCount; }
+  virtual void EndUpdate();
   void Changed();
 
-  TVgNotifyEvent OnChanged;
+  // Published, as the fill's.
+  TNotifyEvent OnChanged;
 
   TVgGraphicsStrokeKind Kind() const { return FKind; }
   void SetKind(TVgGraphicsStrokeKind AValue);
@@ -226,9 +234,9 @@ class TVgGraphicsFont : public TFont {
  public:
   TVgGraphicsFont();
   void Assign(const TPersistent& Source) override;
-  void AssignSource(const TPersistent& Source) { Assign(Source); }
-  void BeginUpdate() { ++FUpdateCount; }
-  void EndUpdate();
+  virtual void AssignSource(const TPersistent& Source) { Assign(Source); }
+  virtual void BeginUpdate() { ++FUpdateCount; }
+  virtual void EndUpdate();
   void Changed();
 
   TVgNotifyEvent OnChanged;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "graphics/json/vg_errors.h"
 #include "platform/ascii_case.h"
@@ -11,8 +12,10 @@ namespace tidewell {
 // --- TPersistent ---
 
 void TPersistent::Assign(const TPersistent& Source) {
+  if (&Source == this) return;
+  if (typeid(Source) != typeid(*this)) AssignError(Source);
   const TVgClassInfo* cls = ClassType();
-  if (&Source == this || cls == nullptr || Source.ClassType() != cls) return;
+  if (cls == nullptr) return;
   for (const TVgPropInfo* p : cls->Properties()) {
     if (!p->HasGetter()) continue;
     switch (p->Kind) {
@@ -40,6 +43,14 @@ void TPersistent::Assign(const TPersistent& Source) {
         break;
     }
   }
+}
+
+void TPersistent::AssignError(const TPersistent& Source) const {
+  auto nameOf = [](const TObject& o) {
+    const TVgClassInfo* c = o.ClassType();
+    return c != nullptr ? c->ClassName() : std::string("TObject");
+  };
+  throw EVgConvertError("Cannot assign a " + nameOf(Source) + " to a " + nameOf(*this));
 }
 
 // --- TComponent ---
@@ -124,16 +135,23 @@ TCollectionItem* TCollection::Add() {
   return Insert(Count());
 }
 
-TCollectionItem* TCollection::Insert(int Index) {
-  if (Index < 0 || Index > Count()) throw EVgException("List index out of bounds (" + std::to_string(Index) + ")");
-  std::unique_ptr<TObject> made = FItemClass != nullptr ? FItemClass->Create() : nullptr;
+std::unique_ptr<TCollectionItem> TCollection::NewItem() const {
+  const TVgClassInfo* itemClass = ItemClass();
+  std::unique_ptr<TObject> made = itemClass != nullptr ? itemClass->Create() : nullptr;
   auto* item = dynamic_cast<TCollectionItem*>(made.get());
   if (item == nullptr)
     throw EVgException("Cannot create an item of class \"" +
-                       (FItemClass != nullptr ? FItemClass->ClassName() : std::string("?")) + "\"");
+                       (itemClass != nullptr ? itemClass->ClassName() : std::string("?")) + "\"");
   made.release();
+  return std::unique_ptr<TCollectionItem>(item);
+}
+
+TCollectionItem* TCollection::Insert(int Index) {
+  if (Index < 0 || Index > Count()) throw EVgException("List index out of bounds (" + std::to_string(Index) + ")");
+  std::unique_ptr<TCollectionItem> made = NewItem();
+  TCollectionItem* item = made.get();
   item->FCollection = this;
-  FItems.emplace(FItems.begin() + Index, item);
+  FItems.insert(FItems.begin() + Index, std::move(made));
   Changed();
   return item;
 }
@@ -151,7 +169,11 @@ void TCollection::Clear() {
 
 void TCollection::Assign(const TPersistent& Source) {
   const auto* src = dynamic_cast<const TCollection*>(&Source);
-  if (src == nullptr || src == this) return;
+  if (src == nullptr) {
+    TPersistent::Assign(Source);  // the assignment error for anything but a collection
+    return;
+  }
+  if (src == this) return;
   FItems.clear();
   for (const auto& item : src->FItems) Add()->Assign(*item);
   Changed();

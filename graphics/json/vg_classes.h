@@ -26,8 +26,9 @@ using TVgColor32 = uint32_t;
 class TPersistent : public TObject {
   TW_VG_CLASS()
  public:
-  // Copies the published properties of a source of the same class; any other source is ignored. A
-  // read-only object property is copied into by its own Assign.
+  // Copies the published properties of a source of the same class; a source of any other class raises
+  // EVgConvertError "Cannot assign a <source class> to a <this class>". A read-only object property is copied
+  // into by its own Assign.
   virtual void Assign(const TPersistent& Source);
   // Called by setters after a value changed.
   std::function<void(TObject* Sender)> OnChange;
@@ -36,6 +37,8 @@ class TPersistent : public TObject {
   void Changed() {
     if (OnChange) OnChange(this);
   }
+  // The framework's assignment error for a source this object cannot take.
+  [[noreturn]] void AssignError(const TPersistent& Source) const;
 };
 
 enum TOperation : uint8_t { opInsert, opRemove };
@@ -98,7 +101,7 @@ class TCollection : public TPersistent {
   explicit TCollection(const TVgClassInfo* AItemClass = nullptr);
   ~TCollection() override;
 
-  const TVgClassInfo* ItemClass() const { return FItemClass; }
+  virtual const TVgClassInfo* ItemClass() const { return FItemClass; }
   int Count() const { return static_cast<int>(FItems.size()); }
   TCollectionItem* Items(int Index) const { return FItems.at(Index).get(); }
   int IndexOf(const TCollectionItem* AItem) const;
@@ -109,6 +112,10 @@ class TCollection : public TPersistent {
   void Delete(int Index);
   void Clear();
   void Assign(const TPersistent& Source) override;
+
+ protected:
+  // A new item for Add and Insert: one of the item class (raises when it cannot be made).
+  virtual std::unique_ptr<TCollectionItem> NewItem() const;
 
  private:
   const TVgClassInfo* FItemClass;

@@ -74,6 +74,27 @@ size_t FindNoCase(std::string_view s, std::string_view what, size_t from = 0) {
   return std::string_view::npos;
 }
 
+// The bytes of the character that starts at `at` (one for a stray byte). The text is UTF-8 here, while the
+// markup counts its characters as UTF-16 units, so a character above U+FFFF counts two.
+size_t MarkupCharBytes(std::string_view s, size_t at) {
+  const auto b = static_cast<unsigned char>(s[at]);
+  const size_t n = b < 0xC0 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : b < 0xF8 ? 4 : 1;
+  size_t k = 1;
+  while (k < n && at + k < s.size() && (static_cast<unsigned char>(s[at + k]) & 0xC0) == 0x80) ++k;
+  return k;
+}
+
+// The characters (UTF-16 units) from `from` up to `to`, counted up to `limit` + 1.
+size_t MarkupUnitsBetween(std::string_view s, size_t from, size_t to, size_t limit) {
+  size_t units = 0;
+  for (size_t p = from; p < to && units <= limit;) {
+    const size_t n = MarkupCharBytes(s, p);
+    units += n == 4 ? 2 : 1;
+    p += n;
+  }
+  return units;
+}
+
 void DecodeNumericReferences(std::string& s) {
   size_t from = 0;
   while (true) {
@@ -86,7 +107,7 @@ void DecodeNumericReferences(std::string& s) {
     size_t end = std::string::npos;
     // A ";" at most seven characters after the "&" ends it; else the first character after the digits.
     const size_t semi = s.find(';', i);
-    if (semi != std::string::npos && semi - i <= 7) {
+    if (semi != std::string::npos && MarkupUnitsBetween(s, i, semi, 7) <= 7) {
       end = semi;
     } else {
       size_t k = digitsAt;
@@ -104,7 +125,8 @@ void DecodeNumericReferences(std::string& s) {
     }
     std::string replacement =
         code >= 126980 ? "<J " + Utf8Of(static_cast<char32_t>(code)) + " >" : Utf8Of(static_cast<char32_t>(code));
-    s.replace(i, end + 1 - i, replacement);
+    // The end character goes with the reference, all of it, whatever its length.
+    s.replace(i, end + MarkupCharBytes(s, end) - i, replacement);
     from = i + replacement.size();
   }
 }

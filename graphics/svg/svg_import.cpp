@@ -111,11 +111,17 @@ bool FolderFileBytes(const std::filesystem::path& AFolder, std::string_view ARef
 
 }  // namespace
 
-TVgGraphicsMatrix SvgElementToPicture(const TVgGraphicsSVGElement& AElement) {
-  TVgGraphicsMatrix M = AElement.HasMatrix() ? AElement.Matrix() : TVgGraphicsMatrix::Identity();
+namespace {
+// The transforms of the enclosing g, text, tspan and textPath elements, innermost first, applied after M.
+TVgGraphicsMatrix SvgThroughEnclosing(const TVgGraphicsSVGElement& AElement, TVgGraphicsMatrix M) {
   for (const TVgGraphicsSVGElement* p = AElement.Parent(); p != nullptr && IsTextContainer(p->Type()); p = p->Parent())
     if (p->HasMatrix()) M = M * p->Matrix();
   return M;
+}
+}  // namespace
+
+TVgGraphicsMatrix SvgElementToPicture(const TVgGraphicsSVGElement& AElement) {
+  return SvgThroughEnclosing(AElement, AElement.HasMatrix() ? AElement.Matrix() : TVgGraphicsMatrix::Identity());
 }
 
 TVgGraphicsSVGImport::TVgGraphicsSVGImport() {
@@ -158,6 +164,7 @@ void TVgGraphicsSVGImport::Clear() {
   FTextMatrix = TVgGraphicsMatrix::Identity();
   FTracked = {};
   FHasTracked = false;
+  // Empty, not an inverted accumulator: a picture reads its width and height from this rectangle.
   SetViewRect({});
 }
 
@@ -182,8 +189,9 @@ void TVgGraphicsSVGImport::LoadFromText(const std::string& AText) {
   // The candidate view rectangle: a viewBox of exactly four numbers, else width and height.
   bool hasCandidate = false;
   TRectF candidate;
+  // A viewBox that is there but not four numbers (blanks too) gives none, and the size is not consulted.
   const std::string viewBox = root.attribute("viewBox").value();
-  if (!SvgTrim(viewBox).empty()) {
+  if (!viewBox.empty()) {
     std::vector<std::string_view> items;
     std::string_view s = viewBox;
     size_t start = 0;
@@ -353,7 +361,7 @@ void TVgGraphicsSVGImport::ParseElement(TVgGraphicsSVGElementList& AList, const 
       path->MoveTo({v[0], v[1]});
       for (size_t i = 2; i < v.size(); i += 2) path->LineTo({v[i], v[i + 1]});
       if (AType == etPolygon) path->ClosePath();
-      if (ATrack) AddBounds(e, path->GetBounds());
+      if (ATrack) AddPathBounds(e, *path);
       e.Paths().push_back(std::move(path));
       break;
     }
@@ -361,7 +369,7 @@ void TVgGraphicsSVGImport::ParseElement(TVgGraphicsSVGElementList& AList, const 
       SvgParsePathData(ANode.attribute("d").value(), e.Paths());
       if (ATrack)
         for (const auto& p : e.Paths())
-          if (p->Count() > 0) AddBounds(e, p->GetBounds());
+          if (p->Count() > 0) AddPathBounds(e, *p);
       break;
     case etText:
     case etTextSpan:
@@ -437,8 +445,22 @@ void TVgGraphicsSVGImport::LoadImage(TVgGraphicsSVGElement& AElement, const pugi
   }
 }
 
-void TVgGraphicsSVGImport::AddBounds(const TVgGraphicsSVGElement& AElement, const TRectF& ARect) {
-  const TRectF b = TransformedBounds(ARect, SvgElementToPicture(AElement));
+void TVgGraphicsSVGImport::AddPathBounds(const TVgGraphicsSVGElement& AElement, const TVgGraphicsPath& APath) {
+  if (!AElement.HasMatrix()) {
+    AddBounds(AElement, APath.GetBounds());
+    return;
+  }
+  TVgGraphicsPath moved;
+  moved.AddPath(APath);
+  moved.ApplyMatrix(AElement.Matrix());
+  AddBounds(AElement, moved.GetBounds(), true);
+}
+
+void TVgGraphicsSVGImport::AddBounds(const TVgGraphicsSVGElement& AElement, const TRectF& ARect,
+                                     bool AOwnTransformApplied) {
+  const TRectF b =
+      TransformedBounds(ARect, AOwnTransformApplied ? SvgThroughEnclosing(AElement, TVgGraphicsMatrix::Identity())
+                                                    : SvgElementToPicture(AElement));
   if (!FHasTracked) {
     FTracked = b;
     FHasTracked = true;

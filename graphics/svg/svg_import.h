@@ -78,9 +78,13 @@ class TVgGraphicsSVGImport : public TVgSVGImport {
                     TVgGraphicsSVGElement* AParent, bool ATrack, int ADepth);
   void ParseStyleRules(const pugi::xml_node& ANode);
   void LoadImage(TVgGraphicsSVGElement& AElement, const pugi::xml_node& ANode);
-  // Widens the tracked bounds by ARect moved through the element's own transform and those of its
-  // enclosing groups and text elements.
-  void AddBounds(const TVgGraphicsSVGElement& AElement, const TRectF& ARect);
+  // Widens the tracked bounds by the corners of ARect moved through the element's own transform (unless
+  // AOwnTransformApplied: the rectangle already is in its parent's units) and those of its enclosing groups and
+  // text elements.
+  void AddBounds(const TVgGraphicsSVGElement& AElement, const TRectF& ARect, bool AOwnTransformApplied = false);
+  // Widens them by the points of a path taken through the element's own transform first, so that a turned
+  // shape counts by where its points go, not by the corners of its unturned box.
+  void AddPathBounds(const TVgGraphicsSVGElement& AElement, const TVgGraphicsPath& APath);
   void ResolveClassRules(TVgGraphicsSVGElementClassList& AList);
   void ResolvePaintReferences(TVgGraphicsSVGElementList& AList);
 

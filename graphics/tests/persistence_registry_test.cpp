@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "graphics/json/vg_errors.h"
 #include "graphics/tests/persistence_classes.h"
 
 namespace tidewell::test {
@@ -241,9 +242,15 @@ TEST_F(Registry, AssignCopiesFromTheSameClassOnly) {
   ASSERT_EQ(b.Lines()->Count(), 1);
   EXPECT_NE(b.Font(), a.Font()) << "owned objects are copied into, not shared";
 
+  // Another class: the framework's assignment error, and nothing changes.
   TCaseNames other;
   b.SetCaption("kept");
-  b.Assign(other);
+  try {
+    b.Assign(other);
+    ADD_FAILURE() << "no error";
+  } catch (const EVgConvertError& e) {
+    EXPECT_STREQ(e.what(), "Cannot assign a TCaseNames to a TMyShape");
+  }
   EXPECT_EQ(b.Caption(), "kept");
 
   int changes = 0;

@@ -15,6 +15,7 @@
 #include "graphics/drawing/vg_path.h"
 #include "graphics/drawing/vg_values.h"
 #include "graphics/graphics_init.h"
+#include "graphics/json/vg_errors.h"
 #include "testsupport/temp_dir.h"
 
 namespace tidewell {
@@ -86,9 +87,9 @@ TEST(DrawingValueForms, FillMembers) {
   EXPECT_EQ(c.n, 0);
   ASSERT_EQ(fill.GradientItems().Count(), 1);
   EXPECT_EQ(fill.GradientItems().Items(0)->Position(), 0.25f);
-  // A stop assigned from something other than a stop keeps its values.
+  // A stop assigned from something other than a stop raises the assignment error and keeps its values.
   TVgGraphicsStroke stroke;
-  fill.GradientItems().Items(0)->Assign(stroke);
+  EXPECT_THROW(fill.GradientItems().Items(0)->Assign(stroke), EVgConvertError);
   EXPECT_EQ(fill.GradientItems().Items(0)->Position(), 0.25f);
   TVgGraphicsFillGradientItem copy;
   copy.Assign(*fill.GradientItems().Items(0));

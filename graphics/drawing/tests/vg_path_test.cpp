@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 #include "graphics/drawing/vg_path.h"
+#include "graphics/drawing/vg_values.h"
+#include "graphics/graphics_init.h"
+#include "graphics/json/vg_errors.h"
 
 namespace tidewell {
 namespace {
@@ -180,6 +184,34 @@ TEST(VgPathAssign, CopiesEntriesOnly) {
   EXPECT_TRUE(dst.IsClippable());
   dst.AddPath(dst);
   EXPECT_EQ(dst.Count(), 8);
+}
+
+// Only a path can be assigned to a path: anything else raises the framework's assignment error, registered
+// classes or not, and the entries stay.
+TEST(VgPathAssign, AnotherClassRaisesTheAssignmentErrorAndKeepsTheEntries) {
+  for (const bool registered : {false, true}) {
+    std::optional<TGraphicsLibraryScope> library;
+    if (registered) library.emplace();
+    TVgGraphicsPath dst;
+    dst.MoveTo({1, 2});
+    dst.LineTo({3, 4});
+    const TVgGraphicsFill fill;
+    const TVgGraphicsStroke stroke;
+    const TFont font;
+    for (const TPersistent* source : std::initializer_list<const TPersistent*>{&fill, &stroke, &font}) {
+      EXPECT_THROW(dst.Assign(*source), EVgConvertError) << registered;
+      EXPECT_EQ(Kinds(dst), "ML");
+      EXPECT_EQ(dst.LastPoint(), (TPointF{3, 4}));
+    }
+    if (registered) {
+      try {
+        dst.Assign(fill);
+        ADD_FAILURE() << "no error";
+      } catch (const EVgConvertError& e) {
+        EXPECT_STREQ(e.what(), "Cannot assign a TVgGraphicsFill to a TVgGraphicsPath");
+      }
+    }
+  }
 }
 
 TEST(VgPathBezier, CreateBezierPoints) {

@@ -5,6 +5,7 @@
 
 #include "graphics/drawing/vg_values.h"
 #include "graphics/graphics_init.h"
+#include "graphics/json/vg_json_family.h"
 #include "graphics/json/vg_rtti.h"
 
 namespace tidewell {
@@ -157,6 +158,104 @@ TEST(VgGraphicsValues, FontAndSavedState) {
   state.SetFont(font);
   EXPECT_EQ(state.Font().Height(), font.Height());
   EXPECT_EQ(ModifyRect({1, 2, 3, 4}, gcrmExpandAll).Right, 3.0f);
+}
+
+// The listed operations are virtual: a derived class's own version is reached through the base.
+class TLoggingFill : public TVgGraphicsFill {
+ public:
+  std::string Log;
+  void BeginUpdate() override { Log += "B"; }
+  void EndUpdate() override { Log += "E"; }
+  void ClearGradientItems() override { Log += "C"; }
+  TVgGraphicsFillGradientItem* AddGradientItem(TColor, float, float) override {
+    Log += "A";
+    return nullptr;
+  }
+};
+class TLoggingStroke : public TVgGraphicsStroke {
+ public:
+  std::string Log;
+  void BeginUpdate() override { Log += "B"; }
+  void EndUpdate() override { Log += "E"; }
+};
+class TLoggingFont : public TVgGraphicsFont {
+ public:
+  std::string Log;
+  void AssignSource(const TPersistent&) override { Log += "S"; }
+  void BeginUpdate() override { Log += "B"; }
+  void EndUpdate() override { Log += "E"; }
+};
+
+TEST(VgGraphicsValues, ListedOperationsAreReachedThroughTheBase) {
+  TLoggingFill fill;
+  TVgGraphicsFill& f = fill;
+  f.BeginUpdate();
+  f.EndUpdate();
+  f.ClearGradientItems();
+  EXPECT_EQ(f.AddGradientItem(0, 0, 1), nullptr);
+  EXPECT_EQ(fill.Log, "BECA");
+  EXPECT_EQ(fill.GradientItems().Count(), 0);
+
+  TLoggingStroke stroke;
+  TVgGraphicsStroke& s = stroke;
+  s.BeginUpdate();
+  s.EndUpdate();
+  EXPECT_EQ(stroke.Log, "BE");
+
+  TLoggingFont font;
+  TVgGraphicsFont& t = font;
+  const TVgGraphicsFont other;
+  t.AssignSource(other);
+  t.BeginUpdate();
+  t.EndUpdate();
+  EXPECT_EQ(font.Log, "SBE");
+}
+
+// The stops are a collection: saved as an array of stops with their colour, opacity and position, and loaded
+// back; the fill and the stroke write their unbound change event as null.
+TEST(VgGraphicsValues, StopsAndTheChangeEventInJson) {
+  TGraphicsLibraryScope library;
+  TVgGraphicsFill fill(gfkGradient, 0x0000FF, 0x00FF00);
+  fill.SetGradientMode(gfgmCollection);
+  fill.AddGradientItem(0xFF0000, 0.25f, 0.5f);
+  fill.AddGradientItem(0x00FFFF, 1.0f, 1.0f);
+  fill.OnChanged = [](TObject*) {};  // a plain handler is no published method: still null
+
+  const std::string stops = ObjectToJSON(&fill.GradientItems());
+  EXPECT_EQ(stops.front(), '[') << stops;
+  EXPECT_EQ(stops.back(), ']') << stops;
+  EXPECT_NE(stops.find("\"Color\":\"#0000FF\""), std::string::npos) << stops;  // 0xFF0000 has blue in its top byte
+  EXPECT_NE(stops.find("\"Opacity\":0.5"), std::string::npos) << stops;
+  EXPECT_NE(stops.find("\"Position\":0.25"), std::string::npos) << stops;
+
+  TVgGraphicsFill loaded;
+  int changes = 0;
+  loaded.OnChanged = [&](TObject*) { ++changes; };
+  ObjectFromJSON(&loaded.GradientItems(), stops);
+  ASSERT_EQ(loaded.GradientItems().Count(), 2);
+  for (int i = 0; i < 2; ++i) {
+    const TVgGraphicsFillGradientItem* a = fill.GradientItems().Items(i);
+    const TVgGraphicsFillGradientItem* b = loaded.GradientItems().Items(i);
+    EXPECT_EQ(b->Color(), a->Color()) << i;
+    EXPECT_EQ(b->Opacity(), a->Opacity()) << i;
+    EXPECT_EQ(b->Position(), a->Position()) << i;
+    EXPECT_EQ(b->Collection(), &loaded.GradientItems());
+  }
+  // The loaded stops belong to the new fill: changing one is a change of that fill.
+  changes = 0;
+  loaded.GradientItems().Items(0)->SetPosition(0.5f);
+  EXPECT_EQ(changes, 1);
+
+  const std::string text = ObjectToJSON(&fill);
+  EXPECT_NE(text.find("\"OnChanged\":null"), std::string::npos) << text;
+  TVgGraphicsFill back;
+  ObjectFromJSON(&back, text);
+  EXPECT_EQ(back.Kind(), gfkGradient);
+  EXPECT_EQ(back.Color(), 0x0000FF);
+  EXPECT_EQ(back.ColorTo(), 0x00FF00);
+
+  TVgGraphicsStroke stroke(gskDash, 0x123456);
+  EXPECT_NE(ObjectToJSON(&stroke).find("\"OnChanged\":null"), std::string::npos) << ObjectToJSON(&stroke);
 }
 
 TEST(VgGraphicsValues, RegisteredForThePersistence) {

@@ -49,6 +49,31 @@ TEST(MarkupPreparation, Table) {
   for (const Case& c : cases) EXPECT_EQ(PrepareHTMLText(c.in), c.out) << c.in;
 }
 
+// Around a numeric reference the text counts in characters (UTF-16 units, as the markup's text is), not in the
+// bytes of their UTF-8 form, and an end character goes with the reference whole: both renderers' preparation.
+TEST(MarkupPreparation, NumericReferencesBesideNonAsciiCharacters) {
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"caf&#233\u00E9 ok", "caf\u00E9 ok"},     // the end character is the whole "é"
+      {"&#65\u00E9x", "Ax"},                     // two bytes, one character
+      {"&#x41\u4E2D!", "A!"},                    // three bytes
+      {"&#65\U0001F600x", "Ax"},                 // four bytes, two UTF-16 units
+      {"&#1\u4E2D\u4E2D;", "&#1\u4E2D\u4E2D;"},  // the ";" five characters on ends it: no number
+      {"&#65 \u4E2D;", "&#65 \u4E2D;"},          // six characters on (eight bytes): still the ";"
+      {"&#65\U0001F600;", "&#65\U0001F600;"},    // six units on
+      {"&#65\U0001F600\U0001F600\U0001F600;", "A\U0001F600\U0001F600;"},  // ten units on: the emoji ends it
+      {"\u00E9&#65;\u00E9", "\u00E9A\u00E9"},
+      {"\u4E2D&#x263a;\u4E2D&#233;", "\u4E2D\u263A\u4E2D\u00E9"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PrepareHTMLText(c.in), c.out) << c.in;
+    EXPECT_EQ(PrepareGraphicsHTMLText(c.in), c.out) << c.in;
+  }
+}
+
 // The drawing API renderer's order: named references and "&amp;" first, so "&amp;#65;" is decoded at last.
 TEST(MarkupPreparation, GraphicsOrder) {
   struct Case {

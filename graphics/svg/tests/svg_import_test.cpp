@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -59,6 +60,8 @@ TEST_F(SvgImport, ViewRectangle) {
       // Not four numbers: the bounds of the content, width and height are not consulted.
       {R"svg(viewBox="0 0 24" width="50" height="50")svg", {1, 2, 4, 6}},
       {R"svg(viewBox="0 0 a 24" width="50" height="50")svg", {1, 2, 4, 6}},
+      {R"svg(viewBox="  " width="50" height="50")svg", {1, 2, 4, 6}},  // blanks are no four numbers either
+      {R"svg(viewBox="" width="50" height="50")svg", {0, 0, 50, 50}},  // an empty one is none
       {R"svg(width="200" height="100pt")svg", {0, 0, 200, 125}},
       {R"svg(width="200")svg", {1, 2, 4, 6}},
   };
@@ -82,6 +85,25 @@ TEST_F(SvgImport, TrackedBoundsFollowTransformsAndSkipDefinitions) {
   // Nothing drawn, no size: an empty rectangle.
   Load("<title>x</title>");
   ExpectRect(svg.ViewRect(), 0, 0, 0, 0);
+}
+
+// A turned path or point list counts by where its points go, not by the corners of its unturned box: the
+// triangle (0,0) (10,0) (10,-10) turned by 45 degrees spans (0,0) to (14.14,7.07); its box's corners would
+// reach from -7.07 to 7.07 in height. The enclosing group's transform follows.
+TEST_F(SvgImport, TurnedPathsCountByTheirPoints) {
+  const float s = 10 * std::sqrt(2.0f);
+  const char* shapes[] = {
+      R"svg(<path d="M0 0 L10 0 L10 -10 Z" transform="rotate(45)"/>)svg",
+      R"svg(<polygon points="0,0 10,0 10,-10" transform="rotate(45)"/>)svg",
+      R"svg(<polyline points="0,0 10,0 10,-10" transform="rotate(45)"/>)svg",
+  };
+  for (const char* shape : shapes) {
+    SCOPED_TRACE(shape);
+    Load(shape);
+    ExpectRect(svg.ViewRect(), 0, 0, s, s / 2);
+    Load(std::string(R"svg(<g transform="translate(5,1)">)svg") + shape + "</g>");
+    ExpectRect(svg.ViewRect(), 5, 1, 5 + s, 1 + s / 2);
+  }
 }
 
 TEST_F(SvgImport, ElementsAndTheirGeometry) {
@@ -121,6 +143,13 @@ TEST_F(SvgImport, ElementsAndTheirGeometry) {
   EXPECT_EQ(At(2).Paths()[0]->PathData().back().Kind, gppClose);
   EXPECT_EQ(At(3).Paths().size(), 2u);
   EXPECT_EQ(At(3).CombinedPath().Count(), 4);
+}
+
+// Corner radii end at half the sides: larger ones would draw a self-crossing outline.
+TEST_F(SvgImport, RectangleCornerRadiiEndAtHalfTheSides) {
+  Load(R"svg(<rect width="10" height="4" rx="8"/><rect width="10" height="4" rx="3" ry="1"/>)svg");
+  EXPECT_EQ((std::vector<float>{At(0).Rx(), At(0).Ry()}), (std::vector<float>{5, 2}));
+  EXPECT_EQ((std::vector<float>{At(1).Rx(), At(1).Ry()}), (std::vector<float>{3, 1}));
 }
 
 TEST_F(SvgImport, PointListsUseThePathNumberRules) {

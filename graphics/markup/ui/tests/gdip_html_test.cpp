@@ -108,6 +108,13 @@ TEST_F(Html, StripValCollectsRunsAndBreaksOfEachPass) {
   EXPECT_EQ(res_.StripVal, "a\ra\rbb");  // measuring and drawing passes both collect
 }
 
+// A numeric reference right before a non-ASCII character takes that whole character as its end.
+TEST_F(Html, ANumericReferenceEndsAtAWholeCharacter) {
+  args_.CheckHeight = true;
+  Draw("caf&#233\u00E9 ok &#65\u4E2Dx");
+  EXPECT_EQ(res_.StripVal, "caf\u00E9 ok Ax");
+}
+
 TEST_F(Html, CheckHeightMeasuresEveryLineOtherwiseDrawingStops) {
   args_.Rect = CanvasRect{0, 0, 300, 2 * GH() + 1};
   args_.CheckHeight = true;

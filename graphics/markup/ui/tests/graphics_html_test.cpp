@@ -222,6 +222,17 @@ TEST_F(GraphicsHtml, EscapedTagsInARunAreShownAsText) {
   EXPECT_EQ(escaped.LineCount, 1);
 }
 
+// A numeric reference right before a non-ASCII character takes that whole character as its end.
+TEST_F(GraphicsHtml, ANumericReferenceEndsAtAWholeCharacter) {
+  TGraphicsHTMLResults r;
+  TGraphicsHTMLArgs a = Args("caf&#233\u00E9 ok &#65\u4E2Dx");
+  a.WordWrap = false;  // one run
+  GraphicsDrawHTML(g(), a, r);
+  const auto runs = Calls("text");
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].Text, "caf\u00E9 ok Ax");
+}
+
 TEST_F(GraphicsHtml, IndentAndOffsetTagsMoveThePen) {
   TGraphicsHTMLResults r;
   // IND: x from the layout's left edge, unless the line is already past it.
