@@ -1804,11 +1804,17 @@ TEST_F(Journey, AnEngineWithDerivedValuesClosesWithTheUsersOwnValues) {
 
   StartWithFile(Settings);
   TFrameEngine& again = Main().Engine().Engine1;
-  EXPECT_DOUBLE_EQ(again.DataSourceOilPressure.GetValue(), userOil) << "the user's value, not the derived one";
   auto* frameAgain = Main().findChild<TFrameEngineWidget*>("Engine1");
   ASSERT_NE(frameAgain, nullptr);
-  EXPECT_TRUE(frameAgain->findChild<QCheckBox*>("CBEngineValuesDependOnRPM")->isChecked());
+  auto* boxAgain = frameAgain->findChild<QCheckBox*>("CBEngineValuesDependOnRPM");
+  ASSERT_NE(boxAgain, nullptr);
+  EXPECT_TRUE(boxAgain->isChecked());
   EXPECT_DOUBLE_EQ(again.DataSourceSpeed.GetValue(), 50);
+  // The ticked box derives the shown value again as soon as the motion timer runs; unticking it gives back what
+  // the close kept: the user's own value, not the derived one.
+  QTest::mouseClick(boxAgain, Qt::LeftButton, {}, QPoint(8, boxAgain->height() / 2));
+  ASSERT_FALSE(boxAgain->isChecked());
+  EXPECT_DOUBLE_EQ(again.DataSourceOilPressure.GetValue(), userOil) << "the user's value, not the derived one";
 }
 
 TEST_F(Journey, FindAndFilterTimeRowsAndADockedPage) {
