@@ -183,7 +183,8 @@ bool TDeviceListView::UpdateCounts() {
     RefreshView(mn, false);
     moved = true;
   }
-  FTotalText = std::to_string(mx - mn);
+  FTotal = mx - mn;
+  FTotalText = std::to_string(FTotal);
   return moved;
 }
 
@@ -202,7 +203,8 @@ void TDeviceListView::RefreshView(int64_t AStart, bool Full) {
     // The count goes with the rows: devices listed without a notice (a claim sends none) are counted too.
     int64_t mn = 0, mx = 0;
     FDevices.GetViewMinMax(mn, mx);
-    FTotalText = std::to_string(mx - mn);
+    FTotal = mx - mn;
+    FTotalText = std::to_string(FTotal);
   }
   // The queue is drained on every refresh (a full one too, so that positions never pile up): the selection
   // follows its NAME, and shown rows take the device now at their position.
@@ -304,6 +306,10 @@ bool TDeviceListView::MouseDown(int r, bool LeftButton, bool Shift) {
   }
   RefreshView(FPosition, true);
   return show;
+}
+
+TDateTime LocalTimeNow() {
+  return UtcToLocal(UtcNow());
 }
 
 bool TDeviceListView::IsRecent(TDateTime LastMessageTime, TDateTime Now) {

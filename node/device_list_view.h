@@ -79,6 +79,10 @@ std::array<std::string, DeviceListColumnCount> DeviceRowTexts(const TN2kBusDevic
 
 // ---- The view
 
+// Local time now, as a received message's time stamp gives it: a device's last-message time is local time, so
+// its age is measured against this clock, never against UTC.
+TDateTime LocalTimeNow();
+
 inline constexpr TColor clDeviceRowWhite = 0xFFFFFF;
 inline constexpr TColor clDeviceRowSilver = 0xC0C0C0;  // silent for 62 s or more
 
@@ -116,6 +120,9 @@ class TDeviceListView {
   int64_t SBPageSize() const { return FSBPageSize; }
   int64_t Position() const { return FPosition; }
   std::string TotalText() const { return FTotalText; }
+  // The number of devices the window shows ("Total devices"), as of the last count: a device that has only
+  // claimed its address is counted at the next refresh, as on the screen.
+  int64_t Total() const { return FTotal; }
 
   // Takes the list's range into the scroll bar and the count; true when the position had to move.
   bool UpdateCounts();
@@ -148,7 +155,7 @@ class TDeviceListView {
   // device (the window shows its page).
   bool MouseDown(int r, bool LeftButton, bool Shift);
 
-  // ---- Colours of data row r at UTC time Now.
+  // ---- Colours of data row r at local time Now (LocalTimeNow), the clock of a device's last-message time.
   TRowColors RowColors(int r, TDateTime Now) const;
   // A device heard less than 62 whole seconds from Now (either way).
   static bool IsRecent(TDateTime LastMessageTime, TDateTime Now);
@@ -167,6 +174,7 @@ class TDeviceListView {
   int FVisibleLines = 1;
   int64_t FSBMin = 0, FSBMax = MinSBMessagesMax, FSBPageSize = MinSBMessagesMax, FPosition = 0;
   std::string FTotalText = "0";
+  int64_t FTotal = 0;
   std::vector<TN2kBusDevicePtr> FViewDevices;
   std::vector<std::array<std::string, DeviceListColumnCount>> FRows;
   int64_t FSelIndex = -1, FSelStart = -1, FSelEnd = -1;

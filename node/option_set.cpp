@@ -74,8 +74,8 @@ constexpr std::array Options{
     // The two layouts the gateway knows, in any spelling of their bytes the start-byte reader takes.
     TOptionDef{"ActisenseStartByte", T, "0x93", 0, 0, false, "0x93|0x94", nullptr, TryActisenseStartByteFromText},
     TOptionDef{"ShowActisenseNGT1Messages", B, "0", 0, 0, true},
-    // The user may add any number of PGN tabs; a tab that is not there shows the first.
-    TOptionDef{"SelectedPGNPage", I, "0", 0, MaxInt, true},
+    // Tabs 0 to 20; a tab that is not there shows the first.
+    TOptionDef{"SelectedPGNPage", I, "0", 0, 20, true},
     TOptionDef{"Devices", T, "", 0, 0, true},
     TOptionDef{"TrackName", T, "", 0, 0, false},
     TOptionDef{"TrackPath", T, "", 0, 0, false},

@@ -46,7 +46,8 @@ class DeviceListViewTest : public ::testing::Test {
       devices.Update(*test::AnyMessage(src));
     }
   }
-  TDateTime Now() const { return UtcNow(); }
+  // Local time, the clock of a device's last-message time.
+  TDateTime Now() const { return LocalTimeNow(); }
 
   test::FakeClock& clock = test::MessageTestClock();
   test::RecordingSender sender;

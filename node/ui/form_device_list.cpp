@@ -54,24 +54,32 @@ std::shared_ptr<TDeviceHighlights> SharedHighlights() {
   return h;
 }
 
-// The grid as a screen reader reads it: a table of every device of the bus list, a row a device (its list
-// position and the device at it), the selected device's source holding the focus and described by its model.
+// The grid as a screen reader reads it: a table of the devices the window counts ("Total devices"), a row a
+// device (its list position and the device at it), the selected device's source holding the focus and described
+// by its model. A device the screen does not show yet (one that has only claimed its address, until the next
+// refresh) is not read either; a row on screen reads the texts the screen shows.
 class TDeviceListGridAccessible final : public TAccessibleTable {
  public:
   explicit TDeviceListGridAccessible(TDeviceListGrid* grid) : TAccessibleTable(grid) {}
   TDeviceListGrid* Grid() const { return static_cast<TDeviceListGrid*>(widget()); }
   TDeviceListView& View() const { return Grid()->View(); }
-  TN2kBusDevicePtr DeviceAt(int row) const { return row >= 0 ? View().Devices().GetDevice(row) : nullptr; }
+  TN2kBusDevicePtr DeviceAt(int row) const {
+    return row >= 0 && row < Rows() ? View().Devices().GetDevice(row) : nullptr;
+  }
+  // The texts of a row: those on screen for a shown row, else the device's own.
+  std::array<std::string, DeviceListColumnCount> RowTexts(int row) const {
+    const int64_t onScreen = row - View().Position();
+    if (onScreen >= 0 && onScreen < static_cast<int64_t>(View().ViewDevices().size()))
+      return View().RowTexts(static_cast<int>(onScreen));
+    const TN2kBusDevicePtr d = DeviceAt(row);
+    return d ? DeviceRowTexts(*d) : std::array<std::string, DeviceListColumnCount>{};
+  }
 
   QString text(QAccessible::Text t) const override {
     if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) return QStringLiteral("Devices");
     return TAccessibleTable::text(t);
   }
-  int Rows() const override {
-    int64_t first = 0, end = 0;
-    View().Devices().GetViewMinMax(first, end);
-    return static_cast<int>(std::clamp<int64_t>(end, 0, INT_MAX));
-  }
+  int Rows() const override { return static_cast<int>(std::clamp<int64_t>(View().Total(), 0, INT_MAX)); }
   int Columns() const override { return DeviceListColumnCount; }
   TAccessibleRowKey RowKey(int row) const override {
     const TN2kBusDevicePtr d = DeviceAt(row);
@@ -85,14 +93,11 @@ class TDeviceListGridAccessible final : public TAccessibleTable {
     return QString::fromStdString(DeviceListColumns()[static_cast<size_t>(column)].GetCaption());
   }
   QString CellText(int row, int column) const override {
-    const TN2kBusDevicePtr d = DeviceAt(row);
-    return d ? QString::fromStdString(DeviceRowTexts(*d)[static_cast<size_t>(column)]) : QString();
+    return QString::fromStdString(RowTexts(row)[static_cast<size_t>(column)]);
   }
   QString CellDescription(int row, int column) const override {
-    if (column != FocusColumn()) return {};
-    const TN2kBusDevicePtr d = DeviceAt(row);
-    if (!d) return {};
-    const auto texts = DeviceRowTexts(*d);
+    if (column != FocusColumn() || !DeviceAt(row)) return {};
+    const auto texts = RowTexts(row);
     return QString::fromStdString(texts[ColModelID] + ", " + texts[ColManufacturer]);
   }
   QRect CellRect(int row, int column) const override {
@@ -195,7 +200,7 @@ void TDeviceListGrid::paintEvent(QPaintEvent*) {
   const std::vector<int> widths = ColumnWidths();
   const auto& columns = DeviceListColumns();
   const QColor lineColor(0xC0, 0xC0, 0xC0);
-  const TDateTime now = Now ? Now() : UtcNow();
+  const TDateTime now = Now ? Now() : LocalTimeNow();
   auto cell = [&](const QRect& r, const QColor& bg, const QColor& fg, const QString& text, bool wrap) {
     p.setPen(bg);
     p.setBrush(bg);

@@ -54,10 +54,12 @@ class TDeviceListGrid : public QWidget {
   std::function<void(int Row, Qt::MouseButton Button, bool Shift)> OnMouseDown;
   std::function<void()> OnDoubleClick;
   std::function<void()> OnResize;
-  // Now, for the age colouring (UTC).
+  // Now, for the age colouring: local time, the clock of a device's last-message time (LocalTimeNow when
+  // unset).
   std::function<TDateTime()> Now;
 
-  // What a screen reader's table of the grid reads (every device of the list, not only those on screen).
+  // What a screen reader's table of the grid reads: the devices the window counts ("Total devices"), not only
+  // those on screen.
   TDeviceListView& View() const { return FView; }
   // After the rows or the selection changed: a reader hears of it (nothing while none listens).
   void TellReaders();

@@ -261,6 +261,11 @@ TFormOptions::TFormOptions(TOptionSet& Options, TN2kPGNOptionsList& Rows, TN2kSi
 
   LoadUdpSettings();
   FOptions.TakePortNames();
+  // What Cancel gives back until the window is first shown.
+  FShownNMEA0183Port = FOptions.Text("NMEA0183Port");
+  FShownNMEA2000Port = FOptions.Text("NMEA2000Port");
+  FTrackName = FOptions.Text("TrackName");
+  FTrackPath = FOptions.Text("TrackPath");
   UpdateActisenseControls(false);
   AddDevices();
   for (const std::string& caption : UserPGNTabsFromJson(ReadSetting("", UserPGNTabsSection, UserPGNTabsItem, "")))
@@ -521,8 +526,11 @@ QWidget* TFormOptions::BuildNMEA2000Page() {
            {"Electric", "ElectricDistribution"},
            {"Misc", "Misc"}})
     AddDesignedPGNTab(caption, name);
-  connect(PageControlPGNs, &QTabWidget::currentChanged, this,
-          [this](int index) { FOptions.SetInt("SelectedPGNPage", index); });
+  // The option keeps tabs 0 to 20; a tab further right (the user's own tabs) is kept as the last of them.
+  connect(PageControlPGNs, &QTabWidget::currentChanged, this, [this](int index) {
+    const TOptionDef* d = FindOptionDef("SelectedPGNPage");
+    FOptions.SetInt("SelectedPGNPage", std::clamp(index, static_cast<int>(d->Min), static_cast<int>(d->Max)));
+  });
 
   // Right click: over a tab the tab menu, elsewhere on the strip the group box menu; inside a page the row
   // menu for the row or column panel under the mouse.
@@ -619,6 +627,9 @@ QWidget* TFormOptions::BuildTrackPage() {
   EditTrackName->setObjectName("EditTrackName");
   EditTrackName->setMinimumWidth(260);
   EditTrackName->setText(Q(FOptions.Text("TrackName")));
+  // A typed name is the track to follow at the next start.
+  connect(EditTrackName, &QLineEdit::textEdited, this,
+          [this](const QString& t) { FOptions.SetText("TrackName", t.toStdString()); });
   Row(page, "Track", EditTrackName);
   EditPoints = new QLabel;
   EditPoints->setObjectName("EditPoints");
@@ -632,6 +643,10 @@ QWidget* TFormOptions::BuildTrackPage() {
   EditLastTrackPoint = OptionSpinBox(FOptions, "LastTrackPoint");
   Row(page, "First point", EditFirstTrackPoint);
   Row(page, "Last point", EditLastTrackPoint);
+  EditTotalPoints = new QLabel;
+  EditTotalPoints->setObjectName("EditTotalPoints");
+  EditTotalPoints->setMinimumWidth(120);
+  Row(page, "Total points", EditTotalPoints);
   auto* reverse = new QCheckBox("Reverse at end");
   reverse->setObjectName("CBReverse");
   reverse->setChecked(FOptions.Bool("Reverse"));
@@ -646,7 +661,8 @@ QWidget* TFormOptions::BuildTrackPage() {
   connect(clear, &QPushButton::clicked, this, &TFormOptions::ButtonClearTrackClick);
   Row(page, "", clear);
   static_cast<QVBoxLayout*>(page->layout())->addStretch();
-  ShowTrackInfo(nullptr);
+  // No track is loaded yet; the name stays (the window shows it when it opens).
+  ShowTrackRows(false);
   return page;
 }
 
@@ -1228,17 +1244,23 @@ QMenu* TFormOptions::DevicesPopupMenu() {
 
 // ---- track
 
+void TFormOptions::ShowTrackRows(bool Visible) {
+  for (QWidget* w : {static_cast<QWidget*>(EditPoints), static_cast<QWidget*>(EditTotalPoints),
+                     static_cast<QWidget*>(EditTotalLength), static_cast<QWidget*>(EditFirstTrackPoint),
+                     static_cast<QWidget*>(EditLastTrackPoint)})
+    w->parentWidget()->setVisible(Visible);
+}
+
 void TFormOptions::ShowTrackInfo(const ITrackPtr& Track) {
   const bool has = Track != nullptr;
-  for (QWidget* w : {static_cast<QWidget*>(EditPoints), static_cast<QWidget*>(EditTotalLength),
-                     static_cast<QWidget*>(EditFirstTrackPoint), static_cast<QWidget*>(EditLastTrackPoint)})
-    w->parentWidget()->setVisible(has);
+  ShowTrackRows(has);
   if (!has) {
     EditTrackName->clear();
     return;
   }
   const int count = Track->GetCount();
   EditPoints->setText(QString::number(count));
+  EditTotalPoints->setText(QString::number(count));
   EditTotalLength->setText(QString::number(Track->GetTotalLength() / 1852.0, 'f', 3));
   const int top = std::max(0, count - 1);
   const int last = EditLastTrackPoint->value();
@@ -1338,6 +1360,9 @@ void TFormOptions::FormShow() {
   FTrackDropped = false;
   FTrackName = FOptions.Text("TrackName");
   FTrackPath = FOptions.Text("TrackPath");
+  FShownNMEA0183Port = FOptions.Text("NMEA0183Port");
+  FShownNMEA2000Port = FOptions.Text("NMEA2000Port");
+  EditTrackName->setText(Q(FTrackName));
   ShowTrackInfo(FTrack);
   PageControlOptions->setCurrentIndex(FOptions.Int("SelectedMainPage"));
   const int pgnPage = FOptions.Int("SelectedPGNPage");
@@ -1406,7 +1431,10 @@ void TFormOptions::ButtonCancelClick() {
   DropRefusedValues();
   FTempTrack = nullptr;
   FTrackDropped = false;
-  FOptions.ReloadItems({"NMEA0183Port", "NMEA2000Port"});
+  // The ports go back to what the window showed when it opened, not to the store: ports accepted earlier in
+  // the session are written there only when the program closes.
+  FOptions.SetText("NMEA0183Port", FShownNMEA0183Port);
+  FOptions.SetText("NMEA2000Port", FShownNMEA2000Port);
   ShowPortEdits();
   // A track chosen and then cancelled leaves the saved name and file together as they were.
   FOptions.SetText("TrackName", FTrackName);

@@ -82,6 +82,7 @@ class TFormOptions : public QDialog {
   QCheckBox* CBListenNMEA2000;
   QLineEdit* EditTrackName;
   QLabel* EditPoints;
+  QLabel* EditTotalPoints;
   QLabel* EditTotalLength;
   QSpinBox* EditFirstTrackPoint;
   QSpinBox* EditLastTrackPoint;
@@ -102,7 +103,8 @@ class TFormOptions : public QDialog {
   // the port does not run at): that edit is brought into view with the focus and says why, and the window stays
   // open. Otherwise the options are taken.
   bool ButtonOKClick();
-  // Edits that refuse what they hold show the value in use again; then the ports are read again (Cancel).
+  // Edits that refuse what they hold show the value in use again; the ports, the track and the UDP settings
+  // go back to what the window had when it was shown (Cancel).
   void ButtonCancelClick();
   // The first edit that refuses what it holds, in the order of the pages; null when none does.
   QLineEdit* RefusedEdit() const;
@@ -222,6 +224,8 @@ class TFormOptions : public QDialog {
   void DropRefusedValues();
   void LoadUdpSettings();
   void SaveUdpSettings();
+  // The rows of the track's point count, length and part: shown only with a track.
+  void ShowTrackRows(bool Visible);
 
   TOptionSet& FOptions;
   TN2kPGNOptionsList& FRows;
@@ -240,6 +244,9 @@ class TFormOptions : public QDialog {
   bool FTrackLoaded = false;
   bool FTrackDropped = false;
   std::string FTrackName, FTrackPath;
+  // The port texts the window had when it was shown (Cancel gives them back): accepted ports reach the
+  // settings file only when the program closes, so the store may still hold older ones.
+  std::string FShownNMEA0183Port, FShownNMEA2000Port;
   bool FIsParentRunning = false;
 };
 

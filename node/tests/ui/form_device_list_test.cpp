@@ -15,11 +15,13 @@
 #include "node/ui/n2k_device_info_item.h"
 #include "testsupport/node_harness.h"
 #include "testsupport/qt/qt_app.h"
+#include "testsupport/scoped_env.h"
 #include "testsupport/temp_dir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QFontMetrics>
@@ -368,8 +370,8 @@ TEST_F(DeviceListWindow, HighlightsAndPanelWidthSurviveARestart) {
   form->ActionHighlightThis->trigger();
   EXPECT_EQ(PixelOfRow(0), QColor(0xFF, 0xFF, 0xC0));
   EXPECT_EQ(PixelOfRow(1), QColor(0x00, 0x00, 0x80));
-  EXPECT_EQ(form->View().RowColors(0, UtcNow()).Text, clBlack);
-  EXPECT_EQ(form->View().RowColors(1, UtcNow()).Text, clWhite);
+  EXPECT_EQ(form->View().RowColors(0, LocalTimeNow()).Text, clBlack);
+  EXPECT_EQ(form->View().RowColors(1, LocalTimeNow()).Text, clWhite);
   form->grab().save(OutPng("device_list_highlights.png"));
   QTest::mouseClick(grid(), Qt::RightButton, Qt::NoModifier, RowPoint(1));
   form->PopupMenu()->hide();
@@ -441,6 +443,77 @@ TEST_F(DeviceListWindow, DevicesAppearFromFramesThroughTheDispatcher) {
   ASSERT_TRUE(shown) << form->LabelTotalItems()->text().toStdString();
   EXPECT_EQ(form->View().RowTexts(0)[ColSource], "40");
   EXPECT_EQ(form->View().RowTexts(1)[ColUniqueNumber], std::to_string(devices.GetDevice(1)->UniqueNumber()));
+}
+
+// What a screen reader's table of the grid holds: its row count and the source cell of each row.
+struct ReaderTable {
+  int rows = -1;
+  std::vector<std::string> sources;
+};
+ReaderTable ReadDeviceTable(QWidget* grid) {
+  ReaderTable t;
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(grid);
+  QAccessibleTableInterface* table = a ? a->tableInterface() : nullptr;
+  if (!table) return t;
+  t.rows = table->rowCount();
+  for (int r = 0; r < t.rows; ++r) {
+    QAccessibleInterface* cell = table->cellAt(r, ColSource);
+    t.sources.push_back(cell ? cell->text(QAccessible::Name).toStdString() : std::string("?"));
+  }
+  return t;
+}
+
+// A device that has only claimed its address: the window shows it with its first other message (a claim sends
+// the window no notice), and the reader's table shows the same devices as the screen all along.
+TEST_F(DeviceListWindow, TheReaderAndTheScreenShowTheSameDevicesAfterAClaim) {
+  const auto screen = [&] {
+    std::vector<std::string> sources;
+    for (int r = 0; r < static_cast<int>(form->View().ViewDevices().size()); ++r)
+      sources.push_back(form->View().RowTexts(r)[ColSource]);
+    return sources;
+  };
+  devices.Update(*test::AddressClaim(50, BaseName + 50));
+  ASSERT_EQ(devices.GetDeviceCount(0, 10), 1);
+  QCoreApplication::processEvents();
+  ReaderTable read = ReadDeviceTable(grid());
+  EXPECT_EQ(form->LabelTotalItems()->text(), "0");
+  EXPECT_TRUE(screen().empty());
+  EXPECT_EQ(read.rows, 0);
+
+  devices.Update(*test::AnyMessage(50));
+  ASSERT_TRUE(test::WaitUntil([&] { return form->LabelTotalItems()->text() == "1"; }, 5000));
+  read = ReadDeviceTable(grid());
+  EXPECT_EQ(screen(), std::vector<std::string>{"50"});
+  EXPECT_EQ(read.rows, 1);
+  EXPECT_EQ(read.sources, std::vector<std::string>{"50"});
+
+  // A second device claims; the next notice from any device brings it to the screen and the reader alike.
+  devices.Update(*test::AddressClaim(51, BaseName + 51));
+  devices.Update(*test::AnyMessage(50));
+  Refresh();
+  EXPECT_EQ(form->LabelTotalItems()->text(), "2");  // the refresh counts every device of the list
+  EXPECT_EQ(screen(), (std::vector<std::string>{"50", "51"}));
+  EXPECT_EQ(ReadDeviceTable(grid()).sources, (std::vector<std::string>{"50", "51"}));
+}
+
+// Outside UTC a device heard just now is white, and grey once silent for 62 s: its last-message time and the
+// clock it is compared with are both local time. The row shows that time as the local time of day.
+TEST_F(DeviceListWindow, AgeColouringHoldsInEveryTimeZone) {
+  int i = 0;
+  for (const char* zone : {"Europe/Helsinki", "America/St_Johns", "UTC"}) {
+    SCOPED_TRACE(zone);
+    test::ScopedTimeZone tz(zone);
+    form->ClearMessages();
+    AddDevices(1, i++);
+    Refresh();
+    ASSERT_EQ(form->View().ViewDevices().size(), 1u);
+    EXPECT_EQ(form->View().RowTexts(0)[ColTimeStamp], FormatDateTime("hh:nn:ss.zzz", UtcToLocal(UtcNow())));
+    EXPECT_EQ(PixelOfRow(0), QColor(Qt::white));
+    clock.Advance(61);
+    EXPECT_EQ(PixelOfRow(0), QColor(Qt::white));
+    clock.Advance(1);
+    EXPECT_EQ(PixelOfRow(0), QColor(0xC0, 0xC0, 0xC0));
+  }
 }
 
 }  // namespace

@@ -52,6 +52,8 @@
 #include <QToolTip>
 
 #include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -1206,6 +1208,164 @@ TEST_F(OptionsWindow, DisabledDevicesAreGreyAndEnabledOnesAreNotEditedWhileRunni
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(edits - before, c.editable ? 1 : 0) << c.running << ", row " << c.row;
   }
+}
+
+// Two serial ports as the port list finds them: an adapter and a gateway.
+void GiveTwoPorts(TOptionsPorts& Ports) {
+  Ports.ReadPorts = [](TComPortList& list) {
+    for (const char* name : {"/dev/ttyUSB0", "/dev/ttyUSB1"}) {
+      auto port = std::make_unique<TComPort>();
+      port->PortName = name;
+      port->FriendlyName = std::string(name) == "/dev/ttyUSB0" ? "FTDI adapter" : "Actisense NGT-1 (4711)";
+      port->Available = true;
+      list.push_back(TComPortEntry{ComPortListText(*port), std::move(port)});
+    }
+  };
+  Ports.UpdateAvailability = [](TComPortList&) {};
+  Ports.SetPortsChanged(true);
+}
+
+// The window opened as the main window opens it.
+void OpenOptionsWindow(TFormOptions& Form) {
+  Form.FormShow();
+  Form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+}
+
+// Chooses the entry below the one shown with the keys, as a user does with the focus on the drop-down.
+void ChooseNextEntry(QComboBox* Box) {
+  Box->setFocus();
+  QTest::keyClick(Box, Qt::Key_Down);
+}
+
+// Ports and other options accepted with OK; the window opened again and left without touching anything, each
+// way out a user has. Nothing accepted is lost: not the ports (they reach the settings file only when the
+// program closes, so the store still holds the older ones), nor any other option; and what the close writes is
+// what the next start reads.
+TEST_F(OptionsWindow, LeavingWithoutOKAfterAnEarlierOKKeepsEveryAcceptedOption) {
+  GiveTwoPorts(form->Ports());
+  OpenOptionsWindow(*form);
+  ASSERT_EQ(form->CBSelectNMEA0183Port->currentText(), "(null)");
+  ChooseNextEntry(form->CBSelectNMEA0183Port);  // the adapter
+  ChooseNextEntry(form->CBSelectNMEA2000Port);
+  ChooseNextEntry(form->CBSelectNMEA2000Port);  // the gateway
+  ASSERT_EQ(form->EditNMEA0183Port->text(), "/dev/ttyUSB0");
+  ASSERT_EQ(form->EditNMEA2000Port->text(), "/dev/ttyUSB1 - Actisense NGT-1 (4711)");
+  // Other options of every kind, through their controls.
+  form->findChild<QSpinBox*>("EditRunStartDelay")->setValue(2500);
+  form->findChild<QCheckBox*>("CBRecordSentNMEA2000")->click();
+  form->findChild<QCheckBox*>("CBSendGLL")->click();
+  form->CBSelectNMEA0183Termination->setCurrentText("LF");
+  form->EditUDPPort->setValue(10110);
+  form->CBListenNMEA2000->click();
+  QTest::mouseClick(form->findChild<QPushButton*>("ButtonOK"), Qt::LeftButton);
+  ASSERT_FALSE(form->isVisible());
+  EXPECT_EQ(options.NMEA0183Port(), "/dev/ttyUSB0");
+  EXPECT_EQ(options.NMEA2000Port(), "/dev/ttyUSB1");
+  std::map<std::string, std::string> accepted;
+  for (const TOptionDef& d : OptionDefinitions()) accepted[d.Item] = options.Text(d.Item);
+
+  const struct {
+    const char* way;
+    std::function<void()> leave;
+  } ways[] = {
+      {"Cancel", [&] { QTest::mouseClick(form->findChild<QPushButton*>("ButtonCancel"), Qt::LeftButton); }},
+      {"Escape", [&] { QTest::keyClick(form.get(), Qt::Key_Escape); }},
+      {"the window's close button", [&] { form->close(); }},
+  };
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.way);
+    OpenOptionsWindow(*form);
+    EXPECT_EQ(form->EditNMEA0183Port->text(), "/dev/ttyUSB0");
+    EXPECT_EQ(form->CBSelectNMEA2000Port->currentText(), "/dev/ttyUSB1 - Actisense NGT-1 (4711)");
+    w.leave();
+    ASSERT_TRUE(test::WaitUntil([&] { return !form->isVisible(); }, 5000));
+    EXPECT_EQ(form->EditNMEA0183Port->text(), "/dev/ttyUSB0");
+    EXPECT_EQ(form->EditNMEA2000Port->text(), "/dev/ttyUSB1 - Actisense NGT-1 (4711)");
+    EXPECT_EQ(options.NMEA0183Port(), "/dev/ttyUSB0");
+    EXPECT_EQ(options.NMEA2000Port(), "/dev/ttyUSB1");
+    for (const auto& [item, text] : accepted) EXPECT_EQ(options.Text(item), text) << item;
+    EXPECT_EQ(options.UdpListenSettings(), (TUdpListenSettings{10110, false, true}));
+  }
+
+  // The program closes: the next start reads what was accepted.
+  options.SaveSettings();
+  form.reset();
+  std::vector<std::string> told;
+  SetSettingsProblemHandler([&](const std::string& t) { told.push_back(t); });
+  TOptionSet next;
+  next.Load();
+  SetSettingsProblemHandler(nullptr);
+  EXPECT_TRUE(told.empty()) << told.front();
+  // (The window writes out the device set it holds when it goes: the built-in set the empty text stood for.)
+  for (const auto& [item, text] : accepted) {
+    if (item != "Devices") EXPECT_EQ(next.Text(item), text) << item;
+  }
+  EXPECT_EQ(next.NMEA0183Port(), "/dev/ttyUSB0");
+  EXPECT_EQ(next.NMEA2000Port(), "/dev/ttyUSB1");
+}
+
+// The track page as a user meets it: the loaded track's name, its point count (beside the points, and as the
+// total under the part followed) and length; a typed name is kept, shown again when the window opens, read at
+// the next start; Cancel gives back the name the window opened with.
+TEST_F(OptionsWindow, TheTrackPageShowsTheLoadedTracksNameAndKeepsATypedOne) {
+  RegisterTestTrackReader();
+  const auto file = (box.dir / "harbour.trk").string();
+  std::ofstream(file) << "Outbound 250\nReturn 12\n";
+  options.SetText("TrackPath", file);
+  options.SetText("TrackName", "Outbound");
+  form->PageControlOptions->setCurrentIndex(3);
+  OpenOptionsWindow(*form);
+  EXPECT_EQ(form->EditTrackName->text(), "Outbound");
+  EXPECT_EQ(form->EditPoints->text(), "250");
+  auto* total = form->findChild<QLabel*>("EditTotalPoints");
+  ASSERT_NE(total, nullptr);
+  EXPECT_EQ(total->text(), "250");
+  EXPECT_TRUE(total->isVisible());
+
+  TypeKeys(form->EditTrackName, "Return");
+  form->reject();
+  EXPECT_EQ(options.Text("TrackName"), "Outbound");
+  OpenOptionsWindow(*form);
+  EXPECT_EQ(form->EditTrackName->text(), "Outbound");
+
+  TypeKeys(form->EditTrackName, "Return");
+  QTest::mouseClick(form->findChild<QPushButton*>("ButtonOK"), Qt::LeftButton);
+  EXPECT_EQ(options.Text("TrackName"), "Return");
+  OpenOptionsWindow(*form);
+  EXPECT_EQ(form->EditTrackName->text(), "Return");
+  form->reject();
+
+  // The next start follows the typed track.
+  options.SaveSettings();
+  form.reset();
+  TOptionSet next;
+  next.Load();
+  EXPECT_EQ(next.Text("TrackName"), "Return");
+  auto restarted = std::make_unique<TFormOptions>(next, rows, *devices);
+  ASSERT_NE(restarted->Track(), nullptr);
+  EXPECT_EQ(restarted->Track()->GetCount(), 12);
+  OpenOptionsWindow(*restarted);
+  EXPECT_EQ(restarted->EditTrackName->text(), "Return");
+  EXPECT_EQ(restarted->findChild<QLabel*>("EditTotalPoints")->text(), "12");
+  restarted.reset();
+}
+
+// The PGN tab shown at the next opening is kept as a number from 0 to 20: a user with more tabs of his own
+// than that finds the last of them kept as tab 20, and the next start reads it without a report.
+TEST_F(OptionsWindow, TheShownPGNTabIsKeptWithinItsRange) {
+  for (int n = 0; form->PageControlPGNs->count() < 24; ++n) form->AddUserPGNTab("Mine " + std::to_string(n));
+  form->PageControlPGNs->setCurrentIndex(5);
+  EXPECT_EQ(ReadSetting("", OptionsSection, "SelectedPGNPage", ""), "5");
+  form->PageControlPGNs->setCurrentIndex(23);
+  EXPECT_EQ(ReadSetting("", OptionsSection, "SelectedPGNPage", ""), "20");
+  std::vector<std::string> told;
+  SetSettingsProblemHandler([&](const std::string& t) { told.push_back(t); });
+  TOptionSet next;
+  next.Load();
+  SetSettingsProblemHandler(nullptr);
+  EXPECT_TRUE(told.empty()) << told.front();
+  EXPECT_EQ(next.Int("SelectedPGNPage"), 20);
 }
 
 }  // namespace

@@ -943,13 +943,17 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
       {"the device list", [&] { return WindowNamed("Device list"); },
        [&](const json&) {
          const std::string list = WindowNamed("Device list");
-         // Two devices claim their addresses on the gateway's line (again, until the list, which hears nothing
-         // in its first seconds, takes them).
+         // Two devices claim their addresses on the gateway's line and send their heading (again, until the
+         // list, which hears nothing in its first seconds, takes them); the window shows a device once a message
+         // other than its claim arrives.
          json devices;
          Within(30s, [&] {
-           for (uint8_t source : {10, 11})
+           for (uint8_t source : {10, 11}) {
              nmea2000.WriteMaster(
                  test::FrameGatewayBody(test::GatewayBody93(6, 60928, 255, source, 0, ClaimData(source))));
+             nmea2000.WriteMaster(
+                 test::FrameGatewayBody(test::GatewayBody93(2, 127250, 255, source, 0, std::string(8, '\xFF'))));
+           }
            devices = reader.Ask({{"cmd", "table"}, {"window", list}, {"exact", true}, {"name", "Devices"}});
            return devices["rows"].size() >= 2;
          });
