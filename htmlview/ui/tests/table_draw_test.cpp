@@ -569,6 +569,17 @@ TEST_F(TableDraw, BorderedTextIsFramedInCaptionsAndFootRowsWhereverTheyAreDrawn)
       const ThtRect r = cells.at(static_cast<size_t>(c.where))->FCell->MyRect;
       EXPECT_TRUE(QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1)).contains(red));
     }
+    // A print copy, which converts the positions with its own tree, frames the same text.
+    std::unique_ptr<ThtDocument> copy = doc->CreateCopy();
+    int sw = 0, curs = 0;
+    copy->DoLogic(nullptr, 0, 300, 400, 0, sw, curs);
+    QImage paper(300, 150, QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    {
+      QPainterCanvas canvas(&paper);
+      copy->Draw(&canvas, {0, 0, 300, 150}, 100000, 0, 0, 0, 0);
+    }
+    EXPECT_EQ(ColourBounds(paper, kRed), red);
   }
 }
 
