@@ -79,12 +79,13 @@ std::u16string CssStringBody(std::u16string_view name) {
 void InsertDefaultStyle(std::u16string& t, int defFontSize, std::u16string_view defFontName) {
   std::u16string s = u"<style> body {font-size: " + css::Widen(std::to_string(defFontSize)) + u"pt; font-family: \"" +
                      CssStringBody(defFontName) + u"\"; }</style>";
-  const size_t head = FindNoCase(t, u"<head>");
-  if (head == std::u16string::npos) s = u"<head>" + s + u"</head>";
-  // Inside the document's own head (in front of it, the style would open a second head); else in front of
-  // <html>, else at the start.
-  size_t at = head == std::u16string::npos ? head : head + 6;
-  if (at == std::u16string::npos) at = FindNoCase(t, u"<html>");
+  // In front of the document's own head (a reader takes the style into that head: the head start tag that
+  // follows opens no second one), else, as a head of its own, in front of <html>, else at the start.
+  size_t at = FindNoCase(t, u"<head>");
+  if (at == std::u16string::npos) {
+    s = u"<head>" + s + u"</head>";
+    at = FindNoCase(t, u"<html>");
+  }
   if (at == std::u16string::npos) at = 0;
   t.insert(at, s);
 }

@@ -423,28 +423,49 @@ void TInlineList::Convert(ThtDocument& doc) {
     doc.PositionList = std::move(kept);
     throw;
   }
-  std::vector<const TSectionBase*> texts;
-  for (TSectionBase* s : *doc.PositionList)
-    if (s->IsTextSection()) texts.push_back(s);
+  // Each position is answered by the text that holds it, and one between two texts (a tag) by the next text
+  // in the source: what the document's own search from the top finds wherever the tree keeps the source's
+  // order. Where it does not (a caption placed below its table, foot rows written before the body and drawn
+  // after it), that search would answer from text elsewhere on the page, and an element ending between two
+  // texts the tree swapped ends after the text before its end.
+  struct TText {
+    const TSection* Section;
+    int First, Last;
+  };
+  std::vector<TText> texts;
+  for (TSectionBase* s : *doc.PositionList) {
+    int first = 0, last = 0;
+    if (s->IsTextSection())
+      if (const auto* t = static_cast<const TSection*>(s); t->SourceRange(first, last))
+        texts.push_back({t, first, last});
+  }
   doc.PositionList = std::move(kept);
-  // FindDocPos(p, false) answers from the first section whose text reaches p. For source positions taken in
-  // rising order that section never lies before the one found for the previous position, so one walk over
-  // the sections serves every record: each position is found where the document's own search finds it.
+  std::stable_sort(texts.begin(), texts.end(), [](const TText& a, const TText& b) { return a.First < b.First; });
+  int lastEnd = 0;  // where the text drawn last ends
+  for (const TText& t : texts) lastEnd = std::max(lastEnd, t.Section->StartCurs + t.Section->Len);
+  // Sources taken in rising order meet the texts in rising order: one walk over them serves every record.
   std::vector<size_t> bySource(FItems.size());
-  const auto convert = [&](int ThtInlineRec::*source, int ThtInlineRec::*display) {
+  const auto convert = [&](int ThtInlineRec::*source, int ThtInlineRec::*display, bool ends) {
     for (size_t i = 0; i < bySource.size(); ++i) bySource[i] = i;
     std::stable_sort(bySource.begin(), bySource.end(),
                      [&](size_t a, size_t b) { return FItems[a].*source < FItems[b].*source; });
     size_t k = 0;
     for (size_t i : bySource) {
+      const int p = FItems[i].*source;
+      while (k < texts.size() && texts[k].Last < p) ++k;
       int pos = -1;
-      for (; k < texts.size(); ++k)
-        if ((pos = texts[k]->FindDocPos(FItems[i].*source, false)) >= 0) break;
+      const TSection* before = k > 0 ? texts[k - 1].Section : nullptr;
+      const int beforeEnd = before ? before->StartCurs + before->Len : 0;
+      const bool swapped = k < texts.size() ? texts[k].Section->StartCurs < beforeEnd : beforeEnd < lastEnd;
+      if (ends && before && (k == texts.size() || p < texts[k].First) && swapped)
+        pos = beforeEnd;
+      else if (k < texts.size())
+        pos = texts[k].Section->FindDocPos(p, false);
       FItems[i].*display = pos >= 0 ? pos : doc.Len;
     }
   };
-  convert(&ThtInlineRec::StartBDoc, &ThtInlineRec::StartB);
-  convert(&ThtInlineRec::EndBDoc, &ThtInlineRec::EndB);
+  convert(&ThtInlineRec::StartBDoc, &ThtInlineRec::StartB, false);
+  convert(&ThtInlineRec::EndBDoc, &ThtInlineRec::EndB, true);
   for (ThtInlineRec& r : FItems) {
     if (r.ObjectB)
       r.EndB = r.StartB + 1;  // the element's end tag may lie after text or blocks that follow the object

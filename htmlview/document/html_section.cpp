@@ -442,6 +442,13 @@ int TSection::FindSourcePos(int docPos) const {
   return e->Index + (d - e->Pos) * SourceStep;
 }
 
+bool TSection::SourceRange(int& first, int& last) const {
+  if (Len == 0 || SIndexList.empty()) return false;
+  first = SIndexList.front().Index;
+  last = SIndexList.back().Index + (Len - SIndexList.back().Pos - 1) * SourceStep;
+  return true;
+}
+
 int TSection::FindDocPos(int sourcePos, bool prev) const {
   if (Len == 0 || SIndexList.empty()) return -1;
   const ThtIndexObj& first = SIndexList.front();

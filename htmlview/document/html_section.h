@@ -77,6 +77,8 @@ class TSection : public TSectionBase {
   // Positions.
   int FindSourcePos(int docPos) const override;
   int FindDocPos(int sourcePos, bool prev) const override;
+  // The source positions of the first and the last character; false for a section without text.
+  bool SourceRange(int& first, int& last) const;
   bool GetChAtPos(int pos, char16_t& ch, const TSectionBase*& obj) const override;
   bool CursorToXY(ICanvas* canvas, int cursor, int& x, int& y) const override;
   // The document position under (x, y) (document coordinates, after a paint), -1 when none.

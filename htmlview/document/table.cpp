@@ -223,14 +223,10 @@ TCellObj::TCellObj(TTableBlock* parent, ThtAlignmentStyle vAlign, const TAttribu
     FCell->BkColor = bg;
   }
   std::u16string image;
-  if (prop->GetBackgroundImage(image) && (!image.empty() || !FCell->Extra().BkImage.empty())) {
+  if (prop->GetBackgroundImage(image) && (!image.empty() || !FCell->Extra().BkImage.empty()))
     FCell->EditExtra().BkImage = image;  // "none" clears the attribute's picture
-    prop->GetBackgroundPos(FEmSize, FExSize, FCell->EditExtra().BkPRec);
-  } else if (!FCell->Extra().BkImage.empty()) {
-    // The attribute's picture is repeated from the top left.
-    PtPositionRec& p = FCell->EditExtra().BkPRec;
-    p[0] = p[1] = PositionRec{bpDim, 0, true, false};
-  }
+  // The style's repeat, position and attachment hold for the picture whichever of the two named it.
+  if (!FCell->Extra().BkImage.empty()) prop->GetBackgroundPos(FEmSize, FExSize, FCell->EditExtra().BkPRec);
   if (!css::Trim(FCell->Extra().BkImage).empty())
     FCell->EditExtra().Background =
         std::make_unique<TBackgroundImage>(FCell, FCell->Extra().BkImage, FCell->Extra().BkPRec);

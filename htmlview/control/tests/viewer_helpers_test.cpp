@@ -151,8 +151,10 @@ TEST(HtmlClipboardTest, TrailingMarkupTrimmedMetaDoctypeRemovedPageBreaksDisable
   const size_t end = html.find(kEndFragment);
   EXPECT_EQ(html.substr(end - 3, 3), u"abc");
   EXPECT_EQ(html.find(u"META"), std::u16string::npos);
-  EXPECT_NE(html.find(u"<head><style> body {font-size: 12pt; font-family: \"Serif\"; }</style></head><body>"),
-            std::u16string::npos);
+  // The default style goes in front of the document's own head.
+  EXPECT_NE(html.find(u"<html><style> body {font-size: 12pt; font-family: \"Serif\"; }</style><head></head><body>"),
+            std::u16string::npos)
+      << std::string(html.begin(), html.end());
 }
 
 TEST(HtmlClipboardTest, FontNameQuotesCannotEscapeTheStyle) {

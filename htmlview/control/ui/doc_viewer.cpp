@@ -195,6 +195,10 @@ void TPaintPanel::mousePressEvent(QMouseEvent* e) {
 
 void TPaintPanel::mouseMoveEvent(QMouseEvent* e) {
   const QPoint p = e->position().toPoint();
+  // A move over a control on the page that the control left unused comes on to the surface: the control has
+  // reported it to the viewer already (its title as the hint), which must not see it again as a move over
+  // the page. A drag that started on the page keeps coming here over controls too.
+  if (e->buttons() == Qt::NoButton && childAt(p)) return;
   FViewer->PaintPanelMouseMove(e->buttons(), e->modifiers(), p.x(), p.y());
 }
 

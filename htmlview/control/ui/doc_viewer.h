@@ -565,8 +565,6 @@ class TDocViewer : public QWidget, public IFormsViewer {
   QWidget* FormsSurface() const override { return FPaintPanel; }
   ThtDocument& FormsDocument() const override { return *FSectionList; }
   bool FormsProcessing() const override { return Has(vsProcessing); }
-  int FormsScrollTop() const override { return VScrollBarPosition(); }
-  void SetFormsScrollTop(int value) override { SetVScrollBarPosition(value); }
   IFormsViewer& CreateFrameViewer(QWidget* owner) override;
   void LoadFrameUrl(std::u16string_view url) override { Load(url); }
   TColor FrameDefBackground() const override { return FBackGround; }

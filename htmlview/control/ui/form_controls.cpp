@@ -738,14 +738,22 @@ void TViewerForms::InstallHooks() {
   };
   f.ControlEnterEvent = [this](TFormControlObj* obj) {
     if (Processing() || !obj->TheControl()) return;
-    // A control reached by Tab is scrolled into view.
-    const int top = obj->DrawYY, bottom = top + obj->GetClientHeight();
-    const int view = FViewer->FormsSurface()->height();
-    const int y = FViewer->FormsScrollTop();
-    if (top < y)
-      FViewer->SetFormsScrollTop(top);
-    else if (bottom > y + view)
-      FViewer->SetFormsScrollTop(bottom - view);
+    // A control reached by Tab is scrolled into view by the viewer's own rule (the one that shows a link or
+    // an accessible text range), so every focused thing comes to the same place.
+    Sender()->ScrollIntoView(obj->DrawYY, obj->GetClientHeight());
+  };
+  f.ControlMouseMove = [this](int shift, int x, int y, TFormControlObj* obj) {
+    QWidget* widget = obj->TheControl() ? NativeWidget(obj->TheControl()) : nullptr;
+    QWidget* surface = FViewer->FormsSurface();
+    if (!widget || !surface) return;
+    // (x, y) are the mouse's place on the control; the text below it is found from the control's place on
+    // the drawing surface.
+    const QPoint origin = surface->isAncestorOf(widget) ? widget->mapTo(surface, QPoint(0, 0)) : widget->pos();
+    Qt::KeyboardModifiers m;
+    if (shift & 1) m |= Qt::ShiftModifier;
+    if (shift & 2) m |= Qt::AltModifier;
+    if (shift & 4) m |= Qt::ControlModifier;
+    Sender()->ControlMouseMove(widget, obj->Title(), origin, m, x, y);
   };
   f.KeyDown = [this](int& key, int shift) {
     Qt::Key k = key == 37 ? Qt::Key_Left : key == 38 ? Qt::Key_Up : key == 39 ? Qt::Key_Right : key == 40 ? Qt::Key_Down

@@ -27,9 +27,6 @@ class IFormsViewer {
   virtual ThtDocument& FormsDocument() const = 0;
   // A load or layout is running.
   virtual bool FormsProcessing() const = 0;
-  // The vertical scroll position, to bring a control reached by Tab into view.
-  virtual int FormsScrollTop() const = 0;
-  virtual void SetFormsScrollTop(int value) = 0;
   // The viewer of an inline frame on `owner`: the host's (OnCreateIFrameControl) or a new one with every
   // setting and handler of this viewer.
   virtual IFormsViewer& CreateFrameViewer(QWidget* owner) = 0;

@@ -520,5 +520,111 @@ TEST_F(TableDraw, SelectAllReachesTableCellsAndNestedBlocks) {
   EXPECT_EQ(text, u"Top\r\na1\r\nb1\r\na2\r\nb2\r\nEnd\r\n\r\n") << std::string(text.begin(), text.end());
 }
 
+// A bordered inline element is framed around its own text wherever the table draws that text: in a caption
+// above or below the table, in foot rows written before the body (drawn after it), in the body of such a
+// table. The frame is the one the same element gets in a cell of a plain table.
+TEST_F(TableDraw, BorderedTextIsFramedInCaptionsAndFootRowsWhereverTheyAreDrawn) {
+  const std::u16string span = u"<span style='border:1px solid #ff0000'>mark</span>";
+  Load(u"<table><tr><td>" + span + u"</td></tr></table>");
+  const QImage alone = Paint(300, 100);
+  const QRect frame = ColourBounds(alone, kRed);
+  ASSERT_GT(frame.width(), 20);
+  enum Where { kAbove = -1, kBelow = -2 };
+  struct Case {
+    const char* name;
+    std::u16string page;
+    int where;  // a cell (row by row as drawn), or above or below every cell
+  };
+  const Case cases[] = {
+      {"top caption", u"<table><caption>cap " + span + u"</caption><tr><td>one</td><td>two</td></tr></table>", kAbove},
+      {"bottom caption",
+       u"<table><caption align=bottom>cap " + span + u"</caption><tr><td>one</td><td>two</td></tr></table>", kBelow},
+      {"foot before body",
+       u"<table><tfoot><tr><td>foot " + span + u"</td></tr></tfoot><tbody><tr><td>body</td></tr></tbody></table>", 1},
+      {"body after foot",
+       u"<table><tfoot><tr><td>foot</td></tr></tfoot><tbody><tr><td>body " + span + u"</td></tr></tbody></table>", 0},
+      {"bottom caption and foot before body",
+       u"<table><caption align=bottom>cap</caption><tfoot><tr><td>foot</td></tr></tfoot><tbody><tr><td>body " + span +
+           u" end</td></tr></tbody></table>",
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    Load(c.page);
+    const QImage img = Paint(300, 150);
+    const QRect red = ColourBounds(img, kRed);
+    if (red.isEmpty()) {
+      ADD_FAILURE() << "no frame drawn";
+      continue;
+    }
+    EXPECT_EQ(red.size(), frame.size());
+    const auto cells = Cells();
+    ASSERT_FALSE(cells.empty());
+    if (c.where == kAbove) {
+      EXPECT_LT(red.bottom(), cells.front()->FCell->MyRect.Top);
+    } else if (c.where == kBelow) {
+      EXPECT_GE(red.top(), cells.back()->FCell->MyRect.Bottom);
+    } else {
+      const ThtRect r = cells.at(static_cast<size_t>(c.where))->FCell->MyRect;
+      EXPECT_TRUE(QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1)).contains(red));
+    }
+    // A print copy, which converts the positions with its own tree, frames the same text.
+    std::unique_ptr<ThtDocument> copy = doc->CreateCopy();
+    int sw = 0, curs = 0;
+    copy->DoLogic(nullptr, 0, 300, 400, 0, sw, curs);
+    QImage paper(300, 150, QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    {
+      QPainterCanvas canvas(&paper);
+      copy->Draw(&canvas, {0, 0, 300, 150}, 100000, 0, 0, 0, 0);
+    }
+    EXPECT_EQ(ColourBounds(paper, kRed), red);
+  }
+}
+
+// A cell's picture, named by its BACKGROUND attribute or by its style, is repeated and placed as the style
+// says: a 20 x 20 picture that does not repeat covers 400 pixels of a 200 x 100 cell, at the place asked.
+TEST_F(TableDraw, ACellsPictureIsRepeatedAndPlacedAsTheStyleSays) {
+  const std::u16string pic = [] {
+    const std::string uri = SolidPngDataUri(20, 20, kRed);
+    return std::u16string(uri.begin(), uri.end());
+  }();
+  struct Case {
+    std::u16string cell;
+    int count;
+    QRect bounds;  // within the cell
+  };
+  const Case cases[] = {
+      {u"background='" + pic + u"' style='background-repeat:no-repeat'", 400, {0, 0, 20, 20}},
+      {u"background='" + pic + u"' style='background-repeat:no-repeat;background-position:right bottom'",
+       400,
+       {180, 80, 20, 20}},
+      {u"background='" + pic + u"' style='background-repeat:repeat-x'", 4000, {0, 0, 200, 20}},
+      {u"background='" + pic + u"' style='background-repeat:repeat-y;background-position:50px 0'",
+       2000,
+       {50, 0, 20, 100}},
+      {u"background='" + pic + u"'", 20000, {0, 0, 200, 100}},
+      {u"style=\"background:url(" + pic + u") no-repeat right top\"", 400, {180, 0, 20, 20}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    SetUp();
+    Load(u"<table cellspacing=0 cellpadding=0><tr><td " + c.cell +
+         u"><div style='width:200px;height:100px'></div></td></tr></table>");
+    const QImage img = Paint(300, 150);
+    const auto cells = Cells();
+    ASSERT_EQ(cells.size(), 1u);
+    const ThtRect r = cells[0]->FCell->MyRect;
+    ASSERT_EQ(r.Right - r.Left, 200);
+    ASSERT_EQ(r.Bottom - r.Top, 100);
+    int count = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) count += img.pixel(x, y) == kRed;
+    EXPECT_EQ(count, c.count);
+    EXPECT_EQ(ColourBounds(img, kRed), c.bounds.translated(r.Left, r.Top));
+  }
+}
+
 }  // namespace
 }  // namespace tidewell::htmlview

@@ -962,5 +962,58 @@ TEST_F(FormViewerTest, ArrowKeysOnACheckBoxScrollThePageAndKeepTheFocus) {
   EXPECT_FALSE(a->isChecked());
 }
 
+// A user's mouse over a form control reaches the viewer: OnMouseMove fires with the place on the control, and
+// the control's title, else the title of what lies below it, becomes the viewer's TitleAttr and the hint.
+TEST_F(FormViewerTest, TheMouseOverAControlReachesTheViewer) {
+  Load(
+      u"<p title=Below>Some text <input name=a title='Own title'> <input name=b> "
+      u"<input type=checkbox name=c title=Box></p>");
+  std::vector<QPoint> moves;
+  viewer->OnMouseMove = [&](TDocViewer*, Qt::KeyboardModifiers, int x, int y) { moves.emplace_back(x, y); };
+  struct Case {
+    int control;
+    QPoint at;
+    const char16_t* title;
+  };
+  const Case cases[] = {
+      {0, {5, 4}, u"Own title"}, {1, {6, 5}, u"Below"}, {2, {3, 3}, u"Box"}, {0, {7, 6}, u"Own title"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    QWidget* w = NativeWidget(control(c.control)->TheControl());
+    ASSERT_TRUE(w->isVisible());
+    moves.clear();
+    QTest::mouseMove(w, c.at);
+    ASSERT_EQ(moves.size(), 1u) << "the move over the control was not reported, or twice";
+    EXPECT_EQ(moves[0], c.at);
+    EXPECT_EQ(viewer->TitleAttr(), c.title);
+    EXPECT_EQ(w->toolTip().toStdU16String(), c.title);
+  }
+}
+
+// A control reached by Tab far below the view comes to the middle of the view (its top at the view's
+// vertical position plus half the client height), as a link does; one already in view stays where it is.
+TEST_F(FormViewerTest, TabBringsAControlFarDownToTheMiddleOfTheView) {
+  std::u16string page = u"<input name=first>";
+  for (int i = 0; i < 60; ++i) page += u"<p>line</p>";
+  page += u"<input name=far> <input name=beside>";
+  for (int i = 0; i < 60; ++i) page += u"<p>line</p>";
+  Load(page);
+  viewer->activateWindow();
+  widget<QLineEdit>(0)->setFocus();
+  QApplication::processEvents();
+  ASSERT_EQ(viewer->VScrollBarPosition(), 0);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), widget<QLineEdit>(1));
+  const int y = control(1)->DrawYY;
+  const int middle = y - viewer->PaintPanel()->height() / 2;
+  ASSERT_GT(middle, 0);
+  ASSERT_LT(middle, viewer->VScrollBarRange());
+  EXPECT_EQ(viewer->VScrollBarPosition(), middle);
+  Paint();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), widget<QLineEdit>(2));
+  EXPECT_EQ(viewer->VScrollBarPosition(), middle);
+}
+
 }  // namespace
 }  // namespace tidewell::htmlview

@@ -411,5 +411,30 @@ TEST_F(PrintTest, RepeatedHeadRowsAreWholeOnEveryPage) {
   }
 }
 
+// A printed page records what lies on it. Blocks whose border is drawn by the page walk itself (bordered
+// blocks holding a rule, a float or a table, or sitting in a table cell) far below the first page add nothing
+// to it: the first page of a long document is the first page of a short one.
+TEST_F(PrintTest, APrintedPageRecordsOnlyTheBordersOnIt) {
+  const auto page = [](int groups) {
+    std::u16string s = u"<!DOCTYPE HTML><html><body>";
+    for (int i = 0; i < groups; ++i)
+      s += u"<div style='border:2px solid #ff0000'><hr></div>"
+           u"<div style='border:2px solid #00ff00'><div style='float:left;width:10px;height:10px'></div>float</div>"
+           u"<div style='border:2px solid #ff00ff'><table><tr><td>table</td></tr></table></div>"
+           u"<table><tr><td><div style='border:2px solid #0000ff'>cell</div></td></tr></table>";
+    return s + u"</body></html>";
+  };
+  std::vector<uint> sizes;
+  for (const int groups : {40, 400}) {
+    Load(page(groups));
+    TMetaFilePrinter mf;
+    ASSERT_GE(printing->PrintPreview(&mf, false, 1, 1), 1);
+    ASSERT_NE(mf.GetMetaFile(0), nullptr);
+    sizes.push_back(mf.GetMetaFile(0)->size());
+    EXPECT_GT(printing->NumPrinterPages(), 1) << groups;
+  }
+  EXPECT_EQ(sizes[1], sizes[0]);
+}
+
 }  // namespace
 }  // namespace tidewell::htmlview::test
