@@ -57,7 +57,6 @@ void TProgressLogic::Start(int AX, int AY, const std::string& Msg, const std::st
     Y = AY;
   }
   CancelRequest = false;
-  ResetClockStride();
   const bool enabled = TimerUpdate.Enabled;
   const int interval = ShowDelay == 0 ? 5 : (TimerUpdate.Interval == 5 ? 5 : 100);
   if (!enabled || TimerUpdate.Interval != interval) Restart(TimerUpdate, interval);
@@ -67,14 +66,7 @@ void TProgressLogic::Start(int AX, int AY, const std::string& Msg, const std::st
 void TProgressLogic::Start(int64_t Count) {
   SetMaxCount(Count);
   if (!OnGuiThread()) return;
-  ResetClockStride();  // a new job may ask at another pace
   Window.ProcessMessages();
-}
-
-void TProgressLogic::ResetClockStride() {
-  CallsInWindow = 0;
-  CallsSinceClock = 0;
-  ClockStride = 1;
 }
 
 void TProgressLogic::SetMaxCount(int64_t AMaxCount) {
@@ -112,18 +104,13 @@ bool TProgressLogic::Progress(int64_t Count) {
   RequestProgress.store(Count, std::memory_order_relaxed);
   if (!OnGuiThread()) return !IsCancelled();
   bool answer = true;
-  // Reading the clock costs more than the rest of this call: a caller that asks many times in a pacing window
-  // has it read on every ClockStride-th call only, about 64 times a window at the rate of the last window.
-  ++CallsInWindow;
-  if (++CallsSinceClock < ClockStride) return !CancelRequest && !MemoryLow;
-  CallsSinceClock = 0;
+  // The clock is read on every call (a counter reading, some 20 ns): a job that slows down after a fast burst
+  // is still served on its first call past 0.05 s, so the window repaints and Cancel is seen.
   if (ProgressWatch.HasElapsed(0.05)) {
     // The callback runs GUI work (the consoles fill their first page): never on a worker.
     if (FProgressCB) answer = FProgressCB(1.0);
     Window.ProcessMessages();
     CheckMemory();
-    ClockStride = std::max<int64_t>(1, CallsInWindow / 64);
-    CallsInWindow = 0;
     ProgressWatch.Reset();
   }
   return answer && !CancelRequest && !MemoryLow;

@@ -89,7 +89,6 @@ class TProgressLogic : public IProgress {
   bool OnGuiThread() const { return std::this_thread::get_id() == GuiThread; }
   void TimerUpdateTimer();
   void TimerShowDelayTimer();
-  void ResetClockStride();
   void SetLabelMsgLocked();
   void FitLabel();
 
@@ -125,11 +124,6 @@ class TProgressLogic : public IProgress {
   // Reads the memory state now.
   void CheckMemory();
   TPerfStopWatch ProgressWatch;
-  // GUI thread: calls of Progress in this pacing window, since the last clock reading, and how many calls
-  // pass between clock readings.
-  int64_t CallsInWindow = 0;
-  int64_t CallsSinceClock = 0;
-  int64_t ClockStride = 1;
   TFormProgressCB FProgressCB;
   // Label margins of the default layout.
   int LabelRightMargin = 0;

@@ -136,7 +136,10 @@ const TN2kMsgData* MessageFieldData(const TN2kMessage& Msg) {
 }
 
 void SetMsgData(TN2kMessage& Msg, std::span<const IDataSourcePtr> FieldData) {
-  const TPGNHeader* header = FindPGNHeader(Msg.PGN(), 0);
+  // The message's own definition (a manufacturer's layout of a proprietary PGN, the form its content chose);
+  // the database's definition of the PGN only for a message that has none, such as one still being built.
+  const TPGNHeader* header = MessagePGNHeader(Msg);
+  if (!header) header = FindPGNHeader(Msg.PGN(), 0);
   if (!header) return;
   Msg.RewriteData([&](TN2kBytes Body, uint16_t& Position) {
     for (size_t i = 0; i < FieldData.size(); ++i)

@@ -72,8 +72,9 @@ const TPGNHeader* MessagePGNHeader(const TN2kMessage& Msg);
 const TN2kMsgData* MessageFieldData(const TN2kMessage& Msg);
 
 // Rebuilds the message's data from data sources, field i + 1 from FieldData[i] (a missing or disabled source
-// writes not available): with the database's definition of the message's PGN (nothing changes without one),
-// or with the definition and field list given. The lengths are left to EndMsg.
+// writes not available): with the definition the message resolved (a proprietary PGN's for its manufacturer),
+// else the database's definition of the message's PGN (nothing changes without one); or with the definition
+// and field list given. The lengths are left to EndMsg.
 void SetMsgData(TN2kMessage& Msg, std::span<const IDataSourcePtr> FieldData);
 void SetMsgData(TN2kMessage& Msg, const TPGNHeader* PGNHeader, std::span<const TN2kPGNFieldInfo> Fields,
                 std::span<const IDataSourcePtr> FieldData);

@@ -154,13 +154,16 @@ class TN2kMessage : public TRawMessage {
 
   // Rewrites the data from the header on: Writer(Body, BitPosition) gets the writable body (its room) and a bit
   // position at the data start, writes fields and moves the position on; the data then ends at the position
-  // rounded up to whole bytes. Used by the definition layer to build a message from its data sources.
+  // rounded up to whole bytes. Used by the definition layer to build a message from its data sources. A
+  // definition the message had resolved is forgotten once the writer is done (the writer may use it): the new
+  // data is read through the definition it calls for.
   template <typename F>
   void RewriteData(F&& Writer) {
     uint16_t position = static_cast<uint16_t>(FHeaderLen * 8);
     MsgLen = FHeaderLen;
     Writer(WritableRoom(), position);
     SetDataEnd(position);
+    ForgetDefinition();
   }
   // Writes one field of Bits bits with Writer(Body, BitPosition) at MsgBitLen and moves MsgBitLen past it; the
   // data grows to hold it.

@@ -82,8 +82,14 @@ TEST_F(Dialogs, DataPatternAndManufacturerRow) {
     d.EditMfgCode->setText("137");
     d.EditPGN->setText("65280");
     EXPECT_TRUE(d.LabelMfgCode->isVisibleTo(&d));
-    EXPECT_TRUE(d.ComboBoxSelectPGN->currentText().startsWith(" 65280,  137") ||
-                d.ComboBoxSelectPGN->currentIndex() == -1);
+    // A proprietary PGN selects the row of its PGN and manufacturer code, none when the list has no such row:
+    // the table has no 65280 of manufacturer 137 (only a hidden one of another maker), and 65359 only of 1851.
+    EXPECT_EQ(d.ComboBoxSelectPGN->currentIndex(), -1) << d.ComboBoxSelectPGN->currentText().toStdString();
+    d.EditPGN->setText("65359");
+    EXPECT_EQ(d.ComboBoxSelectPGN->currentIndex(), -1) << d.ComboBoxSelectPGN->currentText().toStdString();
+    d.EditMfgCode->setText("1851");
+    EXPECT_TRUE(d.ComboBoxSelectPGN->currentText().startsWith(" 65359, 1851, "))
+        << d.ComboBoxSelectPGN->currentText().toStdString();
     d.EditPGN->setText("129025");
     EXPECT_FALSE(d.LabelMfgCode->isVisibleTo(&d));
     EXPECT_FALSE(d.CBUseInstance->isVisibleTo(&d));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 #include "testsupport/fake_clock.h"
 
@@ -23,7 +24,8 @@ struct FakeWindow : IProgressWindow {
   int Width() const override { return w; }
   int Height() const override { return h; }
   void SetSize(int aw, int ah) override { w = aw, h = ah; }
-  void ProcessMessages() override {}
+  void ProcessMessages() override { ++processed; }
+  int processed = 0;
 };
 struct FakePanel : IProgressPanel {
   TPanelFill fill;
@@ -289,6 +291,44 @@ TEST_F(ProgressLogic, FastCallersKeepThePaceAndSeeCancelAtOnce) {
   clock.Advance(0.1);
   EXPECT_TRUE(logic.Progress(1));
   EXPECT_EQ(asked, 1);
+}
+
+// A job that slows down after a fast burst (a loader that reaches slow lines) is still served on its first call
+// past 0.05 s: the window handles its messages (repaint, Cancel) and the callback is asked, never seconds apart.
+TEST_F(ProgressLogic, ASlowCallerAfterAFastBurstIsServedOnItsFirstCallPastTheWindow) {
+  std::vector<int64_t> asked;  // fake clock counts (ns) of each ask
+  logic.SetOnProgress([&](double) {
+    asked.push_back(clock.Counter());
+    return true;
+  });
+  logic.Start(0, 0, "m", "t", 1000000, 0);
+  for (int i = 0; i < 100000; ++i) {  // 100,000 calls in 0.1 s
+    clock.AdvanceNs(1000);
+    ASSERT_TRUE(logic.Progress(i));
+  }
+  const size_t burstAsks = asked.size();
+  ASSERT_GE(burstAsks, 1u);
+  const int64_t burstEnd = clock.Counter();
+  const int processedAfterBurst = win.processed;
+  int slowCalls = 0;
+  for (int64_t t = 0; t < 2'000'000'000; t += 10'000'000) {  // then one call every 10 ms for 2 s
+    clock.AdvanceNs(10'000'000);
+    ASSERT_TRUE(logic.Progress(100000 + slowCalls++));
+  }
+  ASSERT_GT(asked.size(), burstAsks);
+  // The first ask of the slow part, and every one after it, comes on the first call 0.05 s or more after the
+  // one before (the stopwatch reads seconds as a double, so 50 ms may already count as past): 50 or 60 ms apart
+  // at this pace.
+  int64_t previous = asked[burstAsks - 1];
+  EXPECT_LE(asked[burstAsks] - burstEnd, 60'000'000);
+  for (size_t i = burstAsks; i < asked.size(); ++i) {
+    EXPECT_GE(asked[i] - previous, 50'000'000) << i;
+    EXPECT_LE(asked[i] - previous, 60'000'000) << i;
+    previous = asked[i];
+  }
+  EXPECT_LE(clock.Counter() - asked.back(), 60'000'000);
+  // Window messages were handled with every ask.
+  EXPECT_EQ(win.processed - processedAfterBurst, static_cast<int>(asked.size() - burstAsks));
 }
 
 TEST_F(ProgressLogic, ErrorColoursAndAdjustFormSize) {

@@ -163,6 +163,44 @@ TEST_F(N2kMessageDefinitionTest, DataFromDataSources) {
   EXPECT_EQ(Spaced(fields.Data()), Spaced(written->Data()));
 }
 
+// A proprietary message is rebuilt with its manufacturer's layout, not the generic one of its PGN, and once
+// rebuilt it is read through the definition its new data calls for.
+TEST_F(N2kMessageDefinitionTest, DataFromDataSourcesKeepsTheManufacturersLayout) {
+  // 65359 pilot heading of manufacturer 1851, laid out field by field as a peer decoder describes it: the
+  // manufacturer code (11 bits, 0x73B), reserved (2 bits, all ones), the industry code (3 bits, 4), so 0x9F3B;
+  // SID 1; true heading 1.0 rad (10000 at 0.0001: 10 27); magnetic heading 0.5 rad (88 13); reserved FF.
+  auto m = Received(Hex("93 13 07 4F FF 00 FF 23 00 00 00 00 08 3B 9F 01 10 27 88 13 FF"));
+  ASSERT_TRUE(m);
+  ASSERT_EQ(MessagePGNHeader(*m), FindPGNHeader(65359, 0x9F3B));
+  ASSERT_NE(MessagePGNHeader(*m), FindPGNHeader(65359, 0));
+
+  std::vector<IDataSourcePtr> sources = {
+      std::make_shared<TConstTestSource>(1851),
+      nullptr,  // reserved: all ones
+      std::make_shared<TConstTestSource>(4),
+      std::make_shared<TConstTestSource>(2),
+      std::make_shared<TConstTestSource>(2.0),
+      std::make_shared<TConstTestSource>(0.5, false),  // disabled: not available
+      nullptr,
+  };
+  SetMsgData(*m, sources);
+  m->EndMsg();
+  EXPECT_EQ(Spaced(m->Data()), "3B 9F 02 20 4E FF FF FF");
+  EXPECT_EQ(m->Body()[12], 8);
+  EXPECT_EQ(m->GetFieldCount(), 7u);
+  EXPECT_NEAR(m->GetFieldValue(5), 2.0, 1e-4);
+  EXPECT_EQ(m->GetFieldValue(6), N2kDoubleNA);
+
+  // Rebuilt as another manufacturer's (one the table has no 65359 of): read as the generic proprietary message,
+  // not through the layout it had before.
+  sources[0] = std::make_shared<TConstTestSource>(137);
+  SetMsgData(*m, sources);
+  m->EndMsg();
+  EXPECT_EQ(Spaced(m->Data().first(2)), "89 98");
+  EXPECT_EQ(MessagePGNHeader(*m), ProprietaryPGNHeader);
+  EXPECT_EQ(m->GetFieldAsUint(1), 137u);
+}
+
 // Field by field, a field that takes no value from a source (texts, hexadecimal identifiers) still takes its
 // room, written as not available, so the fields after it land where a receiver reads them.
 TEST_F(N2kMessageDefinitionTest, FieldByFieldKeepsTheFieldsAfterTextsAndIdentifiersInPlace) {

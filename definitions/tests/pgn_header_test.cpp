@@ -259,6 +259,27 @@ TEST(PGNHeader, HugeFieldCountsLeaveOnlyTheDefinitionPositions) {
   EXPECT_TRUE(d.FieldDataOffsets().empty());
 }
 
+// The position cache holds fewer than 1000 fields: a message of 999 has every field's position, one of 1000 only
+// the positions the definition gives.
+TEST(PGNHeader, PositionCacheHoldsBelowAThousandFields) {
+  auto h = Definition({UInt(1, 8), UInt(2, 8)});
+  h->FirstRepeatingField = 2;
+  for (const uint32_t fields : {999u, 1000u}) {
+    Bytes bytes = Message({7});
+    bytes.resize(bytes.size() + fields - 1, 5);
+    const TN2kMsgData d = MsgData(bytes);
+    ASSERT_EQ(h->GetFieldCount(&d), fields);
+    EXPECT_EQ(h->GetValue(&d, 1), 7) << fields;
+    if (fields < 1000) {
+      EXPECT_EQ(h->GetValue(&d, fields), 5) << fields;
+      EXPECT_EQ(d.FieldDataOffsets().size(), fields);
+    } else {
+      EXPECT_EQ(h->GetValue(&d, fields), N2kDoubleNA) << fields;
+      EXPECT_TRUE(d.FieldDataOffsets().empty());
+    }
+  }
+}
+
 // -----------------------------------------------------------------------------------------------------------
 // Variable-length texts
 
@@ -390,6 +411,18 @@ TEST(PGNHeader, RawDataAndValueTexts) {
   EXPECT_EQ(h->GetAsValueStr(&d, 9, comma), "");
   EXPECT_EQ(h->GetAsUInt64(&d, 1), 0x9900636261054321u);
   EXPECT_EQ(h->GetAsUInt64(&d, 9), N2kUInt64NA);
+}
+
+// A field off the byte boundaries gives the low bytes of its value, at most four, however many bytes it spans.
+TEST(PGNHeader, RawDataOfAWideFieldOffTheByteBoundariesIsAtMostFourBytes) {
+  auto h = Definition({UInt(1, 4), UInt(2, 40), UInt(3, 4)});
+  const Bytes bytes = Message({0x21, 0x43, 0x65, 0x87, 0xA9, 0xCB});
+  const TN2kMsgData d = MsgData(bytes);
+  ASSERT_EQ(h->GetFieldByteLen(&d, 2), 5);
+  const uint32_t value = h->GetAsUInt(&d, 2);
+  EXPECT_THAT(h->GetFieldRawData(&d, 2),
+              ElementsAre(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF, (value >> 24) & 0xFF))
+      << std::hex << value;
 }
 
 // -----------------------------------------------------------------------------------------------------------

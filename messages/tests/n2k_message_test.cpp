@@ -186,6 +186,11 @@ TEST_F(N2kMessageTest, TypedWriters) {
       {"Add1ByteDouble too big", [](TN2kMessage& m) { m.Add1ByteDouble(200, 1); }, "7E"},
       {"Add1ByteDouble half even", [](TN2kMessage& m) { m.Add1ByteDouble(2.5, 1); }, "02"},
       {"Add1ByteDouble n/a", [](TN2kMessage& m) { m.Add1ByteDouble(1, 1, false); }, "7F"},
+      // The edges: 127 is above the highest value (126) and is out of range, not the not-available code; the
+      // lowest value -128 is a value, anything rounding from below it is out of range.
+      {"Add1ByteDouble 127", [](TN2kMessage& m) { m.Add1ByteDouble(127, 1); }, "7E"},
+      {"Add1ByteDouble lowest", [](TN2kMessage& m) { m.Add1ByteDouble(-128, 1); }, "80"},
+      {"Add1ByteDouble below lowest", [](TN2kMessage& m) { m.Add1ByteDouble(-128.4, 1); }, "7E"},
       {"Add1ByteUDouble", [](TN2kMessage& m) { m.Add1ByteUDouble(100, 0.5); }, "C8"},
       {"Add1ByteUDouble n/a", [](TN2kMessage& m) { m.Add1ByteUDouble(1, 1, false); }, "FF"},
       {"Add2ByteDouble", [](TN2kMessage& m) { m.Add2ByteDouble(-1, 0.001); }, "18 FC"},
@@ -195,6 +200,9 @@ TEST_F(N2kMessageTest, TypedWriters) {
       {"Add2ByteUDouble NaN", [](TN2kMessage& m) { m.Add2ByteUDouble(std::nan(""), 1); }, "FE FF"},
       {"Add3ByteDouble", [](TN2kMessage& m) { m.Add3ByteDouble(-1, 1); }, "FF FF FF"},
       {"Add3ByteDouble too big", [](TN2kMessage& m) { m.Add3ByteDouble(1e9, 1); }, "FE FF 7F"},
+      {"Add3ByteDouble lowest", [](TN2kMessage& m) { m.Add3ByteDouble(-8388608, 1); }, "00 00 80"},
+      {"Add3ByteDouble below lowest", [](TN2kMessage& m) { m.Add3ByteDouble(-8388608.4, 1); }, "FE FF 7F"},
+      {"Add3ByteDouble 0x7FFFFF", [](TN2kMessage& m) { m.Add3ByteDouble(8388607, 1); }, "FE FF 7F"},
       {"Add3ByteUDouble too big", [](TN2kMessage& m) { m.Add3ByteUDouble(1e9, 1); }, "FE FF FF"},
       {"Add4ByteDouble", [](TN2kMessage& m) { m.Add4ByteDouble(60.5, 1e-7); }, "40 91 0F 24"},
       {"Add4ByteDouble too small", [](TN2kMessage& m) { m.Add4ByteDouble(-1e10, 1); }, "FE FF FF 7F"},
@@ -515,6 +523,31 @@ TEST_F(N2kMessageTest, VariableTextReadBack) {
   EXPECT_EQ(index, 10);
   EXPECT_EQ(m.GetVarStrInc(index), "\xE2\x82\xAC");
   EXPECT_EQ(m.GetByte(index), 0x55);
+}
+
+// A text needs at least three data bytes from where it starts: two left, even an empty text's length and
+// encoding bytes (02 01), give no text and leave the index; three give the text and move past it.
+TEST_F(N2kMessageTest, VariableTextNeedsThreeBytesLeft) {
+  TN2kMessage m;
+  m.StartMsg(1, 255, 2, 126998);
+  m.AddByte(0xAA);
+  m.AddByte(0x03);
+  m.AddByte(0x01);
+  m.AddByte('A');
+  m.EndMsg();
+  int32_t index = 1;
+  EXPECT_EQ(m.GetVarStrInc(index), "A");
+  EXPECT_EQ(index, 4);
+
+  TN2kMessage two;
+  two.StartMsg(1, 255, 2, 126998);
+  two.AddByte(0xAA);
+  two.AddByte(0x02);
+  two.AddByte(0x01);
+  two.EndMsg();
+  index = 1;
+  EXPECT_EQ(two.GetVarStrInc(index), "");
+  EXPECT_EQ(index, 1);
 }
 
 TEST(N2kSourceTime, Smoothing) {

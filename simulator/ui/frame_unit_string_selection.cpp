@@ -1,25 +1,23 @@
 #include "simulator/ui/frame_unit_string_selection.h"
 
 #include <QComboBox>
-#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "foundation/settings.h"
 #include "node/ui/ui_services.h"
 
 namespace tidewell {
 
-namespace {
-constexpr int kValueMargin = 120;
-}
-
 TFrameUnitStringSelection::TFrameUnitStringSelection(QWidget* parent) : QWidget(parent) {
   auto* l = new QHBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 0);
   FLabelDataType = new QLabel("Number", this);
   FLabelDataType->setObjectName("FLabelDataType");
-  FLabelDataType->setFixedWidth(kValueMargin);
+  FLabelDataType->setFixedWidth(ScaledDefaultMargin());
   FCBUnitStrings = new QComboBox(this);
   FCBUnitStrings->setObjectName("FCBUnitStrings");
   FCBUnitStrings->setMinimumWidth(160);
@@ -29,6 +27,12 @@ TFrameUnitStringSelection::TFrameUnitStringSelection(QWidget* parent) : QWidget(
   l->addWidget(FCBUnitStrings);
   l->addStretch();
   setMinimumSize(301, 23);
+  // The choice is kept under the frame's own name in section "Units", wherever the frame sits.
+  FIni = new TIniSave(this);
+  FIni->SetIniSection(UnitSettingsSection);
+  FIni->SetAutoSave(true);
+  connect(this, &QObject::objectNameChanged, this,
+          [this](const QString& name) { FIni->SetSaveName(name.toStdString()); });
   connect(FCBUnitStrings, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (index < 0 || FChanging || !FDataTypeDefinition) return;
     // The change notification that comes back must not refill the list being chosen from.
@@ -36,9 +40,18 @@ TFrameUnitStringSelection::TFrameUnitStringSelection(QWidget* parent) : QWidget(
     SetDataTypeUnit(FDataType, FCBUnitStrings->itemText(index).toStdString());
     FChanging = false;
   });
+  IsConstructed = true;
 }
 
 TFrameUnitStringSelection::~TFrameUnitStringSelection() {
+  // A unit chosen since the choice was read or saved (here or in another frame of the quantity) is kept.
+  if (FDataTypeDefinition && !objectName().isEmpty()) {
+    try {
+      FIni->DoLastSave();
+    } catch (...) {
+      // A settings store that cannot be written loses this choice, not the window that closes.
+    }
+  }
   if (FDataTypeDefinition) FDataTypeDefinition->UnRegisterForChange(this);
 }
 
@@ -51,10 +64,22 @@ void TFrameUnitStringSelection::SetDataType(TDataTypes kind) {
     FDataTypeDefinition->RegisterForChange(this, [this](TDataTypeDefinition*) {
       if (!FChanging) SelectCurrent();
     });
+  if (IsConstructed && !FLoading) Refill();
+}
+
+void TFrameUnitStringSelection::Loaded() {
+  if (!IsConstructed) return;
+  FLoading = true;
   Refill();
+  FIni->Load();
+  // Without a saved choice the unit in use is the one the last save compares with.
+  if (!FIni->IsLoaded()) FIni->SaveOld(FIni->GetAsString());
+  FLoading = false;
+  MoveList();
 }
 
 void TFrameUnitStringSelection::Refill() {
+  if (FChanging) return;
   FChanging = true;
   FCBUnitStrings->clear();
   FLabelDataType->setText("Number");
@@ -64,17 +89,45 @@ void TFrameUnitStringSelection::Refill() {
     for (const std::string& u : units) FCBUnitStrings->addItem(QString::fromStdString(u));
     FLabelDataType->setText(QString::fromStdString(FDataTypeDefinition->ViewLabel()));
   }
-  SetValueMargin(kValueMargin);
   FChanging = false;
   SelectCurrent();
+  // The new label keeps clear of the list (a list left where it is stays there).
+  if (!FLoading) MoveList();
+}
+
+int TFrameUnitStringSelection::ScaledDefaultMargin() const {
+  return static_cast<int>(std::lround(DefaultValueMargin * logicalDpiX() / 96.0));
 }
 
 void TFrameUnitStringSelection::SetValueMargin(int margin) {
+  FValueMargin = margin;
+  if (!FLoading) MoveList();
+}
+
+void TFrameUnitStringSelection::MoveList() {
+  if (FValueMargin < 0) return;
+  const int margin = FValueMargin == 0 ? ScaledDefaultMargin() : FValueMargin;
   FLabelDataType->setFixedWidth(std::max(margin, NeededValueMargin()));
 }
 
 int TFrameUnitStringSelection::NeededValueMargin() const {
-  return std::max(kValueMargin, FLabelDataType->fontMetrics().horizontalAdvance(FLabelDataType->text()) + 10);
+  return std::max(ScaledDefaultMargin(), FLabelDataType->fontMetrics().horizontalAdvance(FLabelDataType->text()) + 10);
+}
+
+std::string TFrameUnitStringSelection::Caption() const {
+  return FLabelDataType->text().toStdString();
+}
+
+void TFrameUnitStringSelection::SetCaption(const std::string& value) {
+  FLabelDataType->setText(QString::fromStdString(value));
+}
+
+int TFrameUnitStringSelection::Selection() const {
+  return FCBUnitStrings->currentIndex();
+}
+
+void TFrameUnitStringSelection::SetSelection(int index) {
+  FCBUnitStrings->setCurrentIndex(index);
 }
 
 void TFrameUnitStringSelection::SelectCurrent() {
@@ -89,17 +142,20 @@ std::string TFrameUnitStringSelection::AsString() const {
 }
 
 void TFrameUnitStringSelection::SetAsString(const std::string& s) {
-  if (!FDataTypeDefinition) return;
+  if (!IsConstructed || !FDataTypeDefinition) return;
   SetDataTypeUnit(FDataType, s);
   SelectCurrent();
 }
 
 void TFrameUnitStringSelection::ReadSettings() {
-  SetAsString(ReadSetting("", UnitSettingsSection, objectName().toStdString(), AsString()));
+  if (FIni->Read())
+    FIni->SaveOld(FIni->OrigString());
+  else
+    FIni->SaveOld(FIni->GetAsString());
 }
 
 void TFrameUnitStringSelection::SaveSettings() const {
-  WriteSetting("", UnitSettingsSection, objectName().toStdString(), AsString());
+  FIni->Save();
 }
 
 void InstallUnitChoiceFrames() {
@@ -107,6 +163,7 @@ void InstallUnitChoiceFrames() {
     auto* frame = new TFrameUnitStringSelection(parent);
     frame->setObjectName(QString::fromStdString(name));
     frame->SetDataType(kind);
+    frame->Loaded();
     return frame;
   });
   InstallUnitChoiceSettings([](QWidget* root, bool read) {

@@ -3,10 +3,15 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QTabWidget>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "foundation/data_types.h"
 #include "foundation/settings.h"
+#include "foundation/ui/ini_save.h"
 #include "node/n2k_pgn_options_list.h"
 #include "node/n2k_simulator_devices.h"
 #include "node/option_set.h"
@@ -89,6 +94,85 @@ TEST_F(UnitChoiceFrame, ChoiceInOneFrameShowsInAnotherOfTheSameQuantity) {
   EXPECT_EQ(chooser->CBUnitStrings()->currentIndex(), target);
   EXPECT_EQ(removed, 0);
   EXPECT_EQ(inserted, 0);
+}
+
+// The frame's properties, and its value margin: 0 the default 120 pixels (scaled with the screen), a margin of
+// its own, negative leaving the list where it is.
+TEST_F(UnitChoiceFrame, PropertiesAndValueMarginForms) {
+  QWidget page;
+  TDataTypeDefinition* speed = GetDataTypeDefinition(DT_VesselSpeed);
+  auto* frame = static_cast<TFrameUnitStringSelection*>(
+      CreateUnitChoiceFrame(&page, "UnitString" + speed->Name(), DT_VesselSpeed));
+  ASSERT_NE(frame, nullptr);
+  ASSERT_NE(frame->Ini(), nullptr);
+  EXPECT_EQ(IniSaveOf(frame), frame->Ini()) << "the settings walks find the frame's Ini";
+  EXPECT_EQ(frame->Ini()->GetSection(), "Units");
+  EXPECT_EQ(frame->Ini()->GetItem(), "UnitString" + speed->Name());
+  EXPECT_EQ(frame->Caption(), speed->ViewLabel());
+  frame->SetCaption("Boat speed");
+  EXPECT_EQ(frame->LabelDataType()->text().toStdString(), "Boat speed");
+
+  std::vector<std::string> units;
+  speed->GetPossibleUnits(&units);
+  ASSERT_GE(units.size(), 2u);
+  const int current = frame->CBUnitStrings()->findText(QString::fromStdString(GetDataTypeUnitStr(DT_VesselSpeed)));
+  EXPECT_EQ(frame->Selection(), current);
+  const int other = current == 1 ? 0 : 1;
+  frame->SetSelection(other);
+  EXPECT_EQ(GetDataTypeUnitStr(DT_VesselSpeed), units[other]);
+  EXPECT_EQ(frame->AsString(), units[other]);
+
+  QLabel* label = frame->LabelDataType();
+  const int text = label->fontMetrics().horizontalAdvance(label->text()) + 10;
+  const int scaledDefault = static_cast<int>(std::lround(120 * frame->logicalDpiX() / 96.0));
+  EXPECT_EQ(frame->ValueMargin(), 0);
+  EXPECT_EQ(label->width(), std::max(scaledDefault, text));
+  frame->SetValueMargin(text + 90);
+  EXPECT_EQ(frame->ValueMargin(), text + 90);
+  EXPECT_EQ(label->width(), text + 90);
+  frame->SetValueMargin(-1);
+  EXPECT_EQ(frame->ValueMargin(), -1);
+  EXPECT_EQ(label->width(), text + 90) << "a negative margin leaves the list where it is";
+  frame->SetDataType(DT_Depth);  // a new quantity: still where it was
+  EXPECT_EQ(label->width(), text + 90);
+  frame->SetDataType(DT_VesselSpeed);
+  frame->SetValueMargin(0);
+  EXPECT_EQ(label->width(), std::max(scaledDefault, frame->NeededValueMargin()));
+}
+
+// A choice is saved when the frame goes (the program ends) and a fresh frame reads it at the next start; a choice
+// given back (Cancel reads the saved one) leaves the saved one alone.
+TEST_F(UnitChoiceFrame, LastSaveWhenTheFrameGoesAndAFreshFrameReadsIt) {
+  TDataTypeDefinition* depth = GetDataTypeDefinition(DT_Depth);
+  const std::string name = "UnitString" + depth->Name();
+  std::vector<std::string> units;
+  depth->GetPossibleUnits(&units);
+  ASSERT_GE(units.size(), 2u);
+  const std::string before = GetDataTypeUnitStr(DT_Depth);
+  const int target = before == units[1] ? 0 : 1;
+  {
+    QWidget page;
+    auto* frame = static_cast<TFrameUnitStringSelection*>(CreateUnitChoiceFrame(&page, name, DT_Depth));
+    ASSERT_NE(frame, nullptr);
+    frame->SetSelection(target);
+    EXPECT_EQ(ReadSetting("", "Units", name, "none"), "none") << "nothing saved while the frame lives";
+  }
+  EXPECT_EQ(ReadSetting("", "Units", name, "none"), units[target]);
+
+  SetDataTypeUnit(DT_Depth, before);  // the next start begins with the default unit
+  {
+    QWidget page;
+    auto* fresh = static_cast<TFrameUnitStringSelection*>(CreateUnitChoiceFrame(&page, name, DT_Depth));
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(GetDataTypeUnitStr(DT_Depth), units[target]);
+    EXPECT_EQ(fresh->Selection(), target);
+    // Chosen, then given back: nothing to save when it goes.
+    fresh->SetSelection(1 - target);
+    fresh->ReadSettings();
+    EXPECT_EQ(GetDataTypeUnitStr(DT_Depth), units[target]);
+    WriteSetting("", "Units", name, "marker");
+  }
+  EXPECT_EQ(ReadSetting("", "Units", name, ""), "marker");
 }
 
 // The options window's "Units" page: one frame per selectable quantity, each with its saved choice; Cancel
