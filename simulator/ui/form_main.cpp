@@ -735,7 +735,10 @@ void TFormMain::ActionAtAnchorSimulationExecute() {
   FEngine->StopThrottles();
   FPanelTrack->CBFollowTrack()->setChecked(false);
   FFormAtAnchor->SetVesselHeading(TrueHeading());
-  FFormAtAnchor->SetVesselLatLon(Latitude() * kDeg, Longitude() * kDeg);
+  // The anchor drops where the cells say the vessel is.
+  double lat = 0, lon = 0;
+  FEngine->CellPosition(lat, lon);
+  FFormAtAnchor->SetVesselLatLon(lat * kDeg, lon * kDeg);
   FFormAtAnchor->show();
   FFormAtAnchor->raise();
 }
@@ -933,6 +936,8 @@ void TFormMain::showEvent(QShowEvent* event) {
   // A due update check has the first download; the satellites then keep to their saved or built-in element
   // sets. The first start only schedules the check a week ahead.
   const bool updateDue = IsUpdateCheckDue(UtcToLocal(UtcNow()));
+  // The cells hold their saved values now: the vessel and the satellites' observer start where they say.
+  FEngine->TakePositionFromCells();
   StartSatellites(!updateDue, FEngine->LongitudeDeg(), FEngine->LatitudeDeg());
   UseGPSCalculatedValuesClick();
   FPages->FormShow();
