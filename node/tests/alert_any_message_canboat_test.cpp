@@ -116,24 +116,29 @@ TEST(AlertAnyMessageCanboat, AnAlertTextCanboatBuildsReachesTheWindow) {
     TW_PEER_MISSING() << "npm peers @canboat/canboatjs and @canboat/pgns not installed (scripts/install-test-peers.sh)";
   if (!test::HaveNode()) TW_PEER_MISSING() << "node is not installed";
   // A source NAME a JSON number holds exactly.
-  const nlohmann::json identity = {{"alertType", 2},           {"alertCategory", 1},
-                                   {"alertSystem", 5},         {"alertSubSystem", 6},
-                                   {"alertId", 0x1234},        {"dataSourceNetworkIdName", 0x10101010101070ull},
-                                   {"dataSourceInstance", 3},  {"dataSourceIndexSource", 4},
-                                   {"alertOccurrenceNumber", 7}};
+  const nlohmann::json identity = {
+      {"alertType", 2},          {"alertCategory", 1},         {"alertSystem", 5},
+      {"alertSubSystem", 6},     {"alertId", 0x1234},          {"dataSourceNetworkIdName", 0x10101010101070ull},
+      {"dataSourceInstance", 3}, {"dataSourceIndexSource", 4}, {"alertOccurrenceNumber", 7}};
   nlohmann::json alert = identity;
-  alert.update({{"temporarySilenceStatus", 0}, {"acknowledgeStatus", 0}, {"escalationStatus", 0},
-                {"temporarySilenceSupport", 1}, {"acknowledgeSupport", 1}, {"escalationSupport", 0},
-                {"acknowledgeSourceNetworkIdName", 0}, {"triggerCondition", 1}, {"thresholdStatus", 2},
-                {"alertPriority", 9}, {"alertState", 2}});
+  alert.update({{"temporarySilenceStatus", 0},
+                {"acknowledgeStatus", 0},
+                {"escalationStatus", 0},
+                {"temporarySilenceSupport", 1},
+                {"acknowledgeSupport", 1},
+                {"escalationSupport", 0},
+                {"acknowledgeSourceNetworkIdName", 0},
+                {"triggerCondition", 1},
+                {"thresholdStatus", 2},
+                {"alertPriority", 9},
+                {"alertState", 2}});
   const auto text = [&](const char* description, const char* location) {
     nlohmann::json t = identity;
     t.update({{"languageId", 0}, {"alertTextDescription", description}, {"alertLocationTextDescription", location}});
     return nlohmann::json{{"pgn", 126985}, {"fields", t}};
   };
-  const nlohmann::json messages = {{{"pgn", 126983}, {"fields", alert}},
-                                   text("Bilge high", "Engine room"),
-                                   text("Fire", "Galley, port side")};
+  const nlohmann::json messages = {
+      {{"pgn", 126983}, {"fields", alert}}, text("Bilge high", "Engine room"), text("Fire", "Galley, port side")};
   std::string error;
   const auto payloads = test::CanboatEncodePayloads(messages, *modules, error);
   ASSERT_TRUE(payloads) << error;

@@ -75,7 +75,7 @@ inline Bytes DataByDatabaseLayout(uint32_t pgn, const std::map<uint32_t, uint64_
 
 inline std::map<uint32_t, uint64_t> AlertIdentityFields(const AlertFields& f) {
   return {{1, f.type}, {2, f.category}, {3, f.system}, {4, f.subsystem}, {5, f.id},
-          {6, f.name}, {7, f.instance}, {8, f.index},   {9, f.occurrence}};
+          {6, f.name}, {7, f.instance}, {8, f.index},  {9, f.occurrence}};
 }
 
 inline Bytes AlertData(const AlertFields& f) {

@@ -136,9 +136,8 @@ TEST_F(MainRecordingTest, SentSentencesCarryTheSourceOfThePortTheyGoOut) {
     EXPECT_GE(sentences, 2);
     EXPECT_EQ(sources, (std::set<std::string>{shared ? "N2k out" : "NMEA0183 out"}));
     test::PtyPair& port = shared ? n2k : n0183;
-    const std::string wire =
-        port.ReadMasterUntil([](const std::string& t) { return t.find("$GPRMC") != std::string::npos; },
-                             std::chrono::seconds(5));
+    const std::string wire = port.ReadMasterUntil(
+        [](const std::string& t) { return t.find("$GPRMC") != std::string::npos; }, std::chrono::seconds(5));
     EXPECT_NE(wire.find("$GPRMC"), std::string::npos) << "the sentences did not reach the port";
     m.ActionRunExecute(false, 2);
     MessageConsole = nullptr;

@@ -173,13 +173,14 @@ TFormMain::TFormMain(TOptionSet& Options, std::string OptionsFileName, int RunSt
   };
   // A caller's own box (a test's) takes every answer; the program's own shows failures as errors, and the
   // update check's answers as information 50 pixels right of and below the window's top-left corner.
-  FInformationBox = FMessageBox ? FMessageBox : TMessageBox([this](const std::string& caption, const std::string& text) {
-    auto* box = new QMessageBox(QMessageBox::Information, QString::fromStdString(caption),
-                                QString::fromStdString(text), QMessageBox::Ok, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->move(frameGeometry().topLeft() + QPoint(50, 50));
-    box->open();
-  });
+  FInformationBox =
+      FMessageBox ? FMessageBox : TMessageBox([this](const std::string& caption, const std::string& text) {
+        auto* box = new QMessageBox(QMessageBox::Information, QString::fromStdString(caption),
+                                    QString::fromStdString(text), QMessageBox::Ok, this);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->move(frameGeometry().topLeft() + QPoint(50, 50));
+        box->open();
+      });
   if (!FMessageBox) FMessageBox = boxOf(QMessageBox::Critical);
   Starter = [](const std::vector<std::string>& args) {
     QStringList list;
