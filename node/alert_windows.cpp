@@ -138,10 +138,10 @@ bool TAlertWindowState::HandleAlertText(const TN2kMessage& Msg) {
   if (!IsN2kOf(Msg, N2kPGNAlertText)) return false;
   std::lock_guard g(FLock);
   if (!FAlert || !IsSameAlert(*FAlert, Msg)) return false;
-  // Fields 1 to 10 take 18 bytes; the description and the location follow as variable texts.
-  int32_t at = 18;
-  FText = Msg.GetVarStrInc(at);
-  FLocation = Msg.GetVarStrInc(at);
+  // Read through the PGN definition: the two texts follow the fixed fields 1 to 10, the location after the
+  // description, at whatever length the description has.
+  FText = Msg.GetFieldAsStr(11);
+  FLocation = Msg.GetFieldAsStr(12);
   FHaveText = true;
   return true;
 }

@@ -297,7 +297,9 @@ void RequestPGN(TN2kSimulatorDevice& d, const TRequest& q) {
     SendGroupFunctionAck(d.Source(), q.Requester, q.PGN, pgnError, intervalError, q.Count, kParamOk);
     return;
   }
+  // Every row of the device that sends P takes the request (two engines each have a row of their own).
   std::optional<TGroupFunctionAck> last;
+  bool handled = false;
   for (TFramePGNOptions* row : rows) {
     const TN2kMessageOut& out = *row->GetMessageOut();
     const uint8_t intervalError =
@@ -322,9 +324,9 @@ void RequestPGN(TN2kSimulatorDevice& d, const TRequest& q) {
     } else if (!q.Broadcast && d.ReadyToSend()) {
       SendAck(ack);
     }
-    return;
+    handled = true;
   }
-  if (!q.Broadcast && last && d.ReadyToSend()) SendAck(*last);
+  if (!handled && !q.Broadcast && last && d.ReadyToSend()) SendAck(*last);
 }
 
 struct TCommand {

@@ -156,10 +156,14 @@ TSimulatorMain::TSimulatorMain(TOptionSet& Options, TSimulatorMainHooks Hooks, s
   for (const char* link : {"LatitudeDelta", "LongitudeDelta", "LatLonTimeDelta"}) Frames[link].SetComputed(true);
   for (const char* link : {"LatitudeDelta", "LongitudeDelta"}) Frames[link].ViewProperties().SetResolution(1e-9);
   Helm.Bind(FC.Rudder, &Frames["Altitude"], [this] { SBSpeedChange(); });
+  // A position typed while the vessel stands still is where it stands. Running, following a track or at anchor
+  // the cells are read-only and the model writes them.
+  for (TFrameSimulatorValue* cell : {FC.Latitude, FC.Longitude})
+    cell->AddOnChange(this, "PositionChange", [this](TFrameSimulatorValue*, double) {
+      if (!FWritingPosition && !FRun.Running() && !FTrack.FollowTrack) TakePositionFromCells();
+    });
   TrueHeadingChanged();
-  TakePositionFromFrames();
-  FLastLat = FLat;
-  FLastLon = FLon;
+  TakePositionFromCells();
 }
 
 namespace {
@@ -393,6 +397,8 @@ void TSimulatorMain::Shutdown() {
   FShutDown = true;
   for (const char* link : {"TrueHeading", "Deviation", "Variation"})
     if (TFrameSimulatorValue* f = Frames.Find(link)) f->RemoveOnChange(this, "TrueHeadingChange");
+  for (const char* link : {"Latitude", "Longitude"})
+    if (TFrameSimulatorValue* f = Frames.Find(link)) f->RemoveOnChange(this, "PositionChange");
   if (FRun.Running()) FRun.ActionRunExecute(false);
   // The sender first, so nothing is queued to a port thread that is going; then every port and handler thread.
   FSender.reset();
@@ -468,7 +474,9 @@ void TSimulatorMain::SBSpeedChange() {
   in.Rudder = FC.Rudder->GetValue();
   in.YawSetting = YawSetting;
   in.Yaw = FC.Yaw->GetValue();
-  in.CurrentSpeed = FC.CurrentSpeed->GetEnabledExt() ? FC.CurrentSpeed->GetValue() : 0;
+  // A current speed not sent (not available on the bus) still drifts the vessel; only a direction not
+  // available counts as 0.
+  in.CurrentSpeed = FC.CurrentSpeed->GetValue();
   in.CurrentDirection = FC.CurrentDirection->GetEnabledExt() ? FC.CurrentDirection->GetValue() : 0;
   in.WindSpeed = FC.WindSpeed->GetEnabledExt() ? FC.WindSpeed->GetValue() : 0;
   in.WindDirection = FC.WindDirection->GetEnabledExt() ? FC.WindDirection->GetValue() : 0;
@@ -492,6 +500,16 @@ void TSimulatorMain::SetYawSetting(int Value) {
 void TSimulatorMain::TakePositionFromFrames() {
   FramePositionToDegrees(FC.Latitude->GetValue(), FC.Longitude->GetValue(), FLat, FLon);
   SetSatelliteObserver(FLon, FLat);
+}
+
+void TSimulatorMain::CellPosition(double& LatDeg, double& LonDeg) const {
+  FramePositionToDegrees(FC.Latitude->GetValue(), FC.Longitude->GetValue(), LatDeg, LonDeg);
+}
+
+void TSimulatorMain::TakePositionFromCells() {
+  TakePositionFromFrames();
+  FLastLat = FLat;
+  FLastLon = FLon;
 }
 
 void TSimulatorMain::SetLatitude(double Deg) {
@@ -527,8 +545,10 @@ void TSimulatorMain::StopThrottles() {
 }
 
 void TSimulatorMain::WritePosition() {
+  FWritingPosition = true;
   FC.Latitude->SetValue(FLat * kDegToRad);
   FC.Longitude->SetValue(FLon * kDegToRad);
+  FWritingPosition = false;
   SetSatelliteObserver(FLon, FLat);
 }
 

@@ -163,6 +163,10 @@ class TSimulatorMain {
   void SetPositionAndHeading(double LatDeg, double LonDeg, double HeadingRad);
   // The at-anchor simulation takes over: both throttles to zero.
   void StopThrottles();
+  // The position the latitude and longitude cells hold, in degrees (folded and wrapped as Run takes it).
+  void CellPosition(double& LatDeg, double& LonDeg) const;
+  // The model takes its position from the cells (the first show, once they hold their saved values).
+  void TakePositionFromCells();
 
   // Track following. The track the options chose (on the first show, window activation and the options' OK):
   // a new track after an old one starts at the first point, forwards; without a track following stops. True
@@ -236,6 +240,8 @@ class TSimulatorMain {
   TVesselState FState;
   double FLat = 0, FLon = 0, FLastLat = 0, FLastLon = 0, FMoveElapsed = 0;
   bool FInHeadingChange = false;
+  // The model writes its own position into the cells: their change is not a position the user gave.
+  bool FWritingPosition = false;
   bool FSettingsLoaded = false;
   std::unique_ptr<TN2kSimulatorDevices> FDevices;
   std::unique_ptr<TN2kPGNOptionsList> FRowList;

@@ -274,11 +274,12 @@ bool InstallUpdateFromZip(const fs::path& Zip, const fs::path& Folder, const std
         fs::remove_all(p, ec);
       }
     } cleanup{staging};
-    std::vector<std::string> files;
+    std::vector<std::string> files, folders;
     for (size_t i = 0; i < zip.Count(); ++i) {
       const TZipReader::TEntry& e = zip.Entry(i);
       if (e.Name.back() == '/') {
         fs::create_directories(staging / e.Name);
+        folders.push_back(e.Name);
         continue;
       }
       // Several entries of the program file: the last one counts.
@@ -292,7 +293,8 @@ bool InstallUpdateFromZip(const fs::path& Zip, const fs::path& Folder, const std
       files.push_back(e.Name);
     }
 
-    // Into place: the other files first, then the program through "Temp".
+    // Into place: the package's folders (an empty one too), the other files, then the program through "Temp".
+    for (const std::string& name : folders) fs::create_directories(Folder / name);
     for (const std::string& name : files) {
       if (name == ProgramName) continue;
       const fs::path target = Folder / name;
@@ -351,8 +353,13 @@ TProgramUpdate::TProgramUpdate(IProgramUpdateHost& Host, std::string WebFolder, 
 TProgramUpdate::~TProgramUpdate() = default;
 
 void TProgramUpdate::StartUpdateCheck(bool UserRequest) {
+  if (FLoader) {
+    // A check under way (the weekly one at start-up) answers the user as well; a download is no check.
+    if (UserRequest && !FDownloading) FUserRequest = true;
+    return;
+  }
   FUserRequest = UserRequest;
-  if (FLoader) return;
+  FFromSchedule = !UserRequest;
   FCheckFailure.clear();
   if (FWebFolder.empty()) {
     FCheckFailure = "This build of Tidewell has no update folder to check (it is given when the program is built).";
@@ -386,8 +393,10 @@ void TProgramUpdate::VersionInfoLoaded(bool Ok) {
 }
 
 bool TProgramUpdate::CheckAnswered(int Result, bool Yes, TDateTime NowLocal) {
-  const bool user = FUserRequest;
+  // The start-up schedule's check held the run-start delay back, also when the user asked as well meanwhile.
+  const bool fromSchedule = FFromSchedule;
   FUserRequest = false;
+  FFromSchedule = false;
   ScheduleNextUpdateCheck(NowLocal);
   if (Result == ucNewerAvailable && Yes && FLoader) {
     FHost.StartProgress(UploadingMsg, UploadingTitle, 5000000);
@@ -396,11 +405,14 @@ bool TProgramUpdate::CheckAnswered(int Result, bool Yes, TDateTime NowLocal) {
     FLoader->SetOnEndUpload([this](const std::string&, bool ok) { UpdateDownloaded(ok); });
     std::error_code ec;
     fs::create_directories(FDownloads, ec);
-    if (FLoader->StartLoadFile(FWebFolder + "Tidewell.dat", PartFile().string())) return false;
+    if (FLoader->StartLoadFile(FWebFolder + "Tidewell.dat", PartFile().string())) {
+      FDownloading = true;
+      return false;
+    }
     FHost.EndProgressError(kDownloadFailed, 10000);
   }
   FLoader.reset();
-  return !user;
+  return fromSchedule;
 }
 
 void TProgramUpdate::UpdateDownloadStart(int64_t Size) {
@@ -435,6 +447,7 @@ void TProgramUpdate::UpdateDownloaded(bool Ok) {
 
 bool TProgramUpdate::UpdateInstalled(bool Installed) {
   FLoader.reset();
+  FDownloading = false;
   return Installed;
 }
 

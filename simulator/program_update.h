@@ -89,7 +89,8 @@ class TProgramUpdate {
                  std::filesystem::path DownloadsFolder = UpdateDownloadsFolder());
   ~TProgramUpdate();
 
-  // GUI thread. The description is fetched; the answer comes as PostCheckResult.
+  // GUI thread. The description is fetched; the answer comes as PostCheckResult. Asked by the user while a check
+  // is under way, that check's answer is the user's (shown); during a download nothing happens.
   void StartUpdateCheck(bool UserRequest);
   bool UserUpdateCheckRequest() const { return FUserRequest; }
   // Why the last check failed, for the user: no update folder in this build, the network's or the server's
@@ -127,6 +128,10 @@ class TProgramUpdate {
   TVersion FUpdateVersion;
   std::string FCheckFailure;
   bool FUserRequest = false;
+  // The check under way was started by the start-up schedule.
+  bool FFromSchedule = false;
+  // The package is being fetched (from Yes until the 1125 handler).
+  bool FDownloading = false;
 };
 
 }  // namespace tidewell

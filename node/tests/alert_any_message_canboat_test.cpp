@@ -6,6 +6,7 @@
 #include "node/group_function_commands.h"
 #include "node/io_wiring.h"
 #include "node/n2k_any_message.h"
+#include "node/tests/alert_test_support.h"
 #include "node/tests/canboat_capture.h"
 #include "node/tests/n2k_node_test_support.h"
 #include "testsupport/node_harness.h"
@@ -104,6 +105,61 @@ TEST(AlertAnyMessageCanboat, CanboatDecodesWhatWeSend) {
   EXPECT_NEAR(decoded[2]["fields"]["heading"].get<double>(), 1.2345, 1e-9);
   EXPECT_EQ(decoded[2]["fields"]["sid"], 1);
   EXPECT_EQ(decoded[3]["fields"]["pgn"], 60928);
+}
+
+// An alert and its alert text as canboatjs builds them: the window takes the text and the location, and the
+// text of a later alert text replaces them (a description of any length puts the location where it ends).
+TEST(AlertAnyMessageCanboat, AnAlertTextCanboatBuildsReachesTheWindow) {
+  test::InitN2kTables();
+  const auto modules = test::FindPeerModules();
+  if (!modules)
+    TW_PEER_MISSING() << "npm peers @canboat/canboatjs and @canboat/pgns not installed (scripts/install-test-peers.sh)";
+  if (!test::HaveNode()) TW_PEER_MISSING() << "node is not installed";
+  // A source NAME a JSON number holds exactly.
+  const nlohmann::json identity = {
+      {"alertType", 2},          {"alertCategory", 1},         {"alertSystem", 5},
+      {"alertSubSystem", 6},     {"alertId", 0x1234},          {"dataSourceNetworkIdName", 0x10101010101070ull},
+      {"dataSourceInstance", 3}, {"dataSourceIndexSource", 4}, {"alertOccurrenceNumber", 7}};
+  nlohmann::json alert = identity;
+  alert.update({{"temporarySilenceStatus", 0},
+                {"acknowledgeStatus", 0},
+                {"escalationStatus", 0},
+                {"temporarySilenceSupport", 1},
+                {"acknowledgeSupport", 1},
+                {"escalationSupport", 0},
+                {"acknowledgeSourceNetworkIdName", 0},
+                {"triggerCondition", 1},
+                {"thresholdStatus", 2},
+                {"alertPriority", 9},
+                {"alertState", 2}});
+  const auto text = [&](const char* description, const char* location) {
+    nlohmann::json t = identity;
+    t.update({{"languageId", 0}, {"alertTextDescription", description}, {"alertLocationTextDescription", location}});
+    return nlohmann::json{{"pgn", 126985}, {"fields", t}};
+  };
+  const nlohmann::json messages = {
+      {{"pgn", 126983}, {"fields", alert}}, text("Bilge high", "Engine room"), text("Fire", "Galley, port side")};
+  std::string error;
+  const auto payloads = test::CanboatEncodePayloads(messages, *modules, error);
+  ASSERT_TRUE(payloads) << error;
+  ASSERT_EQ(payloads->size(), 3u);
+  const auto message = [&](uint32_t pgn, const std::string& data) {
+    auto m = std::make_shared<TN2kMessage>("test", 300);
+    m->StartMsg(35, 255, 2, static_cast<int32_t>(pgn));
+    for (const char c : data) m->AddByte(static_cast<uint8_t>(c));
+    m->EndMsg();
+    return m;
+  };
+  TAlertWindowState window(message(126983, (*payloads)[0]));
+  ASSERT_TRUE(window.HandleAlertText(*message(126985, (*payloads)[1])));
+  test::FakeNode node;
+  TAlertWindowState::TUpdate u = window.Update(node);
+  EXPECT_EQ(u.Text, "Bilge high");
+  EXPECT_EQ(u.Location, "Engine room");
+  ASSERT_TRUE(window.HandleAlertText(*message(126985, (*payloads)[2])));
+  u = window.Update(node);
+  EXPECT_EQ(u.Text, "Fire");
+  EXPECT_EQ(u.Location, "Galley, port side");
 }
 
 // canboatjs's own reading of 29-bit identifiers agrees with the "id:" split around the PDU1/PDU2 boundary.

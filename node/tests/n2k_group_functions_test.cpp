@@ -211,6 +211,56 @@ TEST_F(GroupFunctions, RequestsForARowsPGN) {
   EXPECT_DOUBLE_EQ(row->SendDelay(), row->DefSendDelay());
 }
 
+// A device with an engine row per engine: a request for their PGN reaches every row, not the first alone.
+TEST_F(GroupFunctions, ARequestReachesEveryRowOfThePGN) {
+  TFramePGNOptions* port = AddRow(100, 127488, {{1, std::make_shared<TFixedSource>(0)}});
+  TFramePGNOptions* stbd = AddRow(100, 127488, {{1, std::make_shared<TFixedSource>(1)}});
+  sender.Take();
+  // Request 127488, interval 500 ms, offset kept, no pairs.
+  Handle(100, {0x00, 0x00, 0xF2, 0x01, 0xF4, 0x01, 0x00, 0x00, 0xFF, 0xFF, 0x00});
+  auto s = sender.Take();
+  ASSERT_EQ(s.size(), 2u);
+  for (const auto& m : s) {
+    EXPECT_EQ(m.PGN, 127488u);
+    EXPECT_EQ(m.Source, 100);
+    EXPECT_EQ(m.Destination, 35);
+  }
+  // Each engine answers with its own instance (the first data byte).
+  EXPECT_EQ(s[0].Data.substr(0, 2), "00");
+  EXPECT_EQ(s[1].Data.substr(0, 2), "01");
+  EXPECT_DOUBLE_EQ(port->SendDelay(), 0.5);
+  EXPECT_DOUBLE_EQ(stbd->SendDelay(), 0.5);
+
+  // An offset of 1 s with the interval kept: both rows move.
+  Handle(100, {0x00, 0x00, 0xF2, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0x64, 0x00, 0x00});
+  EXPECT_EQ(OfPGN(sender.Take(), 127488).size(), 2u);
+  EXPECT_DOUBLE_EQ(port->SendOffset(), 1.0);
+  EXPECT_DOUBLE_EQ(stbd->SendOffset(), 1.0);
+
+  // A pair that picks the second engine (field 1, instance 1): that row alone answers and is re-timed.
+  Handle(100, {0x00, 0x00, 0xF2, 0x01, 0xE8, 0x03, 0x00, 0x00, 0xFF, 0xFF, 0x01, 0x01, 0x01});
+  s = sender.Take();
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_EQ(s[0].PGN, 127488u);
+  EXPECT_EQ(s[0].Data.substr(0, 2), "01");
+  EXPECT_DOUBLE_EQ(port->SendDelay(), 0.5);
+  EXPECT_DOUBLE_EQ(stbd->SendDelay(), 1.0);
+
+  // An interval too short: every row answers with its acknowledgement and keeps its period.
+  Handle(100, {0x00, 0x00, 0xF2, 0x01, 0x14, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x00});
+  s = sender.Take();
+  ASSERT_EQ(s.size(), 2u);
+  for (const auto& m : s) EXPECT_EQ(m.Data, "02 00 F2 01 10 00");
+  EXPECT_DOUBLE_EQ(port->SendDelay(), 0.5);
+  EXPECT_DOUBLE_EQ(stbd->SendDelay(), 1.0);
+
+  // No engine matches the pair: the last acknowledgement built, once.
+  Handle(100, {0x00, 0x00, 0xF2, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x01, 0x02});
+  s = sender.Take();
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_EQ(s[0].Data, "02 00 F2 01 00 01 F3");
+}
+
 TEST_F(GroupFunctions, ScaledPairValuesMatchAtTheFieldsResolution) {
   // A heading of 0.12345678 rad goes on the wire as 1235 (0.0001 rad), which reads back as 0.1235: the pair
   // the requester copies from the wire must still match the row.

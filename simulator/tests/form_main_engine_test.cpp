@@ -195,6 +195,38 @@ TEST_F(SimulatorMainTest, RunOnPtysThenTheModelMovesTheVessel) {
 // However the heading, the deviation or the variation is written (the cell's own setter, a control-data file, a
 // data-source write such as a group-function command makes, on another thread), the model takes the heading and
 // the compass heading is true - deviation - variation; a compass heading loaded with the settings never stands.
+// A current whose speed is not sent (not available on the bus) still sets the vessel drifting; a direction not
+// sent counts as north.
+TEST_F(SimulatorMainTest, ACurrentWhoseSpeedIsNotSentStillDrifts) {
+  TSimulatorMain m(options, {}, dir.Path(), false);
+  m.SettingsLoaded();
+  m.ApplyOptions();
+  m.SetYawSetting(ysAutomatic);
+  m.Frames["TrueHeading"].SetValue(0);
+  m.Frames["WindSpeed"].SetValue(0);
+  m.Frames["CurrentSpeed"].SetValue(1.5);
+  m.Frames["CurrentDirection"].SetValue(Deg(90));
+  const struct {
+    const char* what;
+    bool speedSent, directionSent;
+    double cog;
+  } cases[] = {
+      {"both sent", true, true, Deg(90)},
+      {"speed not sent", false, true, Deg(90)},
+      {"direction not sent", true, false, 0},
+      {"neither sent", false, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    m.Frames["CurrentSpeed"].SetEnabledExt(c.speedSent);
+    m.Frames["CurrentDirection"].SetEnabledExt(c.directionSent);
+    m.MotionPass(0.01);
+    EXPECT_NEAR(m.Frames["SOG"].GetValue(), 1.5, 1e-9);
+    EXPECT_NEAR(m.Frames["COG"].GetValue(), c.cog, 1e-9);
+    EXPECT_NEAR(m.Frames["SOW"].GetValue(), 0, 1e-9);
+  }
+}
+
 TEST_F(SimulatorMainTest, TheCompassHeadingIsDerivedHoweverItsSourcesAreWritten) {
   // The deviation table is the process's: none before, none after.
   struct TNoDeviationTable {

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "foundation/tests/settings_sandbox.h"
@@ -100,6 +102,45 @@ TEST_F(MainRecordingTest, RecordedOnlyWhileRunningSwitchedOnAndAWindowIsOpen) {
     // The relay bank hears every NMEA 2000 message while running, recorded or not.
     EXPECT_EQ(m.BinaryBank2.Channels[0].GetValue(), c.run ? 1 : 0);
     if (c.run) m.ActionRunExecute(false, 1);
+  }
+}
+
+// Sent sentences are recorded with the source of the thread that sends them: "NMEA0183 out" on a port of their
+// own, "N2k out" when they share the NMEA 2000 port, where they then arrive.
+TEST_F(MainRecordingTest, SentSentencesCarryTheSourceOfThePortTheyGoOut) {
+  struct TPutBack {
+    bool Recording = RecordSentNMEA0183.load();
+    ~TPutBack() { RecordSentNMEA0183 = Recording; }
+  } putBack;
+  CountingConsole console;
+  for (const bool shared : {false, true}) {
+    SCOPED_TRACE(shared ? "one port for both" : "a port of their own");
+    CreateProtocolHandlers();  // the engine before this one took them down with it
+    options.Ports(shared ? n2k.SlavePath() : n0183.SlavePath(), n2k.SlavePath());
+    options.SetText("RecordSentNMEA0183", "1");
+    TSimulatorMain m(options, {}, dir.Path(), false);
+    m.SettingsLoaded();
+    m.ApplyOptions();
+    MessageConsole = &console;
+    ASSERT_TRUE(m.ActionRunExecute(true, 0));
+    const int64_t before = m.RawMessagesStore().Total();
+    m.SendPass(1.5);  // the rapid set and the once-a-second set
+    std::set<std::string> sources;
+    int sentences = 0;
+    for (int64_t i = before; i < m.RawMessagesStore().Total(); ++i)
+      if (const IRawMessagePtr msg = m.RawMessagesStore().GetMessage(i);
+          msg && dynamic_cast<const TNMEA0183Msg*>(msg.get())) {
+        sources.insert(msg->GetSource());
+        ++sentences;
+      }
+    EXPECT_GE(sentences, 2);
+    EXPECT_EQ(sources, (std::set<std::string>{shared ? "N2k out" : "NMEA0183 out"}));
+    test::PtyPair& port = shared ? n2k : n0183;
+    const std::string wire = port.ReadMasterUntil(
+        [](const std::string& t) { return t.find("$GPRMC") != std::string::npos; }, std::chrono::seconds(5));
+    EXPECT_NE(wire.find("$GPRMC"), std::string::npos) << "the sentences did not reach the port";
+    m.ActionRunExecute(false, 2);
+    MessageConsole = nullptr;
   }
 }
 

@@ -14,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <grp.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -270,6 +273,24 @@ TEST_F(Install, WithoutTheProgramTheOtherFilesAreInPlaceAndItFails) {
   EXPECT_NE(why.find("tidewell"), std::string::npos);
   EXPECT_EQ(TempDir::Read(program / "readme.txt"), "read me");
   EXPECT_EQ(TempDir::Read(program / "tidewell"), "old program");
+}
+
+// A folder of the package is made in the program folder, also when it holds nothing (a folder the new program
+// writes into).
+TEST_F(Install, EveryFolderOfThePackageIsMadeAnEmptyOneToo) {
+  dir.Write("src-folders/tidewell", "new program");
+  dir.Write("src-folders/data/tables.bin", "t");
+  fs::create_directories(dir / "src-folders/logs/old");
+  const fs::path zip = dir / "folders.zip";
+  RunTool("cd " + Quoted((dir / "src-folders").string()) + " && zip -q -X " + Quoted(zip.string()) +
+          " tidewell data/ data/tables.bin logs/ logs/old/");
+  ASSERT_NE(RunTool("unzip -Z1 " + Quoted(zip.string())).find("logs/old/"), std::string::npos);
+  std::string why;
+  ASSERT_TRUE(InstallUpdateFromZip(zip, program, "tidewell", &why)) << why;
+  EXPECT_TRUE(fs::is_directory(program / "logs/old"));
+  EXPECT_TRUE(fs::is_empty(program / "logs/old"));
+  EXPECT_EQ(TempDir::Read(program / "data/tables.bin"), "t");
+  EXPECT_EQ(TempDir::Read(program / "tidewell"), "new program");
 }
 
 TEST_F(Install, BadPackagesInstallNothing) {
@@ -535,6 +556,42 @@ TEST_F(UpdateRoad, UpToDateAndFailedChecks) {
   // From the start-up schedule: the run-start delay is armed now.
   EXPECT_TRUE(u->CheckAnswered(host.results[0], false, 46000));
   EXPECT_EQ(ReadSetting("F", "Common", "NextUpdateCheckTime", ""), "46007");
+}
+
+// "Check is update available" chosen while the start-up schedule's check still waits for the server: that check's
+// answer is the user's and is shown; the run-start delay the start-up check held back is still armed.
+TEST(ProgramUpdate, AUserCheckWhileTheStartUpCheckWaitsGetsItsAnswer) {
+  test::SettingsSandbox box;
+  TempDir dir;
+  // A server that takes the connection and never answers, until it goes away.
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 4), 0);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const std::string folder = "https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/Apps/Tidewell/";
+
+  Host host;
+  TProgramUpdate u(host, folder, TVersion("1.0.0.0"), dir / "prog/tidewell", dir / "Downloads");
+  u.StartUpdateCheck(false);
+  ASSERT_TRUE(u.Busy());
+  EXPECT_FALSE(u.UserUpdateCheckRequest());
+  u.StartUpdateCheck(true);
+  EXPECT_TRUE(u.UserUpdateCheckRequest());
+  ::close(listener);
+  ASSERT_TRUE(host.Wait([&] { return !host.results.empty(); }));
+  EXPECT_EQ(host.results[0], ucCheckFailed);
+  const TUpdateAnswer answer =
+      UpdateCheckAnswer(host.results[0], u.UpdateVersion(), u.UserUpdateCheckRequest(), u.CheckFailure());
+  EXPECT_TRUE(answer.Show);
+  EXPECT_EQ(answer.Text.rfind("Tidewell update could not be checked", 0), 0u) << answer.Text;
+  EXPECT_TRUE(u.CheckAnswered(host.results[0], false, 46000));
+  EXPECT_FALSE(u.Busy());
+  EXPECT_FALSE(u.UserUpdateCheckRequest());
 }
 
 TEST_F(UpdateRoad, ACertificateForAnotherNameIsRefused) {

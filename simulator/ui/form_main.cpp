@@ -171,9 +171,16 @@ TFormMain::TFormMain(TOptionSet& Options, std::string OptionsFileName, int RunSt
       box->open();
     };
   };
-  // A caller's own box (a test's) takes every answer; the program's own shows failures as errors and the rest
-  // as information.
-  FInformationBox = FMessageBox ? FMessageBox : TMessageBox(boxOf(QMessageBox::Information));
+  // A caller's own box (a test's) takes every answer; the program's own shows failures as errors, and the
+  // update check's answers as information 50 pixels right of and below the window's top-left corner.
+  FInformationBox =
+      FMessageBox ? FMessageBox : TMessageBox([this](const std::string& caption, const std::string& text) {
+        auto* box = new QMessageBox(QMessageBox::Information, QString::fromStdString(caption),
+                                    QString::fromStdString(text), QMessageBox::Ok, this);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->move(frameGeometry().topLeft() + QPoint(50, 50));
+        box->open();
+      });
   if (!FMessageBox) FMessageBox = boxOf(QMessageBox::Critical);
   Starter = [](const std::vector<std::string>& args) {
     QStringList list;
@@ -735,7 +742,10 @@ void TFormMain::ActionAtAnchorSimulationExecute() {
   FEngine->StopThrottles();
   FPanelTrack->CBFollowTrack()->setChecked(false);
   FFormAtAnchor->SetVesselHeading(TrueHeading());
-  FFormAtAnchor->SetVesselLatLon(Latitude() * kDeg, Longitude() * kDeg);
+  // The anchor drops where the cells say the vessel is.
+  double lat = 0, lon = 0;
+  FEngine->CellPosition(lat, lon);
+  FFormAtAnchor->SetVesselLatLon(lat * kDeg, lon * kDeg);
   FFormAtAnchor->show();
   FFormAtAnchor->raise();
 }
@@ -933,6 +943,8 @@ void TFormMain::showEvent(QShowEvent* event) {
   // A due update check has the first download; the satellites then keep to their saved or built-in element
   // sets. The first start only schedules the check a week ahead.
   const bool updateDue = IsUpdateCheckDue(UtcToLocal(UtcNow()));
+  // The cells hold their saved values now: the vessel and the satellites' observer start where they say.
+  FEngine->TakePositionFromCells();
   StartSatellites(!updateDue, FEngine->LongitudeDeg(), FEngine->LatitudeDeg());
   UseGPSCalculatedValuesClick();
   FPages->FormShow();
@@ -1065,7 +1077,8 @@ void TFormMain::SetUpdateFolder(const std::string& Folder, const std::filesystem
 }
 
 void TFormMain::ActionCheckUpdateExecute() {
-  if (!FProgramUpdate->Busy()) FProgramUpdate->StartUpdateCheck(true);
+  // While the start-up check still waits for its answer, that answer is shown.
+  FProgramUpdate->StartUpdateCheck(true);
 }
 
 void TFormMain::WMUpdateCheckResult(int Result) {
@@ -1077,7 +1090,7 @@ void TFormMain::WMUpdateCheckResult(int Result) {
     if (answer.YesNo) {
       yes = UpdateYesNo ? UpdateYesNo(answer.Text) : false;
     } else {
-      (Result == ucUpToDate ? FInformationBox : FMessageBox)("Tidewell", answer.Text);
+      FInformationBox("Tidewell", answer.Text);
     }
   }
   if (FProgramUpdate->CheckAnswered(Result, yes, UtcToLocal(UtcNow()))) ArmRunStartDelay();

@@ -259,7 +259,7 @@ class TFormMain : public QMainWindow {
   std::string FOptionsFileName;
   int FRunStartDelay = 0;
   TMessageBox FMessageBox;
-  // Answers that report no failure (the update check finding this version current): an information box.
+  // The update check's answers that ask nothing ("up to date", "could not be checked"): an information box.
   TMessageBox FInformationBox;
   std::unique_ptr<TSimulatorMain> FEngine;
   TPerfStopWatch Watch, WatchSendData;

@@ -7,11 +7,16 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <numbers>
+#include <string>
+#include <utility>
 
+#include "foundation/settings.h"
 #include "foundation/track.h"
 #include "foundation/ui/ini_controls.h"
 #include "node/ui/frame_port_status.h"
@@ -47,6 +52,57 @@ ITrackPtr ThreePoints() {
   }
   t->ResolveDistDirSpeeds();
   return t;
+}
+
+// The vessel stands where the user put it: at the position saved by an earlier run when the window first shows,
+// and at a position typed while Run is off. The at-anchor window drops its anchor there and leaves the cells as
+// they were.
+TEST_F(FormMainTrackTest, TheVesselStandsWhereTheUserPutIt) {
+  const double deg = kPi / 180;
+  const auto saved = [](double rad) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", rad);
+    return std::string(text);
+  };
+  WriteSetting("", "Controls", "Latitude", saved(55.25 * deg));
+  WriteSetting("", "Controls", "Longitude", saved(12.5 * deg));
+  test::TestOptions options;
+  TFormMain form(options, "", 0, [](const std::string&, const std::string&) {});
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  TSimulatorMain& engine = form.Engine();
+  const auto anchorAt = [&](double latDeg, double lonDeg) {
+    SCOPED_TRACE(std::to_string(latDeg) + " " + std::to_string(lonDeg));
+    form.ActionAtAnchorSimulationExecute();
+    ASSERT_NE(form.FormAtAnchor(), nullptr);
+    const TAtAnchorGeometry& chart = form.FormAtAnchor()->AtAnchor->Geometry();
+    EXPECT_NEAR(chart.VesselLatitude() / deg, latDeg, 1e-6);
+    EXPECT_NEAR(chart.VesselLongitude() / deg, lonDeg, 1e-6);
+    // Without an anchor saved it drops a few metres ahead of the vessel.
+    EXPECT_NEAR(chart.AnchorLatitude() / deg, latDeg, 0.001);
+    EXPECT_NEAR(chart.AnchorLongitude() / deg, lonDeg, 0.001);
+    EXPECT_NEAR(engine.Frames["Latitude"].GetValue() / deg, latDeg, 1e-6);
+    EXPECT_NEAR(engine.Frames["Longitude"].GetValue() / deg, lonDeg, 1e-6);
+    EXPECT_NEAR(form.Latitude(), latDeg, 1e-6);
+    EXPECT_NEAR(form.Longitude(), lonDeg, 1e-6);
+    form.FormAtAnchor()->hide();
+    ASSERT_TRUE(test::WaitUntil([&] { return !engine.Frames["Latitude"].ReadOnly(); }, 2000));
+  };
+  anchorAt(55.25, 12.5);
+
+  // Typed while stopped, as a user types it.
+  for (const auto& [name, text] : {std::pair{"DataSourceLatitude", "60 N"}, std::pair{"DataSourceLongitude", "20 E"}}) {
+    auto* frame = form.findChild<TFrameSimulatorValueWidget*>(name);
+    ASSERT_NE(frame, nullptr) << name;
+    QLineEdit* edit = frame->EditValue();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+  }
+  ASSERT_NEAR(engine.Frames["Latitude"].GetValue() / deg, 60, 1e-6);
+  ASSERT_NEAR(engine.Frames["Longitude"].GetValue() / deg, 20, 1e-6);
+  anchorAt(60, 20);
 }
 
 TEST_F(FormMainTrackTest, FollowingATrackAndTheAtAnchorWindow) {

@@ -5,7 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QMessageBox>
 #include <QTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -93,6 +100,49 @@ TEST_F(FormMainUpdateTest, CheckFromTheMenuThenANewerVersionInstalledAndRestarte
   EXPECT_EQ(test::TempDir::Read(dir / "prog/readme.txt"), "read me");
   ASSERT_EQ(started[0].size(), 2u);
   EXPECT_EQ(started[0][0], "-options");
+}
+
+// "Check is update available" chosen while the start-up check still waits for the server gets that check's
+// answer; an answer that asks nothing comes in the program's information box, 50 pixels right of and below the
+// main window's top-left corner.
+TEST_F(FormMainUpdateTest, AMenuCheckWhileTheStartUpCheckWaitsIsAnsweredBesideTheWindow) {
+  // A server that takes the connection and never answers, until it goes away.
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 4), 0);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+
+  test::TempDir dir;
+  TOptionSet options;
+  TFormMain form(options, "", 0);  // the program's own boxes
+  form.SetUpdateFolder("https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/Apps/Tidewell/",
+                       dir / "Downloads", dir / "prog/tidewell");
+  form.move(140, 90);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  // As the weekly schedule starts it at the first show.
+  form.ProgramUpdate().StartUpdateCheck(false);
+  form.findChild<QAction*>("ActionCheckUpdate")->trigger();
+  ::close(listener);
+  QMessageBox* box = nullptr;
+  ASSERT_TRUE(test::WaitUntil(
+      [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
+        return box != nullptr;
+      },
+      20000))
+      << "no answer shown";
+  EXPECT_EQ(box->icon(), QMessageBox::Information);
+  EXPECT_TRUE(box->text().startsWith("Tidewell update could not be checked")) << box->text().toStdString();
+  EXPECT_EQ(box->pos(), form.frameGeometry().topLeft() + QPoint(50, 50));
+  EXPECT_FALSE(form.ProgramUpdate().Busy());
+  box->close();
 }
 
 }  // namespace

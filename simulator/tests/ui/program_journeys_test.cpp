@@ -1602,6 +1602,8 @@ TEST_F(Journey, HelpAndTheUpdateCheckSayWhatIsMissing) {
     if (!box) return std::string();
     test::GrabJourney(box, name);
     icon = box->icon();
+    // The answer's box stands 50 pixels right of and below the main window's top-left corner.
+    EXPECT_EQ(box->pos(), Main().frameGeometry().topLeft() + QPoint(50, 50));
     const std::string text = box->text().toStdString();
     QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
     EXPECT_TRUE(test::WaitUntil([&] { return !box->isVisible(); }));
@@ -1612,7 +1614,7 @@ TEST_F(Journey, HelpAndTheUpdateCheckSayWhatIsMissing) {
     const std::string text = updateBox("update_no_folder");
     EXPECT_NE(text.find("Tidewell update could not be checked"), std::string::npos) << text;
     EXPECT_NE(text.find("no update folder"), std::string::npos) << text;
-    EXPECT_EQ(icon, QMessageBox::Critical);
+    EXPECT_EQ(icon, QMessageBox::Information);
   }
   if (!peerError.empty()) {
     if (missing) TW_PEER_MISSING() << peerError;
