@@ -9,6 +9,8 @@
 #include "foundation/ui/ini_save.h"
 #include "node/option_set.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -103,6 +105,26 @@ int HeadingWidth(const QFontMetrics& fm, const char* text) {
   return fm.horizontalAdvance(QString::fromLatin1(text)) + 2;
 }
 
+// The menu key on one of a row's edits asks for the row's menu, as it does on the row's check box: the menu a
+// keyboard user reaches anywhere on the row. The mouse keeps the edit's own menu (copy, paste).
+class TRowMenuFromEdits : public QObject {
+ public:
+  explicit TRowMenuFromEdits(QWidget* row) : QObject(row), FRow(row) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::ContextMenu || !watched->isWidgetType()) return false;
+    auto* asked = static_cast<QContextMenuEvent*>(event);
+    if (asked->reason() != QContextMenuEvent::Keyboard) return false;
+    const QPoint at = static_cast<QWidget*>(watched)->mapTo(FRow, asked->pos());
+    // Passed on up from the row to whoever offers the row menu.
+    QContextMenuEvent rowMenu(QContextMenuEvent::Keyboard, at, FRow->mapToGlobal(at), asked->modifiers());
+    QApplication::sendEvent(FRow, &rowMenu);
+    return true;
+  }
+
+ private:
+  QWidget* FRow;
+};
+
 }  // namespace
 
 void ShowRefusedValue(QWidget* Edit) {
@@ -155,6 +177,10 @@ TFramePGNOptionsView::TFramePGNOptionsView(TFramePGNOptions& Row, QWidget* paren
   NameAfterRowAndColumn(EditPriority, Row, HeadPriority);
   NameAfterRowAndColumn(EditSendDelay, Row, HeadPeriod);
   NameAfterRowAndColumn(EditOptional, Row, HeadOptional);
+
+  auto* rowMenu = new TRowMenuFromEdits(this);
+  for (QWidget* edit : {EditSource, EditPriority, EditSendDelay, EditOptional, EditSendOffset})
+    edit->installEventFilter(rowMenu);
 
   layout->addWidget(EditSource);
   layout->addWidget(EditPriority);
