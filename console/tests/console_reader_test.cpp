@@ -5,6 +5,7 @@
 
 #include "console/message_console.h"
 #include "console/small_dialogs.h"
+#include "console/form_find_message.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,37 @@ TEST_F(ConsoleReader, TheYesNoBoxCarriesItsQuestion) {
   box.AskYesNo(nullptr, question, "Warning");
   ASSERT_EQ(answer.Answered(), 1);
   EXPECT_EQ(description, question);
+}
+
+}  // namespace console_reader_test
+}  // namespace tidewell
+
+namespace tidewell {
+namespace console_reader_test {
+
+// Opening Find: the reader hears the dialog and its controls, and nothing of the date pickers' calendars, which
+// are hidden until dropped down (a calendar's day cell, "15", heard before the dialog was all a user got).
+TEST_F(ConsoleReader, OpeningFindSaysNothingOfTheHiddenCalendars) {
+  test::AccessibilityListener listener;
+  ASSERT_TRUE(listener.Active());
+  TFormFindMessage dialog(nullptr);
+  dialog.SetDefStartEndTime(EncodeDate(2024, 7, 15) + 0.5, EncodeDate(2024, 7, 16) + 0.5);
+  std::vector<std::string> heard;
+  test::AnswerModalDialogs answer([&](QWidget* d) {
+    for (const test::HeardEvent& e : listener.Events()) {
+      auto* w = qobject_cast<QWidget*>(e.Object);
+      // What a reader speaks: the focus and the selection moving.
+      if (e.Type == QAccessible::Focus || e.Type == QAccessible::Selection || e.Type == QAccessible::SelectionAdd ||
+          e.Type == QAccessible::SelectionWithin || e.Type == QAccessible::ActiveDescendantChanged)
+        if (w && (!w->isVisible() || w->window() != d))
+          heard.push_back(std::string(w->metaObject()->className()) + " \"" + e.Name + "\" (" +
+                          std::to_string(int(e.Type)) + ")");
+    }
+    d->close();
+  });
+  dialog.exec();
+  ASSERT_EQ(answer.Answered(), 1);
+  EXPECT_TRUE(heard.empty()) << "heard of hidden controls: " << heard.front();
 }
 
 }  // namespace console_reader_test

@@ -121,8 +121,11 @@ class TMenuCommandAccessible : public TAccessibleLeaf<QWidget>, public QAccessib
     if (auto* bar = qobject_cast<QMenuBar*>(FOwner.data())) r = bar->actionGeometry(FAction);
     return QRect(FOwner->mapToGlobal(r.topLeft()), r.size());
   }
+  // A command that is on or off (Run) reads as a check box: the accessibility bus has no state that says a
+  // menu item can be checked, so an unchecked one would read as a plain command.
   QAccessible::Role role() const override {
-    return FAction && FAction->isSeparator() ? QAccessible::Separator : QAccessible::MenuItem;
+    if (FAction && FAction->isSeparator()) return QAccessible::Separator;
+    return FAction && FAction->isCheckable() ? QAccessible::CheckBox : QAccessible::MenuItem;
   }
   QAccessible::State state() const override {
     QAccessible::State s;
@@ -146,11 +149,12 @@ class TMenuCommandAccessible : public TAccessibleLeaf<QWidget>, public QAccessib
   }
   QStringList actionNames() const override {
     if (!isValid() || FAction->isSeparator()) return {};
-    return {FAction->menu() ? showMenuAction() : pressAction()};
+    if (FAction->menu()) return {showMenuAction()};
+    return FAction->isCheckable() ? QStringList{toggleAction(), pressAction()} : QStringList{pressAction()};
   }
   void doAction(const QString& name) override {
     if (!isValid() || !FAction->isEnabled()) return;
-    if (name == pressAction()) {
+    if (name == pressAction() || (name == toggleAction() && FAction->isCheckable())) {
       // After the call's answer: dropped when the command is gone meanwhile.
       QMetaObject::invokeMethod(FAction.data(), &QAction::trigger, Qt::QueuedConnection);
     } else if (name == showMenuAction()) {
