@@ -3,9 +3,9 @@
 // reader is told of, and Home and Ctrl+Home go to the first message (End to the last) also before anything is
 // selected, as in any list. The console's yes/no box carries its question as its description.
 
+#include "console/form_find_message.h"
 #include "console/message_console.h"
 #include "console/small_dialogs.h"
-#include "console/form_find_message.h"
 
 #include <gtest/gtest.h>
 

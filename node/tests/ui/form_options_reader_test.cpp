@@ -241,4 +241,3 @@ TEST_F(OptionsReader, TabGoesIntoThePageBeforeOKAndIntoTheDevicesOnTheFirstOne) 
 
 }  // namespace form_options_reader_test
 }  // namespace tidewell
-
