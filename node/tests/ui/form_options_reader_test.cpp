@@ -136,6 +136,9 @@ TEST_F(OptionsReader, TheMenuKeyOnAPGNRowOpensItsMenuOnAHeardEntryWithWhyItIsGre
     EXPECT_EQ(heard.back().Description, why);
     QTest::keyClick(menu, Qt::Key_Escape);
     ASSERT_TRUE(test::WaitUntil([&] { return !menu->isVisible(); }, 5000));
+    // Escape is heard as the focus coming back to where the menu was asked for.
+    EXPECT_TRUE(test::WaitUntil([&] { return listener.LastFocus().Object == control; }, 5000))
+        << "after Escape the reader last heard \"" << listener.LastFocus().Name << "\"";
   }
   EXPECT_EQ(depth->GetDescription(), "Depth");
   EXPECT_EQ(rows.N2kPGNOptionsCount(), 1);
