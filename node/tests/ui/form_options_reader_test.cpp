@@ -98,8 +98,9 @@ class OptionsReader : public test::QtTestCase {
   std::unique_ptr<TFormOptions> form;
 };
 
-// The menu key on the program's own "Depth" row: the row menu opens on "Edit PGN", heard greyed and with why;
-// Down reaches "Remove PGN", heard the same way. From the row's edits the same menu opens, not the edit's own.
+// The menu key (or Shift+F10) on the program's own "Depth" row: the row menu opens on "Edit PGN", heard greyed
+// and with why; Down reaches "Remove PGN", heard the same way. From the row's edits the same menu opens, not the
+// edit's own.
 TEST_F(OptionsReader, TheMenuKeyOnAPGNRowOpensItsMenuOnAHeardEntryWithWhyItIsGreyed) {
   TFramePGNOptions* depth = AddRow("Depth", 100, 128267, "ColumnPanelNavigation");
   Show(2);
@@ -110,11 +111,23 @@ TEST_F(OptionsReader, TheMenuKeyOnAPGNRowOpensItsMenuOnAHeardEntryWithWhyItIsGre
   ASSERT_TRUE(listener.Active()) << "Qt's accessibility could not be switched on";
   const std::string why = "The program's own PGNs cannot be edited or removed";
 
-  for (QWidget* control : std::initializer_list<QWidget*>{view->CBPGNEnabled, view->EditSource, view->EditSendDelay}) {
-    SCOPED_TRACE(control->objectName().toStdString());
+  const struct {
+    QWidget* control;
+    bool shiftF10;  // else the menu key
+  } asks[] = {{view->CBPGNEnabled, false},
+              {view->EditSource, false},
+              {view->EditSendDelay, false},
+              {view->CBPGNEnabled, true},
+              {view->EditPriority, true}};
+  for (const auto& ask : asks) {
+    QWidget* control = ask.control;
+    SCOPED_TRACE(control->objectName().toStdString() + (ask.shiftF10 ? ", Shift+F10" : ", the menu key"));
     Focus(control);
     listener.Clear();
-    MenuKey(control);
+    if (ask.shiftF10)
+      QTest::keyClick(control, Qt::Key_F10, Qt::ShiftModifier);
+    else
+      MenuKey(control);
     ASSERT_TRUE(test::WaitUntil([&] { return menu->isVisible(); }, 5000))
         << "the row menu did not open; open: "
         << (QApplication::activePopupWidget() ? QApplication::activePopupWidget()->objectName().toStdString() : "none");
