@@ -2,8 +2,8 @@
 // screen: the reader's table keys reach them all), columns named by their headings. A row is a store position
 // and the message at it: it keeps its cells while messages arrive after it or leave before it, and loses them
 // when the view is sorted, filtered or cleared under it. The selected message's time holds the focus, and that
-// cell describes the message by its kind and description, so that a reader moving from row to row hears what
-// tells them apart.
+// cell describes the message by its kind, description, source and destination, so that a reader moving from row
+// to row hears what tells them apart, also between messages of one millisecond.
 
 #include <QAccessible>
 
@@ -103,6 +103,14 @@ class TConsoleGridAccessible final : public TAccessibleTable {
     std::string said = text(msg->GetMessage());
     const std::string description = text(msg->GetDescription());
     if (!description.empty()) said += (said.empty() ? "" : ", ") + description;
+    // Messages of one kind that arrive in one millisecond (the address claims of a bus's devices) differ by
+    // their source and destination only.
+    const auto add = [&](const char* what, int column) {
+      const std::string value = text(Console()->MessageCellText(*msg, column));
+      if (!value.empty()) said += (said.empty() ? "" : ", ") + std::string(what) + value;
+    };
+    add("source ", Console()->SenderColumn());
+    add("destination ", Console()->DestinationColumn());
     return QString::fromStdString(said);
   }
   QRect CellRect(int row, int column) const override {

@@ -979,8 +979,14 @@ bool TFormMessageConsole::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
       FSel.Clear();
       FSel.SelIndex = r.SelIndex;
       FSelectedMessage = FMessages->GetMessage(r.SelIndex);
-      FGrid->update();
-      FGrid->TellReaders();
+      if (r.Top != s.Top) {
+        // Home and End: to the first or last message, which may be off screen; the view stays there.
+        FActionAutoScroll->setChecked(false);
+        RefreshView(r.Top, true);
+      } else {
+        FGrid->update();
+        FGrid->TellReaders();
+      }
     }
     return true;
   }

@@ -168,6 +168,8 @@ class TFormMessageConsole : public QWidget, public IMessageConsole {
   std::string MessageCellText(const IRawMessage& msg, int col) const;
   // The grid column of the messages' time.
   int TimeColumn() const { return ColTimeStamp; }
+  int SenderColumn() const { return ColSender; }
+  int DestinationColumn() const { return ColDestination; }
   // Selects the message at a store position alone, as a click on its row does, scrolling it into view first;
   // false when there is no message there.
   bool SelectPosition(int64_t pos);

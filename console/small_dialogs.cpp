@@ -156,6 +156,9 @@ bool TFormMessageBox::AskYesNo(QWidget* ACaller, const std::string& AMsg, const 
   // The box has no title bar: its caption line is its name for a screen reader, as a message box's title is.
   setWindowTitle(QString::fromStdString(ACaption.empty() ? std::string(TW_PRODUCT_NAME) : ACaption));
   LabelMessage->Caption().SetText(AMsg);
+  // The question is the box's description, which a reader speaks with the box as it opens, before the button
+  // that has the focus.
+  setAccessibleDescription(QString::fromStdString(AMsg));
   QRect caller;
   if (ACaller) {
     caller = ACaller->isWindow() ? ACaller->frameGeometry() : QRect(ACaller->mapToGlobal(QPoint(0, 0)), ACaller->size());

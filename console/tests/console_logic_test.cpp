@@ -190,6 +190,11 @@ TEST(ConsoleKeys, MovesOverKeptPositions) {
       {"home", TNavKey::Home, 150, 145, true, 100, 100},
       {"end", TNavKey::End, 150, 145, true, 199, 191},
       {"home at the oldest stays", TNavKey::Home, 100, 100, false, 100, 100},
+      // Nothing selected yet: Home and End go where they say; another key selects the top row on screen.
+      {"home with nothing selected", TNavKey::Home, -1, 145, true, 100, 100},
+      {"end with nothing selected", TNavKey::End, -1, 145, true, 199, 191},
+      {"down with nothing selected", TNavKey::Down, -1, 145, true, 145, 145},
+      {"page up with nothing selected", TNavKey::PageUp, -1, 145, true, 145, 145},
   };
   for (const Case& c : cases) {
     TNavState s = base;
@@ -203,7 +208,8 @@ TEST(ConsoleKeys, MovesOverKeptPositions) {
 }
 
 TEST(ConsoleKeys, FirstKeyOnlySelectsTheTopRow) {
-  for (TNavKey key : {TNavKey::Down, TNavKey::End, TNavKey::PageUp}) {
+  // (Home and End go to the first and last message: see MovesOverKeptPositions.)
+  for (TNavKey key : {TNavKey::Down, TNavKey::Up, TNavKey::PageUp, TNavKey::PageDown}) {
     const TNavResult r = NavigateKey(key, TNavState{-1, 130, 100, 200, 100, 10});
     EXPECT_TRUE(r.Moved);
     EXPECT_EQ(r.SelIndex, 130);

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QEvent>
 #include <QItemSelectionModel>
@@ -13,8 +14,12 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMetaObject>
 #include <QPointer>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QTextDocumentFragment>
 #include <QToolButton>
 
 #include "foundation/ui/accessible_caption.h"
@@ -63,6 +68,18 @@ QAccessibleInterface* PlainWindowFactory(const QString& key, QObject* object) {
   return new TPlainWindowAccessible(w);
 }
 
+// The text Qt makes a command's tool tip of when it has none of its own: without its mnemonics and its "...".
+QString PlainCommandText(QString text) {
+  text.replace(QStringLiteral("..."), QString());
+  text.replace(QChar(0x2026), QString());
+  QString plain;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == '&' && i + 1 < text.size()) ++i;
+    plain += text[i];
+  }
+  return plain;
+}
+
 // A command of a menu or of the menu bar as a reader finds it. Pressed through the bus it runs once the call has
 // returned, as a pressed button does: a command that opens a modal window (Options ...) would otherwise hold the
 // reader's call, and the reader with it, until that window closes.
@@ -90,6 +107,10 @@ class TMenuCommandAccessible : public TAccessibleLeaf<QWidget>, public QAccessib
         if (text[i + 1] != '&') return QStringLiteral("Alt+") + text[i + 1].toUpper();
       return {};
     }
+    // A tool tip of the command's own (not the one Qt makes of its text) says more than its name: why it is
+    // greyed, say.
+    if (t == QAccessible::Description && FAction->toolTip() != PlainCommandText(FAction->text()))
+      return FAction->toolTip();
     return {};
   }
   void setText(QAccessible::Text, const QString&) override {}
@@ -100,8 +121,11 @@ class TMenuCommandAccessible : public TAccessibleLeaf<QWidget>, public QAccessib
     if (auto* bar = qobject_cast<QMenuBar*>(FOwner.data())) r = bar->actionGeometry(FAction);
     return QRect(FOwner->mapToGlobal(r.topLeft()), r.size());
   }
+  // A command that is on or off (Run) reads as a check box: the accessibility bus has no state that says a
+  // menu item can be checked, so an unchecked one would read as a plain command.
   QAccessible::Role role() const override {
-    return FAction && FAction->isSeparator() ? QAccessible::Separator : QAccessible::MenuItem;
+    if (FAction && FAction->isSeparator()) return QAccessible::Separator;
+    return FAction && FAction->isCheckable() ? QAccessible::CheckBox : QAccessible::MenuItem;
   }
   QAccessible::State state() const override {
     QAccessible::State s;
@@ -125,11 +149,12 @@ class TMenuCommandAccessible : public TAccessibleLeaf<QWidget>, public QAccessib
   }
   QStringList actionNames() const override {
     if (!isValid() || FAction->isSeparator()) return {};
-    return {FAction->menu() ? showMenuAction() : pressAction()};
+    if (FAction->menu()) return {showMenuAction()};
+    return FAction->isCheckable() ? QStringList{toggleAction(), pressAction()} : QStringList{pressAction()};
   }
   void doAction(const QString& name) override {
     if (!isValid() || !FAction->isEnabled()) return;
-    if (name == pressAction()) {
+    if (name == pressAction() || (name == toggleAction() && FAction->isCheckable())) {
       // After the call's answer: dropped when the command is gone meanwhile.
       QMetaObject::invokeMethod(FAction.data(), &QAction::trigger, Qt::QueuedConnection);
     } else if (name == showMenuAction()) {
@@ -200,6 +225,68 @@ QAccessibleInterface* MenuCommandFactory(const QString&, QObject* object) {
   return nullptr;
 }
 
+// A message box as an alert whose description is its message (and the text under it): a reader speaks it with
+// the window as the box opens, before the button that has the focus. A description set on the box wins.
+class TMessageBoxAccessible : public QAccessibleWidget {
+ public:
+  explicit TMessageBoxAccessible(QMessageBox* box) : QAccessibleWidget(box, QAccessible::AlertMessage) {}
+  QMessageBox* Box() const { return static_cast<QMessageBox*>(widget()); }
+  static QString Plain(const QString& text) {
+    return Qt::mightBeRichText(text) ? QTextDocumentFragment::fromHtml(text).toPlainText() : text;
+  }
+  QString Message() const {
+    QString message = Plain(Box()->text()).trimmed();
+    const QString more = Plain(Box()->informativeText()).trimmed();
+    if (!more.isEmpty()) message += (message.isEmpty() ? QString() : QStringLiteral("\n")) + more;
+    return message;
+  }
+  QString text(QAccessible::Text t) const override {
+    switch (t) {
+      case QAccessible::Name: {
+        const QString name = QAccessibleWidget::text(t);
+        return name.isEmpty() ? Message() : name;
+      }
+      case QAccessible::Description:
+        return widget()->accessibleDescription().isEmpty() ? Message() : widget()->accessibleDescription();
+      case QAccessible::Value:
+        return Plain(Box()->text());
+      case QAccessible::Help:
+        return Box()->detailedText();
+      default:
+        return QAccessibleWidget::text(t);
+    }
+  }
+};
+
+QAccessibleInterface* MessageBoxFactory(const QString& key, QObject* object) {
+  if (key != QLatin1String("QMessageBox")) return nullptr;
+  auto* box = qobject_cast<QMessageBox*>(object);
+  return box ? new TMessageBoxAccessible(box) : nullptr;
+}
+
+// The application's style, except that the keys stop on a menu's greyed commands.
+class TGreyedCommandsStyle : public QProxyStyle {
+ public:
+  using QProxyStyle::QProxyStyle;
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* answer) const override {
+    if (hint == SH_Menu_AllowActiveAndDisabled) return 1;
+    return QProxyStyle::styleHint(hint, option, widget, answer);
+  }
+};
+
+// Keeps, on the widget it watches, whether its last menu event came from the keyboard.
+class TMenuRequestWatch : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::ContextMenu)
+      watched->setProperty("tw-menu-from-keyboard",
+                           static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard);
+    return false;
+  }
+};
+
 class TComboFollower : public QObject {
  public:
   using QObject::QObject;
@@ -245,7 +332,37 @@ void FollowChoicesOfTheBus(QComboBox* combo) {
   });
 }
 
+void LetKeysReachGreyedCommands(QMenu* menu) {
+  if (!menu || dynamic_cast<TGreyedCommandsStyle*>(menu->style())) return;
+  // A style of the application's own kind underneath: the menu looks as every other menu does.
+  QStyle* base = QStyleFactory::create(QApplication::style()->name());
+  auto* style = base ? new TGreyedCommandsStyle(base) : new TGreyedCommandsStyle;
+  style->setParent(menu);
+  menu->setStyle(style);
+}
+
+void StartMenuAtFirstCommand(QMenu* menu) {
+  if (!menu) return;
+  const bool greyedToo = menu->style()->styleHint(QStyle::SH_Menu_AllowActiveAndDisabled, nullptr, menu);
+  for (QAction* a : menu->actions())
+    if (a->isVisible() && !a->isSeparator() && (a->isEnabled() || greyedToo)) {
+      menu->setActiveAction(a);
+      return;
+    }
+}
+
+void WatchMenuRequests(QWidget* widget) {
+  if (!widget || widget->property("tw-menu-watched").toBool()) return;
+  widget->setProperty("tw-menu-watched", true);
+  widget->installEventFilter(new TMenuRequestWatch(widget));
+}
+
+bool MenuAskedFromKeyboard(const QWidget* widget) {
+  return widget && widget->property("tw-menu-from-keyboard").toBool();
+}
+
 void InstallAccessibleWindows() {
+  QAccessible::installFactory(MessageBoxFactory);
   QAccessible::installFactory(PlainWindowFactory);
   QAccessible::installFactory(MenuCommandFactory);
   QAccessible::installFactory(CommandButtonFactory);

@@ -119,13 +119,25 @@ void TTimeEdit::focusOutEvent(QFocusEvent* e) {
 
 // ---- calendar ----
 
-TDateTimePicker2::TDateTimePicker2(QWidget* parent) : QWidget(parent), FDate(FromQDate(QDate::currentDate())) {
+TDateTimePicker2::TDateTimePicker2(QWidget* parent)
+    : QWidget(parent), FPopup(nullptr), FCalendar(nullptr), FDate(FromQDate(QDate::currentDate())) {}
+
+TDateTimePicker2::~TDateTimePicker2() = default;
+
+// The calendar is made when it first drops down: a hidden one would tell a screen reader of its day cells as
+// the dates are set, before the window it sits in.
+QCalendarWidget* TDateTimePicker2::MonthCalendar() {
+  if (FCalendar) return FCalendar;
   FPopup = new QWidget(this, Qt::Popup);
   auto* layout = new QVBoxLayout(FPopup);
   layout->setContentsMargins(0, 0, 0, 0);
   FCalendar = new QCalendarWidget(FPopup);
   layout->addWidget(FCalendar);
+  FSettingDate = true;
+  FCalendar->setMinimumDate(FMinDate != 0 ? ToQDate(FMinDate) : QDate(100, 1, 1));
+  FCalendar->setMaximumDate(FMaxDate != 0 ? ToQDate(FMaxDate) : QDate(9999, 12, 31));
   FCalendar->setSelectedDate(ToQDate(FDate));
+  FSettingDate = false;
   FPopup->installEventFilter(this);
   FCalendar->installEventFilter(this);
   // The calendar's table takes the keys.
@@ -137,12 +149,12 @@ TDateTimePicker2::TDateTimePicker2(QWidget* parent) : QWidget(parent), FDate(Fro
   });
   connect(FCalendar, &QCalendarWidget::activated, this, [this] { SetDroppedDown(false); });
   connect(FCalendar, &QCalendarWidget::clicked, this, [this] { SetDroppedDown(false); });
+  return FCalendar;
 }
-
-TDateTimePicker2::~TDateTimePicker2() = default;
 
 void TDateTimePicker2::SetDate(TDateTime date) {
   FDate = std::floor(date);
+  if (!FCalendar) return;
   FSettingDate = true;
   FCalendar->setSelectedDate(ToQDate(FDate));
   FSettingDate = false;
@@ -150,23 +162,24 @@ void TDateTimePicker2::SetDate(TDateTime date) {
 
 void TDateTimePicker2::SetMinDate(TDateTime date) {
   FMinDate = date;
-  FCalendar->setMinimumDate(date != 0 ? ToQDate(date) : QDate(100, 1, 1));
+  if (FCalendar) FCalendar->setMinimumDate(date != 0 ? ToQDate(date) : QDate(100, 1, 1));
 }
 
 void TDateTimePicker2::SetMaxDate(TDateTime date) {
   FMaxDate = date;
-  FCalendar->setMaximumDate(date != 0 ? ToQDate(date) : QDate(9999, 12, 31));
+  if (FCalendar) FCalendar->setMaximumDate(date != 0 ? ToQDate(date) : QDate(9999, 12, 31));
 }
 
 void TDateTimePicker2::SetDroppedDown(bool value) {
   if (value == FDroppedDown) return;
   if (value) {
+    MonthCalendar();
     QWidget* anchor = parentWidget() ? parentWidget() : this;
     FPopup->adjustSize();
     FPopup->move(anchor->mapToGlobal(QPoint(0, anchor->height())));
     FPopup->show();
     FCalendar->setFocus(Qt::PopupFocusReason);
-  } else {
+  } else if (FPopup) {
     FPopup->hide();
   }
 }

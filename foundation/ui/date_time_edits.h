@@ -85,7 +85,8 @@ class TDateTimePicker2 : public QWidget {
   bool DroppedDown() const { return FDroppedDown; }
   // Opens or closes the calendar; the state follows when the calendar has opened or closed.
   void SetDroppedDown(bool value);
-  QCalendarWidget* MonthCalendar() const { return FCalendar; }
+  // The month calendar, made on first use (its first drop-down).
+  QCalendarWidget* MonthCalendar();
 
   TNotifyEvent OnChange;  // the user moved the calendar to another date
   TKeyEvent OnKeyDown;

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QMetaObject>
 #include <QPointer>
 
@@ -165,6 +166,34 @@ void TPageTabBar::TellFocus() {
 TPageTabWidget::TPageTabWidget(QWidget* parent) : QTabWidget(parent) {
   QAccessible::installFactory(PageTabsFactory);
   setTabBar(new TPageTabBar(this));
+}
+
+void TPageTabWidget::keyPressEvent(QKeyEvent* e) {
+  const bool ctrlTab = (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) &&
+                       e->modifiers().testFlag(Qt::ControlModifier) && !e->modifiers().testFlag(Qt::AltModifier);
+  if (!ctrlTab) {
+    QTabWidget::keyPressEvent(e);
+    return;
+  }
+  // A page control inside a page of another leaves the key to that one: one key, one list.
+  for (QWidget* w = parentWidget(); w && !w->isWindow(); w = w->parentWidget())
+    if (qobject_cast<QTabWidget*>(w)) {
+      e->ignore();
+      return;
+    }
+  e->accept();
+  const int step = e->key() == Qt::Key_Backtab || e->modifiers().testFlag(Qt::ShiftModifier) ? -1 : 1;
+  const int n = count();
+  int page = currentIndex();
+  for (int pass = 0; pass < n; ++pass) {
+    page = (page + step + n) % n;
+    if (isTabEnabled(page) && isTabVisible(page)) break;
+  }
+  if (page < 0 || page == currentIndex()) return;
+  // The tab first, then the page: the focus leaves the page it was in before that page hides (which would
+  // otherwise hand it to a control of the new page), and the reader hears the tab of the page now shown.
+  tabBar()->setFocus(Qt::TabFocusReason);
+  setCurrentIndex(page);
 }
 
 }  // namespace tidewell

@@ -4,6 +4,7 @@
 #include "foundation/data_types.h"
 #include "foundation/settings.h"
 #include "foundation/ui/accessible_caption.h"
+#include "foundation/ui/accessible_windows.h"
 #include "foundation/ui/check_legal.h"
 #include "foundation/ui/component_tree.h"
 #include "foundation/ui/edit_double_ini.h"
@@ -500,12 +501,7 @@ QWidget* TFormOptions::BuildNMEA2000Page() {
     QMenu* menu = DevicesPopupMenu();
     menu->popup(SGDevices->viewport()->mapToGlobal(pos));
     // From the keyboard it opens on its first command, where the keys and a screen reader start.
-    if (SGDevices->MenuFromKeyboard())
-      for (QAction* a : menu->actions())
-        if (a->isVisible() && a->isEnabled() && !a->isSeparator()) {
-          menu->setActiveAction(a);
-          break;
-        }
+    if (SGDevices->MenuFromKeyboard()) StartMenuAtFirstCommand(menu);
   });
 
   auto* group = new QGroupBox("NMEA2000 PGNs to be sent", page);
@@ -566,14 +562,25 @@ QWidget* TFormOptions::BuildNMEA2000Page() {
   // The tab bar is only as wide as its tabs: the rest of the strip beside them, and the group box around the
   // tabs, open the group box menu too.
   PageControlPGNs->setContextMenuPolicy(Qt::CustomContextMenu);
+  WatchMenuRequests(PageControlPGNs);
   connect(PageControlPGNs, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
     QWidget* page = PageControlPGNs->currentWidget();
     const QPoint inPage = page ? page->mapFrom(PageControlPGNs, pos) : QPoint();
-    if (!page || !page->rect().contains(inPage)) {
+    // From the keyboard (the menu key): the menu of the row that has the focus, wherever the platform placed
+    // the request.
+    QWidget* focused = QApplication::focusWidget();
+    const bool keyboard = MenuAskedFromKeyboard(PageControlPGNs) && page && focused && page->isAncestorOf(focused);
+    if (!keyboard && (!page || !page->rect().contains(inPage))) {
       PopupMenuPGNsGroup->popup(PageControlPGNs->mapToGlobal(pos));
       return;
     }
-    PGNPopupControl = PGNControlAt(page, inPage);
+    PGNPopupControl = nullptr;
+    if (keyboard) {
+      for (QWidget* w = focused; w && w != page && !PGNPopupControl; w = w->parentWidget())
+        if (dynamic_cast<TFramePGNOptionsView*>(w) || dynamic_cast<TColumnPanel*>(w)) PGNPopupControl = w;
+    } else {
+      PGNPopupControl = PGNControlAt(page, inPage);
+    }
     if (!PGNPopupControl) return;
     // A column panel takes new rows; a row the user added may be edited and removed. The program's own rows
     // are neither: it keeps them (the sentences, the equipment and the switch banks hold them) and relies on
@@ -587,6 +594,9 @@ QWidget* TFormOptions::BuildNMEA2000Page() {
       a->setToolTip(userRow ? QString() : QStringLiteral("The program's own PGNs cannot be edited or removed"));
     }
     PopupMenuPGNsTab->popup(PageControlPGNs->mapToGlobal(pos));
+    // From the keyboard (the menu key on a row) it opens on its first entry, greyed or not, which a reader
+    // speaks with the reason it is greyed.
+    if (MenuAskedFromKeyboard(PageControlPGNs)) StartMenuAtFirstCommand(PopupMenuPGNsTab);
   });
   group->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(group, &QWidget::customContextMenuRequested, this,
@@ -595,6 +605,7 @@ QWidget* TFormOptions::BuildNMEA2000Page() {
   PopupMenuPGNsTab = new QMenu(this);
   PopupMenuPGNsTab->setObjectName("PopupMenuPGNsTab");
   PopupMenuPGNsTab->setToolTipsVisible(true);
+  LetKeysReachGreyedCommands(PopupMenuPGNsTab);
   ActionAddPGN = PopupMenuPGNsTab->addAction("Add PGN", this, &TFormOptions::PopupAddPGN);
   ActionAddPGN->setObjectName("ActionAddPGN");
   ActionEditPGN = PopupMenuPGNsTab->addAction("Edit PGN", this, &TFormOptions::PopupEditPGN);
@@ -885,6 +896,17 @@ void TFormOptions::OrderPGNRowFocus() {
   }
 }
 
+void TFormOptions::OrderWindowFocus() {
+  // OK and Cancel end the Tab order: the pages (built after them) and the rows (added later) come first.
+  auto* ok = findChild<QPushButton*>("ButtonOK", Qt::FindDirectChildrenOnly);
+  auto* cancel = findChild<QPushButton*>("ButtonCancel", Qt::FindDirectChildrenOnly);
+  QWidget* last = previousInFocusChain();
+  if (ok && cancel && last != cancel) {
+    if (last != ok) QWidget::setTabOrder(last, ok);
+    QWidget::setTabOrder(ok, cancel);
+  }
+}
+
 TFramePGNOptionsView* TFormOptions::ViewOf(const TFramePGNOptions* Row) const {
   for (TFramePGNOptionsView* v : FViews)
     if (&v->Row() == Row) return v;
@@ -1144,6 +1166,8 @@ void TFormOptions::AddDevices() {
   SGDevices->setRowHidden(0, true);
   for (int c = 0; c < 5; ++c) SGDevices->setColumnWidth(c, c < 3 ? 60 : 80);
   for (size_t i = 0; auto d = FDevices.Device(i); ++i) AddDeviceRow(d);
+  // The list starts on its first device (where Tab into the table stops), not on the last one added.
+  if (SGDevices->RowCount() > 1) SGDevices->selectRow(1);
 }
 
 void TFormOptions::AddDeviceRow(const TN2kSimulatorDevicePtr& Device) {
@@ -1211,6 +1235,8 @@ QMenu* TFormOptions::DevicesPopupMenu() {
   if (!FDevicesMenu) {
     FDevicesMenu = new QMenu(this);
     FDevicesMenu->setObjectName("PopupMenuDevices");
+    FDevicesMenu->setToolTipsVisible(true);
+    LetKeysReachGreyedCommands(FDevicesMenu);
     auto add = [this](const char* name, const char* text) {
       QAction* a = FDevicesMenu->addAction(text);
       a->setObjectName(name);
@@ -1236,7 +1262,11 @@ QMenu* TFormOptions::DevicesPopupMenu() {
   const auto d = SelectedDevice();
   for (const char* name : {"ActionDeviceRemove", "ActionDeviceEnabled", "ActionDeviceSendInfo"})
     FDevicesMenu->findChild<QAction*>(name)->setEnabled(d != nullptr);
-  FDevicesMenu->findChild<QAction*>("ActionDeviceEdit")->setEnabled(d && !(FIsParentRunning && d->Enabled()));
+  QAction* edit = FDevicesMenu->findChild<QAction*>("ActionDeviceEdit");
+  const bool runningDevice = d && FIsParentRunning && d->Enabled();
+  edit->setEnabled(d && !runningDevice);
+  edit->setToolTip(runningDevice ? QStringLiteral("An enabled device cannot be edited while the program runs")
+                                 : QString());
   FDevicesMenu->findChild<QAction*>("ActionDeviceEnabled")->setChecked(d && d->Enabled());
   FDevicesMenu->findChild<QAction*>("ActionDeviceSendInfo")->setChecked(d && d->SendDeviceInfo());
   return FDevicesMenu;
@@ -1369,6 +1399,7 @@ void TFormOptions::FormShow() {
   PageControlPGNs->setCurrentIndex(pgnPage < PageControlPGNs->count() ? pgnPage : 0);
   SelectChoice(CBSelectNMEA0183Termination, "NMEA0183Termination");
   OrderPGNRowFocus();
+  OrderWindowFocus();
   if (FIsParentRunning) return;
   FPorts.EnumCommPorts();
   FillPortCombos();

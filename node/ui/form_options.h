@@ -211,6 +211,8 @@ class TFormOptions : public QDialog {
   void FitPGNTab(QWidget* Tab);
   // Tab goes through a PGN tab's rows as they read: down the left column, then down the right one.
   void OrderPGNRowFocus();
+  // Tab reaches the page's controls before OK and Cancel.
+  void OrderWindowFocus();
   void ApplyUseList();
   void UpdateActisenseControls(bool SelectStartByte);
   void ShowPortEdits();

@@ -9,8 +9,12 @@
 #include "foundation/ui/ini_save.h"
 #include "node/option_set.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMetaObject>
 #include <QPointer>
@@ -103,6 +107,37 @@ int HeadingWidth(const QFontMetrics& fm, const char* text) {
   return fm.horizontalAdvance(QString::fromLatin1(text)) + 2;
 }
 
+// The menu key on one of a row's edits asks for the row's menu, as it does on the row's check box: the menu a
+// keyboard user reaches anywhere on the row. The mouse keeps the edit's own menu (copy, paste). Shift+F10, which
+// the platform passes on as a plain key, asks for it too.
+class TRowMenuFromEdits : public QObject {
+ public:
+  explicit TRowMenuFromEdits(QWidget* row) : QObject(row), FRow(row) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!watched->isWidgetType()) return false;
+    if (event->type() == QEvent::KeyPress) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if (key->key() != Qt::Key_F10 || key->modifiers() != Qt::ShiftModifier) return false;
+      auto* w = static_cast<QWidget*>(watched);
+      const QPoint at = w->rect().center();
+      QContextMenuEvent asked(QContextMenuEvent::Keyboard, at, w->mapToGlobal(at), key->modifiers());
+      QApplication::sendEvent(w, &asked);
+      return true;
+    }
+    if (event->type() != QEvent::ContextMenu) return false;
+    auto* asked = static_cast<QContextMenuEvent*>(event);
+    if (asked->reason() != QContextMenuEvent::Keyboard || qobject_cast<QCheckBox*>(watched)) return false;
+    const QPoint at = static_cast<QWidget*>(watched)->mapTo(FRow, asked->pos());
+    // Passed on up from the row to whoever offers the row menu.
+    QContextMenuEvent rowMenu(QContextMenuEvent::Keyboard, at, FRow->mapToGlobal(at), asked->modifiers());
+    QApplication::sendEvent(FRow, &rowMenu);
+    return true;
+  }
+
+ private:
+  QWidget* FRow;
+};
+
 }  // namespace
 
 void ShowRefusedValue(QWidget* Edit) {
@@ -155,6 +190,11 @@ TFramePGNOptionsView::TFramePGNOptionsView(TFramePGNOptions& Row, QWidget* paren
   NameAfterRowAndColumn(EditPriority, Row, HeadPriority);
   NameAfterRowAndColumn(EditSendDelay, Row, HeadPeriod);
   NameAfterRowAndColumn(EditOptional, Row, HeadOptional);
+
+  auto* rowMenu = new TRowMenuFromEdits(this);
+  for (QWidget* control : std::initializer_list<QWidget*>{EditSource, EditPriority, CBPGNEnabled, EditSendDelay,
+                                                          EditOptional, EditSendOffset})
+    control->installEventFilter(rowMenu);
 
   layout->addWidget(EditSource);
   layout->addWidget(EditPriority);

@@ -571,6 +571,7 @@ void TFormMain::BuildMenu() {
   QAction* run = action(file, "ActionRun", "&Run", "Ctrl+Alt+R", [this] { FCBRun->toggle(); });
   run->setCheckable(true);
   run->setToolTip("Check this to start simulation and send/receive messages.");
+  run->setChecked(FCBRun->isChecked());
   connect(FCBRun, &QCheckBox::toggled, run, &QAction::setChecked);
   file->addSeparator();
   action(file, "ActionExit", "E&xit", nullptr, [this] { ActionExitExecute(); });

@@ -541,7 +541,9 @@ def handle(cmd):
         if kind == "menu_items":
             items = describe(first(describe([menu[1]], ("children",)))["_children"]) if menu else []
             return {"ok": bool(menu), "items": public(items)}
-        item = find(menu[1], "menu item", cmd["item"], menus=True) if menu else None
+        # A command that is on or off reads as a check box.
+        item = (find(menu[1], "menu item", cmd["item"], menus=True) or
+                find(menu[1], "check box", cmd["item"], menus=True)) if menu else None
         if item is None:
             return {"ok": False, "error": "no menu item " + cmd["item"]}
         return do_action(item["_path"], [cmd.get("action", "Press")])
