@@ -122,11 +122,8 @@ double CutFieldAsFloat(std::string& text, std::string_view delimiters, double de
 }
 
 int CutFieldAsInt(std::string& text, std::string_view delimiters, int def) {
-  // A decimal integer only: "$10" and "0x10", which the general integer reader takes as hexadecimal, are not one.
-  const std::string field = CutField(text, delimiters, "");
   int value = 0;
-  if (field.find_first_of("$xX") != std::string::npos || !TryStrToInt(field, value)) return def;
-  return value;
+  return TryStrToDecimalInt(CutField(text, delimiters, ""), value) ? value : def;
 }
 
 int ClampInt(int value, int low, int high) {

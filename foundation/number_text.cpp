@@ -902,4 +902,8 @@ int StrToIntDef(std::string_view text, int def) {
   return TryStrToInt(text, v) ? v : def;
 }
 
+bool TryStrToDecimalInt(std::string_view text, int& out) {
+  return text.find_first_of("$xX") == std::string_view::npos && TryStrToInt(text, out);
+}
+
 }  // namespace tidewell

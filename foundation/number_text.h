@@ -122,6 +122,9 @@ bool TryStrToInt64(std::string_view text, int64_t& out);
 int64_t StrToInt64Def(std::string_view text, int64_t def);
 bool TryStrToInt(std::string_view text, int& out);
 int StrToIntDef(std::string_view text, int def);
+// The same reading without the hexadecimal forms: where a stored or typed value is a decimal count, "$10" and
+// "0x10" are not numbers.
+bool TryStrToDecimalInt(std::string_view text, int& out);
 
 }  // namespace tidewell
 

@@ -62,12 +62,13 @@ std::vector<std::string> MemoTextToLines(std::string_view text) {
 }
 
 int CheckStateFromText(std::string_view text) {
-  return ClampInt(StrToIntDef(text, 0), 0, 2);
+  int state = 0;
+  return TryStrToDecimalInt(text, state) ? ClampInt(state, 0, 2) : 0;
 }
 
 std::string CheckStateTextProblem(std::string_view text) {
   int v = 0;
-  return TryStrToInt(text, v) ? std::string() : "is not a check box state (0 clear, 1 ticked, 2 greyed)";
+  return TryStrToDecimalInt(text, v) ? std::string() : "is not a check box state (0 clear, 1 ticked, 2 greyed)";
 }
 
 std::string NumberTextProblem(std::string_view text) {

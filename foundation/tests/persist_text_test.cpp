@@ -35,8 +35,12 @@ TEST(CheckStateFromText, ClampsAndDefaults) {
     const char* text;
     int state;
   };
-  for (Case c : {Case{"0", 0}, Case{"1", 1}, Case{"2", 2}, Case{"7", 2}, Case{"-3", 0}, Case{"x", 0}, Case{"", 0}})
+  // A state is a decimal number: the hexadecimal forms the general integer reader takes are not one.
+  for (Case c : {Case{"0", 0}, Case{"1", 1}, Case{" 2", 2}, Case{"7", 2}, Case{"-3", 0}, Case{"x", 0}, Case{"", 0},
+                 Case{"$1", 0}, Case{"0x1", 0}, Case{"0X2", 0}})
     EXPECT_EQ(CheckStateFromText(c.text), c.state) << c.text;
+  for (const char* bad : {"$1", "0x1", "x", ""}) EXPECT_NE(CheckStateTextProblem(bad), "") << bad;
+  EXPECT_EQ(CheckStateTextProblem("1"), "");
 }
 
 TEST(FormPosition, AppliesAndPullsBackOntoTheScreen) {

@@ -96,6 +96,8 @@ TEST_F(IniControls, AStoredTextTheControlCannotHoldIsReportedAndTheDesignedValue
   };
   const Case cases[] = {{"Flag", "maybe", "is not a check box state"},
                         {"Flag", "", "is not a check box state"},
+                        {"Flag", "$2", "is not a check box state"},
+                        {"Flag", "0x0", "is not a check box state"},
                         {"Delay", "-1e309", "is not a number"},
                         {"Delay", "lots", "is not a number"},
                         {"Delay", "1.5.2", "is not a number"}};
