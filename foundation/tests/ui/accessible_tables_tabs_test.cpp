@@ -40,9 +40,7 @@ class PageTabs : public test::QtTestCase {
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(test::WaitUntil([&] { return window.isActiveWindow(); }));
   }
-  QAccessibleInterface* List() const {
-    return QAccessible::queryAccessibleInterface(pages->findChild<TPageTabBar*>());
-  }
+  QAccessibleInterface* List() const { return QAccessible::queryAccessibleInterface(pages->findChild<TPageTabBar*>()); }
   QAccessibleInterface* Tab(int index) const { return List()->child(index); }
   // The state changes told of a tab: whether it became selected or stopped being.
   static std::vector<std::pair<std::string, bool>> SelectionsTold(const test::ScopedAccessibleEvents& told) {
@@ -88,12 +86,10 @@ TEST_F(PageTabs, APageChangeTellsBothTabsTheirSelection) {
     ASSERT_TRUE(told->Active());
     told->Clear();
     pages->setCurrentIndex(2);
-    EXPECT_EQ(SelectionsTold(*told),
-              (std::vector<std::pair<std::string, bool>>{{"Track", false}, {"Units", true}}));
+    EXPECT_EQ(SelectionsTold(*told), (std::vector<std::pair<std::string, bool>>{{"Track", false}, {"Units", true}}));
     told->Clear();
     pages->setCurrentIndex(0);
-    EXPECT_EQ(SelectionsTold(*told),
-              (std::vector<std::pair<std::string, bool>>{{"Units", false}, {"General", true}}));
+    EXPECT_EQ(SelectionsTold(*told), (std::vector<std::pair<std::string, bool>>{{"Units", false}, {"General", true}}));
   }
 }
 

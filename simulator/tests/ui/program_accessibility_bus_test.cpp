@@ -79,6 +79,13 @@ bool Has(const json& part, const char* state) {
   return std::find(states.begin(), states.end(), state) != states.end();
 }
 
+// Stops a program when it goes: one that holds a test's pseudo-terminals ends before they close, however the test
+// ends.
+struct TStopsOnExit {
+  test::ChildPeer& Peer;
+  ~TStopsOnExit() { Peer.Stop(); }
+};
+
 // A desktop of the test's own: a virtual X display and a D-Bus session whose accessibility bus is started.
 class TReaderDesktop {
  public:
@@ -88,7 +95,9 @@ class TReaderDesktop {
     std::filesystem::create_directories(FRuntime);
     chmod(FRuntime.c_str(), 0700);
     FHome = dir.Path().string();
-    if (!FXvfb.Start({"Xvfb", "-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"}, FHome))
+    if (!FXvfb.Start(
+            test::EndsWithThisProcess({"Xvfb", "-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"}),
+            FHome))
       return "Xvfb does not start";
     std::string display;
     Within(20s, [&] {
@@ -98,7 +107,8 @@ class TReaderDesktop {
     });
     if (display.empty()) return "Xvfb gave no display";
     FDisplay = ":" + display;
-    if (!FBus.Start({"dbus-daemon", "--session", "--nofork", "--print-address=1"}, FHome, BaseEnv()))
+    if (!FBus.Start(test::EndsWithThisProcess({"dbus-daemon", "--session", "--nofork", "--print-address=1"}), FHome,
+                    BaseEnv()))
       return "dbus-daemon does not start";
     Within(20s, [&] {
       for (const std::string& line : FBus.ReadLines(200ms))
@@ -149,7 +159,8 @@ class TReader {
   // Started, and listening to the bus (empty), or why not.
   std::string Start(const std::vector<std::string>& env, const std::string& dir) {
     const std::string script = (test::SourceDir() / "simulator/tests/ui/atspi_reader.py").string();
-    if (!FPeer.Start({"/usr/bin/python3", script}, dir, env)) return "the reader does not start";
+    if (!FPeer.Start(test::EndsWithThisProcess({"/usr/bin/python3", script}), dir, env))
+      return "the reader does not start";
     const json said = Answer(30s);
     return said.value("listening", false) ? std::string() : "the reader does not listen: " + said.dump();
   }
@@ -320,7 +331,8 @@ class AccessibilityBus : public ::testing::Test {
     std::vector<std::string> env = desktop.Env();
     env.push_back("XDG_CONFIG_HOME=" + (dir / "config").string());
     env.push_back("TW_GPS_ELEMENTS_SERVER=");
-    ASSERT_TRUE(program.Start({FExe.string(), "-options", file.string()}, dir.Path().string(), env));
+    ASSERT_TRUE(
+        program.Start(test::EndsWithThisProcess({FExe.string(), "-options", file.string()}), dir.Path().string(), env));
     const json ready = reader.AskUntilOk({{"cmd", "ready"}, {"pid", program.c.Pid}}, 60s);
     ASSERT_TRUE(ready.value("ok", false))
         << "the program is not on the accessibility bus: " << ready.dump() << "\nit said:\n"
@@ -480,6 +492,7 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
   test::PtyPair nmea0183, nmea2000;
   ASSERT_TRUE(nmea0183.Ok()) << nmea0183.Error();
   ASSERT_TRUE(nmea2000.Ok()) << nmea2000.Error();
+  const TStopsOnExit stopsFirst{program};
   const uint16_t port = test::FreeUdpPort();
   // A damaged line: the settings box opens at start. Run, pressed over the bus, opens the NMEA 0183 port and the
   // UDP listener; the message console and the device list open at start, and the console records what arrives.
@@ -879,6 +892,7 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
          EXPECT_TRUE(reader.Ask({{"cmd", "keys"}, {"keysym", 0xff54}}).value("ok", false));  // Down
          focusedRow(first + 2);
          // A move from a sentence to a heading says so.
+         ASSERT_EQ(said.size(), 3u) << "the reader was not told of every move";
          EXPECT_NE(said[0], said[1]);
          // The decoded message beside the grid: Tab reaches it, a document named after its page, whose text is
          // the selected message's fields.
