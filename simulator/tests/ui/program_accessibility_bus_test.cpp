@@ -676,6 +676,28 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
            ASSERT_TRUE(tab);
            EXPECT_TRUE(Has(*tab, "selected")) << group;
          }
+         // The menu key on a row's check box and on its edits opens the row's menu on its first command, heard
+         // as the focus goes to it; Escape closes it.
+         for (const std::string& from : {rows.front().Name, rows.front().Edits.front()}) {
+           SCOPED_TRACE("the menu key on " + from);
+           if (!reader.Did({{"cmd", "focus"},
+                            {"window", "Options"},
+                            {"role", from == rows.front().Name ? "check box" : "text"},
+                            {"name", from}}))
+             continue;
+           const json opened = reader.Ask({{"cmd", "keys"}, {"keysym", 0xff67}});
+           const json focus = opened.value("focus", json::array({nullptr}));
+           EXPECT_FALSE(focus.empty() || focus[0].is_null()) << "the row's menu is silent: " << opened.dump();
+           if (!focus.empty() && !focus[0].is_null()) {
+             EXPECT_EQ(focus[0]["role"], "menu item");
+             std::vector<std::string> items;
+             for (const json& item : reader.Ask({{"cmd", "menu_items"}}).value("items", json::array()))
+               items.push_back(item["name"]);
+             EXPECT_TRUE(Contains(items, "Edit PGN") && Contains(items, "Remove PGN")) << Listed(items);
+           }
+           // Closed, heard or not: the window has the keys again.
+           reader.Ask({{"cmd", "keys"}, {"keysym", 0xff1b}});  // Escape
+         }
          // The devices: a table of the six devices under its headings, named "Devices"; "Enabled" and "Info"
          // are check boxes, checked as the device is, ticked over the bus as the menu's command ticks them.
          json devices = reader.Ask({{"cmd", "table"}, {"window", "Options"}, {"name", "Devices"}});
@@ -952,6 +974,37 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
          Heard(json::object(), 0ms);
          EXPECT_TRUE(reader.Ask({{"cmd", "keys"}, {"keysym", 0xff54}}).value("ok", false));  // Down
          focusedRow(first + 4);
+         // Four devices claim their addresses together (within a millisecond on most runs): the rows tell them
+         // apart as the reader hears them, each move through them heard (focusedRow waits for it).
+         const int firstClaim = 3 + 2 * kHeadings;
+         for (uint8_t source = 100; source < 104; ++source)
+           more.Send(port, test::FrameGatewayBody(test::GatewayBody93(6, 60928, 255, source, 0, ClaimData(source))));
+         EXPECT_TRUE(Within(
+             20s,
+             [&] {
+               t = reader.Ask({{"cmd", "table"}, {"window", "Message console"}, {"name", "Messages"}, {"rows", 1}});
+               return t.value("row_count", 0) >= firstClaim + 4;
+             }))
+             << "the claims are not all in: " << t.value("row_count", 0);
+         Activate(console);
+         ASSERT_TRUE(reader.Did(
+             {{"cmd", "select_row"}, {"window", "Message console"}, {"name", "Messages"}, {"row", firstClaim}}));
+         ASSERT_TRUE(
+             reader.Did({{"cmd", "focus"}, {"window", "Message console"}, {"role", "table"}, {"name", "Messages"}}));
+         said.clear();
+         focusedRow(firstClaim);
+         for (int row = firstClaim + 1; row < firstClaim + 4; ++row) {
+           EXPECT_TRUE(reader.Ask({{"cmd", "keys"}, {"keysym", 0xff54}}).value("ok", false));  // Down
+           focusedRow(row);
+         }
+         EXPECT_EQ(said.size(), 4u) << "the reader was not told of every move";
+         for (size_t a = 0; a < said.size(); ++a)
+           for (size_t b = a + 1; b < said.size(); ++b)
+             EXPECT_NE(said[a], said[b]) << "two address claims are heard alike";
+         // Ctrl+Home: the first message, heard.
+         const json home = reader.Ask({{"cmd", "keys"}, {"keysym", 0xff50}, {"ctrl", true}});
+         EXPECT_FALSE(home.value("focus", json::array({nullptr}))[0].is_null()) << "Ctrl+Home is silent";
+         focusedRow(0);
        },
        true},
       {"the device list", [&] { return WindowNamed("Device list"); },
