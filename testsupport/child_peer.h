@@ -2,7 +2,8 @@
 
 // A peer program run beside a test (socat, gpsd, a Python stand-in, the program itself): started from an
 // argument vector with its output on a pipe, read line by line, and stopped (SIGTERM, then SIGKILL) when the
-// object goes.
+// object goes. A peer started through EndsWithThisProcess ends with this process too, also when a failed test
+// crashes it: a program left running holds its ports, and every later test that opens them fails.
 
 #include <poll.h>
 #include <unistd.h>
@@ -17,6 +18,14 @@
 extern char** environ;
 
 namespace tidewell::test {
+
+// The argument vector that starts the program killed when the thread that starts it ends (the kernel's
+// parent-death signal, set by setpriv before it becomes the program): the test process dies, the peer dies.
+inline std::vector<std::string> EndsWithThisProcess(std::vector<std::string> argv) {
+  if (access("/usr/bin/setpriv", X_OK) != 0) return argv;
+  argv.insert(argv.begin(), {"/usr/bin/setpriv", "--pdeathsig", "KILL", "--"});
+  return argv;
+}
 
 class ChildPeer {
  public:

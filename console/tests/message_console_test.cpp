@@ -35,6 +35,7 @@
 #include "testsupport/fake_clock.h"
 #include "testsupport/peer_skip.h"
 #include "testsupport/python_peer.h"
+#include "testsupport/qt/accessible_events.h"
 #include "testsupport/qt/qt_app.h"
 #include "testsupport/temp_dir.h"
 
@@ -289,6 +290,59 @@ TEST_F(MessageConsole, CtrlCCopiesTheSelectedMessage) {
   // Keys reach the grid: Up moves the selection.
   QTest::keyClick(c->Grid(), Qt::Key_Up);
   EXPECT_EQ(c->Selection().SelIndex, 0);
+}
+
+// A screen reader follows the selection by the cell of the message's time, described by the message's kind and
+// description: the cell that tells one message from the next, not the interface that all of them share.
+TEST_F(MessageConsole, TheReaderHearsTheSelectedMessageByItsTime) {
+  test::ScopedAccessibleEvents told;
+  ASSERT_TRUE(told.Active());
+  TRawMessages store(100);
+  auto c = Make(&store);
+  AddMany(store, *c, 3);
+  ASSERT_TRUE(Ticked(*c, 0));
+  c->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(c.get()));
+  Click(*c, 0);
+  c->Grid()->setFocus();
+  ASSERT_TRUE(test::WaitUntil([&] { return c->Grid()->hasFocus(); }));
+  QAccessibleInterface* table = QAccessible::queryAccessibleInterface(c->Grid());
+  ASSERT_TRUE(table && table->tableInterface());
+  for (const int row : {1, 2}) {
+    SCOPED_TRACE(row);
+    told.Clear();
+    QTest::keyClick(c->Grid(), Qt::Key_Down);
+    ASSERT_TRUE(test::WaitUntil([&] { return !told.Of(QAccessible::Focus).empty(); }, 5000));
+    const test::ToldEvent focus = told.Of(QAccessible::Focus).back();
+    QAccessibleInterface* cell = table->focusChild();
+    ASSERT_TRUE(cell && cell->tableCellInterface());
+    EXPECT_EQ(focus.Part, cell);
+    EXPECT_EQ(cell->tableCellInterface()->rowIndex(), row);
+    ASSERT_EQ(cell->tableCellInterface()->columnHeaderCells().size(), 1);
+    EXPECT_EQ(cell->tableCellInterface()->columnHeaderCells()[0]->text(QAccessible::Name).toStdString(), "Time");
+    EXPECT_EQ(focus.Role, QAccessible::Cell);
+    EXPECT_FALSE(focus.Name.empty());
+    EXPECT_EQ(focus.Name, cell->text(QAccessible::Value).toStdString());
+    EXPECT_NE(focus.Description.find("130306"), std::string::npos) << focus.Description;
+    EXPECT_NE(focus.Description.find("m" + std::to_string(row)), std::string::npos) << focus.Description;
+    EXPECT_TRUE(focus.State.focused);
+    // The one cell that says it has the focus.
+    for (int r = 0; r < 3; ++r)
+      for (int col = 0; col < table->tableInterface()->columnCount(); ++col)
+        EXPECT_EQ(table->tableInterface()->cellAt(r, col)->state().focused,
+                  table->tableInterface()->cellAt(r, col) == cell)
+            << r << "," << col;
+  }
+  // A message that arrives is told as a change of the table's rows.
+  told.Clear();
+  Add(store, *c, "m3");
+  const auto rowsTold = [&] {
+    for (const test::ToldEvent& e : told.Of(QAccessible::TableModelChanged))
+      if (e.Part == table) return true;
+    return false;
+  };
+  EXPECT_TRUE(test::WaitUntil(rowsTold, 5000)) << "the reader is not told of the message that arrived";
+  EXPECT_EQ(table->tableInterface()->rowCount(), 4);
 }
 
 TEST_F(MessageConsole, PeriodColumnInListMode) {

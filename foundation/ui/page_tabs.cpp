@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <map>
+#include <utility>
 
 #include "foundation/ui/accessible_caption.h"
 #include "foundation/ui/accessible_leaf.h"
@@ -129,18 +130,19 @@ QAccessibleInterface* PageTabsFactory(const QString& key, QObject* object) {
 TPageTabBar::TPageTabBar(QWidget* parent) : QTabBar(parent) {
   QAccessible::installFactory(PageTabsFactory);
   connect(this, &QTabBar::currentChanged, this, [this](int index) {
+    // The tab shown is kept also while no reader listens: one that comes later must hear it unselected.
+    const int shown = std::exchange(FShown, index);
     if (!QAccessible::isActive()) return;
     QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(this);
     if (!bar) return;
     // The tab that was shown and the one shown now change their selected state.
     QAccessible::State selected;
     selected.selected = true;
-    for (int changed : {FShown, index})
+    for (int changed : {shown, index})
       if (QAccessibleInterface* tab = changed >= 0 ? bar->child(changed) : nullptr) {
         QAccessibleStateChangeEvent event(tab, selected);
         QAccessible::updateAccessibility(&event);
       }
-    FShown = index;
     // A reader follows the tab the keys move to.
     if (hasFocus()) TellFocus();
   });

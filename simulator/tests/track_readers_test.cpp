@@ -323,8 +323,10 @@ TEST(TrackReaders, AgreeWithGpsbabel) {
   for (const char* version : {"1.0", "1.1"}) {
     for (const char* kind : {"trk", "rte"}) {
       const std::string gpx = (dir / (std::string(kind) + version + ".gpx")).string();
-      const std::string cmd = "gpsbabel -i unicsv -f '" + source + "' -x transform," + kind + "=wpt,del -o gpx,gpxver=" +
-                              version + " -F '" + gpx + "' 2>&1";
+      // gpsbabel reads a CSV's date and time in its own zone: the source's times are UTC, the reader's zone the
+      // test's.
+      const std::string cmd = "TZ=UTC gpsbabel -i unicsv -f '" + source + "' -x transform," + kind +
+                              "=wpt,del -o gpx,gpxver=" + version + " -F '" + gpx + "' 2>&1";
       ASSERT_EQ(Shell(cmd).rfind("FAILED", 0), std::string::npos) << cmd;
       Names names;
       ASSERT_TRUE(ListGpxTracks(gpx, names, false, nullptr)) << gpx;

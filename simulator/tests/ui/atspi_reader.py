@@ -33,9 +33,9 @@ Commands:
                                                    so named) through the bus, without opening it: by its list's
                                                    selection, or by the item's own action
   {"cmd": "select_row", "window": NAME, "name": TABLE, "row": N}
-  {"cmd": "keys", "keysym": KEYSYM, "count": N, "shift": False}
+  {"cmd": "keys", "keysym": KEYSYM, "count": N, "shift": False, "ctrl": False}
                                                    a key pressed and released N times on the keyboard (X keysym,
-                                                   with Shift held when asked);
+                                                   with Shift or Ctrl held when asked);
                                                    after each press it waits for the focus to move and answers
                                                    the parts that took it, with their place on the screen
   {"cmd": "activate", "window": NAME}              makes the window the active one, as a window manager does
@@ -510,12 +510,12 @@ def handle(cmd):
         moved = []
         for _ in range(cmd.get("count", 1)):
             before = len(heard())
-            shift = cmd.get("shift", False)
-            if shift:
-                Atspi.generate_keyboard_event(1, None, Atspi.KeySynthType.LOCKMODIFIERS)  # ShiftMask
+            held = (1 if cmd.get("shift", False) else 0) | (4 if cmd.get("ctrl", False) else 0)  # Shift, Control
+            if held:
+                Atspi.generate_keyboard_event(held, None, Atspi.KeySynthType.LOCKMODIFIERS)
             pressed = Atspi.generate_keyboard_event(cmd["keysym"], None, Atspi.KeySynthType.SYM)
-            if shift:
-                Atspi.generate_keyboard_event(1, None, Atspi.KeySynthType.UNLOCKMODIFIERS)
+            if held:
+                Atspi.generate_keyboard_event(held, None, Atspi.KeySynthType.UNLOCKMODIFIERS)
             if not pressed:
                 return {"ok": False, "error": "the key was not pressed", "focus": moved}
             end = time.monotonic() + 5

@@ -360,13 +360,16 @@ TEST_F(FormMainTest, RunStartsAfterTheDelaySendsOnThePtysAndCloseStopsEverything
 }
 
 // "Save settings as" asks whether to start on the file saved only when it was saved and is another file than the
-// one in use: not after a save that failed (the chosen folder is a file), nor for the file in use named through a
+// one in use: not after a save that failed (the chosen folder is a file; the file's name is taken by a folder,
+// which stays as it was, and which root cannot replace either), nor for the file in use named through a
 // link or with "..", nor for a file marked read-only, which would take nothing and is told as such.
 TEST_F(FormMainTest, SaveSettingsAsAsksToActivateOnlyAnotherFileItSaved) {
   test::TempDir dir;
   const std::filesystem::path inUse = dir.Write("boat/options.ini", "[FormOptions-Params]\nSendZDA=1\n");
   std::filesystem::create_symlink(inUse, dir / "link.ini");
   dir.Write("notafolder", "a file");
+  const std::filesystem::path taken = dir / "taken.ini";
+  dir.Write("taken.ini/kept.txt", "kept");
   const std::filesystem::path readOnly = dir.Write("readonly.ini", "[S]\nA=1\n");
   std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
   test::TestOptions options;
@@ -389,6 +392,7 @@ TEST_F(FormMainTest, SaveSettingsAsAsksToActivateOnlyAnotherFileItSaved) {
       {"the file in use through a link", dir / "link.ini", false, ""},
       {"the file in use with ..", dir / "boat" / ".." / "boat" / "options.ini", false, ""},
       {"a folder that is a file", dir / "notafolder" / "saved.ini", false, ""},
+      {"a name taken by a folder", taken, false, ""},
       {"a read-only file", readOnly, false,
        "Tidewell: Cannot save the settings in " + readOnly.string() + ": the file is read-only."},
       {"another file", dir / "saved.ini", true, ""},
@@ -406,6 +410,8 @@ TEST_F(FormMainTest, SaveSettingsAsAsksToActivateOnlyAnotherFileItSaved) {
   EXPECT_NE(test::TempDir::Read(dir / "saved.ini").find("[FormOptions-Params]"), std::string::npos);
   EXPECT_NE(test::TempDir::Read(inUse).find("EditSatelliteUpdatePeriod="), std::string::npos) << "not saved";
   EXPECT_EQ(test::TempDir::Read(readOnly), "[S]\nA=1\n");
+  EXPECT_TRUE(std::filesystem::is_directory(taken));
+  EXPECT_EQ(test::TempDir::Read(taken / "kept.txt"), "kept");
   // File, Exit closes the window.
   form.ActionExitExecute();
   EXPECT_TRUE(form.Closed());

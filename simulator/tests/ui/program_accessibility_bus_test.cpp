@@ -79,6 +79,13 @@ bool Has(const json& part, const char* state) {
   return std::find(states.begin(), states.end(), state) != states.end();
 }
 
+// Stops a program when it goes: one that holds a test's pseudo-terminals ends before they close, however the test
+// ends.
+struct TStopsOnExit {
+  test::ChildPeer& Peer;
+  ~TStopsOnExit() { Peer.Stop(); }
+};
+
 // A desktop of the test's own: a virtual X display and a D-Bus session whose accessibility bus is started.
 class TReaderDesktop {
  public:
@@ -88,7 +95,9 @@ class TReaderDesktop {
     std::filesystem::create_directories(FRuntime);
     chmod(FRuntime.c_str(), 0700);
     FHome = dir.Path().string();
-    if (!FXvfb.Start({"Xvfb", "-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"}, FHome))
+    if (!FXvfb.Start(
+            test::EndsWithThisProcess({"Xvfb", "-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"}),
+            FHome))
       return "Xvfb does not start";
     std::string display;
     Within(20s, [&] {
@@ -98,7 +107,8 @@ class TReaderDesktop {
     });
     if (display.empty()) return "Xvfb gave no display";
     FDisplay = ":" + display;
-    if (!FBus.Start({"dbus-daemon", "--session", "--nofork", "--print-address=1"}, FHome, BaseEnv()))
+    if (!FBus.Start(test::EndsWithThisProcess({"dbus-daemon", "--session", "--nofork", "--print-address=1"}), FHome,
+                    BaseEnv()))
       return "dbus-daemon does not start";
     Within(20s, [&] {
       for (const std::string& line : FBus.ReadLines(200ms))
@@ -149,7 +159,8 @@ class TReader {
   // Started, and listening to the bus (empty), or why not.
   std::string Start(const std::vector<std::string>& env, const std::string& dir) {
     const std::string script = (test::SourceDir() / "simulator/tests/ui/atspi_reader.py").string();
-    if (!FPeer.Start({"/usr/bin/python3", script}, dir, env)) return "the reader does not start";
+    if (!FPeer.Start(test::EndsWithThisProcess({"/usr/bin/python3", script}), dir, env))
+      return "the reader does not start";
     const json said = Answer(30s);
     return said.value("listening", false) ? std::string() : "the reader does not listen: " + said.dump();
   }
@@ -320,7 +331,8 @@ class AccessibilityBus : public ::testing::Test {
     std::vector<std::string> env = desktop.Env();
     env.push_back("XDG_CONFIG_HOME=" + (dir / "config").string());
     env.push_back("TW_GPS_ELEMENTS_SERVER=");
-    ASSERT_TRUE(program.Start({FExe.string(), "-options", file.string()}, dir.Path().string(), env));
+    ASSERT_TRUE(
+        program.Start(test::EndsWithThisProcess({FExe.string(), "-options", file.string()}), dir.Path().string(), env));
     const json ready = reader.AskUntilOk({{"cmd", "ready"}, {"pid", program.c.Pid}}, 60s);
     ASSERT_TRUE(ready.value("ok", false))
         << "the program is not on the accessibility bus: " << ready.dump() << "\nit said:\n"
@@ -480,6 +492,7 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
   test::PtyPair nmea0183, nmea2000;
   ASSERT_TRUE(nmea0183.Ok()) << nmea0183.Error();
   ASSERT_TRUE(nmea2000.Ok()) << nmea2000.Error();
+  const TStopsOnExit stopsFirst{program};
   const uint16_t port = test::FreeUdpPort();
   // A damaged line: the settings box opens at start. Run, pressed over the bus, opens the NMEA 0183 port and the
   // UDP listener; the message console and the device list open at start, and the console records what arrives.
@@ -662,6 +675,28 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
            const json* tab = PartNamed(now, "page tab", group);
            ASSERT_TRUE(tab);
            EXPECT_TRUE(Has(*tab, "selected")) << group;
+         }
+         // The menu key on a row's check box and on its edits opens the row's menu on its first command, heard
+         // as the focus goes to it; Escape closes it.
+         for (const std::string& from : {rows.front().Name, rows.front().Edits.front()}) {
+           SCOPED_TRACE("the menu key on " + from);
+           if (!reader.Did({{"cmd", "focus"},
+                            {"window", "Options"},
+                            {"role", from == rows.front().Name ? "check box" : "text"},
+                            {"name", from}}))
+             continue;
+           const json opened = reader.Ask({{"cmd", "keys"}, {"keysym", 0xff67}});
+           const json focus = opened.value("focus", json::array({nullptr}));
+           EXPECT_FALSE(focus.empty() || focus[0].is_null()) << "the row's menu is silent: " << opened.dump();
+           if (!focus.empty() && !focus[0].is_null()) {
+             EXPECT_EQ(focus[0]["role"], "menu item");
+             std::vector<std::string> items;
+             for (const json& item : reader.Ask({{"cmd", "menu_items"}}).value("items", json::array()))
+               items.push_back(item["name"]);
+             EXPECT_TRUE(Contains(items, "Edit PGN") && Contains(items, "Remove PGN")) << Listed(items);
+           }
+           // Closed, heard or not: the window has the keys again.
+           reader.Ask({{"cmd", "keys"}, {"keysym", 0xff1b}});  // Escape
          }
          // The devices: a table of the six devices under its headings, named "Devices"; "Enabled" and "Info"
          // are check boxes, checked as the device is, ticked over the bus as the menu's command ticks them.
@@ -879,6 +914,7 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
          EXPECT_TRUE(reader.Ask({{"cmd", "keys"}, {"keysym", 0xff54}}).value("ok", false));  // Down
          focusedRow(first + 2);
          // A move from a sentence to a heading says so.
+         ASSERT_EQ(said.size(), 3u) << "the reader was not told of every move";
          EXPECT_NE(said[0], said[1]);
          // The decoded message beside the grid: Tab reaches it, a document named after its page, whose text is
          // the selected message's fields.
@@ -938,6 +974,37 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
          Heard(json::object(), 0ms);
          EXPECT_TRUE(reader.Ask({{"cmd", "keys"}, {"keysym", 0xff54}}).value("ok", false));  // Down
          focusedRow(first + 4);
+         // Four devices claim their addresses together (within a millisecond on most runs): the rows tell them
+         // apart as the reader hears them, each move through them heard (focusedRow waits for it).
+         const int firstClaim = 3 + 2 * kHeadings;
+         for (uint8_t source = 100; source < 104; ++source)
+           more.Send(port, test::FrameGatewayBody(test::GatewayBody93(6, 60928, 255, source, 0, ClaimData(source))));
+         EXPECT_TRUE(Within(
+             20s,
+             [&] {
+               t = reader.Ask({{"cmd", "table"}, {"window", "Message console"}, {"name", "Messages"}, {"rows", 1}});
+               return t.value("row_count", 0) >= firstClaim + 4;
+             }))
+             << "the claims are not all in: " << t.value("row_count", 0);
+         Activate(console);
+         ASSERT_TRUE(reader.Did(
+             {{"cmd", "select_row"}, {"window", "Message console"}, {"name", "Messages"}, {"row", firstClaim}}));
+         ASSERT_TRUE(
+             reader.Did({{"cmd", "focus"}, {"window", "Message console"}, {"role", "table"}, {"name", "Messages"}}));
+         said.clear();
+         focusedRow(firstClaim);
+         for (int row = firstClaim + 1; row < firstClaim + 4; ++row) {
+           EXPECT_TRUE(reader.Ask({{"cmd", "keys"}, {"keysym", 0xff54}}).value("ok", false));  // Down
+           focusedRow(row);
+         }
+         EXPECT_EQ(said.size(), 4u) << "the reader was not told of every move";
+         for (size_t a = 0; a < said.size(); ++a)
+           for (size_t b = a + 1; b < said.size(); ++b)
+             EXPECT_NE(said[a], said[b]) << "two address claims are heard alike";
+         // Ctrl+Home: the first message, heard.
+         const json home = reader.Ask({{"cmd", "keys"}, {"keysym", 0xff50}, {"ctrl", true}});
+         EXPECT_FALSE(home.value("focus", json::array({nullptr}))[0].is_null()) << "Ctrl+Home is silent";
+         focusedRow(0);
        },
        true},
       {"the device list", [&] { return WindowNamed("Device list"); },
