@@ -482,6 +482,33 @@ TEST_F(DocumentDraw, AMarkerMovesWithItsItem) {
   EXPECT_EQ(movedBase, stillBase + 10);
 }
 
+// Beside a float that leaves no room for the first word, the item's text starts below the float, and its marker
+// goes down with its first line: the marker's painted rows lie within the text's.
+TEST_F(DocumentDraw, AMarkerStaysBesideAFirstLinePushedBelowAFloat) {
+  Load(u"<div style='float:right;width:150px;height:90px;background:#ffff00'></div>"
+       u"<ul style='margin:0;padding-left:40px'><li>item</ul>",
+       200);
+  const QImage img = Paint(200, 160);
+  // The rows holding ink left of the item's content (the marker) and right of it (the text).
+  const auto inkRows = [&](int x0, int x1) {
+    int top = -1, bottom = -1;
+    for (int yy = 0; yy < img.height(); ++yy)
+      for (int xx = x0; xx < x1; ++xx)
+        if (Dark(img.pixel(xx, yy))) {
+          if (top < 0) top = yy;
+          bottom = yy;
+          break;
+        }
+    return std::pair{top, bottom};
+  };
+  const auto [textTop, textBottom] = inkRows(40, 200);
+  const auto [markerTop, markerBottom] = inkRows(0, 40);
+  ASSERT_GE(textTop, 90);  // the word does not fit beside the float
+  ASSERT_GE(markerTop, 0);
+  EXPECT_GE(markerTop, textTop);
+  EXPECT_LE(markerBottom, textBottom);
+}
+
 // While printing, an item whose first line goes to the next page leaves no marker at the bottom of this one.
 TEST_F(DocumentDraw, AMarkerGoesToTheNextPageWithItsLine) {
   Load(u"<div style='height:90px'></div><ul style='margin:0'><li>item</ul>");
