@@ -578,22 +578,35 @@ TEST_F(DocumentDraw, ARulePrintsBlackOnABlackAndWhitePrinter) {
 }
 
 // A list item outside any list is indented like one inside a list would be by its list: its disc, drawn left
-// of the content, is on the page.
+// of the content, is on the page. A left margin of zero, in whatever unit, is no indent either.
 TEST_F(DocumentDraw, ALoneListItemShowsItsDisc) {
-  Load(u"<li>alone");
-  const auto items = All<TBlockLI>();
-  ASSERT_EQ(items.size(), 1u);
-  const QImage img = Paint(200, 60);
-  ASSERT_GT(items[0]->FirstLineHt, 0);
-  const int base = items[0]->FirstLineHt;
+  for (const char16_t* html : {u"<li>alone", u"<li style='margin-left:0'>alone", u"<li style='margin-left:0px'>alone",
+                               u"<li style='margin-left:0em'>alone", u"<li style='margin-left:0.0%'>alone",
+                               u"<li style='margin:0 0 0 0pt'>alone"}) {
+    SCOPED_TRACE(test::Utf8(html));
+    SetUp();
+    Load(html);
+    const auto items = All<TBlockLI>();
+    ASSERT_EQ(items.size(), 1u);
+    const QImage img = Paint(200, 60);
+    ASSERT_GT(items[0]->FirstLineHt, 0);
+    const int base = items[0]->FirstLineHt;
+    int xText = 0, y = 0;
+    TSection* t = FirstText();
+    ASSERT_TRUE(t->CursorToXY(nullptr, t->StartCurs, xText, y));
+    EXPECT_EQ(xText, 16);
+    int disc = 0;
+    for (int yy = base - 7; yy <= base; ++yy)
+      for (int xx = 0; xx < std::max(0, xText - 8); ++xx) disc += Dark(img.pixel(xx, yy));
+    EXPECT_GT(disc, 8);
+  }
+  // A margin the page gives is kept.
+  SetUp();
+  Load(u"<li style='margin-left:30px'>alone");
   int xText = 0, y = 0;
   TSection* t = FirstText();
   ASSERT_TRUE(t->CursorToXY(nullptr, t->StartCurs, xText, y));
-  EXPECT_EQ(xText, 16);
-  int disc = 0;
-  for (int yy = base - 7; yy <= base; ++yy)
-    for (int xx = 0; xx < xText - 8; ++xx) disc += Dark(img.pixel(xx, yy));
-  EXPECT_GT(disc, 8);
+  EXPECT_EQ(xText, 30);
 }
 
 // The body's link colour paints the links; the visited colour those the host says were visited.
