@@ -344,13 +344,14 @@ int THorzLine::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager*, int
       if (mono) {
         light = dark = 0;
       } else {
-        // The rule's shading is drawn as a border, its test against white as the page's background.
-        light = (doc->Printing || doc->ThemedColorToRGB(doc->BackGround, htseClient) == 0xFFFFFF)
+        // The groove's light side is of the client area's colours, its dark side and the test of the page
+        // against white of the text's.
+        light = (doc->Printing || doc->ThemedColorToRGB(doc->BackGround, htseFont) == 0xFFFFFF)
                     ? tidewell::MakeColor(192, 192, 192)
                     : static_cast<tidewell::TColor>(
-                          doc->ThemedColorToRGB(static_cast<TColor>(tidewell::clBtnHighlight), htseBorder));
+                          doc->ThemedColorToRGB(static_cast<TColor>(tidewell::clBtnHighlight), htseClient));
         dark = static_cast<tidewell::TColor>(
-            doc->ThemedColorToRGB(static_cast<TColor>(tidewell::clBtnShadow), htseBorder));
+            doc->ThemedColorToRGB(static_cast<TColor>(tidewell::clBtnShadow), htseFont));
       }
       canvas->SetPen(light);
       canvas->MoveTo(right, y);

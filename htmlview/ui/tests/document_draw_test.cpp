@@ -556,6 +556,46 @@ TEST_F(DocumentDraw, MarkersAndRulesTakeTheStylesColours) {
   EXPECT_EQ(img.pixel(150, rules[0]->YDraw + 1), qRgb(255, 0, 0));
 }
 
+// A rule's groove takes its light side from the client part of the visual style and its dark side from the
+// font part; whether the page is white (the light side then silver) is asked of the font part too.
+TEST_F(DocumentDraw, ARulesGrooveTakesTheClientAndFontColoursOfTheStyle) {
+  const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255), silver = qRgb(192, 192, 192);
+  const struct {
+    TStyleElements elements;
+    const char16_t* body;
+    bool lightThemed, darkThemed, lightSilver;
+  } cases[] = {
+      {seClient | seFont, u"<body bgcolor=#808080>", true, true, false},
+      {seClient, u"<body bgcolor=#808080>", true, false, false},
+      {seFont, u"<body bgcolor=#808080>", false, true, false},
+      {seBorder, u"<body bgcolor=#808080>", false, false, false},
+      // A page of the button face, which the style makes white through its font part only.
+      {seFont, u"<body style='background:buttonface'>", false, true, true},
+      {seClient | seBorder, u"<body style='background:buttonface'>", true, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.elements << " " << test::Utf8(c.body));
+    SetUp();
+    doc->StyleColor = [](TColor v) -> std::optional<TColor> {
+      if (v == static_cast<TColor>(clBtnHighlight)) return TColor(0x0000FF);  // red
+      if (v == static_cast<TColor>(clBtnShadow)) return TColor(0xFF0000);     // blue
+      if (v == static_cast<TColor>(clBtnFace)) return TColor(0xFFFFFF);
+      return std::nullopt;
+    };
+    doc->SetStyleElements(c.elements);
+    Load(std::u16string(c.body) + u"<hr size=4>");
+    const auto rules = All<THorzLine>();
+    ASSERT_EQ(rules.size(), 1u);
+    const QImage img = Paint(300, 60);
+    const QRgb dark = img.pixel(150, rules[0]->YDraw), light = img.pixel(150, rules[0]->YDraw + 3);
+    EXPECT_EQ(dark == blue, c.darkThemed);
+    if (c.lightSilver)
+      EXPECT_EQ(light, silver);
+    else
+      EXPECT_EQ(light == red, c.lightThemed);
+  }
+}
+
 // On a black-and-white printer the rule's groove is drawn in black all round (its pale side would vanish).
 TEST_F(DocumentDraw, ARulePrintsBlackOnABlackAndWhitePrinter) {
   Load(u"<hr size=6>");
