@@ -213,10 +213,18 @@ void TPaintPanel::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 void TPaintPanel::wheelEvent(QWheelEvent* e) {
-  if (FViewer->PaintPanelMouseWheel(e->angleDelta(), e->pixelDelta()))
-    e->accept();
-  else
+  // The wheel reaches the widget under the pointer, this surface, where the viewer's own handling (its
+  // OnMouseWheel handler first, htNoWheelMouse) must still run. The user's wheel, ignored here, goes up to the
+  // viewer and, when the viewer does not handle it either, further out. An event sent here by the program
+  // (the forms layer hands on the wheel over a control) goes up to no one: it is handed to the viewer.
+  if (e->spontaneous()) {
     e->ignore();
+    return;
+  }
+  QWheelEvent forwarded(mapTo(FViewer, e->position()), e->globalPosition(), e->pixelDelta(), e->angleDelta(),
+                        e->buttons(), e->modifiers(), e->phase(), e->inverted(), e->source(), e->pointingDevice());
+  QApplication::sendEvent(FViewer, &forwarded);
+  e->setAccepted(forwarded.isAccepted());
 }
 
 void TPaintPanel::dragEnterEvent(QDragEnterEvent* e) {
