@@ -1440,8 +1440,12 @@ void TDocViewer::keyPressEvent(QKeyEvent* e) {
   if (target != p) {
     SetBarValue(FVScrollBar, target);
     FSectionList->SetYOffset(target);
-    if (!Has(vsBGFixed) && std::abs(target - p) == kVSmallStep) FPaintPanel->scroll(0, p - target);
-    FPaintPanel->update();
+    // One small step moves the shown pixels and paints only the strip it uncovers (the surface asks for that
+    // strip itself); a fixed background or a larger jump paints everything.
+    if (!Has(vsBGFixed) && std::abs(target - p) == kVSmallStep)
+      FPaintPanel->scroll(0, p - target);
+    else
+      FPaintPanel->update();
   }
   const int h = FHScrollBar->value();
   int ht = h;

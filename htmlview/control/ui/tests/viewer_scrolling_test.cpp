@@ -3,6 +3,8 @@
 
 #include <QBuffer>
 #include <QKeyEvent>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QScrollBar>
 #include <QTest>
 
@@ -135,6 +137,40 @@ TEST_F(ViewerTest, Keys) {
     EXPECT_EQ(viewer->VScrollBarPosition(), expected) << c.what;
     EXPECT_EQ(viewer->Document().YOff, expected) << c.what;
   }
+}
+
+// An arrow key moves the shown pixels by one small step and paints only the strip it uncovers; a larger
+// jump paints the whole surface.
+TEST_F(ViewerTest, AOneStepScrollPaintsOnlyTheUncoveredStrip) {
+  LoadPage(RowsPage(120));
+  QWidget* surface = viewer->PaintPanel();
+  struct Recorder : QObject {
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(e)->region();
+      return false;
+    }
+  } recorder;
+  QApplication::processEvents();
+  surface->installEventFilter(&recorder);
+  const auto press = [&](int key) {
+    recorder.painted = QRegion();
+    QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(viewer.get(), &e);
+    QApplication::processEvents();
+    return recorder.painted.boundingRect();
+  };
+  viewer->SetVScrollBarPosition(100);
+  QApplication::processEvents();
+  QRect r = press(Qt::Key_Down);
+  EXPECT_EQ(viewer->VScrollBarPosition(), 116);
+  EXPECT_EQ(r, QRect(0, surface->height() - 16, surface->width(), 16));
+  r = press(Qt::Key_Up);
+  EXPECT_EQ(viewer->VScrollBarPosition(), 100);
+  EXPECT_EQ(r, QRect(0, 0, surface->width(), 16));
+  r = press(Qt::Key_PageDown);
+  EXPECT_EQ(r, surface->rect());
+  surface->removeEventFilter(&recorder);
 }
 
 TEST_F(ViewerTest, LeftAndRightScrollAWidePage) {
