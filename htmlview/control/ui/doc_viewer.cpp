@@ -1361,8 +1361,10 @@ bool TDocViewer::PositionTo(std::u16string_view dest) {
 bool TDocViewer::PaintPanelGesture(const TGestureEventInfo& info) {
   if (info.GestureID != igiPan) return false;
   if (!info.Begin) {
-    // Single-finger panning both ways is allowed, as the control's touch options ask.
-    ScrollXY(FLastEventInfo.Location.x() - info.Location.x(), FLastEventInfo.Location.y() - info.Location.y());
+    // Each direction only as far as the touch options allow single-finger panning in it.
+    const int dx = (FTouchPanOptions & tpoHorizontal) ? FLastEventInfo.Location.x() - info.Location.x() : 0;
+    const int dy = (FTouchPanOptions & tpoVertical) ? FLastEventInfo.Location.y() - info.Location.y() : 0;
+    ScrollXY(dx, dy);
   }
   FLastEventInfo = info;
   return true;

@@ -225,6 +225,31 @@ TEST_F(ViewerTest, PanGestureScrollsByTheFingersMovement) {
   EXPECT_EQ(viewer->VScrollBarPosition(), 90);
 }
 
+// A finger pans the page only in the directions the touch options allow (both by default).
+TEST_F(ViewerTest, PanGestureKeepsToTheDirectionsTheTouchOptionsAllow) {
+  LoadPage(u"<div style=\"width:2000px\">wide</div>" + RowsPage(120));
+  ASSERT_TRUE(viewer->HScrollBar()->isVisible());
+  const struct {
+    unsigned options;
+    int x, y;
+  } cases[] = {{tpoHorizontal | tpoVertical, 30, 40}, {tpoVertical, 0, 40}, {tpoHorizontal, 30, 0}, {0, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    viewer->SetTouchPanOptions(c.options);
+    EXPECT_EQ(viewer->TouchPanOptions(), c.options);
+    viewer->SetVScrollBarPosition(0);
+    viewer->SetHScrollBarPosition(0);
+    EXPECT_TRUE(viewer->PaintPanelGesture({igiPan, true, QPoint(100, 100)}));
+    EXPECT_TRUE(viewer->PaintPanelGesture({igiPan, false, QPoint(70, 60)}));
+    EXPECT_EQ(viewer->HScrollBarPosition(), c.x);
+    EXPECT_EQ(viewer->VScrollBarPosition(), c.y);
+  }
+  // A copy of the viewer pans as the original does.
+  viewer->SetTouchPanOptions(tpoVertical);
+  std::unique_ptr<TDocViewer> copy(TDocViewer::CreateCopy(nullptr, *viewer));
+  EXPECT_EQ(copy->TouchPanOptions(), unsigned{tpoVertical});
+}
+
 TEST_F(ViewerTest, PositionToFindsAnchorsInAnyCase) {
   std::u16string page = RowsPage(60);
   page.insert(page.find(u"Row 40"), u"<a name=\"Target\">t</a>");
