@@ -350,8 +350,8 @@ int THorzLine::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager*, int
                     ? tidewell::MakeColor(192, 192, 192)
                     : static_cast<tidewell::TColor>(
                           doc->ThemedColorToRGB(static_cast<TColor>(tidewell::clBtnHighlight), htseClient));
-        dark = static_cast<tidewell::TColor>(
-            doc->ThemedColorToRGB(static_cast<TColor>(tidewell::clBtnShadow), htseFont));
+        dark =
+            static_cast<tidewell::TColor>(doc->ThemedColorToRGB(static_cast<TColor>(tidewell::clBtnShadow), htseFont));
       }
       canvas->SetPen(light);
       canvas->MoveTo(right, y);

@@ -485,9 +485,10 @@ TEST_F(DocumentDraw, AMarkerMovesWithItsItem) {
 // Beside a float that leaves no room for the first word, the item's text starts below the float, and its marker
 // goes down with its first line: the marker's painted rows lie within the text's.
 TEST_F(DocumentDraw, AMarkerStaysBesideAFirstLinePushedBelowAFloat) {
-  Load(u"<div style='float:right;width:150px;height:90px;background:#ffff00'></div>"
-       u"<ul style='margin:0;padding-left:40px'><li>item</ul>",
-       200);
+  Load(
+      u"<div style='float:right;width:150px;height:90px;background:#ffff00'></div>"
+      u"<ul style='margin:0;padding-left:40px'><li>item</ul>",
+      200);
   const QImage img = Paint(200, 160);
   // The rows holding ink left of the item's content (the marker) and right of it (the text).
   const auto inkRows = [&](int x0, int x1) {
