@@ -833,12 +833,18 @@ int TSection::LayoutLines(TLayoutState& st) {
     p += count;
   }
   ThtDocument* doc = FDocument;
-  if (doc && doc->FirstLineHtPtr && *doc->FirstLineHtPtr == 0)
-    for (const ThtLineRec& l : Lines)
+  if (doc && doc->FirstLineHtPtr && *doc->FirstLineHtPtr == 0) {
+    // The first line with text may stand below empty lines (beside a float that left no room for its first
+    // word): its baseline counts from its own top, so that a list marker is drawn beside it.
+    int lineTop = YDraw;
+    for (const ThtLineRec& l : Lines) {
       if (l.Ln > 0) {
-        *doc->FirstLineHtPtr = YDraw + l.LineHt + l.SpaceBefore - l.Descent;
+        *doc->FirstLineHtPtr = lineTop + l.LineHt + l.SpaceBefore - l.Descent;
         break;
       }
+      lineTop = ExtentAdd(lineTop, l.SpaceBefore + l.LineHt + l.SpaceAfter);
+    }
+  }
   DrawHeight = std::max(st.Low - st.StartY, SectionHeight);
   ContentBot = st.StartY + SectionHeight;
   DrawBot = st.StartY + DrawHeight;

@@ -23,6 +23,17 @@ bool DirectlyGiven(const TProperties* p, int index) {
   return p && !VarIsEmpty(p->Props[static_cast<size_t>(index)]) && p->Originals[static_cast<size_t>(index)];
 }
 
+// A length of zero in any unit ("0", "0px", "0em", "0.0%"): no indent at all.
+bool IsZeroLength(std::u16string_view text) {
+  const std::u16string t = css::Trim(text);
+  const size_t n = css::LeadingNumberLength(t);
+  double v = 0;
+  if (n == 0 || !css::TryStrToFloat(std::u16string_view(t).substr(0, n), v) || v != 0) return false;
+  for (size_t i = n; i < t.size(); ++i)
+    if (!((t[i] >= u'a' && t[i] <= u'z') || (t[i] >= u'A' && t[i] <= u'Z') || t[i] == u'%')) return false;
+  return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------
@@ -78,7 +89,7 @@ TBlockLI::TBlockLI(TCellBasic* parent, const TAttributeList* attributes, TProper
       // No list gives it an indent: without one its marker, drawn left of the content, would be off the page.
       const TPropValue& left = MargArrayO[MarginLeft];
       if (VarIsEmpty(left) || (VarIsInt(left) && (VarInt(left) == UnsetInt || VarInt(left) == 0)) ||
-          (VarIsStr(left) && css::Trim(VarStr(left)) == u"0"))
+          (VarIsStr(left) && IsZeroLength(VarStr(left))))
         MargArrayO[MarginLeft] = TPropValue(int64_t{16});
       break;
     }
@@ -333,13 +344,14 @@ int THorzLine::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager*, int
       if (mono) {
         light = dark = 0;
       } else {
-        // The rule's shading is drawn as a border, its test against white as the page's background.
-        light = (doc->Printing || doc->ThemedColorToRGB(doc->BackGround, htseClient) == 0xFFFFFF)
+        // The groove's light side is of the client area's colours, its dark side and the test of the page
+        // against white of the text's.
+        light = (doc->Printing || doc->ThemedColorToRGB(doc->BackGround, htseFont) == 0xFFFFFF)
                     ? tidewell::MakeColor(192, 192, 192)
                     : static_cast<tidewell::TColor>(
-                          doc->ThemedColorToRGB(static_cast<TColor>(tidewell::clBtnHighlight), htseBorder));
-        dark = static_cast<tidewell::TColor>(
-            doc->ThemedColorToRGB(static_cast<TColor>(tidewell::clBtnShadow), htseBorder));
+                          doc->ThemedColorToRGB(static_cast<TColor>(tidewell::clBtnHighlight), htseClient));
+        dark =
+            static_cast<tidewell::TColor>(doc->ThemedColorToRGB(static_cast<TColor>(tidewell::clBtnShadow), htseFont));
       }
       canvas->SetPen(light);
       canvas->MoveTo(right, y);

@@ -658,6 +658,9 @@ bool THtmlTokenizer::ShouldUseQuirksMode() {
   return quirks;
 }
 
+// Like the DOCTYPE test, the scan reads on over comments, other declarations, processing instructions and
+// elements until the page's own html, head or body tag (or a DOCTYPE): an XML declaration met before then
+// gives the encoding.
 void THtmlTokenizer::PreScanLoop() {
   LCh = ' ';
   for (;;) {
@@ -678,32 +681,40 @@ void THtmlTokenizer::PreScanLoop() {
       RawRead();
       std::u16string id;
       GetIdentifier(id);
-      if (UpperText(id) != u"XML") return;
-      for (;;) {
-        SkipWhiteSpace();
-        if (LCh == '?') RawRead();
-        if (LCh == '>' || LCh == 0) return;
-        std::u16string name;
-        if (!GetIdentifier(name)) return;
-        SkipWhiteSpace();
-        if (LCh != '=') return;
-        GetCh();
-        SkipWhiteSpace();
-        if (LCh != '"') return;
-        RawRead();
-        std::u16string value;
-        while (LCh != '"' && LCh != 0) {
-          value.push_back(LCh);
-          RawRead();
-        }
-        if (LCh == '"') RawRead();
-        if (UpperText(name) == u"ENCODING") {
-          SwitchBufferCodePage(value);
-          return;
-        }
-      }
+      if (UpperText(id) != u"XML") continue;
+      if (XmlDeclarationEncoding()) return;
+      continue;
     }
-    return;
+    std::u16string id;
+    GetIdentifier(id);
+    const std::u16string upper = UpperText(id);
+    if (upper == u"HTML" || upper == u"HEAD" || upper == u"BODY") return;
+  }
+}
+
+bool THtmlTokenizer::XmlDeclarationEncoding() {
+  for (;;) {
+    SkipWhiteSpace();
+    if (LCh == '?') RawRead();
+    if (LCh == '>' || LCh == 0) return false;
+    std::u16string name;
+    if (!GetIdentifier(name)) return false;
+    SkipWhiteSpace();
+    if (LCh != '=') return false;
+    GetCh();
+    SkipWhiteSpace();
+    if (LCh != '"') return false;
+    RawRead();
+    std::u16string value;
+    while (LCh != '"' && LCh != 0) {
+      value.push_back(LCh);
+      RawRead();
+    }
+    if (LCh == '"') RawRead();
+    if (UpperText(name) == u"ENCODING") {
+      SwitchBufferCodePage(value);
+      return true;
+    }
   }
 }
 

@@ -146,6 +146,8 @@ class THtmlTokenizer {
   bool DocTypeSaysStandards();
   bool QuirksLoop();
   void PreScanLoop();
+  // Reads an XML declaration's pseudo-attributes up to "encoding", whose value switches the buffer: true then.
+  bool XmlDeclarationEncoding();
   void CollectText(TTokenObj& token, bool pre);
 
   TBuffer* FDoc;

@@ -217,10 +217,18 @@ void TPaintPanel::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 void TPaintPanel::wheelEvent(QWheelEvent* e) {
-  if (FViewer->PaintPanelMouseWheel(e->angleDelta(), e->pixelDelta()))
-    e->accept();
-  else
+  // The wheel reaches the widget under the pointer, this surface, where the viewer's own handling (its
+  // OnMouseWheel handler first, htNoWheelMouse) must still run. The user's wheel, ignored here, goes up to the
+  // viewer and, when the viewer does not handle it either, further out. An event sent here by the program
+  // (the forms layer hands on the wheel over a control) goes up to no one: it is handed to the viewer.
+  if (e->spontaneous()) {
     e->ignore();
+    return;
+  }
+  QWheelEvent forwarded(mapTo(FViewer, e->position()), e->globalPosition(), e->pixelDelta(), e->angleDelta(),
+                        e->buttons(), e->modifiers(), e->phase(), e->inverted(), e->source(), e->pointingDevice());
+  QApplication::sendEvent(FViewer, &forwarded);
+  e->setAccepted(forwarded.isAccepted());
 }
 
 void TPaintPanel::dragEnterEvent(QDragEnterEvent* e) {
@@ -1357,8 +1365,10 @@ bool TDocViewer::PositionTo(std::u16string_view dest) {
 bool TDocViewer::PaintPanelGesture(const TGestureEventInfo& info) {
   if (info.GestureID != igiPan) return false;
   if (!info.Begin) {
-    // Single-finger panning both ways is allowed, as the control's touch options ask.
-    ScrollXY(FLastEventInfo.Location.x() - info.Location.x(), FLastEventInfo.Location.y() - info.Location.y());
+    // Each direction only as far as the touch options allow single-finger panning in it.
+    const int dx = (FTouchPanOptions & tpoHorizontal) ? FLastEventInfo.Location.x() - info.Location.x() : 0;
+    const int dy = (FTouchPanOptions & tpoVertical) ? FLastEventInfo.Location.y() - info.Location.y() : 0;
+    ScrollXY(dx, dy);
   }
   FLastEventInfo = info;
   return true;
@@ -1436,8 +1446,12 @@ void TDocViewer::keyPressEvent(QKeyEvent* e) {
   if (target != p) {
     SetBarValue(FVScrollBar, target);
     FSectionList->SetYOffset(target);
-    if (!Has(vsBGFixed) && std::abs(target - p) == kVSmallStep) FPaintPanel->scroll(0, p - target);
-    FPaintPanel->update();
+    // One small step moves the shown pixels and paints only the strip it uncovers (the surface asks for that
+    // strip itself); a fixed background or a larger jump paints everything.
+    if (!Has(vsBGFixed) && std::abs(target - p) == kVSmallStep)
+      FPaintPanel->scroll(0, p - target);
+    else
+      FPaintPanel->update();
   }
   const int h = FHScrollBar->value();
   int ht = h;

@@ -129,6 +129,8 @@ struct TGestureEventInfo {
   bool Begin = false;
   QPoint Location;
 };
+// The directions in which a single finger pans the page (the touch options).
+enum TTouchPanOption : unsigned { tpoHorizontal = 1, tpoVertical = 2 };
 
 class TDocViewer : public QWidget, public IFormsViewer {
   Q_OBJECT
@@ -419,8 +421,11 @@ class TDocViewer : public QWidget, public IFormsViewer {
   void SetAutoSize(bool value);
   void UpdateSize();
   QSize sizeHint() const override;
-  // The pan gesture's handler (igiPan only); true when handled.
+  // The pan gesture's handler (igiPan only); true when handled. It pans only in the directions of the touch
+  // options (TTouchPanOption bits; both by default).
   bool PaintPanelGesture(const TGestureEventInfo& info);
+  unsigned TouchPanOptions() const { return FTouchPanOptions; }
+  void SetTouchPanOptions(unsigned options) { FTouchPanOptions = options; }
   // The wheel: true when handled (the document is taller than the surface).
   bool PaintPanelMouseWheel(QPoint angleDelta, QPoint pixelDelta);
 
@@ -669,6 +674,7 @@ class TDocViewer : public QWidget, public IFormsViewer {
   int FVScrollGuess = 0;
   int FVLargeStep = 16, FHLargeStep = 16;
   int FWheelRemainder = 0;
+  unsigned FTouchPanOptions = tpoHorizontal | tpoVertical;
   int FLayoutPasses = 0;
   bool FSettingBar = false;
   int FLastVPos = 0;

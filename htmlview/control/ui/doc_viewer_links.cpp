@@ -661,6 +661,7 @@ TDocViewer* TDocViewer::CreateCopy(QWidget* owner, const TDocViewer& source) {
   v->OnSectionOver = source.OnSectionOver;
   v->OnKeyDown = source.OnKeyDown;
   v->OnMouseWheel = source.OnMouseWheel;
+  v->SetTouchPanOptions(source.TouchPanOptions());
   v->OnEnter = source.OnEnter;
   v->OnExit = source.OnExit;
   v->OnHotSpotTargetClick = source.OnHotSpotTargetClick;

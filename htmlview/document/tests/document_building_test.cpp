@@ -357,6 +357,8 @@ TEST_F(DocumentBuildingTest, PreformattedLinesAreSectionsOfTheirOwn) {
        "block default.#\n  block pre.#\n    text \"abc\"\n    text \"d\"\n"},
       {u"<pre>a<map name=m><area href=x.htm coords=1,2,3,4></map>bc\nd</pre>",
        "block default.#\n  block pre.#\n    text \"abc\"\n    text \"d\"\n"},
+      // A stray style end tag is dropped alone: the text after it stays.
+      {u"<pre>a</style>bc\nd</pre>", "block default.#\n  block pre.#\n    text \"abc\"\n    text \"d\"\n"},
       // A map given up at its fourth stray element leaves that element (and what follows) to the text.
       {u"<pre>a<map name=m><b><i><u><s>x</s></map>y\nz</pre>",
        "block default.#\n  block pre.#\n    text \"axy\"\n    text \"z\"\n"},

@@ -148,6 +148,22 @@ TEST_F(HostilePagesTest, PagesThatOnceStalledTheViewer) {
   EXPECT_EQ(table.Rows[0]->Count(), 900000);
 }
 
+// Column definitions are kept to 10,000 for the whole table, not per element: every row of the table notes
+// which of the defined columns its cells take, so 1,000 columns elements of span 10,000 (17 KB) over 20,000
+// rows (160 KB) would have the parser mark 200 billion slots. Cells keep the definitions of the columns that
+// have one.
+TEST_F(HostilePagesTest, ColumnDefinitionsAreCappedForTheWholeTable) {
+  std::string page = "<table><col width=33 align=right><col span=9998>";
+  for (int i = 0; i < 1000; ++i) page += "<col span=10000>";
+  for (int i = 0; i < 20000; ++i) page += "<tr><td>y";
+  LoadLayoutPaint(page + "</table>");
+  const THtmlTable& table = Table();
+  EXPECT_EQ(table.FColSpecs.size(), 10000u);
+  EXPECT_EQ(table.Rows.size(), 20000u);
+  ASSERT_FALSE(table.FColSpecs.empty());
+  EXPECT_EQ(test::Utf8(table.FColSpecs[0]->FAlign), "right");
+}
+
 // Rows under wide rows ask for a placeholder in every slot their spans and short rows leave: 300 cells spanning
 // 1,000 columns over 1,000 one-cell rows (16 KB) would need 300 million. Each grid keeps within the document's
 // budget in the first form that fits, and keeps every cell: the full grid up to the budget (1,048 one-cell rows

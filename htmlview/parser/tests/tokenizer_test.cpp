@@ -330,6 +330,33 @@ TEST_F(TokenizerTest, XhtmlPreScanTakesTheXmlEncoding) {
   EXPECT_EQ(broken->Position(), 0);
 }
 
+// The scan reads on over other processing instructions and elements until the page's html, head or body tag
+// or a DOCTYPE; an XML declaration before then gives the encoding, one after it does not.
+TEST_F(TokenizerTest, XhtmlPreScanReadsOnToThePagesOwnTags) {
+  const struct {
+    const char* page;
+    int codePage;
+  } cases[] = {
+      {"<?php echo 1; ?><?xml version=\"1.0\" encoding=\"iso-8859-2\"?><html>", 28592},
+      {"<?xml-stylesheet href=\"a.css\"?><?xml version=\"1.0\" encoding=\"iso-8859-2\"?>", 28592},
+      {"<x:note/><?xml encoding=\"iso-8859-2\"?><p>", 28592},
+      {"<?xml version='1.0'?> <?xml encoding=\"iso-8859-2\"?>", 28592},
+      {"<html><?xml encoding=\"iso-8859-2\"?>", 0},
+      {"<?xml version=\"1.0\"?><HEAD><?xml encoding=\"iso-8859-2\"?>", 0},
+      {"<body><?xml encoding=\"iso-8859-2\"?>", 0},
+      {"<!DOCTYPE html><?xml encoding=\"iso-8859-2\"?>", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page);
+    auto buffer = TBuffer::CreateFromStream(Bytes(c.page), u"");
+    TSimpleParserContext context;
+    THtmlTokenizer t(*buffer, context);
+    t.PreScanXhtmlEncoding();
+    EXPECT_EQ(buffer->CodePage(), c.codePage);
+    EXPECT_EQ(buffer->Position(), 0);
+  }
+}
+
 TEST_F(TokenizerTest, TitleDecodesItsReferences) {
   auto buffer = TBuffer::CreateFromText(u"<title>A &amp; B</title>", 1200, u"");
   TSimpleParserContext context;

@@ -264,6 +264,11 @@ const std::vector<Case>& Cases() {
       {"spanrelative", "",
        "<span style='position:relative'><div id=r style='left:30px;top:20px;width:50px;height:10px'></div>"
        "</span><div id=b style='height:10px'></div>"},
+      // A body of a given width between automatic margins is centred in the view, as pages that set a column
+      // width on the body expect; its blocks take its width.
+      {"bodywidth", "body{width:300px;margin:0 auto;padding:0 10px}",
+       "<div id=a style='height:10px'></div><div id=b style='width:50%;height:10px'></div>"},
+      {"bodyright", "body{width:200px;margin:5px 0 0 auto}", "<div id=a style='height:10px'></div>"},
       // Headings and paragraphs with the viewer's own margins.
       {"headings", "", "<h2 id=h>Title</h2><p id=p>text</p>", 0, true},
       {"paras", "p{margin:10px 0}", "<p id=a>one</p><p id=b>two</p><div id=c style='height:10px'></div>", 1},

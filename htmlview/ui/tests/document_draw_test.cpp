@@ -482,6 +482,34 @@ TEST_F(DocumentDraw, AMarkerMovesWithItsItem) {
   EXPECT_EQ(movedBase, stillBase + 10);
 }
 
+// Beside a float that leaves no room for the first word, the item's text starts below the float, and its marker
+// goes down with its first line: the marker's painted rows lie within the text's.
+TEST_F(DocumentDraw, AMarkerStaysBesideAFirstLinePushedBelowAFloat) {
+  Load(
+      u"<div style='float:right;width:150px;height:90px;background:#ffff00'></div>"
+      u"<ul style='margin:0;padding-left:40px'><li>item</ul>",
+      200);
+  const QImage img = Paint(200, 160);
+  // The rows holding ink left of the item's content (the marker) and right of it (the text).
+  const auto inkRows = [&](int x0, int x1) {
+    int top = -1, bottom = -1;
+    for (int yy = 0; yy < img.height(); ++yy)
+      for (int xx = x0; xx < x1; ++xx)
+        if (Dark(img.pixel(xx, yy))) {
+          if (top < 0) top = yy;
+          bottom = yy;
+          break;
+        }
+    return std::pair{top, bottom};
+  };
+  const auto [textTop, textBottom] = inkRows(40, 200);
+  const auto [markerTop, markerBottom] = inkRows(0, 40);
+  ASSERT_GE(textTop, 90);  // the word does not fit beside the float
+  ASSERT_GE(markerTop, 0);
+  EXPECT_GE(markerTop, textTop);
+  EXPECT_LE(markerBottom, textBottom);
+}
+
 // While printing, an item whose first line goes to the next page leaves no marker at the bottom of this one.
 TEST_F(DocumentDraw, AMarkerGoesToTheNextPageWithItsLine) {
   Load(u"<div style='height:90px'></div><ul style='margin:0'><li>item</ul>");
@@ -529,6 +557,46 @@ TEST_F(DocumentDraw, MarkersAndRulesTakeTheStylesColours) {
   EXPECT_EQ(img.pixel(150, rules[0]->YDraw + 1), qRgb(255, 0, 0));
 }
 
+// A rule's groove takes its light side from the client part of the visual style and its dark side from the
+// font part; whether the page is white (the light side then silver) is asked of the font part too.
+TEST_F(DocumentDraw, ARulesGrooveTakesTheClientAndFontColoursOfTheStyle) {
+  const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255), silver = qRgb(192, 192, 192);
+  const struct {
+    TStyleElements elements;
+    const char16_t* body;
+    bool lightThemed, darkThemed, lightSilver;
+  } cases[] = {
+      {seClient | seFont, u"<body bgcolor=#808080>", true, true, false},
+      {seClient, u"<body bgcolor=#808080>", true, false, false},
+      {seFont, u"<body bgcolor=#808080>", false, true, false},
+      {seBorder, u"<body bgcolor=#808080>", false, false, false},
+      // A page of the button face, which the style makes white through its font part only.
+      {seFont, u"<body style='background:buttonface'>", false, true, true},
+      {seClient | seBorder, u"<body style='background:buttonface'>", true, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.elements << " " << test::Utf8(c.body));
+    SetUp();
+    doc->StyleColor = [](TColor v) -> std::optional<TColor> {
+      if (v == static_cast<TColor>(clBtnHighlight)) return TColor(0x0000FF);  // red
+      if (v == static_cast<TColor>(clBtnShadow)) return TColor(0xFF0000);     // blue
+      if (v == static_cast<TColor>(clBtnFace)) return TColor(0xFFFFFF);
+      return std::nullopt;
+    };
+    doc->SetStyleElements(c.elements);
+    Load(std::u16string(c.body) + u"<hr size=4>");
+    const auto rules = All<THorzLine>();
+    ASSERT_EQ(rules.size(), 1u);
+    const QImage img = Paint(300, 60);
+    const QRgb dark = img.pixel(150, rules[0]->YDraw), light = img.pixel(150, rules[0]->YDraw + 3);
+    EXPECT_EQ(dark == blue, c.darkThemed);
+    if (c.lightSilver)
+      EXPECT_EQ(light, silver);
+    else
+      EXPECT_EQ(light == red, c.lightThemed);
+  }
+}
+
 // On a black-and-white printer the rule's groove is drawn in black all round (its pale side would vanish).
 TEST_F(DocumentDraw, ARulePrintsBlackOnABlackAndWhitePrinter) {
   Load(u"<hr size=6>");
@@ -551,22 +619,35 @@ TEST_F(DocumentDraw, ARulePrintsBlackOnABlackAndWhitePrinter) {
 }
 
 // A list item outside any list is indented like one inside a list would be by its list: its disc, drawn left
-// of the content, is on the page.
+// of the content, is on the page. A left margin of zero, in whatever unit, is no indent either.
 TEST_F(DocumentDraw, ALoneListItemShowsItsDisc) {
-  Load(u"<li>alone");
-  const auto items = All<TBlockLI>();
-  ASSERT_EQ(items.size(), 1u);
-  const QImage img = Paint(200, 60);
-  ASSERT_GT(items[0]->FirstLineHt, 0);
-  const int base = items[0]->FirstLineHt;
+  for (const char16_t* html : {u"<li>alone", u"<li style='margin-left:0'>alone", u"<li style='margin-left:0px'>alone",
+                               u"<li style='margin-left:0em'>alone", u"<li style='margin-left:0.0%'>alone",
+                               u"<li style='margin:0 0 0 0pt'>alone"}) {
+    SCOPED_TRACE(test::Utf8(html));
+    SetUp();
+    Load(html);
+    const auto items = All<TBlockLI>();
+    ASSERT_EQ(items.size(), 1u);
+    const QImage img = Paint(200, 60);
+    ASSERT_GT(items[0]->FirstLineHt, 0);
+    const int base = items[0]->FirstLineHt;
+    int xText = 0, y = 0;
+    TSection* t = FirstText();
+    ASSERT_TRUE(t->CursorToXY(nullptr, t->StartCurs, xText, y));
+    EXPECT_EQ(xText, 16);
+    int disc = 0;
+    for (int yy = base - 7; yy <= base; ++yy)
+      for (int xx = 0; xx < std::max(0, xText - 8); ++xx) disc += Dark(img.pixel(xx, yy));
+    EXPECT_GT(disc, 8);
+  }
+  // A margin the page gives is kept.
+  SetUp();
+  Load(u"<li style='margin-left:30px'>alone");
   int xText = 0, y = 0;
   TSection* t = FirstText();
   ASSERT_TRUE(t->CursorToXY(nullptr, t->StartCurs, xText, y));
-  EXPECT_EQ(xText, 16);
-  int disc = 0;
-  for (int yy = base - 7; yy <= base; ++yy)
-    for (int xx = 0; xx < xText - 8; ++xx) disc += Dark(img.pixel(xx, yy));
-  EXPECT_GT(disc, 8);
+  EXPECT_EQ(xText, 30);
 }
 
 // The body's link colour paints the links; the visited colour those the host says were visited.

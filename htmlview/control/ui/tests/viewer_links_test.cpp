@@ -517,6 +517,40 @@ TEST_F(ViewerLinks, KeyDownAndWheelHandlersComeFirst) {
   EXPECT_GT(viewer->VScrollBarPosition(), at);
 }
 
+// The user's wheel reaches the drawing surface under the pointer: the viewer's handler hears of it first (at
+// the pointer in the viewer's own coordinates), and htNoWheelMouse keeps the page still.
+TEST_F(ViewerLinks, TheWheelOverTheSurfaceGoesThroughTheViewersHandling) {
+  viewer->LoadFromString(U16(Rows(80)));
+  bool eat = true;
+  int heard = 0;
+  QPoint heardAt;
+  viewer->OnMouseWheel = [&](TDocViewer*, Qt::KeyboardModifiers, int delta, QPoint at, bool& handled) {
+    ++heard;
+    heardAt = at;
+    EXPECT_EQ(delta, -120);
+    handled = eat;
+  };
+  QWidget* surface = viewer->PaintPanel();
+  const auto wheel = [&] {
+    QWheelEvent e(QPointF(10, 12), surface->mapToGlobal(QPointF(10, 12)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(surface, &e);
+  };
+  wheel();
+  EXPECT_EQ(heard, 1);
+  EXPECT_EQ(heardAt, surface->mapTo(viewer.get(), QPoint(10, 12)));
+  EXPECT_EQ(viewer->VScrollBarPosition(), 0);
+  eat = false;
+  viewer->SetHtOptions(viewer->HtOptions() | OptionBit(htNoWheelMouse));
+  wheel();
+  EXPECT_EQ(heard, 2);
+  EXPECT_EQ(viewer->VScrollBarPosition(), 0);
+  viewer->SetHtOptions(viewer->HtOptions() & ~OptionBit(htNoWheelMouse));
+  wheel();
+  EXPECT_EQ(heard, 3);
+  EXPECT_GT(viewer->VScrollBarPosition(), 0);
+}
+
 TEST_F(ViewerLinks, ALinkInATableCellAndAPictureLinkAreFound) {
   const std::string png = Png(20, 20, qRgb(0, 200, 0));
   const std::vector<uint8_t> bytes(png.begin(), png.end());

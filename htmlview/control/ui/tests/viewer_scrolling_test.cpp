@@ -3,6 +3,8 @@
 
 #include <QBuffer>
 #include <QKeyEvent>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QScrollBar>
 #include <QTest>
 
@@ -137,6 +139,40 @@ TEST_F(ViewerTest, Keys) {
   }
 }
 
+// An arrow key moves the shown pixels by one small step and paints only the strip it uncovers; a larger
+// jump paints the whole surface.
+TEST_F(ViewerTest, AOneStepScrollPaintsOnlyTheUncoveredStrip) {
+  LoadPage(RowsPage(120));
+  QWidget* surface = viewer->PaintPanel();
+  struct Recorder : QObject {
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(e)->region();
+      return false;
+    }
+  } recorder;
+  QApplication::processEvents();
+  surface->installEventFilter(&recorder);
+  const auto press = [&](int key) {
+    recorder.painted = QRegion();
+    QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(viewer.get(), &e);
+    QApplication::processEvents();
+    return recorder.painted.boundingRect();
+  };
+  viewer->SetVScrollBarPosition(100);
+  QApplication::processEvents();
+  QRect r = press(Qt::Key_Down);
+  EXPECT_EQ(viewer->VScrollBarPosition(), 116);
+  EXPECT_EQ(r, QRect(0, surface->height() - 16, surface->width(), 16));
+  r = press(Qt::Key_Up);
+  EXPECT_EQ(viewer->VScrollBarPosition(), 100);
+  EXPECT_EQ(r, QRect(0, 0, surface->width(), 16));
+  r = press(Qt::Key_PageDown);
+  EXPECT_EQ(r, surface->rect());
+  surface->removeEventFilter(&recorder);
+}
+
 TEST_F(ViewerTest, LeftAndRightScrollAWidePage) {
   LoadPage(u"<div style=\"width:2000px\">wide</div>" + RowsPage(3));
   ASSERT_TRUE(viewer->HScrollBar()->isVisible());
@@ -187,6 +223,31 @@ TEST_F(ViewerTest, PanGestureScrollsByTheFingersMovement) {
   EXPECT_EQ(viewer->VScrollBarPosition(), 90);
   EXPECT_FALSE(viewer->PaintPanelGesture({261, false, QPoint(0, -500)})) << "only the pan gesture";
   EXPECT_EQ(viewer->VScrollBarPosition(), 90);
+}
+
+// A finger pans the page only in the directions the touch options allow (both by default).
+TEST_F(ViewerTest, PanGestureKeepsToTheDirectionsTheTouchOptionsAllow) {
+  LoadPage(u"<div style=\"width:2000px\">wide</div>" + RowsPage(120));
+  ASSERT_TRUE(viewer->HScrollBar()->isVisible());
+  const struct {
+    unsigned options;
+    int x, y;
+  } cases[] = {{tpoHorizontal | tpoVertical, 30, 40}, {tpoVertical, 0, 40}, {tpoHorizontal, 30, 0}, {0, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    viewer->SetTouchPanOptions(c.options);
+    EXPECT_EQ(viewer->TouchPanOptions(), c.options);
+    viewer->SetVScrollBarPosition(0);
+    viewer->SetHScrollBarPosition(0);
+    EXPECT_TRUE(viewer->PaintPanelGesture({igiPan, true, QPoint(100, 100)}));
+    EXPECT_TRUE(viewer->PaintPanelGesture({igiPan, false, QPoint(70, 60)}));
+    EXPECT_EQ(viewer->HScrollBarPosition(), c.x);
+    EXPECT_EQ(viewer->VScrollBarPosition(), c.y);
+  }
+  // A copy of the viewer pans as the original does.
+  viewer->SetTouchPanOptions(tpoVertical);
+  std::unique_ptr<TDocViewer> copy(TDocViewer::CreateCopy(nullptr, *viewer));
+  EXPECT_EQ(copy->TouchPanOptions(), unsigned{tpoVertical});
 }
 
 TEST_F(ViewerTest, PositionToFindsAnchorsInAnyCase) {

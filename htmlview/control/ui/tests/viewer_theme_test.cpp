@@ -104,7 +104,8 @@ TEST_F(ViewerTheme, ACustomPaletteColoursOnlyTheElementsInStyleElements) {
     // a system colour) is a client colour. The change repaints: wait for the colours, not for a fixed time.
     const QRgb font = (elements & seFont) ? custom : kFixedFace;
     const QRgb page = (elements & seClient) ? custom : kFixedFace;
-    const QRgb shadow = (elements & seBorder) ? kCustomDark.rgb() : qRgb(0xA0, 0xA0, 0xA0);
+    // The rule's dark shade is of the font colours too.
+    const QRgb shadow = (elements & seFont) ? kCustomDark.rgb() : qRgb(0xA0, 0xA0, 0xA0);
     Probes p{};
     ASSERT_TRUE(tidewell::test::WaitUntil([&] {
       p = Probe();
