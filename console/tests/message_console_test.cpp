@@ -35,7 +35,7 @@
 #include "testsupport/fake_clock.h"
 #include "testsupport/peer_skip.h"
 #include "testsupport/python_peer.h"
-#include "testsupport/qt/accessible_events.h"
+#include "testsupport/qt/accessibility_events.h"
 #include "testsupport/qt/qt_app.h"
 #include "testsupport/temp_dir.h"
 
@@ -295,7 +295,7 @@ TEST_F(MessageConsole, CtrlCCopiesTheSelectedMessage) {
 // A screen reader follows the selection by the cell of the message's time, described by the message's kind and
 // description: the cell that tells one message from the next, not the interface that all of them share.
 TEST_F(MessageConsole, TheReaderHearsTheSelectedMessageByItsTime) {
-  test::ScopedAccessibleEvents told;
+  test::AccessibilityListener told;
   ASSERT_TRUE(told.Active());
   TRawMessages store(100);
   auto c = Make(&store);
@@ -313,7 +313,7 @@ TEST_F(MessageConsole, TheReaderHearsTheSelectedMessageByItsTime) {
     told.Clear();
     QTest::keyClick(c->Grid(), Qt::Key_Down);
     ASSERT_TRUE(test::WaitUntil([&] { return !told.Of(QAccessible::Focus).empty(); }, 5000));
-    const test::ToldEvent focus = told.Of(QAccessible::Focus).back();
+    const test::HeardEvent focus = told.Of(QAccessible::Focus).back();
     QAccessibleInterface* cell = table->focusChild();
     ASSERT_TRUE(cell && cell->tableCellInterface());
     EXPECT_EQ(focus.Part, cell);
@@ -337,7 +337,7 @@ TEST_F(MessageConsole, TheReaderHearsTheSelectedMessageByItsTime) {
   told.Clear();
   Add(store, *c, "m3");
   const auto rowsTold = [&] {
-    for (const test::ToldEvent& e : told.Of(QAccessible::TableModelChanged))
+    for (const test::HeardEvent& e : told.Of(QAccessible::TableModelChanged))
       if (e.Part == table) return true;
     return false;
   };

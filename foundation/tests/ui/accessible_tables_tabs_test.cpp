@@ -1,6 +1,6 @@
 // The page tabs and the grids as a screen reader hears them, inside the test process: Qt's accessible interface
 // read as a bridge reads it, and what the widgets tell a reader caught by an update handler
-// (test::ScopedAccessibleEvents), so that a change of what a reader is told fails here and not only over the
+// (test::AccessibilityListener), so that a change of what a reader is told fails here and not only over the
 // accessibility bus.
 
 #include <gtest/gtest.h>
@@ -17,13 +17,13 @@
 
 #include "foundation/ui/page_tabs.h"
 #include "foundation/ui/string_grid.h"
-#include "testsupport/qt/accessible_events.h"
+#include "testsupport/qt/accessibility_events.h"
 #include "testsupport/qt/qt_app.h"
 
 namespace tidewell {
 namespace accessible_tables_tabs_test {
 
-using test::ToldEvent;
+using test::HeardEvent;
 
 // A window of three pages under a fixed name, shown and active.
 class PageTabs : public test::QtTestCase {
@@ -43,9 +43,9 @@ class PageTabs : public test::QtTestCase {
   QAccessibleInterface* List() const { return QAccessible::queryAccessibleInterface(pages->findChild<TPageTabBar*>()); }
   QAccessibleInterface* Tab(int index) const { return List()->child(index); }
   // The state changes told of a tab: whether it became selected or stopped being.
-  static std::vector<std::pair<std::string, bool>> SelectionsTold(const test::ScopedAccessibleEvents& told) {
+  static std::vector<std::pair<std::string, bool>> SelectionsTold(const test::AccessibilityListener& told) {
     std::vector<std::pair<std::string, bool>> out;
-    for (const ToldEvent& e : told.Of(QAccessible::StateChanged))
+    for (const HeardEvent& e : told.Of(QAccessible::StateChanged))
       if (e.Role == QAccessible::PageTab && e.Changed.selected) out.emplace_back(e.Name, e.State.selected);
     return out;
   }
@@ -79,10 +79,10 @@ TEST_F(PageTabs, AListOfTabsUnderItsFixedNameTheShownPageSelected) {
 TEST_F(PageTabs, APageChangeTellsBothTabsTheirSelection) {
   for (const bool readerFirst : {true, false}) {
     SCOPED_TRACE(readerFirst ? "the reader listens first" : "the reader comes later");
-    std::unique_ptr<test::ScopedAccessibleEvents> told;
-    if (readerFirst) told = std::make_unique<test::ScopedAccessibleEvents>();
+    std::unique_ptr<test::AccessibilityListener> told;
+    if (readerFirst) told = std::make_unique<test::AccessibilityListener>();
     pages->setCurrentIndex(1);
-    if (!told) told = std::make_unique<test::ScopedAccessibleEvents>();
+    if (!told) told = std::make_unique<test::AccessibilityListener>();
     ASSERT_TRUE(told->Active());
     told->Clear();
     pages->setCurrentIndex(2);
@@ -96,7 +96,7 @@ TEST_F(PageTabs, APageChangeTellsBothTabsTheirSelection) {
 // With the keyboard on the strip, the reader hears the focus go to the tab the keys move to, and only that tab
 // says it has the focus; away from the strip no tab does.
 TEST_F(PageTabs, TheKeysFocusTheShownTab) {
-  test::ScopedAccessibleEvents told;
+  test::AccessibilityListener told;
   Show();
   auto* bar = pages->findChild<TPageTabBar*>();
   bar->setFocus();
@@ -105,7 +105,7 @@ TEST_F(PageTabs, TheKeysFocusTheShownTab) {
   told.Clear();
   pages->setCurrentIndex(1);
   QApplication::processEvents();
-  const std::vector<ToldEvent> focus = told.Of(QAccessible::Focus);
+  const std::vector<HeardEvent> focus = told.Of(QAccessible::Focus);
   ASSERT_FALSE(focus.empty());
   EXPECT_EQ(focus.back().Name, "Track");
   EXPECT_EQ(focus.back().Role, QAccessible::PageTab);
@@ -201,7 +201,7 @@ TEST_F(AccessibleGrid, ReadsAsATableOfItsDataRows) {
 // to the cell of the row that has it, the one cell that says so, described by what tells the row apart; rows
 // added are told as a change of the table's model.
 TEST_F(AccessibleGrid, TheReaderFollowsTheRowWithTheFocus) {
-  test::ScopedAccessibleEvents told;
+  test::AccessibilityListener told;
   Show();
   grid.setCurrentCell(1, 0);
   QApplication::processEvents();
@@ -209,7 +209,7 @@ TEST_F(AccessibleGrid, TheReaderFollowsTheRowWithTheFocus) {
   grid.setCurrentCell(3, 0);
   QApplication::processEvents();
   EXPECT_FALSE(told.Of(QAccessible::Selection).empty());
-  const std::vector<ToldEvent> focus = told.Of(QAccessible::Focus);
+  const std::vector<HeardEvent> focus = told.Of(QAccessible::Focus);
   ASSERT_FALSE(focus.empty());
   EXPECT_EQ(focus.back().Part, Cell(2, 0));
   EXPECT_EQ(focus.back().Name, "Device 3");
@@ -230,7 +230,7 @@ TEST_F(AccessibleGrid, TheReaderFollowsTheRowWithTheFocus) {
   grid.setCurrentCell(4, 0);
   QApplication::processEvents();
   bool reset = false;
-  for (const ToldEvent& e : told.Of(QAccessible::TableModelChanged)) reset = reset || e.Part == Table();
+  for (const HeardEvent& e : told.Of(QAccessible::TableModelChanged)) reset = reset || e.Part == Table();
   EXPECT_TRUE(reset) << "the reader is not told of the row added";
   EXPECT_EQ(Table()->childCount(), 5 * 3);
   ASSERT_FALSE(told.Of(QAccessible::Focus).empty());
