@@ -259,6 +259,21 @@ TEST_F(SvgImport, ClassRulesAndPaintReferences) {
   EXPECT_EQ(svg.ElementClassList().size(), 3u);
 }
 
+// The class rules of a pattern's own shapes (which are in no class list of their own) come through the pattern
+// when a definition paints with it.
+TEST_F(SvgImport, ClassRulesReachThePatternADefinitionPaintsWith) {
+  Load(R"svg(<defs><rect fill="url(#pat)"/><pattern id="pat"><rect class="c"/><rect class="d"/></pattern></defs>
+          <style>.c{fill:red}</style>)svg");
+  ASSERT_EQ(svg.ElementPatternList().size(), 1u);
+  const TVgGraphicsSVGElement& pattern = *svg.ElementPatternList()[0];
+  ASSERT_EQ(pattern.Elements().size(), 2u);
+  ASSERT_NE(pattern.Elements()[0]->ClassRef(), nullptr);
+  EXPECT_EQ(pattern.Elements()[0]->ClassRef()->ClassRefID(), "c");
+  EXPECT_EQ(pattern.Elements()[0]->ClassRef()->FillColor(), 0x0000FF);
+  EXPECT_EQ(pattern.Elements()[1]->ClassRef(), nullptr);
+  EXPECT_EQ(pattern.ClassRef(), nullptr);
+}
+
 TEST_F(SvgImport, TextElements) {
   Load(R"svg(<text x="1" y="2" font-family="Arial-BoldMT" font-size="12pt">Hi</text>
           <text>A <tspan x="5">B</tspan></text><g>stray text</g>)svg");
