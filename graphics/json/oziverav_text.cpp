@@ -400,9 +400,21 @@ char ROziVerav::GetBestDelimiter(std::string_view ALine1, std::string_view Aline
   return ',';
 }
 
+namespace {
+// A text holding one of these fragments (as written) is an entity name whose letter case tells two apart
+// ("&Aacute;" and "&aacute;"): it matches only exactly.
+bool HasLetterCaseFragment(std::string_view AText) {
+  static constexpr const char* kCaseFragments[] = {"cute", "grave", "uml", "circ", "tilde", "ring", "cedil"};
+  for (const char* f : kCaseFragments)
+    if (AText.find(f) != std::string_view::npos) return true;
+  return false;
+}
+}  // namespace
+
 int ROziVerav::IndexOfTextInArray(std::string_view AText, const std::vector<std::string>& AValues) {
+  const bool exact = HasLetterCaseFragment(AText);
   for (size_t i = 0; i < AValues.size(); ++i)
-    if (SameTextAscii(AValues[i], AText)) return static_cast<int>(i);
+    if (exact ? AValues[i] == AText : SameTextAscii(AValues[i], AText)) return static_cast<int>(i);
   return -1;
 }
 
@@ -621,10 +633,7 @@ std::string ROziVerav::UnFixMarkup(std::string_view su, bool SpecialChars, bool 
 
 // Markup names keep their letter case where it tells two entities apart ("&Aacute;" and "&aacute;").
 int ROziVerav::GetMarkupIndex(std::string_view Markup) {
-  static constexpr const char* kCaseFragments[] = {"cute", "grave", "uml", "circ", "tilde", "ring", "cedil"};
-  bool exact = false;
-  for (const char* f : kCaseFragments)
-    if (Markup.find(f) != std::string_view::npos) exact = true;
+  const bool exact = HasLetterCaseFragment(Markup);
   for (int r = 0; r < 92; ++r) {
     if (!SameTextAscii(kMarkup[r].text, Markup)) continue;
     if (exact && Markup != kMarkup[r].text) continue;

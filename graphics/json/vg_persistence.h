@@ -8,7 +8,9 @@
 //
 // Settings: one process-wide set, of which every save and load takes a private copy at entry. Changes a
 // save or load makes for its duration (the JSON routines empty TypeNameMember, set IOReference, ...) are
-// made on that copy only, so they never show in the process-wide set nor tear another thread's load.
+// made on that copy only, so they never show in the process-wide set nor tear another thread's load. Setting
+// IOReference, RootObject or ExcludeProperties on a writer or reader by hand sets the process-wide value as
+// well, so the saves and loads that follow use it too.
 
 #include <cstdint>
 #include <filesystem>
@@ -209,11 +211,21 @@ class TVgWriter : public TObject, public TVgJSONFamily {
 
   TVgJSONWriter& JSONWriter() { return FWriter; }
   TObject* IOReference() const { return FSettings.IOReference; }
-  void SetIOReference(TObject* AValue) { FSettings.IOReference = AValue; }
+  // These three set the process-wide value too.
+  void SetIOReference(TObject* AValue) {
+    FSettings.IOReference = AValue;
+    TVgPersistence::SetIOReference(AValue);
+  }
   TObject* RootObject() const { return FSettings.RootObject; }
-  void SetRootObject(TObject* AValue) { FSettings.RootObject = AValue; }
+  void SetRootObject(TObject* AValue) {
+    FSettings.RootObject = AValue;
+    TVgPersistence::SetRootObject(AValue);
+  }
   const TVgExcludePropertyListArray& ExcludeProperties() const { return FSettings.ExcludeProperties; }
-  void SetExcludeProperties(TVgExcludePropertyListArray AValue) { FSettings.ExcludeProperties = std::move(AValue); }
+  void SetExcludeProperties(TVgExcludePropertyListArray AValue) {
+    TVgPersistence::SetExcludeProperties(AValue);
+    FSettings.ExcludeProperties = std::move(AValue);
+  }
   const std::string& TypeNameMember() const { return FSettings.TypeNameMember; }
   void SetTypeNameMember(std::string AValue) { FSettings.TypeNameMember = std::move(AValue); }
   TVgWriterCustomWritePropertyEvent OnCustomWriteProperty;
@@ -269,11 +281,21 @@ class TVgReader : public TObject, public TVgJSONFamily {
 
   TVgJSONReader& JSONReader() { return FReader; }
   TObject* IOReference() const { return FSettings.IOReference; }
-  void SetIOReference(TObject* AValue) { FSettings.IOReference = AValue; }
+  // These three set the process-wide value too.
+  void SetIOReference(TObject* AValue) {
+    FSettings.IOReference = AValue;
+    TVgPersistence::SetIOReference(AValue);
+  }
   TObject* RootObject() const { return FSettings.RootObject; }
-  void SetRootObject(TObject* AValue) { FSettings.RootObject = AValue; }
+  void SetRootObject(TObject* AValue) {
+    FSettings.RootObject = AValue;
+    TVgPersistence::SetRootObject(AValue);
+  }
   const TVgExcludePropertyListArray& ExcludeProperties() const { return FSettings.ExcludeProperties; }
-  void SetExcludeProperties(TVgExcludePropertyListArray AValue) { FSettings.ExcludeProperties = std::move(AValue); }
+  void SetExcludeProperties(TVgExcludePropertyListArray AValue) {
+    TVgPersistence::SetExcludeProperties(AValue);
+    FSettings.ExcludeProperties = std::move(AValue);
+  }
   const std::string& TypeNameMember() const { return FSettings.TypeNameMember; }
   void SetTypeNameMember(std::string AValue) { FSettings.TypeNameMember = std::move(AValue); }
   bool IgnoreUnknownClasses() const { return FSettings.IgnoreUnknownClasses; }

@@ -95,7 +95,8 @@ size_t MarkupUnitsBetween(std::string_view s, size_t from, size_t to, size_t lim
   return units;
 }
 
-void DecodeNumericReferences(std::string& s) {
+// `AAmpMarks`: the text holds "&amp;" under its mark (the caption renderer's preparation).
+void DecodeNumericReferences(std::string& s, bool AAmpMarks) {
   size_t from = 0;
   while (true) {
     const size_t i = s.find("&#", from);
@@ -105,9 +106,17 @@ void DecodeNumericReferences(std::string& s) {
     const bool hex = i + 2 < s.size() && (s[i + 2] == 'x' || s[i + 2] == 'X');
     const size_t digitsAt = i + 2 + (hex ? 1 : 0);
     size_t end = std::string::npos;
-    // A ";" at most seven characters after the "&" ends it; else the first character after the digits.
-    const size_t semi = s.find(';', i);
-    if (semi != std::string::npos && MarkupUnitsBetween(s, i, semi, 7) <= 7) {
+    // A ";" at most seven characters after the "&" ends it; else the first character after the digits. A
+    // waiting "&amp;" counts as the four characters "&xx;" it waits as, its own ";" included; a reference
+    // that ";" ends holds no number.
+    const size_t semi = s.find(';', i), amp = AAmpMarks ? s.find(kAmpMark, i) : std::string::npos;
+    if (amp != std::string::npos && (semi == std::string::npos || amp < semi) &&
+        MarkupUnitsBetween(s, i, amp, 7) + 3 <= 7) {
+      from = i + 2;
+      continue;
+    }
+    if (semi != std::string::npos && (amp == std::string::npos || semi < amp) &&
+        MarkupUnitsBetween(s, i, semi, 7) <= 7) {
       end = semi;
     } else {
       size_t k = digitsAt;
@@ -200,7 +209,7 @@ std::string PrepareHTMLText(std::string_view AText) {
     for (const TNamedReference& r : kNamedReferences) ReplaceAll(s, r.Name, Utf8Of(r.Code));
     ReplaceAll(s, "&amp;", kAmpMark);
   }
-  DecodeNumericReferences(s);
+  DecodeNumericReferences(s, true);
   if (const size_t p = s.find("<#"); p != std::string::npos) {
     s.erase(p, 1);
     if (const size_t q = s.find('>', p); q != std::string::npos) s.erase(q, 1);
@@ -222,7 +231,7 @@ std::string PrepareGraphicsHTMLText(std::string_view AText) {
     s.erase(p, 1);
     if (const size_t q = s.find('>', p); q != std::string::npos) s.erase(q, 1);
   }
-  DecodeNumericReferences(s);
+  DecodeNumericReferences(s, false);
   ReplaceAll(s, "\r", "<BR>");
   ReplaceAll(s, "\n", "");
   return s;

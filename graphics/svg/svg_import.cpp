@@ -408,16 +408,17 @@ void TVgGraphicsSVGImport::ParseStyleRules(const pugi::xml_node& ANode) {
     if (close == std::string_view::npos) break;
     const std::string_view selectors = s.substr(0, open), body = s.substr(open + 1, close - open - 1);
     s.remove_prefix(close + 1);
-    // Only class selectors are understood; each of a selector list gets its own rule.
+    // Only class selectors are understood; each of a selector list gets its own rule. What stands before the
+    // class ("svg .a", "g > .a", "rect.a") does not narrow it: the rule is the class's.
     size_t start = 0;
     for (size_t i = 0; i <= selectors.size(); ++i) {
       if (i < selectors.size() && selectors[i] != ',') continue;
       const std::string_view item = SvgTrim(selectors.substr(start, i - start));
       start = i + 1;
       const size_t dot = item.find('.');
-      if (dot == std::string_view::npos || item.find_first_of(" \t\r\n>+~") != std::string_view::npos) continue;
+      if (dot == std::string_view::npos) continue;
       const std::string_view name = item.substr(dot + 1);
-      if (name.empty() || name.find_first_of(".:[#*") != std::string_view::npos) continue;
+      if (name.empty() || name.find_first_of(".:[#* \t\r\n>+~") != std::string_view::npos) continue;
       FDefsList.push_back(std::make_unique<TVgGraphicsSVGElement>());
       TVgGraphicsSVGElement& rule = *FDefsList.back();
       rule.SetType(etStyle);

@@ -255,31 +255,42 @@ TEST_F(Writing, EachSaveWorksOnItsOwnCopyOfTheSettings) {
   EXPECT_EQ(out2.str(), R"({"$type":"TCaseNames","alpha":1,"Beta":2,"gamma":3})");
 }
 
-// A writer's and a reader's settings are their own: setting one's exclusion list, root object or hook object
-// leaves the process-wide settings, and so every later save and load, as they were.
-TEST_F(Writing, AWritersAndAReadersSettersLeaveTheProcessWideSettings) {
+// Setting a writer's or a reader's exclusion list, root object or hook object sets the process-wide one too, and
+// so every later save and load uses it.
+TEST_F(Writing, AWritersAndAReadersSettersSetTheProcessWideSettingsToo) {
+  struct Restore {
+    TVgPersistenceSettings Saved = TVgPersistence::Settings();
+    ~Restore() { TVgPersistence::SetSettings(Saved); }
+  } restore;
   TCaseNames c;
-  TTestRoot root;
+  TTestRoot root, other;
   std::ostringstream out;
   {
     TVgWriter w(out);
     w.SetExcludeProperties({"beta"});
     w.SetRootObject(&root);
     w.SetIOReference(&root);
+    EXPECT_EQ(TVgPersistence::ExcludeProperties(), TVgExcludePropertyListArray{"beta"});
+    EXPECT_EQ(TVgPersistence::RootObject(), &root);
+    EXPECT_EQ(TVgPersistence::IOReference(), &root);
     w.Write(&c);
   }
   EXPECT_EQ(out.str(), R"({"$type":"TCaseNames","alpha":1,"gamma":3})");
+  std::ostringstream next;
+  TVgPersistence::SaveSettingsToStream(&c, next);
+  EXPECT_EQ(next.str(), R"({"$type":"TCaseNames","alpha":1,"gamma":3})");
+
   std::istringstream in(R"({"$type":"TCaseNames","alpha":1})");
   TVgReader r(in);
   r.SetExcludeProperties({"alpha"});
-  r.SetRootObject(&root);
-  r.SetIOReference(&root);
-  EXPECT_TRUE(TVgPersistence::ExcludeProperties().empty());
-  EXPECT_EQ(TVgPersistence::RootObject(), nullptr);
-  EXPECT_EQ(TVgPersistence::IOReference(), nullptr);
-  std::ostringstream next;
-  TVgPersistence::SaveSettingsToStream(&c, next);
-  EXPECT_EQ(next.str(), R"({"$type":"TCaseNames","alpha":1,"Beta":2,"gamma":3})");
+  r.SetRootObject(&other);
+  r.SetIOReference(&other);
+  EXPECT_EQ(TVgPersistence::ExcludeProperties(), TVgExcludePropertyListArray{"alpha"});
+  EXPECT_EQ(TVgPersistence::RootObject(), &other);
+  EXPECT_EQ(TVgPersistence::IOReference(), &other);
+  std::ostringstream last;
+  TVgPersistence::SaveSettingsToStream(&c, last);
+  EXPECT_EQ(last.str(), R"({"$type":"TCaseNames","Beta":2,"gamma":3})");
 }
 
 TEST_F(Writing, NumbersKeepTheirPointUnderACommaLocale) {

@@ -82,12 +82,22 @@ TEST(TextUtilities, MarkupRowsAndTheirIndex) {
   EXPECT_EQ(Z::GetSpecialChar(93), "");
 }
 
-TEST(TextUtilities, IndexOfTextInArrayIgnoresLetterCaseForEveryText) {
-  const std::vector<std::string> names = {"Width", "Caption", "Strings", "Acute"};
-  EXPECT_EQ(Z::IndexOfTextInArray("caption", names), 1);
-  EXPECT_EQ(Z::IndexOfTextInArray("strings", names), 2);
-  EXPECT_EQ(Z::IndexOfTextInArray("acute", names), 3);
-  EXPECT_EQ(Z::IndexOfTextInArray("height", names), -1);
+// Letter case is ignored, except for a text holding an entity fragment as written ("cute", "grave", "uml",
+// "circ", "tilde", "ring", "cedil"), which must match exactly: "&Aacute;" is not "&aacute;".
+TEST(TextUtilities, IndexOfTextInArrayIgnoresLetterCaseButForEntityNames) {
+  const std::vector<std::string> names = {"Width", "Caption", "Strings", "Acute", "&Aacute;", "&aacute;", "strings"};
+  struct Case {
+    const char* text;
+    int index;
+  };
+  const Case cases[] = {
+      {"caption", 1}, {"WIDTH", 0}, {"height", -1},  {"Strings", 2},  {"strings", 6},
+      {"STRINGS", 2},  // "STRINGS" holds no fragment as written
+      {"acute", -1},  {"ACUTE", 3}, {"&aacute;", 5}, {"&Aacute;", 4}, {"&AACUTE;", 4},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Z::IndexOfTextInArray(c.text, names), c.index) << c.text;
+  // Excluding "strings" keeps a property named "Strings".
+  EXPECT_EQ(Z::IndexOfTextInArray("Strings", {"strings"}), -1);
 }
 
 TEST(TextUtilities, HtmlStripAndIsHtml) {

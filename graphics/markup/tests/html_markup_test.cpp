@@ -36,6 +36,11 @@ TEST(MarkupPreparation, Table) {
       {"x &&#65; y", "x &&#65; y"},
       {"&#65; &&#66; &#67;", "A &&#66; &#67;"},  // decoding stops at the first "&&#"
       {"&amp;#65;", "&#65;"},
+      // Inside a reference a waiting "&amp;" is still the four characters "&xx;", its ";" included.
+      {"&#1&amp;2345;", "&#1&2345;"},
+      {"&#12&amp;", "&#12&"},
+      {"&#65&amp;;", "&#65&;"},
+      {"&#123&amp;x", "{x"},  // its ";" falls outside the seven: the "&" ends the number and goes with it
       {"a<#b>c", "a#bc"},
       {"<#1><#2>", "#1<#2>"},  // only the first "<#"
       {"one\r\ntwo\n", "one<BR>two"},

@@ -256,7 +256,8 @@ class TRenderer {
         endLine = true;
         if (draw) {
           TGPPen black(0xFF000000, 1);
-          g_->DrawLine(&black, Single(box.Left), Single(box.Bottom + 1), Single(box.Right), Single(box.Bottom + 1));
+          // Under the bottom that leaves out the subscript's room, as the other drawing on the line does.
+          g_->DrawLine(&black, Single(box.Left), Single(bottom + 1), Single(box.Right), Single(bottom + 1));
         }
         break;
       case P:

@@ -274,7 +274,8 @@ class TRenderer {
           g_.SetStrokeKind(gskSolid);
           g_.SetStrokeWidth(1);
           g_.SetStrokeColor(GetAttribute(t, "COLOR", false, v) ? color(v) : 0);
-          g_.DrawLine(TPointF{box.Left, box.Bottom + 1}, TPointF{box.Right, box.Bottom + 1});
+          // Under the bottom that leaves out the subscript's room, as the other drawing on the line does.
+          g_.DrawLine(TPointF{box.Left, bottom + 1}, TPointF{box.Right, bottom + 1});
         }
         break;
       case P:

@@ -201,12 +201,26 @@ TEST_F(SvgImport, StyleElementRules) {
   EXPECT_EQ(svg.DefsList()[0]->FillColor(), 0x0000FF);
   EXPECT_EQ(svg.DefsList()[1]->ClassRefID(), "b");
   EXPECT_EQ(svg.DefsList()[1]->StrokeColor(), 0x00FF00);
-  // CDATA, comments, selector lists; selectors that are not plain classes are passed over.
+  // CDATA, comments, selector lists; a class after other selectors is the class's rule; selectors that end in no
+  // plain class are passed over.
   Load(R"svg(<style><![CDATA[ /* .x { fill: red } */ rect { fill: red } .c, .d {fill:#00f} .e:hover{fill:red}
-          g .f {fill:red} rect.g {fill:lime} ]]></style>)svg");
+          g .f {fill:red} rect.g {fill:lime} svg > .h{fill:red} .i .j{fill:red} .k > rect{fill:red} svg
+          .l{fill:red} ]]></style>)svg");
   std::vector<std::string> names;
   for (const auto& r : svg.DefsList()) names.push_back(r->ClassRefID());
-  EXPECT_EQ(names, (std::vector<std::string>{"c", "d", "g"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"c", "d", "f", "g", "h", "l"}));
+}
+
+// A rule written after a type selector paints its class, as a browser paints it.
+TEST_F(SvgImport, DescendantClassRulePaintsTheClass) {
+  Load(R"svg(<style>svg .a{fill:red} g .f{fill:#00f;stroke:lime}</style>
+          <rect class="a" width="4" height="4"/><g><rect class="f" width="4" height="4"/></g>)svg");
+  ASSERT_NE(At(0).ClassRef(), nullptr);
+  EXPECT_EQ(At(0).ClassRef()->FillColor(), 0x0000FF);
+  const TVgGraphicsSVGElement& inner = *At(1).Elements()[0];
+  ASSERT_NE(inner.ClassRef(), nullptr);
+  EXPECT_EQ(inner.ClassRef()->FillColor(), 0xFF0000);
+  EXPECT_EQ(inner.ClassRef()->StrokeColor(), 0x00FF00);
 }
 
 TEST_F(SvgImport, ClassRulesAndPaintReferences) {
@@ -243,6 +257,21 @@ TEST_F(SvgImport, ClassRulesAndPaintReferences) {
   EXPECT_EQ(At(3).PatternRef(), rg);
   EXPECT_EQ(At(4).ClassRef(), nullptr);
   EXPECT_EQ(svg.ElementClassList().size(), 3u);
+}
+
+// The class rules of a pattern's own shapes (which are in no class list of their own) come through the pattern
+// when a definition paints with it.
+TEST_F(SvgImport, ClassRulesReachThePatternADefinitionPaintsWith) {
+  Load(R"svg(<defs><rect fill="url(#pat)"/><pattern id="pat"><rect class="c"/><rect class="d"/></pattern></defs>
+          <style>.c{fill:red}</style>)svg");
+  ASSERT_EQ(svg.ElementPatternList().size(), 1u);
+  const TVgGraphicsSVGElement& pattern = *svg.ElementPatternList()[0];
+  ASSERT_EQ(pattern.Elements().size(), 2u);
+  ASSERT_NE(pattern.Elements()[0]->ClassRef(), nullptr);
+  EXPECT_EQ(pattern.Elements()[0]->ClassRef()->ClassRefID(), "c");
+  EXPECT_EQ(pattern.Elements()[0]->ClassRef()->FillColor(), 0x0000FF);
+  EXPECT_EQ(pattern.Elements()[1]->ClassRef(), nullptr);
+  EXPECT_EQ(pattern.ClassRef(), nullptr);
 }
 
 TEST_F(SvgImport, TextElements) {

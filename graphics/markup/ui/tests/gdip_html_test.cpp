@@ -285,6 +285,10 @@ TEST_F(Html, ColoursRulesBulletsAndPictures) {
   Draw("above<HR>below");
   const int gh = GH();
   EXPECT_EQ(Pixel(150, gh + 1), 0xFF000000u);
+  // The room a subscript adds below the line is not the line's: the rule stays under the text.
+  NewCanvas(300, 200);
+  Draw("x<SUB>2</SUB><HR>below");
+  EXPECT_EQ(Pixel(150, gh + 1), 0xFF000000u);
   // Square bullets in their colour, 8 x 8 at (pen, top + 2).
   NewCanvas(300, 200);
   Draw("<UL><LI type=\"square\" color=\"#00FF00\">item</LI></UL>");

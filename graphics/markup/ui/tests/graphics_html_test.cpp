@@ -274,6 +274,20 @@ TEST_F(GraphicsHtml, TheApiStateComesBackAfterColoursFontsAndBackgrounds) {
   EXPECT_TRUE(red);
 }
 
+// The room a subscript adds below its line is not the line's: the rule stays under the text.
+TEST_F(GraphicsHtml, ARuleSitsUnderTheTextOfALineWithASubscript) {
+  auto ruleY = [this](const std::string& text) {
+    log_.clear();
+    TGraphicsHTMLResults r;
+    GraphicsDrawHTML(g(), Args(text), r);
+    const auto lines = Calls("line");
+    return lines.size() == 1 ? lines[0].Rect.Top : -1.0f;
+  };
+  const float plain = ruleY("x<HR>");
+  ASSERT_GT(plain, 10);
+  EXPECT_FLOAT_EQ(ruleY("x<SUB>2</SUB><HR>"), plain);
+}
+
 TEST_F(GraphicsHtml, SizeThreeIsATwelvePixelFont) {
   TGraphicsHTMLResults small, three;
   GraphicsDrawHTML(g(), Args("<FONT SIZE=\"3\">Hg</FONT>"), three);
