@@ -52,6 +52,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <tuple>
 
 namespace tidewell {
 
@@ -262,11 +263,6 @@ TFormOptions::TFormOptions(TOptionSet& Options, TN2kPGNOptionsList& Rows, TN2kSi
 
   LoadUdpSettings();
   FOptions.TakePortNames();
-  // What Cancel gives back until the window is first shown.
-  FShownNMEA0183Port = FOptions.Text("NMEA0183Port");
-  FShownNMEA2000Port = FOptions.Text("NMEA2000Port");
-  FTrackName = FOptions.Text("TrackName");
-  FTrackPath = FOptions.Text("TrackPath");
   UpdateActisenseControls(false);
   AddDevices();
   for (const std::string& caption : UserPGNTabsFromJson(ReadSetting("", UserPGNTabsSection, UserPGNTabsItem, "")))
@@ -444,9 +440,9 @@ QWidget* TFormOptions::BuildNMEA2000Page() {
           [this](bool on) { FOptions.SetBool("ShowActisenseNGT1Messages", on); });
   Row(page, "", CBShowActisenseNGT1Messages);
 
-  // The menu opens from the keyboard too (the menu key, Shift+F10): the caption names both ways, so a user
-  // without a mouse learns the menu is there; the grid's description lists what it holds.
-  auto* devLabel = new QLabel("Devices (right click or menu key for more options)", page);
+  // The menu opens from the keyboard too (the menu key, Shift+F10): the grid's description says so, and lists
+  // what the menu holds.
+  auto* devLabel = new QLabel("Devices (right click for more options)", page);
   page->layout()->addWidget(devLabel);
   SGDevices = new TStringGrid(page);
   SGDevices->setObjectName("SGDevices");
@@ -1388,12 +1384,16 @@ void TFormOptions::SaveUdpSettings() {
 void TFormOptions::FormShow() {
   FTempTrack = Track();
   FTrackDropped = false;
-  FTrackName = FOptions.Text("TrackName");
-  FTrackPath = FOptions.Text("TrackPath");
-  FShownNMEA0183Port = FOptions.Text("NMEA0183Port");
-  FShownNMEA2000Port = FOptions.Text("NMEA2000Port");
-  EditTrackName->setText(Q(FTrackName));
+  EditTrackName->setText(Q(FOptions.Text("TrackName")));
   ShowTrackInfo(FTrack);
+  // After ShowTrackInfo: the part of the track followed as the page shows it.
+  FShown = TShownState{.NMEA0183Port = FOptions.Text("NMEA0183Port"),
+                       .NMEA2000Port = FOptions.Text("NMEA2000Port"),
+                       .ActisenseStartByte = FOptions.Text("ActisenseStartByte"),
+                       .TrackName = FOptions.Text("TrackName"),
+                       .TrackPath = FOptions.Text("TrackPath"),
+                       .FirstTrackPoint = EditFirstTrackPoint->value(),
+                       .LastTrackPoint = EditLastTrackPoint->value()};
   PageControlOptions->setCurrentIndex(FOptions.Int("SelectedMainPage"));
   const int pgnPage = FOptions.Int("SelectedPGNPage");
   PageControlPGNs->setCurrentIndex(pgnPage < PageControlPGNs->count() ? pgnPage : 0);
@@ -1462,15 +1462,27 @@ void TFormOptions::ButtonCancelClick() {
   DropRefusedValues();
   FTempTrack = nullptr;
   FTrackDropped = false;
-  // The ports go back to what the window showed when it opened, not to the store: ports accepted earlier in
-  // the session are written there only when the program closes.
-  FOptions.SetText("NMEA0183Port", FShownNMEA0183Port);
-  FOptions.SetText("NMEA2000Port", FShownNMEA2000Port);
+  if (FShown) {
+    // The ports go back to what the window showed when it opened, not to the store: ports accepted earlier in
+    // the session are written there only when the program closes. The start byte goes back with the NMEA 2000
+    // port it belongs to: a gateway given back is not driven with a box's byte, nor a box with a gateway's.
+    FOptions.SetText("NMEA0183Port", FShown->NMEA0183Port);
+    FOptions.SetText("NMEA2000Port", FShown->NMEA2000Port);
+    FOptions.SetText("ActisenseStartByte", FShown->ActisenseStartByte);
+    // A track chosen and then cancelled leaves the saved name and file together as they were, and the part of
+    // the saved track followed as it was, not cut to the cancelled track's length. The point edits take their
+    // whole range first (the cancelled track lowered it); ShowTrackInfo limits them to the saved track again.
+    FOptions.SetText("TrackName", FShown->TrackName);
+    FOptions.SetText("TrackPath", FShown->TrackPath);
+    for (auto [edit, item, value] : {std::tuple{EditFirstTrackPoint, "FirstTrackPoint", FShown->FirstTrackPoint},
+                                     std::tuple{EditLastTrackPoint, "LastTrackPoint", FShown->LastTrackPoint}}) {
+      edit->setMaximum(static_cast<int>(FindOptionDef(item)->Max));
+      edit->setValue(value);
+    }
+  }
   ShowPortEdits();
-  // A track chosen and then cancelled leaves the saved name and file together as they were.
-  FOptions.SetText("TrackName", FTrackName);
-  FOptions.SetText("TrackPath", FTrackPath);
-  EditTrackName->setText(Q(FTrackName));
+  UpdateActisenseControls(false);
+  EditTrackName->setText(Q(FOptions.Text("TrackName")));
   ShowTrackInfo(FTrack);
   LoadUdpSettings();
   UnitChoiceSettings(PageControlOptions->widget(5), true);

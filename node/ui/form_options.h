@@ -18,6 +18,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -245,10 +246,15 @@ class TFormOptions : public QDialog {
   // one that could not be read) since the window was shown.
   bool FTrackLoaded = false;
   bool FTrackDropped = false;
-  std::string FTrackName, FTrackPath;
-  // The port texts the window had when it was shown (Cancel gives them back): accepted ports reach the
-  // settings file only when the program closes, so the store may still hold older ones.
-  std::string FShownNMEA0183Port, FShownNMEA2000Port;
+  // What the window had when it was last shown, given back by Cancel: the ports (accepted ports reach the
+  // settings file only when the program closes, so the store may still hold older ones), the start byte that
+  // goes with the NMEA 2000 port, the track and the part of it that is followed. Nothing before the first show:
+  // a window never shown has nothing to give back.
+  struct TShownState {
+    std::string NMEA0183Port, NMEA2000Port, ActisenseStartByte, TrackName, TrackPath;
+    int FirstTrackPoint = 0, LastTrackPoint = 0;
+  };
+  std::optional<TShownState> FShown;
   bool FIsParentRunning = false;
 };
 

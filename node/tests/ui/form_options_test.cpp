@@ -51,6 +51,7 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -565,7 +566,9 @@ TEST_F(OptionsWindow, RunningLocksPortsAndCancelRestoresThem) {
   EXPECT_FALSE(form->CBSelectNMEA2000Port->isHidden());
   EXPECT_TRUE(form->EditNMEA2000Port->isHidden());  // "Use list" on
 
-  // Choosing a gateway port selects 0x94 and shows its check box; Cancel restores the stored port only.
+  // Choosing a gateway port selects 0x94 and shows its check box; Cancel gives back the port the window was
+  // shown with and the start byte that goes with it.
+  form->FormShow();
   form->CBSelectNMEA2000Port->addItem("/dev/ttyUSB0 - Actisense NGT-1 (4711)");
   form->CBSelectNMEA2000Port->setCurrentIndex(form->CBSelectNMEA2000Port->count() - 1);
   form->CBSelectNMEA2000PortChange();
@@ -575,7 +578,8 @@ TEST_F(OptionsWindow, RunningLocksPortsAndCancelRestoresThem) {
   form->ButtonCancelClick();
   EXPECT_EQ(options.Text("NMEA2000Port"), "");
   EXPECT_EQ(form->EditNMEA2000Port->text().toStdString(), "");
-  EXPECT_EQ(options.Text("ActisenseStartByte"), "0x94");  // other controls keep what was entered
+  EXPECT_EQ(options.Text("ActisenseStartByte"), "0x93");
+  EXPECT_TRUE(form->CBShowActisenseNGT1Messages->isHidden());
 }
 
 TEST_F(OptionsWindow, UdpSettingsAreSavedOnOK) {
@@ -1299,7 +1303,9 @@ TEST_F(OptionsWindow, LeavingWithoutOKAfterAnEarlierOKKeepsEveryAcceptedOption) 
   EXPECT_TRUE(told.empty()) << told.front();
   // (The window writes out the device set it holds when it goes: the built-in set the empty text stood for.)
   for (const auto& [item, text] : accepted) {
-    if (item != "Devices") EXPECT_EQ(next.Text(item), text) << item;
+    if (item != "Devices") {
+      EXPECT_EQ(next.Text(item), text) << item;
+    }
   }
   EXPECT_EQ(next.NMEA0183Port(), "/dev/ttyUSB0");
   EXPECT_EQ(next.NMEA2000Port(), "/dev/ttyUSB1");
@@ -1368,5 +1374,162 @@ TEST_F(OptionsWindow, TheShownPGNTabIsKeptWithinItsRange) {
   EXPECT_EQ(next.Int("SelectedPGNPage"), 20);
 }
 
+// A simulator box and a gateway as the port list finds them; in the drop-downs after "(null)", in this order.
+void GiveBoxAndGateway(TOptionsPorts& Ports) {
+  Ports.ReadPorts = [](TComPortList& list) {
+    for (const auto& [name, friendly] :
+         {std::pair{"/dev/ttyACM0", "Tidewell, sno:1234"}, std::pair{"/dev/ttyUSB1", "Actisense NGT-1 (4711)"}}) {
+      auto port = std::make_unique<TComPort>();
+      port->PortName = name;
+      port->FriendlyName = friendly;
+      port->Available = true;
+      list.push_back(TComPortEntry{ComPortListText(*port), std::move(port)});
+    }
+  };
+  Ports.UpdateAvailability = [](TComPortList&) {};
+  Ports.SetPortsChanged(true);
+}
+
+// Choosing an NMEA 2000 port sets the start byte it needs and shows or hides the gateway's check box; leaving
+// without OK gives back the port the window opened with, and with it its start byte and check box: the messages
+// that go out after the window closes (the main window takes the start byte then) have the layout the port given
+// back reads, and the check box is there exactly while that port is a gateway.
+TEST_F(OptionsWindow, LeavingWithoutOKGivesBackTheStartByteAndGatewayBoxOfThePortGivenBack) {
+  const std::string box = "/dev/ttyACM0 - Tidewell, sno:1234";
+  const std::string gateway = "/dev/ttyUSB1 - Actisense NGT-1 (4711)";
+  const auto cancel = [&] { QTest::mouseClick(form->findChild<QPushButton*>("ButtonCancel"), Qt::LeftButton); };
+  const auto escape = [&] { QTest::keyClick(form.get(), Qt::Key_Escape); };
+  const auto closeButton = [&] { form->close(); };
+  const struct {
+    const char* what;
+    int accepted;  // entries below "(null)" of the port accepted first with OK; 0: none accepted
+    int chosen;    // entries moved from there before leaving (negative: up)
+    std::function<void()> leave;
+    std::string port;
+    int startByte;
+    bool gatewayBox;
+  } cases[] = {
+      {"none, the gateway chosen, Cancel", 0, 2, cancel, "", 0x93, false},
+      {"the gateway, the box chosen, Escape", 2, -1, escape, gateway, 0x94, true},
+      {"the box, the gateway chosen, the close button", 1, 1, closeButton, box, 0x93, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    options.SetText("NMEA2000Port", "");
+    options.SetText("ActisenseStartByte", "0x93");
+    form = std::make_unique<TFormOptions>(options, rows, *devices);
+    GiveBoxAndGateway(form->Ports());
+    form->PageControlOptions->setCurrentIndex(2);
+    const auto move = [&](int entries) {
+      form->CBSelectNMEA2000Port->setFocus();
+      for (int i = 0; i < std::abs(entries); ++i)
+        QTest::keyClick(form->CBSelectNMEA2000Port, entries > 0 ? Qt::Key_Down : Qt::Key_Up);
+    };
+    if (c.accepted) {
+      OpenOptionsWindow(*form);
+      move(c.accepted);
+      QTest::mouseClick(form->findChild<QPushButton*>("ButtonOK"), Qt::LeftButton);
+      ASSERT_FALSE(form->isVisible());
+      ASSERT_EQ(options.Text("NMEA2000Port"), c.port);
+      ASSERT_EQ(options.ActisenseStartByte(), c.startByte);
+    }
+    OpenOptionsWindow(*form);
+    move(c.chosen);
+    ASSERT_NE(options.Text("NMEA2000Port"), c.port) << "another port chosen";
+    ASSERT_NE(options.ActisenseStartByte(), c.startByte) << "it needs the other start byte";
+    ASSERT_NE(form->CBShowActisenseNGT1Messages->isVisibleTo(form.get()), c.gatewayBox);
+    c.leave();
+    ASSERT_TRUE(test::WaitUntil([&] { return !form->isVisible(); }, 5000));
+    EXPECT_EQ(options.Text("NMEA2000Port"), c.port);
+    EXPECT_EQ(options.ActisenseStartByte(), c.startByte);
+    EXPECT_EQ(form->CBShowActisenseNGT1Messages->isVisibleTo(form.get()), c.gatewayBox);
+    // Opened again, the page shows the port with its start byte and check box.
+    OpenOptionsWindow(*form);
+    EXPECT_EQ(form->CBSelectNMEA2000Port->currentText().toStdString(), c.port.empty() ? "(null)" : c.port);
+    EXPECT_EQ(form->CBActisenseStartByte->currentText().toStdString(), c.startByte == 0x94 ? "0x94" : "0x93");
+    EXPECT_EQ(form->CBShowActisenseNGT1Messages->isVisible(), c.gatewayBox);
+    form->reject();
+  }
+}
+
+// Another, shorter track chosen and then the window left without OK: the part of the saved track that is
+// followed is the one the window opened with, not the part cut to the shorter track; also when the saved track's
+// file cannot be read just now.
+TEST_F(OptionsWindow, LeavingWithoutOKAfterAShorterTrackKeepsThePartFollowed) {
+  RegisterTestTrackReader();
+  const auto file = (box.dir / "harbour.trk").string();
+  std::ofstream(file) << "Outbound 250\n";
+  const auto other = (box.dir / "other.trk").string();
+  std::ofstream(other) << "Loop 3\n";
+  const struct {
+    const char* what;
+    std::string path;
+    bool loaded;
+  } cases[] = {
+      {"saved track read", file, true},
+      {"saved track's file unreadable", (box.dir / "unmounted" / "harbour.trk").string(), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    options.SetText("TrackPath", c.path);
+    options.SetText("TrackName", "Outbound");
+    options.SetInt("FirstTrackPoint", 100);
+    options.SetInt("LastTrackPoint", 200);
+    form = std::make_unique<TFormOptions>(options, rows, *devices);
+    form->PageControlOptions->setCurrentIndex(3);
+    OpenOptionsWindow(*form);
+    {
+      test::AnswerModalDialogs answer(AnswerTrackDialogs(other, 0, nullptr));
+      form->ButtonSelectTrack->click();
+    }
+    ASSERT_EQ(options.Int("LastTrackPoint"), 2) << "cut to the track chosen";
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    ASSERT_TRUE(test::WaitUntil([&] { return !form->isVisible(); }, 5000));
+    EXPECT_EQ(options.Text("TrackPath"), c.path);
+    EXPECT_EQ(options.Int("FirstTrackPoint"), 100);
+    EXPECT_EQ(options.Int("LastTrackPoint"), 200);
+    EXPECT_EQ(form->Track() != nullptr, c.loaded);
+    OpenOptionsWindow(*form);
+    EXPECT_EQ(form->EditFirstTrackPoint->value(), 100);
+    EXPECT_EQ(form->EditLastTrackPoint->value(), 200);
+    if (c.loaded) {
+      EXPECT_EQ(form->EditLastTrackPoint->maximum(), 249);
+    }
+    form->reject();
+    // What the program saves at close is the part followed.
+    options.SaveSettings();
+    TOptionSet next;
+    next.Load();
+    EXPECT_EQ(next.Int("FirstTrackPoint"), 100);
+    EXPECT_EQ(next.Int("LastTrackPoint"), 200);
+  }
+}
+
+// Cancel gives back what the window showed when it opened; a window never shown showed nothing and gives
+// nothing back: settings changed while it waited stay.
+TEST_F(OptionsWindow, CancelOfAWindowNeverShownChangesNoSetting) {
+  const std::pair<const char*, const char*> set[] = {{"NMEA0183Port", "/dev/ttyS7"},
+                                                     {"NMEA2000Port", "/dev/ttyUSB1 - Actisense NGT-1 (4711)"},
+                                                     {"ActisenseStartByte", "0x94"},
+                                                     {"TrackName", "Outbound"},
+                                                     {"TrackPath", "/tmp/harbour.trk"},
+                                                     {"FirstTrackPoint", "3"},
+                                                     {"LastTrackPoint", "7"}};
+  for (const auto& [item, text] : set) options.SetText(item, text);
+  form->reject();
+  for (const auto& [item, text] : set) EXPECT_EQ(options.Text(item), text) << item;
+}
+
+// The devices' caption reads as designed; a keyboard user's screen reader hears from the table how its menu opens
+// without a mouse.
+TEST_F(OptionsWindow, DevicesCaptionAndTheMenuKeyForScreenReaders) {
+  QLabel* caption = nullptr;
+  for (QLabel* l : form->findChildren<QLabel*>())
+    if (l->buddy() == form->SGDevices) caption = l;
+  ASSERT_NE(caption, nullptr);
+  EXPECT_EQ(caption->text().toStdString(), "Devices (right click for more options)");
+  const QString hint = form->SGDevices->accessibleDescription();
+  EXPECT_TRUE(hint.contains("Menu key") && hint.contains("Shift+F10")) << hint.toStdString();
+}
 }  // namespace
 }  // namespace tidewell

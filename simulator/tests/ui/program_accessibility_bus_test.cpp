@@ -698,6 +698,13 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
            // Closed, heard or not: the window has the keys again.
            reader.Ask({{"cmd", "keys"}, {"keysym", 0xff1b}});  // Escape
          }
+         // The devices' caption as the page shows it; the table tells a keyboard user how its menu opens.
+         EXPECT_TRUE(PartNamed(parts, "label", "Devices (right click for more options)"));
+         const json* devicesTable = PartNamed(parts, "table", "Devices");
+         ASSERT_TRUE(devicesTable);
+         const std::string devicesHint = (*devicesTable)["description"];
+         EXPECT_NE(devicesHint.find("Menu key"), std::string::npos) << devicesHint;
+         EXPECT_NE(devicesHint.find("Shift+F10"), std::string::npos) << devicesHint;
          // The devices: a table of the six devices under its headings, named "Devices"; "Enabled" and "Info"
          // are check boxes, checked as the device is, ticked over the bus as the menu's command ticks them.
          json devices = reader.Ask({{"cmd", "table"}, {"window", "Options"}, {"name", "Devices"}});
