@@ -141,26 +141,10 @@ const std::vector<std::string> kWellFormed = {
 
 // Malformed documents: both parsers must reject them.
 const std::vector<std::string> kMalformed = {
-    "<a>",
-    "<a></b>",
-    "<a b=1/>",
-    "<a b/>",
-    "<a/><b/>",
-    "<a/>text",
-    "text<a/>",
-    "<a b='x'y/>",
-    "<a b=\"x'/>",
-    "<a><!-- x</a>",
-    "<a><![CDATA[x</a>",
-    "<a><?pi</a>",
-    "<>",
-    "</a>",
-    "<A></a>",
-    "< a/>",
-    "<a></a></a>",
-    "<a b=\"1></a>",
-    "<a",
-    "<!DOCTYPE a",
+    "<a>",      "<a></b>",     "<a b=1/>",    "<a b/>",        "<a/><b/>",          "<a/>text",
+    "text<a/>", "<a b='x'y/>", "<a b=\"x'/>", "<a><!-- x</a>", "<a><![CDATA[x</a>", "<a><?pi</a>",
+    "<>",       "</a>",        "<A></a>",     "< a/>",         "<a></a></a>",       "<a b=\"1></a>",
+    "<a",       "<!DOCTYPE a",
 };
 
 // Where this library deliberately differs from expat (it is a forgiving reader, not a validating one):

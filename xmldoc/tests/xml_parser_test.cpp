@@ -106,16 +106,9 @@ TEST_F(XmlParser, Constructs) {
 
 TEST_F(XmlParser, Errors) {
   const char* bad[] = {
-      "<a b=1>",      "<a></b>",
-      "<a>",          "<a/>text",
-      "text<a/>",     "<a",
-      "<a><!-- x",    "<a><![CDATA[x",
-      "<?pi",         "<>",
-      "</a>",         "<a/></a>",
-      "<a b></a>",    "<a b=\"1></a>",
-      "<!DOCTYPE",    "<a b='x'y/>",
-      "<a b=\"x'/>", "<A></a>",
-      "< a/>",
+      "<a b=1>",       "<a></b>",     "<a>",         "<a/>text", "text<a/>", "<a",        "<a><!-- x",
+      "<a><![CDATA[x", "<?pi",        "<>",          "</a>",     "<a/></a>", "<a b></a>", "<a b=\"1></a>",
+      "<!DOCTYPE",     "<a b='x'y/>", "<a b=\"x'/>", "<A></a>",  "< a/>",
   };
   for (const char* xml : bad) EXPECT_EQ(Parse(xml), "error: Xml Parse error") << xml;
   EXPECT_EQ(Parse("<a =\"1\"/>"), "error: The parameter is incorrect");

@@ -46,9 +46,8 @@ std::vector<std::string> SplitAttributeFields(std::string_view text) {
     if (IsQuote(c)) {
       const bool value = last == '=';
       size_t j = i + 1;
-      while (j < text.size() &&
-             !(text[j] == c && (!value || j + 1 == text.size() || IsBlank(text[j + 1]) || text[j + 1] == '/' ||
-                                text[j + 1] == '>')))
+      while (j < text.size() && !(text[j] == c && (!value || j + 1 == text.size() || IsBlank(text[j + 1]) ||
+                                                   text[j + 1] == '/' || text[j + 1] == '>')))
         ++j;
       const size_t end = j < text.size() ? j + 1 : text.size();
       field.append(text.substr(i, end - i));
