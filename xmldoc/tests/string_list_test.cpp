@@ -90,7 +90,10 @@ TEST_F(StringList, DelimitedTextRoundTrip) {
       {"\"x \"\"q\"\" y\",z", false, {"x \"q\" y", "z"}},
       {"a,,b", false, {"a", "", "b"}},
       {"\"open", false, {"open"}},
+      // A zero byte ends the text where fields stop at control bytes; strict fields hold it as any other byte.
       {std::string("a,b\0,c", 6), false, {"a", "b"}},
+      {std::string("a\0b,c", 5), true, {std::string("a\0b", 3), "c"}},
+      {std::string("\"x\0y\",z,\0", 9), true, {std::string("x\0y", 3), "z", std::string(1, '\0')}},
   };
   for (const Case& c : cases) {
     TXdStringList t;
