@@ -89,6 +89,8 @@ int BlockSizePow2(int a, int b) {
   const int m = a < b ? a : b;
   if (m <= 1) return 1;
   int p = 1;
+  // 2^31 does not fit in an int: doubling past 2^30 would overflow (to 0, and then loop for ever), so a
+  // minimum above 2^30 gets 2^30, the largest power of two there is.
   while (p < m && p < (1 << 30)) p <<= 1;
   return p;
 }

@@ -24,7 +24,7 @@ double KthSmallest(double* values, int count, std::uint32_t k);
 // x times 2^-52.
 double MachineEps(double x);
 
-// The smallest power of two that is not below min(a, b); 1 when either is 1 or less.
+// The smallest power of two that is not below min(a, b); 1 when either is 1 or less; at most 2^30.
 int BlockSizePow2(int a, int b);
 
 }  // namespace tidewell

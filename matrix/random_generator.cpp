@@ -276,6 +276,9 @@ std::uint64_t TRandomGenerator::RandUint64(std::uint64_t aRange) {
 
 std::int64_t TRandomGenerator::RandInt64(std::int64_t aRange) {
   TW_MATRIX_ASSERT(aRange >= 1, "Division by zero");
+  // The unsigned draw on the same range. Drawing the high word below 0x8FFFFFFF and taking a signed modulo
+  // would make about one draw in nine negative, and a bounded draw that leaves [0, aRange) is of no use to a
+  // caller that indexes or offsets with it.
   return static_cast<std::int64_t>(RandUint64(static_cast<std::uint64_t>(aRange)));
 }
 

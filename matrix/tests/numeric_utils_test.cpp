@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -141,8 +142,20 @@ TEST(BlockSizePow2, RoundsTheSmallerUpToAPowerOfTwo) {
   struct Case {
     int a, b, want;
   };
-  const Case cases[] = {{100, 256, 128}, {3, 256, 4}, {256, 256, 256}, {300, 256, 256}, {1, 100, 1},
-                        {0, 5, 1},       {-4, 9, 1},  {2, 2, 2},       {5, 3, 4},       {129, 1000, 256}};
+  // The last three: 2^31 does not fit in an int, so above 2^30 the answer stays at 2^30 (and comes back at all).
+  const Case cases[] = {{100, 256, 128},
+                        {3, 256, 4},
+                        {256, 256, 256},
+                        {300, 256, 256},
+                        {1, 100, 1},
+                        {0, 5, 1},
+                        {-4, 9, 1},
+                        {2, 2, 2},
+                        {5, 3, 4},
+                        {129, 1000, 256},
+                        {1 << 30, INT_MAX, 1 << 30},
+                        {(1 << 30) + 1, INT_MAX, 1 << 30},
+                        {INT_MAX, INT_MAX, 1 << 30}};
   for (const Case& c : cases) EXPECT_EQ(BlockSizePow2(c.a, c.b), c.want) << c.a << ", " << c.b;
 }
 

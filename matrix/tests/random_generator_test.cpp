@@ -57,10 +57,12 @@ TEST_F(RandomGenerator, LinearGeneratorSteps) {
   EXPECT_EQ(zero.Random(), 1.0 / 4294967296.0);
 }
 
-// Expected values computed apart from this code, by a short Python program that follows the written rules:
-// the linear generator's bounded draws take the high 32 bits of state * range; the Mersenne Twister's take the
-// output modulo the range (AND 0x7FFFFFFF first for the signed one); RandUint64 puts two draws with range
-// 0xFFFFFFFF together (the first one high) and takes that modulo the range.
+// Expected values computed apart from this code, by a short Python program: the linear generator's bounded
+// draws take the high 32 bits of state * range; the Mersenne Twister's take the output modulo the range (AND
+// 0x7FFFFFFF first for the signed one); RandUint64 puts two draws with range 0xFFFFFFFF together (the first one
+// high) and takes that modulo the range (no draw here falls in an incomplete top block, which is drawn again).
+// RandInt64 is the same draw as RandUint64 on its (positive) range, so that it stays in [0, range)
+// (BoundedDrawsStayInRangeWithoutBias holds that).
 enum class RandomCall { Random, RandInt, RandLW, RandUint64, RandInt64 };
 struct RandomDraw {
   RandomCall call;

@@ -21,6 +21,19 @@ void TXdCustomStringList::SetCaseSensitive(bool value) {
 void TXdCustomStringList::Assign(const TFrameworkPersistent& source) {
   if (&source == this) return;
   if (const auto* list = dynamic_cast<const TXdCustomStringList*>(&source)) {
+    // The lines come in one by one under the source's flags. A sorted list that refuses duplicates may still
+    // hold equal lines (they were there before it was sorted), and the second of them would be refused with
+    // this list already cleared and its flags changed: an empty list of this kind takes them first, so a
+    // refusal comes before anything here changes.
+    if (list->FSorted && list->FDuplicates == TDuplicates::dupError) {
+      const std::unique_ptr<TXdCustomStringList> trial = NewEmptyLike();
+      trial->SetNameValueSeparator(list->NameValueSeparator());
+      trial->FCaseSensitive = list->FCaseSensitive;
+      trial->FDuplicates = list->FDuplicates;
+      trial->FSorted = true;
+      const int n = list->Count();
+      for (int i = 0; i < n; ++i) trial->Add(list->Get(i));
+    }
     Clear();
     FCaseSensitive = list->FCaseSensitive;
     FDuplicates = list->FDuplicates;

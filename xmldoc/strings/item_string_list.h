@@ -5,6 +5,7 @@
 // bounds checks, deletion and sorting (TXdItemStringList).
 
 #include <functional>
+#include <memory>
 #include <new>
 #include <string>
 #include <utility>
@@ -50,6 +51,9 @@ class TXdCustomStringList : public TXdStrings {
   void FireChanging();
   // Sorts whatever the sorted flag says (used when the comparison changes under a sorted list).
   virtual void Resort() = 0;
+  // An empty list of the same kind that compares and adds lines as this one does (its own settings that an
+  // Assign keeps come along), with no notifications and no objects of its own.
+  virtual std::unique_ptr<TXdCustomStringList> NewEmptyLike() const = 0;
   [[noreturn]] static void IndexError(int index);
   [[noreturn]] static void SortedListError();
   [[noreturn]] static void DuplicateError();

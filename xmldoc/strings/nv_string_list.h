@@ -4,6 +4,7 @@
 // value writes need no cutting. Sorted order is by name, then lines without a separator first, then value.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -62,6 +63,7 @@ class TXdNVStringList : public TXdItemStringList<TXdNVStringItem> {
 
  protected:
   int CompareAt(int index1, int index2) const override;
+  std::unique_ptr<TXdCustomStringList> NewEmptyLike() const override { return std::make_unique<TXdNVStringList>(); }
   // Stores a line at `index` (0..Count), moving the following ones up: split at its first separator, or as a
   // name alone (with or without a separator and an empty value), or as a name and a value.
   using TXdItemStringList::PlaceItem;

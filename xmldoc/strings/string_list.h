@@ -3,6 +3,7 @@
 // TXdStringList: the array-backed list of byte strings, optionally sorted under a duplicates policy.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,11 @@ class TXdStringList : public TXdItemStringList<TXdStringItem> {
 
  protected:
   int CompareAt(int index1, int index2) const override;
+  std::unique_ptr<TXdCustomStringList> NewEmptyLike() const override {
+    auto list = std::make_unique<TXdStringList>();
+    list->FNameValueOptimization = FNameValueOptimization;
+    return list;
+  }
 
  private:
   std::string_view NamePart(int index) const;

@@ -381,9 +381,13 @@ std::string TXdStrings::ComposeDelimited(char delimiter, char quoteChar) const {
 }
 
 void TXdStrings::ParseDelimited(std::string_view value, char delimiter, char quoteChar) {
-  // A zero byte ends the text, as it ends a text handed over as a zero-terminated buffer.
-  const size_t nul = value.find('\0');
-  if (nul != std::string_view::npos) value = value.substr(0, nul);
+  // Unless strict, a field stops at a zero byte but only bytes 1 to 32 are skipped after it, so a zero byte
+  // would give empty fields for ever: there it ends the text, as it ends a text handed over as a zero-terminated
+  // buffer. A strict field runs up to the delimiter and holds a zero byte as any other.
+  if (!FStrictDelimiter) {
+    const size_t nul = value.find('\0');
+    if (nul != std::string_view::npos) value = value.substr(0, nul);
+  }
   InUpdate([&] {
     Clear();
     const size_t n = value.size();

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include "xmldoc/library.h"
 #include "xmldoc/strings/content_types.h"
 #include "xmldoc/strings/string_list.h"
@@ -101,6 +104,68 @@ TEST_F(NVStringList, AssignBetweenTheTwoListKinds) {
   TXdStringList again;
   again.Assign(nv);
   EXPECT_TRUE(again.Equals(plain));
+}
+
+// A sorted list that refuses duplicates may still hold equal lines (they came in before it was sorted). Copying
+// it adds them one by one under its flags, which refuses the second: the copy fails and the destination keeps
+// its lines, its objects, its flags and settings, and hears of no change.
+TEST_F(NVStringList, RefusedAssignLeavesTheDestinationAsItWas) {
+  auto plain = [] { return std::make_unique<TXdStringList>(); };
+  auto nv = [] { return std::make_unique<TXdNVStringList>(); };
+  using Make = std::function<std::unique_ptr<TXdCustomStringList>()>;
+  struct Case {
+    const char* what;
+    Make source;
+    Make dest;
+    Lines lines;
+  } cases[] = {
+      {"plain to plain", plain, plain, {"a", "b", "a"}},
+      {"plain to plain, equal but for case", plain, plain, {"k=1", "K=1"}},
+      {"name/value to name/value, equal but for case", nv, nv, {"a=1", "A=1"}},
+      {"name/value to name/value, bare names", nv, nv, {"a", "b", "a"}},
+      {"plain to name/value", plain, nv, {"x=1", "X=1"}},
+      {"name/value to plain", nv, plain, {"x", "X"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<TXdCustomStringList> src = c.source();
+    src->AddStrings(c.lines);
+    src->SetDelimiter(';');
+    src->SetDuplicates(TDuplicates::dupError);
+    src->SetSorted(true);
+
+    std::unique_ptr<TXdCustomStringList> dst = c.dest();
+    TXdStringList marker;  // any object of the library will do as a line's object
+    dst->AddObject("y", &marker);
+    dst->Add("x=2");
+    int events = 0;
+    dst->OnChanging = [&](TXdStrings*) { ++events; };
+    dst->OnChange = [&](TXdStrings*) { ++events; };
+    try {
+      dst->Assign(*src);
+      ADD_FAILURE() << "equal lines were taken";
+    } catch (const EStringListError& e) {
+      EXPECT_STREQ(e.what(), "String list does not allow duplicates");
+    }
+    EXPECT_EQ(dst->ToStringArray(), (Lines{"y", "x=2"}));
+    EXPECT_EQ(dst->Objects(0), &marker);
+    EXPECT_FALSE(dst->Sorted());
+    EXPECT_EQ(dst->Duplicates(), TDuplicates::dupIgnore);
+    EXPECT_FALSE(dst->CaseSensitive());
+    EXPECT_EQ(dst->Delimiter(), ',');
+    EXPECT_EQ(events, 0);
+
+    // Without the equal lines the same copy goes through whole.
+    src->SetSorted(false);
+    src->Clear();
+    src->AddStrings(Lines(c.lines.begin(), c.lines.end() - 1));
+    src->SetSorted(true);
+    dst->Assign(*src);
+    EXPECT_EQ(dst->Count(), static_cast<int>(c.lines.size()) - 1);
+    EXPECT_TRUE(dst->Sorted());
+    EXPECT_EQ(dst->Duplicates(), TDuplicates::dupError);
+    EXPECT_EQ(dst->Delimiter(), ';');
+  }
 }
 
 TEST_F(NVStringList, ContentTypeTables) {

@@ -90,7 +90,10 @@ TEST_F(StringList, DelimitedTextRoundTrip) {
       {"\"x \"\"q\"\" y\",z", false, {"x \"q\" y", "z"}},
       {"a,,b", false, {"a", "", "b"}},
       {"\"open", false, {"open"}},
+      // A zero byte ends the text where fields stop at control bytes; strict fields hold it as any other byte.
       {std::string("a,b\0,c", 6), false, {"a", "b"}},
+      {std::string("a\0b,c", 5), true, {std::string("a\0b", 3), "c"}},
+      {std::string("\"x\0y\",z,\0", 9), true, {std::string("x\0y", 3), "z", std::string(1, '\0')}},
   };
   for (const Case& c : cases) {
     TXdStringList t;
@@ -186,6 +189,33 @@ TEST_F(StringList, NameValueOptimisationOrdersNameValueLinesAfterTheBareName) {
   plain.AddStrings(Lines{"a0=1", "a=2"});
   plain.SetSorted(true);
   EXPECT_EQ(LinesOf(plain), (Lines{"a0=1", "a=2"}));  // '0' (0x30) < '=' (0x3D)
+}
+
+// On a sorted list a name is looked up by halving; of several lines with that name the last one answers, wherever
+// in the run the halving first meets the name.
+TEST_F(StringList, SortedNameLookUpGivesTheLastLineOfTheName) {
+  struct Case {
+    Lines lines;
+    const char* name;
+    bool found;
+    int index;
+    const char* value;
+  } cases[] = {
+      {{"a=1", "a=2", "a=3", "a=4", "b=1"}, "a", true, 3, "4"},
+      {{"a", "a=1", "a=2", "b"}, "a", true, 2, "2"},
+      {{"x=1", "y=1", "y=2", "y=3"}, "Y", true, 3, "3"},
+      {{"A=1", "a=2", "A=3"}, "a", true, 2, "3"},
+      {{"a=1", "a=2", "c=1"}, "b", false, 2, ""},
+  };
+  for (const Case& c : cases) {
+    TXdStringList l;
+    l.AddStrings(c.lines);
+    l.SetSorted(true);
+    int index = -1;
+    EXPECT_EQ(l.FindName(c.name, index), c.found) << c.name << " in " << ::testing::PrintToString(c.lines);
+    EXPECT_EQ(index, c.index) << c.name << " in " << ::testing::PrintToString(c.lines);
+    EXPECT_EQ(l.Values(c.name), c.value) << c.name << " in " << ::testing::PrintToString(c.lines);
+  }
 }
 
 TEST_F(StringList, NamesAndValues) {

@@ -88,6 +88,15 @@ TEST_F(XmlParser, Constructs) {
       // A ">" inside a quoted attribute value belongs to the value.
       {"<a href=\"x>y\" t='>'>z</a>", "<a href=[x>y] t=[>]>T[z]</>"},
       {"<a q='say \"hi\" > bye'/>", "<a q=[say \"hi\" > bye]></>"},
+      // A value only has to start and end with the same quote; that quote may stand inside it too.
+      {"<a b='it's'/>", "<a b=[it's]></>"},
+      {"<a b=\"1\"c\"2\"/>", "<a b=[1\"c\"2]></>"},
+      {"<a b=\"x\"c=\"y\"/>", "<a b=[x\"c=\"y]></>"},
+      {"<a c=\"z\" b='x'y'/>", "<a c=[z] b=[x'y]></>"},
+      {"<a b='it's'>don't</a>", "<a b=[it's]>T[don't]</>"},
+      // Such a value still ends where white space follows its closing quote.
+      {"<a b='it's' c='d'/>", "<a b=[it's] c=[d]></>"},
+      {"<a b = 'it's'\tc=\"x\"y\"/>", "<a b=[it's] c=[x\"y]></>"},
       // An internal subset may hold ">" in declarations, strings, comments and instructions.
       {"<!DOCTYPE r [ <!ENTITY e \"a>b\"> <!-- > ] --> <?p >?> <!ELEMENT r ANY> ]><r/>", "<r></>"},
       {"<!DOCTYPE r SYSTEM \"a>b.dtd\"><r/>", "<r></>"},
@@ -97,16 +106,9 @@ TEST_F(XmlParser, Constructs) {
 
 TEST_F(XmlParser, Errors) {
   const char* bad[] = {
-      "<a b=1>",      "<a></b>",
-      "<a>",          "<a/>text",
-      "text<a/>",     "<a",
-      "<a><!-- x",    "<a><![CDATA[x",
-      "<?pi",         "<>",
-      "</a>",         "<a/></a>",
-      "<a b></a>",    "<a b=\"1></a>",
-      "<!DOCTYPE",    "<a b=\"x\"c=\"y\"/>",
-      "<a b='x'y'/>", "<A></a>",
-      "< a/>",
+      "<a b=1>",       "<a></b>",     "<a>",         "<a/>text", "text<a/>", "<a",        "<a><!-- x",
+      "<a><![CDATA[x", "<?pi",        "<>",          "</a>",     "<a/></a>", "<a b></a>", "<a b=\"1></a>",
+      "<!DOCTYPE",     "<a b='x'y/>", "<a b=\"x'/>", "<A></a>",  "< a/>",
   };
   for (const char* xml : bad) EXPECT_EQ(Parse(xml), "error: Xml Parse error") << xml;
   EXPECT_EQ(Parse("<a =\"1\"/>"), "error: The parameter is incorrect");
@@ -250,7 +252,7 @@ std::string BoundaryFixture() {
   std::string body;
   int i = 0;
   while (body.size() < 9000) {
-    body += "<trkpt lat=\"59." + std::to_string(i) + "\" lon='10.5' note=\"a>b &amp; &#x263A;\">";
+    body += "<trkpt lat=\"59." + std::to_string(i) + "\" lon='10.5' who='it's' note=\"a>b &amp; &#x263A;\">";
     body += "<time>2024-01-01T00:00:" + std::to_string(i % 60) + "Z</time>";
     body += "<!-- c" + std::to_string(i) + " > -->";
     body += "<![CDATA[x]]y" + std::to_string(i) + "]]>";
@@ -292,7 +294,7 @@ class TrickleStream : public TXdStringStream {
 };
 
 TEST_F(XmlParser, ShortReadsParseTheSame) {
-  const std::string xml = "<?xml version=\"1.0\"?><a x=\"1>2\"><![CDATA[c]]><!--m--><b>t &amp; u</b></a>";
+  const std::string xml = "<?xml version=\"1.0\"?><a x=\"1>2\" y='it's'><![CDATA[c]]><!--m--><b>t &amp; u</b></a>";
   TXdXMLDocument doc(true);
   TrickleStream stream(xml);
   doc.LoadFromStream(stream);

@@ -28,6 +28,40 @@ inline bool IsQuote(char c) {
   return c == '"' || c == '\'';
 }
 
+// Splits a tag's attribute text into fields at white space outside quotes. A quote after "=" opens a value that
+// ends at the same quote where white space, "/", ">" or the end follows (as the tag's end is found), so that
+// quote may also stand inside it: b='it's' c='d' are two fields. Any other quote opens a stretch that the next
+// same quote closes; an unclosed one runs to the end.
+std::vector<std::string> SplitAttributeFields(std::string_view text) {
+  std::vector<std::string> fields;
+  std::string field;
+  char last = 0;  // the last byte that is not white space
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (IsBlank(c)) {
+      if (!field.empty()) fields.push_back(std::move(field));
+      field.clear();
+      continue;
+    }
+    if (IsQuote(c)) {
+      const bool value = last == '=';
+      size_t j = i + 1;
+      while (j < text.size() && !(text[j] == c && (!value || j + 1 == text.size() || IsBlank(text[j + 1]) ||
+                                                   text[j + 1] == '/' || text[j + 1] == '>')))
+        ++j;
+      const size_t end = j < text.size() ? j + 1 : text.size();
+      field.append(text.substr(i, end - i));
+      last = text[end - 1];
+      i = end - 1;
+      continue;
+    }
+    field += c;
+    last = c;
+  }
+  if (!field.empty()) fields.push_back(std::move(field));
+  return fields;
+}
+
 bool AllWhite(std::string_view s) {
   for (char c : s)
     if (static_cast<unsigned char>(c) > 32) return false;
@@ -160,18 +194,29 @@ class Parser {
     }
   }
 
-  // Offset of the ">" that ends a tag starting at pos_: a ">" inside a quoted attribute value does not.
+  // Offset of the ">" that ends a tag starting at pos_: a ">" inside a quoted attribute value does not. A value
+  // opens with a quote after "=" and ends at the same quote where white space, "/", ">" or the end follows, so
+  // that quote may also stand inside it (<a b='it's'/>).
   size_t ScanTagEnd() {
     char quote = 0;
+    int last = 0;  // the last byte outside a value that is not white space
     for (size_t rel = 1;; ++rel) {
       const int c = ByteAt(rel);
       if (c < 0) return npos;
       if (quote != 0) {
-        if (c == quote) quote = 0;
-      } else if (IsQuote(static_cast<char>(c))) {
+        if (c == quote) {
+          const int next = ByteAt(rel + 1);
+          if (next < 0 || IsBlank(static_cast<char>(next)) || next == '/' || next == '>') {
+            quote = 0;
+            last = c;
+          }
+        }
+      } else if (IsQuote(static_cast<char>(c)) && last == '=') {
         quote = static_cast<char>(c);
       } else if (c == '>') {
         return rel;
+      } else if (!IsBlank(static_cast<char>(c))) {
+        last = c;
       }
     }
   }
@@ -382,18 +427,15 @@ class Parser {
   }
 
   void ParseAttributes(std::string_view attrText, TXdXMLNode* element) {
-    fields_.Clear();
-    SplitFields("\t\n\r ", "\t\n\r ", "\"'", attrText, fields_, false, false);
-    std::vector<std::string> fields = fields_.ToStringArray();
+    std::vector<std::string> fields = SplitAttributeFields(attrText);
     MergeAttributeFragments(fields);
     for (const std::string& field : fields) {
       const size_t eq = field.find('=');
       if (eq == npos) ParseError();
       const std::string_view quoted = std::string_view(field).substr(eq + 1);
-      // A value is one quoted stretch: the quote that opens it may not occur inside.
-      if (quoted.size() < 2 || !IsQuote(quoted[0]) || quoted.back() != quoted[0] ||
-          quoted.substr(1, quoted.size() - 2).find(quoted[0]) != std::string_view::npos)
-        ParseError();
+      // A value starts and ends with the same quote; whatever stands between, that quote too, is the value
+      // (a forgiving reader takes <a b='it's'/> as it was meant).
+      if (quoted.size() < 2 || !IsQuote(quoted[0]) || quoted.back() != quoted[0]) ParseError();
       const std::string attrName = field.substr(0, eq);
       std::string value(quoted.substr(1, quoted.size() - 2));
       Decode(value);
@@ -420,7 +462,6 @@ class Parser {
   std::string path_;                                        // their names joined by the separator
   std::vector<size_t> pathLengths_;
   TXdStringList attrs_;
-  TXdStringList fields_;
 };
 
 }  // namespace
