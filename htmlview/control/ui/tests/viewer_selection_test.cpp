@@ -274,10 +274,14 @@ def text(path, fragment):
     tree = p.parseFragment(data) if fragment else p.parse(data)
     # A document cut after the selection leaves elements open at its end, and the fixed doctype line is not
     # an HTML5 one; a fragment slice starts inside an element, so it may close one it never opened.
+    # The default style sheet goes in front of the page's first <head>, so a parser that opens a head for that
+    # <style> then meets a second one; the page's head is still read, so only the whole document may say so.
     # Anything else is a fault of the data.
     allowed = {'unknown-doctype', 'expected-closing-tag-but-got-eof'}
     if fragment:
         allowed |= {'end-tag-too-early', 'unexpected-end-tag'}
+    else:
+        allowed |= {'two-heads-are-not-better-than-one'}
     errors = [e[1] for e in p.errors if e[1] not in allowed]
     if errors:
         print(path, errors)
