@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QBitmap>
 #include <QCheckBox>
@@ -987,6 +988,30 @@ TEST_F(FormViewerTest, TheMouseOverAControlReachesTheViewer) {
     EXPECT_EQ(moves[0], c.at);
     EXPECT_EQ(viewer->TitleAttr(), c.title);
     EXPECT_EQ(w->toolTip().toStdU16String(), c.title);
+  }
+}
+
+// A memo and a list box take the mouse on their scroll viewport, not on themselves: the move there is the
+// control's all the same, reported once with its place on the control and the control's title.
+TEST_F(FormViewerTest, TheMouseOverAMemoOrListBoxViewportReachesTheViewer) {
+  Load(
+      u"<p>Some text <textarea name=m title='Memo title'>abc</textarea> "
+      u"<select name=s size=3 title='List title'><option>a<option>b<option>c</select></p>");
+  std::vector<QPoint> moves;
+  viewer->OnMouseMove = [&](TDocViewer*, Qt::KeyboardModifiers, int x, int y) { moves.emplace_back(x, y); };
+  const char16_t* titles[] = {u"Memo title", u"List title"};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    auto* area = qobject_cast<QAbstractScrollArea*>(NativeWidget(control(i)->TheControl()));
+    ASSERT_TRUE(area && area->isVisible());
+    QWidget* port = area->viewport();
+    const QPoint at(port->width() / 2, port->height() / 2);
+    moves.clear();
+    QTest::mouseMove(port, at);
+    ASSERT_EQ(moves.size(), 1u) << "the move over the control was not reported, or twice";
+    EXPECT_EQ(moves[0], port->mapTo(area, at));
+    EXPECT_EQ(viewer->TitleAttr(), titles[i]);
+    EXPECT_EQ(area->toolTip().toStdU16String(), titles[i]);
   }
 }
 
