@@ -1,6 +1,7 @@
 #include "htmlview/control/ui/form_controls.h"
 
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCheckBox>
@@ -9,7 +10,6 @@
 #include <QFocusEvent>
 #include <QImage>
 #include <QKeyEvent>
-#include <QAbstractScrollArea>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
