@@ -1040,5 +1040,31 @@ TEST_F(FormViewerTest, TabBringsAControlFarDownToTheMiddleOfTheView) {
   EXPECT_EQ(viewer->VScrollBarPosition(), middle);
 }
 
+// A control reached by Tab whose top lies within 20 pixels of the view's bottom is brought to the middle of
+// the view; one just above that band stays where it is.
+TEST_F(FormViewerTest, TabScrollsToAControlWithinTwentyPixelsOfTheViewsBottom) {
+  const auto page = [](int spacer) {
+    std::u16string p = u"<input name=first><div style='height:" + QString::number(spacer).toStdU16String() +
+                       u"px'></div><input name=next>";
+    for (int i = 0; i < 60; ++i) p += u"<p>line</p>";
+    return p;
+  };
+  Load(page(100));
+  const int offset = control(1)->DrawYY - 100;  // the control's top below the spacer's
+  const int ch = viewer->PaintPanel()->height();
+  for (const auto& [gap, scrolled] : {std::pair{28, false}, std::pair{12, true}}) {
+    SCOPED_TRACE(gap);
+    Load(page(ch - gap - offset));
+    ASSERT_EQ(control(1)->DrawYY, ch - gap);
+    viewer->activateWindow();
+    widget<QLineEdit>(0)->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(viewer->VScrollBarPosition(), 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), widget<QLineEdit>(1));
+    EXPECT_EQ(viewer->VScrollBarPosition(), scrolled ? ch - gap - ch / 2 : 0);
+  }
+}
+
 }  // namespace
 }  // namespace tidewell::htmlview
