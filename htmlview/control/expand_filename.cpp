@@ -87,13 +87,14 @@ std::u16string ExpandHtmlFilename(std::u16string_view filename, std::u16string_v
   if (r.empty()) return r;
   if (r[0] == '/') return Normal(r);
   if (css::SameText(context.Base, u"DosPath")) return r;
-  if (context.Base.empty()) {
+  // A base that comes to nothing (blank, or "file://" alone) is no base: the page's own folder counts.
+  std::u16string base = FileUrlToPath(context.Base);
+  if (base.empty()) {
     const std::u16string dir = DirectoryOf(FileUrlToPath(c));
     // A page without a folder (loaded from a string or stream): the name stays relative.
     if (dir.empty() || dir[0] != '/') return dir + r;
     return Normal(dir + r);
   }
-  std::u16string base = FileUrlToPath(context.Base);
   if (base.back() != '/') base = DirectoryOf(base).empty() ? base + u"/" : DirectoryOf(base);
   return base[0] == '/' ? Normal(base + r) : base + r;
 }

@@ -345,10 +345,9 @@ TCellList::TCellList(const TAttributeList* attributes, TProperties* prop) {
       BkColor = bg;
     }
     std::u16string image;
-    if (prop->GetBackgroundImage(image)) {
-      BkImage = image;
-      prop->GetBackgroundPos(prop->EmSize(), prop->ExSize(), APRec);
-    }
+    if (prop->GetBackgroundImage(image)) BkImage = image;
+    // The style's repeat and position hold for the picture whichever of the two named it.
+    if (!BkImage.empty()) prop->GetBackgroundPos(prop->EmSize(), prop->ExSize(), APRec);
     prop->GetPageBreaks(BreakBefore, BreakAfter, KeepIntact);
   }
 }

@@ -1,6 +1,7 @@
 #include "htmlview/control/ui/form_controls.h"
 
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCheckBox>
@@ -422,6 +423,16 @@ class TQtFormWidget : public IFormWidget {
 
 bool TWidgetEventFilter::eventFilter(QObject* watched, QEvent* event) {
   TFormWidgetEvents& e = FOwner->Events;
+  if (watched != FOwner->Inner()) {
+    // A scroll area's viewport (a memo's, a list box's) takes the mouse there: its moves are the control's,
+    // at their place on the control. Everything else the control itself sees.
+    auto* port = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::MouseMove && port && e.OnMouseMove) {
+      const QPoint p = port->mapTo(FOwner->Inner(), static_cast<QMouseEvent*>(event)->position().toPoint());
+      e.OnMouseMove(ShiftOf(static_cast<QMouseEvent*>(event)->modifiers()), p.x(), p.y());
+    }
+    return false;
+  }
   switch (event->type()) {
     case QEvent::FocusIn:
       if (e.OnEnter) e.OnEnter();
@@ -564,6 +575,10 @@ TQtFormWidget::TQtFormWidget(TFormWidgetKind kind, QWidget* parent, IFormsViewer
     FOuter->show();
     FInner->installEventFilter(FFilter.get());
     FInner->setMouseTracking(true);
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(FInner)) {
+      area->viewport()->installEventFilter(FFilter.get());
+      area->viewport()->setMouseTracking(true);
+    }
     SetTabStop(true);
   }
 }
@@ -571,6 +586,7 @@ TQtFormWidget::TQtFormWidget(TFormWidgetKind kind, QWidget* parent, IFormsViewer
 TQtFormWidget::~TQtFormWidget() {
   ++gDestroyed;
   if (FInner) FInner->removeEventFilter(FFilter.get());
+  if (auto* area = qobject_cast<QAbstractScrollArea*>(FInner)) area->viewport()->removeEventFilter(FFilter.get());
   // The widget may be the sender of the signal whose handler loads another page (a click handler): it goes
   // when control returns to the event loop, cut off from its node now (the filter carries its connections).
   FFilter.reset();

@@ -626,5 +626,42 @@ TEST_F(TableDraw, ACellsPictureIsRepeatedAndPlacedAsTheStyleSays) {
   }
 }
 
+// A row's picture, named by its BACKGROUND attribute, is repeated and placed in its cell as the row's style
+// says, as a cell's own picture is.
+TEST_F(TableDraw, ARowsPictureIsRepeatedAndPlacedAsTheRowsStyleSays) {
+  const std::u16string pic = [] {
+    const std::string uri = SolidPngDataUri(20, 20, kRed);
+    return std::u16string(uri.begin(), uri.end());
+  }();
+  struct Case {
+    std::u16string style;
+    int count;
+    QRect bounds;  // within the cell
+  };
+  const Case cases[] = {
+      {u"background-repeat:no-repeat", 400, {0, 0, 20, 20}},
+      {u"background-repeat:no-repeat;background-position:right bottom", 400, {180, 80, 20, 20}},
+      {u"background-repeat:repeat-x", 4000, {0, 0, 200, 20}},
+      {u"color:black", 20000, {0, 0, 200, 100}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.style.begin(), c.style.end()));
+    SetUp();
+    Load(u"<table cellspacing=0 cellpadding=0><tr background='" + pic + u"' style='" + c.style +
+         u"'><td><div style='width:200px;height:100px'></div></td></tr></table>");
+    const QImage img = Paint(300, 150);
+    const auto cells = Cells();
+    ASSERT_EQ(cells.size(), 1u);
+    const ThtRect r = cells[0]->FCell->MyRect;
+    ASSERT_EQ(r.Right - r.Left, 200);
+    ASSERT_EQ(r.Bottom - r.Top, 100);
+    int count = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) count += img.pixel(x, y) == kRed;
+    EXPECT_EQ(count, c.count);
+    EXPECT_EQ(ColourBounds(img, kRed), c.bounds.translated(r.Left, r.Top));
+  }
+}
+
 }  // namespace
 }  // namespace tidewell::htmlview

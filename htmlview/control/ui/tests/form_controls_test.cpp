@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QBitmap>
 #include <QCheckBox>
@@ -990,6 +991,30 @@ TEST_F(FormViewerTest, TheMouseOverAControlReachesTheViewer) {
   }
 }
 
+// A memo and a list box take the mouse on their scroll viewport, not on themselves: the move there is the
+// control's all the same, reported once with its place on the control and the control's title.
+TEST_F(FormViewerTest, TheMouseOverAMemoOrListBoxViewportReachesTheViewer) {
+  Load(
+      u"<p>Some text <textarea name=m title='Memo title'>abc</textarea> "
+      u"<select name=s size=3 title='List title'><option>a<option>b<option>c</select></p>");
+  std::vector<QPoint> moves;
+  viewer->OnMouseMove = [&](TDocViewer*, Qt::KeyboardModifiers, int x, int y) { moves.emplace_back(x, y); };
+  const char16_t* titles[] = {u"Memo title", u"List title"};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    auto* area = qobject_cast<QAbstractScrollArea*>(NativeWidget(control(i)->TheControl()));
+    ASSERT_TRUE(area && area->isVisible());
+    QWidget* port = area->viewport();
+    const QPoint at(port->width() / 2, port->height() / 2);
+    moves.clear();
+    QTest::mouseMove(port, at);
+    ASSERT_EQ(moves.size(), 1u) << "the move over the control was not reported, or twice";
+    EXPECT_EQ(moves[0], port->mapTo(area, at));
+    EXPECT_EQ(viewer->TitleAttr(), titles[i]);
+    EXPECT_EQ(area->toolTip().toStdU16String(), titles[i]);
+  }
+}
+
 // A control reached by Tab far below the view comes to the middle of the view (its top at the view's
 // vertical position plus half the client height), as a link does; one already in view stays where it is.
 TEST_F(FormViewerTest, TabBringsAControlFarDownToTheMiddleOfTheView) {
@@ -1013,6 +1038,32 @@ TEST_F(FormViewerTest, TabBringsAControlFarDownToTheMiddleOfTheView) {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   ASSERT_EQ(QApplication::focusWidget(), widget<QLineEdit>(2));
   EXPECT_EQ(viewer->VScrollBarPosition(), middle);
+}
+
+// A control reached by Tab whose top lies within 20 pixels of the view's bottom is brought to the middle of
+// the view; one just above that band stays where it is.
+TEST_F(FormViewerTest, TabScrollsToAControlWithinTwentyPixelsOfTheViewsBottom) {
+  const auto page = [](int spacer) {
+    std::u16string p = u"<input name=first><div style='height:" + QString::number(spacer).toStdU16String() +
+                       u"px'></div><input name=next>";
+    for (int i = 0; i < 60; ++i) p += u"<p>line</p>";
+    return p;
+  };
+  Load(page(100));
+  const int offset = control(1)->DrawYY - 100;  // the control's top below the spacer's
+  const int ch = viewer->PaintPanel()->height();
+  for (const auto& [gap, scrolled] : {std::pair{28, false}, std::pair{12, true}}) {
+    SCOPED_TRACE(gap);
+    Load(page(ch - gap - offset));
+    ASSERT_EQ(control(1)->DrawYY, ch - gap);
+    viewer->activateWindow();
+    widget<QLineEdit>(0)->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(viewer->VScrollBarPosition(), 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), widget<QLineEdit>(1));
+    EXPECT_EQ(viewer->VScrollBarPosition(), scrolled ? ch - gap - ch / 2 : 0);
+  }
 }
 
 }  // namespace

@@ -211,6 +211,26 @@ TEST_F(ViewerLinks, CtrlClickReportsTheBlankTargetAndHoverReportsTheLink) {
   EXPECT_EQ(viewer->Target(), u"main");
 }
 
+// A right click on a link while it is covered leaves the hover running: when the mouse then leaves the
+// surface without a move over it, the hover still ends.
+TEST_F(ViewerLinks, ARightClickOnACoveredLinkKeepsTheHoverEnding) {
+  viewer->LoadFromString(u"<p>before <a href=\"x.htm\">the link</a> after</p>");
+  std::vector<std::u16string> covered;
+  viewer->OnHotSpotCovered = [&](TDocViewer*, const std::u16string& url) { covered.push_back(url); };
+  int rightClicks = 0;
+  viewer->OnRightClick = [&](TDocViewer*, const TRightClickParameters&) { ++rightClicks; };
+  const QPoint p = LinkPoint(0);
+  QTest::mouseMove(viewer->PaintPanel(), p);
+  ASSERT_FALSE(covered.empty());
+  ASSERT_EQ(covered.back(), u"x.htm");
+  QTest::mouseClick(viewer->PaintPanel(), Qt::RightButton, Qt::NoModifier, p);
+  ASSERT_EQ(rightClicks, 1);
+  ASSERT_EQ(covered.back(), u"x.htm");
+  QCursor::setPos(viewer->mapToGlobal(QPoint(0, 0)) + QPoint(2000, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return covered.back().empty(); }, 2000));
+  EXPECT_TRUE(viewer->URL().empty());
+}
+
 TEST_F(ViewerLinks, VisitedLinksAreMarkedAndAMaximumOfZeroUnmarksThemAll) {
   Write("one.htm", "<p>one</p>");
   Write("two.htm", "<p>two</p>");

@@ -179,6 +179,38 @@ TEST_F(ViewerTest, SelectAllFindAndTheSelectedText) {
   EXPECT_FALSE(viewer->FindEx(u"", false, false));
 }
 
+// Found text in the last 50 pixels of the view's width is brought to the middle of the view sideways; text
+// just left of that band stays where it is.
+TEST_F(ViewerTest, FindScrollsSidewaysWhenTheTextIsWithinFiftyPixelsOfTheRightEdge) {
+  LoadPage(u"<p style=\"white-space:nowrap\">" + std::u16string(400, u'x') + u"</p>");
+  ASSERT_GT(viewer->HScrollBarRange(), 0) << "the line is wider than the view";
+  const int cw = viewer->PaintPanel()->width();
+  const int first = PosOf(u"x");
+  // The characters nearest the band's edge on either side.
+  int inside = -1, outside = -1;
+  for (int p = first; p < first + 400; ++p) {
+    int x = 0, y = 0;
+    ASSERT_TRUE(viewer->DisplayPosToXy(p, x, y));
+    if (x <= cw - 51) outside = p;
+    if (x > cw - 50 && inside < 0) inside = p;
+  }
+  ASSERT_GE(outside, 0);
+  ASSERT_GE(inside, 0);
+  int insideX = 0, y = 0;
+  ASSERT_TRUE(viewer->DisplayPosToXy(inside, insideX, y));
+  ASSERT_LT(insideX, cw - 40) << "no character close to the band's edge";
+  for (const auto& [p, scrolled] : {std::pair{outside, false}, std::pair{inside, true}}) {
+    SCOPED_TRACE(p);
+    viewer->SetHScrollBarPosition(0);
+    viewer->SetCaretPos(p);
+    ASSERT_TRUE(viewer->FindEx(u"x", false, false));
+    ASSERT_EQ(viewer->Document().SelB, p);
+    int x = 0;
+    ASSERT_TRUE(viewer->DisplayPosToXy(p, x, y));
+    EXPECT_EQ(viewer->HScrollBarPosition(), scrolled ? std::min(x - cw / 2, viewer->HScrollBarRange()) : 0);
+  }
+}
+
 TEST_F(ViewerTest, TheDummyCaretShowsWhereTheCaretIsOnlyWhileTheOptionIsSet) {
   viewer->SetDocumentPainter(MakeDocumentPainter());
   LoadPage(u"<p style=\"font-size:20px\">Hello world</p>");
@@ -274,10 +306,14 @@ def text(path, fragment):
     tree = p.parseFragment(data) if fragment else p.parse(data)
     # A document cut after the selection leaves elements open at its end, and the fixed doctype line is not
     # an HTML5 one; a fragment slice starts inside an element, so it may close one it never opened.
+    # The default style sheet goes in front of the page's first <head>, so a parser that opens a head for that
+    # <style> then meets a second one; the page's head is still read, so only the whole document may say so.
     # Anything else is a fault of the data.
     allowed = {'unknown-doctype', 'expected-closing-tag-but-got-eof'}
     if fragment:
         allowed |= {'end-tag-too-early', 'unexpected-end-tag'}
+    else:
+        allowed |= {'two-heads-are-not-better-than-one'}
     errors = [e[1] for e in p.errors if e[1] not in allowed]
     if errors:
         print(path, errors)
