@@ -197,6 +197,38 @@ TEST_F(AlertWindows, UpdateComposesTextAndRequestsItOncePerChange) {
   EXPECT_EQ(node.sent.size(), 4u);
 }
 
+TEST_F(AlertWindows, ATextRequestTheHandlerCouldNotSendGoesOutWithTheNextUpdate) {
+  AlertFields f;
+  TAlertWindowState w(Alert(f));
+  node.maySend = false;  // the handler's device has not claimed its address yet
+  EXPECT_TRUE(w.Update(node).StatusChanged);
+  EXPECT_TRUE(node.sent.empty());
+
+  node.maySend = true;
+  ASSERT_TRUE(w.HandleAlert(*Alert(f)));  // the same status again
+  const auto u = w.Update(node);
+  EXPECT_FALSE(u.StatusChanged);
+  EXPECT_FALSE(u.StateChanged);  // nothing changed for showing the window again
+  ASSERT_EQ(node.sent.size(), 1u);
+  EXPECT_EQ(node.sent[0]->PGN(), N2kPGNGroupFunction);
+  EXPECT_EQ(node.sent[0]->Source(), 50);
+  EXPECT_EQ(node.sent[0]->Destination(), 35);
+  // Once sent, the same status asks no more.
+  ASSERT_TRUE(w.HandleAlert(*Alert(f)));
+  w.Update(node);
+  EXPECT_EQ(node.sent.size(), 1u);
+
+  // Alert handling off at a change: the request waits for the handler as well.
+  node.handler = 255;
+  f.state = 1;
+  ASSERT_TRUE(w.HandleAlert(*Alert(f)));
+  w.Update(node);
+  EXPECT_EQ(node.sent.size(), 1u);
+  node.handler = 50;
+  w.Update(node);
+  EXPECT_EQ(node.sent.size(), 2u);
+}
+
 TEST_F(AlertWindows, AlertTextIsKeptForTheUpdate) {
   AlertFields f;
   TAlertWindowState w(Alert(f));
