@@ -142,7 +142,6 @@ bool TAlertWindowState::HandleAlertText(const TN2kMessage& Msg) {
   // description, at whatever length the description has.
   FText = Msg.GetFieldAsStr(11);
   FLocation = Msg.GetFieldAsStr(12);
-  FHaveText = true;
   return true;
 }
 
@@ -157,7 +156,7 @@ TAlertWindowState::TUpdate TAlertWindowState::Update(IAlertHandlerNode& Node) {
     u.StateChanged = u.Status.State != FShown.State;
     u.StatusChanged = !(u.Status == FShown);
     if (u.StatusChanged) {
-      if (!FHaveText && FText.empty()) FText = ComposedAlertText(*FAlert);
+      if (FText.empty()) FText = ComposedAlertText(*FAlert);
       FShown = u.Status;
       FRequestPending = true;
     }

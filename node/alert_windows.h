@@ -117,7 +117,6 @@ class TAlertWindowState {
   mutable std::mutex FLock;
   TN2kMessagePtr FAlert;
   std::string FText, FLocation;
-  bool FHaveText = false;
   double FHiddenAt = -1e300;
   bool FHiddenPermanently = false;
   TAlertStatus FShown;

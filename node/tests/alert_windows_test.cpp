@@ -229,6 +229,25 @@ TEST_F(AlertWindows, ATextRequestTheHandlerCouldNotSendGoesOutWithTheNextUpdate)
   EXPECT_EQ(node.sent.size(), 2u);
 }
 
+TEST_F(AlertWindows, AnEmptyAlertTextLeavesTheComposedTextToTheNextChange) {
+  AlertFields f;
+  TAlertWindowState w(Alert(f));
+  ASSERT_TRUE(w.HandleAlertText(*AlertText(f, "", "Bilge")));  // the sender knows no text for it
+  EXPECT_EQ(w.Update(node).Text, ComposedAlertText(*Alert(f)));
+
+  ASSERT_TRUE(w.HandleAlertText(*AlertText(f, "", "Bilge")));
+  ASSERT_TRUE(w.HandleAlert(*Alert(f)));
+  auto u = w.Update(node);
+  EXPECT_EQ(u.Text, "");  // the same status: the label shows what the sender said
+  EXPECT_EQ(u.Location, "Bilge");
+  f.state = 3;
+  ASSERT_TRUE(w.HandleAlert(*Alert(f)));
+  u = w.Update(node);
+  EXPECT_TRUE(u.StateChanged);
+  EXPECT_EQ(u.Text, ComposedAlertText(*Alert(f)));
+  EXPECT_FALSE(u.Text.empty());
+}
+
 TEST_F(AlertWindows, AlertTextIsKeptForTheUpdate) {
   AlertFields f;
   TAlertWindowState w(Alert(f));
