@@ -4,6 +4,7 @@
 
 #include "node/alert_windows.h"
 
+#include "definitions/alert_enum_tables.h"
 #include "node/tests/alert_test_support.h"
 #include "node/tests/n2k_node_test_support.h"
 
@@ -246,6 +247,29 @@ TEST_F(AlertWindows, AnEmptyAlertTextLeavesTheComposedTextToTheNextChange) {
   EXPECT_TRUE(u.StateChanged);
   EXPECT_EQ(u.Text, ComposedAlertText(*Alert(f)));
   EXPECT_FALSE(u.Text.empty());
+}
+
+// Written out from the database's texts for a known alert: navigational (category 0), system 15 "Sensor",
+// sub-system 0 "Depth", alert 0 "Depth Alarm - Low", type 2 "alarm".
+TEST_F(AlertWindows, ComposedTextAndDescriptionOfAKnownAlert) {
+  InitAlertDescriptions();  // the alert texts the program loads at its start
+  AlertFields f;
+  f.type = 2;
+  f.category = 0;
+  f.system = 15;
+  f.subsystem = 0;
+  f.id = 0;
+  f.name = 0x0102030405060708ull;
+  f.instance = 3;
+  f.index = 4;
+  f.occurrence = 7;
+  const TN2kMessagePtr alert = Alert(f);
+  EXPECT_EQ(ComposedAlertText(*alert), "Depth Alarm - Low navigational alarm from Sensor/Depth");
+  EXPECT_EQ(AlertDescription(*alert),
+            "alarm, navigational, Sensor, Depth, Depth Alarm - Low, 0102030405060708, 3, 4, 7");
+  TAlertWindowState w(alert);
+  EXPECT_EQ(w.Update(node).Text, "Depth Alarm - Low navigational alarm from Sensor/Depth");
+  EXPECT_EQ(w.Description(), AlertDescription(*alert));
 }
 
 TEST_F(AlertWindows, AlertTextIsKeptForTheUpdate) {
