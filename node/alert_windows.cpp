@@ -142,7 +142,6 @@ bool TAlertWindowState::HandleAlertText(const TN2kMessage& Msg) {
   // description, at whatever length the description has.
   FText = Msg.GetFieldAsStr(11);
   FLocation = Msg.GetFieldAsStr(12);
-  FHaveText = true;
   return true;
 }
 
@@ -157,11 +156,16 @@ TAlertWindowState::TUpdate TAlertWindowState::Update(IAlertHandlerNode& Node) {
     u.StateChanged = u.Status.State != FShown.State;
     u.StatusChanged = !(u.Status == FShown);
     if (u.StatusChanged) {
-      if (!FHaveText && FText.empty()) FText = ComposedAlertText(*FAlert);
-      // The request goes out from the handler's own address, never from an address some other device holds.
-      const uint8_t src = Node.HandlerSource();
-      if (src != 255 && Node.DeviceMaySend(src)) request = BuildAlertTextRequest(*FAlert, src);
+      if (FText.empty()) FText = ComposedAlertText(*FAlert);
       FShown = u.Status;
+      FRequestPending = true;
+    }
+    // The request goes out from the handler's own address, never from an address some other device holds.
+    // While that device may not send yet, the request waits for a later update instead of being lost.
+    const uint8_t src = Node.HandlerSource();
+    if (FRequestPending && src != 255 && Node.DeviceMaySend(src)) {
+      request = BuildAlertTextRequest(*FAlert, src);
+      FRequestPending = false;
     }
     u.Text = FText;
     u.Location = FLocation;

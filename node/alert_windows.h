@@ -93,7 +93,8 @@ class TAlertWindowState {
     int AutoCloseMs = 0;        // 10000 for state 0 or 1, else 40000
   };
   // The 1524 handler's reading of the window's alert: remembers the status, and requests the alert text from
-  // the sender through Node (from the handler source, only while that device may send) when it changed.
+  // the sender through Node when it changed (from the handler source, only while that device may send; until
+  // it may, each later update tries again).
   TUpdate Update(IAlertHandlerNode& Node);
 
   // The window should be shown again after an update: not hidden permanently, not visible, and hidden for
@@ -116,10 +117,10 @@ class TAlertWindowState {
   mutable std::mutex FLock;
   TN2kMessagePtr FAlert;
   std::string FText, FLocation;
-  bool FHaveText = false;
   double FHiddenAt = -1e300;
   bool FHiddenPermanently = false;
   TAlertStatus FShown;
+  bool FRequestPending = false;  // the status changed and its text request has not gone out yet
 };
 
 // An alert window as the list sees it.

@@ -4,6 +4,7 @@
 
 #include "node/alert_windows.h"
 
+#include "definitions/alert_enum_tables.h"
 #include "node/tests/alert_test_support.h"
 #include "node/tests/n2k_node_test_support.h"
 
@@ -195,6 +196,80 @@ TEST_F(AlertWindows, UpdateComposesTextAndRequestsItOncePerChange) {
   ASSERT_TRUE(w.HandleAlert(*Alert(f)));
   EXPECT_TRUE(w.Update(node).StateChanged);
   EXPECT_EQ(node.sent.size(), 4u);
+}
+
+TEST_F(AlertWindows, ATextRequestTheHandlerCouldNotSendGoesOutWithTheNextUpdate) {
+  AlertFields f;
+  TAlertWindowState w(Alert(f));
+  node.maySend = false;  // the handler's device has not claimed its address yet
+  EXPECT_TRUE(w.Update(node).StatusChanged);
+  EXPECT_TRUE(node.sent.empty());
+
+  node.maySend = true;
+  ASSERT_TRUE(w.HandleAlert(*Alert(f)));  // the same status again
+  const auto u = w.Update(node);
+  EXPECT_FALSE(u.StatusChanged);
+  EXPECT_FALSE(u.StateChanged);  // nothing changed for showing the window again
+  ASSERT_EQ(node.sent.size(), 1u);
+  EXPECT_EQ(node.sent[0]->PGN(), N2kPGNGroupFunction);
+  EXPECT_EQ(node.sent[0]->Source(), 50);
+  EXPECT_EQ(node.sent[0]->Destination(), 35);
+  // Once sent, the same status asks no more.
+  ASSERT_TRUE(w.HandleAlert(*Alert(f)));
+  w.Update(node);
+  EXPECT_EQ(node.sent.size(), 1u);
+
+  // Alert handling off at a change: the request waits for the handler as well.
+  node.handler = 255;
+  f.state = 1;
+  ASSERT_TRUE(w.HandleAlert(*Alert(f)));
+  w.Update(node);
+  EXPECT_EQ(node.sent.size(), 1u);
+  node.handler = 50;
+  w.Update(node);
+  EXPECT_EQ(node.sent.size(), 2u);
+}
+
+TEST_F(AlertWindows, AnEmptyAlertTextLeavesTheComposedTextToTheNextChange) {
+  AlertFields f;
+  TAlertWindowState w(Alert(f));
+  ASSERT_TRUE(w.HandleAlertText(*AlertText(f, "", "Bilge")));  // the sender knows no text for it
+  EXPECT_EQ(w.Update(node).Text, ComposedAlertText(*Alert(f)));
+
+  ASSERT_TRUE(w.HandleAlertText(*AlertText(f, "", "Bilge")));
+  ASSERT_TRUE(w.HandleAlert(*Alert(f)));
+  auto u = w.Update(node);
+  EXPECT_EQ(u.Text, "");  // the same status: the label shows what the sender said
+  EXPECT_EQ(u.Location, "Bilge");
+  f.state = 3;
+  ASSERT_TRUE(w.HandleAlert(*Alert(f)));
+  u = w.Update(node);
+  EXPECT_TRUE(u.StateChanged);
+  EXPECT_EQ(u.Text, ComposedAlertText(*Alert(f)));
+  EXPECT_FALSE(u.Text.empty());
+}
+
+// Written out from the database's texts for a known alert: navigational (category 0), system 15 "Sensor",
+// sub-system 0 "Depth", alert 0 "Depth Alarm - Low", type 2 "alarm".
+TEST_F(AlertWindows, ComposedTextAndDescriptionOfAKnownAlert) {
+  InitAlertDescriptions();  // the alert texts the program loads at its start
+  AlertFields f;
+  f.type = 2;
+  f.category = 0;
+  f.system = 15;
+  f.subsystem = 0;
+  f.id = 0;
+  f.name = 0x0102030405060708ull;
+  f.instance = 3;
+  f.index = 4;
+  f.occurrence = 7;
+  const TN2kMessagePtr alert = Alert(f);
+  EXPECT_EQ(ComposedAlertText(*alert), "Depth Alarm - Low navigational alarm from Sensor/Depth");
+  EXPECT_EQ(AlertDescription(*alert),
+            "alarm, navigational, Sensor, Depth, Depth Alarm - Low, 0102030405060708, 3, 4, 7");
+  TAlertWindowState w(alert);
+  EXPECT_EQ(w.Update(node).Text, "Depth Alarm - Low navigational alarm from Sensor/Depth");
+  EXPECT_EQ(w.Description(), AlertDescription(*alert));
 }
 
 TEST_F(AlertWindows, AlertTextIsKeptForTheUpdate) {

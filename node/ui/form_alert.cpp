@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -123,6 +124,9 @@ TFormAlert::TFormAlert(TAlertWindowsUi& Owner, std::shared_ptr<TAlertWindowEntry
   ButtonSilence->setToolTip(QStringLiteral("Silence this alert"));
   ButtonHide = new QPushButton(QStringLiteral("Hide temporary"));
   ButtonHide->setToolTip(QStringLiteral("Hide this alert window for hide time"));
+  // "Hide temporary" is the default button: Enter presses it wherever the focus is in the window, unless the
+  // focus is on another button, which Enter then presses itself. The window opens with the focus on it, so an
+  // Enter meant for another window never acknowledges an alert that popped up in front of it.
   ButtonHide->setDefault(true);
   ButtonHidePermanently = new QPushButton(QStringLiteral("Hide permanently"));
   ButtonHidePermanently->setToolTip(QStringLiteral("Hide this alert permanently. It can be still shown by alert selection."));
@@ -131,7 +135,10 @@ TFormAlert::TFormAlert(TAlertWindowsUi& Owner, std::shared_ptr<TAlertWindowEntry
   connect(ButtonHide, &QPushButton::clicked, this, &TFormAlert::ActionHideExecute);
   connect(ButtonHidePermanently, &QPushButton::clicked, this, &TFormAlert::ActionHidePermanentlyExecute);
   auto* buttons = new QHBoxLayout;
-  for (QPushButton* b : {ButtonAcknowledge, ButtonSilence, ButtonHide, ButtonHidePermanently}) buttons->addWidget(b);
+  for (QPushButton* b : {ButtonAcknowledge, ButtonSilence, ButtonHide, ButtonHidePermanently}) {
+    b->setAutoDefault(true);
+    buttons->addWidget(b);
+  }
 
   auto* top = new QVBoxLayout(this);
   top->addLayout(grid);
@@ -141,6 +148,7 @@ TFormAlert::TFormAlert(TAlertWindowsUi& Owner, std::shared_ptr<TAlertWindowEntry
   TimerAutoClose = new QTimer(this);
   TimerAutoClose->setSingleShot(true);
   connect(TimerAutoClose, &QTimer::timeout, this, &TFormAlert::TimerAutoCloseTimer);
+  ButtonHide->setFocus();
   FEntry->Window = this;
 }
 
@@ -212,6 +220,19 @@ void TFormAlert::TimerAutoCloseTimer() {
   TimerAutoClose->stop();
   FCloseFree = true;
   close();
+}
+
+void TFormAlert::keyPressEvent(QKeyEvent* event) {
+  // Outside a dialog no button takes Enter for the window: the keys a focused button or label leave unhandled
+  // arrive here.
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && ButtonHide->isEnabled() &&
+      ButtonHide->isVisible()) {
+    ButtonHide->click();
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void TFormAlert::showEvent(QShowEvent* event) {

@@ -79,6 +79,7 @@ class TFormAlert : public QWidget {
   void TimerAutoCloseTimer();
 
  protected:
+  void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 

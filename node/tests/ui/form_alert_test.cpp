@@ -12,14 +12,17 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <thread>
 
@@ -148,6 +151,72 @@ TEST_F(AlertWindowsUi, AcknowledgeKeepsTheWindowSilenceHidesItForTheHideTime) {
   f.state = 3;
   Receive(test::Alert(f));
   ASSERT_TRUE(test::WaitUntil([&] { return w->isVisible(); }, 5000));
+}
+
+TEST_F(AlertWindowsUi, EnterPressesHideTemporaryUnlessAnotherButtonHasTheFocus) {
+  Receive(test::Alert(AlertFields{}));
+  TFormAlert* w = WaitForWindows(1);
+  ASSERT_TRUE(w);
+  Settle();
+  // The key goes where the keyboard sends it: the window's focused control, else the window.
+  const auto pressEnter = [&](Qt::Key key, Qt::KeyboardModifiers mods) {
+    QWidget* target = w->focusWidget();
+    QTest::keyClick(target ? target : static_cast<QWidget*>(w), key, mods);
+    Settle();
+  };
+  const auto showActive = [&] {
+    w->show();
+    w->activateWindow();
+    (void)QTest::qWaitForWindowActive(w, 2000);
+    Settle();
+  };
+  const auto noFocus = [&] {
+    if (QWidget* f = w->focusWidget()) f->clearFocus();
+  };
+  struct {
+    const char* name;
+    std::function<void()> focus;
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+  } cases[] = {
+      {"as the window opened", [] {}, Qt::Key_Return, Qt::NoModifier},
+      {"on the default button", [&] { w->ButtonHide->setFocus(); }, Qt::Key_Return, Qt::NoModifier},
+      {"on a value label", [&] { w->LabelText->setFocus(); }, Qt::Key_Return, Qt::NoModifier},
+      {"on no control", noFocus, Qt::Key_Return, Qt::NoModifier},
+      {"keypad Enter, no control", noFocus, Qt::Key_Enter, Qt::KeypadModifier},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    showActive();
+    c.focus();
+    ASSERT_TRUE(w->isVisible());
+    const size_t sent = node.sent.size();
+    now += 1;
+    pressEnter(c.key, c.mods);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(node.sent.size(), sent);  // hidden, nothing acknowledged or silenced
+    EXPECT_FALSE(w->State().HiddenPermanently());
+  }
+  // Hidden temporarily: a message within 30 s leaves it hidden, one after brings it back.
+  Receive(test::Alert(AlertFields{}));
+  Settle();
+  EXPECT_FALSE(w->isVisible());
+  now += 31;
+  Receive(test::Alert(AlertFields{}));
+  ASSERT_TRUE(test::WaitUntil([&] { return w->isVisible(); }, 5000));
+
+  // A focused button takes Enter itself.
+  showActive();
+  w->ButtonAcknowledge->setFocus();
+  pressEnter(Qt::Key_Return, Qt::NoModifier);
+  ASSERT_FALSE(node.sent.empty());
+  EXPECT_EQ(node.sent.back()->PGN(), 126984u);
+  EXPECT_EQ(LastData(node).back(), 0xFC);
+  EXPECT_TRUE(w->isVisible());
+  // Enter with Ctrl held is not the default button's key.
+  noFocus();
+  pressEnter(Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_TRUE(w->isVisible());
 }
 
 TEST_F(AlertWindowsUi, HiddenWindowsComeBackAfterThirtySecondsButNotWhenHiddenPermanently) {
