@@ -114,12 +114,21 @@ TFormFindMessage::TFormFindMessage(QWidget* AOwner, const std::string& Name) : Q
     cb->setToolTip(hint);
     date = Named(new TDateEditPicker(this), dateName);
     time = Named(new TTimeEdit(this), timeName);
+    // A row not in use shows an empty, disabled edit where its date picker stands; the picker keeps the date.
+    auto* unused = Named(new QLineEdit(this), (std::string(dateName) + "Unused").c_str());
+    unused->setEnabled(false);
+    unused->hide();
     times->addWidget(cb, row, 0);
     times->addWidget(date, row, 1);
+    times->addWidget(unused, row, 1);
     times->addWidget(time, row, 2);
     SayAs(date, QString(caption) + ", date");
+    SayAs(unused, QString(caption) + ", date");
     SayAs(time, QString(caption) + ", time");
     connect(cb, &QCheckBox::toggled, this, [this] { UpdateUseFields(); FChanged = true; });
+    // The date and time are part of the rule too.
+    connect(date->DateEdit, &QLineEdit::textChanged, this, [this] { FChanged = true; });
+    connect(time, &QLineEdit::textChanged, this, [this] { FChanged = true; });
   };
   timeRow(0, "Start time", "CBUseStartTime", "DateStart", "TimeStart",
           "Start time rule is valid when message time >= defined time", CBUseStartTime, DateStart, TimeStart);
@@ -255,12 +264,15 @@ void TFormFindMessage::UpdateUseFields() {
   ShowInUse(EditInstance, CBUseInstance->isChecked());
   ShowInUse(EditSource, CBUseSource->isChecked());
   ShowInUse(EditDestination, CBUseDestination->isChecked());
-  // A time row not in use shows its date and time greyed: they are kept for when the row is ticked again.
+  // A time row not in use shows blank, like the other fields: its date and time are kept for when the row is
+  // ticked again.
   for (const auto& [use, date, time] : {std::tuple{CBUseStartTime, DateStart, TimeStart},
                                         std::tuple{CBUseEndTime, DateEnd, TimeEnd}}) {
     const bool inUse = use->isChecked();
     date->setEnabled(inUse);
-    time->setEnabled(inUse);
+    date->setVisible(inUse);
+    if (auto* unused = findChild<QLineEdit*>(date->objectName() + "Unused")) unused->setVisible(!inUse);
+    ShowInUse(time, inUse);
   }
 }
 

@@ -283,6 +283,11 @@ class TN2kMessage : public TRawMessage {
                                                const std::string& HexText, int32_t Dest, int32_t Src,
                                                TDateTime TimeStamp);
 
+  // True for a subclass, whose AddParsedDescription and AddParsedFields the parsed lines must go through.
+  bool HasOwnParsedParts() const;
+  // The parsed lines up to the description, and those between the description and the field lines.
+  void AppendParsedHeadLines(TParsedLines& Out) const;
+  void AppendParsedDataLines(TParsedLines& Out) const;
   // GetProprietaryID for a PGN the caller has already read.
   uint16_t ProprietaryIDOf(uint32_t pgn) const;
   // ResolvePGNHeader; KnownPGN, when given, is the message's PGN already read by the caller.

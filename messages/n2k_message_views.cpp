@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <exception>
+#include <typeinfo>
 
 #include "foundation/number_text.h"
 #include "messages/message_text.h"
@@ -100,11 +101,30 @@ std::string TN2kMessage::GetTitle() const {
 
 void TN2kMessage::GetParsedData(std::vector<std::string>* ParsedData) const {
   if (!ParsedData) return;
-  // One buffer per thread: a view that shows many messages reuses it.
-  thread_local TParsedLines lines;
-  lines.Clear();
-  AppendParsedLines(lines);
+  if (!HasOwnParsedParts()) {
+    // One buffer per thread: a view that shows many messages reuses it.
+    thread_local TParsedLines lines;
+    lines.Clear();
+    AppendParsedLines(lines);
+    lines.AppendTo(*ParsedData);
+    return;
+  }
+  // A subclass may write the description and the field lines its own way: they go to the list itself, after
+  // the lines before them. A buffer of its own, as an override may ask another message for its lines.
+  TParsedLines lines;
+  AppendParsedHeadLines(lines);
   lines.AppendTo(*ParsedData);
+  AddParsedDescription(*ParsedData);
+  lines.Clear();
+  AppendParsedDataLines(lines);
+  lines.AppendTo(*ParsedData);
+  AddParsedFields(*ParsedData);
+}
+
+bool TN2kMessage::HasOwnParsedParts() const {
+  // Only a subclass can replace AddParsedDescription or AddParsedFields; a plain message writes them straight
+  // into the views' buffer, which costs no string per line.
+  return typeid(*this) != typeid(TN2kMessage);
 }
 
 namespace {
@@ -122,8 +142,35 @@ char* WriteHexRow(char* p, const uint8_t* Bytes, size_t Count) {
 }  // namespace
 
 void TN2kMessage::AppendParsedLines(TParsedLines& Out) const {
-  // The fixed lines are written in place, in two runs around the description (which the definition appends):
-  // the most each run takes is known before it starts.
+  const bool own = HasOwnParsedParts();
+  // The lines a subclass gives as strings, each a line of Out.
+  const auto append = [&Out](const std::vector<std::string>& Lines) {
+    for (const std::string& line : Lines) {
+      Out.Text += line;
+      Out.EndLine();
+    }
+  };
+  AppendParsedHeadLines(Out);
+  if (own) {
+    std::vector<std::string> lines;
+    AddParsedDescription(lines);
+    append(lines);
+  } else {
+    AppendParsedDescription(Out);
+  }
+  AppendParsedDataLines(Out);
+  if (own) {
+    std::vector<std::string> lines;
+    AddParsedFields(lines);
+    append(lines);
+  } else {
+    AppendParsedFields(Out);
+  }
+}
+
+// The fixed lines are written in place, in two runs around the description (which the definition appends):
+// the most each run takes is known before it starts.
+void TN2kMessage::AppendParsedHeadLines(TParsedLines& Out) const {
   using P = TParsedLines;
   // "\tPGN:\t<decimal> (0x<5 hex digits or more>)"
   const uint32_t pgn = PGN();
@@ -137,13 +184,15 @@ void TN2kMessage::AppendParsedLines(TParsedLines& Out) const {
   Out.FinishAt(Out.EndLineAt(p));
   // The description finds the definition: with the PGN read here.
   ResolveDefinition(&pgn);
-  AppendParsedDescription(Out);
+}
 
+void TN2kMessage::AppendParsedDataLines(TParsedLines& Out) const {
   // The hexadecimal dump of HexDumpRows, 16 bytes a row; the blank that separates every eighth byte stands
   // before the line break.
   const std::span<const uint8_t> data = Data();
   const size_t rows = (data.size() + 15) / 16;
-  p = Out.Room(9 + 20 + 14 + 20 + 14 + 21 + 7 + 2 * data.size() + 5 * rows + 5);
+  using P = TParsedLines;
+  char* p = Out.Room(9 + 20 + 14 + 20 + 14 + 21 + 7 + 2 * data.size() + 5 * rows + 5);
   p = Out.EndLineAt(WriteUInt(P::Put(p, "\tSource:\t"), Source()));
   p = Out.EndLineAt(WriteUInt(P::Put(p, "\tDestination:\t"), Destination()));
   p = Out.EndLineAt(p);
@@ -157,7 +206,6 @@ void TN2kMessage::AppendParsedLines(TParsedLines& Out) const {
     p = WriteHexRow(p, data.data() + row, std::min<size_t>(data.size() - row, 16));
   }
   Out.FinishAt(Out.EndLineAt(p));
-  AppendParsedFields(Out);
 }
 
 void TN2kMessage::AppendParsedDescription(TParsedLines& Out) const {

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "definitions/pgn_table.h"
@@ -300,9 +301,10 @@ TEST_F(Dialogs, UnusedFieldsShowBlanks) {
 }
 
 // The time rows of the find dialog (and of "Add filter", the same dialog): a ticked row shows its date and
-// time in black on white; a row not ticked shows them greyed on the disabled background, not as an empty box.
-// Ticking one row leaves the other's time in view.
-TEST_F(Dialogs, TimeRowsShowTheirValuesTickedOrGreyed) {
+// time in black on white; a row not ticked shows blank, like every field not in use: an empty disabled edit in
+// place of the date picker and the time masked, both kept for when the row is ticked again. Ticking one row
+// leaves the other as it was.
+TEST_F(Dialogs, TimeRowsShowTheirValuesTickedOrBlank) {
   const TDateTime first = EncodeDate(2024, 5, 1) + 0.5, last = first + 0.2;
   for (const bool filterEditor : {false, true}) {
     SCOPED_TRACE(filterEditor ? "Add filter" : "Find message");
@@ -312,44 +314,89 @@ TEST_F(Dialogs, TimeRowsShowTheirValuesTickedOrGreyed) {
     d.SetDefStartEndTime(first, last);
     Run(d, [&] {
       QTest::qWait(20);
-      ASSERT_FALSE(d.TimeStart->text().isEmpty());
-      ASSERT_FALSE(d.TimeEnd->text().isEmpty());
+      const QString startTime = d.TimeStart->text(), endTime = d.TimeEnd->text();
+      const QString startDate = d.DateStart->DateString(), endDate = d.DateEnd->DateString();
+      ASSERT_FALSE(startTime.isEmpty());
+      ASSERT_FALSE(endTime.isEmpty());
+      ASSERT_FALSE(startDate.isEmpty());
+      auto* startUnused = d.findChild<QLineEdit*>("DateStartUnused");
+      auto* endUnused = d.findChild<QLineEdit*>("DateEndUnused");
+      ASSERT_NE(startUnused, nullptr);
+      ASSERT_NE(endUnused, nullptr);
       const QColor white(255, 255, 255);
-      const auto greyed = [&](QWidget* w, const char* what) {
-        const test::EditLook look = test::LookOfEdit(w);
-        EXPECT_FALSE(w->isEnabled()) << what;
-        EXPECT_NE(look.Background, white) << what << ": drawn as an empty white box";
-        EXPECT_GT(look.TextPixels, 10) << what << ": its value does not show";
-        EXPECT_GT(look.Darkest, 90) << what << ": drawn as if in use";
+      const auto blank = [&](TDateEditPicker* date, QLineEdit* unused, TTimeEdit* time, const char* what) {
+        EXPECT_FALSE(date->isVisible()) << what << ": the date picker shows";
+        EXPECT_TRUE(unused->isVisible()) << what;
+        EXPECT_FALSE(unused->isEnabled()) << what;
+        EXPECT_TRUE(unused->text().isEmpty()) << what;
+        EXPECT_EQ(test::LookOfEdit(unused).TextPixels, 0) << what << ": the date's place is not empty";
+        EXPECT_FALSE(time->isEnabled()) << what;
+        EXPECT_EQ(test::LookOfEdit(time).TextPixels, 0) << what << ": its time shows";
       };
-      const auto inUse = [&](QWidget* w, const char* what) {
-        const test::EditLook look = test::LookOfEdit(w);
-        EXPECT_TRUE(w->isEnabled()) << what;
-        EXPECT_EQ(look.Background, white) << what;
-        EXPECT_LT(look.Darkest, 90) << what << ": its value is not black";
+      const auto inUse = [&](TDateEditPicker* date, QLineEdit* unused, TTimeEdit* time, const char* what) {
+        EXPECT_TRUE(date->isVisible()) << what;
+        EXPECT_FALSE(unused->isVisible()) << what;
+        for (QWidget* w : {static_cast<QWidget*>(date->DateEdit), static_cast<QWidget*>(time)}) {
+          const test::EditLook look = test::LookOfEdit(w);
+          EXPECT_TRUE(w->isEnabled()) << what;
+          EXPECT_EQ(look.Background, white) << what;
+          EXPECT_GT(look.TextPixels, 10) << what << ": its value does not show";
+          EXPECT_LT(look.Darkest, 90) << what << ": its value is not black";
+        }
       };
-      greyed(d.TimeStart, "start time, not ticked");
-      greyed(d.DateStart->DateEdit, "start date, not ticked");
-      greyed(d.TimeEnd, "end time, not ticked");
+      blank(d.DateStart, startUnused, d.TimeStart, "start, not ticked");
+      blank(d.DateEnd, endUnused, d.TimeEnd, "end, not ticked");
 
       d.CBUseStartTime->setChecked(true);
       QTest::qWait(20);
-      inUse(d.TimeStart, "start time, ticked");
-      inUse(d.DateStart->DateEdit, "start date, ticked");
-      greyed(d.TimeEnd, "end time, the start ticked");
-      greyed(d.DateEnd->DateEdit, "end date, the start ticked");
+      inUse(d.DateStart, startUnused, d.TimeStart, "start, ticked");
+      blank(d.DateEnd, endUnused, d.TimeEnd, "end, the start ticked");
+      EXPECT_EQ(d.DateStart->DateString(), startDate);
+      EXPECT_EQ(d.TimeStart->text(), startTime);
+      EXPECT_EQ(endUnused->x(), d.DateStart->x()) << "the rows stay in line";
       d.grab().save(QString::fromStdString(
           (std::filesystem::temp_directory_path() / (filterEditor ? "add_filter_times.png" : "find_times.png"))
               .string()));
 
       d.CBUseEndTime->setChecked(true);
       QTest::qWait(20);
-      inUse(d.TimeEnd, "end time, ticked");
-      inUse(d.DateEnd->DateEdit, "end date, ticked");
+      inUse(d.DateEnd, endUnused, d.TimeEnd, "end, ticked");
+      inUse(d.DateStart, startUnused, d.TimeStart, "start, the end ticked");
       d.CBUseStartTime->setChecked(false);
       QTest::qWait(20);
-      greyed(d.TimeStart, "start time, unticked again");
-      EXPECT_EQ(d.DateStart->DateEdit->x(), d.DateEnd->DateEdit->x()) << "the rows stay in line";
+      blank(d.DateStart, startUnused, d.TimeStart, "start, unticked again");
+      inUse(d.DateEnd, endUnused, d.TimeEnd, "end, the start unticked");
+      EXPECT_EQ(d.TimeStart->text(), startTime) << "the hidden time is kept";
+      EXPECT_EQ(d.DateStart->DateString(), startDate) << "the hidden date is kept";
+      EXPECT_EQ(startUnused->x(), d.DateEnd->x()) << "the rows stay in line";
+      EXPECT_EQ(d.DateEnd->DateString(), endDate);
+      EXPECT_EQ(d.TimeEnd->text(), endTime);
+    });
+  }
+}
+
+// Editing the date or the time of a row is an edit of the rule, as any other; the dialog opens unchanged.
+TEST_F(Dialogs, EditingADateOrTimeChangesTheRule) {
+  TFormFindMessage d(nullptr);
+  d.SetDefStartEndTime(EncodeDate(2024, 5, 1) + 0.5, EncodeDate(2024, 5, 1) + 0.7);
+  d.CBUseStartTime->setChecked(true);
+  d.CBUseEndTime->setChecked(true);
+  const struct {
+    const char* what;
+    std::function<void()> edit;
+  } edits[] = {
+      {"start date", [&] { d.DateStart->SetDate(EncodeDate(2024, 5, 2)); }},
+      {"start time", [&] { d.TimeStart->setText("10:11:12"); }},
+      {"end date typed", [&] { QTest::keyClick(d.DateEnd->DateEdit, Qt::Key_Backspace); }},
+      {"end time typed", [&] { QTest::keyClicks(d.TimeEnd, "1"); }},
+  };
+  for (const auto& e : edits) {
+    Run(d, [&] {
+      QTest::qWait(20);
+      EXPECT_FALSE(d.Changed()) << e.what << ": changed at show";
+      e.edit();
+      QTest::qWait(20);
+      EXPECT_TRUE(d.Changed()) << e.what;
     });
   }
 }

@@ -328,6 +328,64 @@ TEST_F(N2kMessageViewsTest, AFieldThatFailsIsReportedInTheViews) {
   EXPECT_THAT(html, Not(HasSubstr("<td>heading</td>")));
 }
 
+// A message class of its own that adds a line after the description and one before the field lines.
+class N2kViewsOwnPartsMessage : public TN2kMessage {
+ public:
+  void AddParsedDescription(std::vector<std::string>& Strings) const override {
+    TN2kMessage::AddParsedDescription(Strings);
+    Strings.push_back("\tOwn: description " + std::to_string(Strings.size()));
+  }
+  void AddParsedFields(std::vector<std::string>& Strings) const override {
+    Strings.push_back("\tOwn: fields");
+    TN2kMessage::AddParsedFields(Strings);
+  }
+};
+
+// The heading message's bytes written into Target.
+void N2kViewsFillHeading(TN2kMessage& Target) {
+  Target.StartMsg(10, 255, 2, 127250);
+  Target.AddByte(0);
+  Target.Add2ByteUDouble(1.0, 1e-4);
+  Target.EndMsg();
+}
+
+TEST_F(N2kMessageViewsTest, ASubclassWritesItsOwnDescriptionAndFieldLines) {
+  FakeDatabase()[127250] = HeadingDefinition();
+  TN2kMessage plain;
+  N2kViewsOwnPartsMessage own;
+  N2kViewsFillHeading(plain);
+  N2kViewsFillHeading(own);
+
+  std::vector<std::string> expected;
+  plain.GetParsedData(&expected);
+  const auto description = std::find(expected.begin(), expected.end(), "\tDescription:\tHeading");
+  ASSERT_NE(description, expected.end());
+  // The override sees the list written so far.
+  const size_t count = static_cast<size_t>(description - expected.begin()) + 1;
+  expected.insert(description + 1, "\tOwn: description " + std::to_string(count));
+  const auto field1 = std::find(expected.begin(), expected.end(), "\tField  1:\tSID: 0");
+  ASSERT_NE(field1, expected.end());
+  ASSERT_EQ(*(field1 - 1), "");
+  expected.insert(field1 - 1, "\tOwn: fields");
+
+  std::vector<std::string> lines{"before"};
+  own.GetParsedData(&lines);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "before");
+  lines.erase(lines.begin());
+  // The description's count includes the line that stood in the list before.
+  expected[count] = "\tOwn: description " + std::to_string(count + 1);
+  EXPECT_EQ(lines, expected);
+
+  // The views' buffer shows the same lines (there the override is given an empty list).
+  expected[count] = "\tOwn: description 1";
+  TParsedLines buffer;
+  own.AppendParsedLines(buffer);
+  std::vector<std::string> viewed;
+  buffer.AppendTo(viewed);
+  EXPECT_EQ(viewed, expected);
+}
+
 TEST_F(N2kMessageViewsTest, MessageIDCarriesTheIdentityField) {
   FakeDefinitionData engine;
   engine.SourceIdentifierField = 1;

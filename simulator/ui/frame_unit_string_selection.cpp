@@ -107,11 +107,16 @@ void TFrameUnitStringSelection::SetValueMargin(int margin) {
 void TFrameUnitStringSelection::MoveList() {
   if (FValueMargin < 0) return;
   const int margin = FValueMargin == 0 ? ScaledDefaultMargin() : FValueMargin;
-  FLabelDataType->setFixedWidth(std::max(margin, NeededValueMargin()));
+  // A margin the caller chose stays as it is unless the label's text needs more room.
+  FLabelDataType->setFixedWidth(std::max(margin, LabelTextMargin()));
+}
+
+int TFrameUnitStringSelection::LabelTextMargin() const {
+  return FLabelDataType->fontMetrics().horizontalAdvance(FLabelDataType->text()) + 10;
 }
 
 int TFrameUnitStringSelection::NeededValueMargin() const {
-  return std::max(ScaledDefaultMargin(), FLabelDataType->fontMetrics().horizontalAdvance(FLabelDataType->text()) + 10);
+  return std::max(ScaledDefaultMargin(), LabelTextMargin());
 }
 
 std::string TFrameUnitStringSelection::Caption() const {

@@ -50,7 +50,7 @@ class TFrameUnitStringSelection : public QWidget {
   void SaveSettings() const;
 
   // Where the list starts: 0 the default, 120 pixels scaled with the screen; negative leaves the list where it
-  // is; a margin over the label's text is widened to clear it.
+  // is; a margin narrower than the label's text is widened to clear it.
   int ValueMargin() const { return FValueMargin; }
   void SetValueMargin(int margin);
   // The margin that clears the label's text, at least the default one.
@@ -66,6 +66,8 @@ class TFrameUnitStringSelection : public QWidget {
   void SelectCurrent();
   void MoveList();
   int ScaledDefaultMargin() const;
+  // The margin that just clears the label's text.
+  int LabelTextMargin() const;
 
   QLabel* FLabelDataType;
   QComboBox* FCBUnitStrings;

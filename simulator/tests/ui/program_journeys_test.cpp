@@ -1474,21 +1474,30 @@ TEST_F(Journey, SaveSettingsAsKeepsEveryByteOfTheFileNameAndOfItsValues) {
 // at-anchor window show their captions whole, the find and filter dialogs show their time rows, a docked page
 // leaves the grid its columns, and a saved log holds no more than the store.
 
-// A time row of the find dialog as a user reads it: ticked, black on white; not ticked, its value greyed.
+// A time row of the find dialog as a user reads it: ticked, black on white; not ticked, blank (an empty disabled
+// edit where the date picker stands, the time masked).
 void ExpectTimeRow(TFormFindMessage* d, bool start, bool ticked, const std::string& where) {
-  for (QWidget* edit : {static_cast<QWidget*>(start ? d->TimeStart : d->TimeEnd),
-                        static_cast<QWidget*>((start ? d->DateStart : d->DateEnd)->DateEdit)}) {
+  TDateEditPicker* date = start ? d->DateStart : d->DateEnd;
+  TTimeEdit* time = start ? d->TimeStart : d->TimeEnd;
+  const std::string row = where + ", " + (start ? "start" : "end") + " row";
+  auto* unused = d->findChild<QLineEdit*>(date->objectName() + "Unused");
+  ASSERT_NE(unused, nullptr) << row;
+  EXPECT_EQ(date->isVisible(), ticked) << row << ": the date picker";
+  EXPECT_EQ(unused->isVisible(), !ticked) << row << ": the empty date";
+  if (!ticked) {
+    EXPECT_FALSE(unused->isEnabled()) << row;
+    EXPECT_EQ(test::LookOfEdit(unused).TextPixels, 0) << row << ": the date's place is not empty";
+    EXPECT_FALSE(time->isEnabled()) << row;
+    EXPECT_EQ(test::LookOfEdit(time).TextPixels, 0) << row << ": its time shows";
+    return;
+  }
+  for (QWidget* edit : {static_cast<QWidget*>(time), static_cast<QWidget*>(date->DateEdit)}) {
     const test::EditLook look = test::LookOfEdit(edit);
-    const std::string what = where + ", " + (start ? "start" : "end") + " row " + edit->objectName().toStdString();
-    EXPECT_EQ(edit->isEnabled(), ticked) << what;
+    const std::string what = row + " " + edit->objectName().toStdString();
+    EXPECT_TRUE(edit->isEnabled()) << what;
     EXPECT_GT(look.TextPixels, 10) << what << ": its value does not show";
-    if (ticked) {
-      EXPECT_EQ(look.Background, QColor(Qt::white)) << what;
-      EXPECT_LT(look.Darkest, 90) << what;
-    } else {
-      EXPECT_NE(look.Background, QColor(Qt::white)) << what << ": an empty white box";
-      EXPECT_GT(look.Darkest, 90) << what << ": shown as if in use";
-    }
+    EXPECT_EQ(look.Background, QColor(Qt::white)) << what;
+    EXPECT_LT(look.Darkest, 90) << what;
   }
 }
 
@@ -1842,7 +1851,7 @@ TEST_F(Journey, FindAndFilterTimeRowsAndADockedPage) {
   loaded->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(loaded));
   {
-    Step s("Find message", "Ctrl+F; tick Start time: both rows show their times, the end row greyed");
+    Step s("Find message", "Ctrl+F; tick Start time: the start row shows its time, the end row blank");
     bool seen = false;
     test::AnswerModalDialogs answer([&](QWidget* d) {
       auto* find = qobject_cast<TFormFindMessage*>(d);

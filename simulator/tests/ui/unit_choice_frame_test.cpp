@@ -130,6 +130,14 @@ TEST_F(UnitChoiceFrame, PropertiesAndValueMarginForms) {
   frame->SetValueMargin(text + 90);
   EXPECT_EQ(frame->ValueMargin(), text + 90);
   EXPECT_EQ(label->width(), text + 90);
+  // A margin narrower than the default is used as given; only the label's text widens it.
+  ASSERT_LT(text + 5, scaledDefault) << "the label must be short for these cases";
+  const struct { int margin, width; } narrow[] = {{text + 5, text + 5}, {text, text}, {text - 20, text}, {1, text}};
+  for (const auto& c : narrow) {
+    frame->SetValueMargin(c.margin);
+    EXPECT_EQ(label->width(), c.width) << "margin " << c.margin << ", label text needs " << text;
+  }
+  frame->SetValueMargin(text + 90);
   frame->SetValueMargin(-1);
   EXPECT_EQ(frame->ValueMargin(), -1);
   EXPECT_EQ(label->width(), text + 90) << "a negative margin leaves the list where it is";
