@@ -833,7 +833,7 @@ int TSection::LayoutLines(TLayoutState& st) {
     p += count;
   }
   ThtDocument* doc = FDocument;
-  if (doc && doc->FirstLineHtPtr && *doc->FirstLineHtPtr == 0) {
+  if (doc && doc->FirstLineHtPtr && *doc->FirstLineHtPtr == kNoFirstLine) {
     // The first line with text may stand below empty lines (beside a float that left no room for its first
     // word) and below a line that holds floats alone (of no height, at the top): its baseline counts from its
     // own top, so that a list marker is drawn beside it.

@@ -527,6 +527,30 @@ TEST_F(DocumentDraw, AMarkerStaysBesideAFirstLinePushedBelowAFloat) {
   }
 }
 
+// An item's first baseline may fall on the page's very top (the item pulled up by a negative margin): it is still
+// the first line's, and a later block of the item does not take the marker to itself.
+TEST_F(DocumentDraw, AFirstBaselineAtThePageTopKeepsTheMarker) {
+  Load(u"<ul style='margin:0;padding-left:40px'><li>item</ul>", 200);
+  auto items = All<TBlockLI>();
+  ASSERT_EQ(items.size(), 1u);
+  Paint(200, 100);
+  const int base = items[0]->FirstLineHt;
+  ASSERT_GT(base, 0);
+  SetUp();
+  Load(Ascii("<ul style='margin:0;padding-left:40px'><li style='margin-top:-" + std::to_string(base) +
+             "px'>item<div>second</div></ul>"),
+       200);
+  items = All<TBlockLI>();
+  ASSERT_EQ(items.size(), 1u);
+  const QImage img = Paint(200, 100);
+  EXPECT_EQ(items[0]->FirstLineHt, 0);
+  // The marker stands above the page, beside the first line's remains; nothing is drawn beside the second.
+  int ink = 0;
+  for (int yy = 0; yy < img.height(); ++yy)
+    for (int xx = 0; xx < 40; ++xx) ink += Dark(img.pixel(xx, yy));
+  EXPECT_EQ(ink, 0);
+}
+
 // While printing, an item whose first line goes to the next page leaves no marker at the bottom of this one.
 TEST_F(DocumentDraw, AMarkerGoesToTheNextPageWithItsLine) {
   Load(u"<div style='height:90px'></div><ul style='margin:0'><li>item</ul>");
