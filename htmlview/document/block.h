@@ -212,8 +212,8 @@ class TBlockLI : public TBlock {
   enum ThtListType { None, Ordered, Unordered, Definition, liAlone };
   ThtListType FListType = None;
   ThtBulletStyle FListStyleType = lbBlank;
-  int FirstLineHt = 0;  // document y of the first line's baseline, 0 when none
-  ThtFont FListFont;    // the marker's font and colour
+  int FirstLineHt = kNoFirstLine;  // document y of the first line's baseline
+  ThtFont FListFont;               // the marker's font and colour
   void SetListFont(const ThtFont& value) { FListFont = value; }
   // The marker picture of list-style-image (none when not given or when it cannot be had): drawn instead of
   // the list style's marker.

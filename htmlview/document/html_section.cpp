@@ -833,12 +833,23 @@ int TSection::LayoutLines(TLayoutState& st) {
     p += count;
   }
   ThtDocument* doc = FDocument;
-  if (doc && doc->FirstLineHtPtr && *doc->FirstLineHtPtr == 0) {
+  if (doc && doc->FirstLineHtPtr && *doc->FirstLineHtPtr == kNoFirstLine) {
     // The first line with text may stand below empty lines (beside a float that left no room for its first
-    // word): its baseline counts from its own top, so that a list marker is drawn beside it.
+    // word) and below a line that holds floats alone (of no height, at the top): its baseline counts from its
+    // own top, so that a list marker is drawn beside it.
+    const auto holdsContent = [&](const ThtLineRec& l) {
+      for (int i = l.Start; i < l.Start + l.Ln; ++i) {
+        const char16_t c = BuffS[static_cast<size_t>(i)];
+        if (c == BreakMark || (c == u' ' && i == Len - 1)) continue;
+        if (!IsMark(c)) return true;
+        if (const TFloatingObj* o = ObjectAt(i); o && o->IsInFlow()) return true;
+      }
+      // A line of a break alone is a line of its own (the next one starts below it).
+      return l.Ln == 1 && BuffS[static_cast<size_t>(l.Start)] == BreakMark;
+    };
     int lineTop = YDraw;
     for (const ThtLineRec& l : Lines) {
-      if (l.Ln > 0) {
+      if (holdsContent(l)) {
         *doc->FirstLineHtPtr = lineTop + l.LineHt + l.SpaceBefore - l.Descent;
         break;
       }

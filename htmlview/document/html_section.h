@@ -4,6 +4,7 @@
 // objects and, after layout, its lines. The parser feeds it tokens and font changes; ProcessText cleans the
 // white space and finishes it; layout breaks it into lines and answers its minimum and maximum widths.
 
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ namespace tidewell::htmlview {
 inline constexpr char16_t FormControlMark = 2;
 inline constexpr char16_t ObjectMark = 4;
 inline constexpr char16_t BreakMark = 8;
+// A list item's first baseline before a line gave it (a real one may be 0 or above the page's top).
+inline constexpr int kNoFirstLine = INT_MIN;
 
 enum ThtTextWrap : uint8_t { twNo, twYes, twSoft, twOptional };
 enum ThtJustify { NoJustify, Left, Centered, Right, FullJustify };

@@ -127,7 +127,7 @@ int TBlockLI::DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int 
     Image->DrawLogicInline(canvas, nullptr, 100, 0);
     if (PictureFailed(*Image)) Image.reset();  // the list style's marker instead
   }
-  FirstLineHt = 0;
+  FirstLineHt = kNoFirstLine;
   // The first laid-out line stores its baseline through the pointer; it is cleared on every path.
   struct ClearPointer {
     ThtDocument* d;
@@ -163,7 +163,7 @@ std::u16string TBlockLI::MarkerText() const {
 int TBlockLI::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr, int x, int xRef, int yRef) {
   const int result = TBlock::Draw1(canvas, aRect, iMgr, x, xRef, yRef);
   ThtDocument* doc = FDocument;
-  if (!doc || FirstLineHt <= 0 || GetDisplayInner() == pdNone || Visibility == viHidden || doc->NoOutput)
+  if (!doc || FirstLineHt == kNoFirstLine || GetDisplayInner() == pdNone || Visibility == viHidden || doc->NoOutput)
     return result;
   const int y = FirstLineHt - doc->YOff;
   if (y < aRect.Top - 50 || y > aRect.Bottom + 50) return result;

@@ -1468,7 +1468,8 @@ int THtmlTable::DrawLogic1(ICanvas* canvas, int x, int y, int, int, int, int aHe
   YDraw = ContentTop = DrawTop = y;
   DrawX = x;
   StartCurs = curs;
-  int* firstLine = doc && doc->FirstLineHtPtr && *doc->FirstLineHtPtr == 0 ? doc->FirstLineHtPtr : nullptr;
+  int* firstLine =
+      doc && doc->FirstLineHtPtr && *doc->FirstLineHtPtr == kNoFirstLine ? doc->FirstLineHtPtr : nullptr;
   TableWidth = FindColumnWidths(canvas, y, iMgr);
   if (!doc || CycleNumber != doc->CycleNumber || Heights.size() != Rows.size()) {
     const TPlaceAt at{y, curs};

@@ -483,31 +483,72 @@ TEST_F(DocumentDraw, AMarkerMovesWithItsItem) {
 }
 
 // Beside a float that leaves no room for the first word, the item's text starts below the float, and its marker
-// goes down with its first line: the marker's painted rows lie within the text's.
+// goes down with its first line: the marker's painted rows lie within the text's. A floated picture first in the
+// item makes a line of its own that holds no text (of no height, at the item's top); the marker is not drawn
+// beside that line, nor lost when it stands at the page's top.
 TEST_F(DocumentDraw, AMarkerStaysBesideAFirstLinePushedBelowAFloat) {
-  Load(
-      u"<div style='float:right;width:150px;height:90px;background:#ffff00'></div>"
-      u"<ul style='margin:0;padding-left:40px'><li>item</ul>",
-      200);
-  const QImage img = Paint(200, 160);
-  // The rows holding ink left of the item's content (the marker) and right of it (the text).
-  const auto inkRows = [&](int x0, int x1) {
-    int top = -1, bottom = -1;
-    for (int yy = 0; yy < img.height(); ++yy)
-      for (int xx = x0; xx < x1; ++xx)
-        if (Dark(img.pixel(xx, yy))) {
-          if (top < 0) top = yy;
-          bottom = yy;
-          break;
-        }
-    return std::pair{top, bottom};
+  const std::string picture = SolidPngDataUri(150, 60, qRgb(255, 255, 0));  // light: its pixels are no ink
+  const std::string ul = "<ul style='margin:0;padding-left:40px'>";
+  const struct {
+    const char* name;
+    std::string html;
+    int textBelow;  // the float's bottom
+  } cases[] = {
+      {"float before the list",
+       "<div style='float:right;width:150px;height:90px;background:#ffff00'></div>" + ul + "<li>item</ul>", 90},
+      {"picture right in the item", ul + "<li><img align=right src='" + picture + "'>item</ul>", 60},
+      {"picture left in the item", ul + "<li><img align=left src='" + picture + "'>item</ul>", 60},
+      {"picture right in an item lower down",
+       "<div style='height:30px'></div>" + ul + "<li><img align=right src='" + picture + "'>item</ul>", 90},
   };
-  const auto [textTop, textBottom] = inkRows(40, 200);
-  const auto [markerTop, markerBottom] = inkRows(0, 40);
-  ASSERT_GE(textTop, 90);  // the word does not fit beside the float
-  ASSERT_GE(markerTop, 0);
-  EXPECT_GE(markerTop, textTop);
-  EXPECT_LE(markerBottom, textBottom);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    Load(Ascii(c.html), 200);
+    const QImage img = Paint(200, 160);
+    // The rows holding ink left of the item's content (the marker) and right of it (the text).
+    const auto inkRows = [&](int x0, int x1) {
+      int top = -1, bottom = -1;
+      for (int yy = 0; yy < img.height(); ++yy)
+        for (int xx = x0; xx < x1; ++xx)
+          if (Dark(img.pixel(xx, yy))) {
+            if (top < 0) top = yy;
+            bottom = yy;
+            break;
+          }
+      return std::pair{top, bottom};
+    };
+    const auto [textTop, textBottom] = inkRows(40, 200);
+    const auto [markerTop, markerBottom] = inkRows(0, 40);
+    EXPECT_GE(textTop, c.textBelow);  // the word does not fit beside the float
+    EXPECT_GE(markerTop, 0);
+    EXPECT_GE(markerTop, textTop);
+    EXPECT_LE(markerBottom, textBottom);
+  }
+}
+
+// An item's first baseline may fall on the page's very top (the item pulled up by a negative margin): it is still
+// the first line's, and a later block of the item does not take the marker to itself.
+TEST_F(DocumentDraw, AFirstBaselineAtThePageTopKeepsTheMarker) {
+  Load(u"<ul style='margin:0;padding-left:40px'><li>item</ul>", 200);
+  auto items = All<TBlockLI>();
+  ASSERT_EQ(items.size(), 1u);
+  Paint(200, 100);
+  const int base = items[0]->FirstLineHt;
+  ASSERT_GT(base, 0);
+  SetUp();
+  Load(Ascii("<ul style='margin:0;padding-left:40px'><li style='margin-top:-" + std::to_string(base) +
+             "px'>item<div>second</div></ul>"),
+       200);
+  items = All<TBlockLI>();
+  ASSERT_EQ(items.size(), 1u);
+  const QImage img = Paint(200, 100);
+  EXPECT_EQ(items[0]->FirstLineHt, 0);
+  // The marker stands above the page, beside the first line's remains; nothing is drawn beside the second.
+  int ink = 0;
+  for (int yy = 0; yy < img.height(); ++yy)
+    for (int xx = 0; xx < 40; ++xx) ink += Dark(img.pixel(xx, yy));
+  EXPECT_EQ(ink, 0);
 }
 
 // While printing, an item whose first line goes to the next page leaves no marker at the bottom of this one.
