@@ -70,7 +70,9 @@ QAccessibleInterface* PlainWindowFactory(const QString& key, QObject* object) {
 
 // The tool tip Qt makes a command's of its text when it has none of its own ("&Options ..." gives "Options"):
 // asked of Qt itself, so that the two never differ.
-QString PlainCommandText(const QString& text) { return QAction(text).toolTip(); }
+QString PlainCommandText(const QString& text) {
+  return QAction(text).toolTip();
+}
 
 // A command of a menu or of the menu bar as a reader finds it. Pressed through the bus it runs once the call has
 // returned, as a pressed button does: a command that opens a modal window (Options ...) would otherwise hold the

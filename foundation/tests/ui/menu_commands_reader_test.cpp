@@ -99,7 +99,8 @@ TEST_F(MenuCommandsRead, ACommandInTwoMenusReadsAsTheEntryOfTheMenuShown) {
     EXPECT_EQ(entry->parent()->object(), shown);
     EXPECT_FALSE(entry->state().invisible);
     EXPECT_TRUE(entry->state().focused);
-    const QRect onScreen(shown->mapToGlobal(shown->actionGeometry(&copy).topLeft()), shown->actionGeometry(&copy).size());
+    const QRect onScreen(shown->mapToGlobal(shown->actionGeometry(&copy).topLeft()),
+                         shown->actionGeometry(&copy).size());
     EXPECT_EQ(entry->rect(), onScreen);
     shown->close();
     ASSERT_TRUE(test::WaitUntil([&] { return !shown->isVisible(); }, 5000));
