@@ -963,6 +963,8 @@ bool TFormMessageConsole::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
     case Qt::Key_End: nav = TNavKey::End; break;
     default: return false;
   }
+  // Alt with a key other than Up and Down moves nothing, selected or not.
+  if (modifiers.testFlag(Qt::AltModifier) && nav != TNavKey::Up && nav != TNavKey::Down) return true;
   UpdateCounts(false);
   int64_t mn = 0, mx = 0, total = 0;
   FMessages->GetViewMinMax(mn, mx, total);
@@ -987,11 +989,12 @@ bool TFormMessageConsole::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
         FGrid->update();
         FGrid->TellReaders();
       }
+      // The first selection is one as any key makes it: its page is shown.
+      ShowSelectedInfoSoon();
     }
     return true;
   }
   if (modifiers.testFlag(Qt::AltModifier)) {
-    if (nav != TNavKey::Up && nav != TNavKey::Down) return true;
     int64_t index = FSel.SelIndex;
     IRawMessagePtr found = FMessages->Find(FSelectedMessage->GetMsgID(), index, nav == TNavKey::Down);
     if (!found) return true;

@@ -468,6 +468,55 @@ TEST_F(MessageConsole, DroppedMessagesKeysAndRange) {
   EXPECT_NE(c->FormMessageInfo()->DocViewer()->Text().find("m" + std::to_string(150 + v)), std::string::npos);
 }
 
+// The first key pressed with nothing selected makes a selection as any key does: the page of the selected
+// message opens (the information window shown, also when it was closed) and "Auto scroll" is unchecked.
+TEST_F(MessageConsole, TheFirstKeyOpensThePageOfTheMessageItSelects) {
+  for (const Qt::Key key : {Qt::Key_Home, Qt::Key_End, Qt::Key_Down}) {
+    SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+    TRawMessages store(1000);
+    auto c = Make(&store);
+    c->FormMessageInfo()->SetDockedShow(false, false);
+    c->FormMessageInfo()->hide();
+    ASSERT_TRUE(c->ActionAutoScroll()->isChecked());
+    AddMany(store, *c, 197);
+    ASSERT_TRUE(Ticked(*c, 0));
+    c->Grid()->setFocus();
+    QTest::keyClick(c->Grid(), key);
+    const int64_t sel = c->Selection().SelIndex;
+    ASSERT_GE(sel, 0);
+    EXPECT_EQ(sel, key == Qt::Key_Home ? 0 : key == Qt::Key_End ? 196 : sel);
+    EXPECT_FALSE(c->ActionAutoScroll()->isChecked());
+    ASSERT_TRUE(test::WaitUntil([&] { return c->FormMessageInfo()->isVisible(); }))
+        << "the information window stayed closed";
+    EXPECT_TRUE(test::WaitUntil([&] {
+      return c->FormMessageInfo()->DocViewer()->Text().find("m" + std::to_string(sel)) != std::string::npos;
+    }));
+    c->FormMessageInfo()->hide();
+  }
+}
+
+// Alt with a key other than Up and Down moves nothing, also before anything is selected.
+TEST_F(MessageConsole, AltWithHomeEndOrPageMovesNothing) {
+  TRawMessages store(1000);
+  auto c = Still(store, 200);
+  c->ExtScroll(50);
+  const int64_t top = c->Scroll().Position();
+  const int keys[] = {Qt::Key_Home, Qt::Key_End, Qt::Key_PageUp, Qt::Key_PageDown};
+  for (const int key : keys) {
+    c->HandleKey(key, Qt::AltModifier);
+    EXPECT_EQ(c->Selection().SelIndex, -1) << QKeySequence(key).toString().toStdString();
+    EXPECT_EQ(c->Scroll().Position(), top);
+  }
+  c->HandleKey(Qt::Key_Down, {});
+  const int64_t sel = c->Selection().SelIndex;
+  ASSERT_EQ(sel, top);
+  for (const int key : keys) {
+    c->HandleKey(key, Qt::AltModifier);
+    EXPECT_EQ(c->Selection().SelIndex, sel) << QKeySequence(key).toString().toStdString();
+    EXPECT_EQ(c->Scroll().Position(), top);
+  }
+}
+
 TEST_F(MessageConsole, AltUpDownFindSameKind) {
   TRawMessages store(1000);
   auto c = Make(&store);

@@ -68,16 +68,10 @@ QAccessibleInterface* PlainWindowFactory(const QString& key, QObject* object) {
   return new TPlainWindowAccessible(w);
 }
 
-// The text Qt makes a command's tool tip of when it has none of its own: without its mnemonics and its "...".
-QString PlainCommandText(QString text) {
-  text.replace(QStringLiteral("..."), QString());
-  text.replace(QChar(0x2026), QString());
-  QString plain;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    if (text[i] == '&' && i + 1 < text.size()) ++i;
-    plain += text[i];
-  }
-  return plain;
+// The tool tip Qt makes a command's of its text when it has none of its own ("&Options ..." gives "Options"):
+// asked of Qt itself, so that the two never differ.
+QString PlainCommandText(const QString& text) {
+  return QAction(text).toolTip();
 }
 
 // A command of a menu or of the menu bar as a reader finds it. Pressed through the bus it runs once the call has
@@ -87,7 +81,9 @@ class TMenuCommandAccessible : public TAccessibleLeaf<QWidget>, public QAccessib
  public:
   TMenuCommandAccessible(QWidget* owner, QAction* action) : TAccessibleLeaf(owner), FAction(action) {}
 
-  bool isValid() const override { return FOwner && FAction; }
+  bool isValid() const override { return FAction && Owner(); }
+  QWindow* window() const override { return Owner() ? Owner()->window()->windowHandle() : nullptr; }
+  QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(Owner()); }
   QObject* object() const override { return FAction; }
   // A command that opens a menu holds that menu.
   QAccessibleInterface* child(int index) const override {
@@ -117,9 +113,9 @@ class TMenuCommandAccessible : public TAccessibleLeaf<QWidget>, public QAccessib
   QRect rect() const override {
     if (!isValid()) return {};
     QRect r;
-    if (auto* menu = qobject_cast<QMenu*>(FOwner.data())) r = menu->actionGeometry(FAction);
-    if (auto* bar = qobject_cast<QMenuBar*>(FOwner.data())) r = bar->actionGeometry(FAction);
-    return QRect(FOwner->mapToGlobal(r.topLeft()), r.size());
+    if (auto* menu = qobject_cast<QMenu*>(Owner())) r = menu->actionGeometry(FAction);
+    if (auto* bar = qobject_cast<QMenuBar*>(Owner())) r = bar->actionGeometry(FAction);
+    return QRect(Owner()->mapToGlobal(r.topLeft()), r.size());
   }
   // A command that is on or off (Run) reads as a check box: the accessibility bus has no state that says a
   // menu item can be checked, so an unchecked one would read as a plain command.
@@ -133,10 +129,10 @@ class TMenuCommandAccessible : public TAccessibleLeaf<QWidget>, public QAccessib
       s.invalid = true;
       return s;
     }
-    s.invisible = !FOwner->isVisible() || !FAction->isVisible();
+    s.invisible = !Owner()->isVisible() || !FAction->isVisible();
     QAction* active = nullptr;
-    if (auto* menu = qobject_cast<QMenu*>(FOwner.data())) active = menu->activeAction();
-    if (auto* bar = qobject_cast<QMenuBar*>(FOwner.data())) active = bar->activeAction();
+    if (auto* menu = qobject_cast<QMenu*>(Owner())) active = menu->activeAction();
+    if (auto* bar = qobject_cast<QMenuBar*>(Owner())) active = bar->activeAction();
     s.focused = active == FAction;
     s.disabled = FAction->isSeparator() || !FAction->isEnabled();
     s.checkable = FAction->isCheckable();
@@ -160,15 +156,35 @@ class TMenuCommandAccessible : public TAccessibleLeaf<QWidget>, public QAccessib
     } else if (name == showMenuAction()) {
       if (FAction->menu() && FAction->menu()->isVisible())
         FAction->menu()->hide();
-      else if (auto* menu = qobject_cast<QMenu*>(FOwner.data()))
+      else if (auto* menu = qobject_cast<QMenu*>(Owner()))
         menu->setActiveAction(FAction);
-      else if (auto* bar = qobject_cast<QMenuBar*>(FOwner.data()))
+      else if (auto* bar = qobject_cast<QMenuBar*>(Owner()))
         bar->setActiveAction(FAction);
     }
   }
   QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
  private:
+  // A command has one interface however many menus hold it ("Copy" in a window's two menus): it reads as the
+  // entry of the menu that shows it (the one on it first), else of the menu it was first found in.
+  QWidget* Owner() const {
+    if (!FAction) return nullptr;
+    QWidget* shown = nullptr;
+    QWidget* held = nullptr;
+    for (QObject* o : FAction->associatedObjects()) {
+      auto* menu = qobject_cast<QMenu*>(o);
+      auto* bar = qobject_cast<QMenuBar*>(o);
+      QWidget* w = menu ? static_cast<QWidget*>(menu) : bar;
+      if (!w) continue;
+      if (!held) held = w;
+      if (!w->isVisible()) continue;
+      if ((menu && menu->activeAction() == FAction) || (bar && bar->activeAction() == FAction)) return w;
+      if (!shown) shown = w;
+    }
+    if (shown) return shown;
+    return FOwner ? FOwner.data() : held;
+  }
+
   QPointer<QAction> FAction;
 };
 

@@ -153,7 +153,11 @@ QCalendarWidget* TDateTimePicker2::MonthCalendar() {
 }
 
 void TDateTimePicker2::SetDate(TDateTime date) {
+  // The calendar never holds a day outside its limits: a day beyond one is that limit, here as in the month
+  // shown, so that the text made of the calendar's date is the day it shows.
   FDate = std::floor(date);
+  if (FMinDate != 0) FDate = std::max(FDate, std::floor(FMinDate));
+  if (FMaxDate != 0) FDate = std::min(FDate, std::floor(FMaxDate));
   if (!FCalendar) return;
   FSettingDate = true;
   FCalendar->setSelectedDate(ToQDate(FDate));
@@ -162,12 +166,18 @@ void TDateTimePicker2::SetDate(TDateTime date) {
 
 void TDateTimePicker2::SetMinDate(TDateTime date) {
   FMinDate = date;
-  if (FCalendar) FCalendar->setMinimumDate(date != 0 ? ToQDate(date) : QDate(100, 1, 1));
+  if (FCalendar)
+    FCalendar->setMinimumDate(date != 0 ? ToQDate(date) : QDate(100, 1, 1));
+  else
+    SetDate(FDate);
 }
 
 void TDateTimePicker2::SetMaxDate(TDateTime date) {
   FMaxDate = date;
-  if (FCalendar) FCalendar->setMaximumDate(date != 0 ? ToQDate(date) : QDate(9999, 12, 31));
+  if (FCalendar)
+    FCalendar->setMaximumDate(date != 0 ? ToQDate(date) : QDate(9999, 12, 31));
+  else
+    SetDate(FDate);
 }
 
 void TDateTimePicker2::SetDroppedDown(bool value) {

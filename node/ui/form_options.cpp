@@ -546,11 +546,16 @@ QWidget* TFormOptions::BuildNMEA2000Page() {
   action(PopupMenuPGNsGroup, "ActionResetAllPGNsPriorityAndDelay", "Reset all PGNs priority and delay",
          [this] { ResetPGNsPriorityAndDelay(nullptr); });
   PageControlPGNs->tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
+  WatchMenuRequests(PageControlPGNs->tabBar());
   connect(PageControlPGNs->tabBar(), &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-    const int tab = PageControlPGNs->tabBar()->tabAt(pos);
+    QTabBar* bar = PageControlPGNs->tabBar();
+    // From the keyboard the point is only where the platform placed the request (the strip's middle): the menu
+    // is the shown tab's, so that its commands act on the group the user is on.
+    const bool keyboard = MenuAskedFromKeyboard(bar);
+    const int tab = keyboard ? bar->currentIndex() : bar->tabAt(pos);
     if (tab >= 0) {
       PageControlPGNs->setCurrentIndex(tab);
-      PopupMenuPGNsTabs->popup(PageControlPGNs->tabBar()->mapToGlobal(pos));
+      PopupMenuPGNsTabs->popup(bar->mapToGlobal(keyboard ? bar->tabRect(tab).center() : pos));
     } else {
       PopupMenuPGNsGroup->popup(PageControlPGNs->tabBar()->mapToGlobal(pos));
     }
@@ -1003,6 +1008,9 @@ void TFormOptions::PopupAddPGN() {
   added->Edits.Source = source;  // keeps the source it was given
   added->SetSource(source);
   view->ShowEdits();
+  // The new row's controls take their place in the Tab order: after the rows above them, before OK and Cancel.
+  OrderPGNRowFocus();
+  OrderWindowFocus();
 }
 
 void TFormOptions::PopupEditPGN() {

@@ -159,6 +159,56 @@ TEST_F(DateTimeEdits, EscapeInTheCalendarPutsTheTextBack) {
   EXPECT_EQ(f.edit->Date(), EncodeDate(2024, 5, 24));
 }
 
+// The calendar is made on its first drop-down: the limits set before it reach it then.
+TEST_F(DateTimeEdits, TheCalendarMadeOnItsFirstDropDownHasTheLimitsSetBefore) {
+  Form<TDateEditPicker> f;
+  f.edit->SetFormatSettings(test::DateFormat('.', "dd.mm.yyyy"));
+  ASSERT_TRUE(f.window.findChildren<QCalendarWidget*>().isEmpty()) << "a calendar before the first drop-down";
+  f.edit->SetMinDate(EncodeDate(2024, 6, 1));
+  f.edit->SetMaxDate(EncodeDate(2024, 6, 30));
+  f.edit->SetDateString("17.6.2024");
+  f.edit->ToggleCalendar();
+  ASSERT_TRUE(test::WaitUntil([&] { return f.edit->Calendar->DroppedDown(); }));
+  QCalendarWidget* cal = f.edit->Calendar->MonthCalendar();
+  EXPECT_EQ(cal->minimumDate(), QDate(2024, 6, 1));
+  EXPECT_EQ(cal->maximumDate(), QDate(2024, 6, 30));
+  EXPECT_EQ(cal->selectedDate(), QDate(2024, 6, 17));
+  f.edit->ToggleCalendar();
+  EXPECT_TRUE(test::WaitUntil([&] { return !f.edit->Calendar->DroppedDown(); }));
+}
+
+// A date typed beyond a limit: the calendar opens on that limit, and the edit shows the day the calendar shows,
+// not the typed one; Escape puts the typed text back. With the calendar made or not yet.
+TEST_F(DateTimeEdits, ADateTypedBeyondALimitOpensTheCalendarOnTheLimitAndTheEditSaysSo) {
+  const struct {
+    const char* typed;
+    QDate shown;
+    const char* text;
+  } cases[] = {{"17.5.2024", QDate(2024, 6, 1), "01.06.2024"},
+               {"3.7.2024", QDate(2024, 6, 30), "30.06.2024"},
+               {"17.5.2024", QDate(2024, 6, 1), "01.06.2024"}};
+  Form<TDateEditPicker> f;
+  f.edit->SetFormatSettings(test::DateFormat('.', "dd.mm.yyyy"));
+  f.edit->SetMinDate(EncodeDate(2024, 6, 1));
+  f.edit->SetMaxDate(EncodeDate(2024, 6, 30));
+  f.FocusEdit(f.edit->DateEdit);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    f.edit->DateEdit->clear();
+    QTest::keyClicks(f.edit->DateEdit, c.typed);
+    QTest::keyClick(f.edit->DateEdit, Qt::Key_PageDown);
+    ASSERT_TRUE(test::WaitUntil([&] { return f.edit->Calendar->DroppedDown(); }));
+    QCalendarWidget* cal = f.edit->Calendar->MonthCalendar();
+    EXPECT_EQ(cal->selectedDate(), c.shown);
+    EXPECT_EQ(f.edit->DateEdit->text().toStdString(), c.text) << "the edit and the calendar show different days";
+    QWidget* keys = cal->focusWidget() ? cal->focusWidget() : cal;
+    QTest::keyClick(keys, Qt::Key_Escape);
+    ASSERT_TRUE(test::WaitUntil([&] { return !f.edit->Calendar->DroppedDown(); }));
+    EXPECT_EQ(f.edit->DateEdit->text().toStdString(), c.typed);
+    f.FocusEdit(f.edit->DateEdit);
+  }
+}
+
 TEST_F(DateTimeEdits, TheButtonTogglesTheCalendarUnlessReadOnly) {
   Form<TDateEditPicker> f;
   f.edit->SetFormatSettings(test::DateFormat('.', "dd.mm.yyyy"));

@@ -55,6 +55,7 @@ class OptionsReader : public test::QtTestCase {
     for (QMenu* menu : form->findChildren<QMenu*>()) menu->close();
     form.reset();
     InstallMessageBox({});
+    InstallShowAddEditPGN({});
     SetN2kPGNOptionsList(nullptr);
     InstallN2kSimulatorDevices(nullptr);
   }
@@ -253,6 +254,71 @@ TEST_F(OptionsReader, TabGoesIntoThePageBeforeOKAndIntoTheDevicesOnTheFirstOne) 
   Focus(before);
   QTest::keyClick(before, Qt::Key_Tab);
   EXPECT_EQ(grid->currentRow(), 3);
+}
+
+// The menu key on the PGN groups' tab strip opens the menu of the group shown, wherever on the strip the
+// platform places the request, and its commands act on that group alone.
+TEST_F(OptionsReader, TheMenuKeyOnThePGNGroupsTabStripActsOnTheGroupShown) {
+  TFramePGNOptions* navigation = AddRow("Heading", 100, 127250, "ColumnPanelNavigation");
+  TFramePGNOptions* wind = AddRow("Wind", 102, 130306, "ColumnPanelWindTemp");
+  Show(2);
+  QTabWidget* groups = form->PageControlPGNs;
+  QTabBar* bar = groups->tabBar();
+  ASSERT_GE(bar->count(), 3);
+  ASSERT_TRUE(groups->widget(0)->isAncestorOf(form->ViewOf(navigation)));
+  ASSERT_TRUE(groups->widget(1)->isAncestorOf(form->ViewOf(wind)));
+  for (int shown : {0, bar->count() - 1}) {
+    SCOPED_TRACE(shown);
+    groups->setCurrentIndex(shown);
+    Focus(bar);
+    MenuKey(bar);
+    QMenu* menu = form->PopupMenuPGNsTabs;
+    ASSERT_TRUE(test::WaitUntil([&] { return menu->isVisible(); }, 5000));
+    EXPECT_EQ(groups->currentIndex(), shown) << "the menu key moved to another PGN group";
+    QTest::keyClick(menu, Qt::Key_Escape);
+    ASSERT_TRUE(test::WaitUntil([&] { return !menu->isVisible(); }, 5000));
+  }
+  // "Enable all PGNs on this tab", chosen with the keys, ticks the shown group's rows only.
+  groups->setCurrentIndex(0);
+  Focus(bar);
+  MenuKey(bar);
+  QMenu* menu = form->PopupMenuPGNsTabs;
+  ASSERT_TRUE(test::WaitUntil([&] { return menu->isVisible(); }, 5000));
+  QTest::keyClick(menu, Qt::Key_Down);
+  ASSERT_NE(menu->activeAction(), nullptr);
+  ASSERT_EQ(menu->activeAction()->objectName(), "ActionEnablePGNsOnSelectedTab");
+  QTest::keyClick(menu, Qt::Key_Return);
+  ASSERT_TRUE(test::WaitUntil([&] { return !menu->isVisible(); }, 5000));
+  EXPECT_TRUE(navigation->PGNEnabled());
+  EXPECT_FALSE(wind->PGNEnabled());
+}
+
+// A row added with "Add PGN" while the window is open comes in the Tab order after the row above it and before
+// OK and Cancel.
+TEST_F(OptionsReader, TabReachesARowAddedWhileTheWindowIsOpenBeforeOK) {
+  TFramePGNOptions* depth = AddRow("Depth", 100, 128267, "ColumnPanelNavigation");
+  Show(2);
+  InstallShowAddEditPGN([](QWidget*, TFramePGNOptions*, const TPGNNameCheck&, bool& ok) {
+    ok = true;
+    return TFramePGNOptions::Create2("Extra", 100, 3, 65001, 2.0, nullptr, nullptr);
+  });
+  form->PGNPopupControl = Panel("ColumnPanelNavigation");
+  form->PopupAddPGN();
+  ASSERT_EQ(rows.N2kPGNOptionsCount(), 2);
+  TFramePGNOptionsView* added = form->ViewOf(rows.N2kPGNOptions(1));
+  ASSERT_NE(added, nullptr);
+  Focus(form->ViewOf(depth)->EditSource);
+  std::string path;
+  bool reached = false;
+  for (int i = 0; i < 40 && !reached; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget* f = QApplication::focusWidget();
+    ASSERT_NE(f, nullptr);
+    path += f->objectName().toStdString() + " ";
+    reached = f == added->EditSource;
+    if (f->objectName() == "ButtonOK" || f->objectName() == "ButtonCancel") break;
+  }
+  EXPECT_TRUE(reached) << "Tab from the row above went: " << path;
 }
 
 }  // namespace form_options_reader_test
