@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <mutex>
@@ -406,7 +407,8 @@ TDateTime ReadLogTimeStamp(const std::string& Text, double& DayOffset) {
   if (DayOffset == 0 && TryISO8601ToDate(Text, t)) return t;
   const TFormatSettings& fs = LogFormatSettings();
   // The day is fixed only by a text that reads: one bad stamp must not change how the rest of the file reads.
-  const auto dayOffset = [&] { return DayOffset != 0 ? DayOffset : RoundHalfEven(MessageClockNow()); };
+  // Today is the whole UTC day the message clock is in (not rounded: an afternoon must not give tomorrow).
+  const auto dayOffset = [&] { return DayOffset != 0 ? DayOffset : std::floor(MessageClockNow()); };
   if (TryStrToTime(Text, t, fs)) {
     DayOffset = dayOffset();
     return t + DayOffset;

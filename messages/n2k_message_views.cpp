@@ -71,7 +71,7 @@ std::string TN2kMessage::GetPriority() const {
 
 std::string TN2kMessage::GetMessage() const {
   if (FProtocol == ActisenseNGTCommandCmd) return "BEM";
-  if (IsRawCAN()) return FormatText("0x%.8x", CANId());
+  if (IsRawCAN()) return FormatText("0x%.8X", CANId());
   return FormatText("%6u", PGN());
 }
 

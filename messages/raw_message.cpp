@@ -90,7 +90,9 @@ IRawMessagePtr TRawMessage::CopyMessage() const {
 }
 
 TDateTime TRawMessage::GetTimeStamp() const {
-  return GetUTCTimeStamp() - TimeZoneBiasDays();
+  // The offset in force at the message's own instant, not today's: a summer message keeps its summer time in
+  // winter, and agrees with every other local time shown for that instant (rules, find rows, the device list).
+  return UtcToLocal(GetUTCTimeStamp());
 }
 
 std::string TRawMessage::GetLocalTimeString() const {

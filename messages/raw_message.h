@@ -118,7 +118,7 @@ class IRawMessage {
   // Identity of this kind of message from this sender; the list store keys on it.
   virtual std::string GetMsgID() const = 0;
   virtual const std::string& GetSource() const = 0;
-  // Local time of the message.
+  // Local time of the message, with the offset in force at its instant (UtcToLocal).
   virtual TDateTime GetTimeStamp() const = 0;
   virtual TDateTime GetUTCTimeStamp() const = 0;
   // Takes a UTC time.

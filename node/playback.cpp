@@ -112,7 +112,7 @@ int TPlayback::DelayToNextLocked() {
   if (!m) return IdleWaitMs;
   // The first message again after the last one: due at once, and the spacing starts from it.
   if (!StartTimeFixed) return 0;
-  const double d = m->GetTimeStamp() - StartTime - MonotonicDays();
+  const double d = m->GetUTCTimeStamp() - StartTime - MonotonicDays();
   if (d <= 0) return 0;
   return static_cast<int>(std::llround(d * 86400000.0));
 }
@@ -154,10 +154,10 @@ void TPlayback::Execute() {
         }
         const double now = MonotonicDays();
         if (!StartTimeFixed) {
-          StartTime = m->GetTimeStamp() - now;
+          StartTime = m->GetUTCTimeStamp() - now;
           StartTimeFixed = true;
         }
-        if (m->GetTimeStamp() - StartTime <= now + DueToleranceDays) {
+        if (m->GetUTCTimeStamp() - StartTime <= now + DueToleranceDays) {
           Send(m);
           ++FNextMessage;
           W = DelayToNextLocked();

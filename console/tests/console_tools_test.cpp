@@ -183,6 +183,29 @@ TEST(FindRuleTimes, ConvertedWithTheOffsetOfTheirOwnDate) {
   EXPECT_TRUE(WriteTimeRow(0).Empty);
 }
 
+// The time a find or filter row offers for a message is the time the console's column shows for it, in
+// either season and whatever the season now.
+TEST(FindRuleTimes, AMessagesRowTimeIsTheTimeItsColumnShows) {
+  const TDateTime july = EncodeDate(2024, 7, 1) + EncodeTime(12, 0, 0, 0);
+  const TDateTime january = EncodeDate(2024, 1, 15) + EncodeTime(12, 0, 0, 0);
+  for (const TDateTime now : {july, january}) {
+    test::FakeClock clock;
+    clock.SetUtcMicroseconds(DateTimeToUnixMilliseconds(now) * 1000);
+    test::ScopedProcessClock useClock(clock);
+    for (const char* zone : {"America/St_Johns", "Europe/Helsinki"}) {
+      ZoneScope tz(zone);
+      for (const TDateTime utc : {july, january}) {
+        SCOPED_TRACE(std::string(zone) + " " + FormatDateTime("yyyy-mm-dd", utc) + " now " +
+                     FormatDateTime("yyyy-mm-dd", now));
+        const IRawMessagePtr m = test::TestMsg("m", "130306", "1", 0, utc);
+        const TTimeRowText row = WriteTimeRow(m->GetUTCTimeStamp());
+        EXPECT_NEAR(row.LocalDate + row.LocalTimeOfDay, m->GetTimeStamp(), 1e-9);
+        EXPECT_EQ(FormatDateTime("hh:nn:ss.zzz", row.LocalTimeOfDay), m->GetLocalTimeString());
+      }
+    }
+  }
+}
+
 TEST(FindRuleTimes, StartOutsideTheStoresRangeTakesItsFirstMessage) {
   const TDateTime first = EncodeDate(2024, 5, 1) + 0.5, last = first + 0.25;
   EXPECT_EQ(DefaultRowTime(first - 3, first, last, true), first);

@@ -3,9 +3,12 @@
 #include <nlohmann/json.hpp>
 
 #include "messages/tests/test_messages.h"
+#include "testsupport/fake_clock.h"
+#include "testsupport/scoped_env.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 
 namespace tidewell {
@@ -192,6 +195,45 @@ TEST(MessageFindTest, DescriptionShowsTheWantedBoundsInLocalTime) {
   EXPECT_EQ(rule.GetDescription(), "Test, time:" + text(noonUtc, true) + "-" + text(midnightUtc + 1, false));
   rule.SetUseStartTime(false);
   EXPECT_EQ(rule.GetDescription(), "Test, time: -" + text(midnightUtc + 1, false));
+}
+
+// A message keeps the local time of its own instant, whatever the season now: the time the console shows for
+// it and the time a rule made from it describes are one and the same.
+TEST(MessageFindTest, MessageTimeAndRuleDescriptionUseTheOffsetAtTheInstant) {
+  const TFormatSettings fs = UserFormatSettings();
+  const TDateTime summer = 45474.5;  // 2024-07-01 12:00 UTC
+  const TDateTime winter = 45306.5;  // 2024-01-15 12:00 UTC
+  struct Case {
+    const char* zone;
+    TDateTime utc;
+    const char* clock;  // the local time of day at that instant
+    double offsetHours;
+  };
+  const Case cases[] = {
+      {"America/St_Johns", summer, "09:30:00.000", -2.5},
+      {"America/St_Johns", winter, "08:30:00.000", -3.5},
+      {"Europe/Helsinki", summer, "15:00:00.000", 3},
+      {"Europe/Helsinki", winter, "14:00:00.000", 2},
+  };
+  for (const TDateTime now : {summer, winter}) {
+    test::FakeClock clock;
+    clock.SetUtcMicroseconds(static_cast<int64_t>(std::llround((now - 25569) * 86400.0)) * 1000000);
+    test::ScopedProcessClock useClock(clock);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.zone) + (c.utc == summer ? " summer" : " winter") + " message, " +
+                   (now == summer ? "summer" : "winter") + " now");
+      test::ScopedTimeZone tz(c.zone);
+      test::TTestMessage m("in", c.utc, {});
+      const TDateTime local = c.utc + c.offsetHours / 24;
+      EXPECT_EQ(m.GetLocalTimeString(), c.clock);
+      EXPECT_NEAR(m.GetTimeStamp(), local, 1e-9);
+      TTestFind rule;
+      rule.SetStartTime(m.GetUTCTimeStamp());
+      rule.SetUseStartTime(true);
+      EXPECT_EQ(rule.GetDescription(), "Test, time:" + FormatDateTime(fs.ShortDateFormat, local, fs) + " " +
+                                           FormatDateTime(fs.LongTimeFormat, local, fs) + "-");
+    }
+  }
 }
 
 TEST(MessageMatchTest, XmlFormAndMissingAttributes) {

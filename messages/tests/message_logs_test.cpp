@@ -1011,11 +1011,47 @@ TEST_F(MessageLogs, TimesWithoutADateLandOnTheMessageClocksDay) {
                                .string();
   TRawMessages store(100);
   const TLogLoadReport report = LoadTextLog(file, store, nullptr);
-  const double day = RoundHalfEven(MessageClockNow());
+  const double day = std::floor(MessageClockNow());
   ASSERT_EQ(store.CountAll(), 2);
   EXPECT_NEAR(store.GetMessage(0)->GetUTCTimeStamp(), day + 0.5, Sec(0.0005));
   EXPECT_NEAR(store.GetMessage(1)->GetUTCTimeStamp(), day + Sec(13 * 3600 + 1800.25), Sec(0.0005));
   EXPECT_EQ(report.Skipped, 1) << "an ISO stamp after the pass went over to times of day";
+}
+
+// A time of day without a date lands on today's UTC day of the message clock, in the afternoon as in the
+// morning: never on tomorrow.
+TEST_F(MessageLogs, TimesWithoutADateLandOnTodayAtAnyTimeOfDay) {
+  test::FakeClock& clock = test::MessageTestClock();
+  // Puts the shared clock back where the suite had it, however the test ends.
+  struct TRestoreClock {
+    test::FakeClock& clock;
+    const int64_t counter = clock.Counter();
+    const int64_t utc = clock.UtcMicroseconds();
+    ~TRestoreClock() {
+      clock.SetCounter(counter);
+      clock.SetUtcMicroseconds(utc);
+    }
+  } restore{clock};
+  struct Case {
+    int hour, minute;
+  };
+  for (const Case c : {Case{11, 59}, Case{12, 1}, Case{13, 50}, Case{23, 59}}) {
+    // Move the message clock on to that time of the next day.
+    const TDateTime now = MessageClockNow();
+    const TDateTime target = std::floor(now) + 1 + (c.hour * 60 + c.minute) / 1440.0;
+    clock.Advance((target - now) * 86400);
+    const TDateTime today = std::floor(MessageClockNow());
+    SCOPED_TRACE(FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", MessageClockNow()));
+    double offset = 0;
+    EXPECT_NEAR(ParseLogTimeStamp("12:00:00.000", offset), today + 0.5, 1e-9);
+    EXPECT_EQ(offset, today);
+    const std::string file = dir.Write("today.log", "Pay in; 12:00:00.000; P:1\nPay in; 00:00:00.000; P:2\n").string();
+    TRawMessages store(10);
+    LoadTextLog(file, store, nullptr);
+    ASSERT_EQ(store.CountAll(), 2);
+    EXPECT_NEAR(store.GetMessage(0)->GetUTCTimeStamp(), today + 0.5, Sec(0.0005));
+    EXPECT_NEAR(store.GetMessage(1)->GetUTCTimeStamp(), today, Sec(0.0005));
+  }
 }
 
 TEST_F(MessageLogs, LogTimeStampsReadIsoThenLocaleTimes) {
