@@ -125,13 +125,13 @@ void TVgSmoothProgressBar::SetDirection(TGDIPProgressDirection V) {
   Repaint();
 }
 
-double TVgSmoothProgressBar::FilledExtent() {
-  const TGPRectF pr = FAppearance.CalculateProgressRectangle(FRect, Minimum(), Maximum(), Position(), FDirection);
+double TVgSmoothProgressBar::FilledExtent(double APosition) {
+  const TGPRectF pr = FAppearance.CalculateProgressRectangle(FRect, Minimum(), Maximum(), APosition, FDirection);
   return FDirection == pbdHorizontal ? pr.Width : pr.Height;
 }
 
 void TVgSmoothProgressBar::AnimationTick() {
-  if (FModel.Tick(FilledExtent())) Repaint();
+  if (FModel.Tick([this](double p) { return FilledExtent(p); })) Repaint();
 }
 
 void TVgSmoothProgressBar::MarqueeTick() {

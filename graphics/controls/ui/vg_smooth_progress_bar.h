@@ -109,8 +109,8 @@ class TVgSmoothProgressBar : public QWidget, public TComponent, public IVgStyle,
   void Repaint();
 
  private:
-  // The filled part's width (or height) in the rectangle of the last paint.
-  double FilledExtent();
+  // The filled part's width (or height) for a shown value in the rectangle of the last paint.
+  double FilledExtent(double APosition);
   TVgStyle FVgStyle = tsCustom;
   CanvasRect FRect{0, 0, 0, 0};  // (0, 0, Width, Height) at the last paint
   TVgSmoothProgressModel FModel;
