@@ -58,7 +58,7 @@ void TVgSmoothProgressModel::SetProgressAnimation(bool v) {
   if (!v) SetPosition(FPositionTo);
 }
 
-bool TVgSmoothProgressModel::Tick(double AFilledExtent) {
+bool TVgSmoothProgressModel::Tick(const std::function<double(double)>& AFilledExtent) {
   bool repaint = false;
   if ((ProgressAnimationActive() && FAnimate) || std::fabs(FPositionTo - FPositionTemp) > 0) {
     double s = FPositionTemp;
@@ -74,7 +74,7 @@ bool TVgSmoothProgressModel::Tick(double AFilledExtent) {
   }
   if (FPosition > FMinimum && GlowAnimationActive()) {
     if (FGlowCount >= 1500) FGlowPos += 3;
-    if (FGlowPos > AFilledExtent) {
+    if (FGlowPos > AFilledExtent(FPosition)) {  // the fill as this tick left it
       FGlowCount = 0;
       FGlowPos = -60;
     } else {

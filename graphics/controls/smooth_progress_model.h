@@ -31,8 +31,9 @@ class TVgSmoothProgressModel {
   void SetStep(double x) { FStep = x; }
   void SetProgressAnimation(bool v);
   void SetGlowAnimation(bool v) { FGlowAnimation = v; }
-  // Copies the shown value only (Assign of the bar).
-  void SetShownPosition(double x) { FPosition = FPositionTemp = x; }
+  // Copies the shown value only (Assign of the bar): neither the target nor the value the animation moves
+  // is touched, so a bar at rest keeps showing the copied value.
+  void SetShownPosition(double x) { FPosition = x; }
 
   void Next() { SetPosition(FPositionTo + FStep); }
   void Next(double AStep) { SetPosition(FPositionTo + AStep); }
@@ -50,9 +51,13 @@ class TVgSmoothProgressModel {
   bool ProgressAnimationActive() const { return FProgressAnimation && !FLoading; }
   bool GlowAnimationActive() const { return FGlowAnimation && !FLoading; }
 
-  // One tick of the animation timer; AFilledExtent is the width (or height) of the filled part as last
-  // painted. Returns true when the bar should repaint.
-  bool Tick(double AFilledExtent);
+  // One tick of the animation timer; AFilledExtent gives the width (or height) of the filled part for a
+  // shown value. Returns true when the bar should repaint.
+  bool Tick(const std::function<double(double)>& AFilledExtent);
+  // The same with a filled part that does not depend on the value.
+  bool Tick(double AFilledExtent) {
+    return Tick([AFilledExtent](double) { return AFilledExtent; });
+  }
   // One tick of the marquee timer for a bar extent (width or height).
   void MarqueeTick(int AExtent, int AMarqueeSize);
 

@@ -124,6 +124,42 @@ TEST(SmoothProgressModel, GlowRestsThenSweeps) {
   EXPECT_EQ(z.GlowCount(), 0);
 }
 
+// A shown value copied in from another bar (Assign) stays put: the bar's own target is unchanged, but nothing
+// is pending, so the ticks neither slide it back nor report a change.
+TEST(SmoothProgressModel, CopiedShownValueStaysWithNothingPending) {
+  TVgSmoothProgressModel m;
+  int reports = 0;
+  m.OnPositionChanged = [&](double) { ++reports; };
+  m.SetShownPosition(50);
+  EXPECT_EQ(m.Position(), 50);
+  EXPECT_EQ(m.NextPosition(), 0);
+  EXPECT_FALSE(m.AnimationInProgress());
+  for (int i = 0; i < 20; ++i) m.Tick(100);
+  EXPECT_EQ(m.Position(), 50);
+  EXPECT_EQ(reports, 0);
+  // A value set afterwards starts from where the bar is at rest.
+  m.SetPosition(30);
+  m.Tick(100);
+  EXPECT_NEAR(m.Position(), 30.0 / 15, 1e-9);
+}
+
+// The glow is measured against the filled part after this tick moved the value: a band just past the new,
+// shorter fill starts its next pass although it was still inside the fill painted before.
+TEST(SmoothProgressModel, GlowMeasuresTheFillAfterTheMove) {
+  TVgSmoothProgressModel m;
+  auto extent = [](double position) { return 2 * position; };  // a 200 px bar, 0..100
+  m.SetProgressAnimation(false);
+  m.SetPosition(100);
+  m.SetProgressAnimation(true);
+  while (m.GlowPos() < 185) m.Tick(extent);
+  ASSERT_EQ(m.GlowPos(), 185);
+  m.SetPosition(0);  // from rest: the next tick moves to 100 - 100/15, a fill of 186.7 px
+  m.Tick(extent);
+  EXPECT_NEAR(m.Position(), 100 - 100.0 / 15, 1e-9);
+  EXPECT_EQ(m.GlowPos(), -60) << "188 px is past the 186.7 px fill";
+  EXPECT_EQ(m.GlowCount(), 0);
+}
+
 TEST(SmoothProgressModel, MarqueeReentersFromTwiceItsSize) {
   TVgSmoothProgressModel m;
   int n = 0;

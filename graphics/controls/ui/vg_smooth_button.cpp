@@ -302,7 +302,8 @@ void TVgSmoothButton::mouseReleaseEvent(QMouseEvent* e) {
 QRect TVgSmoothButton::IndicatorRect() {
   if (!FButtonStatus.Shows()) return {};
   QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
-  PaintWithGraphics(scratch, [&](TGPGraphics& g) { FButtonStatus.Appearance().CalculateSize(&g, FButtonStatus.Caption(), 1); });
+  PaintWithGraphics(scratch,
+                    [&](TGPGraphics& g) { FButtonStatus.Appearance().CalculateSize(&g, FButtonStatus.Caption(), 1); });
   const int w = FButtonStatus.Appearance().GetWidth(), h = FButtonStatus.Appearance().GetHeight();
   return QRect(width() + FButtonStatus.OffsetLeft() - w, FButtonStatus.OffsetTop(), w, h);
 }
@@ -391,7 +392,7 @@ void TVgSmoothButton::paintEvent(QPaintEvent*) {
     FCache.fill(Qt::transparent);
     PaintWithGraphics(FCache, [&](TGPGraphics& g) {
       g.SetSmoothingMode(SmoothingMode::AntiAlias);
-      const auto hint = FTextRendering == btAntiAlias         ? TextRenderingHintAntiAlias
+      const auto hint = FTextRendering == btAntiAlias          ? TextRenderingHintAntiAlias
                         : FTextRendering == btAntiAliasGridFit ? TextRenderingHintAntiAliasGridFit
                                                                : TextRenderingHintClearTypeGridFit;
       g.SetTextRenderingHint(hint);
@@ -450,19 +451,32 @@ void TVgSmoothButton::SetComponentStyle(TVgStyle AStyle) {
   };
   constexpr TColor N = clNone;
   static constexpr Row rows[] = {
-      {tsOffice2003Blue, 0xE3B28D, false, N, N},       {tsOffice2003Silver, 0x927476, false, N, N},
-      {tsOffice2003Olive, 0x447A63, false, N, N},      {tsOffice2003Classic, 0xC9D1D5, false, N, N},
-      {tsOffice2007Luna, 0xFDEADA, false, N, N},       {tsOffice2007Obsidian, 0x6E6E6D, false, N, N},
-      {tsWindowsXP, 0xB9D8DC, false, N, N},            {tsWhidbey, 0x828F92, false, N, N},
-      {tsOffice2007Silver, 0xE7DCD5, false, N, N},     {tsWindowsVista, 0xFDF8F1, false, N, N},
-      {tsWindows7, 0xFCEBDC, false, N, N},             {tsTerminal, clBtnFace, false, N, N},
-      {tsOffice2010Blue, 0xF0DAC7, false, N, N},       {tsOffice2010Silver, 0xEDE5E0, false, N, N},
-      {tsOffice2010Black, 0x919191, false, N, N},      {tsWindows8, 0xF7F6F5, true, 0xF7E0C9, N},
-      {tsWindows10, 0xF7F6F5, true, 0xF7E0C9, N},      {tsOffice2013White, 0xFFFFFF, true, 0xFCE2C8, N},
-      {tsOffice2013LightGray, 0xF6F6F6, true, 0xFCE2C8, N}, {tsOffice2013Gray, 0xE5E5E5, true, 0xFCE2C8, N},
-      {tsOffice2016White, 0xF0F0F0, true, 0xE3BDA3, 0x505050}, {tsOffice2016Gray, 0xB2B2B2, true, 0xE3BDA3, 0x424242},
-      {tsOffice2016Black, 0x363636, true, 0x444444, 0xA6A6A6}, {tsOffice2019White, 0xFFFFFF, true, 0xE3BDA3, 0x232425},
-      {tsOffice2019Gray, 0xD4D4D4, true, 0x666666, 0x424242},  {tsOffice2019Black, 0x444444, true, 0x828282, 0xFFFFFF},
+      {tsOffice2003Blue, 0xE3B28D, false, N, N},
+      {tsOffice2003Silver, 0x927476, false, N, N},
+      {tsOffice2003Olive, 0x447A63, false, N, N},
+      {tsOffice2003Classic, 0xC9D1D5, false, N, N},
+      {tsOffice2007Luna, 0xFDEADA, false, N, N},
+      {tsOffice2007Obsidian, 0x6E6E6D, false, N, N},
+      {tsWindowsXP, 0xB9D8DC, false, N, N},
+      {tsWhidbey, 0x828F92, false, N, N},
+      {tsOffice2007Silver, 0xE7DCD5, false, N, N},
+      {tsWindowsVista, 0xFDF8F1, false, N, N},
+      {tsWindows7, 0xFCEBDC, false, N, N},
+      {tsTerminal, clBtnFace, false, N, N},
+      {tsOffice2010Blue, 0xF0DAC7, false, N, N},
+      {tsOffice2010Silver, 0xEDE5E0, false, N, N},
+      {tsOffice2010Black, 0x919191, false, N, N},
+      {tsWindows8, 0xF7F6F5, true, 0xF7E0C9, N},
+      {tsWindows10, 0xF7F6F5, true, 0xF7E0C9, N},
+      {tsOffice2013White, 0xFFFFFF, true, 0xFCE2C8, N},
+      {tsOffice2013LightGray, 0xF6F6F6, true, 0xFCE2C8, N},
+      {tsOffice2013Gray, 0xE5E5E5, true, 0xFCE2C8, N},
+      {tsOffice2016White, 0xF0F0F0, true, 0xE3BDA3, 0x505050},
+      {tsOffice2016Gray, 0xB2B2B2, true, 0xE3BDA3, 0x424242},
+      {tsOffice2016Black, 0x363636, true, 0x444444, 0xA6A6A6},
+      {tsOffice2019White, 0xFFFFFF, true, 0xE3BDA3, 0x232425},
+      {tsOffice2019Gray, 0xD4D4D4, true, 0x666666, 0x424242},
+      {tsOffice2019Black, 0x444444, true, 0x828282, 0xFFFFFF},
   };
   FColorDown = clNone;
   FAppearance.SetRounding(8);
@@ -511,8 +525,9 @@ void RegisterSmoothButtonClasses() {
           "Appearance", "TGDIPStatus", [](const S& s) -> TObject* { return &const_cast<S&>(s).Appearance(); }, nullptr)
       .Event("OnChange", "TNotifyEvent", &S::OnChangeEvent);
   using B = TVgSmoothButton;
-  RegisterVgClass<B>("TVgSmoothButton", "TComponent")
-      .Boolean("AllowTimer", &B::AllowTimer, &B::SetAllowTimer)
+  RegisterControlCommonClasses();
+  auto builder = RegisterVgClass<B>("TVgSmoothButton", "TComponent");
+  builder.Boolean("AllowTimer", &B::AllowTimer, &B::SetAllowTimer)
       .Ordinal("InitPause", tkInteger, "Integer", &B::InitPause, &B::SetInitPause)
       .Ordinal("RepeatInterval", tkInteger, "Integer", &B::RepeatInterval, &B::SetRepeatInterval)
       .Boolean("ClickDelay", &B::ClickDelay, &B::SetClickDelay)
@@ -551,6 +566,12 @@ void RegisterSmoothButtonClasses() {
       .Ordinal(
           "VUDStyle", tkInteger, "Integer", [](const B& b) { return static_cast<int>(b.UIStyle()); },
           [](B&, std::int64_t) {});
+  PublishControlCommon(
+      builder, &B::ControlCommon,
+      {"Align",        "Anchors",     "BiDiMode",   "Constraints", "ParentShowHint", "ShowHint",        "TabOrder",
+       "TabStop",      "Visible",     "Enabled",    "DragKind",    "DragCursor",     "DragMode",        "OnMouseDown",
+       "OnMouseUp",    "OnMouseMove", "OnDragDrop", "OnDragOver",  "OnContextPopup", "OnMouseActivate", "OnMouseEnter",
+       "OnMouseLeave", "OnExit",      "OnEnter",    "OnKeyDown",   "OnKeyUp",        "OnKeyPress",      "OnResize"});
 }
 
 }  // namespace tidewell

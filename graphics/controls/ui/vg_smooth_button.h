@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "graphics/controls/ui/vg_control_common.h"
 #include "graphics/controls/gdip_button.h"
 #include "graphics/controls/gdip_status.h"
 #include "graphics/controls/ui/vg_hint_info.h"
@@ -82,6 +83,8 @@ class TVgSmoothButtonStatus : public TPersistent {
 class TVgSmoothButton : public QWidget, public TComponent, public IVgStyle, public IVgTones, public IVgScalable {
   TW_VG_CLASS()
  public:
+  // Placement, hints, tab and drag settings and the common event handlers, kept for the window description.
+  TVgControlCommon ControlCommon;
   explicit TVgSmoothButton(QWidget* AParent = nullptr);
   ~TVgSmoothButton() override;
 

@@ -264,8 +264,9 @@ void RegisterSmoothLabelClasses() {
       .Ordinal("HatchStyle", tkEnumeration, "HatchStyle", &C::GetHatchStyle, &C::SetHatchStyle)
       .Event("OnChange", "TNotifyEvent", &C::OnChangeEvent);
   using L = TVgSmoothLabel;
-  RegisterVgClass<L>("TVgSmoothLabel", "TComponent")
-      .Boolean("AutoShadowCaption", &L::AutoShadowCaption, &L::SetAutoShadowCaption)
+  RegisterControlCommonClasses();
+  auto builder = RegisterVgClass<L>("TVgSmoothLabel", "TComponent");
+  builder.Boolean("AutoShadowCaption", &L::AutoShadowCaption, &L::SetAutoShadowCaption)
       .Boolean("AutoSize", &L::AutoSize, &L::SetAutoSize)
       .Object(
           "Fill", "TGDIPFill", [](const L& l) -> TObject* { return &const_cast<L&>(l).Fill(); }, nullptr)
@@ -286,6 +287,11 @@ void RegisterSmoothLabelClasses() {
       .Enumeration("TextRendering", "TTextRenderingHint", {"tAntiAlias", "tClearType"}, &L::TextRendering,
                    &L::SetTextRendering)
       .Event("OnChange", "TNotifyEvent", &L::OnChange);
+  PublishControlCommon(builder, &L::ControlCommon,
+                       {"Align",     "Anchors",         "Constraints",  "DragCursor",   "DragKind",    "DragMode",
+                        "Visible",   "ShowHint",        "OnMouseMove",  "OnMouseUp",    "OnMouseDown", "OnResize",
+                        "OnClick",   "OnContextPopup",  "OnDblClick",   "OnDragDrop",   "OnDragOver",  "OnEndDock",
+                        "OnEndDrag", "OnMouseActivate", "OnMouseEnter", "OnMouseLeave", "OnStartDock", "OnStartDrag"});
 }
 
 }  // namespace tidewell

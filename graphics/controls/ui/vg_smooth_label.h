@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "graphics/controls/ui/vg_control_common.h"
 #include "graphics/controls/ui/vg_smooth_panel.h"
 #include "graphics/fill/gdip_fill.h"
 #include "graphics/json/vg_classes.h"
@@ -88,6 +89,8 @@ class TVgSmoothLabelCaption : public TPersistent {
 class TVgSmoothLabel : public QWidget, public TComponent, public IVgStyle, public IVgScalable {
   TW_VG_CLASS()
  public:
+  // Placement, hints, tab and drag settings and the common event handlers, kept for the window description.
+  TVgControlCommon ControlCommon;
   explicit TVgSmoothLabel(QWidget* AParent = nullptr);
   ~TVgSmoothLabel() override;
 

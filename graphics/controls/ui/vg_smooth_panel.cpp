@@ -31,7 +31,9 @@ using namespace static_gdiplus;
 
 namespace {
 
-bool TopRow(TVgSmoothPanelLocation l) { return l == plTopLeft || l == plTopCenter || l == plTopRight; }
+bool TopRow(TVgSmoothPanelLocation l) {
+  return l == plTopLeft || l == plTopCenter || l == plTopRight;
+}
 bool BottomRow(TVgSmoothPanelLocation l) {
   return l == plBottomLeft || l == plBottomCenter || l == plBottomRight;
 }
@@ -325,7 +327,8 @@ void TVgSmoothPanel::DrawPanel(TGPGraphics& G) {
     if (FCaption.LineColor() != clNone && FCaption.Line()) {
       TGPPen pen(ColorToOpaqueARGB(FCaption.LineColor()), 1);
       const float ly = BottomRow(FCaption.Location()) ? fy - 2 : fy + b.bh;
-      G.DrawLine(&pen, static_cast<Single>(RoundHalfEven(b.X + 2)), ly, static_cast<Single>(RoundHalfEven(b.W - 2)), ly);
+      G.DrawLine(&pen, static_cast<Single>(RoundHalfEven(b.X + 2)), ly, static_cast<Single>(RoundHalfEven(b.W - 2)),
+                 ly);
     }
   }
   FHtmlr = QRect();
@@ -337,7 +340,8 @@ void TVgSmoothPanel::DrawPanel(TGPGraphics& G) {
     const int left = RoundHalfEven(FCaption.HTMLLeft() * s);
     TGDIPHTMLArgs a = HtmlArgs(FCaption, s, FImages, FContainer);
     a.CheckHeight = true;
-    a.Rect = custom ? CanvasRect{0, t, Width - d - b2 - left, t + 10000} : CanvasRect{left, t, Width - d - b2, t + 10000};
+    a.Rect =
+        custom ? CanvasRect{0, t, Width - d - b2 - left, t + 10000} : CanvasRect{left, t, Width - d - b2, t + 10000};
     TGDIPHTMLResults m;
     GDIPDrawHTML(&G, a, m);
     int hw = m.XSize;
@@ -390,8 +394,7 @@ void TVgSmoothPanel::SetImages(const TVgImageList* V) {
   if (FImages == V) return;
   // Told when the list goes (the list is only read).
   auto* list = const_cast<TVgImageList*>(V);
-  if (FImages != nullptr && FImages != FContainerComponent)
-    RemoveFreeNotification(const_cast<TVgImageList*>(FImages));
+  if (FImages != nullptr && FImages != FContainerComponent) RemoveFreeNotification(const_cast<TVgImageList*>(FImages));
   FImages = V;
   if (list != nullptr) FreeNotification(list);
   Refresh();
@@ -425,26 +428,43 @@ namespace {
 Qt::CursorShape CursorShapeOf(TVgSmoothPanel::TCursor ACursor) {
   using P = TVgSmoothPanel;
   switch (ACursor) {
-    case P::crCross: return Qt::CrossCursor;
-    case P::crIBeam: return Qt::IBeamCursor;
-    case P::crSizeNESW: return Qt::SizeBDiagCursor;
-    case P::crSizeNS: return Qt::SizeVerCursor;
-    case P::crSizeNWSE: return Qt::SizeFDiagCursor;
-    case P::crSizeWE: return Qt::SizeHorCursor;
-    case P::crUpArrow: return Qt::UpArrowCursor;
+    case P::crCross:
+      return Qt::CrossCursor;
+    case P::crIBeam:
+      return Qt::IBeamCursor;
+    case P::crSizeNESW:
+      return Qt::SizeBDiagCursor;
+    case P::crSizeNS:
+      return Qt::SizeVerCursor;
+    case P::crSizeNWSE:
+      return Qt::SizeFDiagCursor;
+    case P::crSizeWE:
+      return Qt::SizeHorCursor;
+    case P::crUpArrow:
+      return Qt::UpArrowCursor;
     case P::crHourGlass:
-    case P::crSQLWait: return Qt::WaitCursor;
+    case P::crSQLWait:
+      return Qt::WaitCursor;
     case P::crDrag:
-    case P::crMultiDrag: return Qt::DragCopyCursor;
+    case P::crMultiDrag:
+      return Qt::DragCopyCursor;
     case P::crNoDrop:
-    case P::crNo: return Qt::ForbiddenCursor;
-    case P::crHSplit: return Qt::SplitHCursor;
-    case P::crVSplit: return Qt::SplitVCursor;
-    case P::crAppStart: return Qt::BusyCursor;
-    case P::crHelp: return Qt::WhatsThisCursor;
-    case P::crHandPoint: return Qt::PointingHandCursor;
-    case P::crSizeAll: return Qt::SizeAllCursor;
-    default: return Qt::ArrowCursor;
+    case P::crNo:
+      return Qt::ForbiddenCursor;
+    case P::crHSplit:
+      return Qt::SplitHCursor;
+    case P::crVSplit:
+      return Qt::SplitVCursor;
+    case P::crAppStart:
+      return Qt::BusyCursor;
+    case P::crHelp:
+      return Qt::WhatsThisCursor;
+    case P::crHandPoint:
+      return Qt::PointingHandCursor;
+    case P::crSizeAll:
+      return Qt::SizeAllCursor;
+    default:
+      return Qt::ArrowCursor;
   }
 }
 
@@ -517,7 +537,7 @@ void TVgSmoothPanel::paintEvent(QPaintEvent*) {
       PaintWithGraphics(FCache, [&](TGPGraphics& g) {
         g.SetSmoothingMode(SmoothingMode::AntiAlias);
         const auto hint = FCaption.TextRendering();
-        g.SetTextRenderingHint(hint == tAntiAlias         ? TextRenderingHintAntiAlias
+        g.SetTextRenderingHint(hint == tAntiAlias          ? TextRenderingHintAntiAlias
                                : hint == tAntiAliasGridFit ? TextRenderingHintAntiAliasGridFit
                                                            : TextRenderingHintClearTypeGridFit);
         DrawPanel(g);
@@ -765,8 +785,9 @@ void RegisterSmoothPanelClasses() {
       .Boolean("HTMLWordWrapping", &C::HTMLWordWrapping, &C::SetHTMLWordWrapping)
       .Event("OnChange", "TNotifyEvent", &C::OnChangeEvent);
   using P = TVgSmoothPanel;
-  RegisterVgClass<P>("TVgSmoothPanel", "TComponent")
-      .Boolean("AnchorHint", &P::AnchorHint, &P::SetAnchorHint)
+  RegisterControlCommonClasses();
+  auto builder = RegisterVgClass<P>("TVgSmoothPanel", "TComponent");
+  builder.Boolean("AnchorHint", &P::AnchorHint, &P::SetAnchorHint)
       .Boolean("CanMove", &P::CanMove, &P::SetCanMove)
       .Boolean("Resizable", &P::Resizable, &P::SetResizable)
       .Boolean("ResizeHandle", &P::ResizeHandle, &P::SetResizeHandle)
@@ -804,6 +825,14 @@ void RegisterSmoothPanelClasses() {
       // Streamed beside the published properties: always 0, and a value read changes nothing.
       .Ordinal(
           "VUDStyle", tkInteger, "Integer", [](const P&) { return 0; }, [](P&, std::int64_t) {});
+  PublishControlCommon(
+      builder, &P::ControlCommon,
+      {"Align",          "Anchors",     "Constraints", "DragMode",   "DragCursor",    "DragKind",
+       "Visible",        "ShowHint",    "TabOrder",    "TabStop",    "Padding",       "OnCanResize",
+       "OnContextPopup", "OnDblClick",  "OnDockDrop",  "OnDockOver", "OnDragDrop",    "OnDragOver",
+       "OnEndDock",      "OnEndDrag",   "OnEnter",     "OnExit",     "OnGetSiteInfo", "OnMouseActivate",
+       "OnResize",       "OnStartDock", "OnStartDrag", "OnUnDock",   "OnMouseMove",   "OnMouseUp",
+       "OnMouseDown",    "OnClick",     "OnKeyDown",   "OnKeyUp",    "OnKeyPress",    "OnGesture"});
 }
 
 }  // namespace tidewell

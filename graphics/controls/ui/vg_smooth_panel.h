@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/controls/ui/vg_control_common.h"
 #include "graphics/controls/gdip_button.h"
 #include "graphics/controls/ui/vg_hint_info.h"
 #include "graphics/controls/ui/vg_style_ui.h"
@@ -169,6 +170,8 @@ using TVgSmoothPanelDrawEvent = TVgEvent<QPainter&, const QRect&>;
 class TVgSmoothPanel : public QWidget, public TComponent, public IVgStyle, public IVgTones, public IVgScalable {
   TW_VG_CLASS()
  public:
+  // Placement, hints, tab and drag settings and the common event handlers, kept for the window description.
+  TVgControlCommon ControlCommon;
   // A mouse cursor by the framework's number: crDefault (0) is the control's default, the standard ones are
   // negative (crArrow -2 ... crHandPoint -21, crSizeAll -22).
   using TCursor = std::int16_t;

@@ -125,13 +125,13 @@ void TVgSmoothProgressBar::SetDirection(TGDIPProgressDirection V) {
   Repaint();
 }
 
-double TVgSmoothProgressBar::FilledExtent() {
-  const TGPRectF pr = FAppearance.CalculateProgressRectangle(FRect, Minimum(), Maximum(), Position(), FDirection);
+double TVgSmoothProgressBar::FilledExtent(double APosition) {
+  const TGPRectF pr = FAppearance.CalculateProgressRectangle(FRect, Minimum(), Maximum(), APosition, FDirection);
   return FDirection == pbdHorizontal ? pr.Width : pr.Height;
 }
 
 void TVgSmoothProgressBar::AnimationTick() {
-  if (FModel.Tick(FilledExtent())) Repaint();
+  if (FModel.Tick([this](double p) { return FilledExtent(p); })) Repaint();
 }
 
 void TVgSmoothProgressBar::MarqueeTick() {
@@ -223,8 +223,8 @@ void TVgSmoothProgressBar::SetComponentStyle(TVgStyle AStyle) {
       {tsOffice2003Classic, 0xF2F2F2, 0xF2F2F2, 0xC0C0C0, 0xFFFFFF, 0xC9D1D5, N, N, 0x808080, gtVertical, false, N},
       {tsOffice2007Luna, 0xFFD2AF, 0xFFD2AF, 0xC0C0C0, 0xFFEFE3, 0xFFDDC4, 0xFFD1AD, 0xFFDBC0, 0xFFD1AD, gtVertical,
        false, N},
-      {tsOffice2007Obsidian, 0x5C534C, 0x5C534C, 0xC0C0C0, 0xF9F8F8, 0xE4E2DF, 0xD1CBC7, 0xE2DEDB, 0, gtVertical,
-       false, N},
+      {tsOffice2007Obsidian, 0x5C534C, 0x5C534C, 0xC0C0C0, 0xF9F8F8, 0xE4E2DF, 0xD1CBC7, 0xE2DEDB, 0, gtVertical, false,
+       N},
       {tsWindowsXP, 0xB6B6B6, 0xB6B6B6, 0xC0C0C0, 0xFFFFFF, clBtnFace, N, N, 0, gtVertical, false, N},
       {tsWhidbey, 0xF5F9FA, 0xF5F9FA, 0xC0C0C0, 0xF5F9FA, 0xA8C0C0, N, N, 0x962D00, gtVertical, false, N},
       {tsOffice2007Silver, 0xCAC1BA, 0xCAC1BA, 0xC0C0C0, 0xFAEEEB, 0xE5DBD7, 0xE2D8D4, 0xD1C7C5, 0, gtVertical, false,
@@ -285,8 +285,9 @@ void TVgSmoothProgressBar::ChangeScale(int M, int D, bool) {
 
 void RegisterSmoothProgressBarClasses() {
   using B = TVgSmoothProgressBar;
-  RegisterVgClass<B>("TVgSmoothProgressBar", "TComponent")
-      .Float("Step", "Double", &B::Step, &B::SetStep)
+  RegisterControlCommonClasses();
+  auto builder = RegisterVgClass<B>("TVgSmoothProgressBar", "TComponent");
+  builder.Float("Step", "Double", &B::Step, &B::SetStep)
       .Float("Minimum", "Double", &B::Minimum, &B::SetMinimum)
       .Float("Maximum", "Double", &B::Maximum, &B::SetMaximum)
       .Float("Position", "Double", &B::Position, &B::SetPosition)
@@ -309,6 +310,11 @@ void RegisterSmoothProgressBarClasses() {
       // Streamed beside the published properties: always 0, and a value read changes nothing.
       .Ordinal(
           "VUDStyle", tkInteger, "Integer", [](const B&) { return 0; }, [](B&, std::int64_t) {});
+  PublishControlCommon(
+      builder, &B::ControlCommon,
+      {"Align",    "Anchors",    "Constraints", "ParentShowHint", "ShowHint",        "Visible",      "Hint",
+       "TabStop",  "OnMouseUp",  "OnMouseMove", "OnMouseDown",    "OnMouseActivate", "OnMouseEnter", "OnMouseLeave",
+       "OnResize", "OnDblClick", "OnClick",     "OnDragDrop",     "OnDragOver",      "OnStartDrag",  "OnEndDrag"});
 }
 
 }  // namespace tidewell

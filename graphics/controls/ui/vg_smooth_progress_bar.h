@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "graphics/controls/ui/vg_control_common.h"
 #include "graphics/controls/gdip_progress.h"
 #include "graphics/controls/smooth_progress_model.h"
 #include "graphics/controls/ui/vg_style_ui.h"
@@ -26,6 +27,8 @@ using TVgSmoothProgressBarPositionChanged = TVgEvent<double>;
 class TVgSmoothProgressBar : public QWidget, public TComponent, public IVgStyle, public IVgTones, public IVgScalable {
   TW_VG_CLASS()
  public:
+  // Placement, hints, tab and drag settings and the common event handlers, kept for the window description.
+  TVgControlCommon ControlCommon;
   explicit TVgSmoothProgressBar(QWidget* AParent = nullptr);
   ~TVgSmoothProgressBar() override;
 
@@ -109,8 +112,8 @@ class TVgSmoothProgressBar : public QWidget, public TComponent, public IVgStyle,
   void Repaint();
 
  private:
-  // The filled part's width (or height) in the rectangle of the last paint.
-  double FilledExtent();
+  // The filled part's width (or height) for a shown value in the rectangle of the last paint.
+  double FilledExtent(double APosition);
   TVgStyle FVgStyle = tsCustom;
   CanvasRect FRect{0, 0, 0, 0};  // (0, 0, Width, Height) at the last paint
   TVgSmoothProgressModel FModel;

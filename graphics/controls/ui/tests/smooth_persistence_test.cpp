@@ -436,6 +436,124 @@ TEST_F(SmoothPersistence, ProgressBarEveryPropertyComesBack) {
   RoundTrip<T>("bar", props, {"Version", "UIStyle", "VUDStyle"}, root);
 }
 
+// Hidden on purpose (not merely not yet on a shown window).
+bool HiddenOnPurpose(const QWidget& w) {
+  return w.isHidden() && w.testAttribute(Qt::WA_WState_ExplicitShowHide);
+}
+
+// The placement, hint, tab and drag settings every control carries, each to a value of its own, plus the
+// properties given; saved and read back into a fresh control. The common events are written, as null while
+// nothing is bound to them.
+template <class T>
+void CommonRoundTrip(const std::string& name, std::vector<Prop<T>> props, const std::vector<std::string>& events) {
+  props.push_back(P<T>(
+      "Align", [](T& c) { c.ControlCommon.Align = 5; }, [](T& c) { return c.ControlCommon.Align; }));
+  props.push_back(P<T>(
+      "Anchors", [](T& c) { c.ControlCommon.Anchors = 0b1101; }, [](T& c) { return c.ControlCommon.Anchors; }));
+  props.push_back(P<T>(
+      "Constraints.MinWidth", [](T& c) { c.ControlCommon.Constraints.MinWidth = 40; },
+      [](T& c) { return c.ControlCommon.Constraints.MinWidth; }));
+  props.push_back(P<T>(
+      "Constraints.MaxHeight", [](T& c) { c.ControlCommon.Constraints.MaxHeight = 90; },
+      [](T& c) { return c.ControlCommon.Constraints.MaxHeight; }));
+  props.push_back(P<T>(
+      "ShowHint", [](T& c) { c.ControlCommon.ShowHint = true; }, [](T& c) { return c.ControlCommon.ShowHint; }));
+  props.push_back(P<T>(
+      "Visible", [](T& c) { c.hide(); }, [](T& c) { return HiddenOnPurpose(c); }));
+  TComponent root;
+  RoundTrip<T>(name, props, events, root);
+
+  T source;
+  std::ostringstream json;
+  TVgPersistence::SaveSettingsToStream(&source, json);
+  for (const std::string& e : events) EXPECT_NE(json.str().find("\"" + e + "\":null"), std::string::npos) << e;
+  // A control shown in a window is written as visible and stays so.
+  QWidget window;
+  T* shown = new T(&window);
+  window.show();
+  std::ostringstream visible;
+  TVgPersistence::SaveSettingsToStream(shown, visible);
+  EXPECT_NE(visible.str().find("\"Visible\":true"), std::string::npos);
+  std::istringstream in(visible.str());
+  TVgPersistence::LoadSettingsFromStream(shown, in);
+  EXPECT_TRUE(shown->isVisible());
+}
+
+TEST_F(SmoothPersistence, ProgressBarCommonControlPropertiesComeBack) {
+  using T = TVgSmoothProgressBar;
+  CommonRoundTrip<T>(
+      "bar",
+      {P<T>(
+           "Hint", [](T& c) { c.ControlCommon.Hint = "Loading"; }, [](T& c) { return c.ControlCommon.Hint; }),
+       P<T>(
+           "ParentShowHint", [](T& c) { c.ControlCommon.ParentShowHint = false; },
+           [](T& c) { return c.ControlCommon.ParentShowHint; }),
+       P<T>(
+           "TabStop", [](T& c) { c.setFocusPolicy(Qt::NoFocus); },
+           [](T& c) { return c.focusPolicy() == Qt::NoFocus; })},
+      {"OnMouseUp", "OnMouseMove", "OnMouseDown", "OnMouseActivate", "OnMouseEnter", "OnMouseLeave", "OnResize",
+       "OnDblClick", "OnClick", "OnDragDrop", "OnDragOver", "OnStartDrag", "OnEndDrag"});
+}
+
+TEST_F(SmoothPersistence, PanelCommonControlPropertiesComeBack) {
+  using T = TVgSmoothPanel;
+  CommonRoundTrip<T>(
+      "panel",
+      {P<T>(
+           "TabStop", [](T& c) { c.setFocusPolicy(Qt::TabFocus); },
+           [](T& c) { return (c.focusPolicy() & Qt::TabFocus) != 0; }),
+       P<T>(
+           "TabOrder", [](T& c) { c.ControlCommon.TabOrder = 3; }, [](T& c) { return c.ControlCommon.TabOrder; }),
+       P<T>(
+           "DragMode", [](T& c) { c.ControlCommon.DragMode = 1; }, [](T& c) { return c.ControlCommon.DragMode; }),
+       P<T>(
+           "DragKind", [](T& c) { c.ControlCommon.DragKind = 1; }, [](T& c) { return c.ControlCommon.DragKind; }),
+       P<T>(
+           "DragCursor", [](T& c) { c.ControlCommon.DragCursor = -21; },
+           [](T& c) { return c.ControlCommon.DragCursor; }),
+       P<T>(
+           "Padding.Left", [](T& c) { c.ControlCommon.Padding.Left = 4; },
+           [](T& c) { return c.ControlCommon.Padding.Left; }),
+       P<T>(
+           "Padding.Bottom", [](T& c) { c.ControlCommon.Padding.Bottom = 6; },
+           [](T& c) { return c.ControlCommon.Padding.Bottom; })},
+      {"OnCanResize", "OnContextPopup", "OnDblClick", "OnDockDrop",  "OnDockOver",    "OnDragDrop",      "OnDragOver",
+       "OnEndDock",   "OnEndDrag",      "OnEnter",    "OnExit",      "OnGetSiteInfo", "OnMouseActivate", "OnResize",
+       "OnStartDock", "OnStartDrag",    "OnUnDock",   "OnMouseMove", "OnMouseUp",     "OnMouseDown",     "OnClick",
+       "OnKeyDown",   "OnKeyUp",        "OnKeyPress", "OnGesture",   "OnMouseEnter",  "OnMouseLeave"});
+}
+
+TEST_F(SmoothPersistence, LabelCommonControlPropertiesComeBack) {
+  using T = TVgSmoothLabel;
+  CommonRoundTrip<T>(
+      "label",
+      {P<T>(
+          "DragMode", [](T& c) { c.ControlCommon.DragMode = 1; }, [](T& c) { return c.ControlCommon.DragMode; })},
+      {"OnMouseMove", "OnMouseUp", "OnMouseDown", "OnResize", "OnClick", "OnContextPopup", "OnDblClick", "OnDragDrop",
+       "OnDragOver", "OnEndDock", "OnEndDrag", "OnMouseActivate", "OnMouseEnter", "OnMouseLeave", "OnStartDock",
+       "OnStartDrag"});
+}
+
+TEST_F(SmoothPersistence, ButtonCommonControlPropertiesComeBack) {
+  using T = TVgSmoothButton;
+  CommonRoundTrip<T>(
+      "button",
+      {P<T>(
+           "Enabled", [](T& c) { c.setEnabled(false); }, [](T& c) { return c.isEnabled(); }),
+       P<T>(
+           "TabStop", [](T& c) { c.setFocusPolicy(Qt::NoFocus); }, [](T& c) { return c.focusPolicy() == Qt::NoFocus; }),
+       P<T>(
+           "TabOrder", [](T& c) { c.ControlCommon.TabOrder = 2; }, [](T& c) { return c.ControlCommon.TabOrder; }),
+       P<T>(
+           "BiDiMode", [](T& c) { c.ControlCommon.BiDiMode = 1; }, [](T& c) { return c.ControlCommon.BiDiMode; }),
+       P<T>(
+           "ParentShowHint", [](T& c) { c.ControlCommon.ParentShowHint = false; },
+           [](T& c) { return c.ControlCommon.ParentShowHint; })},
+      {"OnMouseDown", "OnMouseUp", "OnMouseMove", "OnClick", "OnDblClick", "OnDragDrop", "OnDragOver", "OnContextPopup",
+       "OnMouseActivate", "OnMouseEnter", "OnMouseLeave", "OnExit", "OnEnter", "OnKeyDown", "OnKeyUp", "OnKeyPress",
+       "OnResize"});
+}
+
 // A control saved in a style comes back in that style (UIStyle is written, and applied when read); "VUDStyle"
 // carries 0 for the panel and the bar and the style's number for the button, and reading it changes nothing.
 TEST_F(SmoothPersistence, ControlsSavedInAStyleComeBackInIt) {

@@ -139,6 +139,24 @@ TEST_F(SmoothProgressBar, TheGlowCrossesTheFilledPartAsLastPainted) {
   EXPECT_EQ(bar.GlowPos(), 60) << "now over the 270 px the bar was painted with";
 }
 
+// Assign takes the other bar's shown value, not its target; the copy then rests there instead of sliding back
+// to the target it had before.
+TEST_F(SmoothProgressBar, AssignTakesTheShownValueAndRestsThere) {
+  TVgSmoothProgressBar source, bar;
+  source.AnimationTimer().stop();
+  bar.AnimationTimer().stop();
+  source.SetProgressAnimation(false);
+  source.SetPosition(50);
+  source.SetProgressAnimation(true);
+  source.SetPosition(90);  // still at 50 on screen, heading for 90
+  bar.Assign(source);
+  EXPECT_EQ(bar.Position(), 50);
+  EXPECT_EQ(bar.NextPosition(), 0);
+  EXPECT_FALSE(bar.AnimationInProgress());
+  for (int i = 0; i < 10; ++i) bar.AnimationTick();
+  EXPECT_EQ(bar.Position(), 50);
+}
+
 TEST_F(SmoothProgressBar, StylesAndTones) {
   TVgSmoothProgressBar bar;
   bar.Appearance().BackGroundFill().SetColor(0x010101);

@@ -1,0 +1,156 @@
+#pragma once
+
+// The properties every smooth control publishes beside its own: placement (Align, Anchors, Constraints,
+// Padding), hints, tab and drag settings and the handlers of the common events. Visible, Enabled and TabStop
+// are the widget's own state; the rest is kept here so that a window description written and read back
+// loses nothing. Events are bound only by name on reading; an unbound one is written as null.
+
+#include <QWidget>
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "graphics/json/vg_classes.h"
+#include "graphics/json/vg_rtti.h"
+
+namespace tidewell {
+
+class TVgSizeConstraints : public TPersistent {
+  TW_VG_CLASS()
+ public:
+  std::int32_t MaxHeight = 0, MaxWidth = 0, MinHeight = 0, MinWidth = 0;
+};
+
+class TVgPadding : public TPersistent {
+  TW_VG_CLASS()
+ public:
+  std::int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+
+struct TVgControlCommon {
+  std::uint8_t Align = 0;              // alNone
+  std::uint8_t Anchors = 0b0011;       // [akLeft, akTop]
+  std::uint8_t BiDiMode = 0;           // bdLeftToRight
+  std::uint8_t DragKind = 0;           // dkDrag
+  std::uint8_t DragMode = 0;           // dmManual
+  std::int16_t DragCursor = -12;       // crDrag
+  std::uint8_t StyleElements = 0b111;  // [seFont, seClient, seBorder]
+  std::int32_t TabOrder = -1;
+  std::string Hint;
+  bool ShowHint = false;
+  bool ParentShowHint = true;
+  TVgSizeConstraints Constraints;
+  TVgPadding Padding;
+  std::map<std::string, TVgMethod, std::less<>> Events;
+};
+
+// Registers the two helper classes once.
+void RegisterControlCommonClasses();
+
+// The event type a common event is published with.
+std::string_view ControlEventTypeName(std::string_view AEvent);
+
+// Publishes the listed common properties and events of class C, whose state other than the widget's lives in
+// the member AField.
+template <class C>
+TVgClassBuilder<C>& PublishControlCommon(TVgClassBuilder<C>& B, TVgControlCommon C::*AField,
+                                         std::initializer_list<std::string_view> ANames) {
+  auto common = [AField](const C& c) -> TVgControlCommon& { return const_cast<C&>(c).*AField; };
+  for (std::string_view n : ANames) {
+    const std::string name(n);
+    if (name == "Visible") {
+      // Shown unless hidden on purpose: a control not yet placed on a shown window still counts as visible.
+      B.Boolean(
+          name, [](const C& c) { return !(c.isHidden() && c.testAttribute(Qt::WA_WState_ExplicitShowHide)); },
+          [](C& c, bool v) {
+            if (!v) {
+              c.hide();
+            } else if (c.isHidden() && c.testAttribute(Qt::WA_WState_ExplicitShowHide)) {
+              c.show();
+            }
+          });
+    } else if (name == "Enabled") {
+      B.Boolean(
+          name, [](const C& c) { return c.isEnabled(); }, [](C& c, bool v) { c.setEnabled(v); });
+    } else if (name == "TabStop") {
+      B.Boolean(
+          name, [](const C& c) { return (c.focusPolicy() & Qt::TabFocus) != 0; },
+          [](C& c, bool v) {
+            c.setFocusPolicy(v ? static_cast<Qt::FocusPolicy>(c.focusPolicy() | Qt::TabFocus) : Qt::NoFocus);
+          });
+    } else if (name == "Align") {
+      B.Enumeration(
+          name, "TAlign", {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient", "alCustom"},
+          [common](const C& c) { return common(c).Align; }, [common](C& c, std::uint8_t v) { common(c).Align = v; });
+    } else if (name == "Anchors") {
+      B.Set(
+          name, "TAnchors", {"akLeft", "akTop", "akRight", "akBottom"},
+          [common](const C& c) { return common(c).Anchors; },
+          [common](C& c, std::uint8_t v) { common(c).Anchors = v; });
+    } else if (name == "BiDiMode") {
+      B.Enumeration(
+          name, "TBiDiMode", {"bdLeftToRight", "bdRightToLeft", "bdRightToLeftNoAlign", "bdRightToLeftReadingOnly"},
+          [common](const C& c) { return common(c).BiDiMode; },
+          [common](C& c, std::uint8_t v) { common(c).BiDiMode = v; });
+    } else if (name == "DragKind") {
+      B.Enumeration(
+          name, "TDragKind", {"dkDrag", "dkDock"}, [common](const C& c) { return common(c).DragKind; },
+          [common](C& c, std::uint8_t v) { common(c).DragKind = v; });
+    } else if (name == "DragMode") {
+      B.Enumeration(
+          name, "TDragMode", {"dmManual", "dmAutomatic"}, [common](const C& c) { return common(c).DragMode; },
+          [common](C& c, std::uint8_t v) { common(c).DragMode = v; });
+    } else if (name == "DragCursor") {
+      B.Ordinal(
+          name, tkInteger, "TCursor", [common](const C& c) { return common(c).DragCursor; },
+          [common](C& c, std::int16_t v) { common(c).DragCursor = v; });
+    } else if (name == "StyleElements") {
+      B.Set(
+          name, "TStyleElements", {"seFont", "seClient", "seBorder"},
+          [common](const C& c) { return common(c).StyleElements; },
+          [common](C& c, std::uint8_t v) { common(c).StyleElements = v; });
+    } else if (name == "TabOrder") {
+      B.Ordinal(
+          name, tkInteger, "TTabOrder", [common](const C& c) { return common(c).TabOrder; },
+          [common](C& c, std::int32_t v) { common(c).TabOrder = v; });
+    } else if (name == "Hint") {
+      B.String(
+          name, [common](const C& c) { return common(c).Hint; },
+          [common](C& c, const std::string& v) { common(c).Hint = v; });
+    } else if (name == "ShowHint") {
+      B.Boolean(
+          name, [common](const C& c) { return common(c).ShowHint; },
+          [common](C& c, bool v) { common(c).ShowHint = v; });
+    } else if (name == "ParentShowHint") {
+      B.Boolean(
+          name, [common](const C& c) { return common(c).ParentShowHint; },
+          [common](C& c, bool v) { common(c).ParentShowHint = v; });
+    } else if (name == "Constraints") {
+      B.Object(
+          name, "TSizeConstraints", [common](const C& c) -> TObject* { return &common(c).Constraints; }, nullptr);
+    } else if (name == "Padding") {
+      B.Object(
+          name, "TPadding", [common](const C& c) -> TObject* { return &common(c).Padding; }, nullptr);
+    } else {
+      B.Event(
+          name, std::string(ControlEventTypeName(name)),
+          [common, name](const C& c) {
+            const auto& events = common(c).Events;
+            const auto it = events.find(name);
+            return it == events.end() ? TVgMethod{} : it->second;
+          },
+          [common, name](C& c, const TVgMethod& m) {
+            if (m.Code == nullptr) {
+              common(c).Events.erase(name);
+            } else {
+              common(c).Events[name] = m;
+            }
+          });
+    }
+  }
+  return B;
+}
+
+}  // namespace tidewell
