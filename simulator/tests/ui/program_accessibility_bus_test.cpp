@@ -689,7 +689,8 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
            const json told = Heard({{"type", "focus:"}, {"role", "page tab"}}, 5s);
            std::vector<std::string> tabs;
            for (const json& e : told)
-             if (e["type"].get<std::string>().rfind("focus:", 0) == 0 && e["role"] == "page tab") tabs.push_back(e["name"]);
+             if (e["type"].get<std::string>().rfind("focus:", 0) == 0 && e["role"] == "page tab")
+               tabs.push_back(e["name"]);
            EXPECT_FALSE(tabs.empty()) << "Ctrl+Tab in the PGN groups does not say the page: " << told.dump();
            for (const std::string& tab : tabs) EXPECT_EQ(tab, "Track") << told.dump();
          }
