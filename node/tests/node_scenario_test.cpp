@@ -334,6 +334,33 @@ TEST_F(NodeScenario, UdpCarriesSentencesAndFramesAlsoSplitOverDatagrams) {
   EXPECT_TRUE(dispatched.empty());
 }
 
+// Devices that claim their addresses together reach a gateway that sends them on in one datagram: every frame of
+// it is a message of its own, in the order sent, none lost or merged.
+TEST_F(NodeScenario, SeveralFramesInOneDatagramAreEachAMessage) {
+  TUDPProtocolHandlers& udp = *w->UDPPortHandlers;
+  uint16_t port = 0;
+  for (int attempt = 0; attempt < 20 && port == 0; ++attempt) {
+    const uint16_t candidate = test::FreeUdpPort();
+    udp.SetPort(candidate);
+    udp.SetEnabled(true);
+    if (udp.ListenerActive()) port = candidate;
+  }
+  ASSERT_NE(port, 0);
+  std::vector<std::string> bodies;
+  std::string datagram;
+  for (uint8_t source = 100; source < 104; ++source) {
+    // An ISO address claim: the device's NAME (little endian), its unique number the source.
+    std::string name = FromHex("00 A0 FF 00 82 32 80 C0");
+    name[0] = static_cast<char>(source);
+    bodies.push_back(GatewayBody93(6, 60928, 255, source, 0, name));
+    datagram += FrameGatewayBody(bodies.back());
+  }
+  test::LoopbackUdp sender;
+  ASSERT_TRUE(sender.Send(port, datagram));
+  ASSERT_TRUE(owner.RunUntil([&] { return store.Count() >= 4; }));
+  EXPECT_EQ(StoredAs<TN2kMessage>([](const TN2kMessage& m) { return Text(m.Body()); }), bodies);
+}
+
 }  // namespace
 }  // namespace node_scenario_test
 }  // namespace tidewell

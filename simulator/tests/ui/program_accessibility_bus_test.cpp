@@ -676,6 +676,25 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
            ASSERT_TRUE(tab);
            EXPECT_TRUE(Has(*tab, "selected")) << group;
          }
+         // Ctrl+Tab from a row's edit inside the PGN groups: the next Options page, its tab heard by name (not the
+         // next group, not the page list's name).
+         ASSERT_TRUE(reader.Did(
+             {{"cmd", "focus"}, {"window", "Options"}, {"role", "text"}, {"name", rows.front().Edits.front()}}));
+         {
+           Heard(json::object(), 0ms);
+           const json next = reader.Ask({{"cmd", "keys"}, {"keysym", 0xff09}, {"ctrl", true}});  // Ctrl+Tab
+           const json focus = next.value("focus", json::array({nullptr}));
+           ASSERT_FALSE(focus.empty() || focus[0].is_null()) << "Ctrl+Tab in the PGN groups is silent: " << next.dump();
+           // The strip may be told first; the tab the focus ends on is the page's.
+           const json told = Heard({{"type", "focus:"}, {"role", "page tab"}}, 5s);
+           std::vector<std::string> tabs;
+           for (const json& e : told)
+             if (e["type"].get<std::string>().rfind("focus:", 0) == 0 && e["role"] == "page tab")
+               tabs.push_back(e["name"]);
+           EXPECT_FALSE(tabs.empty()) << "Ctrl+Tab in the PGN groups does not say the page: " << told.dump();
+           for (const std::string& tab : tabs) EXPECT_EQ(tab, "Track") << told.dump();
+         }
+         Press("Options", "page tab", "NMEA2000");
          // The menu key on a row's check box and on its edits opens the row's menu on its first command, heard
          // as the focus goes to it; Escape closes it.
          for (const std::string& from : {rows.front().Name, rows.front().Edits.front()}) {
@@ -1012,6 +1031,14 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
          const json home = reader.Ask({{"cmd", "keys"}, {"keysym", 0xff50}, {"ctrl", true}});
          EXPECT_FALSE(home.value("focus", json::array({nullptr}))[0].is_null()) << "Ctrl+Home is silent";
          focusedRow(0);
+         // Home (without Ctrl), from further down: the first message again, heard.
+         for (int row = 1; row <= 2; ++row) {
+           EXPECT_TRUE(reader.Ask({{"cmd", "keys"}, {"keysym", 0xff54}}).value("ok", false));  // Down
+           focusedRow(row);
+         }
+         const json plainHome = reader.Ask({{"cmd", "keys"}, {"keysym", 0xff50}});
+         EXPECT_FALSE(plainHome.value("focus", json::array({nullptr}))[0].is_null()) << "Home is silent";
+         focusedRow(0);
        },
        true},
       {"the device list", [&] { return WindowNamed("Device list"); },
@@ -1085,6 +1112,26 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
   Walk(WindowNamed("Dismiss filters"), "filters");
   EXPECT_TRUE(Press("Dismiss filters", "push button", "Cancel"));
   Closed("Dismiss filters");
+  // F1 in the main window, with no help to show: the box that says why is heard with its message as it opens.
+  Activate(main);
+  Heard(json::object(), 0ms);
+  EXPECT_TRUE(reader.Ask({{"cmd", "keys"}, {"keysym", 0xffbe}}).value("ok", false));  // F1
+  {
+    const json heard = Heard({{"type", "window:activate"}, {"role", "alert"}}, 10s);
+    const auto box = std::find_if(heard.begin(), heard.end(), [](const json& e) {
+      return e["type"] == "window:activate" && e["role"] == "alert" && e["name"] == "Help";
+    });
+    ASSERT_NE(box, heard.end()) << "the help box is not heard: " << heard.dump();
+    const std::string description = (*box).value("description", std::string());
+    EXPECT_TRUE(description.rfind("No help can be shown", 0) == 0 || description.rfind("The help file", 0) == 0)
+        << "the help box is heard without its message: " << (*box).dump();
+    std::string label;
+    for (const json& p : Tree("Help", true, false, true))
+      if (p["role"] == "label" && p["name"].get<std::string>().size() > label.size()) label = p["name"];
+    EXPECT_EQ(description, label) << "the description is not the message the box shows";
+    EXPECT_TRUE(Press("Help", "push button", "OK"));
+    Closed("Help");
+  }
   Press(main, "menu item", "About", true);
   Walk(WindowNamed("About"), "the about box");
   EXPECT_TRUE(Press("About", "push button", "OK"));

@@ -266,7 +266,8 @@ TEST_F(CloseRequest, TheProgramEndsOnSigtermWithItsStartBoxOpen) {
   const uint16_t port = test::FreeUdpPort();
   const std::filesystem::path settings = dir.Write("settings.ini", DamagedSettingsRunningOnUdp(port));
   test::ChildPeer app;
-  ASSERT_TRUE(app.Start({exe.string(), "-options", settings.string()}, dir.Path().string(),
+  // Ended with the test process too: a crashed test leaves no program holding the port.
+  ASSERT_TRUE(app.Start(test::EndsWithThisProcess({exe.string(), "-options", settings.string()}), dir.Path().string(),
                         {"QT_QPA_PLATFORM=offscreen", "XDG_CONFIG_HOME=" + (dir / "config").string()}));
   // Run starts 100 ms after the window shows, the box about the damaged line already open.
   const auto said = [&] {

@@ -72,7 +72,8 @@ class RealProgram {
     if (!fs::exists(exe)) return ::testing::AssertionFailure() << exe << " is not built";
     std::vector<std::string> argv = {exe.string()};
     argv.insert(argv.end(), args.begin(), args.end());
-    if (!FApp.Start(argv, FDir.string(),
+    // Ended with the test process too: a crashed test leaves no program holding its files and ports.
+    if (!FApp.Start(test::EndsWithThisProcess(argv), FDir.string(),
                     {"QT_QPA_PLATFORM=offscreen", "XDG_CONFIG_HOME=" + (FDir / "config").string(),
                      "XDG_DATA_HOME=" + (FDir / "data").string(), "TW_GPS_ELEMENTS_SERVER="}))
       return ::testing::AssertionFailure() << "the program did not start";
