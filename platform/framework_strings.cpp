@@ -92,24 +92,8 @@ int TWideStringList::CompareStrings(std::u16string_view a, std::u16string_view b
 }
 
 bool TWideStringList::Find(std::u16string_view s, int& index) const {
-  bool found = false;
-  int lo = 0;
-  int hi = Count() - 1;
-  while (lo <= hi) {
-    const int mid = (lo + hi) / 2;
-    const int c = CompareStrings(FItems[static_cast<size_t>(mid)].FString, s);
-    if (c < 0) {
-      lo = mid + 1;
-    } else {
-      hi = mid - 1;
-      if (c == 0) {
-        found = true;
-        if (FDuplicates != TDuplicates::dupAccept) lo = mid;
-      }
-    }
-  }
-  index = lo;
-  return found;
+  return SortedListFind(Count(), FDuplicates != TDuplicates::dupAccept,
+                        [&](int i) { return CompareStrings(FItems[static_cast<size_t>(i)].FString, s); }, index);
 }
 
 void TWideStringList::Sort() {

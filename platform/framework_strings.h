@@ -15,6 +15,32 @@ namespace tidewell {
 // What a sorted list does with a line equal to one it holds.
 enum class TDuplicates : uint8_t { dupIgnore = 0, dupAccept = 1, dupError = 2 };
 
+// The sorted lists' search by halving: whether an equal item is there, and in `index` its place, or where the
+// searched item belongs. With `stopAtMatch` (a list that refuses or ignores duplicates holds at most one) the
+// search stops at the equal item it meets; otherwise it goes on to the place before every equal item.
+// `compareAt(i)` is negative when item i sorts before the searched one and 0 when they are equal.
+template <class CompareAt>
+bool SortedListFind(int count, bool stopAtMatch, CompareAt compareAt, int& index) {
+  bool found = false;
+  int lo = 0;
+  int hi = count - 1;
+  while (lo <= hi) {
+    const int mid = (lo + hi) / 2;
+    const int c = compareAt(mid);
+    if (c < 0) {
+      lo = mid + 1;
+    } else {
+      hi = mid - 1;
+      if (c == 0) {
+        found = true;
+        if (stopAtMatch) lo = mid;
+      }
+    }
+  }
+  index = lo;
+  return found;
+}
+
 // Root of the objects a framework list can carry in its object slots.
 class TFrameworkObject {
  public:

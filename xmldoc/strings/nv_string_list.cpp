@@ -237,26 +237,13 @@ bool TXdNVStringList::Find(std::string_view s, int& index) const {
 }
 
 bool TXdNVStringList::FindNameValue(std::string_view name, std::string_view value, int& index) const {
-  bool found = false;
-  int lo = 0;
-  int hi = FCount - 1;
-  while (lo <= hi) {
-    const int mid = (lo + hi) / 2;
-    const TXdNVStringItem& item = At(mid);
-    int c = CompareItems(item.FName, name);
-    if (c == 0) c = item.FNVS ? CompareItems(item.FValue, value) : -1;
-    if (c < 0) {
-      lo = mid + 1;
-    } else {
-      hi = mid - 1;
-      if (c == 0) {
-        found = true;
-        if (FDuplicates != TDuplicates::dupAccept) lo = mid;
-      }
-    }
-  }
-  index = lo;
-  return found;
+  return SortedListFind(FCount, FDuplicates != TDuplicates::dupAccept,
+                        [&](int i) {
+                          const TXdNVStringItem& item = At(i);
+                          const int c = CompareItems(item.FName, name);
+                          return c != 0 ? c : (item.FNVS ? CompareItems(item.FValue, value) : -1);
+                        },
+                        index);
 }
 
 bool TXdNVStringList::FindName(std::string_view name, int& index) const {

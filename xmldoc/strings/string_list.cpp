@@ -90,24 +90,8 @@ void TXdStringList::Move(int curIndex, int newIndex) {
 }
 
 bool TXdStringList::Find(std::string_view s, int& index) const {
-  bool found = false;
-  int lo = 0;
-  int hi = FCount - 1;
-  while (lo <= hi) {
-    const int mid = (lo + hi) / 2;
-    const int c = CompareItems(At(mid).FString, s);
-    if (c < 0) {
-      lo = mid + 1;
-    } else {
-      hi = mid - 1;
-      if (c == 0) {
-        found = true;
-        if (FDuplicates != TDuplicates::dupAccept) lo = mid;
-      }
-    }
-  }
-  index = lo;
-  return found;
+  return SortedListFind(FCount, FDuplicates != TDuplicates::dupAccept,
+                        [&](int i) { return CompareItems(At(i).FString, s); }, index);
 }
 
 std::string_view TXdStringList::NamePart(int index) const {
