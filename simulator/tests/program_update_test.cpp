@@ -9,6 +9,7 @@
 #include "foundation/tests/shell.h"
 #include "testsupport/peer_skip.h"
 #include "testsupport/scoped_env.h"
+#include "testsupport/silent_tcp_server.h"
 #include "testsupport/temp_dir.h"
 #include "testsupport/tls_peer.h"
 
@@ -564,16 +565,9 @@ TEST(ProgramUpdate, AUserCheckWhileTheStartUpCheckWaitsGetsItsAnswer) {
   test::SettingsSandbox box;
   TempDir dir;
   // A server that takes the connection and never answers, until it goes away.
-  const int listener = socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_GE(listener, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(listen(listener, 4), 0);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-  const std::string folder = "https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/Apps/Tidewell/";
+  test::SilentTcpServer server;
+  ASSERT_TRUE(server.Listening());
+  const std::string folder = "https://127.0.0.1:" + std::to_string(server.Port()) + "/Apps/Tidewell/";
 
   Host host;
   TProgramUpdate u(host, folder, TVersion("1.0.0.0"), dir / "prog/tidewell", dir / "Downloads");
@@ -582,7 +576,7 @@ TEST(ProgramUpdate, AUserCheckWhileTheStartUpCheckWaitsGetsItsAnswer) {
   EXPECT_FALSE(u.UserUpdateCheckRequest());
   u.StartUpdateCheck(true);
   EXPECT_TRUE(u.UserUpdateCheckRequest());
-  ::close(listener);
+  server.Close();
   ASSERT_TRUE(host.Wait([&] { return !host.results.empty(); }));
   EXPECT_EQ(host.results[0], ucCheckFailed);
   const TUpdateAnswer answer =

@@ -32,6 +32,7 @@
 #include "simulator/ui/form_main.h"
 #include "testsupport/peer_skip.h"
 #include "testsupport/scoped_env.h"
+#include "testsupport/silent_tcp_server.h"
 #include "testsupport/temp_dir.h"
 #include "testsupport/tls_peer.h"
 
@@ -107,20 +108,13 @@ TEST_F(FormMainUpdateTest, CheckFromTheMenuThenANewerVersionInstalledAndRestarte
 // main window's top-left corner.
 TEST_F(FormMainUpdateTest, AMenuCheckWhileTheStartUpCheckWaitsIsAnsweredBesideTheWindow) {
   // A server that takes the connection and never answers, until it goes away.
-  const int listener = socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_GE(listener, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(listen(listener, 4), 0);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  test::SilentTcpServer server;
+  ASSERT_TRUE(server.Listening());
 
   test::TempDir dir;
   TOptionSet options;
   TFormMain form(options, "", 0);  // the program's own boxes
-  form.SetUpdateFolder("https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/Apps/Tidewell/",
+  form.SetUpdateFolder("https://127.0.0.1:" + std::to_string(server.Port()) + "/Apps/Tidewell/",
                        dir / "Downloads", dir / "prog/tidewell");
   form.move(140, 90);
   form.show();
@@ -128,7 +122,7 @@ TEST_F(FormMainUpdateTest, AMenuCheckWhileTheStartUpCheckWaitsIsAnsweredBesideTh
   // As the weekly schedule starts it at the first show.
   form.ProgramUpdate().StartUpdateCheck(false);
   form.findChild<QAction*>("ActionCheckUpdate")->trigger();
-  ::close(listener);
+  server.Close();
   QMessageBox* box = nullptr;
   ASSERT_TRUE(test::WaitUntil(
       [&] {
