@@ -387,6 +387,8 @@ bool TN2kPGNDoubleField::GetRange(double& Min, double& Max) const {
     return true;
   }
   TN2kPGNField::GetRange(Min, Max);
+  // The base range starts at the smallest positive double; a signed 8-byte field holds negative values too.
+  if (Signed) Min = -Max;
   if (std::fabs(Resolution) < 1) {
     Min *= Resolution;
     Max *= Resolution;

@@ -37,8 +37,8 @@ constexpr TPGNFieldRow Fields65006[] = {
 
 // Real and apparent power count watts from -2,000,000,000 in an unsigned 32-bit value.
 constexpr TPGNFieldRow Fields65007[] = {
-    PGNField(1, "real power",     DoubleOffset, 32, DoubleUInt32, kScaled, DT_ElectricPower,  "V--").Offset(-2000000000.0).Signed(),
-    PGNField(2, "apparent power", DoubleOffset, 32, DoubleUInt32, kScaled, DT_EApparentPower, "V--").Offset(-2000000000.0).Signed(),
+    PGNField(1, "real power",     DoubleOffset, 32, DoubleUInt32, kScaled, DT_ElectricPower,  "V--").Offset(-2000000000.0),
+    PGNField(2, "apparent power", DoubleOffset, 32, DoubleUInt32, kScaled, DT_EApparentPower, "V--").Offset(-2000000000.0),
 };
 
 constexpr TPGNFieldRow Fields65008[] = {

@@ -90,7 +90,7 @@ constexpr TPGNFieldRow Fields127503[] = {
     PGNField(9,  " braker size",    Double, 16, DoubleUInt16, kScaled,   DT_ElectricCurrent,   "V--").Res(0.1),
     PGNField(10, " real power",     Double, 32, DoubleUInt32, kScaled,   DT_ElectricPower,     "V--"),
     PGNField(11, " reactive power", Double, 32, DoubleUInt32, kScaled,   DT_EReactivePower,    "V--"),
-    PGNField(12, " power factor",   Double, 8,  DoubleInt8,   kScaled,   DT_Number,            "V--").Res(0.01),
+    PGNField(12, " power factor",   Double, 8,  DoubleInt8,   kScaled,   DT_Number,            "V--").Res(0.01).Signed(),
 };
 
 constexpr TPGNFieldRow Fields127505[] = {

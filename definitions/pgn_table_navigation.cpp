@@ -197,8 +197,8 @@ constexpr TPGNFieldRow Fields129026[] = {
 constexpr TPGNFieldRow Fields129027[] = {
     PGNField(1, "SID",             UInt,   8,  UInt8,       kSID,    DT_Number, "---").Friendly("@"),
     PGNField(2, "time delta",      Double, 8,  DoubleUInt8, kScaled, DT_Time,   "V-M").Res(0.005).Unit("s").Friendly("@"),
-    PGNField(3, "latitude delta",  Double, 24, DoubleInt24, kScaled, DT_Angle,  "V-M").Res(4.84813681109536e-11).Unit("\"").Friendly("@"),
-    PGNField(4, "longitude delta", Double, 24, DoubleInt24, kScaled, DT_Angle,  "V-M").Res(4.84813681109536e-11).Unit("\"").Friendly("@"),
+    PGNField(3, "latitude delta",  Double, 24, DoubleInt24, kScaled, DT_Angle,  "V-M").Res(4.84813681109536e-11).Signed().Unit("\"").Friendly("@"),
+    PGNField(4, "longitude delta", Double, 24, DoubleInt24, kScaled, DT_Angle,  "V-M").Res(4.84813681109536e-11).Signed().Unit("\"").Friendly("@"),
 };
 
 constexpr TPGNFieldRow Fields129029[] = {
@@ -230,7 +230,7 @@ constexpr TPGNFieldRow Fields129033[] = {
 
 constexpr TPGNFieldRow Fields129284[] = {
     PGNField(1,  "SID",                                       UInt,   8,  UInt8,        kSID,    DT_Number,      "---").Friendly("@"),
-    PGNField(2,  "distance to destination waypoint",          Double, 32, DoubleUInt32, kScaled, DT_Distance,    "V-M").Res(0.01).Signed(),
+    PGNField(2,  "distance to destination waypoint",          Double, 32, DoubleUInt32, kScaled, DT_Distance,    "V-M").Res(0.01),
     PGNField(3,  "course/bearing Ref.",                       Enum,   2,  Enum8,        kEnum,   DT_Number,      "VC-").Id().Table("DirectionReferences"),
     PGNField(4,  "perpendicular crossed",                     Enum,   2,  Enum8,        kEnum,   DT_Number,      "VC-").Id().Table("YesNoValues"),
     PGNField(5,  "arrival circle entered",                    Enum,   2,  Enum8,        kEnum,   DT_Number,      "VC-").Id().Table("YesNoValues"),

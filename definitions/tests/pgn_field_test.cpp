@@ -304,8 +304,8 @@ TEST(PGNField, ScaledRangesFollowByteLengthAndSignedness) {
       {"int16 0.01", DoubleField(16, true, 0.01, ReadBufDoubleInt16, WriteBufDoubleInt16), -327.68, 327.64},
       {"uint32 1", DoubleField(32, false, 1, ReadBufDoubleUInt32, WriteBufDoubleUInt32), 0, 4294967292.0},
       {"int64 0.5", DoubleField(64, true, 0.5, ReadBufDoubleInt64, WriteBufDoubleInt64),
-       0.5 * std::numeric_limits<double>::min(), 0.5 * std::numeric_limits<double>::max()},
-      {"float64 10", DoubleField(64, true, 10, ReadBufFloat64, WriteBufFloat64), std::numeric_limits<double>::min(),
+       -0.5 * std::numeric_limits<double>::max(), 0.5 * std::numeric_limits<double>::max()},
+      {"float64 10", DoubleField(64, true, 10, ReadBufFloat64, WriteBufFloat64), -std::numeric_limits<double>::max(),
        std::numeric_limits<double>::max()},
   };
   for (const Case& c : cases) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -180,6 +181,78 @@ TEST_F(PGNTable, RareColumnsAreWhereTheyBelong) {
   EXPECT_EQ(reversePrint, (std::multiset<std::string>{"id low", "id high"}));
   EXPECT_EQ(offsets, (std::multiset<std::string>{"power factor -1.000000", "real power -2000000000.000000",
                                                  "apparent power -2000000000.000000", "peukert exponent 1.000000"}));
+}
+
+// Whether a codec reads two's complement; nothing for codecs without a signedness of their own.
+std::optional<bool> CodecReadsSigned(TN2kCodec codec) {
+  switch (codec) {
+    case TN2kCodec::Int8:
+    case TN2kCodec::Int16:
+    case TN2kCodec::DoubleInt8:
+    case TN2kCodec::DoubleInt16:
+    case TN2kCodec::DoubleInt24:
+    case TN2kCodec::DoubleInt32:
+    case TN2kCodec::DoubleInt64:
+      return true;
+    case TN2kCodec::UInt8:
+    case TN2kCodec::UInt16:
+    case TN2kCodec::UInt24:
+    case TN2kCodec::UInt32:
+    case TN2kCodec::Enum8:
+    case TN2kCodec::Enum16:
+    case TN2kCodec::DoubleUInt8:
+    case TN2kCodec::DoubleUInt16:
+    case TN2kCodec::DoubleUInt24:
+    case TN2kCodec::DoubleUInt32:
+      return false;
+    default:
+      return std::nullopt;
+  }
+}
+
+// The signed flag sets the range a command is checked against, the codec what the bytes mean: a field whose two
+// disagree refuses values it can carry (negative deltas) or accepts ones it cannot (a negative distance).
+TEST_F(PGNTable, SignedFlagMatchesTheCodec) {
+  for (const auto section : PGNTableSections()) {
+    for (const TPGNTableEntry& entry : section) {
+      for (const TPGNFieldRow& row : entry.Row.FieldRows) {
+        const std::optional<bool> codecSigned = CodecReadsSigned(row.Codec);
+        if (!codecSigned) continue;
+        // The windlass rode count and line speed are read signed here though their flag says unsigned (as
+        // other decoders read them); which reading is right is open, so they stay as they are.
+        if (entry.Row.PGN == 128777 && (row.FieldIndex == 6 || row.FieldIndex == 7)) continue;
+        EXPECT_EQ(row.IsSigned, *codecSigned)
+            << entry.Row.PGN << " " << entry.Row.Description << " field " << row.FieldIndex << " "
+            << row.Description;
+      }
+    }
+  }
+}
+
+// The range a commanded value is checked against: southern and western positions, negative position deltas and
+// negative powers lie within it; a negative distance does not.
+TEST_F(PGNTable, FieldRangesHoldTheValuesTheFieldCarries) {
+  struct Case {
+    uint32_t PGN;
+    uint32_t Field;
+    double Value;
+    bool Within;
+  };
+  const Case cases[] = {
+      {129029, 4, -0.5, true},          {129029, 4, 0.5, true},     {129029, 5, -2.5, true},
+      {129029, 6, -12.5, true},         {129027, 3, -1e-6, true},   {129027, 4, -1e-6, true},
+      {129027, 3, 1e-6, true},          {129284, 2, -1.0, false},   {129284, 2, 1000.0, true},
+      {65007, 1, -1999999999.0, true},  {65007, 1, -2000000001.0, false},
+      {65007, 1, 2000000000.0, true},   {127503, 12, -0.5, true},
+  };
+  for (const Case& c : cases) {
+    const TPGNHeader* h = FindPGNHeader(c.PGN, 0);
+    ASSERT_NE(h, nullptr) << c.PGN;
+    double lo = 0, hi = 0;
+    h->GetFieldRange(c.Field, lo, hi);
+    EXPECT_EQ(c.Value >= lo && c.Value <= hi, c.Within)
+        << Name(h) << " field " << c.Field << " range " << lo << " .. " << hi << " value " << c.Value;
+  }
 }
 
 TEST_F(PGNTable, EveryTableAFieldNamesExists) {
