@@ -1115,7 +1115,9 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
   // F1 in the main window, with no help to show: the box that says why is heard with its message as it opens.
   Activate(main);
   Heard(json::object(), 0ms);
-  EXPECT_TRUE(reader.Ask({{"cmd", "keys"}, {"keysym", 0xffbe}}).value("ok", false));  // F1
+  // F1. The box heard below is what shows the key was pressed: the reader's own answer can come back without
+  // "ok" on a busy machine when the focus it reports has moved on before it is measured.
+  reader.Ask({{"cmd", "keys"}, {"keysym", 0xffbe}});
   {
     const json heard = Heard({{"type", "window:activate"}, {"role", "alert"}}, 10s);
     const auto box = std::find_if(heard.begin(), heard.end(), [](const json& e) {
