@@ -109,6 +109,8 @@ TEST_F(XmlParser, Errors) {
       "<a b=1>",       "<a></b>",     "<a>",         "<a/>text", "text<a/>", "<a",        "<a><!-- x",
       "<a><![CDATA[x", "<?pi",        "<>",          "</a>",     "<a/></a>", "<a b></a>", "<a b=\"1></a>",
       "<!DOCTYPE",     "<a b='x'y/>", "<a b=\"x'/>", "<A></a>",  "< a/>",
+      // A value whose closing quote is missing does not take in the markup after it.
+      "<r><a b=\"x></a><c d=\"1\"/></r>", "<r><a b='x></a><c d='1'/></r>", "<r><a b=\"x><!-- c --></a></r>",
   };
   for (const char* xml : bad) EXPECT_EQ(Parse(xml), "error: Xml Parse error") << xml;
   EXPECT_EQ(Parse("<a =\"1\"/>"), "error: The parameter is incorrect");

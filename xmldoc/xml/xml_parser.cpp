@@ -27,6 +27,11 @@ inline bool IsBlank(char c) {
 inline bool IsQuote(char c) {
   return c == '"' || c == '\'';
 }
+// Whether a "<" followed by `next` opens markup: an element, an end tag, a comment or declaration, an instruction.
+inline bool StartsMarkup(int next) {
+  return next == '/' || next == '!' || next == '?' || next == '_' || next == ':' || next >= 0x80 ||
+         (next >= 'A' && next <= 'Z') || (next >= 'a' && next <= 'z');
+}
 
 // Splits a tag's attribute text into fields at white space outside quotes. A quote after "=" opens a value that
 // ends at the same quote where white space, "/", ">" or the end follows (as the tag's end is found), so that
@@ -197,14 +202,22 @@ class Parser {
   // Offset of the ">" that ends a tag starting at pos_: a ">" inside a quoted attribute value does not. A value
   // opens with a quote after "=" and ends at the same quote where white space, "/", ">" or the end follows, so
   // that quote may also stand inside it (<a b='it's'/>).
+  // A value still open where markup starts ("<" before a name, "/", "!" or "?") lacks its closing quote: the tag
+  // then ends at its first ">", as a tag without values does, and the unclosed value fails, rather than taking in
+  // the elements after it.
   size_t ScanTagEnd() {
     char quote = 0;
     int last = 0;  // the last byte outside a value that is not white space
+    size_t firstEnd = npos;  // the first ">" of the tag, in a value or not
     for (size_t rel = 1;; ++rel) {
       const int c = ByteAt(rel);
       if (c < 0) return npos;
+      if (c == '>' && firstEnd == npos) firstEnd = rel;
       if (quote != 0) {
-        if (c == quote) {
+        if (c == '<' && StartsMarkup(ByteAt(rel + 1))) {
+          if (firstEnd != npos) return firstEnd;
+          quote = 0;
+        } else if (c == quote) {
           const int next = ByteAt(rel + 1);
           if (next < 0 || IsBlank(static_cast<char>(next)) || next == '/' || next == '>') {
             quote = 0;
