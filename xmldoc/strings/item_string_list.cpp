@@ -63,9 +63,14 @@ void TXdCustomStringList::Assign(const TFrameworkPersistent& source) {
 
 void TXdCustomStringList::AssignTo(TFrameworkPersistent& dest) const {
   if (auto* wide = dynamic_cast<TWideStringList*>(&dest)) {
-    wide->SetCaseSensitive(FCaseSensitive);
-    wide->SetDuplicates(FDuplicates);
-    wide->SetSorted(FSorted);
+    // Filled apart and put in place whole: a line the flags make it refuse leaves the wide list as it was.
+    TWideStringList filled(*wide);
+    filled.SetCaseSensitive(FCaseSensitive);
+    filled.SetDuplicates(FDuplicates);
+    filled.SetSorted(FSorted);
+    TXdStrings::AssignTo(filled);
+    *wide = std::move(filled);
+    return;
   }
   TXdStrings::AssignTo(dest);
 }

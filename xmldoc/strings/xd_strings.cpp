@@ -455,14 +455,17 @@ void TXdStrings::AssignTo(TFrameworkPersistent& dest) const {
     TFrameworkPersistent::AssignTo(dest);
     return;
   }
-  wide->Clear();
-  wide->SetNameValueSeparator(ByteToWideChar(FNameValueSeparator));
-  wide->SetQuoteChar(ByteToWideChar(FQuoteChar));
-  wide->SetDelimiter(ByteToWideChar(FDelimiter));
-  wide->SetLineBreak(BytesToWide(FLineBreak));
-  wide->SetStrictDelimiter(FStrictDelimiter);
+  // Filled apart and put in place whole: a line the wide list refuses leaves it as it was.
+  TWideStringList filled(*wide);
+  filled.Clear();
+  filled.SetNameValueSeparator(ByteToWideChar(FNameValueSeparator));
+  filled.SetQuoteChar(ByteToWideChar(FQuoteChar));
+  filled.SetDelimiter(ByteToWideChar(FDelimiter));
+  filled.SetLineBreak(BytesToWide(FLineBreak));
+  filled.SetStrictDelimiter(FStrictDelimiter);
   const int n = GetCount();
-  for (int i = 0; i < n; ++i) wide->AddObject(BytesToWide(Get(i)), GetObject(i));
+  for (int i = 0; i < n; ++i) filled.AddObject(BytesToWide(Get(i)), GetObject(i));
+  *wide = std::move(filled);
 }
 
 std::vector<std::string> TXdStrings::TakeWideLines(const TWideStringList& source,

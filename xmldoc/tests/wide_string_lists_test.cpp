@@ -200,6 +200,33 @@ TEST_F(WideStringLists, RefusedCopiesChangeNothing) {
       EXPECT_EQ(std::string(e.what()), std::string("Cannot assign a ") + kind + " to a Other");
     }
     unchanged();
+
+    // Into a wide list that refuses a line the copy brings: the wide list stays as it was too.
+    {
+      auto twins = make();
+      twins->Add("x");
+      twins->Add("x");
+      twins->SetDuplicates(TDuplicates::dupError);
+      bool sorted = true;
+      try {
+        twins->SetSorted(true);
+      } catch (const EStringListError&) {
+        sorted = false;  // this kind will not sort equal lines under that policy: nothing to copy
+      }
+      TWideStringList wide;
+      wide.Add(u"old");
+      if (sorted) {
+        try {
+          twins->AssignTo(wide);
+          ADD_FAILURE() << "no error";
+        } catch (const EWideStringListError& e) {
+          EXPECT_STREQ(e.what(), "String list does not allow duplicates");
+        }
+      }
+      EXPECT_EQ(WideLines(wide), (std::vector<std::u16string>{u"old"}));
+      EXPECT_FALSE(wide.Sorted());
+      EXPECT_EQ(wide.Duplicates(), TDuplicates::dupIgnore);
+    }
   }
 }
 
