@@ -60,6 +60,7 @@ QLabel* AddRow(QGridLayout* grid, const char* caption) {
   const int row = grid->rowCount();
   grid->addWidget(new QLabel(QString::fromUtf8(caption)), row, 0, Qt::AlignLeft | Qt::AlignTop);
   auto* value = new QLabel(QStringLiteral("unknown"));
+  value->setTextFormat(Qt::PlainText);  // texts from the bus are shown as sent, never read as markup
   value->setTextInteractionFlags(Qt::TextSelectableByMouse);
   value->setWordWrap(true);
   grid->addWidget(value, row, 1);

@@ -127,6 +127,10 @@ TEST_F(AlertWindowsUi, AlertTextShowsInItsWindow) {
   Receive(test::AlertText(f, "Bilge pump running", "Engine room"));
   ASSERT_TRUE(test::WaitUntil([&] { return w->LabelText->text() == "Bilge pump running"; }, 5000));
   EXPECT_EQ(w->LabelLocation->text(), "Engine room");
+  // Text from the bus is shown as sent, never read as markup.
+  Receive(test::AlertText(f, "Level <b>low</b> &lt; 10%", "Hold <i>aft</i>"));
+  ASSERT_TRUE(test::WaitUntil([&] { return w->LabelText->text() == "Level <b>low</b> &lt; 10%"; }, 5000));
+  for (QLabel* label : {w->LabelText, w->LabelLocation}) EXPECT_EQ(label->textFormat(), Qt::PlainText);
 }
 
 TEST_F(AlertWindowsUi, AcknowledgeKeepsTheWindowSilenceHidesItForTheHideTime) {
