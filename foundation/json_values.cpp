@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "foundation/number_helpers.h"
 #include "foundation/number_text.h"
 
 #include <fstream>
@@ -32,6 +33,17 @@ TJSONValue* Writable(TJSONValue* object) {
   return object->is_object() ? object : nullptr;
 }
 
+// The number's text with "." as decimal separator, in as few significant digits (15 at least) as read back as
+// the same double.
+std::string ShortestDotText(double v) {
+  std::string text;
+  for (int precision = 15; precision <= 17; ++precision) {
+    text = FormatGeneral(v, DotFormatSettings(), precision);
+    if (DotStrToFloatDef(text, v + 1) == v) break;
+  }
+  return text;
+}
+
 }  // namespace
 
 std::string GetJSONStr(const TJSONValue* object, std::string_view name, std::string_view def) {
@@ -45,7 +57,8 @@ std::string GetJSONStr(const TJSONValue* object, std::string_view name, std::str
     case TJSONValue::value_t::number_unsigned:
       return std::to_string(m->get<uint64_t>());
     case TJSONValue::value_t::number_float:
-      return FormatGeneral(m->get<double>());
+      // A stored 59.123456789012344 keeps its last digits.
+      return ShortestDotText(m->get<double>());
     case TJSONValue::value_t::boolean:
       return m->get<bool>() ? "true" : "false";
     case TJSONValue::value_t::null:
@@ -56,7 +69,7 @@ std::string GetJSONStr(const TJSONValue* object, std::string_view name, std::str
 }
 
 int GetJSONInt(const TJSONValue* object, std::string_view name, int def) {
-  return StrToIntDef(GetJSONStr(object, name, ""), def);
+  return StrToDecimalIntDef(GetJSONStr(object, name, ""), def);
 }
 
 bool GetJSONBool(const TJSONValue* object, std::string_view name, bool def) {
@@ -122,7 +135,7 @@ std::string GetJSONObjectStr(const TJSONValue* object, std::string_view objectNa
 int GetJSONObjectInt(const TJSONValue* object, std::string_view objectName, std::string_view name, int def) {
   const std::string text = GetJSONObjectStr(object, objectName, name, "NA");
   if (text == "NA") return def;
-  return StrToIntDef(text, def);
+  return StrToDecimalIntDef(text, def);
 }
 
 std::optional<TJSONValue> LoadJSONFile(const std::filesystem::path& fileName) {

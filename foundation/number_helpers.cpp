@@ -122,8 +122,7 @@ double CutFieldAsFloat(std::string& text, std::string_view delimiters, double de
 }
 
 int CutFieldAsInt(std::string& text, std::string_view delimiters, int def) {
-  int value = 0;
-  return TryStrToDecimalInt(CutField(text, delimiters, ""), value) ? value : def;
+  return StrToDecimalIntDef(CutField(text, delimiters, ""), def);
 }
 
 int ClampInt(int value, int low, int high) {

@@ -906,4 +906,9 @@ bool TryStrToDecimalInt(std::string_view text, int& out) {
   return text.find_first_of("$xX") == std::string_view::npos && TryStrToInt(text, out);
 }
 
+int StrToDecimalIntDef(std::string_view text, int def) {
+  int v = 0;
+  return TryStrToDecimalInt(text, v) ? v : def;
+}
+
 }  // namespace tidewell

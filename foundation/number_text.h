@@ -125,6 +125,7 @@ int StrToIntDef(std::string_view text, int def);
 // The same reading without the hexadecimal forms: where a stored or typed value is a decimal count, "$10" and
 // "0x10" are not numbers.
 bool TryStrToDecimalInt(std::string_view text, int& out);
+int StrToDecimalIntDef(std::string_view text, int def);
 
 }  // namespace tidewell
 

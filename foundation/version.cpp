@@ -9,14 +9,14 @@ namespace tidewell {
 
 namespace {
 
-// A decimal integer part of a version text: blanks around, an optional sign, digits only (no hex forms).
+// A decimal integer part of a version text: blanks before it, an optional sign, digits only (no hex forms). A blank
+// after the digits makes it no number.
 bool TryVersionPart(std::string_view text, int32_t& out) {
   size_t i = text.find_first_not_of(' ');
   if (i == std::string_view::npos) return false;
   if (text[i] == '+' || text[i] == '-') ++i;
   size_t digits = 0;
   while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-  while (i < text.size() && text[i] == ' ') ++i;
   if (digits == 0 || i != text.size()) return false;
   int v = 0;
   if (!TryStrToInt(text, v)) return false;

@@ -20,10 +20,14 @@ pugi::xml_attribute FindAttr(TXMLNode node, std::string_view name) {
   return node.attribute(std::string(name).c_str());
 }
 
+// The first child element of that name: a processing instruction or declaration of the same name is no element.
 TXMLNode FindChild(TXMLNode node, std::string_view childName) {
   if (!node || childName.find('\0') != std::string_view::npos) return {};
-  return node.child(std::string(childName).c_str());
+  for (TXMLNode child = node.first_child(); child; child = child.next_sibling())
+    if (child.type() == pugi::node_element && childName == child.name()) return child;
+  return {};
 }
+
 
 }  // namespace
 
@@ -40,7 +44,7 @@ std::string GetXMLAttr(TXMLNode node, std::string_view name, std::string_view de
 }
 
 int GetXMLAttrInt(TXMLNode node, std::string_view name, int def) {
-  return StrToIntDef(GetXMLAttr(node, name, FormatInt(def)), def);
+  return StrToDecimalIntDef(GetXMLAttr(node, name, FormatInt(def)), def);
 }
 
 double GetXMLAttrFloat(TXMLNode node, std::string_view name, double def) {
@@ -93,7 +97,7 @@ std::string GetXMLChildAttr(TXMLNode node, std::string_view childName, std::stri
 }
 
 int GetXMLChildAttrInt(TXMLNode node, std::string_view childName, std::string_view name, int def) {
-  return StrToIntDef(GetXMLChildAttr(node, childName, name, FormatInt(def)), def);
+  return StrToDecimalIntDef(GetXMLChildAttr(node, childName, name, FormatInt(def)), def);
 }
 
 }  // namespace tidewell

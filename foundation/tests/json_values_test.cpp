@@ -17,7 +17,8 @@ TJSONValue Parse(const char* text) {
 }
 
 const char* kSample = R"({"s":"text","i":7,"si":"7","f":1.25,"fs":"1.25","half":7.5,"big":1e20,"neg":-3,
-  "t":true,"n":null,"na":"NA","arr":[1,2],"obj":{"x":"in","k":12,"kna":"NA","kf":1.5},"huge":18446744073709551615})";
+  "t":true,"n":null,"na":"NA","arr":[1,2],"obj":{"x":"in","k":12,"kna":"NA","kf":1.5,"kx":"0x20"},"huge":18446744073709551615,
+  "lat":59.123456789012344,"tenth":0.30000000000000004,"hexs":"0x10","dollar":"$10","sp":" 12"})";
 
 TEST(JsonValues, GetJSONStrWritesEveryScalarAsText) {
   const TJSONValue o = Parse(kSample);
@@ -27,6 +28,7 @@ TEST(JsonValues, GetJSONStrWritesEveryScalarAsText) {
   };
   for (const Case& c : {Case{"s", "text"}, Case{"i", "7"}, Case{"f", "1.25"}, Case{"big", "1E20"}, Case{"neg", "-3"},
                         Case{"t", "true"}, Case{"n", "null"}, Case{"huge", "18446744073709551615"}, Case{"arr", "def"},
+                        Case{"lat", "59.123456789012344"}, Case{"tenth", "0.30000000000000004"},
                         Case{"obj", "def"}, Case{"missing", "def"}, Case{"S", "def"}})
     EXPECT_EQ(GetJSONStr(&o, c.name, "def"), c.text) << c.name;
   EXPECT_EQ(GetJSONStr(nullptr, "s", "def"), "def");
@@ -41,7 +43,9 @@ TEST(JsonValues, NumberReadersFallBackToTheDefault) {
     int expected;
   };
   for (const IntCase& c : {IntCase{"i", 7}, IntCase{"si", 7}, IntCase{"half", -1}, IntCase{"s", -1}, IntCase{"t", -1},
-                           IntCase{"n", -1}, IntCase{"big", -1}, IntCase{"missing", -1}})
+                           IntCase{"n", -1}, IntCase{"big", -1}, IntCase{"missing", -1},
+                           // Stored integers are decimal: a hexadecimal text is no number.
+                           IntCase{"hexs", -1}, IntCase{"dollar", -1}, IntCase{"sp", 12}})
     EXPECT_EQ(GetJSONInt(&o, c.name, -1), c.expected) << c.name;
   EXPECT_EQ(GetJSONInt(nullptr, "i", -1), -1);
 
@@ -51,7 +55,9 @@ TEST(JsonValues, NumberReadersFallBackToTheDefault) {
   };
   for (const FloatCase& c :
        {FloatCase{"f", 1.25}, FloatCase{"fs", 1.25}, FloatCase{"i", 7}, FloatCase{"big", 1e20}, FloatCase{"na", -9},
-        FloatCase{"missing", -9}, FloatCase{"s", -9}, FloatCase{"n", -9}, FloatCase{"arr", -9}})
+        FloatCase{"missing", -9}, FloatCase{"s", -9}, FloatCase{"n", -9}, FloatCase{"arr", -9},
+        // Every digit the file holds comes back: the double read is the double stored.
+        FloatCase{"lat", 59.123456789012344}, FloatCase{"tenth", 0.30000000000000004}})
     EXPECT_EQ(GetJSONFloat(&o, c.name, -9), c.expected) << c.name;
 }
 
@@ -113,7 +119,7 @@ TEST(JsonValues, ArraysAndNestedObjects) {
     const char* name;
     int expected;
   };
-  for (const Case& c : {Case{"k", 12}, Case{"kna", -1}, Case{"kf", -1}, Case{"x", -1}, Case{"none", -1}})
+  for (const Case& c : {Case{"k", 12}, Case{"kna", -1}, Case{"kf", -1}, Case{"x", -1}, Case{"none", -1}, Case{"kx", -1}})
     EXPECT_EQ(GetJSONObjectInt(&o, "obj", c.name, -1), c.expected) << c.name;
 }
 

@@ -27,6 +27,10 @@ TEST(Version, ParsesDottedTextPartByPart) {
            Case{"1.2.$10", 1, 2, 0, 0, "1.2.0.0"},    // decimal only
            Case{"1.2.3.99999999999", 1, 2, 3, 0, "1.2.3.0"},
            Case{"-1.2", -1, 2, 0, 0, "-1.2.0.0"},
+           // Blanks may come before a part, not after it.
+           Case{"1.2.3.4 ", 1, 2, 3, 0, "1.2.3.0"},
+           Case{"3 .0.2.15", 0, 0, 0, 0, ""},
+           Case{"3. 1", 3, 1, 0, 0, "3.1.0.0"},
        }) {
     TVersion v(c.text);
     EXPECT_EQ(v.Major, c.major) << c.text;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <sstream>
 
 namespace tidewell {
@@ -12,7 +13,7 @@ namespace {
 class XmlValues : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(doc.load_string(R"(<root i="42" bad="12x" f="2.5" fbad="2,5" t="1" tt="true" empty="">
+    ASSERT_TRUE(doc.load_string(R"(<root i="42" bad="12x" f="2.5" fbad="2,5" t="1" tt="true" empty="" hex="0x1F" dollar="$10" sp=" 12">
                                      <child a="7"/><child a="8"/><other/></root>)"));
     root = doc.child("root");
   }
@@ -39,7 +40,9 @@ TEST_F(XmlValues, ReadersFallBackToTheDefault) {
     int expected;
   };
   for (const IntCase& c : {IntCase{root, "i", 42}, IntCase{root, "bad", 5}, IntCase{root, "missing", 5},
-                           IntCase{nil, "i", 5}, IntCase{root, "empty", 5}, IntCase{root, "f", 5}})
+                           IntCase{nil, "i", 5}, IntCase{root, "empty", 5}, IntCase{root, "f", 5},
+                           // Stored integers are decimal: a hexadecimal text is no number.
+                           IntCase{root, "hex", 5}, IntCase{root, "dollar", 5}, IntCase{root, "sp", 12}})
     EXPECT_EQ(GetXMLAttrInt(c.node, c.name, 5), c.expected) << c.name;
 
   EXPECT_EQ(GetXMLAttrFloat(root, "f", -1), 2.5);
@@ -98,6 +101,16 @@ TEST_F(XmlValues, ChildAttributesUseTheFirstChildOfThatName) {
   SetXMLChildAttr("new", root, "added", "v");
   EXPECT_EQ(GetXMLChildAttrInt(root, "child", "a", 0), 9);
   EXPECT_EQ(Saved().substr(Saved().find("<child")), R"(<child a="9"/><child a="8"/><other/><added v="new"/></root>)");
+  // Only an element is a child of that name: a processing instruction named like it is passed over, in reading
+  // and in writing.
+  pugi::xml_document withPi;
+  ASSERT_TRUE(withPi.load_string(R"(<r><?Child x?><Child a="7" n="0x10"/></r>)", pugi::parse_default | pugi::parse_pi));
+  const TXMLNode r = withPi.child("r");
+  EXPECT_EQ(GetXMLChildAttr(r, "Child", "a", "d"), "7");
+  EXPECT_EQ(GetXMLChildAttrInt(r, "Child", "n", 3), 3);
+  SetXMLChildAttr("8", r, "Child", "a");
+  EXPECT_EQ(GetXMLChildAttrInt(r, "Child", "a", 0), 8);
+  EXPECT_EQ(std::distance(r.children("Child").begin(), r.children("Child").end()), 2);  // nothing appended
   // A document takes a root element the same way.
   pugi::xml_document fresh;
   SetXMLChildAttr("1", fresh, "Filters", "Version");
