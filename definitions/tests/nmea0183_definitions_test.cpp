@@ -399,6 +399,29 @@ TEST_F(NMEA0183SentenceTable, IdentityFieldsBeyondTheSecondAreNotRecorded) {
   EXPECT_EQ(header.GetIdentifierStr("$IIXYZ,1,2,3,4*00"), "2;3");
 }
 
+// A field class that reads its raw text in its own way (here a number without its leading zeros, so that
+// "07" and "7" name the same target): a sentence's identity text and an enumeration's code take it.
+class TUnpaddedField : public TNMEA0183EnumField {
+ public:
+  using TNMEA0183EnumField::TNMEA0183EnumField;
+  std::string GetRawStr(std::string_view Data) const override {
+    std::string raw = TNMEA0183EnumField::GetRawStr(Data);
+    const size_t digits = raw.find_first_not_of('0');
+    return digits == std::string::npos || digits == 0 ? raw : raw.substr(digits);
+  }
+};
+
+TEST_F(NMEA0183SentenceTable, AFieldClassReadsItsOwnRawText) {
+  TNMEA0183MsgHeader header("XYZ", "test");
+  header.AddField(std::make_unique<TUnpaddedField>(1, "target", NMEA0183Statuses), true);
+  const TNMEA0183Field& field = *header.Field(0);
+  for (const char* sentence : {"$IIXYZ,007*00", "$IIXYZ,7*00"}) {
+    EXPECT_EQ(header.GetIdentifierStr(sentence), "7") << sentence;
+    EXPECT_EQ(field.GetRawStr(sentence), "7") << sentence;
+    EXPECT_EQ(field.GetAsHtml(sentence).rfind("<td colspan=2>(7) ", 0), 0u) << field.GetAsHtml(sentence);
+  }
+}
+
 // The satellite thread fills the PRN names while receive threads show PRN fields: every reader sees no row
 // or the whole row, and nothing is lost. A race shows only now and then, so the scene is played on many
 // fresh tables.
