@@ -220,8 +220,10 @@ TEST_F(NMEA0183SentenceTable, SampleSentencesReadFieldByField) {
   };
   const std::vector<Case> cases = {
       // Quantities in the units selected by default.
-      // Text and HTML to the same resolution.
-      {kGGA, "GGA", 1, "12:35:19.0", "<td colspan=\"2\">12:35:19.0</td>"},
+      // A time's text keeps the received decimals of the seconds, to the millisecond.
+      {kGGA, "GGA", 1, "12:35:19.000", "<td colspan=\"2\">12:35:19.0</td>"},
+      {"$GPGLL,4916.45,N,12311.12,W,123519.57,A*00", "GLL", 5, "12:35:19.570", "<td colspan=\"2\">12:35:19.6</td>"},
+      {"$GPGLL,4916.45,N,12311.12,W,000000.005,A*00", "GLL", 5, "00:00:00.005", "<td colspan=\"2\">00:00:00.0</td>"},
       {kGGA, "GGA", 2, "48° 07.03800' N", "<td colspan=\"2\">48° 07.03800' N</td>"},
       {kGGA, "GGA", 4, "11° 31.00000' E", "<td colspan=\"2\">11° 31.00000' E</td>"},
       {kGGA, "GGA", 6, "GPS fix", "<td colspan=2>(1) GPS fix</td>"},
@@ -369,7 +371,7 @@ TEST_F(NMEA0183SentenceTable, DefinitionViewsOfASentence) {
   }
   TParsedLines ggaLines;
   Header("GGA").AppendFieldLines(kGGA, ggaLines, "\r");
-  EXPECT_EQ(ggaLines.Line(0), "\tField  1:\ttime: 12:35:19.0");
+  EXPECT_EQ(ggaLines.Line(0), "\tField  1:\ttime: 12:35:19.000");
 
   EXPECT_EQ(Header("MWV").GetIdentifierStr("$IIMWV,214.8,R,0.1,K,A*36"), "R");
   EXPECT_EQ(Header("GSV").GetIdentifierStr("$GPGSV,3,2,11,01,40,083,46*00"), "2");
