@@ -62,8 +62,6 @@ bool ReadPosition(std::string_view Data, int Index, size_t DegreeDigits, char Ne
   return true;
 }
 
-// A quantity in the unit the user chose for its kind, to the kind's own resolution as in the HTML view (a
-// position read to the whole arc minute would be a mile off); "NA" when the tables cannot show it.
 // "<value> <unit>", or "NA" for an empty value.
 void AppendValueAndUnit(std::string& Out, std::string_view Value, std::string_view Unit) {
   if (Value.empty()) {
@@ -75,11 +73,15 @@ void AppendValueAndUnit(std::string& Out, std::string_view Value, std::string_vi
   Out += Unit;
 }
 
-void AppendKindText(std::string& Out, TDataTypes kind, double value) {
+// A quantity in the unit the user chose for its kind, to the kind's own resolution as in the HTML view (a
+// position read to the whole arc minute would be a mile off); "NA" when the tables cannot show it. With
+// PlainText: the kind's ordinary text instead (a time of day to the millisecond, "12:35:19.570", where the
+// kind's own resolution would round the received decimals away).
+void AppendKindText(std::string& Out, TDataTypes kind, double value, bool PlainText = false) {
   const size_t before = Out.size();
   try {
     TDataTypeDefinition* definition = DataTypeTables().FindDataTypeDefinition(kind);
-    if (!definition) {
+    if (!definition || PlainText) {
       AppendDataTypeValueText(Out, kind, "", value);
       return;
     }
@@ -353,7 +355,7 @@ std::string TNMEA0183TimeField::GetAsStr(std::string_view Data) const {
 void TNMEA0183TimeField::AppendAsStr(std::string_view Data, std::string& Out) const {
   double value = 0;
   if (GetValue(Data, value))
-    AppendKindText(Out, DT_Time, value);
+    AppendKindText(Out, DT_Time, value, true);
   else
     Out += kNA;
 }

@@ -111,8 +111,9 @@ class TNMEA0183Field {
   int Index() const { return FIndex; }
   const std::string& Description() const { return FDescription; }
 
-  // The field's text, possibly empty; "NA" past the last field.
-  std::string GetRawStr(std::string_view Data) const { return std::string(RawView(Data)); }
+  // The field's text, possibly empty; "NA" past the last field. A field class may read its raw text in its
+  // own way: a sentence's identity text and an enumeration's HTML code take it from here.
+  virtual std::string GetRawStr(std::string_view Data) const { return std::string(RawView(Data)); }
   // The same as a view into Data.
   std::string_view RawView(std::string_view Data) const;
   // The text as shown: the raw text, "NA" when empty.

@@ -119,6 +119,31 @@ uint32_t RelativeField(const TN2kPGNField& field, int delta) {
   return n < 1 ? 0 : static_cast<uint32_t>(n);
 }
 
+// A field-number field of the parameter pairs of a group-function message (the field after it is a copy of
+// the target's field of that number).
+bool IsParameterNumber(const TN2kPGNFieldInfo& Entry) {
+  return Entry.LocalField && Entry.Field && Entry.Field->iResolution == N2kKindFieldRef;
+}
+
+// The message field that holds field FieldIndex + delta of the resolved field's own definition: the field of
+// that number, except in a group-function message, where a parameter's value is a copy of the target's field
+// and its companions are the other parameters of the same message (found by their field numbers), not the
+// group function's fields that happen to bear those numbers. 0 (no field) when the message names no such
+// parameter.
+uint32_t CompanionField(const TPGNHeader& Header, const TN2kMsgData* N2kMsgData, const TResolvedField& Resolved,
+                        int delta) {
+  const uint32_t wanted = RelativeField(Resolved.Field(), delta);
+  const std::vector<TN2kPGNFieldInfo>& fields = Header.Fields();
+  const TN2kPGNFieldInfo* const first = fields.data();
+  if (Resolved.Entry <= first || Resolved.Entry >= first + fields.size() || !IsParameterNumber(Resolved.Entry[-1]))
+    return wanted;
+  if (wanted == 0) return 0;
+  for (size_t i = 0; i + 1 < fields.size(); ++i)
+    if (IsParameterNumber(fields[i]) && Header.GetAsUInt(N2kMsgData, static_cast<uint32_t>(i + 1)) == wanted)
+      return static_cast<uint32_t>(i + 2);
+  return 0;
+}
+
 }  // namespace
 
 struct TPGNHeader::TExpandBudget {
@@ -181,24 +206,24 @@ void TPGNHeader::AppendAsStr(const TN2kMsgData* N2kMsgData, uint32_t FieldIndex,
 }
 
 std::string TPGNHeader::GetDeviceFunctionText(const TN2kMsgData* N2kMsgData, const TResolvedField& Resolved) const {
-  const uint8_t deviceClass = static_cast<uint8_t>(GetAsUInt(N2kMsgData, RelativeField(Resolved.Field(), 2)));
+  const uint8_t deviceClass =
+      static_cast<uint8_t>(GetAsUInt(N2kMsgData, CompanionField(*this, N2kMsgData, Resolved, 2)));
   const uint8_t function = static_cast<uint8_t>(N2kValueAsUInt(ResolvedValue(*N2kMsgData, Resolved)));
   return GetDeviceFunctionDescription(deviceClass, function, "unknown");
 }
 
 std::string TPGNHeader::GetAlertSubSystemText(const TN2kMsgData* N2kMsgData, const TResolvedField& Resolved) const {
   if (!AlertSubsystems) return "unknown";
-  const uint64_t system = GetAsUInt(N2kMsgData, RelativeField(Resolved.Field(), -1)) & 0xFF;
+  const uint64_t system = GetAsUInt(N2kMsgData, CompanionField(*this, N2kMsgData, Resolved, -1)) & 0xFF;
   const uint64_t subsystem = N2kValueAsUInt(ResolvedValue(*N2kMsgData, Resolved)) & 0xFF;
   return AlertSubsystems->Description(system * 256 + subsystem);
 }
 
 std::string TPGNHeader::GetAlertIDText(const TN2kMsgData* N2kMsgData, const TResolvedField& Resolved) const {
   if (!AlertIDDescriptions) return "unknown";
-  const TN2kPGNField& field = Resolved.Field();
-  const uint64_t category = GetAsUInt(N2kMsgData, RelativeField(field, -3));
-  const uint64_t system = GetAsUInt(N2kMsgData, RelativeField(field, -2)) & 0xFF;
-  const uint64_t subsystem = GetAsUInt(N2kMsgData, RelativeField(field, -1)) & 0xFF;
+  const uint64_t category = GetAsUInt(N2kMsgData, CompanionField(*this, N2kMsgData, Resolved, -3));
+  const uint64_t system = GetAsUInt(N2kMsgData, CompanionField(*this, N2kMsgData, Resolved, -2)) & 0xFF;
+  const uint64_t subsystem = GetAsUInt(N2kMsgData, CompanionField(*this, N2kMsgData, Resolved, -1)) & 0xFF;
   const uint64_t id = N2kValueAsUInt(ResolvedValue(*N2kMsgData, Resolved)) & 0xFFFF;
   return AlertIDDescriptions->Description((category << 32) + (system << 24) + (subsystem << 16) + id);
 }

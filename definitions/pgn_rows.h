@@ -34,9 +34,9 @@ namespace tidewell {
 enum class TN2kFieldClass : uint8_t { UInt, Enum, Int, Date, Hex, NAME, Double, DoubleOffset, Str };
 
 // A field's codec, named by its reader; the builder pairs it with its writer (ReadBufEnum8 with WriteBufEnum8,
-// ReadBufEnum16 with SkipBufIntWrite, ReadBufFloat32 with SkipBufDoubleWrite, ReadBufFloat64 with
-// WriteBufFloat64, any other reader with the writer of the same name; texts have no writer). NAME fields take
-// the class's own 64-bit codec and name None.
+// ReadBufEnum16 with WriteBufUInt16, so that a built message carries the 16-bit code as set; any other reader
+// with the writer of the same name; texts have no writer). NAME fields take the class's own 64-bit codec and
+// name None.
 enum class TN2kCodec : uint8_t {
   None,
   UInt8,

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "definitions/alert_enum_tables.h"
 #include "definitions/pgn_table.h"
 #include "foundation/data_types.h"
 #include "messages/n2k_message_find.h"
@@ -31,6 +32,7 @@ class N2kMessageDefinitionTest : public ::testing::Test {
   static void SetUpTestSuite() {
     InitDataTypes();
     BuildPGNDatabase();
+    InitAlertDescriptions();
     InitN2kMessageDefinitions();
   }
   void SetUp() override { test::MessageTestClock(); }
@@ -120,6 +122,55 @@ TEST_F(N2kMessageDefinitionTest, FormsChosenByContent) {
   auto frame = Received(Hex("93 13 23 23 12 ED 0D 00 00 00 00 00 08 00 00 12 F1 01 E8 03 00"));
   ASSERT_TRUE(frame);
   EXPECT_EQ(MessagePGNHeader(*frame), GroupFunctionHeaders.Generic);
+}
+
+// A group-function command received from a gateway (function code 1, the commanded PGN, priority 8 with its
+// reserved bits, the number of pairs, then field-number and value pairs): a field whose text needs other
+// fields of its PGN (a device function by its class, an alert sub-system by its system, an alert ID by
+// category, system and sub-system) takes them from the other parameters of the same command, in any order.
+TEST_F(N2kMessageDefinitionTest, GroupFunctionParametersNameEachOther) {
+  const auto command = [](uint32_t pgn, std::vector<uint8_t> pairs, uint8_t count) {
+    std::vector<uint8_t> data = {
+        1, static_cast<uint8_t>(pgn), static_cast<uint8_t>(pgn >> 8), static_cast<uint8_t>(pgn >> 16), 0xF8, count};
+    data.insert(data.end(), pairs.begin(), pairs.end());
+    // Priority 3, PGN 126208, to 35 from 18, a time stamp of 0 and the data length.
+    std::vector<uint8_t> body = {0x93, static_cast<uint8_t>(11 + data.size()), 3, 0x00, 0xED, 0x01, 0x23, 0x12};
+    body.insert(body.end(), {0, 0, 0, 0, static_cast<uint8_t>(data.size())});
+    body.insert(body.end(), data.begin(), data.end());
+    return Received(body);
+  };
+  struct Case {
+    const char* what;
+    TN2kMessagePtr msg;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"alert: category 1, system 1, sub-system 4, alert ID 101",
+       command(126983, {2, 1, 3, 1, 4, 4, 5, 101, 0}, 4),
+       {"alert sub-system: (4) AC Power Source - Generator", "alert ID: (101) Total kWh Import - Unavailable"}},
+      {"alert: the same parameters in another order",
+       command(126983, {5, 101, 0, 4, 4, 2, 1, 3, 1}, 4),
+       {"alert sub-system: (4) AC Power Source - Generator", "alert ID: (101) Total kWh Import - Unavailable"}},
+      {"alert: an alert ID without its category, system and sub-system",
+       command(126983, {5, 0, 0}, 1),
+       {"alert ID: (0) unknown"}},
+      {"address claim: device function 145 of device class 60 (7 bits in their byte)",
+       command(60928, {5, 145, 7, 60}, 2),
+       {"device function: (145) ownship position (GNSS)", "device class: (60) navigation"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(c.msg);
+    std::vector<std::string> parsed;
+    c.msg->GetParsedData(&parsed);
+    std::string html;
+    c.msg->GetAsHtml(&html);
+    for (const std::string& line : c.lines) {
+      EXPECT_THAT(parsed, ::testing::Contains(::testing::EndsWith("\t" + line)));
+      const size_t colon = line.find(": ");
+      EXPECT_THAT(html, HasSubstr("<td  colspan=\"2\">" + line.substr(colon + 2) + "</td>"));
+    }
+  }
 }
 
 TEST_F(N2kMessageDefinitionTest, DataFromDataSources) {

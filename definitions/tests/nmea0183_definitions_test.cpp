@@ -220,8 +220,10 @@ TEST_F(NMEA0183SentenceTable, SampleSentencesReadFieldByField) {
   };
   const std::vector<Case> cases = {
       // Quantities in the units selected by default.
-      // Text and HTML to the same resolution.
-      {kGGA, "GGA", 1, "12:35:19.0", "<td colspan=\"2\">12:35:19.0</td>"},
+      // A time's text keeps the received decimals of the seconds, to the millisecond.
+      {kGGA, "GGA", 1, "12:35:19.000", "<td colspan=\"2\">12:35:19.0</td>"},
+      {"$GPGLL,4916.45,N,12311.12,W,123519.57,A*00", "GLL", 5, "12:35:19.570", "<td colspan=\"2\">12:35:19.6</td>"},
+      {"$GPGLL,4916.45,N,12311.12,W,000000.005,A*00", "GLL", 5, "00:00:00.005", "<td colspan=\"2\">00:00:00.0</td>"},
       {kGGA, "GGA", 2, "48° 07.03800' N", "<td colspan=\"2\">48° 07.03800' N</td>"},
       {kGGA, "GGA", 4, "11° 31.00000' E", "<td colspan=\"2\">11° 31.00000' E</td>"},
       {kGGA, "GGA", 6, "GPS fix", "<td colspan=2>(1) GPS fix</td>"},
@@ -369,7 +371,7 @@ TEST_F(NMEA0183SentenceTable, DefinitionViewsOfASentence) {
   }
   TParsedLines ggaLines;
   Header("GGA").AppendFieldLines(kGGA, ggaLines, "\r");
-  EXPECT_EQ(ggaLines.Line(0), "\tField  1:\ttime: 12:35:19.0");
+  EXPECT_EQ(ggaLines.Line(0), "\tField  1:\ttime: 12:35:19.000");
 
   EXPECT_EQ(Header("MWV").GetIdentifierStr("$IIMWV,214.8,R,0.1,K,A*36"), "R");
   EXPECT_EQ(Header("GSV").GetIdentifierStr("$GPGSV,3,2,11,01,40,083,46*00"), "2");
@@ -397,6 +399,29 @@ TEST_F(NMEA0183SentenceTable, IdentityFieldsBeyondTheSecondAreNotRecorded) {
   EXPECT_EQ(header.IdField1(), 1);
   EXPECT_EQ(header.IdField2(), 2);
   EXPECT_EQ(header.GetIdentifierStr("$IIXYZ,1,2,3,4*00"), "2;3");
+}
+
+// A field class that reads its raw text in its own way (here a number without its leading zeros, so that
+// "07" and "7" name the same target): a sentence's identity text and an enumeration's code take it.
+class TUnpaddedField : public TNMEA0183EnumField {
+ public:
+  using TNMEA0183EnumField::TNMEA0183EnumField;
+  std::string GetRawStr(std::string_view Data) const override {
+    std::string raw = TNMEA0183EnumField::GetRawStr(Data);
+    const size_t digits = raw.find_first_not_of('0');
+    return digits == std::string::npos || digits == 0 ? raw : raw.substr(digits);
+  }
+};
+
+TEST_F(NMEA0183SentenceTable, AFieldClassReadsItsOwnRawText) {
+  TNMEA0183MsgHeader header("XYZ", "test");
+  header.AddField(std::make_unique<TUnpaddedField>(1, "target", NMEA0183Statuses), true);
+  const TNMEA0183Field& field = *header.Field(0);
+  for (const char* sentence : {"$IIXYZ,007*00", "$IIXYZ,7*00"}) {
+    EXPECT_EQ(header.GetIdentifierStr(sentence), "7") << sentence;
+    EXPECT_EQ(field.GetRawStr(sentence), "7") << sentence;
+    EXPECT_EQ(field.GetAsHtml(sentence).rfind("<td colspan=2>(7) ", 0), 0u) << field.GetAsHtml(sentence);
+  }
 }
 
 // The satellite thread fills the PRN names while receive threads show PRN fields: every reader sees no row

@@ -81,13 +81,13 @@ TEST_F(NMEA0183MsgViews, ParsedTextLines) {
   EXPECT_TRUE(has("\tMessage:\tGGA"));
   EXPECT_TRUE(has("\tDescription:\tGlobal positioning system fix data"));
   EXPECT_TRUE(has("\tSource:\t$GP"));
-  EXPECT_TRUE(has("\tField  1:\ttime: 12:35:19.0"));
+  EXPECT_TRUE(has("\tField  1:\ttime: 12:35:19.000"));
   EXPECT_TRUE(has("\tField  6:\tGPS quality indicator: (1) GPS fix"));
   EXPECT_TRUE(has("\tField  9:\tantenna altitude: 545.4 meters"));
   EXPECT_TRUE(has("\tField 13:\tage of differential GPS data: NA"));
   EXPECT_FALSE(has("\tChecksum:\tmissing"));
   // An empty line before the fields.
-  const auto first = std::find(lines.begin(), lines.end(), "\tField  1:\ttime: 12:35:19.0");
+  const auto first = std::find(lines.begin(), lines.end(), "\tField  1:\ttime: 12:35:19.000");
   ASSERT_NE(first, lines.begin());
   EXPECT_EQ(*(first - 1), "");
 

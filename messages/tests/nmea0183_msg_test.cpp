@@ -161,6 +161,37 @@ TEST(NMEA0183Msg, ColumnsOfAReceivedSentence) {
   EXPECT_EQ(tiny->GetData(), "");
 }
 
+// A sentence loaded from a log line may hold characters beyond ASCII (one ISO-8859-1 byte each on the wire,
+// two bytes of UTF-8 inside the program): the columns count characters, never cutting one in two.
+TEST(NMEA0183Msg, ColumnsCountCharactersBeyondAscii) {
+  std::string longData;
+  for (int i = 0; i < 250; ++i) longData += "\xC3\xA9";
+  struct Case {
+    std::string line, sender, message, data;
+  };
+  const Case cases[] = {
+      {"$GPHD\xC3\xA9,1*00", "$GP", "HD\xC3\xA9", "1*00"},
+      {"$\xC3\xA9PHDT,5\xC2\xB0,T*00", "$\xC3\xA9P", "HDT", "5\xC2\xB0,T*00"},
+      {"$GP\xC3\xA9\xC3\xA8\xC3\xA0,x*00", "$GP", "\xC3\xA9\xC3\xA8\xC3\xA0", "x*00"},
+      // At most 200 characters of data, here 400 bytes.
+      {"$GPTXT," + longData + "*00", "$GP", "TXT", longData.substr(0, 400)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const IRawMessagePtr msg = ParseN0183MsgLine("log", 45413.5, c.line);
+    ASSERT_TRUE(msg);
+    EXPECT_EQ(msg->GetSender(), c.sender);
+    EXPECT_EQ(msg->GetMessage(), c.message);
+    EXPECT_EQ(msg->GetData(), c.data);
+    EXPECT_EQ(msg->GetMsgID(), "log" + c.sender + c.message);
+  }
+  // Formatters that differ only in their last character are not the same type.
+  const IRawMessagePtr e = ParseN0183MsgLine("log", 45413.5, "$GPHD\xC3\xA9,1*00");
+  const IRawMessagePtr f = ParseN0183MsgLine("log", 45413.5, "$GPHD\xC3\xA8,1*00");
+  EXPECT_FALSE(e->IsSameTypeFromSameSender(*f));
+  EXPECT_TRUE(e->IsSameTypeFromSameSender(*ParseN0183MsgLine("other", 45413.5, "$GPHD\xC3\xA9,2*00")));
+}
+
 // A definition whose third field cannot be read: its first field runs over two lines, and the third writes
 // part of its text before it raises.
 class RaisingHeader : public INMEA0183MsgHeader {
