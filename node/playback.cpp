@@ -1,5 +1,7 @@
 #include "node/playback.h"
 
+#include "messages/n2k_message.h"
+#include "messages/n2k_pgn_kinds.h"
 #include "node/io_wiring.h"
 #include "platform/clock.h"
 
@@ -19,6 +21,34 @@ std::atomic<uint32_t> NextPlaybackNumber{1};
 double MonotonicDays() {
   const IClock& clock = ProcessClock();
   return static_cast<double>(clock.Counter()) / static_cast<double>(clock.CounterFrequency()) / 86400.0;
+}
+
+// The transport-protocol and single-frame flags of the priority byte; the raw-CAN flag is told by IsRawCAN.
+constexpr uint8_t SendFlagsOfPriorityByte = 0xC0;
+
+// A recorded NMEA 2000 message as the program sends one on the NMEA 2000 port now: built in the port's layout
+// (N2kMsgCommandByte) from the recorded priority, PGN, source, destination and data, as the program's own sends
+// are. The recorded body keeps the layout it arrived or left in (a bus message in the received layout, a send
+// to a gateway without its source), which a port of the other kind does not take as a send request. Nothing
+// for what never goes on a bus: gateway commands and answers, and the program's own messages numbered outside
+// the bus's range (the report of a gap in a fast packet).
+TN2kMessagePtr AsSentOnThePort(const TN2kMessage& Msg) {
+  const uint8_t layout = Msg.Protocol();
+  if (!Msg.Ready() || (layout != ActisenseN2kMsgReceived && layout != ActisenseN2kMsgSend)) return nullptr;
+  auto out = std::make_shared<TN2kMessage>("N2k out", TN2kMessage::DefaultCapacity);
+  if (Msg.IsRawCAN()) {
+    out->StartMsg(static_cast<int32_t>(Msg.CANId()));
+  } else {
+    if (Msg.PGN() > MaxBusPGN) return nullptr;
+    const uint8_t flags = Msg.Body()[2] & SendFlagsOfPriorityByte;
+    out->StartMsg(Msg.Source(), Msg.Destination(), Msg.Priority() | flags, static_cast<int32_t>(Msg.PGN()));
+  }
+  const std::span<const uint8_t> data = Msg.Data();
+  for (const uint8_t b : data) out->AddByte(b);
+  out->EndMsg();
+  // Data too long for the port's header is not sent cut short.
+  if (static_cast<size_t>(out->MsgDataLen()) != data.size()) return nullptr;
+  return out;
 }
 
 }  // namespace
@@ -118,6 +148,10 @@ int TPlayback::DelayToNextLocked() {
 }
 
 void TPlayback::Send(const IRawMessagePtr& Msg) {
+  if (const auto* n2k = dynamic_cast<const TN2kMessage*>(Msg.get())) {
+    if (TN2kMessagePtr out = AsSentOnThePort(*n2k)) SendN2kMessage(out);
+    return;
+  }
   if (IRawMessagePtr copy = Msg->CopyMessage()) SendRawMessage(copy);
 }
 

@@ -26,7 +26,7 @@ class TPlayback {
   // so that the thread sees the clock move. The thread starts with the first Play or PlayOne.
   explicit TPlayback(std::chrono::milliseconds MaxWait = std::chrono::milliseconds(0));
   // Ends the thread. The owner calls Stop and SetMessages(nullptr) first.
-  ~TPlayback();
+  virtual ~TPlayback();
   TPlayback(const TPlayback&) = delete;
   TPlayback& operator=(const TPlayback&) = delete;
 
@@ -51,7 +51,8 @@ class TPlayback {
 
  private:
   void StartThreadLocked();
-  void Execute();
+  // The thread's work.
+  virtual void Execute();
   IRawMessagePtr CurrentMessageLocked();
   int DelayToNextLocked();
   static void Send(const IRawMessagePtr& Msg);

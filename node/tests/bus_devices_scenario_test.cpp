@@ -37,13 +37,14 @@ struct RemoteDevice {
   uint32_t uniqueNumber;
   std::string modelId;
   std::vector<uint32_t> transmit;
+  std::vector<uint32_t> receive;
   std::string description2;
 };
 
 const RemoteDevice Remotes[] = {
-    {40, 1040, "Depth <3000>", {127250, 129025}, "x&y"},
-    {41, 1041, "Wind \"pro\"", {130306}, "mast"},
-    {42, 1042, "GPS & more", {129025, 129026, 129029}, ""},
+    {40, 1040, "Depth <3000>", {127250, 129025}, {59904, 60928, 126208}, "x&y"},
+    {41, 1041, "Wind \"pro\"", {130306}, {59904}, "mast"},
+    {42, 1042, "GPS & more", {129025, 129026, 129029}, {60928, 126464}, ""},
 };
 
 // Runs a canboatjs script of the test folder: node <script> <modules> <args...>.
@@ -86,6 +87,7 @@ TEST(BusDevicesScenario, ThreeRemoteDevicesFillTheListThroughTheGatewayPort) {
                      {"modelSerialCode", "S-" + std::to_string(r.src)},
                      {"loadEquivalency", 3},
                      {"transmit", r.transmit},
+                     {"receive", r.receive},
                      {"description1", "bow"},
                      {"description2", r.description2},
                      {"information", "call"}});
@@ -127,6 +129,9 @@ TEST(BusDevicesScenario, ThreeRemoteDevicesFillTheListThroughTheGatewayPort) {
   for (size_t i = 0; i < 3; ++i)
     ASSERT_TRUE(peer.SendFrame(GatewayBody93(6, 126464, 255, Remotes[i].src, 300, payload(i, "list"))));
   ASSERT_EQ(Requests(peer.ReadFrames(10)).size(), 10u);
+  // The list of what each device receives follows the one of what it transmits; it ends no asking.
+  for (size_t i = 0; i < 3; ++i)
+    ASSERT_TRUE(peer.SendFrame(GatewayBody93(6, 126464, 255, Remotes[i].src, 350, payload(i, "receiveList"))));
   for (size_t i = 0; i < 3; ++i)
     ASSERT_TRUE(peer.SendFrame(GatewayBody93(6, 126998, 255, Remotes[i].src, 400, payload(i, "config"))));
   ASSERT_TRUE(WaitUntil([&] {
@@ -136,6 +141,14 @@ TEST(BusDevicesScenario, ThreeRemoteDevicesFillTheListThroughTheGatewayPort) {
     }
     return true;
   }));
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        for (const auto& r : Remotes)
+          if (devices.GetDeviceBySource(r.src)->ReceiveMessages().empty()) return false;
+        return true;
+      },
+      std::chrono::seconds(5)))
+      << "a receive list was not taken in";
 
   for (size_t i = 0; i < 3; ++i) {
     const RemoteDevice& r = Remotes[i];
@@ -152,6 +165,7 @@ TEST(BusDevicesScenario, ThreeRemoteDevicesFillTheListThroughTheGatewayPort) {
     EXPECT_EQ(d->ModelSerialCode(), "S-" + std::to_string(r.src));
     EXPECT_EQ(d->LoadEquivalency(), 3u);
     EXPECT_EQ(d->TransmitMessages(), r.transmit);
+    EXPECT_EQ(d->ReceiveMessages(), r.receive);
     EXPECT_EQ(d->InstallationDescription1(), "bow");
     EXPECT_EQ(d->InstallationDescription2(), r.description2);
     EXPECT_EQ(d->ManufacturerInformation(), "call");
@@ -160,6 +174,8 @@ TEST(BusDevicesScenario, ThreeRemoteDevicesFillTheListThroughTheGatewayPort) {
   devices.GetDevice(0)->GetAsHtml(page);
   EXPECT_THAT(page, HasSubstr("<td>Depth &lt;3000&gt;</td>"));
   EXPECT_THAT(page, HasSubstr("<td>3, 150 mA</td>"));
+  EXPECT_THAT(page, HasSubstr("Transmit messages</td></tr><tr><td class=\"b i\">127250</td><td>"));
+  EXPECT_THAT(page, HasSubstr("Receive messages</td></tr><tr><td class=\"b i\">59904</td><td>"));
 
   // canboatjs reads the list's requests at the far end.
   const auto bodies = peer.ReadFrames(10);

@@ -4,8 +4,10 @@
 //   node canboat_encode_devices.js <node_modules folder> <devices.json> <output.json>
 //
 // Input: [{src, uniqueNumber, manufacturerCode, productCode, modelId, softwareVersionCode, modelVersion,
-//          modelSerialCode, loadEquivalency, transmit: [pgn...], description1, description2, information}]
-// Output: one entry per device: {claim, product, list, config}, each the data bytes in hexadecimal.
+//          modelSerialCode, loadEquivalency, transmit: [pgn...], receive: [pgn...], description1, description2,
+//          information}]
+// Output: one entry per device: {claim, product, list, receiveList, config}, each the data bytes in hexadecimal
+// (list: the transmit PGN list, function code 0; receiveList: the receive PGN list, function code 1).
 'use strict';
 
 const fs = require('fs');
@@ -39,6 +41,7 @@ const out = devices.map((d) => ({
     loadEquivalency: d.loadEquivalency,
   }),
   list: encode(126464, d.src, { functionCode: 0, list: d.transmit.map((pgn) => ({ pgn })) }),
+  receiveList: encode(126464, d.src, { functionCode: 1, list: d.receive.map((pgn) => ({ pgn })) }),
   config: encode(126998, d.src, {
     installationDescription1: d.description1,
     installationDescription2: d.description2,

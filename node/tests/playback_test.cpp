@@ -10,6 +10,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+#include <type_traits>
+
 namespace tidewell {
 namespace {
 
@@ -189,6 +193,25 @@ TEST_F(PlaybackTest, AFullStorePlaysFromItsOldestHeldMessage) {
   EXPECT_THAT(log.Sent(), ElementsAre("#5@0"));
   playback.Stop();
   playback.SetMessages(&store);
+}
+
+// A playback refined by another thread kind: its own work runs in the thread, and it ends through its base.
+class MarkingPlayback : public TPlayback {
+ public:
+  std::atomic<bool> ran{false};
+
+ private:
+  void Execute() override { ran = true; }
+};
+static_assert(std::has_virtual_destructor_v<TPlayback>);
+
+TEST(PlaybackKind, ARefinedPlaybackRunsItsOwnWorkAndEndsThroughItsBase) {
+  auto marking = std::make_unique<MarkingPlayback>();
+  const MarkingPlayback& seen = *marking;
+  std::unique_ptr<TPlayback> playback = std::move(marking);
+  playback->Play();
+  ASSERT_TRUE(WaitUntil([&] { return seen.ran.load(); }));
+  playback.reset();
 }
 
 }  // namespace
