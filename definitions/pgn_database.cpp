@@ -157,12 +157,6 @@ TPGNHeaderPtr SelectReadWriteFieldsHeader(TN2kMsgData* d, const TGroupFunctionHe
 // ---------------------------------------------------------------------------------------------------------
 // Keys
 
-PGN64 MakePGNKey(uint32_t PGN, uint16_t MfgCode) {
-  PGN64 key = PGN;
-  if (MfgCode != 0) key |= PGN64{static_cast<uint16_t>(MfgCode | 0x9800)} << 32;
-  return key;
-}
-
 void SplitPGNKey(PGN64 Key, uint32_t& PGN, uint16_t& MfgCode) {
   PGN = static_cast<uint32_t>(Key);
   MfgCode = static_cast<uint16_t>((Key >> 32) & 0x7FF);

@@ -17,14 +17,10 @@
 
 #include "definitions/pgn_header.h"
 #include "messages/n2k_pgn_kinds.h"
+#include "messages/pgn_key.h"
 
 namespace tidewell {
 
-// Bits 0-31 the PGN; bits 32-47 zero for a standard definition, or the proprietary filter (manufacturer code
-// OR 0x9800: bits 43 and 44 set, industry group 4 in bits 45-47) for a definition of one manufacturer.
-using PGN64 = uint64_t;
-
-PGN64 MakePGNKey(uint32_t PGN, uint16_t MfgCode);
 void SplitPGNKey(PGN64 Key, uint32_t& PGN, uint16_t& MfgCode);
 // "127250", or "130816/295" for a manufacturer's definition.
 std::string PGNKeyToStr(PGN64 Key);

@@ -9,6 +9,7 @@
 #include "foundation/text_encoding.h"
 #include "messages/message_clock.h"
 #include "messages/n2k_pgn_kinds.h"
+#include "messages/pgn_key.h"
 
 namespace tidewell {
 
@@ -544,8 +545,10 @@ uint16_t TN2kMessage::ProprietaryIDOf(uint32_t pgn) const { return IsProprietary
 uint16_t TN2kMessage::GetProprietaryID() const { return ProprietaryIDOf(PGN()); }
 
 uint64_t TN2kMessage::GetPGNKey() const {
+  // Only the manufacturer code counts: the key of a rule for that manufacturer (which matches the message on
+  // the code alone) must find the message whatever its reserved and industry bits say.
   const uint32_t pgn = PGN();
-  return uint64_t{pgn} | (uint64_t{ProprietaryIDOf(pgn)} << 32);
+  return MakePGNKey(pgn, static_cast<uint16_t>(ProprietaryIDOf(pgn) & 0x7FF));
 }
 
 std::vector<uint8_t> TN2kMessage::GetAsActisense() const {

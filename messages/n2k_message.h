@@ -202,7 +202,7 @@ class TN2kMessage : public TRawMessage {
   // Data bytes 0 and 1 of a proprietary message (the manufacturer code with the industry and reserved bits),
   // else 0.
   uint16_t GetProprietaryID() const;
-  // The PGN in the low half; for a proprietary message GetProprietaryID in the high half.
+  // MakePGNKey of the PGN and, for a proprietary message, the manufacturer code of GetProprietaryID.
   uint64_t GetPGNKey() const;
 
   bool Ready() const { return FReady; }

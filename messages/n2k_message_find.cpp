@@ -2,6 +2,7 @@
 
 #include "messages/message_filters.h"
 #include "messages/n2k_pgn_kinds.h"
+#include "messages/pgn_key.h"
 
 namespace tidewell {
 
@@ -105,7 +106,7 @@ void TN2kMessageFind::GetXml(TXMLNode Node) const {
 }
 
 uint64_t TN2kMessageFind::GetPGNKey() const {
-  return uint64_t{static_cast<uint32_t>(FPGN)} | (uint64_t{static_cast<uint32_t>(FMfgCode)} << 32);
+  return MakePGNKey(static_cast<uint32_t>(FPGN), static_cast<uint16_t>(FMfgCode));
 }
 
 std::shared_ptr<TRawMessageFind> CreateN2kFindFromXml(TXMLNode Node) {

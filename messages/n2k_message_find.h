@@ -32,7 +32,7 @@ class TN2kMessageFind : public TRawMessageFind {
   std::string GetFilterType() const override;
   std::string GetDescription() const override;
   void GetXml(TXMLNode Node) const override;
-  // FPGN in the low half, FMfgCode in the high half.
+  // MakePGNKey of FPGN and FMfgCode: the key of the messages the rule can match.
   uint64_t GetPGNKey() const;
 
   int32_t GetPGN() const { return FPGN; }

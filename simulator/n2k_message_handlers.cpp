@@ -63,18 +63,24 @@ bool TN2kMessageHandlers::IsMessageHandler(const void* Control) const {
 void TN2kMessageHandlers::HandleMsg(const IRawMessagePtr& Msg) {
   const auto* n2k = dynamic_cast<const TN2kMessage*>(Msg.get());
   if (!n2k) return;
-  const uint64_t key = n2k->GetPGNKey();
   std::shared_lock g(FHandlersLock);
-  auto found = FPGNHandlers.find(key);
-  if (found == FPGNHandlers.end()) return;
-  for (const TMessageMatchHandlerPtr& h : found->second) {
-    if (!h->FEnabled || !n2k->Match(*h->FFind)) continue;
-    if (h->FValueField > n2k->GetFieldCount()) continue;  // fields count from 1
-    const double v = n2k->GetFieldValue(h->FValueField);
-    if (NotAvailable(v)) continue;
-    std::lock_guard p(FPendingLock);
-    FPending.push_back({h, v});
-  }
+  auto handleList = [&](uint64_t key) {
+    auto found = FPGNHandlers.find(key);
+    if (found == FPGNHandlers.end()) return;
+    for (const TMessageMatchHandlerPtr& h : found->second) {
+      if (!h->FEnabled || !n2k->Match(*h->FFind)) continue;
+      if (h->FValueField > n2k->GetFieldCount()) continue;  // fields count from 1
+      const double v = n2k->GetFieldValue(h->FValueField);
+      if (NotAvailable(v)) continue;
+      std::lock_guard p(FPendingLock);
+      FPending.push_back({h, v});
+    }
+  };
+  // A proprietary message is filed under its manufacturer's key; a rule that names the PGN without a
+  // manufacturer is filed under the PGN alone and matches every manufacturer's message of it.
+  const uint64_t key = n2k->GetPGNKey();
+  handleList(key);
+  if (key != n2k->PGN()) handleList(n2k->PGN());
 }
 
 size_t TN2kMessageHandlers::RunPending() {

@@ -36,6 +36,9 @@ std::optional<std::vector<std::string>> ReadLines(const std::string& path) {
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    // Spreadsheets save "CSV UTF-8" with a byte-order mark, and editors may put one before a Nobeltec file:
+    // it is no part of the first line's text.
+    if (lines.empty() && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
     lines.push_back(std::move(line));
   }
   if (in.bad()) return std::nullopt;
@@ -53,6 +56,9 @@ std::optional<double> Number(std::string_view text) {
   if (r.ec != std::errc() || r.ptr != t.data() + t.size() || !std::isfinite(v)) return std::nullopt;
   return v;
 }
+
+// The collector the readers of this thread report to (the innermost one).
+thread_local TTrackReadProblems* CurrentTrackReadProblems = nullptr;
 
 void Report(const TTrackProgress& progress, int value) {
   if (progress) progress(value);
@@ -113,8 +119,8 @@ std::string NobeltecGuid(std::string id) {
 }
 
 // The points of a section: the lines after its "TrackMarks = {{" line up to a line "}}".
-ITrackPtr ReadNobeltecSection(const std::vector<std::string>& lines, const TNobeltecSection& section,
-                              const TTrackProgress& progress) {
+ITrackPtr ReadNobeltecSection(const std::string& path, const std::vector<std::string>& lines,
+                              const TNobeltecSection& section, const TTrackProgress& progress) {
   size_t i = section.First;
   while (i < section.End && lines[i].find("TrackMarks = {{") == std::string::npos) ++i;
   if (i >= section.End) return nullptr;
@@ -123,8 +129,12 @@ ITrackPtr ReadNobeltecSection(const std::vector<std::string>& lines, const TNobe
   track->SetGUID(NobeltecGuid(section.Id));
   for (++i; i < lines.size() && lines[i] != "}}"; ++i) {
     if ((i % 50) == 0) Report(progress, static_cast<int>(i * 100 / lines.size()));
+    if (Trim(lines[i]).empty()) continue;
     auto point = std::make_unique<TTrackPoint>();
-    if (ParseNobeltecPoint(lines[i], *point)) track->AddPoint(std::move(point));
+    std::string problem;
+    const bool isPoint = ParseNobeltecPoint(lines[i], *point, &problem);
+    if (!problem.empty()) TTrackReadProblems::Report(path, i + 1, problem, lines[i]);
+    if (isPoint) track->AddPoint(std::move(point));
   }
   return Finish(std::move(track));
 }
@@ -163,16 +173,33 @@ ITrackPtr ReadCsvLines(const std::string& path, const std::vector<std::string>& 
   track->SetName(path);
   for (size_t i = 1; i < lines.size(); ++i) {
     if ((i % 50) == 0) Report(progress, static_cast<int>(i * 100 / lines.size()));
+    if (Trim(lines[i]).empty()) continue;
+    const auto problem = [&](const std::string& what) { TTrackReadProblems::Report(path, i + 1, what, lines[i]); };
     const std::vector<std::string> cells = SplitCsvLine(lines[i], h.Delimiter);
-    if (cells.size() != h.Cells) continue;
+    if (cells.size() != h.Cells) {
+      problem(std::to_string(cells.size()) + " cells where the header has " + std::to_string(h.Cells) +
+              "; line skipped");
+      continue;
+    }
     const double lat = Number(cells[static_cast<size_t>(h.Lat)]).value_or(UnsetTrackValue);
     const double lon = Number(cells[static_cast<size_t>(h.Lon)]).value_or(UnsetTrackValue);
-    if (!IsValueSet(lat) || !IsValueSet(lon)) continue;
+    if (!IsValueSet(lat) || !IsValueSet(lon)) {
+      problem(std::string("unreadable ") + (IsValueSet(lat) ? "longitude" : "latitude") + "; line skipped");
+      continue;
+    }
     auto point = std::make_unique<TTrackPoint>();
     point->Lat = lat;
     point->Lon = lon;
-    if (h.Speed >= 0) point->Speed = Number(cells[static_cast<size_t>(h.Speed)]).value_or(UnsetTrackValue);
-    if (h.Depth >= 0) point->Depth = Number(cells[static_cast<size_t>(h.Depth)]).value_or(UnsetTrackValue);
+    // An empty speed or depth cell is no value; a cell that does not read is reported.
+    const auto optional = [&](int column, const char* what) {
+      if (column < 0) return UnsetTrackValue;
+      const std::string& cell = cells[static_cast<size_t>(column)];
+      const auto v = Number(cell);
+      if (!v && !Trim(cell).empty()) problem(std::string("unreadable ") + what + "; point kept without it");
+      return v.value_or(UnsetTrackValue);
+    };
+    point->Speed = optional(h.Speed, "speed");
+    point->Depth = optional(h.Depth, "depth");
     track->AddPoint(std::move(point));
   }
   return Finish(std::move(track));
@@ -273,7 +300,10 @@ void ForEachGpxCandidate(TGpxDocument& doc, Visit&& visit) {
 
 }  // namespace
 
-bool ParseNobeltecPoint(const std::string& Line, TTrackPoint& Point) {
+bool ParseNobeltecPoint(const std::string& Line, TTrackPoint& Point, std::string* Problem) {
+  const auto problem = [&](const char* what) {
+    if (Problem) *Problem = what;
+  };
   std::vector<std::string_view> f;
   std::string_view rest = Line;
   while (!rest.empty()) {
@@ -284,20 +314,51 @@ bool ParseNobeltecPoint(const std::string& Line, TTrackPoint& Point) {
     f.push_back(rest.substr(0, end));
     rest.remove_prefix(end);
   }
-  if (f.size() < 8) return false;
+  if (f.size() < 6) {
+    problem("not a point (a position and a time); line skipped");
+    return false;
+  }
   const auto latDeg = Number(f[0]), latMin = Number(f[1]), lonDeg = Number(f[3]), lonMin = Number(f[4]);
-  if (!latDeg || !latMin || !lonDeg || !lonMin) return false;
+  if (!latDeg || !latMin || !lonDeg || !lonMin) {
+    problem("unreadable position; line skipped");
+    return false;
+  }
+  if (f.size() < 8) {
+    problem("no time; line skipped");
+    return false;
+  }
   const double lat = *latDeg + *latMin / 60.0, lon = *lonDeg + *lonMin / 60.0;
   Point.Lat = f[2] == "N" ? lat : -lat;
   Point.Lon = f[5] == "E" ? lon : -lon;
   // "2024-01-31 12:00:00Z"
   int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
   const std::string date(f[6]), time(f[7]);
-  if (std::sscanf(date.c_str(), "%d-%d-%d", &y, &mo, &d) == 3 && std::sscanf(time.c_str(), "%d:%d:%d", &h, &mi, &s) == 3) {
-    TDateTime t = 0;
-    if (TryEncodeDateTime({y, mo, d, h, mi, s, 0}, t)) Point.SetTime(t);
-  }
+  TDateTime t = 0;
+  if (std::sscanf(date.c_str(), "%d-%d-%d", &y, &mo, &d) == 3 &&
+      std::sscanf(time.c_str(), "%d:%d:%d", &h, &mi, &s) == 3 && TryEncodeDateTime({y, mo, d, h, mi, s, 0}, t))
+    Point.SetTime(t);
+  else
+    problem("impossible date or time; point kept without a time");
   return true;
+}
+
+TTrackReadProblems::TTrackReadProblems() : FOuter(CurrentTrackReadProblems) {
+  CurrentTrackReadProblems = this;
+}
+
+TTrackReadProblems::~TTrackReadProblems() {
+  CurrentTrackReadProblems = FOuter;
+}
+
+void TTrackReadProblems::Report(const std::string& Path, size_t LineNumber, const std::string& What,
+                                const std::string& Line) {
+  TTrackReadProblems* sink = CurrentTrackReadProblems;
+  if (!sink) return;
+  // The line as it stands, cut short when long (a binary file is no CSV but may have a header that looks like one).
+  std::string shown = Line.size() > 80 ? Line.substr(0, 77) + "..." : Line;
+  std::string text = Path + ", line " + std::to_string(LineNumber) + ": " + What + ": " + shown;
+  if (std::find(sink->FLines.begin(), sink->FLines.end(), text) == sink->FLines.end())
+    sink->FLines.push_back(std::move(text));
 }
 
 std::vector<std::string> SplitCsvLine(const std::string& Line, char Delimiter, char Quote) {
@@ -332,7 +393,7 @@ ITrackPtr ReadNobeltecTrack(const std::string& Path, const std::string& Name, co
   // The track section whose own "Name=" is the name, wherever that line stands in it.
   for (const TNobeltecSection& section : NobeltecSections(*lines)) {
     if (!NobeltecTrackSection(section) || section.Name != Name) continue;
-    if (ITrackPtr track = ReadNobeltecSection(*lines, section, Progress)) return track;
+    if (ITrackPtr track = ReadNobeltecSection(Path, *lines, section, Progress)) return track;
   }
   return nullptr;
 }
@@ -344,7 +405,7 @@ bool ListNobeltecTracks(const std::string& Path, std::vector<std::string>& Track
   if (!lines) return false;
   for (const TNobeltecSection& section : NobeltecSections(*lines)) {
     if (!NobeltecTrackSection(section)) continue;
-    if (PreloadTracks && !ReadNobeltecSection(*lines, section, Progress)) continue;
+    if (PreloadTracks && !ReadNobeltecSection(Path, *lines, section, Progress)) continue;
     TrackList.push_back(section.Name);
   }
   return !TrackList.empty();

@@ -37,8 +37,28 @@ ITrackPtr ReadGpxTrack(const std::string& Path, const std::string& Name, const T
 bool ListGpxTracks(const std::string& Path, std::vector<std::string>& TrackList, bool PreloadTracks,
                    const TTrackProgress& Progress);
 
-// One Nobeltec point line ("59 20.5 N 24 45.0 E 2024-01-31 12:00:00Z"); false when it is not one.
-bool ParseNobeltecPoint(const std::string& Line, TTrackPoint& Point);
+// One Nobeltec point line ("59 20.5 N 24 45.0 E 2024-01-31 12:00:00Z"); false when it is not one. With
+// Problem, what was wrong: why the line is no point, or, for a point kept without a time, why its time is none.
+bool ParseNobeltecPoint(const std::string& Line, TTrackPoint& Point, std::string* Problem = nullptr);
+
+// The lines of track files that the readers could not take whole, collected while one of these lives (on its
+// thread): "<file>, line <number>: <what was wrong>: <the line>". The readers read on past such a line; the
+// user learns of it from whoever shows these (the load progress window).
+class TTrackReadProblems {
+ public:
+  TTrackReadProblems();
+  ~TTrackReadProblems();
+  TTrackReadProblems(const TTrackReadProblems&) = delete;
+  TTrackReadProblems& operator=(const TTrackReadProblems&) = delete;
+
+  const std::vector<std::string>& Lines() const { return FLines; }
+  // Called by the readers: kept by the innermost collector of the thread, once each; lost without one.
+  static void Report(const std::string& Path, size_t LineNumber, const std::string& What, const std::string& Line);
+
+ private:
+  std::vector<std::string> FLines;
+  TTrackReadProblems* FOuter;
+};
 // The cells of one CSV line: Quote quotes a cell (doubled inside it), Delimiter separates cells.
 std::vector<std::string> SplitCsvLine(const std::string& Line, char Delimiter, char Quote = '"');
 

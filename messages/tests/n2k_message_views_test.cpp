@@ -650,7 +650,7 @@ TEST_F(N2kMessageViewsTest, FindRuleFromXmlAndJson) {
 TEST_F(N2kMessageViewsTest, FindRuleWrittenAndReadBack) {
   TN2kMessageFind rule(Hex("10 27"), 130820, 137, true, 2, true, 10, true, 0, false);
   EXPECT_EQ(rule.GetFilterType(), "NMEA2000");
-  EXPECT_EQ(rule.GetPGNKey(), (uint64_t{137} << 32) | 130820);
+  EXPECT_EQ(rule.GetPGNKey(), (uint64_t{0x9889} << 32) | 130820);
   EXPECT_EQ(rule.GetDescription(), "NMEA2000, PGN:130820, mfg code:137, instance/ID:2, source:10");
   pugi::xml_document doc;
   auto node = doc.append_child("Filter");

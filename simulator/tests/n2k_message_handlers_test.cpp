@@ -17,7 +17,10 @@
 #include "messages/message_filters.h"
 #include "messages/n2k_message.h"
 #include "messages/nmea0183_msg.h"
+#include "node/tests/canboat_capture.h"
 #include "simulator/simulator_value_frame.h"
+#include "testsupport/node_peers.h"
+#include "testsupport/peer_skip.h"
 
 namespace tidewell {
 namespace {
@@ -180,6 +183,54 @@ TEST_F(N2kMessageHandlersTest, ListenersStartAndStopUnderTrafficFromTwoReceiveTh
   handlers.RunPending();
   EXPECT_EQ(wrongCalls, 0);
   EXPECT_EQ(steady.load(), sent.load());
+}
+
+// Proprietary messages as canboatjs builds them from its PGN database: 65359, the pilot heading of manufacturer
+// 1851 (manufacturer code, reserved bits, industry code, SID, true heading in field 5, magnetic heading).
+TEST_F(N2kMessageHandlersTest, ControlsListeningToAProprietaryPGNGetItsValues) {
+  const auto modules = test::FindPeerModules();
+  if (!modules)
+    TW_PEER_MISSING() << "npm peers @canboat/canboatjs and @canboat/pgns not installed (scripts/install-test-peers.sh)";
+  if (!test::HaveNode()) TW_PEER_MISSING() << "node is not installed";
+  std::string error;
+  const auto payloads = test::CanboatEncodePayloads(nlohmann::json::parse(R"([
+      {"pgn": 65359, "fields": {"manufacturerCode": 1851, "industryCode": 4, "sid": 1, "headingTrue": 1.0,
+                                "headingMagnetic": 1.1}},
+      {"pgn": 65359, "fields": {"manufacturerCode": 1851, "reserved": 0, "industryCode": 4, "sid": 1,
+                                "headingTrue": 1.0, "headingMagnetic": 1.1}}])"),
+                                                    *modules, error);
+  ASSERT_TRUE(payloads) << error;
+  ASSERT_EQ(payloads->size(), 2u);
+  struct Case {
+    const char* What;
+    size_t Payload;
+    const char* Filter;
+    bool Gets;
+  } cases[] = {
+      {"the manufacturer's rule", 0, R"({"Type":"NMEA2000","PGN":65359,"MfgCode":1851})", true},
+      {"reserved bits clear", 1, R"({"Type":"NMEA2000","PGN":65359,"MfgCode":1851})", true},
+      {"a rule without manufacturer", 0, R"({"Type":"NMEA2000","PGN":65359})", true},
+      {"another manufacturer's rule", 0, R"({"Type":"NMEA2000","PGN":65359,"MfgCode":137})", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    TN2kMessageHandlers own;
+    TFrameSimulatorValue heading;
+    heading.SetExtendedData(std::string(R"({"NMEA2000in":{"Field":5,"Filter":)") + c.Filter + "}}");
+    ASSERT_TRUE(AddFrameMessageHandler(own, heading));
+    heading.SetValue(3);
+    auto m = std::make_shared<TN2kMessage>("test");
+    m->StartMsg(20, 255, 7, 65359);
+    for (const char b : (*payloads)[c.Payload]) m->AddByte(static_cast<uint8_t>(b));
+    m->EndMsg();
+    own.HandleMsg(m);
+    own.RunPending();
+    if (c.Gets) {
+      EXPECT_NEAR(heading.GetValue(), 1.0, 1e-4);
+    } else {
+      EXPECT_EQ(heading.GetValue(), 3);
+    }
+  }
 }
 
 TEST_F(N2kMessageHandlersTest, OnlyNMEA2000MessagesAreHandled) {

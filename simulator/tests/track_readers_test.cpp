@@ -224,6 +224,99 @@ TEST(TrackReaders, TheRegistryAsksNobeltecCsvThenGpx) {
   EXPECT_TRUE(ReadTrackFile(nob, "Harbour", nullptr));
 }
 
+// Lines a reader cannot take whole are reported with the file, the line number and what was wrong; the other
+// lines read as they would without them.
+TEST(TrackReaders, LinesThatDoNotReadAreReportedWithFileAndLine) {
+  RegisterTrackReaders();
+  struct Case {
+    const char* File;
+    const char* Text;
+    const char* Name;  // empty: the file's path (a CSV track)
+    std::vector<double> Lats;
+    std::vector<std::pair<int, std::string>> Problems;  // line number, what and the line
+  } cases[] = {
+      {"bad.csv",
+       "Time;Latitude;Longitude;Speed\n2024-01-31;60.1;24.9;5\n2024-01-31;60,2;24.9;5\n"
+       "2024-01-31;60.3;24.9;5;extra\n\n2024-01-31;60.4;24.9;five\n2024-01-31;60.5;24.9;\n",
+       "",
+       {60.1, 60.4, 60.5},
+       {{3, "unreadable latitude; line skipped: 2024-01-31;60,2;24.9;5"},
+        {4, "5 cells where the header has 4; line skipped: 2024-01-31;60.3;24.9;5;extra"},
+        {6, "unreadable speed; point kept without it: 2024-01-31;60.4;24.9;five"}}},
+      {"bad.txt",
+       "[++G-1++]\nName=Harbour run\nType=Track\nTrackMarks = {{\n"
+       "59 30.0 N 24 45.0 E 2024-01-31 12:00:00Z\n"
+       "59 3O.0 N 24 45.1 E 2024-01-31 12:01:00Z\n"
+       "60 0.0 N 24 45.2 E 2024-13-01 12:02:00Z\n"
+       "60 30.0 N 24 45.4 E\n"
+       "garbage\n"
+       "61 0.0 N 24 45.3 E 2024-01-31 12:03:00Z\n}}\n",
+       "Harbour run",
+       {59.5, 60.0, 61.0},
+       {{6, "unreadable position; line skipped: 59 3O.0 N 24 45.1 E 2024-01-31 12:01:00Z"},
+        {7, "impossible date or time; point kept without a time: 60 0.0 N 24 45.2 E 2024-13-01 12:02:00Z"},
+        {8, "no time; line skipped: 60 30.0 N 24 45.4 E"},
+        {9, "not a point (a position and a time); line skipped: garbage"}}},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.File);
+    const std::string path = dir.Write(c.File, c.Text).string();
+    TTrackReadProblems problems;
+    ITrackPtr t = ReadTrackFile(path, *c.Name ? c.Name : path, nullptr);
+    ASSERT_TRUE(t);
+    std::vector<double> lats;
+    for (int i = 0; i < t->GetCount(); ++i) lats.push_back(t->GetPoint(i).Lat);
+    EXPECT_EQ(lats, c.Lats);
+    Names expected;
+    for (const auto& [line, what] : c.Problems)
+      expected.push_back(path + ", line " + std::to_string(line) + ": " + what);
+    EXPECT_EQ(problems.Lines(), expected);
+  }
+  // Without a collector the readers read as before and keep nothing.
+  const std::string csv = dir.Write("again.csv", cases[0].Text).string();
+  EXPECT_TRUE(ReadTrackFile(csv, csv, nullptr));
+  TTrackReadProblems later;
+  EXPECT_TRUE(later.Lines().empty());
+}
+
+// Files saved with a UTF-8 byte-order mark ("CSV UTF-8" from a spreadsheet, an editor's Nobeltec or GPX file)
+// read as the same files without it.
+TEST(TrackReaders, FilesStartingWithAByteOrderMarkRead) {
+  RegisterTrackReaders();
+  const std::string bom = "\xEF\xBB\xBF";
+  struct Case {
+    const char* File;
+    std::string Text;
+    const char* Name;  // empty: the file's path (a CSV track)
+    double FirstLat;
+  } cases[] = {
+      {"comma.csv", "Latitude,Longitude,Speed\r\n59.5,24.75,3\r\n59.6,24.76,4\r\n", "", 59.5},
+      {"semicolon.csv", "\"Latitude\";\"Longitude\"\n60.5;25.75\n60.6;25.76\n", "", 60.5},
+      {"nobeltec.txt",
+       "[++G-1++]\r\nName=Bom run\r\nType=Track\r\nTrackMarks = {{\r\n"
+       "59 20.5 N 24 45.0 E 2024-01-31 12:00:00Z\r\n59 20.6 N 24 45.1 E 2024-01-31 12:01:00Z\r\n}}\r\n",
+       "Bom run", 59.341667},
+      {"track.gpx",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\"><trk><name>Bom</name><trkseg>"
+       "<trkpt lat=\"61.5\" lon=\"24.5\"/><trkpt lat=\"61.6\" lon=\"24.6\"/></trkseg></trk></gpx>",
+       "Bom", 61.5},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.File);
+    const std::string path = dir.Write(c.File, bom + c.Text).string();
+    const std::string name = *c.Name ? c.Name : path;
+    Names names;
+    ASSERT_TRUE(ListTracksInFile(path, names, -1, true, nullptr));
+    EXPECT_EQ(names, Names{name});
+    ITrackPtr t = ReadTrackFile(path, name, nullptr);
+    ASSERT_TRUE(t);
+    ASSERT_EQ(t->GetCount(), 2);
+    EXPECT_NEAR(t->GetPoint(0).Lat, c.FirstLat, 1e-6);
+  }
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // The seeds of the track readers' fuzz corpus: every reader's list agrees with its reads. A user picks a name
 // from the list and must get that track; a track that reads must be on the list for the user to pick.

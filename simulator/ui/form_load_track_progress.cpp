@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "node/ui/ui_services.h"
+#include "simulator/track_readers.h"
 
 namespace tidewell {
 
@@ -41,14 +42,28 @@ ITrackPtr TFormLoadTrackProgress::Load(const std::string& Path, const std::strin
   }
   ProgressBar1->setValue(0);
   QApplication::processEvents();
-  struct THideAfter {
-    TFormLoadTrackProgress* Form;
-    ~THideAfter() {
-      Form->TimerProgress->stop();
-      Form->hide();
-    }
-  } hideAfter{this};
-  return ReadTrackFile(Path, Name, [this](int value) { Progress(value); });
+  TTrackReadProblems problems;
+  ITrackPtr track;
+  {
+    struct THideAfter {
+      TFormLoadTrackProgress* Form;
+      ~THideAfter() {
+        Form->TimerProgress->stop();
+        Form->hide();
+      }
+    } hideAfter{this};
+    track = ReadTrackFile(Path, Name, [this](int value) { Progress(value); });
+  }
+  // The lines the reader could not take whole: which file, which line, what was wrong.
+  if (!problems.Lines().empty()) {
+    constexpr size_t shown = 20;
+    std::string text = "Some lines of the track file could not be read:";
+    for (size_t i = 0; i < problems.Lines().size() && i < shown; ++i) text += "\n" + problems.Lines()[i];
+    if (problems.Lines().size() > shown)
+      text += "\n... and " + std::to_string(problems.Lines().size() - shown) + " more.";
+    ShowMessageText(text);
+  }
+  return track;
 }
 
 void TFormLoadTrackProgress::Progress(int Value) {

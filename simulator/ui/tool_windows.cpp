@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
@@ -31,9 +32,9 @@ TToolWindows::TToolWindows(TFormMain& Main) : QObject(&Main), FMain(Main) {
     connect(about, &QAction::triggered, this, [this] { ActionAboutExecute(); });
   }
 
-  // F1 acts in the main window and in the program's other non-modal windows. An application-wide shortcut would
-  // clash with the F1 of the dialogs that have help of their own (neither would act), so the other windows'
-  // key presses are looked at instead.
+  // F1, like the main window's other shortcuts, acts in the main window and in the program's other non-modal
+  // windows. An application-wide shortcut would clash with the F1 of the dialogs that have help of their own
+  // (neither would act), so the other windows' key presses are looked at instead (eventFilter).
   FActionHelpContents = new QAction("Contents", &FMain);
   FActionHelpContents->setObjectName("ActionHelpContents");
   FActionHelpContents->setShortcut(QKeySequence(Qt::Key_F1));
@@ -123,15 +124,45 @@ bool TToolWindows::eventFilter(QObject* Watched, QEvent* Event) {
     if (FPanelSteer && Watched == FPanelSteer) FMain.HelpTopicID = HelpTopicSteering;
     if (FPanelNavData && Watched == FPanelNavData) FMain.HelpTopicID = HelpTopicNavData;
   }
-  if (Event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(Event)->key() == Qt::Key_F1 &&
-      static_cast<QKeyEvent*>(Event)->modifiers() == Qt::NoModifier && Watched->isWidgetType()) {
+  // The main window's shortcuts (F1 among them) act in the program's other non-modal windows as in the main
+  // window. A key the window itself binds never gets here: its own shortcut takes the key first.
+  if (Event->type() == QEvent::KeyPress && Watched->isWidgetType()) {
     QWidget* window = static_cast<QWidget*>(Watched)->window();
     if (window != &FMain && IsHelpWindow(window)) {
-      FActionHelpContents->trigger();
-      return true;
+      if (QAction* action = MainWindowShortcut(*static_cast<QKeyEvent*>(Event))) {
+        action->trigger();
+        return true;
+      }
     }
   }
   return QObject::eventFilter(Watched, Event);
+}
+
+QAction* TToolWindows::MainWindowShortcut(const QKeyEvent& Key) const {
+  const int key = Key.key();
+  if (key == 0 || key == Qt::Key_unknown || key == Qt::Key_Control || key == Qt::Key_Shift || key == Qt::Key_Alt ||
+      key == Qt::Key_Meta || key == Qt::Key_AltGr)
+    return nullptr;
+  const QKeySequence pressed(QKeyCombination(Key.modifiers() & ~Qt::KeypadModifier, Qt::Key(key)));
+  // The actions that act in the main window: its own, its widgets' and its menus' (not those of the windows it
+  // owns, which have shortcuts of their own).
+  std::vector<QAction*> actions;
+  std::vector<QWidget*> widgets{&FMain};
+  for (QWidget* w : FMain.findChildren<QWidget*>())
+    if (w->window() == &FMain) widgets.push_back(w);
+  for (QWidget* w : widgets)
+    for (QAction* a : w->actions()) actions.push_back(a);
+  for (size_t i = 0; i < actions.size(); ++i)
+    if (QMenu* menu = actions[i]->menu())
+      for (QAction* a : menu->actions()) actions.push_back(a);
+  for (QAction* action : actions) {
+    if (!action->isEnabled() || action->shortcutContext() == Qt::WidgetShortcut ||
+        action->shortcutContext() == Qt::WidgetWithChildrenShortcut)
+      continue;
+    for (const QKeySequence& shortcut : action->shortcuts())
+      if (shortcut.matches(pressed) == QKeySequence::ExactMatch) return action;
+  }
+  return nullptr;
 }
 
 void TToolWindows::HelpContents1Execute() {

@@ -12,6 +12,7 @@
 #include "simulator/help_topics.h"
 
 class QAction;
+class QKeyEvent;
 class QToolButton;
 class QWidget;
 
@@ -52,8 +53,9 @@ class TToolWindows : public QObject {
 
   // How the modal windows run (tests answer them); by default exec().
   std::function<void(QWidget& Dialog)> RunModal;
-  // The windows where F1 opens the help of HelpContents1Execute: the main window (its action's shortcut) and the
-  // tool windows and alert windows (through the application's key events; dialogs keep their own F1).
+  // The windows where the main window's shortcuts act (F1 opens the help of HelpContents1Execute): the main
+  // window itself and the tool windows and alert windows (through the application's key events; dialogs keep
+  // their own keys).
   bool IsHelpWindow(const QWidget* Window) const;
 
   // The active window (QApplication::activeWindow by default).
@@ -63,6 +65,8 @@ class TToolWindows : public QObject {
 
  protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
+  // The enabled action of the main window whose shortcut is the pressed key; none when no such action.
+  QAction* MainWindowShortcut(const QKeyEvent& Key) const;
 
  private:
   static QWidget* ConsoleWindow(TFormMessageConsole* Console);

@@ -8,7 +8,9 @@
 #include <stdexcept>
 
 #include "node/ui/ui_services.h"
+#include "simulator/track_readers.h"
 #include "testsupport/qt/qt_app.h"
+#include "testsupport/temp_dir.h"
 
 namespace tidewell {
 namespace {
@@ -103,6 +105,53 @@ TEST_F(LoadTrackWindow, TheOptionsWindowLoadsThroughIt) {
   ASSERT_TRUE(track);
   EXPECT_EQ(track->GetName(), "Evening");
   EXPECT_TRUE(shown);
+}
+
+// A Nobeltec file with a mistyped minute, an impossible date and a point line without its time: the track
+// reads with every other point, and the user is told which file and which lines, and what was wrong with each.
+TEST_F(LoadTrackWindow, LinesTheReaderCouldNotTakeAreNamedByFileAndLine) {
+  RegisterTrackReaders();
+  std::vector<std::string> messages;
+  InstallMessageBox([&](const std::string& text) { messages.push_back(text); });
+  struct TBoxBack {
+    ~TBoxBack() { InstallMessageBox({}); }
+  } boxBack;
+  test::TempDir dir;
+  const std::string bad = dir.Write("harbour.txt",
+                                    "[++G-1++]\r\n"
+                                    "Name=Harbour run\r\n"
+                                    "Type=Track\r\n"
+                                    "TrackMarks = {{\r\n"
+                                    "59 20.5 N 24 45.0 E 2024-01-31 12:00:00Z\r\n"
+                                    "59 2O.6 N 24 45.1 E 2024-01-31 12:01:00Z\r\n"
+                                    "59 20.7 N 24 45.2 E 2024-02-30 12:02:00Z\r\n"
+                                    "59 20.8 N 24 45.3 E 2024-01-31 12:03:00Z\r\n"
+                                    "59 20.9 N 24 45.4 E\r\n"
+                                    "}}\r\n")
+                              .string();
+  ITrackPtr track = form.Load(bad, "Harbour run");
+  ASSERT_TRUE(track);
+  ASSERT_EQ(track->GetCount(), 3);
+  EXPECT_NEAR(track->GetPoint(1).Lat, 59 + 20.7 / 60, 1e-9) << "the point of the impossible date is kept";
+  EXPECT_EQ(track->GetPoint(1).GetTime(), 0) << "without a time";
+  ASSERT_EQ(messages.size(), 1u);
+  const std::string& m = messages[0];
+  for (const std::string& part :
+       {bad + ", line 6: unreadable position; line skipped: 59 2O.6 N 24 45.1 E 2024-01-31 12:01:00Z",
+        bad + ", line 7: impossible date or time; point kept without a time: 59 20.7 N 24 45.2 E 2024-02-30",
+        bad + ", line 9: no time; line skipped: 59 20.9 N 24 45.4 E"})
+    EXPECT_NE(m.find(part), std::string::npos) << part << "\nin: " << m;
+  EXPECT_EQ(m.find("line 5"), std::string::npos) << m;
+  EXPECT_EQ(m.find("line 8"), std::string::npos) << m;
+
+  // A file without faults loads without a word.
+  messages.clear();
+  const std::string good = dir.Write("good.txt",
+                                     "[++G-2++]\nName=Clean\nType=Track\nTrackMarks = {{\n"
+                                     "59 20.5 N 24 45.0 E 2024-01-31 12:00:00Z\n\n}}\n")
+                               .string();
+  ASSERT_TRUE(form.Load(good, "Clean"));
+  EXPECT_TRUE(messages.empty());
 }
 
 }  // namespace

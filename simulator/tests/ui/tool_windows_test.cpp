@@ -79,6 +79,45 @@ void Activate(QWidget* w) {
   test::WaitUntil([w] { return QApplication::activeWindow() == w; }, 2000);
 }
 
+// The main window's shortcuts open the tool windows also from another of the program's non-modal windows, as
+// the user presses them there.
+TEST_F(ToolWindowsTest, MainWindowShortcutsActInTheOtherNonModalWindows) {
+  test::TestOptions options;
+  TFormMain form(options, "", 0, [](const std::string&, const std::string&) {});
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.findChild<QAction*>("ActionShowMessageConsole")->trigger();
+  QWidget* console = form.findChild<QWidget*>("FormMessageConsole");
+  ASSERT_TRUE(console);
+  const auto window = [&](const char* name) -> QWidget* {
+    if (std::string(name) == "FormNMEA2000Commands") return form.FormNMEA2000Commands();
+    return form.findChild<QWidget*>(name);
+  };
+  struct Case {
+    const char* In;
+    Qt::Key Key;
+    const char* Opens;
+  } cases[] = {
+      {"FormMessageConsole", Qt::Key_D, "FormDeviceList"},
+      {"FormDeviceList", Qt::Key_L, "FormMessageList"},
+      {"FormMessageList", Qt::Key_O, "FormMessageConsoleLoaded"},
+      {"FormMessageConsoleLoaded", Qt::Key_N, "FormNMEA2000Commands"},
+      {"FormDeviceList", Qt::Key_C, "FormMessageConsole"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.In) + " opens " + c.Opens);
+    QWidget* in = window(c.In);
+    ASSERT_TRUE(in);
+    if (QWidget* target = window(c.Opens)) target->hide();
+    Activate(in);
+    ASSERT_EQ(QApplication::activeWindow(), in);
+    QTest::keyClick(in, c.Key, Qt::ControlModifier | Qt::AltModifier);
+    QWidget* opened = window(c.Opens);
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(opened->isVisible());
+  }
+}
+
 TEST_F(ToolWindowsTest, WindowsOnceHelpTopicsJoystickAndPortRemoval) {
   test::PtyPair n2k, n0183;
   ASSERT_TRUE(n2k.Ok() && n0183.Ok());
