@@ -55,7 +55,7 @@ void TFrameBattery::SetName(const std::string& Value) {
 
 TFrameDC::TFrameDC() {
   Setup(DataSourceInstance, "Instance", "Instance", DT_Number, "", 0, 0, "1");
-  DataSourceType.SetEnumChoices({&DCSourceTypes, 0, 4});
+  DataSourceType.SetOwnChoices("0=Battery;1=Alternator;2=Converter;3=Solar cell;4=Wind generator");
   Setup(DataSourceType, "Power type", "Type", DT_Number, "", 0, -2, "0");
   Setup(DataSourceStateOfCharge, "State of charge", "StateOfCharge", DT_Percentage, "%", 0, 0, "86");
   Setup(DataSourceStateOfHealth, "State of health", "StateOfHealth", DT_Percentage, "%", 0, 0, "74");
@@ -70,9 +70,11 @@ TFrameDC::TFrameDC() {
 TFrameCharger::TFrameCharger() {
   Setup(DataSourceInstance, "Instance", "Instance", DT_Number, "", 0, 0, "1");
   Setup(DataSourceBatteryInstance, "Battery instance", "BatteryInstance", DT_Number, "", 0, 0, "1");
-  DataSourceOperatingState.SetEnumChoices({&ChargerOperatingStates, 0, 9});
+  DataSourceOperatingState.SetOwnChoices(
+      "0=Not charging;1=Bulk;2=Absorption;3=Overcharge;4=Equalise;5=Float;6=No Float;7=Constant VI;8=Disabled;"
+      "9=Fault");
   Setup(DataSourceOperatingState, "Operating state", "OperatingState", DT_Number, "", 0, -2, "1");
-  DataSourceChargeMode.SetEnumChoices({&ChargeModes, 0, 3});
+  DataSourceChargeMode.SetOwnChoices("0=Standalone mode;1=Primary mode;2=Secondary mode;3=Echo mode");
   Setup(DataSourceChargeMode, "Charge mode", "ChargeMode", DT_Number, "", 0, -2, "0");
   Setup(DataSourceEnabled, "Enabled", "Enabled", DT_Number, "", 0, -2, "1");
   DataSourceEqualizationPending.SetChoices("0=Off;1=On");
@@ -124,7 +126,10 @@ TFrameTank::TFrameTank() {
   Setup(DataSourceLevel, "Tank", "Level", DT_TankCapacity, "l", 0.001, -2, "");
   Setup(DataSourceLevelPercentage, "Level", "LevelPercentage", DT_Percentage, "%", 0, -2, "50");
   Setup(DataSourceCapacity, "capacity", "Capacity", DT_TankCapacity, "l", 0.001, -2, "400");
-  DataSourceType.SetEnumChoices({&FluidTypes, 0, 15, kFormerFluidTypeCodes});
+  // Error and not available are the 4-bit field's codes 14 and 15.
+  DataSourceType.SetOwnChoices(
+      "0=Fuel;1=Water;2=Gray water;3=Live well;4=Oil;5=Black water;6=Fuel (gasoline);14=Error;15=NA",
+      kFormerFluidTypeCodes);
   Setup(DataSourceType, "type", "Type", DT_Number, "", 0, -2, "");
 }
 

@@ -57,7 +57,9 @@ class TEquipmentSimulation {
   static constexpr double SlowPeriod = 5;
   static constexpr double MinThrusterTemperature = 293.15;
   static constexpr double HotThrusterTemperature = 413.15;
-  // The start battery charges from this engine speed on (800 rpm, in rev/s).
+  // The start battery charges from this engine speed on (800 rpm, in rev/s). Not 800 rev/s: that is 48,000 rpm,
+  // far above any engine's top speed (the engine slider ends at 50 rev/s), and the battery would then drain
+  // whenever the engine runs.
   static constexpr double ChargingEngineSpeed = 800.0 / 60.0;
 
   TEquipmentCells Cells;

@@ -41,6 +41,12 @@ void TEnumDropDownValue::SetEnumChoices(const TEnumChoices& Choices) {
   SetChoices(EnumChoicesText(Choices));
 }
 
+void TEnumDropDownValue::SetOwnChoices(const std::string& Choices, std::span<const TFormerChoiceCode> FormerCodes) {
+  FEnumChoices = {};
+  FEnumChoices.FormerCodes = FormerCodes;
+  SetChoices(Choices);
+}
+
 bool TEnumDropDownValue::FormerCodesAreChoices() const {
   for (const TFormerChoiceCode& former : FEnumChoices.FormerCodes)
     if (IndexForValue(static_cast<double>(former.Stored)) >= 0) return true;

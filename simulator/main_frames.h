@@ -49,6 +49,9 @@ class TEnumDropDownValue : public TFrameSimulatorDropDownValue {
  public:
   // Builds the choices (GUI thread, before the cell is shown).
   void SetEnumChoices(const TEnumChoices& Choices);
+  // A list of the window's own texts ("0=Battery;1=Alternator") over the field's codes, where the table's texts are
+  // not the ones the user is shown; FormerCodes as above.
+  void SetOwnChoices(const std::string& Choices, std::span<const TFormerChoiceCode> FormerCodes = {});
   const TEnumChoices& EnumChoices() const { return FEnumChoices; }
 
   std::string AsString() const override;

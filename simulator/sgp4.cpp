@@ -63,8 +63,12 @@ void Magnitude(vector& v) {
 
 TSGPSatellite::TSGPSatellite(std::string AName, std::string_view Line1, std::string_view Line2)
     : Name(std::move(AName)) {
-  catnr = std::string(Line1.size() >= 3 ? Line1.substr(2, 5) : std::string_view());
+  catnr = Field(Line1, 3, 7);
+  // The epoch is a two-digit year and a day of the year (yyddd.dddddddd). A value of 100000 or more (digits where
+  // the point belongs) or below 0 names no day: taken as it stands, it would put the epoch millions of years away,
+  // and the deep-space integrator would step there half a day at a time. It reads as a field that does not convert.
   epoch = RealField(Line1, 19, 32);
+  if (!(epoch >= 0 && epoch < 100000)) epoch = 0;
   xndt2o = RealField(Line1, 34, 43);
   xndd6o = RealField(Line1, 45, 50) * 1e-5;
   const int iexp = IntField(Line1, 51, 52);

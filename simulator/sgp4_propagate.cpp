@@ -638,9 +638,17 @@ bool Sdp4(const TSGPSatellite& sat, double tsince, vector& pos, vector& vel) {
 
 }  // namespace
 
+// No element set says anything of where its satellite is centuries from its epoch, and the deep-space resonance
+// integrator steps from the epoch half a day at a time: a time further away than this fails at once instead of
+// keeping the caller (the updater thread, and the window that waits for it to stop) busy for ever.
+constexpr double kMaxMinutesFromEpoch = 200 * 365.25 * xmnpda;
+
 bool PropagateSince(TSGPSatellite& Satellite, vector& Pos, vector& Vel, double tsince) {
-  bool ok = Satellite.ideep == 1 ? Sdp4(Satellite, tsince, Pos, Vel) : Sgp4(Satellite, tsince, Pos, Vel);
-  Satellite.iflag = 0;
+  bool ok = false;
+  if (std::fabs(tsince) <= kMaxMinutesFromEpoch) {
+    ok = Satellite.ideep == 1 ? Sdp4(Satellite, tsince, Pos, Vel) : Sgp4(Satellite, tsince, Pos, Vel);
+    Satellite.iflag = 0;
+  }
   if (!ok) {
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     Pos = {nan, nan, nan, nan};

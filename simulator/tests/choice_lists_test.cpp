@@ -110,19 +110,55 @@ std::vector<RowField> FieldsCarrying(TSimulatorMain& m, RowSends& sends, TFrameS
   return carrying;
 }
 
-// Two lists keep short captions of their own where the field's text would not serve, each caption standing for
-// these texts of the tables: "Windlass run" (its state goes into two fields with two tables, the direction
-// control of 128776 and the motion status of 128777, and "off, status only/can not command" does not say stop),
-// and the gear's three radio buttons R, N and F side by side on every engine.
+// Some lists keep captions of their own where the field's text would not serve, each caption standing for these
+// texts of the tables: "Windlass run" (its state goes into two fields with two tables, the direction control of
+// 128776 and the motion status of 128777, and "off, status only/can not command" does not say stop), the gear's
+// three radio buttons R, N and F side by side on every engine, and the DC source's, the charger's and the tanks'
+// lists, which show the window's own texts.
 using Captions = std::map<std::string, std::set<std::string>>;
 const Captions kWindlassRunCaptions = {{"Stop", {"off, status only/can not command", "stopped"}},
                                        {"Down", {"down", "deployment"}},
                                        {"Up", {"up", "retrieval"}}};
 const Captions kGearCaptions = {{"R", {"reverse"}}, {"N", {"neutral"}}, {"F", {"forward"}}};
+const Captions kDCTypeCaptions = {{"Battery", {"battery"}},
+                                  {"Alternator", {"alternator"}},
+                                  {"Converter", {"converter"}},
+                                  {"Solar cell", {"solarCell"}},
+                                  {"Wind generator", {"wind generator"}}};
+const Captions kChargerStateCaptions = {{"Not charging", {"not charging"}}, {"Bulk", {"bulk"}},
+                                        {"Absorption", {"absorption"}},     {"Overcharge", {"overcharge"}},
+                                        {"Equalise", {"equalise"}},         {"Float", {"float"}},
+                                        {"No Float", {"no float"}},         {"Constant VI", {"constant VI"}},
+                                        {"Disabled", {"disabled"}},         {"Fault", {"fault"}}};
+const Captions kChargeModeCaptions = {{"Standalone mode", {"standalone mode"}},
+                                      {"Primary mode", {"primary mode"}},
+                                      {"Secondary mode", {"secondary mode"}},
+                                      {"Echo mode", {"echo mode"}}};
+const Captions kFluidCaptions = {{"Fuel", {"fuel"}},
+                                 {"Water", {"water"}},
+                                 {"Gray water", {"gray water"}},
+                                 {"Live well", {"live well"}},
+                                 {"Oil", {"oil"}},
+                                 {"Black water", {"black water"}},
+                                 {"Fuel (gasoline)", {"fuel (gasoline)"}},
+                                 {"Error", {"error"}},
+                                 {"NA", {"NA"}}};
+bool IsTankType(const std::string& item) {
+  return item.starts_with("Tank") && item.ends_with(".Type");
+}
 const Captions* OwnCaptions(const std::string& item) {
   if (item == "Windlass1Run") return &kWindlassRunCaptions;
   if (item.ends_with(".Gear")) return &kGearCaptions;
+  if (item == "DC1.Type") return &kDCTypeCaptions;
+  if (item == "Charger1.OperatingState") return &kChargerStateCaptions;
+  if (item == "Charger1.ChargeMode") return &kChargeModeCaptions;
+  if (IsTankType(item)) return &kFluidCaptions;
   return nullptr;
+}
+// The tanks offer the fluids the window has always offered, not the later ones of the table (diesel, the gases,
+// hydraulic oil, raw water).
+bool OffersPartOfTheTable(const std::string& item) {
+  return IsTankType(item);
 }
 
 // A table's text that names no choice: codes set aside, and the codes for a fault or for no value.
@@ -178,6 +214,7 @@ TEST_F(ChoiceLists, EveryDropDownOfAnEnumeratedFieldOffersThatFieldsCodesWithIts
         }
       }
       cell->SetValue(start);
+      if (OffersPartOfTheTable(item)) continue;
       const TN2kEnumDescriptions* table = field->ExtData.Enum;
       ASSERT_NE(table, nullptr) << where;
       for (const uint64_t code : table->SortedKeys()) {

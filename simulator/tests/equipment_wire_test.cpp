@@ -1,7 +1,8 @@
 // The equipment panels on the wire, read by canboatjs, an independent decoder, as the panels show them:
 // - with "Engine values depend on RPM" on, the main window's motion pass derives the engine values from the speed,
 //   and the engine rows (127488 rapid, 127489 dynamic, 127493 transmission) carry them, each for its instance;
-// - a tank's level (the volume the user moves) goes out as a percentage of its capacity.
+// - a tank's level (the volume the user moves) goes out as a percentage of its capacity;
+// - the DC source's, the charger's and the tanks' drop-downs send the code of the text the user picked.
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -13,6 +14,7 @@
 
 #include "messages/n2k_message.h"
 #include "node/frame_pgn_options.h"
+#include "simulator/equipment_frames.h"
 #include "simulator/form_main_engine.h"
 #include "simulator/tests/engine_on_ptys.h"
 #include "testsupport/node_peers.h"
@@ -175,6 +177,61 @@ TEST_F(EquipmentWire, ATanksLevelGoesOutAsAShareOfItsCapacityAndAShareWrittenMov
     EXPECT_EQ(f["type"], 1) << "water";
     EXPECT_NEAR(f["level"].get<double>(), shares[i], 0.01);
     EXPECT_NEAR(f["capacity"].get<double>(), 400, 0.1) << "litres";
+  }
+}
+
+// The DC source's, the charger's and the tanks' drop-downs show the window's own texts, each over the code the
+// field carries, and canboatjs reads that code from what the row sends.
+TEST_F(EquipmentWire, TheEquipmentDropDownsShowTheirOwnTextsAndSendTheirCodes) {
+  TSimulatorMain m(options, {}, dir.Path(), true);
+  struct Case {
+    std::string Row;
+    TFrameSimulatorChoiceValue* Cell;
+    const char* Field;
+    std::string Shown;  // what the list shows, code=text
+  };
+  const Case cases[] = {
+      {"DC status", &m.DC1.DataSourceType, "dcType",
+       "0=Battery;1=Alternator;2=Converter;3=Solar cell;4=Wind generator"},
+      {"Charger status", &m.Charger1.DataSourceOperatingState, "operatingState",
+       "0=Not charging;1=Bulk;2=Absorption;3=Overcharge;4=Equalise;5=Float;6=No Float;7=Constant VI;8=Disabled;"
+       "9=Fault"},
+      {"Charger status", &m.Charger1.DataSourceChargeMode, "chargeMode",
+       "0=Standalone mode;1=Primary mode;2=Secondary mode;3=Echo mode"},
+      {MainTankRoles()[0].Title, &m.Tanks[0].DataSourceType, "type",
+       "0=Fuel;1=Water;2=Gray water;3=Live well;4=Oil;5=Black water;6=Fuel (gasoline);14=Error;15=NA"},
+      {MainTankRoles()[7].Title, &m.Tanks[7].DataSourceType, "type",
+       "0=Fuel;1=Water;2=Gray water;3=Live well;4=Oil;5=Black water;6=Fuel (gasoline);14=Error;15=NA"},
+  };
+  std::vector<IRawMessagePtr> built;
+  struct Sent {
+    const Case* From;
+    int64_t Code;
+  };
+  std::vector<Sent> sent;
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const TChoiceItem& item : c.Cell->Items())
+      shown += (shown.empty() ? "" : ";") + std::to_string(item.Value) + "=" + item.Text;
+    EXPECT_EQ(shown, c.Shown) << c.Cell->GetItem();
+    TFramePGNOptions* row = Row(m, c.Row);
+    ASSERT_NE(row, nullptr) << c.Row;
+    for (const TChoiceItem& item : c.Cell->Items()) {
+      c.Cell->SetValue(static_cast<double>(item.Value));
+      built.push_back(row->GetMessageOut()->GetMessage(row->Source(), 255, 6));
+      ASSERT_NE(built.back(), nullptr) << c.Row;
+      sent.push_back({&c, item.Value});
+    }
+  }
+
+  SKIP_WITHOUT_CANBOAT();
+  const auto decoded = CanboatDecode(built, dir);
+  ASSERT_EQ(decoded.size(), sent.size()) << decoded.dump();
+  for (size_t i = 0; i < sent.size(); ++i) {
+    const Case& c = *sent[i].From;
+    SCOPED_TRACE(c.Cell->GetItem() + " set to " + std::to_string(sent[i].Code) + ": " + decoded[i].dump());
+    ASSERT_FALSE(decoded[i].contains("error"));
+    EXPECT_EQ(decoded[i]["fields"][c.Field], sent[i].Code);
   }
 }
 

@@ -5,10 +5,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <map>
-#include <memory>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <map>
+#include <memory>
 #include <thread>
 
 #include "definitions/n2k_enum_tables.h"
@@ -304,6 +305,30 @@ TEST_F(SatelliteSources, TheUpdaterRunsAndStops) {
   EXPECT_FALSE(m.InternetDataAllowed());
   EXPECT_TRUE(WaitUntil([&] { return m.Loaded() && m.UpdateCount() > stopped; }));
   m.StopSatellites();
+}
+
+// A cached resonant set whose epoch columns carry fourteen digits and no point: the updater goes on updating the
+// sky, and stopping it returns. The model is left behind when the stop does not return, so that the failure shows
+// instead of a stuck run.
+TEST_F(SatelliteSources, AnEpochOfDigitsWithoutAPointStallsNeitherTheUpdaterNorItsStop) {
+  WriteCache(
+      "GPS BIIR-2  (PRN 13)    \r\n"
+      "1 24876U 97035A   99999999999999  .00000000  00000-0  00000-0 0  9990\r\n"
+      "2 24876   0.0500  90.0000 0002000  90.0000 270.0000  1.00270000    00\r\n",
+      std::chrono::hours(0));
+  auto* m = new TSatelliteModel(Sources(nullptr));
+  m->SetSatelliteUpdatePeriod(0.1);
+  m->StartSatellites(false, 24.9, 60.2);
+  EXPECT_TRUE(WaitUntil([&] { return m->Loaded() && m->UpdateCount() >= 2; })) << "updates: " << m->UpdateCount();
+  EXPECT_EQ(m->Satellites().size(), 1u);
+  auto stopped = std::make_shared<std::promise<void>>();
+  auto returned = stopped->get_future();
+  std::thread([m, stopped] {
+    m->StopSatellites();
+    stopped->set_value();
+  }).detach();
+  ASSERT_EQ(returned.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the stop never returned";
+  delete m;
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 // Element-set reading, the published verification vectors of both models, time and look angles.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
+#include <future>
+#include <memory>
 #include <numbers>
 #include <sstream>
+#include <thread>
 
 #include "simulator/sgp4.h"
 #include "testsupport/temp_dir.h"
@@ -70,6 +74,31 @@ TEST(ElementSet, EdgeCases) {
   TSGPSatellite shortLines("x", "1 1", "2");
   EXPECT_EQ(shortLines.xno, 0);
   EXPECT_EQ(shortLines.ideep, 0);
+}
+
+// What the catalogue number and epoch columns read as: blanks are zeros in every field, and an epoch that names
+// no day of any year (digits where the point belongs, or a sign) reads as a field that does not convert.
+TEST(ElementSet, CatalogueNumberAndEpochAsWritten) {
+  struct Case {
+    const char* what;
+    std::string line1;
+    const char* catnr;
+    double epoch;
+  };
+  const Case cases[] = {
+      {"a number and epoch as published", Line('1', {{3, "24876"}, {19, "25349.50000000"}}), "24876", 25349.5},
+      {"a number with leading blanks", Line('1', {{3, "  123"}, {19, "25349.50000000"}}), "00123", 25349.5},
+      {"a number of blanks", Line('1', {{19, "25349.50000000"}}), "00000", 25349.5},
+      {"the last day of a year", Line('1', {{3, "1"}, {19, "99366.99999999"}}), "10000", 99366.99999999},
+      {"fourteen digits and no point", Line('1', {{3, "24876"}, {19, "99999999999999"}}), "24876", 0},
+      {"a negative epoch", Line('1', {{3, "24876"}, {19, "-25349.5000000"}}), "24876", 0},
+  };
+  for (const Case& c : cases) {
+    const TSGPSatellite s("", c.line1, Line('2', {}));
+    EXPECT_EQ(s.catnr, c.catnr) << c.what;
+    EXPECT_DOUBLE_EQ(s.epoch, c.epoch) << c.what;
+    EXPECT_DOUBLE_EQ(s.julian_epoch, TleEpochToJulian(c.epoch)) << c.what;
+  }
 }
 
 TEST(ElementSet, Checksums) {
@@ -153,6 +182,44 @@ TEST(Propagation, ModelChoiceAndUnpropagatableSets) {
                         Line('2', {{9, " 72.8435"}, {27, "0086731"}, {53, "16.05824518"}}));
   EXPECT_FALSE(PropagateSince(decayed, pos, vel, 1e5));
   EXPECT_TRUE(std::isnan(pos.x));
+}
+
+// A one-day (resonant) orbit, whose integrator steps from the epoch, is propagated near its epoch; asked for a time
+// ages away it fails and returns, rather than stepping there half a day at a time. Run aside, so that a propagation
+// that never returns shows as a failure.
+TEST(Propagation, AResonantOrbitFarFromItsEpochFailsAndReturns) {
+  const std::string l1 = Line('1', {{3, "99999"}, {19, "25349.50000000"}});
+  const std::string l2 = "2 99999   0.0500  90.0000 0002000  90.0000 270.0000  1.00270000    00";
+  const double epoch = TSGPSatellite("GEO", l1, l2).julian_epoch;
+  struct Case {
+    const char* what;
+    double julianDate;
+    bool propagated;
+  };
+  const Case cases[] = {
+      {"a day after the epoch", epoch + 1, true},
+      {"thirty days before it", epoch - 30, true},
+      {"a million million days after it", epoch + 1e12, false},
+      {"a million million days before it", epoch - 1e12, false},
+  };
+  for (const Case& c : cases) {
+    auto sat = std::make_shared<TSGPSatellite>("GEO", l1, l2);
+    ASSERT_EQ(sat->ideep, 1);
+    auto done = std::make_shared<std::promise<std::pair<bool, double>>>();
+    auto result = done->get_future();
+    std::thread([sat, done, jd = c.julianDate] {
+      vector pos, vel;
+      const bool ok = PropagateSatellite(*sat, pos, vel, jd);
+      ScaleSatState(pos, vel);
+      done->set_value({ok, pos.w});
+    }).detach();
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(30)), std::future_status::ready) << c.what << ": never returned";
+    const auto [ok, radius] = result.get();
+    EXPECT_EQ(ok, c.propagated) << c.what;
+    if (c.propagated) {
+      EXPECT_NEAR(radius, 42164, 100) << c.what << ": on the geostationary ring";
+    }
+  }
 }
 
 TEST(Time, JulianDatesAndSiderealAngle) {

@@ -80,5 +80,57 @@ TEST_F(FormMainPagesTest, EquipmentOnItsPagesAndTheActivePageSurvivesARestart) {
   EXPECT_EQ(test::StoredSetting("FormMain-Params", "EditSelectedMiscPage"), "11");
 }
 
+// Every equipment page in the window, in its place, with its caption, and the help topic it selects: a click on
+// its tab (the hidden "System" page, whose tab is not shown, made active instead) sets the topic F1 opens.
+TEST_F(FormMainPagesTest, EveryPageSelectsItsOwnHelpTopic) {
+  test::PtyPair n2k, n0183;
+  ASSERT_TRUE(n2k.Ok() && n0183.Ok());
+  test::TestOptions options;
+  options.Ports(n0183.SlavePath(), n2k.SlavePath());
+  WriteSetting("", "FormMain-Params", "EditSelectedMiscPage", "11");  // so that every page in turn is a change
+  TFormMain form(options, "", 0, [](const std::string&, const std::string&) {});
+  TPageControlMisc* control = form.Pages()->PageControlMisc;
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  struct Case {
+    const char* Page;
+    const char* Caption;
+    bool TabShown;
+    int HelpTopic;
+  };
+  const Case cases[] = {
+      {"TabSheetGPS", "GPS", true, 1},
+      {"TabSheetEnvironmental", "Environmental", true, 12},
+      {"TabSheetBoat", "Boat", true, 11},
+      {"TabSheetBatteries", "Batteries", true, 20},
+      {"TabSheetEngines", "Engines", true, 9},
+      {"TabTanks", "Tanks", true, 15},
+      {"TabSheetSystem", "System", false, 0},
+      {"TabSheetMisc", "Binary", true, 14},
+      {"TabDCAndCharge", "DC and Charge", true, 13},
+      {"TabSheetAC", "AC", true, 3},
+      {"TabSheetWindlass", "Windlass", true, 46},
+      {"TabSheetThruster", "Thruster", true, 47},
+  };
+  ASSERT_EQ(control->PageCount(), static_cast<int>(std::size(cases)));
+  for (int i = 0; i < control->PageCount(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.Page);
+    EXPECT_EQ(control->Page(i)->objectName(), c.Page);
+    QToolButton* tab = control->TabButton(i);
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->text(), c.Caption);
+    EXPECT_EQ(tab->isVisible(), c.TabShown);
+    form.HelpTopicID = -1;
+    if (c.TabShown)
+      QTest::mouseClick(tab, Qt::LeftButton);
+    else
+      control->SetActivePageIndex(i);
+    EXPECT_EQ(control->ActivePage(), control->Page(i));
+    EXPECT_EQ(form.HelpTopicID, c.HelpTopic);
+  }
+  form.close();
+}
+
 }  // namespace
 }  // namespace tidewell

@@ -1678,7 +1678,7 @@ TEST_F(Journey, TanksPageButtonsAndTheAtAnchorWindowShowWholeCaptions) {
       auto* type = qobject_cast<TFrameSimulatorDropDownValueWidget*>(tank->FrameOf(tank->Tank().DataSourceType));
       ASSERT_NE(type, nullptr);
       const std::string fluid = type->DropDownChoices()->currentText().toStdString();
-      EXPECT_EQ(fluid, t == 3 || t == 4 ? "water" : "fuel") << tankCaptions.back();
+      EXPECT_EQ(fluid, t == 3 || t == 4 ? "Water" : "Fuel") << tankCaptions.back();
     }
     EXPECT_EQ(std::set<std::string>(tankCaptions.begin(), tankCaptions.end()).size(), 8u) << "all captioned alike";
     test::GrabJourney(&Main(), "tanks_page");
