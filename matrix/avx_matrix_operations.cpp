@@ -646,6 +646,11 @@ void KernelSubVec(double* A, TLineWidth LineWidthA, const double* B, TLineWidth 
   VecOpFrontEnd4(A, LineWidthA, B, incX, width, height, RowWise, TSub4{});
 }
 
+void KernelTransposeInPlace(double* A, TLineWidth LineWidth, int N) {
+  if (N < 2) return;
+  plain::KernelTransposeInPlace(A, LineWidth, N);
+}
+
 void KernelAddValue(double* dest, TLineWidth LineWidth, int width, int height, double Value) {
   UnaryFrontEnd4(dest, LineWidth, width, height, TAddValue4{}, Value, 0);
 }

@@ -25,6 +25,9 @@ void KernelAddValue(double* dest, TLineWidth LineWidth, int width, int height, d
 void KernelMultT2AddTo(double* dest, TLineWidth destLineWidth, const double* mt1, const double* mt2, int n,
                        int height1, int height2, TLineWidth LineWidth1, TLineWidth LineWidth2, bool ontoZero);
 
+// Transposes the N x N block in place (slot 31) with the plain kernel's scalar swaps; N below 2 does nothing.
+void KernelTransposeInPlace(double* A, TLineWidth LineWidth, int N);
+
 // Convolution (slot 49): each output the filter's dot product with its input window; the four-lane body needs a
 // filter length that is a multiple of 4 and the filter on a 32-byte boundary, other calls run the plain kernel.
 void KernelConvolve(double* dest, const double* A, const double* B, int count, int filterLen);

@@ -31,6 +31,28 @@ struct TView {
   }
 };
 
+// Entries beyond 2^500 let a product of two of them, or the sum of two near the top of the range, overflow
+// inside the iterations (an infinite sum made every off-diagonal element look negligible, and the diagonal came
+// back as the eigenvalues). Such a matrix is solved scaled by an exact power of two that brings its largest
+// entry into [0.5, 1): that changes no eigenvector and scales every eigenvalue by the same power, which the
+// caller takes back off. The exponent to scale back by, 0 when the matrix is left as it is.
+int ScaleDownLargeEntries(const TView& a, int n, bool lowerOnly) {
+  double largest = 0;
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x <= (lowerOnly ? y : n - 1); ++x) largest = std::max(largest, std::fabs(a(y, x)));
+  if (!(largest > 0x1p500) || !std::isfinite(largest)) return 0;
+  int exponent;
+  std::frexp(largest, &exponent);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x <= (lowerOnly ? y : n - 1); ++x) a(y, x) = std::ldexp(a(y, x), -exponent);
+  return exponent;
+}
+
+void ScaleBack(double* values, int n, int exponent) {
+  if (exponent == 0 || values == nullptr) return;
+  for (int i = 0; i < n; ++i) values[i] = std::ldexp(values[i], exponent);
+}
+
 void CDiv(double xr, double xi, double yr, double yi, double& cr, double& ci) {
   if (std::fabs(yr) > std::fabs(yi)) {
     const double r = yi / yr, d = yr + r * yi;
@@ -479,11 +501,13 @@ TEigenvalueConvergence SymEigInPlace(const double* A, TLineWidth LineWidthA, int
   for (int y = 0; y < n; ++y)
     for (int x = 0; x <= y; ++x)
       z(y, x) = *(reinterpret_cast<const double*>(reinterpret_cast<const char*>(A) + y * LineWidthA) + x);
+  const int exponent = ScaleDownLargeEntries(z, n, true);
   std::vector<double> e(static_cast<std::size_t>(n));
   Tridiagonalise(z, n, D, e.data());
   KernelTransposeInPlace(Z, LineWidthZ, n);
   const TEigenvalueConvergence result = TridiagonalQL(D, e.data(), n, z);
   KernelTransposeInPlace(Z, LineWidthZ, n);
+  ScaleBack(D, n, exponent);
   return result;
 }
 
@@ -509,19 +533,25 @@ TEigenvalueConvergence EigInPlace(const double* A, TLineWidth LineWidthA, int n,
     }
     return TEigenvalueConvergence::qlOk;
   }
+  const int exponent = ScaleDownLargeEntries(a, n, false);
   std::vector<int> perm;
   ReduceToHessenberg(a, n, perm);
+  TEigenvalueConvergence result;
   if (Z != nullptr) {
     TW_MATRIX_ASSERT(LineWidthZ >= lw, "Dimension error");
     const TView z{Z, LineWidthZ};
     AccumulateHessenberg(a, n, perm, z);
     for (int y = 2; y < n; ++y)
       for (int x = 0; x < y - 1; ++x) a(y, x) = 0;
-    return HessenbergQR(a, n, WR, WI, &z);
+    result = HessenbergQR(a, n, WR, WI, &z);
+  } else {
+    for (int y = 2; y < n; ++y)
+      for (int x = 0; x < y - 1; ++x) a(y, x) = 0;
+    result = HessenbergQR(a, n, WR, WI, nullptr);
   }
-  for (int y = 2; y < n; ++y)
-    for (int x = 0; x < y - 1; ++x) a(y, x) = 0;
-  return HessenbergQR(a, n, WR, WI, nullptr);
+  ScaleBack(WR, n, exponent);
+  ScaleBack(WI, n, exponent);
+  return result;
 }
 
 void NormalizeEigVectors(double* Z, TLineWidth LineWidthZ, int n, const double* WI) {

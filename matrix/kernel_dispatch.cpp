@@ -132,9 +132,10 @@ constexpr TKernelTable kSSE2Kernels{
     sse2::KernelConvolve,                    // 49
 };
 
-// Level 2. Four-lane bodies for every slot but these: the triangular products 9 and 10, KernelSubT and
-// KernelTransposeInPlace work one element at a time in the plain order (the plain kernels are those), setting a
-// value, the median and sorting are plain, and the rotations are the 128-bit code built for AVX.
+// Level 2. Four-lane bodies for every slot but these: the triangular products 9 and 10 and KernelSubT work one
+// element at a time in the plain order (the plain kernels are those), KernelTransposeInPlace is this level's
+// scalar body (the plain swaps; fewer than two rows do nothing), setting a value, the median and sorting are
+// plain, and the rotations are the 128-bit code built for AVX.
 constexpr TKernelTable kAVXKernels{
     avx::KernelMultDirect,                  // 0
     vectorized::KernelMultBlocked,          // 1
@@ -167,7 +168,7 @@ constexpr TKernelTable kAVXKernels{
     avx::KernelMin,                         // 28
     avx::KernelElementwiseNorm2,            // 29
     avx::KernelTranspose,                   // 30
-    plain::KernelTransposeInPlace,          // 31
+    avx::KernelTransposeInPlace,            // 31
     avx::KernelNormalize,                   // 32
     avx::KernelMean,                        // 33
     plain::KernelMedian,                    // 34
@@ -221,7 +222,7 @@ constexpr TKernelTable kFMAKernels{
     avx::KernelMin,                         // 28
     avx::KernelElementwiseNorm2,            // 29
     avx::KernelTranspose,                   // 30
-    plain::KernelTransposeInPlace,          // 31
+    avx::KernelTransposeInPlace,            // 31
     avx::KernelNormalize,                   // 32
     avx::KernelMean,                        // 33
     plain::KernelMedian,                    // 34
@@ -619,6 +620,8 @@ void KernelTransposeDyn(const double* Src, TLineWidth LineWidth, int width, int 
 }
 
 void KernelTransposeInPlace(double* A, TLineWidth LineWidth, int N) {
+  // Fewer than two rows have nothing to exchange, whatever the level (the plain kernel rejects N <= 0).
+  if (N < 2) return;
   gKernels.KernelTransposeInPlace(A, LineWidth, N);
 }
 

@@ -30,7 +30,13 @@ void GeneratePlaneRot(double& c, double& s, double& r, double f, double g) {
   double f1 = f;
   double g1 = g;
   const double scale = std::max(std::fabs(f1), std::fabs(g1));
-  if (scale >= cRotLarge) {
+  if (!std::isfinite(f) || !std::isfinite(g)) {
+    // No scaling brings an infinity or a NaN into range (the loop below would never end): the plain formula
+    // gives what IEEE arithmetic makes of it, r infinite or NaN and c, s NaN where they are not defined.
+    r = std::sqrt(f1 * f1 + g1 * g1);
+    c = f1 / r;
+    s = g1 / r;
+  } else if (scale >= cRotLarge) {
     int count = 0;
     do {
       f1 *= cRotSmall;

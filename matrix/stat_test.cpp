@@ -5,6 +5,7 @@
 #include <limits>
 #include <numbers>
 #include <stdexcept>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -96,22 +97,50 @@ void FRatio(const TMeanVarRec& a, double na, const TMeanVarRec& b, double nb, do
   if (prob > 1) prob = 2 - prob;
 }
 
-// nBins equal bins over [minVal, maxVal]; the largest value belongs to the last bin.
+// nBins equal bins over [minVal, maxVal]; the largest value belongs to the last bin. A NaN is no value of any
+// bin: it is left out, as it is of the range (NumberRange), rather than counted somewhere arbitrary.
 std::vector<double> Bin(const std::vector<double>& values, int nBins, double minVal, double maxVal) {
   TW_MATRIX_ASSERT(nBins >= 1, "Dimension error");
   std::vector<double> bins(static_cast<std::size_t>(nBins), 0.0);
   const double width = (maxVal - minVal) / nBins;
   for (double v : values) {
+    if (std::isnan(v)) continue;
     int i;
-    if (v >= maxVal)
+    if (v >= maxVal) {
       i = nBins - 1;
-    else if (v <= minVal || !(width > 0))
+    } else if (v <= minVal || !(width > 0)) {
       i = 0;
-    else
-      i = std::min(nBins - 1, static_cast<int>(std::floor((v - minVal) / width)));
+    } else {
+      // Compared as a double before the conversion: an infinite bound makes the position NaN or huge.
+      const double pos = std::floor((v - minVal) / width);
+      if (!(pos >= 0))
+        i = 0;
+      else if (pos >= nBins - 1)
+        i = nBins - 1;
+      else
+        i = static_cast<int>(pos);
+    }
     bins[static_cast<std::size_t>(i)] += 1;
   }
   return bins;
+}
+
+// The smallest and largest value that is a number (both NaN when there is none).
+std::pair<double, double> NumberRange(const std::vector<double>& values) {
+  double lo = std::numeric_limits<double>::quiet_NaN(), hi = lo;
+  for (double v : values) {
+    if (std::isnan(v)) continue;
+    if (!(lo <= v)) lo = v;
+    if (!(hi >= v)) hi = v;
+  }
+  return {lo, hi};
+}
+
+// The range of both data sets together (std::fmin and std::fmax pass over a NaN of a set with no numbers).
+std::pair<double, double> NumberRange(const std::vector<double>& a, const std::vector<double>& b) {
+  const auto [loA, hiA] = NumberRange(a);
+  const auto [loB, hiB] = NumberRange(b);
+  return {std::fmin(loA, loB), std::fmax(hiA, hiB)};
 }
 
 double Total(const std::vector<double>& v) {
@@ -325,16 +354,14 @@ void TStatTest::FTest(const TDoubleMatrix& data1, const TDoubleMatrix& data2, do
 void TStatTest::ChiSquare1(const TDoubleMatrix& data1, const TDoubleMatrix& data2, int nBins, int numConstraints,
                            double& df, double& chsq, double& prob) {
   const auto a = DataSet(data1), b = DataSet(data2);
-  const double lo = std::min(*std::min_element(a.begin(), a.end()), *std::min_element(b.begin(), b.end()));
-  const double hi = std::max(*std::max_element(a.begin(), a.end()), *std::max_element(b.begin(), b.end()));
+  const auto [lo, hi] = NumberRange(a, b);
   ChiSquareFit(Bin(a, nBins, lo, hi), Bin(b, nBins, lo, hi), numConstraints, df, chsq, prob);
 }
 
 void TStatTest::ChiSquare2(const TDoubleMatrix& data1, const TDoubleMatrix& data2, int nBins, int numConstraints,
                            double& df, double& chsq, double& prob) {
   const auto a = DataSet(data1), b = DataSet(data2);
-  const double lo = std::min(*std::min_element(a.begin(), a.end()), *std::min_element(b.begin(), b.end()));
-  const double hi = std::max(*std::max_element(a.begin(), a.end()), *std::max_element(b.begin(), b.end()));
+  const auto [lo, hi] = NumberRange(a, b);
   ChiSquareTwo(Bin(a, nBins, lo, hi), Bin(b, nBins, lo, hi), numConstraints, df, chsq, prob);
 }
 
@@ -401,8 +428,7 @@ void TStatTest::StudentTPTest(const TDoubleMatrix& data2, double& t, double& pro
 
 void TStatTest::InitChisquareTest(const TDoubleMatrix& data1, int nBins) {
   const auto v = DataSet(data1);
-  fMinVal = *std::min_element(v.begin(), v.end());
-  fMaxVal = *std::max_element(v.begin(), v.end());
+  std::tie(fMinVal, fMaxVal) = NumberRange(v);
   fNumBins = nBins;
   fRefData = RowVector(Bin(v, nBins, fMinVal, fMaxVal));
 }
@@ -447,8 +473,8 @@ std::unique_ptr<TDoubleMatrix> LineHistograms(const TDoubleMatrix& data, int nBi
   for (int l = 0; l < lines; ++l) {
     for (int i = 0; i < length; ++i)
       values[static_cast<std::size_t>(i)] = RowWise ? data.GetItems(i, l) : data.GetItems(l, i);
-    const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
-    const auto bins = range ? Bin(values, nBins, range->first, range->second) : Bin(values, nBins, *lo, *hi);
+    const auto [lo, hi] = range ? *range : NumberRange(values);
+    const auto bins = Bin(values, nBins, lo, hi);
     for (int b = 0; b < nBins; ++b) {
       if (RowWise)
         h->SetItems(b, l, bins[static_cast<std::size_t>(b)]);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <random>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -73,6 +74,36 @@ TEST_F(CholeskyTest, ReadsTheLowerTriangleOnly) {
   std::vector<double> raw = {4, -9, 2, 3};
   ASSERT_EQ(CholeskyInPlace(raw.data(), 16, 2, nullptr, 0), TCholeskyResult::crOk);
   EXPECT_EQ(raw[1], -9);
+}
+
+// A NaN pivot is no verdict on definiteness: it is carried into the factor (L(i, i) = sqrt(c)), which then
+// shows it, while a negative or zero pivot still ends with crNoPositiveDefinite.
+TEST_F(CholeskyTest, NaNPivotIsCarriedIntoTheFactor) {
+  const double nan = std::nan("");
+  struct Case {
+    std::vector<double> a;  // 2 x 2, row order
+    TCholeskyResult result;
+    std::vector<double> l;  // the factor in row order (NaN where it is not a number)
+  };
+  const Case cases[] = {
+      {{4, 2, 2, nan}, TCholeskyResult::crOk, {2, 0, 1, nan}},
+      // 4 - (1 / sqrt(NaN))^2 is NaN too.
+      {{nan, 1, 1, 4}, TCholeskyResult::crOk, {nan, 0, nan, nan}},
+      {{4, 2, 2, 1}, TCholeskyResult::crNoPositiveDefinite, {}},
+  };
+  for (const Case& k : cases) {
+    TDoubleMatrix a(std::span<const double>(k.a), 2, 2);
+    std::unique_ptr<TDoubleMatrix> L;
+    ASSERT_EQ(a.Cholesky(L), k.result) << k.a[0] << ' ' << k.a[3];
+    if (k.result != TCholeskyResult::crOk) continue;
+    const std::vector<double> got = L->SubMatrix();
+    for (std::size_t i = 0; i < k.l.size(); ++i) {
+      if (std::isnan(k.l[i]))
+        EXPECT_TRUE(std::isnan(got[i])) << i;
+      else
+        EXPECT_EQ(got[i], k.l[i]) << i;
+    }
+  }
 }
 
 TEST_F(CholeskyTest, BlocksOf24And6ReportEightyAndHundred) {

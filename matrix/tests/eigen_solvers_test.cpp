@@ -187,6 +187,65 @@ TEST_F(EigenTest, SymmetricAgreesWithDsyev) {
   }
 }
 
+// Entries near the top of the double range: no sum or difference inside the solvers may overflow (an infinite
+// sum made every off-diagonal look negligible and the diagonal came back as the eigenvalues). [[a, b], [b, -a]]
+// has the eigenvalues +-hypot(a, b); larger matrices go against dsyev and dgeev, which scale such input.
+TEST_F(EigenTest, EntriesNearTheLargestDouble) {
+  struct Case {
+    double scale;
+    int n;
+  };
+  std::mt19937_64 rng(41);
+  for (const Case& k : {Case{1e308, 2}, Case{1.5e308, 2}, Case{0.5e308, 3}, Case{2.5e307, 6}, Case{1e307, 5}}) {
+    TTestMatrix a = Symmetric(test::RandomMatrix(k.n, k.n, rng));
+    if (k.n == 2) {
+      a(0, 0) = 1;
+      a(1, 0) = a(0, 1) = 0.5;
+      a(1, 1) = -1;
+    }
+    double big = 0;
+    for (int y = 0; y < k.n; ++y)
+      for (int x = 0; x < k.n; ++x) big = std::max(big, std::fabs(a(x, y)));
+    for (int y = 0; y < k.n; ++y)
+      for (int x = 0; x < k.n; ++x) a(x, y) = a(x, y) / big * k.scale;
+    int n = k.n;
+    std::vector<double> want(n);
+    if (n == 2) {
+      want = {-std::hypot(a(0, 0), a(1, 0)), std::hypot(a(0, 0), a(1, 0))};
+    } else {
+      std::vector<double> l = a.Dense();
+      int lwork = 10 * n + 10, info = 0;
+      std::vector<double> work(lwork);
+      dsyev_("N", "U", &n, l.data(), &n, want.data(), work.data(), &lwork, &info, 1, 1);
+      ASSERT_EQ(info, 0);
+    }
+    for (double w : want) ASSERT_TRUE(std::isfinite(w)) << "the eigenvalues of the case must be doubles";
+    const double tol = 10 * n * kEps * k.scale;
+
+    std::vector<double> d(n);
+    TTestMatrix z(n, n, 0, 0.0);
+    ASSERT_EQ(SymEigInPlace(a.Start(), a.LineWidth(), n, d.data(), z.Start(), z.LineWidth()),
+              TEigenvalueConvergence::qlOk);
+    std::sort(d.begin(), d.end());
+    for (int i = 0; i < n; ++i) EXPECT_NEAR(d[i], want[i], tol) << "symmetric, scale " << k.scale << " n " << n;
+    for (int j = 0; j < n; ++j) {
+      double len = 0;
+      for (int i = 0; i < n; ++i) len += z(j, i) * z(j, i);
+      EXPECT_NEAR(len, 1, 10 * n * kEps) << "vector " << j;
+    }
+
+    std::vector<double> wr(n), wi(n);
+    TTestMatrix v(n, n, 0, 0.0);
+    ASSERT_EQ(EigInPlace(a.Start(), a.LineWidth(), n, wr.data(), wi.data(), v.Start(), v.LineWidth()),
+              TEigenvalueConvergence::qlOk);
+    std::sort(wr.begin(), wr.end());
+    for (int i = 0; i < n; ++i) {
+      EXPECT_NEAR(wr[i], want[i], 1e3 * n * kEps * k.scale) << "general, scale " << k.scale << " n " << n;
+      EXPECT_EQ(wi[i], 0);
+    }
+  }
+}
+
 TEST_F(EigenTest, GeneralAgreesWithDgeev) {
   std::mt19937_64 rng(37);
   for (int n : {1, 2, 3, 5, 10, 24, 25, 48, 64, 65, 100, 128, 129, 200}) {

@@ -157,7 +157,7 @@ TEST(KernelLevel, AVXLevelInstallsItsColumn) {
   std::memcpy(avxSlots, &avxTable, sizeof avxSlots);
   std::memcpy(sse2Slots, &sse2Table, sizeof sse2Slots);
   std::memcpy(plainSlots, &plainTable, sizeof plainSlots);
-  const std::set<int> plainAtAVX{9, 10, 16, 26, 31, 34, 35};
+  const std::set<int> plainAtAVX{9, 10, 16, 26, 34, 35};
   // The blocked products are the vector variants of every vector level.
   const std::set<int> sharedWithSSE2{1, 2, 3};
   for (int slot = 0; slot < kSlots; ++slot) {
@@ -265,6 +265,42 @@ TEST(CpuCounts, CountsCoresFromTheTopology) {
 
   const std::int64_t t0 = PerfCounterNow();
   EXPECT_GE(PerfCounterNow(), t0);
+}
+
+// A block of fewer than two rows has nothing to exchange: at every level the machine has, the entry and the
+// vector levels' slot leave it alone (the plain kernel, called directly, still rejects N <= 0); from two rows on
+// the block is the mirror image of what it was.
+TEST(KernelEntries, TransposeInPlaceOfFewerThanTwoRowsDoesNothing) {
+  InitMatrixLibrary();
+  struct Level {
+    TKernelLevel level;
+    bool present;
+  };
+  const Level levels[] = {
+      {klPlain, true}, {klSSE2, CpuSSE3Supported()}, {klAVX, CpuAVXLevelSupported()}, {klFMA, CpuFMALevelSupported()}};
+  for (const Level& l : levels) {
+    if (!l.present) continue;
+    SelectKernelSet(l.level, false);
+    const bool vectorSlot = l.level == klAVX || l.level == klFMA;
+    for (int n : {-1, 0, 1, 2, 3}) {
+      std::vector<double> a(16);
+      for (std::size_t i = 0; i < a.size(); ++i) a[i] = static_cast<double>(i);  // 4 x 4, line width 32
+      std::vector<double> want = a;
+      for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) want[static_cast<std::size_t>(4 * y + x)] = 4.0 * x + y;
+      std::vector<double> viaSlot = a;
+      const int level = static_cast<int>(l.level);
+      EXPECT_EQ(AssertionOf([&] { KernelTransposeInPlace(a.data(), 32, n); }), "(none)")
+          << "level " << level << " n " << n;
+      EXPECT_EQ(a, want) << "level " << level << " n " << n;
+      if (vectorSlot || n >= 1) {
+        EXPECT_EQ(AssertionOf([&] { KernelTable().KernelTransposeInPlace(viaSlot.data(), 32, n); }), "(none)")
+            << "slot, level " << level << " n " << n;
+        EXPECT_EQ(viaSlot, want) << "slot, level " << level << " n " << n;
+      }
+    }
+  }
+  SelectKernelSet(klFMA, false);
 }
 
 TEST(KernelEntries, CheckTheirArgumentsFirst) {

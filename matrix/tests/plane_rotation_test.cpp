@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "matrix/kernel_dispatch.h"
@@ -70,6 +75,48 @@ TEST(GeneratePlaneRot, InvariantsAgainstReferenceRotation) {
     if (std::fabs(f) > std::fabs(g)) {
       EXPECT_GT(c, 0);
     }
+  }
+}
+
+// An infinite or NaN argument cannot be scaled into range: the generator returns at once with what IEEE
+// arithmetic gives for r = sqrt(f^2 + g^2), c = f / r, s = g / r. Each call runs on a thread of its own so that
+// a generator that never returns fails the test instead of hanging the run.
+TEST(GeneratePlaneRot, NonFiniteArgumentsReturnAtOnce) {
+  const double inf = INFINITY, nan = std::nan("");
+  struct Case {
+    double f, g, c, s, r;
+  };
+  const Case cases[] = {
+      {inf, 1, nan, 0, inf},     {1, inf, 0, nan, inf},      {-inf, 2, nan, 0, inf},      {inf, -inf, nan, nan, inf},
+      {1e300, inf, 0, nan, inf}, {inf, 1e-300, nan, 0, inf}, {nan, 1e300, nan, nan, nan}, {1e300, nan, nan, nan, nan},
+  };
+  const auto same = [](double got, double want) { return std::isnan(want) ? std::isnan(got) : got == want; };
+  for (const Case& k : cases) {
+    struct Result {
+      std::mutex m;
+      std::condition_variable cv;
+      bool done = false;
+      double c = 0, s = 0, r = 0;
+    };
+    auto result = std::make_shared<Result>();
+    std::thread([result, f = k.f, g = k.g] {
+      double c, s, r;
+      GeneratePlaneRot(c, s, r, f, g);
+      std::lock_guard lock(result->m);
+      result->c = c;
+      result->s = s;
+      result->r = r;
+      result->done = true;
+      result->cv.notify_one();
+    }).detach();
+    std::unique_lock lock(result->m);
+    if (!result->cv.wait_for(lock, std::chrono::seconds(30), [&] { return result->done; })) {
+      ADD_FAILURE() << "GeneratePlaneRot(" << k.f << ", " << k.g << ") did not return";
+      continue;
+    }
+    EXPECT_TRUE(same(result->c, k.c)) << k.f << ", " << k.g << ": c " << result->c;
+    EXPECT_TRUE(same(result->s, k.s)) << k.f << ", " << k.g << ": s " << result->s;
+    EXPECT_TRUE(same(result->r, k.r)) << k.f << ", " << k.g << ": r " << result->r;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -139,6 +140,94 @@ TEST_F(StatTest, ChiSquareComparesShapesOfDifferentSizedSamples) {
   EXPECT_EQ(df, 3);
   EXPECT_NEAR(chsq, 0, 1e-12);
   EXPECT_NEAR(prob, 1, 1e-6);
+}
+
+// A value that is not a number falls in no bin and bounds no range; the numbers are binned as without it.
+TEST_F(StatTest, NaNFallsInNoBin) {
+  const double nan = std::nan("");
+  const TDoubleMatrix withNaN = Row({1, nan, 3});
+  struct Case {
+    const char* what;
+    std::vector<double> data;  // one row, or two columns where not rowWise
+    bool rowWise, fixedRange;
+    std::vector<double> bins;  // two bins, over [0, 4] when fixedRange
+  };
+  const Case cases[] = {
+      {"own range", {1, nan, 3}, true, false, {1, 1}},
+      {"fixed range", {1, nan, 3}, true, true, {1, 1}},
+      // A NaN first: the range still comes from the numbers, [1, 3].
+      {"NaN first", {nan, 1, 2, 3}, true, false, {1, 2}},
+      {"columns", {nan, 5, 1, 6, 2, nan}, false, false, {1, 1, 1, 1}},
+      {"only NaN", {nan, nan}, true, false, {0, 0}},
+      // A value between an infinite bound and the top: its position is NaN, and the first bin takes it.
+      {"infinite bound", {-INFINITY, 1, 2}, true, false, {2, 1}},
+  };
+  for (const Case& k : cases) {
+    const int width = k.rowWise ? static_cast<int>(k.data.size()) : 2;
+    const TDoubleMatrix data(std::span<const double>(k.data), width, static_cast<int>(k.data.size()) / width);
+    const auto h =
+        k.fixedRange ? TStatTest::Histogram(data, 2, 0, 4, k.rowWise) : TStatTest::Histogram(data, 2, k.rowWise);
+    EXPECT_EQ(h->SubMatrix(), k.bins) << k.what;
+  }
+
+  // Expected {1, 2} against observed {1, 1} over [1, 3]: expected scaled to 2 values is {2/3, 4/3}, so
+  // chi-square = (1/3)^2 / (2/3) + (1/3)^2 / (4/3) = 1/4 with 2 degrees of freedom, prob = exp(-chsq / 2).
+  double df, chsq, prob;
+  TStatTest::ChiSquare1(Row({1, 2, 3}), withNaN, 2, 0, df, chsq, prob);
+  EXPECT_EQ(df, 2);
+  EXPECT_NEAR(chsq, 0.25, 1e-15);
+  EXPECT_NEAR(prob, std::exp(-0.125), 1e-6);
+  // Two sets {1, 2} and {1, 1}: (2 - 1)^2 / 3.
+  TStatTest::ChiSquare2(Row({1, 2, 3}), withNaN, 2, 0, df, chsq, prob);
+  EXPECT_NEAR(chsq, 1.0 / 3, 1e-15);
+  EXPECT_NEAR(prob, std::exp(-1.0 / 6), 1e-6);
+
+  // The reference {1, NaN, 3}: range [1, 3], histogram {1, 1}; {1, 2, 3} gives {1, 2} against {1.5, 1.5}.
+  TStatTest s;
+  s.InitChisquareTest(withNaN, 2);
+  s.ChiSquare1(Row({1, 2, 3}), 0, df, chsq, prob);
+  EXPECT_NEAR(chsq, 1.0 / 3, 1e-15);
+  s.ChiSquare2(Row({1, nan, 2, 3}), 0, df, chsq, prob);
+  EXPECT_NEAR(chsq, 1.0 / 3, 1e-15);
+}
+
+// The two-sided F probability is 2 min(sf, cdf): when the larger variance has the more degrees of freedom,
+// twice the upper tail exceeds 1 and the lower tail gives it.
+TEST_F(StatTest, FTestIsTwoSidedBothWays) {
+  std::vector<double> many(31);
+  for (int i = 0; i < 31; ++i) many[static_cast<std::size_t>(i)] = i;
+  const TDoubleMatrix a(std::span<const double>(many), 31, 1);
+  struct Case {
+    TDoubleMatrix b;
+    double f, prob;  // scipy.stats.f: f = larger / smaller variance, prob = 2 min(f.sf, f.cdf)
+  };
+  const Case cases[] = {
+      {Row({0, 6.5, 13, 19.5}), 1.17396449704142, 0.9533129644780398},
+      {Row({0, 2, 4, 6}), 12.4, 0.05993884846576957},
+  };
+  for (const Case& k : cases) {
+    double f, prob;
+    TStatTest::FTest(a, k.b, f, prob);
+    EXPECT_NEAR(f, k.f, 1e-12 * k.f);
+    EXPECT_NEAR(prob, k.prob, 1e-6);
+    TStatTest::FTest(k.b, a, f, prob);
+    EXPECT_NEAR(prob, k.prob, 1e-6) << "data sets exchanged";
+  }
+}
+
+// The Kolmogorov-Smirnov series stops at the first term at most a thousandth of the one before it (term j over
+// term j - 1 is exp(-2 lambda^2 (2j - 1))), that term included: for these lambdas that is term `last`, and the
+// terms after it are too large for the other rule (1e-8 of the sum) to stop the series earlier.
+TEST_F(StatTest, KolmogorovSeriesStopsAtAThousandthOfTheLastTerm) {
+  struct Case {
+    double lambda;
+    int last;
+  };
+  for (const Case& k : {Case{0.75, 4}, Case{0.9, 3}, Case{1.2, 2}}) {
+    double want = 0;
+    for (int j = 1; j <= k.last; ++j) want += 2 * (j % 2 == 1 ? 1 : -1) * std::exp(-2.0 * j * j * k.lambda * k.lambda);
+    EXPECT_NEAR(KSProbability(k.lambda), want, 1e-15) << k.lambda;
+  }
 }
 
 // Python's output: name -> values.
