@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -571,12 +572,84 @@ TEST_F(XmlTree, NodeLevelLoading) {
   EXPECT_EQ(a->XML(), "<b k=\"v\"><c/><d/><e/></b>");
   a->SetXML("<z/>");
   EXPECT_EQ(a->XML(), "<z/>");
-  // A failed load leaves the node cleared.
   EXPECT_EQ(ErrorOf([&] { a->LoadFromXML("<q><unclosed></q>", true, true); }), "Xml Parse error");
-  EXPECT_FALSE(a->HasChildNodes());
   // Loading a whole element from nothing fails: no start tag names it.
   EXPECT_EQ(ErrorOf([&] { a->LoadFromXML(""); }), "Xml Parse error");
   EXPECT_EQ(ErrorOf([&] { a->LoadFromXML("<x/><y/>"); }), "Xml Parse error");
+}
+
+// A refused input leaves what it was loaded into as it was: the document with its declaration and tree, an
+// element with its name, attributes and children, whichever way the load was asked for.
+TEST_F(XmlTree, RefusedLoadsLeaveTheTargetAsItWas) {
+  const std::string original =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<r k=\"v\"><x>t</x><!--c--><y a=\"1\"/></r>";
+  struct Case {
+    const char* input;
+    bool refusedAsChildren;  // also refused as children of an element (not only as a whole document)
+    bool refusedAsEvents;    // also refused when only the parse events are asked for
+  } cases[] = {
+      {"<a><b>1</b><c></a>", true, true},
+      {"<q z='1'><b>", true, true},
+      {"<a></b>", true, true},
+      {"<a>", true, true},
+      {"<!-- x", true, true},
+      {"<![CDATA[x", true, true},
+      {"<?pi x", true, true},
+      {"<a b=1/>", true, true},
+      {"< a/>", true, true},
+      {"<a/>text<b>", true, true},
+      {"<a =\"1\"/>", true, false},
+      {"x<a/>", false, false},
+      {"<a/>x", false, false},
+      {"<a/><b/>", false, false},
+  };
+  for (const bool indent : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.input) + (indent ? " (auto indent)" : ""));
+      TXdXMLDocument doc(true);
+      doc.LoadFromXML(original);
+      if (indent) doc.SetOptions({doNodeAutoIndent});
+      const std::string before = doc.XML();
+      TXdXMLNode* root = doc.DocumentElement();
+
+      EXPECT_NE(ErrorOf([&] { doc.LoadFromXML(c.input); }), "(no error)");
+      EXPECT_EQ(doc.XML(), before);
+      EXPECT_EQ(doc.Encoding(), "UTF-8");
+      ASSERT_EQ(doc.DocumentElement(), root);
+
+      if (c.refusedAsEvents) {
+        EXPECT_NE(ErrorOf([&] { doc.LoadFromXML(c.input, true); }), "(no error)");
+        ASSERT_TRUE(doc.Active());
+        EXPECT_EQ(doc.XML(), before);
+      }
+
+      EXPECT_NE(ErrorOf([&] { root->LoadFromXML(c.input); }), "(no error)");  // the input names the element
+      EXPECT_EQ(doc.XML(), before);
+      EXPECT_EQ(root->NodeName(), "r");
+
+      if (c.refusedAsChildren) {
+        EXPECT_NE(ErrorOf([&] { root->LoadFromXML(c.input, true, true); }), "(no error)");
+        EXPECT_EQ(doc.XML(), before);
+        EXPECT_NE(ErrorOf([&] { root->LoadFromXML(c.input, true, false); }), "(no error)");  // appending
+        EXPECT_EQ(doc.XML(), before);
+        EXPECT_NE(ErrorOf([&] { doc.Node()->LoadFromXML(c.input, true, false); }), "(no error)");
+        EXPECT_EQ(doc.XML(), before);
+      }
+      EXPECT_EQ(ErrorOf([&] { root->ChildNodes()->FindNode("y")->SetAttribute("a", "2"); }), "(no error)");
+      EXPECT_EQ(root->ChildNodes()->FindNode("y")->GetAttribute("a"), "2");  // the kept tree is whole and live
+    }
+  }
+  // From a file too; the element keeps its place among its siblings.
+  test::TempDir dir;
+  const std::string file = (dir / "broken.xml").string();
+  std::ofstream(file, std::ios::binary) << "<w><v></w>";
+  TXdXMLDocument doc(true);
+  doc.LoadFromXML(original);
+  TXdXMLNode* x = doc.DocumentElement()->ChildNodes()->First();
+  EXPECT_EQ(ErrorOf([&] { x->LoadFromFile(file); }), "Xml Parse error");
+  EXPECT_EQ(ErrorOf([&] { doc.LoadFromFile(file); }), "Xml Parse error");
+  EXPECT_EQ(doc.XML(), original);
+  EXPECT_EQ(x->NextSibling()->NodeValue(), "c");
 }
 
 TEST_F(XmlTree, OwnerDocumentFollowsInsertion) {
