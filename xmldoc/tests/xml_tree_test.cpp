@@ -162,6 +162,14 @@ TEST_F(XmlTree, DeclarationPseudoAttributes) {
   EXPECT_EQ(PseudoAttribute("encoding", "version=\"1.0\"", "d"), "d");
   EXPECT_EQ(PseudoAttribute("encoding", "encoding=\"utf-8", "d"), "utf-");
   EXPECT_EQ(PseudoAttribute("encoding", "encoding=", "d"), "");
+  EXPECT_EQ(PseudoAttribute("encoding", "encoding=\"", "d"), "");  // a lone quote at the end opens nothing
+
+  // A declaration read without a version gains "1.0" when one of its values is written.
+  TXdXMLDocument noVersion(true);
+  noVersion.LoadFromXML("<?xml encoding=\"UTF-8\"?><r/>");
+  EXPECT_EQ(noVersion.Version(), "");
+  noVersion.SetStandAlone("yes");
+  EXPECT_EQ(noVersion.XML(), "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<r/>");
 }
 
 TEST_F(XmlTree, InactiveDocument) {
@@ -445,6 +453,42 @@ TEST_F(XmlTree, RaisingTheCountAddsEmptySlots) {
   EXPECT_EQ(ErrorOf([&] { kids->SetCount(-1); }), "Node list count out of bounds (-1)");
 }
 
+// A full list grows by 4 while its capacity is at most 8, by 16 while at most 64, then by a quarter; whatever
+// the steps, every node added stays in place and is found by position and by name.
+TEST_F(XmlTree, NodeListsGrowInSteps) {
+  TXdXMLDocument doc(true);
+  TXdXMLNode* root = doc.AddChild("trk");
+  TXdXMLNodeList* points = root->ChildNodes();
+  std::vector<int> capacities;
+  std::string expected = "<trk>";
+  for (int i = 0; i < 140; ++i) {
+    root->AddChild("p" + std::to_string(i));
+    expected += "<p" + std::to_string(i) + "/>";
+    if (capacities.empty() || capacities.back() != points->Capacity()) capacities.push_back(points->Capacity());
+  }
+  EXPECT_EQ(capacities, (std::vector<int>{4, 8, 12, 28, 44, 60, 76, 95, 118, 147}));
+  for (int i = 0; i < 140; ++i) {
+    EXPECT_EQ(points->GetNodeByIndex(i)->NodeName(), "p" + std::to_string(i));
+    EXPECT_EQ(points->IndexOf("p" + std::to_string(i)), i);
+  }
+  EXPECT_EQ(doc.XML(), expected + "</trk>");
+
+  struct Step {
+    int full;
+    int grown;
+  } steps[] = {{1, 5}, {8, 12}, {9, 25}, {64, 80}, {65, 81}, {100, 125}, {1000, 1250}};
+  for (const Step& step : steps) {
+    TXdXMLDocument list(true);
+    TXdXMLNode* r = list.AddChild("r");
+    r->ChildNodes()->SetCapacity(step.full);
+    for (int i = 0; i < step.full; ++i) r->AddChild("n");
+    EXPECT_EQ(r->ChildNodes()->Capacity(), step.full);
+    r->AddChild("last");
+    EXPECT_EQ(r->ChildNodes()->Capacity(), step.grown) << step.full;
+    EXPECT_EQ(r->ChildNodes()->IndexOf("last"), step.full);
+  }
+}
+
 TEST_F(XmlTree, FindNodeByAttributesAndSorting) {
   TXdXMLDocument doc(true);
   doc.LoadFromXML("<r><p id=\"3\" k=\"x\"/><p id=\"1\"/><q id=\"1\"/><p id=\"2\" k=\"y\"/></r>");
@@ -674,6 +718,11 @@ TEST_F(XmlTree, MultiThreadPrepareCreatesEveryList) {
   EXPECT_NE(c->PeekChildNodes(), nullptr);
   EXPECT_NE(c->PeekAttributeNodes(), nullptr);
   EXPECT_NE(doc.DocumentElement()->PeekAttributeNodes(), nullptr);
+
+  // Without a document element there is nothing to prepare: not even the document's own child list is made.
+  TXdXMLDocument empty(true);
+  empty.MultiThreadPrepare();
+  EXPECT_EQ(empty.Node()->PeekChildNodes(), nullptr);
 }
 
 // After MultiThreadPrepare several threads read one tree at once, looking nodes up by name in long lists (a
