@@ -94,15 +94,15 @@ TEST_F(ByteStrings, SplitFieldsKeepsQuotedStretchesTogether) {
   EXPECT_EQ(out.ToStringArray(), (std::vector<std::string>{"name=v", "xA y"}));
 }
 
-// One pair of quotes comes off a field: the last byte with the nearest same quote before it, and then (unless
-// that one was the first byte) a leading quote with the next same quote after it.
+// Quotes come off a field in pairs: a quote ending the field with the nearest same quote before it; then, unless
+// that one began the field, a leading quote with the next same quote after it.
 TEST_F(ByteStrings, SplitFieldsStripsQuotePairs) {
   struct Case {
     const char* field;
     const char* stripped;
   } cases[] = {
-      {"\"abc\"", "abc"},      {"name=\"v\"", "name=v"}, {"\"'x'\"", "'x'"}, {"'\"x\"'", "\"x\""},
-      {"'a'\"b\"", "ab"},       {"\"a\"b", "ab"},         {"''", ""},         {"a'b'c", "a'b'c"},
+      {"\"abc\"", "abc"}, {"name=\"v\"", "name=v"}, {"\"'x'\"", "'x'"}, {"'\"x\"'", "\"x\""},
+      {"'a'\"b\"", "ab"}, {"\"a\"b", "ab"},         {"''", ""},         {"a'b'c", "a'b'c"},
   };
   for (const Case& c : cases) {
     TXdStringList out;
