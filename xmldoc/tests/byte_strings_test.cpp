@@ -94,6 +94,23 @@ TEST_F(ByteStrings, SplitFieldsKeepsQuotedStretchesTogether) {
   EXPECT_EQ(out.ToStringArray(), (std::vector<std::string>{"name=v", "xA y"}));
 }
 
+// Quotes come off a field in pairs: a quote ending the field with the nearest same quote before it; then, unless
+// that one began the field, a leading quote with the next same quote after it.
+TEST_F(ByteStrings, SplitFieldsStripsQuotePairs) {
+  struct Case {
+    const char* field;
+    const char* stripped;
+  } cases[] = {
+      {"\"abc\"", "abc"}, {"name=\"v\"", "name=v"}, {"\"'x'\"", "'x'"}, {"'\"x\"'", "\"x\""},
+      {"'a'\"b\"", "ab"}, {"\"a\"b", "ab"},         {"''", ""},         {"a'b'c", "a'b'c"},
+  };
+  for (const Case& c : cases) {
+    TXdStringList out;
+    SplitFields(" ", " ", "\"'", std::string(c.field) + " tail", out, false, true);
+    EXPECT_EQ(out.ToStringArray(), (std::vector<std::string>{c.stripped, "tail"})) << c.field;
+  }
+}
+
 TEST_F(ByteStrings, UrlDecoding) {
   EXPECT_EQ(UrlDecode("a+b%41%zz%"), "a bA%zz%");
   EXPECT_EQ(UrlDecode("100%%"), "100%");

@@ -241,12 +241,14 @@ TEST_F(XmlParser, Callbacks) {
   EXPECT_NE(events.back(), "end");
 }
 
-TEST_F(XmlParser, FailedLoadKeepsWhatWasBuilt) {
-  TXdXMLDocument doc(true);
-  EXPECT_THROW(doc.LoadFromXML("<a><b/><c>"), EXdXMLDocError);
-  ASSERT_TRUE(doc.Active());
-  ASSERT_NE(doc.DocumentElement(), nullptr);
-  EXPECT_EQ(doc.DocumentElement()->ChildNodes()->Count(), 2);
+// What a refused input built before the fault is dropped: the document is as it was, empty or inactive.
+TEST_F(XmlParser, FailedLoadKeepsNothingOfWhatWasBuilt) {
+  for (const bool active : {true, false}) {
+    TXdXMLDocument doc(active);
+    EXPECT_THROW(doc.LoadFromXML("<a><b/><c>"), EXdXMLDocError);
+    EXPECT_EQ(doc.Active(), active);
+    EXPECT_TRUE(doc.IsEmptyDoc());
+  }
 }
 
 // A document with every construct, in which some construct straddles each of many consecutive offsets.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -161,6 +162,14 @@ TEST_F(XmlTree, DeclarationPseudoAttributes) {
   EXPECT_EQ(PseudoAttribute("encoding", "version=\"1.0\"", "d"), "d");
   EXPECT_EQ(PseudoAttribute("encoding", "encoding=\"utf-8", "d"), "utf-");
   EXPECT_EQ(PseudoAttribute("encoding", "encoding=", "d"), "");
+  EXPECT_EQ(PseudoAttribute("encoding", "encoding=\"", "d"), "");  // a lone quote at the end opens nothing
+
+  // A declaration read without a version gains "1.0" when one of its values is written.
+  TXdXMLDocument noVersion(true);
+  noVersion.LoadFromXML("<?xml encoding=\"UTF-8\"?><r/>");
+  EXPECT_EQ(noVersion.Version(), "");
+  noVersion.SetStandAlone("yes");
+  EXPECT_EQ(noVersion.XML(), "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<r/>");
 }
 
 TEST_F(XmlTree, InactiveDocument) {
@@ -444,6 +453,42 @@ TEST_F(XmlTree, RaisingTheCountAddsEmptySlots) {
   EXPECT_EQ(ErrorOf([&] { kids->SetCount(-1); }), "Node list count out of bounds (-1)");
 }
 
+// A full list grows by 4 while its capacity is at most 8, by 16 while at most 64, then by a quarter; whatever
+// the steps, every node added stays in place and is found by position and by name.
+TEST_F(XmlTree, NodeListsGrowInSteps) {
+  TXdXMLDocument doc(true);
+  TXdXMLNode* root = doc.AddChild("trk");
+  TXdXMLNodeList* points = root->ChildNodes();
+  std::vector<int> capacities;
+  std::string expected = "<trk>";
+  for (int i = 0; i < 140; ++i) {
+    root->AddChild("p" + std::to_string(i));
+    expected += "<p" + std::to_string(i) + "/>";
+    if (capacities.empty() || capacities.back() != points->Capacity()) capacities.push_back(points->Capacity());
+  }
+  EXPECT_EQ(capacities, (std::vector<int>{4, 8, 12, 28, 44, 60, 76, 95, 118, 147}));
+  for (int i = 0; i < 140; ++i) {
+    EXPECT_EQ(points->GetNodeByIndex(i)->NodeName(), "p" + std::to_string(i));
+    EXPECT_EQ(points->IndexOf("p" + std::to_string(i)), i);
+  }
+  EXPECT_EQ(doc.XML(), expected + "</trk>");
+
+  struct Step {
+    int full;
+    int grown;
+  } steps[] = {{1, 5}, {8, 12}, {9, 25}, {64, 80}, {65, 81}, {100, 125}, {1000, 1250}};
+  for (const Step& step : steps) {
+    TXdXMLDocument list(true);
+    TXdXMLNode* r = list.AddChild("r");
+    r->ChildNodes()->SetCapacity(step.full);
+    for (int i = 0; i < step.full; ++i) r->AddChild("n");
+    EXPECT_EQ(r->ChildNodes()->Capacity(), step.full);
+    r->AddChild("last");
+    EXPECT_EQ(r->ChildNodes()->Capacity(), step.grown) << step.full;
+    EXPECT_EQ(r->ChildNodes()->IndexOf("last"), step.full);
+  }
+}
+
 TEST_F(XmlTree, FindNodeByAttributesAndSorting) {
   TXdXMLDocument doc(true);
   doc.LoadFromXML("<r><p id=\"3\" k=\"x\"/><p id=\"1\"/><q id=\"1\"/><p id=\"2\" k=\"y\"/></r>");
@@ -571,12 +616,84 @@ TEST_F(XmlTree, NodeLevelLoading) {
   EXPECT_EQ(a->XML(), "<b k=\"v\"><c/><d/><e/></b>");
   a->SetXML("<z/>");
   EXPECT_EQ(a->XML(), "<z/>");
-  // A failed load leaves the node cleared.
   EXPECT_EQ(ErrorOf([&] { a->LoadFromXML("<q><unclosed></q>", true, true); }), "Xml Parse error");
-  EXPECT_FALSE(a->HasChildNodes());
   // Loading a whole element from nothing fails: no start tag names it.
   EXPECT_EQ(ErrorOf([&] { a->LoadFromXML(""); }), "Xml Parse error");
   EXPECT_EQ(ErrorOf([&] { a->LoadFromXML("<x/><y/>"); }), "Xml Parse error");
+}
+
+// A refused input leaves what it was loaded into as it was: the document with its declaration and tree, an
+// element with its name, attributes and children, whichever way the load was asked for.
+TEST_F(XmlTree, RefusedLoadsLeaveTheTargetAsItWas) {
+  const std::string original =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<r k=\"v\"><x>t</x><!--c--><y a=\"1\"/></r>";
+  struct Case {
+    const char* input;
+    bool refusedAsChildren;  // also refused as children of an element (not only as a whole document)
+    bool refusedAsEvents;    // also refused when only the parse events are asked for
+  } cases[] = {
+      {"<a><b>1</b><c></a>", true, true},
+      {"<q z='1'><b>", true, true},
+      {"<a></b>", true, true},
+      {"<a>", true, true},
+      {"<!-- x", true, true},
+      {"<![CDATA[x", true, true},
+      {"<?pi x", true, true},
+      {"<a b=1/>", true, true},
+      {"< a/>", true, true},
+      {"<a/>text<b>", true, true},
+      {"<a =\"1\"/>", true, false},
+      {"x<a/>", false, false},
+      {"<a/>x", false, false},
+      {"<a/><b/>", false, false},
+  };
+  for (const bool indent : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.input) + (indent ? " (auto indent)" : ""));
+      TXdXMLDocument doc(true);
+      doc.LoadFromXML(original);
+      if (indent) doc.SetOptions({doNodeAutoIndent});
+      const std::string before = doc.XML();
+      TXdXMLNode* root = doc.DocumentElement();
+
+      EXPECT_NE(ErrorOf([&] { doc.LoadFromXML(c.input); }), "(no error)");
+      EXPECT_EQ(doc.XML(), before);
+      EXPECT_EQ(doc.Encoding(), "UTF-8");
+      ASSERT_EQ(doc.DocumentElement(), root);
+
+      if (c.refusedAsEvents) {
+        EXPECT_NE(ErrorOf([&] { doc.LoadFromXML(c.input, true); }), "(no error)");
+        ASSERT_TRUE(doc.Active());
+        EXPECT_EQ(doc.XML(), before);
+      }
+
+      EXPECT_NE(ErrorOf([&] { root->LoadFromXML(c.input); }), "(no error)");  // the input names the element
+      EXPECT_EQ(doc.XML(), before);
+      EXPECT_EQ(root->NodeName(), "r");
+
+      if (c.refusedAsChildren) {
+        EXPECT_NE(ErrorOf([&] { root->LoadFromXML(c.input, true, true); }), "(no error)");
+        EXPECT_EQ(doc.XML(), before);
+        EXPECT_NE(ErrorOf([&] { root->LoadFromXML(c.input, true, false); }), "(no error)");  // appending
+        EXPECT_EQ(doc.XML(), before);
+        EXPECT_NE(ErrorOf([&] { doc.Node()->LoadFromXML(c.input, true, false); }), "(no error)");
+        EXPECT_EQ(doc.XML(), before);
+      }
+      EXPECT_EQ(ErrorOf([&] { root->ChildNodes()->FindNode("y")->SetAttribute("a", "2"); }), "(no error)");
+      EXPECT_EQ(root->ChildNodes()->FindNode("y")->GetAttribute("a"), "2");  // the kept tree is whole and live
+    }
+  }
+  // From a file too; the element keeps its place among its siblings.
+  test::TempDir dir;
+  const std::string file = (dir / "broken.xml").string();
+  std::ofstream(file, std::ios::binary) << "<w><v></w>";
+  TXdXMLDocument doc(true);
+  doc.LoadFromXML(original);
+  TXdXMLNode* x = doc.DocumentElement()->ChildNodes()->First();
+  EXPECT_EQ(ErrorOf([&] { x->LoadFromFile(file); }), "Xml Parse error");
+  EXPECT_EQ(ErrorOf([&] { doc.LoadFromFile(file); }), "Xml Parse error");
+  EXPECT_EQ(doc.XML(), original);
+  EXPECT_EQ(x->NextSibling()->NodeValue(), "c");
 }
 
 TEST_F(XmlTree, OwnerDocumentFollowsInsertion) {
@@ -601,6 +718,11 @@ TEST_F(XmlTree, MultiThreadPrepareCreatesEveryList) {
   EXPECT_NE(c->PeekChildNodes(), nullptr);
   EXPECT_NE(c->PeekAttributeNodes(), nullptr);
   EXPECT_NE(doc.DocumentElement()->PeekAttributeNodes(), nullptr);
+
+  // Without a document element there is nothing to prepare: not even the document's own child list is made.
+  TXdXMLDocument empty(true);
+  empty.MultiThreadPrepare();
+  EXPECT_EQ(empty.Node()->PeekChildNodes(), nullptr);
 }
 
 // After MultiThreadPrepare several threads read one tree at once, looking nodes up by name in long lists (a

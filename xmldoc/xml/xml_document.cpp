@@ -173,13 +173,20 @@ void TXdXMLDocument::LoadFromStream(TXdStream& stream, bool saxMode) {
   // The declaration set before loading goes with the old tree, but its encoding still applies to a stream
   // that declares none.
   const std::string preset = xd_detail::PresetEncoding(this);
-  FDocumentNode.reset();
-  if (saxMode) {
-    xd_detail::ParseStream(this, stream, nullptr, false, preset);
-    return;
+  // The old tree is set aside, not freed, while the stream is parsed: a refused stream leaves the document
+  // as it was, declaration included, rather than with part of a tree.
+  std::unique_ptr<TXdXMLNode> previous = std::move(FDocumentNode);
+  try {
+    if (saxMode) {
+      xd_detail::ParseStream(this, stream, nullptr, false, preset);
+    } else {
+      SetActive(true);
+      xd_detail::ParseStream(this, stream, FDocumentNode.get(), false, preset);
+    }
+  } catch (...) {
+    FDocumentNode = std::move(previous);
+    throw;
   }
-  SetActive(true);
-  xd_detail::ParseStream(this, stream, FDocumentNode.get(), false, preset);
 }
 
 void TXdXMLDocument::LoadFromFile(const std::string& fileName, bool saxMode) {

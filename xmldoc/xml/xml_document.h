@@ -109,7 +109,8 @@ class TXdXMLDocument {
   // Tree mode (saxMode off) replaces the tree by what the stream holds (the declaration set before is
   // replaced too, but its encoding still decodes a stream without an XML declaration). SAX mode leaves the
   // document inactive and only fires the callbacks. A declaration without an encoding declares UTF-8, and so
-  // does a stream without a declaration when nothing was set before.
+  // does a stream without a declaration when nothing was set before. A refused stream leaves the document as
+  // it was.
   void LoadFromStream(TXdStream& stream, bool saxMode = false);
   void LoadFromFile(const std::string& fileName, bool saxMode = false);
   void LoadFromXML(std::string_view xml, bool saxMode = false);

@@ -392,15 +392,30 @@ void TXdXMLNode::LoadFromStream(TXdStream& stream, bool streamContainOnlyChildNo
   const TXdXmlNodeType t = NodeType();
   if (t != ntElement && t != ntDocument) NotForKind(XmlNodeTypeName(t));
   const std::string preset = xd_detail::PresetEncoding(FDocument);
-  auto clear = [this] {
-    if (FChildNodes) FChildNodes->Clear();
-    if (FAttributeNodes) FAttributeNodes->Clear();
-  };
-  if (clearChildNodes || !streamContainOnlyChildNodes) clear();
+  // A refused input must leave the node as it was. The content to be replaced is set aside rather than freed
+  // (the parse sees the node empty, as it would after a clear) and comes back when the parse fails; an
+  // appending load drops what it appended.
+  const bool replace = clearChildNodes || !streamContainOnlyChildNodes;
+  const std::string oldName = GetInternalValue();
+  std::unique_ptr<TXdXMLNodeList> oldChildren;
+  std::unique_ptr<TXdXMLNodeList> oldAttributes;
+  int appendFrom = 0;
+  if (replace) {
+    oldChildren = std::move(FChildNodes);
+    oldAttributes = std::move(FAttributeNodes);
+  } else if (FChildNodes) {
+    appendFrom = FChildNodes->Count();
+  }
   try {
     xd_detail::ParseStream(FDocument, stream, this, streamContainOnlyChildNodes, preset);
   } catch (...) {
-    clear();
+    if (replace) {
+      FChildNodes = std::move(oldChildren);
+      FAttributeNodes = std::move(oldAttributes);
+      if (GetInternalValue() != oldName) SetNodeName(oldName);
+    } else if (FChildNodes) {
+      while (FChildNodes->Count() > appendFrom) FChildNodes->Delete(FChildNodes->Count() - 1);
+    }
     throw;
   }
 }

@@ -96,7 +96,7 @@ class TXdXMLNode : public TXdObject {
   std::unique_ptr<TXdXMLNode> CloneNode(bool deep) const;
 
   // Loading into an element or the document node: the node is cleared (children and attributes) when
-  // `clearChildNodes` is set or when the input holds the node itself; a failed load clears it again.
+  // `clearChildNodes` is set or when the input holds the node itself. A failed load leaves the node as it was.
   void LoadFromStream(TXdStream& stream, bool streamContainOnlyChildNodes = false, bool clearChildNodes = true);
   void LoadFromFile(const std::string& fileName, bool fileContainOnlyChildNodes = false, bool clearChildNodes = true);
   void LoadFromXML(std::string_view xml, bool xmlContainOnlyChildNodes = false, bool clearChildNodes = true);
