@@ -197,6 +197,9 @@ TFrameGroupFunctionPair::TFrameGroupFunctionPair(QWidget* parent) : TFrame(paren
   EditGFPairValue = CreateValueFrame(this, "EditGFPairValue");
   if (EditGFPairValue) {
     EditGFPairValue->SetCaption("Value");
+    // Kept like the pair's other controls: written as it changes, so that a program that ends without saving
+    // its windows keeps it too.
+    EditGFPairValue->SetAutoSave(true);
     // The frame places its caption, edit and unit itself and has no size of its own to offer a layout.
     EditGFPairValue->Widget()->setMinimumSize(190, 23);
     l->addWidget(EditGFPairValue->Widget());

@@ -48,6 +48,9 @@ class IValueFrameControl {
   // Called after the value changed, with the old value, on the thread that changed it (the GUI thread for
   // entries in the frame).
   virtual void SetOnValueChange(std::function<void(double oldValue)> listener) = 0;
+  // On: every change of the value is written to the settings at once (for a value changed on the GUI thread
+  // only), not just when the windows save theirs; a frame without settings of its own ignores it.
+  virtual void SetAutoSave(bool value) { (void)value; }
 };
 
 // Makes a value frame under `parent` with the Qt object name `name`, persisted under `item` (empty: derived

@@ -104,6 +104,7 @@ TFrameSimulatorValueWidget::TFrameSimulatorValueWidget(QWidget* parent, TFrameSi
 }
 
 TFrameSimulatorValueWidget::~TFrameSimulatorValueWidget() {
+  FCell->RemoveOnChange(this, "IniAutoSave");
   FCell->SetView(nullptr);
   FCell->SetLoading(false);  // a cell shown by a widget that never loaded works on without it
   if (FIni) FIni->DoLastSave();
@@ -229,6 +230,16 @@ void TFrameSimulatorValueWidget::SetOnValueChange(std::function<void(double oldV
   }
   FCell->RemoveOnChange(this, "OnValueChange");
   FCell->AddOnChange(this, "OnValueChange", [fn = std::move(listener)](TFrameSimulatorValue*, double old) { fn(old); });
+}
+
+void TFrameSimulatorValueWidget::SetAutoSave(bool value) {
+  FIni->SetAutoSave(value);
+  FCell->RemoveOnChange(this, "IniAutoSave");
+  if (!value) return;
+  // Written as it changes (the store compares with what it holds), once the stored value was loaded.
+  FCell->AddOnChange(this, "IniAutoSave", [this](TFrameSimulatorValue*, double) {
+    if (!FLoading) FIni->DoAutoSave();
+  });
 }
 
 std::string TFrameSimulatorValueWidget::GetIniName() const {

@@ -113,6 +113,7 @@ class TFrameSimulatorValueWidget : public TFrame,
   void SetValueAsText(const std::string& text) override { FCell->SetValueAsText(text); }
   bool IsTextValid() const override { return FCell->OK(); }
   void SetOnValueChange(std::function<void(double oldValue)> listener) override;
+  void SetAutoSave(bool value) override;
 
   // Everything of the view at once.
   virtual void RefreshView();
