@@ -408,6 +408,8 @@ void TFrameGroupFunctionPair::UpdateVisibility() {
   CBSigned->setVisible(rawControls);
   const bool isEnum = !raw && dynamic_cast<const TN2kPGNEnumField*>(FPGNField) != nullptr;
   CBEnumValues->setVisible(isEnum);
+  // The list of an enumeration takes its room beside the value.
+  if (EditGFPairValue) EditGFPairValue->SetValueWidth(isEnum ? 45 : 73);
   const bool isText = !raw && dynamic_cast<const TN2kPGNStrField*>(FPGNField) != nullptr;
   EditGFPairStrValue->setVisible(isText);
   if (EditGFPairValue) {

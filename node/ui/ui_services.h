@@ -36,6 +36,8 @@ class IValueFrameControl {
   // x of the value control in pixels (0: the frame's default place), so that frames line up with the labelled
   // rows around them.
   virtual void SetValueMargin(int margin) = 0;
+  // Width of the value control in pixels (a frame that sizes its control itself ignores it).
+  virtual void SetValueWidth(int width) { (void)width; }
   virtual void SetDataType(TDataTypes kind) = 0;
   // Display resolution in SI units and decimals (-2: from the resolution).
   virtual void SetResolution(double resolution) = 0;

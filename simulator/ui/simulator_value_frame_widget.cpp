@@ -345,6 +345,12 @@ void TFrameSimulatorValueWidget::SetValueMargin(int value) {
   updateGeometry();
 }
 
+void TFrameSimulatorValueWidget::SetValueWidth(int width) {
+  if (width == FEditValue->width()) return;
+  FEditValue->resize(width, FEditValue->height());
+  PositionUnitLabel();
+}
+
 void TFrameSimulatorValueWidget::PositionValueControl(const QObject* Sender) {
   if (FLoading && Sender == FEditValue) return;
   const TValueViewProperties& v = FCell->ViewProperties();

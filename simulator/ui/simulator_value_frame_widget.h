@@ -76,6 +76,7 @@ class TFrameSimulatorValueWidget : public TFrame,
   // x of the edit in pixels (0 = leave the edit at 104 / where it is; negative = leave it).
   int ValueMargin() const { return FValueMargin; }
   void SetValueMargin(int value) override;
+  void SetValueWidth(int width) override;
 
   // The frame places its parts itself; a layout gets from these the room they take: the caption whole, the
   // value controls (ValueControlsRight) and never less than the frame's design height.

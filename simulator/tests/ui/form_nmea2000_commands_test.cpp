@@ -169,6 +169,31 @@ TEST_F(CommandsWindow, GroupFunctionCommandWithAnEnumerationAndPriority) {
   EXPECT_EQ(d[7], static_cast<uint8_t>(std::lround(pair->EditGFPairValue->Value()->GetValue())));
 }
 
+// The value edit makes room for the list of an enumeration beside it: narrow while the list shows, wide for a
+// number, and wide again when "Raw" hides the list.
+TEST_F(CommandsWindow, TheValueEditNarrowsBesideTheListOfAnEnumeration) {
+  OpenGroupFunctions(1);
+  SetPGN(form->EditDoubleGFCommandPGN, form->PGNCommandSelector, 128259);
+  TFrameGroupFunctionPair* pair = form->CommandGroupFunctionPairs[0];
+  const auto valueEditWidth = [&] {
+    for (QLineEdit* e : pair->EditGFPairValue->Widget()->findChildren<QLineEdit*>())
+      if (e->isVisibleTo(form.get())) return e->width();
+    return -1;
+  };
+  const struct {
+    int field;
+    bool raw;
+    bool list;
+    int width;
+  } cases[] = {{4, false, true, 45}, {2, false, false, 73}, {4, true, false, 73}, {4, false, true, 45}};
+  for (const auto& c : cases) {
+    pair->CBRaw->setChecked(c.raw);
+    SetField(pair, c.field);
+    EXPECT_EQ(pair->CBEnumValues->isVisibleTo(form.get()), c.list) << "field " << c.field << " raw " << c.raw;
+    EXPECT_EQ(valueEditWidth(), c.width) << "field " << c.field << " raw " << c.raw;
+  }
+}
+
 // The field list offers no reserved field, so the number of one typed by hand shows "Bytes", "Multiplier" and
 // "Signed" with "Raw" off, and the command carries the value as they say: canboatjs, reading the frame at the far
 // end of a gateway line, finds the value typed for that field, not "not available".
