@@ -197,6 +197,9 @@ TFrameGroupFunctionPair::TFrameGroupFunctionPair(QWidget* parent) : TFrame(paren
   EditGFPairValue = CreateValueFrame(this, "EditGFPairValue");
   if (EditGFPairValue) {
     EditGFPairValue->SetCaption("Value");
+    // Kept like the pair's other controls: written as it changes, so that a program that ends without saving
+    // its windows keeps it too.
+    EditGFPairValue->SetAutoSave(true);
     // The frame places its caption, edit and unit itself and has no size of its own to offer a layout.
     EditGFPairValue->Widget()->setMinimumSize(190, 23);
     l->addWidget(EditGFPairValue->Widget());
@@ -405,6 +408,8 @@ void TFrameGroupFunctionPair::UpdateVisibility() {
   CBSigned->setVisible(rawControls);
   const bool isEnum = !raw && dynamic_cast<const TN2kPGNEnumField*>(FPGNField) != nullptr;
   CBEnumValues->setVisible(isEnum);
+  // The list of an enumeration takes its room beside the value.
+  if (EditGFPairValue) EditGFPairValue->SetValueWidth(isEnum ? 45 : 73);
   const bool isText = !raw && dynamic_cast<const TN2kPGNStrField*>(FPGNField) != nullptr;
   EditGFPairStrValue->setVisible(isText);
   if (EditGFPairValue) {

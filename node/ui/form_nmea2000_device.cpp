@@ -1,6 +1,7 @@
 #include "node/ui/form_nmea2000_device.h"
 
 #include "definitions/n2k_enum_tables.h"
+#include "foundation/ui/edit_double.h"
 #include "node/ui/ui_services.h"
 
 #include <QCheckBox>
@@ -11,7 +12,9 @@
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSpinBox>
+
+#include <algorithm>
+#include <cmath>
 
 namespace tidewell {
 
@@ -37,6 +40,16 @@ void SelectItemByCode(QComboBox* cb, int code) {
   cb->setCurrentIndex(tidewell::SelectItemByCode(rows, code));
 }
 
+// The edit's value rounded to a whole number, held to lo..hi: the most the device's field can store (a value
+// typed beyond it would otherwise wrap around into another one).
+int32_t WholeValue(const TEditDouble* edit, double lo, double hi) {
+  const double v = std::round(edit->Value());
+  return static_cast<int32_t>(std::isnan(v) ? lo : std::clamp(v, lo, hi));
+}
+
+constexpr double kInt32Min = -2147483648.0;
+constexpr double kInt32Max = 2147483647.0;
+
 }  // namespace
 
 TFormNMEA2000Device::TFormNMEA2000Device(QWidget* parent) : QDialog(parent) {
@@ -55,9 +68,11 @@ TFormNMEA2000Device::TFormNMEA2000Device(QWidget* parent) : QDialog(parent) {
     return e;
   };
   auto number = [this](const char* name, int min, int max) {
-    auto* e = new QSpinBox(this);
+    auto* e = new TEditDouble(this);
     e->setObjectName(name);
-    e->setRange(min, max);
+    e->SetDesim(0);
+    e->Check()->SetMin(min);
+    e->Check()->SetMax(max);
     return e;
   };
   auto check = [this](const char* caption, const char* name) {
@@ -120,14 +135,14 @@ TFormNMEA2000Device::TFormNMEA2000Device(QWidget* parent) : QDialog(parent) {
   });
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
-  connect(EditDeviceClass, &QSpinBox::valueChanged, this, &TFormNMEA2000Device::EditDeviceClassOrFunctionChange);
-  connect(EditDeviceFunction, &QSpinBox::valueChanged, this, &TFormNMEA2000Device::EditDeviceClassOrFunctionChange);
-  for (QSpinBox* e : {EditIndustryGroup, EditDeviceInstanceLower, EditDeviceInstanceUpper, EditSystemInstance})
-    connect(e, &QSpinBox::valueChanged, this, &TFormNMEA2000Device::EditIndustryGroupChange);
-  connect(EditManufacturerCode, &QSpinBox::valueChanged, this, &TFormNMEA2000Device::EditManufacturerCodeChange);
-  auto toEdit = [](QComboBox* cb, QSpinBox* edit) {
+  EditDeviceClass->OnChange = [this](TEditDouble&) { EditDeviceClassOrFunctionChange(); };
+  EditDeviceFunction->OnChange = [this](TEditDouble&) { EditDeviceClassOrFunctionChange(); };
+  for (TEditDouble* e : {EditIndustryGroup, EditDeviceInstanceLower, EditDeviceInstanceUpper, EditSystemInstance})
+    e->OnChange = [this](TEditDouble&) { EditIndustryGroupChange(); };
+  EditManufacturerCode->OnChange = [this](TEditDouble&) { EditManufacturerCodeChange(); };
+  auto toEdit = [](QComboBox* cb, TEditDouble* edit) {
     const int code = CodeOfListRow(cb->currentText().toStdString());
-    if (code >= 0) edit->setValue(code);
+    if (code >= 0) edit->SetValue(code);
   };
   connect(ComboBoxClassCodes, &QComboBox::activated, this, &TFormNMEA2000Device::ComboBoxClassCodesChange);
   connect(ComboBoxFunctionCodes, &QComboBox::activated, this,
@@ -154,51 +169,52 @@ void TFormNMEA2000Device::FillLists() {
 }
 
 void TFormNMEA2000Device::EditDeviceClassOrFunctionChange() {
-  const int cls = EditDeviceClass->value();
+  const int cls = WholeValue(EditDeviceClass, -1, 256);
   SelectItemByCode(ComboBoxClassCodes, cls);
   std::vector<std::string> functions;
-  ListDeviceFunctions(static_cast<uint8_t>(cls), functions);
+  // A number no class has has no functions either.
+  if (cls >= 0 && cls <= 255) ListDeviceFunctions(static_cast<uint8_t>(cls), functions);
   Fill(ComboBoxFunctionCodes, functions);
-  SelectItemByCode(ComboBoxFunctionCodes, EditDeviceFunction->value());
+  SelectItemByCode(ComboBoxFunctionCodes, WholeValue(EditDeviceFunction, -1, 256));
 }
 
 void TFormNMEA2000Device::ComboBoxClassCodesChange() {
   const int code = CodeOfListRow(ComboBoxClassCodes->currentText().toStdString());
-  if (code >= 0) EditDeviceClass->setValue(code);
+  if (code >= 0) EditDeviceClass->SetValue(code);
   EditDeviceClassOrFunctionChange();
 }
 
 void TFormNMEA2000Device::EditIndustryGroupChange() {
-  SelectItemByCode(ComboBoxIndustryGroups, EditIndustryGroup->value());
+  SelectItemByCode(ComboBoxIndustryGroups, WholeValue(EditIndustryGroup, -1, 65536));
 }
 
 void TFormNMEA2000Device::EditManufacturerCodeChange() {
-  SelectItemByCode(ComboBoxManufacturers, EditManufacturerCode->value());
+  SelectItemByCode(ComboBoxManufacturers, WholeValue(EditManufacturerCode, -1, 65536));
 }
 
 void TFormNMEA2000Device::ShowValues(const TN2kDeviceEditValues& v) {
   FShown = v;
   EditSwCode->setText(DeviceQ(v.SwCode));
   EditModelID->setText(DeviceQ(v.ModelID));
-  EditProductCode->setValue(v.ProductCode);
+  EditProductCode->SetValue(v.ProductCode);
   EditModelSerialCode->setText(DeviceQ(v.ModelSerialCode));
   EditModelVersion->setText(DeviceQ(v.ModelVersion));
-  EditN2kVersion->setValue(v.N2kVersion);
-  EditCertificationLevel->setValue(v.CertificationLevel);
-  EditLoadEquivalency->setValue(v.LoadEquivalency);
-  EditIndustryGroup->setValue(v.IndustryGroup);
-  EditManufacturerCode->setValue(v.ManufacturerCode);
-  EditDeviceClass->setValue(v.DeviceClass);
-  EditDeviceFunction->setValue(v.DeviceFunction);
-  EditUniqueNumber->setValue(v.UniqueNumber);
-  EditDeviceInstanceLower->setValue(v.DeviceInstanceLower);
-  EditDeviceInstanceUpper->setValue(v.DeviceInstanceUpper);
-  EditSystemInstance->setValue(v.SystemInstance);
-  EditDefaultPriority->setValue(v.DefaultPriority);
-  EditSource->setValue(v.Source);
+  EditN2kVersion->SetValue(v.N2kVersion);
+  EditCertificationLevel->SetValue(v.CertificationLevel);
+  EditLoadEquivalency->SetValue(v.LoadEquivalency);
+  EditIndustryGroup->SetValue(v.IndustryGroup);
+  EditManufacturerCode->SetValue(v.ManufacturerCode);
+  EditDeviceClass->SetValue(v.DeviceClass);
+  EditDeviceFunction->SetValue(v.DeviceFunction);
+  EditUniqueNumber->SetValue(v.UniqueNumber);
+  EditDeviceInstanceLower->SetValue(v.DeviceInstanceLower);
+  EditDeviceInstanceUpper->SetValue(v.DeviceInstanceUpper);
+  EditSystemInstance->SetValue(v.SystemInstance);
+  EditDefaultPriority->SetValue(v.DefaultPriority);
+  EditSource->SetValue(v.Source);
   CBEnabled->setChecked(v.Enabled);
   CBSendDeviceInfo->setChecked(v.SendDeviceInfo);
-  EditSendDeviceInfoPeriod->setValue(static_cast<int>(v.SendDeviceInfoPeriod));
+  EditSendDeviceInfoPeriod->SetValue(v.SendDeviceInfoPeriod);
   CBSendConfigurationInfo->setChecked(v.SendConfigurationInfo);
   CBResponseRequests->setChecked(v.ResponseRequests);
   CBAddressClaim->setChecked(v.AddressClaim);
@@ -215,25 +231,25 @@ TN2kDeviceEditValues TFormNMEA2000Device::Values() const {
   TN2kDeviceEditValues v = FShown;
   v.SwCode = EditSwCode->text().toStdString();
   v.ModelID = EditModelID->text().toStdString();
-  v.ProductCode = EditProductCode->value();
+  v.ProductCode = WholeValue(EditProductCode, kInt32Min, kInt32Max);
   v.ModelSerialCode = EditModelSerialCode->text().toStdString();
   v.ModelVersion = EditModelVersion->text().toStdString();
-  v.N2kVersion = EditN2kVersion->value();
-  v.CertificationLevel = EditCertificationLevel->value();
-  v.LoadEquivalency = EditLoadEquivalency->value();
-  v.IndustryGroup = EditIndustryGroup->value();
-  v.ManufacturerCode = EditManufacturerCode->value();
-  v.DeviceFunction = EditDeviceFunction->value();
-  v.DeviceClass = EditDeviceClass->value();
-  v.UniqueNumber = EditUniqueNumber->value();
-  v.DeviceInstanceLower = EditDeviceInstanceLower->value();
-  v.DeviceInstanceUpper = EditDeviceInstanceUpper->value();
-  v.SystemInstance = EditSystemInstance->value();
-  v.DefaultPriority = EditDefaultPriority->value();
-  v.Source = EditSource->value();
+  v.N2kVersion = WholeValue(EditN2kVersion, kInt32Min, kInt32Max);
+  v.CertificationLevel = WholeValue(EditCertificationLevel, kInt32Min, kInt32Max);
+  v.LoadEquivalency = WholeValue(EditLoadEquivalency, kInt32Min, kInt32Max);
+  v.IndustryGroup = WholeValue(EditIndustryGroup, 0, 7);
+  v.ManufacturerCode = WholeValue(EditManufacturerCode, 0, 2047);
+  v.DeviceFunction = WholeValue(EditDeviceFunction, 0, 255);
+  v.DeviceClass = WholeValue(EditDeviceClass, 0, 127);
+  v.UniqueNumber = WholeValue(EditUniqueNumber, 0, 2097151);
+  v.DeviceInstanceLower = WholeValue(EditDeviceInstanceLower, 0, 7);
+  v.DeviceInstanceUpper = WholeValue(EditDeviceInstanceUpper, 0, 31);
+  v.SystemInstance = WholeValue(EditSystemInstance, 0, 15);
+  v.DefaultPriority = WholeValue(EditDefaultPriority, 0, 7);
+  v.Source = WholeValue(EditSource, 0, 255);
   v.Enabled = CBEnabled->isChecked();
   v.SendDeviceInfo = CBSendDeviceInfo->isChecked();
-  v.SendDeviceInfoPeriod = EditSendDeviceInfoPeriod->value();
+  v.SendDeviceInfoPeriod = WholeValue(EditSendDeviceInfoPeriod, kInt32Min, kInt32Max);
   v.SendConfigurationInfo = CBSendConfigurationInfo->isChecked();
   v.ResponseRequests = CBResponseRequests->isChecked();
   v.AddressClaim = CBAddressClaim->isChecked();

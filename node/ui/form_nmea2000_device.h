@@ -11,9 +11,10 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
-class QSpinBox;
 
 namespace tidewell {
+
+class TEditDouble;
 
 class TFormNMEA2000Device : public QDialog {
   Q_OBJECT
@@ -31,11 +32,13 @@ class TFormNMEA2000Device : public QDialog {
   TN2kDeviceEditor::TRunDialog RunFunction();
 
   QLineEdit *EditSwCode, *EditModelID, *EditModelSerialCode, *EditModelVersion;
-  QSpinBox *EditProductCode, *EditN2kVersion, *EditCertificationLevel, *EditLoadEquivalency;
-  QSpinBox *EditIndustryGroup, *EditManufacturerCode, *EditDeviceFunction, *EditDeviceClass, *EditUniqueNumber;
-  QSpinBox *EditDeviceInstanceLower, *EditDeviceInstanceUpper, *EditSystemInstance;
+  // Whole-number edits: a value outside an edit's range is marked (red, the reason in the tool tip) and kept as
+  // it is, so that a device whose values lie outside them comes back unchanged from OK.
+  TEditDouble *EditProductCode, *EditN2kVersion, *EditCertificationLevel, *EditLoadEquivalency;
+  TEditDouble *EditIndustryGroup, *EditManufacturerCode, *EditDeviceFunction, *EditDeviceClass, *EditUniqueNumber;
+  TEditDouble *EditDeviceInstanceLower, *EditDeviceInstanceUpper, *EditSystemInstance;
   QComboBox *ComboBoxIndustryGroups, *ComboBoxManufacturers, *ComboBoxFunctionCodes, *ComboBoxClassCodes;
-  QSpinBox *EditDefaultPriority, *EditSource, *EditSendDeviceInfoPeriod;
+  TEditDouble *EditDefaultPriority, *EditSource, *EditSendDeviceInfoPeriod;
   QCheckBox *CBEnabled, *CBSendDeviceInfo, *CBSendConfigurationInfo, *CBResponseRequests, *CBAddressClaim,
       *CBSendHeartbeat;
   QLineEdit *EditManufacturerInformation, *EditInstallationDescription1, *EditInstallationDescription2;

@@ -36,6 +36,8 @@ class IValueFrameControl {
   // x of the value control in pixels (0: the frame's default place), so that frames line up with the labelled
   // rows around them.
   virtual void SetValueMargin(int margin) = 0;
+  // Width of the value control in pixels (a frame that sizes its control itself ignores it).
+  virtual void SetValueWidth(int width) { (void)width; }
   virtual void SetDataType(TDataTypes kind) = 0;
   // Display resolution in SI units and decimals (-2: from the resolution).
   virtual void SetResolution(double resolution) = 0;
@@ -48,6 +50,9 @@ class IValueFrameControl {
   // Called after the value changed, with the old value, on the thread that changed it (the GUI thread for
   // entries in the frame).
   virtual void SetOnValueChange(std::function<void(double oldValue)> listener) = 0;
+  // On: every change of the value is written to the settings at once (for a value changed on the GUI thread
+  // only), not just when the windows save theirs; a frame without settings of its own ignores it.
+  virtual void SetAutoSave(bool value) { (void)value; }
 };
 
 // Makes a value frame under `parent` with the Qt object name `name`, persisted under `item` (empty: derived

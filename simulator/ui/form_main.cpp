@@ -760,8 +760,10 @@ void TFormMain::ActionNMEA2000CommandsExecute() {
 
 void TFormMain::ActionShowDeviceListExecute() {
   if (!FFormDeviceList) {
+    // The device page asks from the "Request source" of the options whether or not the list itself sends
+    // requests ("Active"): DeviceListRequestSource() is the list's own source, 255 while it is off.
     FFormDeviceList = new TFormDeviceList(
-        *FBusDevices, [this] { return static_cast<int>(FOptions.DeviceListRequestSource()); }, this);
+        *FBusDevices, [this] { return static_cast<int>(FOptions.Int("DeviceListRequestSource")); }, this);
     FFormDeviceList->setWindowFlag(Qt::Window);
     // The bus list tells the window of every device it hears from (on the receive threads); without this the
     // window lists nothing however busy the bus is.

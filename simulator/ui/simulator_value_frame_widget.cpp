@@ -104,6 +104,7 @@ TFrameSimulatorValueWidget::TFrameSimulatorValueWidget(QWidget* parent, TFrameSi
 }
 
 TFrameSimulatorValueWidget::~TFrameSimulatorValueWidget() {
+  FCell->RemoveOnChange(this, "IniAutoSave");
   FCell->SetView(nullptr);
   FCell->SetLoading(false);  // a cell shown by a widget that never loaded works on without it
   if (FIni) FIni->DoLastSave();
@@ -231,6 +232,16 @@ void TFrameSimulatorValueWidget::SetOnValueChange(std::function<void(double oldV
   FCell->AddOnChange(this, "OnValueChange", [fn = std::move(listener)](TFrameSimulatorValue*, double old) { fn(old); });
 }
 
+void TFrameSimulatorValueWidget::SetAutoSave(bool value) {
+  FIni->SetAutoSave(value);
+  FCell->RemoveOnChange(this, "IniAutoSave");
+  if (!value) return;
+  // Written as it changes (the store compares with what it holds), once the stored value was loaded.
+  FCell->AddOnChange(this, "IniAutoSave", [this](TFrameSimulatorValue*, double) {
+    if (!FLoading) FIni->DoAutoSave();
+  });
+}
+
 std::string TFrameSimulatorValueWidget::GetIniName() const {
   return FIni->GetIniName();
 }
@@ -332,6 +343,12 @@ void TFrameSimulatorValueWidget::SetValueMargin(int value) {
   FValueMargin = value;
   PositionValueControl(nullptr);
   updateGeometry();
+}
+
+void TFrameSimulatorValueWidget::SetValueWidth(int width) {
+  if (width == FEditValue->width()) return;
+  FEditValue->resize(width, FEditValue->height());
+  PositionUnitLabel();
 }
 
 void TFrameSimulatorValueWidget::PositionValueControl(const QObject* Sender) {

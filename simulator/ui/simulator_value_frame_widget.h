@@ -76,6 +76,7 @@ class TFrameSimulatorValueWidget : public TFrame,
   // x of the edit in pixels (0 = leave the edit at 104 / where it is; negative = leave it).
   int ValueMargin() const { return FValueMargin; }
   void SetValueMargin(int value) override;
+  void SetValueWidth(int width) override;
 
   // The frame places its parts itself; a layout gets from these the room they take: the caption whole, the
   // value controls (ValueControlsRight) and never less than the frame's design height.
@@ -113,6 +114,7 @@ class TFrameSimulatorValueWidget : public TFrame,
   void SetValueAsText(const std::string& text) override { FCell->SetValueAsText(text); }
   bool IsTextValid() const override { return FCell->OK(); }
   void SetOnValueChange(std::function<void(double oldValue)> listener) override;
+  void SetAutoSave(bool value) override;
 
   // Everything of the view at once.
   virtual void RefreshView();

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMenu>
 #include <QTest>
 #include <chrono>
 #include <cmath>
@@ -34,7 +35,9 @@
 #include "simulator/ui/form_at_anchor_simulation.h"
 #include "simulator/ui/form_main.h"
 #include "node/ui/form_device_list.h"
+#include "node/ui/n2k_device_info_item.h"
 #include "node/ui/form_nmea2000_commands.h"
+#include "testsupport/gateway_frames.h"
 #include "testsupport/pty_pair.h"
 #include "testsupport/temp_dir.h"
 #include "version_info.h"
@@ -415,6 +418,64 @@ TEST_F(FormMainTest, SaveSettingsAsAsksToActivateOnlyAnotherFileItSaved) {
   // File, Exit closes the window.
   form.ActionExitExecute();
   EXPECT_TRUE(form.Closed());
+}
+
+
+// The device page's requests go out from the "Request source" of the options, read when the user asks, whether
+// or not the device list asks devices itself ("Active"): the ISO request on the NMEA 2000 wire carries it.
+TEST_F(FormMainTest, TheDevicePageAsksFromTheRequestSourceOfTheOptions) {
+  test::PtyPair n2k, n0183;
+  ASSERT_TRUE(n2k.Ok() && n0183.Ok());
+  test::TestOptions options;
+  options.Ports(n0183.SlavePath(), n2k.SlavePath(), true);
+  TFormMain form(options, "", 0, [](const std::string&, const std::string&) {});
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.CBRun()->setChecked(true);
+  ASSERT_TRUE(form.CBRun()->isChecked());
+  form.findChild<QAction*>("ActionShowDeviceList")->trigger();
+  ASSERT_NE(form.FormDeviceList(), nullptr);
+  QMenu menu;
+  form.FormDeviceList()->DeviceInfoItem()->FillPopup(&menu);
+  QAction* request = nullptr;
+  for (QAction* a : menu.actions())
+    if (a->text() == "Request globally..." && a->menu())
+      for (QAction* e : a->menu()->actions())
+        if (e->text() == "Request product information") request = e;
+  ASSERT_NE(request, nullptr);
+
+  // The source of the next request for product information (126996) to every device on the wire; -1 for none.
+  std::string capture;
+  size_t parsed = 0;
+  const auto nextRequestSource = [&] {
+    int source = -1;
+    WaitFor(
+        [&] {
+          capture += n2k.ReadMasterUntil([](const std::string& s) { return !s.empty(); }, 5ms);
+          const test::GatewayFrames g = test::ParseGatewayFrames(std::string_view(capture).substr(parsed));
+          parsed = capture.size() - g.Rest.size();
+          for (const std::string& b : g.Bodies) {
+            const auto at = [&](size_t i) { return static_cast<uint8_t>(b[i]); };
+            if (source < 0 && b.size() >= 16 && at(0) == 0x93 && (at(3) | at(4) << 8 | at(5) << 16) == 59904 &&
+                at(6) == 255 && (at(13) | at(14) << 8 | at(15) << 16) == 126996)
+              source = at(7);
+          }
+          return source >= 0;
+        },
+        5s);
+    return source;
+  };
+  const struct {
+    bool active;
+    int source;
+  } cases[] = {{false, 17}, {true, 42}, {false, 0}, {true, 251}};
+  for (const auto& c : cases) {
+    options.SetBool("DeviceListActive", c.active);
+    options.SetInt("DeviceListRequestSource", c.source);
+    request->trigger();
+    EXPECT_EQ(nextRequestSource(), c.source) << "active " << c.active;
+  }
+  form.CBRun()->setChecked(false);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -166,6 +167,31 @@ TEST_F(CommandsWindow, GroupFunctionCommandWithAnEnumerationAndPriority) {
   ASSERT_EQ(d.size(), 8u);
   EXPECT_EQ(Bytes(d.begin(), d.begin() + 7), (Bytes{0x01, 0x03, 0xF5, 0x01, 0xF3, 0x01, 0x04}));
   EXPECT_EQ(d[7], static_cast<uint8_t>(std::lround(pair->EditGFPairValue->Value()->GetValue())));
+}
+
+// The value edit makes room for the list of an enumeration beside it: narrow while the list shows, wide for a
+// number, and wide again when "Raw" hides the list.
+TEST_F(CommandsWindow, TheValueEditNarrowsBesideTheListOfAnEnumeration) {
+  OpenGroupFunctions(1);
+  SetPGN(form->EditDoubleGFCommandPGN, form->PGNCommandSelector, 128259);
+  TFrameGroupFunctionPair* pair = form->CommandGroupFunctionPairs[0];
+  const auto valueEditWidth = [&] {
+    for (QLineEdit* e : pair->EditGFPairValue->Widget()->findChildren<QLineEdit*>())
+      if (e->isVisibleTo(form.get())) return e->width();
+    return -1;
+  };
+  const struct {
+    int field;
+    bool raw;
+    bool list;
+    int width;
+  } cases[] = {{4, false, true, 45}, {2, false, false, 73}, {4, true, false, 73}, {4, false, true, 45}};
+  for (const auto& c : cases) {
+    pair->CBRaw->setChecked(c.raw);
+    SetField(pair, c.field);
+    EXPECT_EQ(pair->CBEnumValues->isVisibleTo(form.get()), c.list) << "field " << c.field << " raw " << c.raw;
+    EXPECT_EQ(valueEditWidth(), c.width) << "field " << c.field << " raw " << c.raw;
+  }
 }
 
 // The field list offers no reserved field, so the number of one typed by hand shows "Bytes", "Multiplier" and
@@ -396,6 +422,53 @@ TEST_F(CommandsWindow, InputsAndTheTypedTextAreKept) {
   EXPECT_EQ(form->EditAnyMessageSource->Value(), 42);
   EXPECT_EQ(form->Edit65240NewAddress->Value(), 77);
   EXPECT_EQ(form->MemoAnyMessageData->toPlainText(), "pgn:127250\n01\n");
+}
+
+
+// A pair's value is written as it is typed, like the pair's other controls: a window opened after a program
+// that never saved its windows (it was killed) finds them all, in that pair only.
+TEST_F(CommandsWindow, APairKeepsItsTypedValueWithoutTheWindowsSave) {
+  OpenGroupFunctions();
+  SetPGN(form->EditDoubleGFRequestPGN, form->PGNRequestSelector, 65000);  // no definition
+  TFrameGroupFunctionPair* pair = form->RequestGroupFunctionPairs[1];
+  SetField(pair, 3);
+  pair->CBBytes->setCurrentIndex(2);
+  pair->CBBytesChange();
+  pair->EditDoubleGFPairMultiplier->setText("0,5");
+  pair->CBSigned->setChecked(true);
+  QLineEdit* value = nullptr;
+  for (QLineEdit* e : pair->EditGFPairValue->Widget()->findChildren<QLineEdit*>())
+    if (e->isVisible()) value = e;
+  ASSERT_NE(value, nullptr);
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  value->setFocus();
+  value->selectAll();
+  QTest::keyClicks(value, "-2");
+  QTest::keyClick(value, Qt::Key_Return);
+  ASSERT_EQ(pair->GetValue(), -2);
+
+  // The first window is left as a killed program leaves it: unsaved.
+  auto next = std::make_unique<TFormNMEA2000Commands>(nullptr);
+  next->show();
+  next->PageControlNMEA2000Commands->setCurrentIndex(1);
+  ASSERT_TRUE(test::WaitUntil([&] { return next->GroupFunctionPagesReady(); }, 10000));
+  const TFrameGroupFunctionPair* kept = next->RequestGroupFunctionPairs[1];
+  const TFrameGroupFunctionPair* other = next->RequestGroupFunctionPairs[0];
+  const struct {
+    const char* what;
+    double kept, other, expected;
+  } cases[] = {{"field", static_cast<double>(kept->GetField()), static_cast<double>(other->GetField()), 3},
+               {"bytes", static_cast<double>(kept->GetBytes()), static_cast<double>(other->GetBytes()), 2},
+               {"signed", kept->GetSigned() ? 1.0 : 0.0, other->GetSigned() ? 1.0 : 0.0, 1},
+               {"value", kept->GetValue(), other->GetValue(), -2}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.kept, c.expected) << c.what;
+    EXPECT_EQ(c.other, 0) << c.what << " of the first pair";
+  }
+  EXPECT_EQ(kept->EditDoubleGFPairMultiplier->text(), "0,5");
+  EXPECT_EQ(other->EditDoubleGFPairMultiplier->text(), "1");
+  next.reset();
 }
 
 }  // namespace
