@@ -1651,7 +1651,8 @@ void TFormMessageConsole::LoadFile(const std::string& FileName) {
 }
 
 void TFormMessageConsole::SaveMessagesAs(bool Filtered, bool Export) {
-  if (FBusy || Playing()) return;
+  // Saving only reads the store, as the playback does: it may run while playing.
+  if (FBusy) return;
   if (Export && !FExcelTested) {
     FHasExcel = IsExcelAvailable();
     FExcelTested = true;
@@ -1703,14 +1704,16 @@ void TFormMessageConsole::SaveToFile(const std::string& FileName, TSaveMessagesF
 
 bool TFormMessageConsole::Playing() const { return FPlayback && FPlayback->Playing(); }
 
+// While a log loads too: the playback takes the messages from the store under its lock and goes on with those
+// that arrive.
 void TFormMessageConsole::Play() {
-  if (!FOwnsMessages || FBusy) return;
+  if (!FOwnsMessages) return;
   FPlayback->Play(FMessages, ActionByName("ActionRepeat")->isChecked());
   UpdateActions();
 }
 
 void TFormMessageConsole::Step() {
-  if (!FOwnsMessages || FBusy) return;
+  if (!FOwnsMessages) return;
   FPlayback->Step(FMessages);
   UpdateActions();
 }
