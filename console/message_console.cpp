@@ -1505,9 +1505,16 @@ void TFormMessageConsole::SetUseCommonFilters(bool value) {
   if (!FFilterSets.SetUseCommonFilters(value)) return;
   const std::string section = TConsoleFilterSets::SettingsSection(value, ConsoleSettingsName());
   for (TEditIni* e : {EditMessageAcceptFilters, EditMessageDismissFilters}) {
-    e->Ini()->SetIniSection(section);
+    // Only read from the other section: what the holder held belongs to the section it leaves, and saving the
+    // text cleared for a missing entry would wipe the filters kept in the new one.
+    TIniSave* ini = e->Ini();
+    const bool autoSave = ini->AutoSave();
+    ini->SetAutoSave(false);
+    ini->SetIniSection(section);
     e->setText("");
-    e->Ini()->Read();
+    ini->Read();
+    ini->SaveOld(e->text().toStdString());
+    ini->SetAutoSave(autoSave);
   }
   LoadFilters();
 }

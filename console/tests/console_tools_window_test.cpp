@@ -25,6 +25,7 @@
 #include "console/form_find_message.h"
 #include "console/form_message_filters.h"
 #include "console/form_progress.h"
+#include "foundation/settings.h"
 #include "foundation/tests/settings_sandbox.h"
 #include "foundation/ui/ini_controls.h"
 #include "foundation/ui/ini_save.h"
@@ -304,6 +305,24 @@ TEST_F(ConsoleTools, CommonFiltersAreSharedAndTheRecordedConsoleKeepsItsOwn) {
   EXPECT_EQ(list.Count(), 9);
   // The recorded console has none.
   EXPECT_TRUE(!recorded->FilterSets().Dismiss() || recorded->FilterSets().Dismiss()->Count() == 0);
+}
+
+// A run left common filters and the recorded console's own: the recorded console made in the next run has its
+// own, and the settings still hold both.
+TEST_F(ConsoleTools, TheRecordedConsoleReadsItsOwnFiltersBesideCommonOnes) {
+  const auto filtersText = [](const char* kind) {
+    TMessageFilters set;
+    set.Add(std::make_shared<TNMEA0183MessageFind>(kind));
+    return set.GetFilters();
+  };
+  const std::string common = filtersText("RMC"), own = filtersText("VTG");
+  WriteSetting("", "FormMessageConsole-Params", "EditMessageDismissFilters", common);
+  WriteSetting("", "FormMessageConsoleLoaded-Params", "EditMessageDismissFilters", own);
+  auto recorded = Make(nullptr, false, "Loaded", "Recorded message console");
+  ASSERT_TRUE(recorded->FilterSets().Dismiss());
+  EXPECT_EQ(recorded->FilterSets().Dismiss()->GetFilters(), own);
+  EXPECT_EQ(ReadSetting("", "FormMessageConsoleLoaded-Params", "EditMessageDismissFilters", "-"), own);
+  EXPECT_EQ(ReadSetting("", "FormMessageConsole-Params", "EditMessageDismissFilters", "-"), common);
 }
 
 TEST_F(ConsoleTools, FiltersEnabledKeepsTheTopMessageOrTheNextNewerThatPasses) {
