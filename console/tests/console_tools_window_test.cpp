@@ -56,7 +56,13 @@ class ConsoleTools : public test::QtTestCase {
     InitMessageLogs();
     BuildPGNDatabase();
   }
-  ~ConsoleTools() override { TFormMessageConsole::FreeSharedDialogs(); }
+  ~ConsoleTools() override {
+    TFormMessageConsole::FreeSharedDialogs();
+    // The common filter sets live as long as the process: the next test finds them without rules.
+    TConsoleFilterSets common;
+    common.EnsureDismissFilters().Clear();
+    common.EnsureAcceptFilters().Clear();
+  }
   std::unique_ptr<TFormMessageConsole> Make(TRawMessages* store, bool listMode = false, const std::string& ext = "",
                                             const std::string& caption = "") {
     auto c = std::make_unique<TFormMessageConsole>(store, nullptr, listMode, ext, caption);
