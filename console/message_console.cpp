@@ -1525,10 +1525,8 @@ void TFormMessageConsole::LoadFilters() {
 }
 
 void TFormMessageConsole::StoreFilters() {
-  if (const TMessageFilters* d = FFilterSets.Dismiss())
-    SetSharedSetting(EditMessageDismissFilters, d->GetFilters());
-  if (const TMessageFilters* a = FFilterSets.Accept())
-    SetSharedSetting(EditMessageAcceptFilters, a->GetFilters());
+  if (const TMessageFilters* d = FFilterSets.Dismiss()) SetSharedSetting(EditMessageDismissFilters, d->GetFilters());
+  if (const TMessageFilters* a = FFilterSets.Accept()) SetSharedSetting(EditMessageAcceptFilters, a->GetFilters());
 }
 
 IRawMessagePtr TFormMessageConsole::TopMessage() const {
