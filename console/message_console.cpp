@@ -4,6 +4,7 @@
 #include "console/form_message_filters.h"
 #include "console/form_progress.h"
 #include "foundation/number_text.h"
+#include "foundation/settings.h"
 #include "foundation/ui/component_tree.h"
 #include "foundation/ui/ini_controls.h"
 #include "foundation/ui/save_pos.h"
@@ -46,6 +47,14 @@
 namespace tidewell {
 
 namespace {
+
+// The consoles alive. The setting holders of one key (the same item in the same section: highlights, the common
+// filters, the dialogs' folders and choices) belong to several consoles at once; each holds the last text any of
+// them wrote, so that whichever holder a save of every setting writes last, it writes the current value.
+std::vector<TFormMessageConsole*>& ConsolesSharingSettings() {
+  static std::vector<TFormMessageConsole*> consoles;
+  return consoles;
+}
 
 // The docked information panel's width in the settings before the user drags it ("EditMessageInfoWidth").
 constexpr int kConsoleDefaultInfoWidth = 550;
@@ -536,9 +545,11 @@ TFormMessageConsole::TFormMessageConsole(TRawMessages* AMessages, QWidget* AOwne
   if (SaveMessagesInitialDir().empty()) SaveMessagesInitialDir() = LoadMessagesInitialDir();
   // The recorded console keeps filters of its own.
   if (FOwnsMessages && !FListMode) SetUseCommonFilters(false);
+  ConsolesSharingSettings().push_back(this);
 }
 
 TFormMessageConsole::~TFormMessageConsole() {
+  std::erase(ConsolesSharingSettings(), this);
   TimerAddStrings->stop();
   TimerActions->stop();
   FPlayback.reset();  // stopped and detached from the store before the store goes
@@ -1182,6 +1193,18 @@ void TFormMessageConsole::FreeSharedDialogs() {
 
 QAction* TFormMessageConsole::ActionByName(const char* name) const { return findChild<QAction*>(name); }
 
+void TFormMessageConsole::SetSharedSetting(TEditIni* Holder, const std::string& Text) {
+  const QString text = QString::fromStdString(Text);
+  const std::string section = Holder->Ini()->GetSection();
+  TSettingsSavePass pass;  // one rewrite of the settings file for all of them
+  Holder->setText(text);
+  for (TFormMessageConsole* c : ConsolesSharingSettings()) {
+    if (c == this) continue;
+    auto* other = c->findChild<TEditIni*>(Holder->objectName(), Qt::FindDirectChildrenOnly);
+    if (other && other->Ini()->GetSection() == section) other->setText(text);
+  }
+}
+
 QImage TFormMessageConsole::ToolbarImage(int index) { return ToolbarTile(ToolbarImageStrip(), index); }
 
 std::string TFormMessageConsole::ConsoleSettingsName() const { return objectName().toStdString(); }
@@ -1463,7 +1486,7 @@ void TFormMessageConsole::ClearHighlights() {
 }
 
 void TFormMessageConsole::SaveHighlights() {
-  EditMessageHighlights->setText(QString::fromStdString(FHighlights->SaveText()));
+  SetSharedSetting(EditMessageHighlights, FHighlights->SaveText());
 }
 
 void TFormMessageConsole::LoadHighlights() { FHighlights->LoadText(EditMessageHighlights->text().toStdString()); }
@@ -1482,9 +1505,16 @@ void TFormMessageConsole::SetUseCommonFilters(bool value) {
   if (!FFilterSets.SetUseCommonFilters(value)) return;
   const std::string section = TConsoleFilterSets::SettingsSection(value, ConsoleSettingsName());
   for (TEditIni* e : {EditMessageAcceptFilters, EditMessageDismissFilters}) {
-    e->Ini()->SetIniSection(section);
+    // Only read from the other section: what the holder held belongs to the section it leaves, and saving the
+    // text cleared for a missing entry would wipe the filters kept in the new one.
+    TIniSave* ini = e->Ini();
+    const bool autoSave = ini->AutoSave();
+    ini->SetAutoSave(false);
+    ini->SetIniSection(section);
     e->setText("");
-    e->Ini()->Read();
+    ini->Read();
+    ini->SaveOld(e->text().toStdString());
+    ini->SetAutoSave(autoSave);
   }
   LoadFilters();
 }
@@ -1495,10 +1525,8 @@ void TFormMessageConsole::LoadFilters() {
 }
 
 void TFormMessageConsole::StoreFilters() {
-  if (const TMessageFilters* d = FFilterSets.Dismiss())
-    EditMessageDismissFilters->setText(QString::fromStdString(d->GetFilters()));
-  if (const TMessageFilters* a = FFilterSets.Accept())
-    EditMessageAcceptFilters->setText(QString::fromStdString(a->GetFilters()));
+  if (const TMessageFilters* d = FFilterSets.Dismiss()) SetSharedSetting(EditMessageDismissFilters, d->GetFilters());
+  if (const TMessageFilters* a = FFilterSets.Accept()) SetSharedSetting(EditMessageAcceptFilters, a->GetFilters());
 }
 
 IRawMessagePtr TFormMessageConsole::TopMessage() const {
@@ -1591,13 +1619,13 @@ void TFormMessageConsole::LoadMessages() {
   const bool ok = dialog.exec() == QDialog::Accepted;
   // The chosen filter is kept whether the dialog was confirmed or not.
   const int chosen = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
-  if (chosen >= 1) EditLoadMessagesFileFilterIndex->setText(QString::number(chosen));
+  if (chosen >= 1) SetSharedSetting(EditLoadMessagesFileFilterIndex, std::to_string(chosen));
   if (!ok || dialog.selectedFiles().isEmpty()) return;
   const QString file = dialog.selectedFiles().first();
   const std::string folder = QFileInfo(file).absolutePath().toStdString();
   if (folder != LoadMessagesInitialDir()) {
     LoadMessagesInitialDir() = folder;
-    EditLoadMessagesInitialDir->setText(QString::fromStdString(folder));
+    SetSharedSetting(EditLoadMessagesInitialDir, folder);
   }
   LoadFile(file.toStdString());
 }
@@ -1628,7 +1656,8 @@ void TFormMessageConsole::LoadFile(const std::string& FileName) {
 }
 
 void TFormMessageConsole::SaveMessagesAs(bool Filtered, bool Export) {
-  if (FBusy || Playing()) return;
+  // Saving only reads the store, as the playback does: it may run while playing.
+  if (FBusy) return;
   if (Export && !FExcelTested) {
     FHasExcel = IsExcelAvailable();
     FExcelTested = true;
@@ -1655,12 +1684,12 @@ void TFormMessageConsole::SaveMessagesAs(bool Filtered, bool Export) {
   TSaveMessagesFormat format = tmsf_Simulator;
   if (Export) {
     format = ExportFormatForIndex(chosen);
-    EditFormatFilter->setText(QString::fromStdString(pairs[chosen - 1].Description));
+    SetSharedSetting(EditFormatFilter, pairs[chosen - 1].Description);
   }
   const std::string file =
       FileNameWithExtension(dialog.selectedFiles().first().toStdString(), pairs[chosen - 1].Mask);
   SaveMessagesInitialDir() = QFileInfo(QString::fromStdString(file)).absolutePath().toStdString();
-  EditSaveMessagesInitialDir->setText(QString::fromStdString(SaveMessagesInitialDir()));
+  SetSharedSetting(EditSaveMessagesInitialDir, SaveMessagesInitialDir());
   SaveToFile(file, format, Filtered);
 }
 
@@ -1680,14 +1709,16 @@ void TFormMessageConsole::SaveToFile(const std::string& FileName, TSaveMessagesF
 
 bool TFormMessageConsole::Playing() const { return FPlayback && FPlayback->Playing(); }
 
+// While a log loads too: the playback takes the messages from the store under its lock and goes on with those
+// that arrive.
 void TFormMessageConsole::Play() {
-  if (!FOwnsMessages || FBusy) return;
+  if (!FOwnsMessages) return;
   FPlayback->Play(FMessages, ActionByName("ActionRepeat")->isChecked());
   UpdateActions();
 }
 
 void TFormMessageConsole::Step() {
-  if (!FOwnsMessages || FBusy) return;
+  if (!FOwnsMessages) return;
   FPlayback->Step(FMessages);
   UpdateActions();
 }

@@ -211,6 +211,8 @@ class TFormMessageConsole : public QWidget, public IMessageConsole {
   void CreateToolActions();
   void LoadHighlights();
   void SaveHighlights();
+  // Sets the holder's text, and that of the holders of the same setting in the other consoles.
+  void SetSharedSetting(TEditIni* Holder, const std::string& Text);
   void LoadFilters();
   void StoreFilters();
   void ApplyFiltering(const IRawMessagePtr& top);

@@ -123,7 +123,9 @@ IRawMessagePtr TPlayback::CurrentMessageLocked() {
   if (!Messages) return nullptr;
   // Positions are the store's running positions: the first message is the oldest one still held (a full
   // store has dropped those before it), and a position that was dropped meanwhile moves up to it.
-  const int64_t first = Messages->Total() - Messages->Count();
+  // Both ends in one look: a store that grows meanwhile (a log still loading) would give a first position one off.
+  int64_t first = 0, end = 0, held = 0;
+  Messages->GetViewMinMax(first, end, held);
   if (FNextMessage < first) FNextMessage = first;
   IRawMessagePtr m = Messages->GetMessage(FNextMessage);
   if (m) return m;

@@ -6,11 +6,22 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
+#include <QToolBar>
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
+#include <thread>
+
+#include "messages/message_logs.h"
 #include "messages/n2k_message.h"
+#include "messages/nmea0183_msg.h"
 #include "messages/tests/test_messages.h"
 #include "node/ebl_log.h"
 #include "node/io_wiring.h"
@@ -161,6 +172,128 @@ TEST_F(ConsolePlayback, PlayPauseStopAndStepOnTheWire) {
     ASSERT_TRUE(m);
     EXPECT_EQ(m->PGN(), 127250u);
     EXPECT_EQ(m->GetByte(0), sids[i]);
+  }
+}
+
+// Right-clicks the grid as a user does and clicks the command of that caption in the menu that opens.
+void ClickInConsoleMenu(TFormMessageConsole& c, const QString& caption) {
+  bool clicked = false;
+  QTimer::singleShot(0, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return;
+    for (QAction* a : menu->actions())
+      if (a->text() == caption && a->isVisible()) {
+        EXPECT_TRUE(a->isEnabled()) << caption.toStdString();
+        clicked = true;
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+        return;
+      }
+    menu->close();
+  });
+  const QPoint at(30, c.Grid()->RowRect(1).center().y());
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, c.Grid()->mapToGlobal(at));
+  QApplication::sendEvent(c.Grid(), &event);
+  EXPECT_TRUE(clicked) << "no command \"" << caption.toStdString() << "\" in the menu";
+}
+
+// Saving only reads the store, as the playback does: "Save messages as..." is offered while playing, and it
+// saves what the filters let through while the playback goes on.
+TEST_F(ConsolePlayback, SaveMessagesAsWhilePlayingFromTheMenu) {
+  InitMessageLogs();
+  InitNMEA0183Messages();
+  console->Messages()->AddMessage(ParseN0183MsgLine("NMEA0183 in", test::kT0 + test::Sec(2.0), "$GPRMC,hidden*00"));
+  TMessageFilters dismiss;
+  dismiss.Add(std::make_shared<TNMEA0183MessageFind>("RMC"));
+  console->Messages()->SetDismissFilters(dismiss.GetFilters());
+  console->UpdateCounts(true);
+  Trigger("ActionFiltersEnabled");
+  console->resize(900, 463);
+  console->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(console.get()));
+
+  Trigger("ActionPlay");
+  EXPECT_EQ(Marks(1), (std::vector<int>{1}));
+  ASSERT_TRUE(console->Playing());
+  test::TempDir dir;
+  {
+    test::AnswerModalDialogs answer([&](QWidget* w) {
+      if (auto* d = qobject_cast<QFileDialog*>(w)) test::ChooseFile(d, (dir / "while_playing").string());
+    });
+    ClickInConsoleMenu(*console, "Save messages as...");
+    EXPECT_EQ(answer.Answered(), 1);
+  }
+  // The file holds the three messages the filters let through, in order.
+  TRawMessages saved(100);
+  ASSERT_TRUE(std::filesystem::exists(dir / "while_playing.txt"));
+  LoadMessageFile((dir / "while_playing.txt").string(), saved, nullptr);
+  ASSERT_EQ(saved.CountAll(), 3);
+  for (int64_t i = 0; i < 3; ++i) {
+    auto m = std::dynamic_pointer_cast<TN2kMessage>(saved.GetMessage(i));
+    ASSERT_TRUE(m) << i;
+    EXPECT_EQ(m->GetByte(0), i + 1);
+  }
+  // The playback went on meanwhile.
+  EXPECT_TRUE(console->Playing());
+  clock.Advance(1.0);
+  EXPECT_EQ(Marks(2), (std::vector<int>{1, 2}));
+  Trigger("ActionStop");
+}
+
+// "Play" and "Step" are offered while a log loads (the playback takes the messages from the store under its lock
+// and goes on with those that arrive): clicked on the toolbar during a load, each sends the first message.
+TEST_F(ConsolePlayback, PlayOrStepClickedWhileALogLoads) {
+  InitMessageLogs();
+  test::TempDir dir;
+  std::string lines;
+  // Far apart: the clock moves on during the load (below), and only the first is due.
+  for (int i = 0; i < 200000; ++i)
+    lines += Marked(static_cast<uint8_t>(10 + i % 200), i * 1000.0)->GetRawString() + "\r\n";
+  const auto file = dir.Write("long.txt", lines);
+  console->SetMaxMessages(1000000);
+  console->resize(900, 463);
+  console->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(console.get()));
+  const struct {
+    const char* action;
+    bool playingAfter;
+  } cases[] = {{"ActionPlay", true}, {"ActionStep", false}};
+  size_t sent = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.action);
+    QWidget* button = console->findChild<QToolBar*>()->widgetForAction(console->ActionByName(c.action));
+    ASSERT_TRUE(button);
+    bool clicked = false;
+    QTimer watcher;
+    watcher.setInterval(1);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+      if (clicked || !console->Busy() || console->Messages()->CountAll() == 0) return;
+      console->UpdateActions();
+      if (!console->ActionByName(c.action)->isEnabled()) return;
+      clicked = true;
+      QTest::mouseClick(button, Qt::LeftButton);
+    });
+    watcher.start();
+    // The load lets events through (and so the click) as the clock moves: it moves on while the file loads.
+    std::atomic<bool> loading{true};
+    std::thread ticking([&] {
+      while (loading.load()) {
+        clock.Advance(0.06);
+        std::this_thread::sleep_for(2ms);
+      }
+    });
+    console->LoadFile(file.string());
+    loading = false;
+    ticking.join();
+    watcher.stop();
+    ASSERT_TRUE(clicked) << "the load ended before the button could be clicked";
+    EXPECT_EQ(console->Messages()->CountAll(), 200000);
+    const std::vector<int> marks = Marks(++sent);
+    EXPECT_EQ(marks.size(), sent);
+    if (!marks.empty()) {
+      EXPECT_EQ(marks.back(), 10);
+    }
+    EXPECT_EQ(console->Playing(), c.playingAfter);
+    console->StopPlayback();  // the next starts from the first again
   }
 }
 

@@ -18,14 +18,17 @@
 #include <QToolButton>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 
 #include "console/form_find_message.h"
 #include "console/form_message_filters.h"
 #include "console/form_progress.h"
+#include "foundation/settings.h"
 #include "foundation/tests/settings_sandbox.h"
 #include "foundation/ui/ini_controls.h"
+#include "foundation/ui/ini_save.h"
 #include "definitions/pgn_table.h"
 #include "messages/message_logs.h"
 #include "messages/n2k_message.h"
@@ -53,7 +56,13 @@ class ConsoleTools : public test::QtTestCase {
     InitMessageLogs();
     BuildPGNDatabase();
   }
-  ~ConsoleTools() override { TFormMessageConsole::FreeSharedDialogs(); }
+  ~ConsoleTools() override {
+    TFormMessageConsole::FreeSharedDialogs();
+    // The common filter sets live as long as the process: the next test finds them without rules.
+    TConsoleFilterSets common;
+    common.EnsureDismissFilters().Clear();
+    common.EnsureAcceptFilters().Clear();
+  }
   std::unique_ptr<TFormMessageConsole> Make(TRawMessages* store, bool listMode = false, const std::string& ext = "",
                                             const std::string& caption = "") {
     auto c = std::make_unique<TFormMessageConsole>(store, nullptr, listMode, ext, caption);
@@ -302,6 +311,24 @@ TEST_F(ConsoleTools, CommonFiltersAreSharedAndTheRecordedConsoleKeepsItsOwn) {
   EXPECT_EQ(list.Count(), 9);
   // The recorded console has none.
   EXPECT_TRUE(!recorded->FilterSets().Dismiss() || recorded->FilterSets().Dismiss()->Count() == 0);
+}
+
+// A run left common filters and the recorded console's own: the recorded console made in the next run has its
+// own, and the settings still hold both.
+TEST_F(ConsoleTools, TheRecordedConsoleReadsItsOwnFiltersBesideCommonOnes) {
+  const auto filtersText = [](const char* kind) {
+    TMessageFilters set;
+    set.Add(std::make_shared<TNMEA0183MessageFind>(kind));
+    return set.GetFilters();
+  };
+  const std::string common = filtersText("RMC"), own = filtersText("VTG");
+  WriteSetting("", "FormMessageConsole-Params", "EditMessageDismissFilters", common);
+  WriteSetting("", "FormMessageConsoleLoaded-Params", "EditMessageDismissFilters", own);
+  auto recorded = Make(nullptr, false, "Loaded", "Recorded message console");
+  ASSERT_TRUE(recorded->FilterSets().Dismiss());
+  EXPECT_EQ(recorded->FilterSets().Dismiss()->GetFilters(), own);
+  EXPECT_EQ(ReadSetting("", "FormMessageConsoleLoaded-Params", "EditMessageDismissFilters", "-"), own);
+  EXPECT_EQ(ReadSetting("", "FormMessageConsole-Params", "EditMessageDismissFilters", "-"), common);
 }
 
 TEST_F(ConsoleTools, FiltersEnabledKeepsTheTopMessageOrTheNextNewerThatPasses) {
@@ -622,6 +649,113 @@ TEST_F(ConsoleTools, ExportAsWorkbookGivesTheRowsToOpenpyxl) {
 }
 
 // ---- toolbar ----
+
+// ---- settings shared by the consoles ----
+
+// The message console, the message list and a recorded console each keep the shared settings (highlights, the
+// common filters, the dialogs' folders and choices) under the same keys. A save of every setting, forced (as
+// "Save settings as..." does), writes every console's in turn: the file must hold what the user chose last,
+// whichever console it was chosen in, and a console made afterwards must read it.
+TEST_F(ConsoleTools, ASaveOfEverySettingWritesWhatAnyConsoleChoseLast) {
+  QWidget owner;
+  TRawMessages shared(100), listStore(100);
+  auto* console = new TFormMessageConsole(&shared, &owner, false, "", "");
+  auto* list = new TFormMessageConsole(&listStore, &owner, true, "", "");
+  auto* recorded = new TFormMessageConsole(nullptr, &owner, false, "Loaded", "Recorded message console");
+  for (TFormMessageConsole* c : {console, list, recorded}) {
+    c->resize(900, 463);
+    c->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(c));
+  }
+  console->ActionAutoScroll()->setChecked(false);
+  Fill(shared, console, 6, 2);
+  Settle(*console);
+  console->RefreshView(0, true);
+
+  // All of it in the message console, the first of the three.
+  QTest::mouseClick(console->Grid(), Qt::RightButton, {}, QPoint(30, console->Grid()->RowRect(1 + 2).center().y()));
+  {
+    test::AnswerModalDialogs answer([](QWidget* w) {
+      auto* d = qobject_cast<QColorDialog*>(w);
+      ASSERT_TRUE(d);
+      d->setCurrentColor(QColor(0, 255, 0));
+      d->accept();
+    });
+    console->HighlightThis();
+  }
+  {
+    test::AnswerModalDialogs answer([](QWidget* w) {
+      if (auto* filters = qobject_cast<TFormMessageFilters*>(w)) {
+        QTimer::singleShot(0, filters, [filters] {
+          filters->AddClick();
+          filters->accept();
+        });
+      } else if (auto* rule = qobject_cast<TFormFindMessage*>(w)) {
+        rule->RBNMEA0183->setChecked(true);
+        rule->EditNMEA0183FindText->setText("VTG");
+        rule->accept();
+      }
+    });
+    console->EditFilters(true);
+  }
+  const std::filesystem::path exports = dir / "exports", logs = dir / "logs";
+  std::filesystem::create_directories(exports);
+  {
+    SaveDialogAnswer answer((exports / "exported").string(), 2);
+    console->SaveMessagesAs(false, true);
+  }
+  ASSERT_TRUE(std::filesystem::exists(exports / "exported.csv"));
+  const auto log = dir.Write("logs/small.txt", LogLines(3));
+  {
+    test::AnswerModalDialogs answer([&](QWidget* w) {
+      auto* d = qobject_cast<QFileDialog*>(w);
+      ASSERT_TRUE(d);
+      d->selectNameFilter(d->nameFilters()[1]);
+      test::ChooseFile(d, log.string());
+    });
+    console->LoadMessages();
+  }
+  ASSERT_EQ(shared.CountAll(), 3);
+
+  SaveAllSettingsTo(&owner, "", true, false);
+  const nlohmann::json file = nlohmann::json::parse(test::TempDir::Read(box.UserKeyFile()), nullptr, false);
+  ASSERT_TRUE(file.contains("FormMessageConsole-Params")) << file.dump(1);
+  const nlohmann::json& section = file["FormMessageConsole-Params"];
+  const struct {
+    const char* item;
+    std::string text;
+    bool whole;  // the whole value, else a part of it
+  } cases[] = {
+      {"EditMessageHighlights", "<Highlight Color=\"65280\">", false},
+      {"EditMessageHighlights", "$GPRMC", false},
+      {"EditMessageDismissFilters", "<Filter Type=\"NMEA0183\"", false},
+      {"EditSaveMessagesInitialDir", exports.string(), true},
+      {"EditFormatFilter", "CSV files", true},
+      {"EditLoadMessagesInitialDir", logs.string(), true},
+      {"EditLoadMessagesFileFilterIndex", "2", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    if (!section.contains(c.item) || !section[c.item].is_string()) {
+      ADD_FAILURE() << section.dump(1);
+      continue;
+    }
+    const std::string value = section[c.item];
+    if (c.whole)
+      EXPECT_EQ(value, c.text);
+    else
+      EXPECT_NE(value.find(c.text), std::string::npos) << value;
+  }
+
+  // A console made now (as after a restart on that file) has the highlight and the filter.
+  TRawMessages again(10);
+  auto fresh = Make(&again);
+  ASSERT_EQ(fresh->Highlights().Count(), 1);
+  EXPECT_TRUE(fresh->Highlights().IsHighlighted(Sentence("$GPRMC,1*00", 45413).get()));
+  ASSERT_TRUE(fresh->FilterSets().Dismiss());
+  EXPECT_EQ(fresh->FilterSets().Dismiss()->Count(), 1);
+  fresh->ClearHighlights();
+}
 
 // The toolbar's buttons show images of the console's image list, 28 x 30 without captions; "Repeat" shows
 // image 16 while it is on and 15 while it is off.
