@@ -1053,7 +1053,9 @@ int TGPGraphics::DrawText(const std::string& text, std::int32_t length, TColor b
       TGPSolidBrush fill(ColorToOpaqueARGB(background));
       FillRectangle(&fill, Rect(Single(rect.Left + 1), Single(rect.Top), Single(box.Width - p + 1), box.Height));
     }
-  } else {
+  }
+  // A background is filled behind the text, not instead of it: only the calculate flag draws nothing.
+  if ((flags & DT_CALCRECT) == 0) {
     TGPSolidBrush ink(ColorToOpaqueARGB(font.Color));
     DrawString(text, length, gpFont, TGPPointF{Single(rect.Left), Single(rect.Top)}, &ink);
   }

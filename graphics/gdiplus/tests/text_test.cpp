@@ -79,6 +79,38 @@ TEST_F(Text, DrawTextCalculatesWithTheTrailingSpaceAsAnIAndDrawsNothing) {
   EXPECT_LT(ink.front(), 20);
 }
 
+// A background colour fills the measured box; the text is drawn over it unless only the size is asked for.
+TEST_F(Text, DrawTextWithABackgroundFillsTheBoxAndDrawsTheTextOverIt) {
+  CanvasFont f;
+  f.Name = "Arial";
+  f.Size = 14;
+  f.Color = clBlack;
+  const TColor yellow = 0x00FFFF;  // BGR
+  for (const bool calculateOnly : {false, true}) {
+    SCOPED_TRACE(calculateOnly ? "calculate flag" : "no calculate flag");
+    NewCanvas(200, 60);
+    CanvasRect r{10, 10, 190, 50};
+    const int h = g_->DrawText("Hello", -1, yellow, calculateOnly ? TGPGraphics::DT_CALCRECT : 0, f, r);
+    EXPECT_GT(h, 14);
+    // The fill: yellow inside the measured box, left white outside it.
+    int filled = 0;
+    for (int y = r.Top; y < r.Bottom; ++y)
+      for (int x = r.Left + 1; x < r.Right; ++x)
+        if (Red(x, y) > 200 && GetGreen(Pixel(x, y)) > 200 && GetBlue(Pixel(x, y)) < 60) ++filled;
+    EXPECT_GT(filled, (r.Right - r.Left - 1) * (r.Bottom - r.Top) / 2);
+    EXPECT_GT(GetBlue(Pixel(r.Right + 5, r.Top + 2)), 200);
+    // The ink: dark pixels inside the box only when the text is drawn.
+    const auto ink = InkColumns(r.Top, r.Bottom);
+    if (calculateOnly) {
+      EXPECT_TRUE(ink.empty());
+    } else {
+      ASSERT_FALSE(ink.empty()) << "the box is filled but no text is drawn";
+      EXPECT_GE(ink.front(), 10);
+      EXPECT_LE(ink.back(), r.Right + 2);  // the measured width is less a padding
+    }
+  }
+}
+
 TEST_F(Text, DrawTextPaddingCorrectionFollowsTheFontSize) {
   NewCanvas(300, 60);
   for (double size : {8.0, 9.0, 14.0}) {

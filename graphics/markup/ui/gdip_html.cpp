@@ -103,13 +103,10 @@ class TRenderer {
     DrawRun(batch_.Text, batch_.X, batch_.Y, clNone, batch_.Font);
   }
 
+  // One call draws the run and, with a background colour, the box behind it first.
   void DrawRun(const std::string& text, int x, int y, TColor bg, const CanvasFont& f) {
-    if (bg != clNone) {
-      CanvasRect back{x, y, x + 10000, y + 10000};
-      g_->DrawText(text, -1, bg, 0, f, back);
-    }
     CanvasRect at{x, y, x + 10000, y + 10000};
-    g_->DrawText(text, -1, clNone, 0, f, at);
+    g_->DrawText(text, -1, bg, 0, f, at);
   }
 
   // One line of the text: consumes it from `text` (measuring) or draws the line's markup. Returns the hits.
