@@ -6,6 +6,7 @@
 #include "foundation/number_text.h"
 
 #include <fstream>
+#include <limits>
 #include <iterator>
 
 namespace tidewell {
@@ -39,7 +40,7 @@ std::string ShortestDotText(double v) {
   std::string text;
   for (int precision = 15; precision <= 17; ++precision) {
     text = FormatGeneral(v, DotFormatSettings(), precision);
-    if (DotStrToFloatDef(text, v + 1) == v) break;
+    if (DotStrToFloatDef(text, std::numeric_limits<double>::quiet_NaN()) == v) break;
   }
   return text;
 }

@@ -35,12 +35,14 @@ struct TView {
 // inside the iterations (an infinite sum made every off-diagonal element look negligible, and the diagonal came
 // back as the eigenvalues). Such a matrix is solved scaled by an exact power of two that brings its largest
 // entry into [0.5, 1): that changes no eigenvector and scales every eigenvalue by the same power, which the
-// caller takes back off. The exponent to scale back by, 0 when the matrix is left as it is.
-int ScaleDownLargeEntries(const TView& a, int n, bool lowerOnly) {
+// caller takes back off. Entries all below 2^-500 fail the other way (their products underflow to zero, and a
+// complex pair came back as a real double zero): they are scaled up the same way. The exponent to scale back by,
+// 0 when the matrix is left as it is.
+int ScaleIntoSafeRange(const TView& a, int n, bool lowerOnly) {
   double largest = 0;
   for (int y = 0; y < n; ++y)
     for (int x = 0; x <= (lowerOnly ? y : n - 1); ++x) largest = std::max(largest, std::fabs(a(y, x)));
-  if (!(largest > 0x1p500) || !std::isfinite(largest)) return 0;
+  if (!std::isfinite(largest) || largest == 0 || (largest <= 0x1p500 && largest >= 0x1p-500)) return 0;
   int exponent;
   std::frexp(largest, &exponent);
   for (int y = 0; y < n; ++y)
@@ -501,7 +503,7 @@ TEigenvalueConvergence SymEigInPlace(const double* A, TLineWidth LineWidthA, int
   for (int y = 0; y < n; ++y)
     for (int x = 0; x <= y; ++x)
       z(y, x) = *(reinterpret_cast<const double*>(reinterpret_cast<const char*>(A) + y * LineWidthA) + x);
-  const int exponent = ScaleDownLargeEntries(z, n, true);
+  const int exponent = ScaleIntoSafeRange(z, n, true);
   std::vector<double> e(static_cast<std::size_t>(n));
   Tridiagonalise(z, n, D, e.data());
   KernelTransposeInPlace(Z, LineWidthZ, n);
@@ -533,7 +535,7 @@ TEigenvalueConvergence EigInPlace(const double* A, TLineWidth LineWidthA, int n,
     }
     return TEigenvalueConvergence::qlOk;
   }
-  const int exponent = ScaleDownLargeEntries(a, n, false);
+  const int exponent = ScaleIntoSafeRange(a, n, false);
   std::vector<int> perm;
   ReduceToHessenberg(a, n, perm);
   TEigenvalueConvergence result;

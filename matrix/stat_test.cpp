@@ -270,9 +270,10 @@ double GammaContinuedFraction(double a, double x) {
   RaiseMatrixAssertion("A too large for maximum iteration");
 }
 
-// Applies f to every element of x (read in row order) into a row vector of the same length.
+// Applies f to every element of x (a data set: column order, a one-row window as it is) into a row vector of
+// the same length.
 std::unique_ptr<TDoubleMatrix> MapElements(const TDoubleMatrix& x, const std::function<double(double)>& f) {
-  const std::vector<double> v = RowOrder(x);
+  const std::vector<double> v = DataSet(x);
   std::vector<double> r(v.size());
   std::transform(v.begin(), v.end(), r.begin(), f);
   return RowVector(r);

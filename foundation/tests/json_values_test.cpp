@@ -18,7 +18,7 @@ TJSONValue Parse(const char* text) {
 
 const char* kSample = R"({"s":"text","i":7,"si":"7","f":1.25,"fs":"1.25","half":7.5,"big":1e20,"neg":-3,
   "t":true,"n":null,"na":"NA","arr":[1,2],"obj":{"x":"in","k":12,"kna":"NA","kf":1.5,"kx":"0x20"},"huge":18446744073709551615,
-  "lat":59.123456789012344,"tenth":0.30000000000000004,"hexs":"0x10","dollar":"$10","sp":" 12"})";
+  "lat":59.123456789012344,"max":1.7976931348623157e308,"tenth":0.30000000000000004,"hexs":"0x10","dollar":"$10","sp":" 12"})";
 
 TEST(JsonValues, GetJSONStrWritesEveryScalarAsText) {
   const TJSONValue o = Parse(kSample);
@@ -57,7 +57,8 @@ TEST(JsonValues, NumberReadersFallBackToTheDefault) {
        {FloatCase{"f", 1.25}, FloatCase{"fs", 1.25}, FloatCase{"i", 7}, FloatCase{"big", 1e20}, FloatCase{"na", -9},
         FloatCase{"missing", -9}, FloatCase{"s", -9}, FloatCase{"n", -9}, FloatCase{"arr", -9},
         // Every digit the file holds comes back: the double read is the double stored.
-        FloatCase{"lat", 59.123456789012344}, FloatCase{"tenth", 0.30000000000000004}})
+        FloatCase{"lat", 59.123456789012344}, FloatCase{"tenth", 0.30000000000000004},
+        FloatCase{"max", 1.7976931348623157e308}})
     EXPECT_EQ(GetJSONFloat(&o, c.name, -9), c.expected) << c.name;
 }
 

@@ -246,6 +246,52 @@ TEST_F(EigenTest, EntriesNearTheLargestDouble) {
   }
 }
 
+// The other end of the range: entries near the smallest normal doubles. Their products underflow to zero inside
+// the iterations, and a rotation's complex pair came back as a real double zero. The reference is the same
+// matrix at ordinary size, solved by LAPACK, scaled by the same factor (an exact power of two).
+TEST_F(EigenTest, EntriesNearTheSmallestDouble) {
+  std::mt19937_64 rng(43);
+  for (const double scale : {0x1p-560, 0x1p-700, 0x1p-990}) {
+    for (int n : {2, 3, 6}) {
+      TTestMatrix unit = test::RandomMatrix(n, n, rng);
+      if (n == 2) {  // a rotation: eigenvalues +-i
+        unit(0, 0) = unit(1, 1) = 0;
+        unit(1, 0) = -1;
+        unit(0, 1) = 1;
+      }
+      TTestMatrix a(n, n, 0, 0.0);
+      for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) a(x, y) = unit(x, y) * scale;
+      std::vector<double> l = unit.Dense(), lwr(n), lwi(n);
+      int lwork = 10 * n + 10, info = 0, one = 1;
+      std::vector<double> work(lwork);
+      dgeev_("N", "N", &n, l.data(), &n, lwr.data(), lwi.data(), nullptr, &one, nullptr, &one, work.data(), &lwork,
+             &info, 1, 1);
+      ASSERT_EQ(info, 0);
+      std::vector<double> wr(n), wi(n);
+      TTestMatrix z(n, n, 0, 0.0);
+      ASSERT_EQ(EigInPlace(a.Start(), a.LineWidth(), n, wr.data(), wi.data(), z.Start(), z.LineWidth()),
+                TEigenvalueConvergence::qlOk);
+      const double norm = test::NormInf(unit);
+      std::vector<bool> used(n, false);
+      for (int i = 0; i < n; ++i) {
+        int best = -1;
+        double dist = 1e300;
+        for (int j = 0; j < n; ++j) {
+          const double d = std::abs(cplx(wr[i], wi[i]) / scale - cplx(lwr[j], lwi[j]));
+          if (!used[j] && d < dist) {
+            dist = d;
+            best = j;
+          }
+        }
+        used[best] = true;
+        EXPECT_LE(dist, 1e3 * n * kEps * norm) << "scale " << scale << " n " << n << " value " << i << ": "
+                                               << wr[i] << (wi[i] < 0 ? "" : "+") << wi[i] << "i";
+      }
+    }
+  }
+}
+
 TEST_F(EigenTest, GeneralAgreesWithDgeev) {
   std::mt19937_64 rng(37);
   for (int n : {1, 2, 3, 5, 10, 24, 25, 48, 64, 65, 100, 128, 129, 200}) {

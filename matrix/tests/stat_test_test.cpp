@@ -125,6 +125,10 @@ TEST_F(StatTest, DensitiesAreTrueDensities) {
   ExpectRelative(binom->SubMatrix(), {0.125, 0.375, 0.125, 0}, 1e-12, "binomial");
   EXPECT_EQ(TStatTest::BinomPDF(Row({0, 1}), 1, 0)->SubMatrix(), (std::vector<double>{1, 0}));
   EXPECT_EQ(TStatTest::BinomPDF(Row({0, 1}), 1, 1)->SubMatrix(), (std::vector<double>{0, 1}));
+  // A window of several rows is read as a flat list in column order, as every data set is.
+  const TDoubleMatrix square({1, 2, 3, 4}, 2, 2);  // rows (1 2) and (3 4)
+  EXPECT_EQ(TStatTest::UniformPDF(square, 1.5, 2.5)->SubMatrix(), (std::vector<double>{0, 0, 1, 0}));
+  EXPECT_EQ(TStatTest::UniformPDF(square, 2.5, 3.5)->SubMatrix(), (std::vector<double>{0, 1, 0, 0}));
   EXPECT_EQ(ErrorOf<EMatrixAssertionFailed>([] { TStatTest::WeibullPDF(Row({1}), 1, 0); }), "k needs to be > 0");
   EXPECT_EQ(ErrorOf<EMatrixAssertionFailed>([] { TStatTest::BinomPDF(Row({1}), 1, 1.5); }),
             "Error has to be in [0, 1]");

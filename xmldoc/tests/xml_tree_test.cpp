@@ -662,9 +662,14 @@ TEST_F(XmlTree, RefusedLoadsLeaveTheTargetAsItWas) {
       ASSERT_EQ(doc.DocumentElement(), root);
 
       if (c.refusedAsEvents) {
-        EXPECT_NE(ErrorOf([&] { doc.LoadFromXML(c.input, true); }), "(no error)");
-        ASSERT_TRUE(doc.Active());
-        EXPECT_EQ(doc.XML(), before);
+        // Events only: the tree goes whether or not the stream is refused, as it goes after a stream taken
+        // whole, so the end state does not hang on the input.
+        TXdXMLDocument events(true);
+        events.LoadFromXML(original);
+        EXPECT_NE(ErrorOf([&] { events.LoadFromXML(c.input, true); }), "(no error)");
+        EXPECT_FALSE(events.Active());
+        events.LoadFromXML(original, true);
+        EXPECT_FALSE(events.Active());
       }
 
       EXPECT_NE(ErrorOf([&] { root->LoadFromXML(c.input); }), "(no error)");  // the input names the element

@@ -174,8 +174,10 @@ void TXdXMLDocument::LoadFromStream(TXdStream& stream, bool saxMode) {
   // that declares none.
   const std::string preset = xd_detail::PresetEncoding(this);
   // The old tree is set aside, not freed, while the stream is parsed: a refused stream leaves the document
-  // as it was, declaration included, rather than with part of a tree.
+  // as it was, declaration included, rather than with part of a tree. Reading events only makes the document
+  // inactive whatever the stream holds.
   std::unique_ptr<TXdXMLNode> previous = std::move(FDocumentNode);
+  if (saxMode) previous.reset();
   try {
     if (saxMode) {
       xd_detail::ParseStream(this, stream, nullptr, false, preset);
