@@ -270,9 +270,8 @@ void TConsoleGrid::paintEvent(QPaintEvent* e) {
 }
 
 void TConsoleGrid::wheelEvent(QWheelEvent* e) {
-  // Whole rows only, as many as the wheel turned (120 a notch and rows of 14 give 8 rows). What is left of a
-  // turn counts with the next one in the same direction, so a notch that comes in small steps (a touchpad, a
-  // high-resolution wheel) scrolls as far as one that comes at once.
+  // Whole rows only, as many as the wheel turned (120 a notch and rows of 14 give 8 rows, every notch). Smaller
+  // turns (a touchpad, a high-resolution wheel) add up to the rows of the notch they make.
   const int rows = FWheel.Take(e->angleDelta().y());
   if (OnExtScroll && rows != 0) OnExtScroll(-rows);
   e->accept();
@@ -660,6 +659,13 @@ void TFormMessageConsole::UpdateCounts(bool Force) {
   }
   const bool show = FScroll.Minimum() > 0 || FVisibleLines < FFilteredMessages;
   if (FSBMessages->isVisibleTo(this) != show) FSBMessages->setVisible(show);
+  UpdateSelectionActions();
+}
+
+void TFormMessageConsole::UpdateSelectionActions() {
+  if (!ActionCopy) return;  // views refreshed while the window is still being built
+  ActionCopy->setEnabled(FSel.SelIndex >= 0);
+  ActionSelectAll->setEnabled(FFilteredMessages > 0);
 }
 
 void TFormMessageConsole::ApplyScrollBar() {
@@ -725,6 +731,7 @@ void TFormMessageConsole::RefreshView(int64_t AStart, bool Full) {
     FGrid->ScrollRows(static_cast<int>(shifted));
   else
     FGrid->update();
+  UpdateSelectionActions();
   FGrid->TellReaders();
 }
 
@@ -889,6 +896,7 @@ const TGridCellText& TFormMessageConsole::CellLayoutText(int row, int col) const
 void TFormMessageConsole::ClearSelection() {
   FSelectedMessage.reset();
   FSel.Clear();
+  UpdateSelectionActions();
 }
 
 void TFormMessageConsole::GridMouseDown(int row, int col, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
@@ -949,6 +957,7 @@ void TFormMessageConsole::HeaderClick(int col) {
     int64_t index = -1;
     if (FMessages->Find(FSelectedMessage->GetMsgID(), index, true)) FSel.SelIndex = index;
   }
+  UpdateSelectionActions();
   FGrid->update();
   FGrid->TellReaders();
 }
@@ -997,6 +1006,7 @@ bool TFormMessageConsole::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
         FActionAutoScroll->setChecked(false);
         RefreshView(r.Top, true);
       } else {
+        UpdateSelectionActions();
         FGrid->update();
         FGrid->TellReaders();
       }
@@ -1087,6 +1097,7 @@ void TFormMessageConsole::SelectAll() {
   int64_t mn = 0, mx = 0, total = 0;
   FMessages->GetViewMinMax(mn, mx, total);
   FSel.SelectAll(mn, mx);
+  UpdateSelectionActions();
   FGrid->update();
   FGrid->TellReaders();
 }
@@ -1385,6 +1396,7 @@ void TFormMessageConsole::UpdateActions() {
   set("ActionHighlightThis", s.HighlightThis);
   set("ActionRemoveHighlight", s.RemoveHighlight);
   set("ActionClearHighlights", s.ClearHighlights);
+  UpdateSelectionActions();
   int64_t mn = 0, mx = 0, total = 0;
   FMessages->GetViewMinMax(mn, mx, total);
   const bool selected = FSelectedMessage != nullptr;

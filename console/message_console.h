@@ -312,8 +312,11 @@ class TFormMessageConsole : public QWidget, public IMessageConsole {
   TSavePos* SavePos1;
   QMenu* PopupMenu1 = nullptr;
   QAction* FActionAutoScroll;
-  QAction* ActionCopy;
-  QAction* ActionSelectAll;
+  QAction* ActionCopy = nullptr;
+  QAction* ActionSelectAll = nullptr;
+  // "Copy" needs a selection and "Select all" a message to select: kept right whenever either changes, so a
+  // shortcut pressed straight after a click acts.
+  void UpdateSelectionActions();
   QAction* ActionClear;
   QAction* ActionShowDetails;
   QTimer* TimerAddStrings;

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
 #include "console/request_text_placement.h"
@@ -43,6 +44,15 @@ QPointer<TFormMessageBox> gFormMessageBox;
 void FreeOwnerlessDialogs() {
   if (gFormRequestText && !gFormRequestText->parent()) delete gFormRequestText.data();
   if (gFormMessageBox && !gFormMessageBox->parent()) delete gFormMessageBox.data();
+}
+
+// The characters a user sees in a text: an emoji outside the basic plane, or a letter with a combining accent,
+// is one character though it takes two UTF-16 units.
+int TextCharacters(const QString& text) {
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+  int count = 0;
+  while (finder.toNextBoundary() > 0) ++count;
+  return count;
 }
 
 void FreeAtExit() {
@@ -87,7 +97,9 @@ TFormRequestText::TFormRequestText(QWidget* AOwner) : QDialog(AOwner) {
   connect(ButtonCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
 }
 
-void TFormRequestText::UpdateOK() { ButtonOK->setEnabled(EditText->text().size() >= RequestTextMinLength); }
+void TFormRequestText::UpdateOK() {
+  ButtonOK->setEnabled(TextCharacters(EditText->text()) >= RequestTextMinLength);
+}
 
 void TFormRequestText::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
@@ -316,7 +328,7 @@ void InstallSmallDialogs() {
     const QPoint at = QCursor::pos();
     std::string edited = value;
     const bool ok = RequestText(edited, caption, text, at.x(), at.y(), minLength) == mrOk &&
-                    static_cast<int>(QString::fromStdString(edited).size()) >= minLength;
+                    TextCharacters(QString::fromStdString(edited)) >= minLength;
     // The typed text comes back either way: a prompt asked again starts from it.
     value = edited;
     return ok;

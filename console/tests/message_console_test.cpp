@@ -14,6 +14,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QPaintEvent>
 #include <QScreen>
 #include <QScrollBar>
@@ -292,6 +294,65 @@ TEST_F(MessageConsole, CtrlCCopiesTheSelectedMessage) {
   EXPECT_EQ(c->Selection().SelIndex, 0);
 }
 
+// "Copy" needs a selected message and "Select all" a message to select, as the menu a right click opens shows
+// them.
+TEST_F(MessageConsole, PopupOffersCopyAndSelectAllOnlyWhenTheyAct) {
+  TRawMessages store(100);
+  auto c = Make(&store);
+  c->ActionAutoScroll()->setChecked(false);
+  // Right-clicks a row as a user does and reads the two commands of the menu that opens.
+  auto menuStates = [&](int dataRow) {
+    std::pair<bool, bool> copyAndAll{true, true};
+    bool seen = false;
+    QTimer closer;
+    closer.setInterval(5);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu) return;
+      for (QAction* a : menu->actions()) {
+        if (a->text() == "Copy") copyAndAll.first = a->isEnabled();
+        if (a->text() == "Select all") copyAndAll.second = a->isEnabled();
+      }
+      seen = true;
+      menu->close();
+    });
+    closer.start();
+    const QPoint at = RowPoint(*c, dataRow);
+    QTest::mousePress(c->Grid(), Qt::RightButton, {}, at);
+    QTest::mouseRelease(c->Grid(), Qt::RightButton, {}, at);
+    if (!seen) {
+      QContextMenuEvent event(QContextMenuEvent::Mouse, at, c->Grid()->mapToGlobal(at));
+      QApplication::sendEvent(c->Grid(), &event);
+    }
+    EXPECT_TRUE(seen) << "no menu opened";
+    return copyAndAll;
+  };
+  const struct {
+    const char* name;
+    int add;     // messages added first
+    bool clear;  // "Clear" first
+    int row;     // the row right-clicked
+    bool copy, selectAll;
+  } steps[] = {
+      {"an empty console", 0, false, 0, false, false},
+      {"three messages, the click below them", 3, false, 8, false, true},
+      {"the click on a message selects it", 0, false, 1, true, true},
+      {"cleared", 0, true, 0, false, false},
+  };
+  for (const auto& k : steps) {
+    SCOPED_TRACE(k.name);
+    if (k.add > 0) {
+      const int before = c->TickCount();
+      AddMany(store, *c, k.add);
+      ASSERT_TRUE(Ticked(*c, before));
+    }
+    if (k.clear) c->findChild<QAction*>("ActionClear")->trigger();
+    const auto [copy, all] = menuStates(k.row);
+    EXPECT_EQ(copy, k.copy);
+    EXPECT_EQ(all, k.selectAll);
+  }
+}
+
 // A screen reader follows the selection by the cell of the message's time, described by the message's kind and
 // description: the cell that tells one message from the next, not the interface that all of them share.
 TEST_F(MessageConsole, TheReaderHearsTheSelectedMessageByItsTime) {
@@ -561,7 +622,7 @@ TEST_F(MessageConsole, WheelScrollsEightRowsANotch) {
 }
 
 // A notch scrolls as far however it comes: at once, or in the small steps of a touchpad or a high-resolution
-// wheel, whose rest counts with the next step the same way; a turn back starts afresh.
+// wheel, and every notch as far as the one before; a turn back starts afresh.
 TEST_F(MessageConsole, SmallWheelStepsAddUpToTheRowsOfANotch) {
   TRawMessages store(1000);
   auto c = Still(store, 300);
@@ -574,7 +635,10 @@ TEST_F(MessageConsole, SmallWheelStepsAddUpToTheRowsOfANotch) {
       {"one notch", {-120}, 8},
       {"a notch in twelve steps", std::vector<int>(12, -10), 8},
       {"a notch in 120 steps of 1", std::vector<int>(120, -1), 8},
-      {"two notches in steps of 15", std::vector<int>(16, -15), 17},
+      {"two notches in steps of 15", std::vector<int>(16, -15), 16},
+      {"seven notches", std::vector<int>(7, -120), 56},
+      {"a notch in steps of 15, then a notch at once", {-15, -15, -15, -15, -15, -15, -15, -15, -120}, 16},
+      {"three and a half notches in steps of 10", std::vector<int>(42, -10), 28},
       {"half a notch down, then back up", {-60, 60}, 0},
       {"a row's worth less one, twice", {-13, -13}, 1},
   };

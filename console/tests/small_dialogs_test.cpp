@@ -98,6 +98,37 @@ TEST_F(SmallDialogs, PromptNeedsTheMinimumLengthForOK) {
   EXPECT_EQ(FormRequestText()->x(), 10);
 }
 
+// The minimum counts the characters a user sees, not the UTF-16 units that hold them.
+TEST_F(SmallDialogs, PromptMinimumCountsCharactersNotUnits) {
+  const struct {
+    const char* name;
+    QString text;
+    bool ok;
+  } cases[] = {
+      {"two letters", "ab", false},
+      {"three letters", "abc", true},
+      {"two emoji", QString::fromUtf16(u"\U0001F600\U0001F6A2"), false},
+      {"three emoji", QString::fromUtf16(u"\U0001F600\U0001F6A2\u2693"), true},
+      {"two accented letters, each a letter and a combining accent", QString::fromUtf16(u"e\u0301e\u0301"), false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    bool okEnabled = !k.ok;
+    test::AnswerModalDialogs answer([&](QWidget* d) {
+      auto* f = qobject_cast<TFormRequestText*>(d);
+      ASSERT_TRUE(f);
+      f->EditText->clear();
+      f->EditText->insert(k.text);
+      okEnabled = f->ButtonOK->isEnabled();
+      f->ButtonCancel->click();
+    });
+    std::string text;
+    EXPECT_EQ(RequestText(text, "Get text", "", -1, 0, 3), mrCancel);
+    EXPECT_EQ(okEnabled, k.ok);
+    EXPECT_EQ(QString::fromStdString(text), k.text);
+  }
+}
+
 TEST_F(SmallDialogs, PromptStartsWithOKDisabledAndGivesTheTextBackOnCancel) {
   bool okAtShow = true;
   test::AnswerModalDialogs answer([&](QWidget* d) {

@@ -279,11 +279,17 @@ TEST_F(DeviceListWindow, TheWheelScrollsWithoutTheGridScrollingItself) {
   EXPECT_EQ(form->View().Position(), 0);
   Wheel(120);
   EXPECT_EQ(form->View().Position(), 0);  // never above the first device
-  // A notch in the small steps of a touchpad or a high-resolution wheel: what is left of each step counts with
-  // the next, so it scrolls as far as a notch at once.
+  // A notch in the small steps of a touchpad or a high-resolution wheel: the steps add up, so it scrolls as far
+  // as a notch at once.
   for (int i = 0; i < 12; ++i) Wheel(-10);
   EXPECT_EQ(form->View().Position(), 8);
   Wheel(120);
+  EXPECT_EQ(form->View().Position(), 0);
+  for (int notch = 1; notch <= 3; ++notch) {  // every notch as far as the one before
+    Wheel(-120);
+    EXPECT_EQ(form->View().Position(), 8 * notch);
+  }
+  Wheel(1200);
   EXPECT_EQ(form->View().Position(), 0);
   for (int i = 0; i < 20; ++i) Wheel(-120);
   EXPECT_EQ(form->View().Position(), 100 - visible + 1);  // never past the last page
