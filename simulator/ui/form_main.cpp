@@ -694,7 +694,7 @@ void TFormMain::SaveSettingsAs(const std::string& File) {
   // may be named another way (a link, "..", a relative name): the same file once links are followed.
   if (store->ErrorCount() != errors || !std::filesystem::exists(full, ec)) return;
   if (FullPath(full.string()) != FullPath(FOptionsFileName) && AskYesNo &&
-      AskYesNo("Do you want to activate saved settings?"))
+      AskYesNo("Do you wan't to activate saved settings?"))
     RestartWithOptions(full.string(), false);
 }
 

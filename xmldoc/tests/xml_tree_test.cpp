@@ -774,5 +774,25 @@ TEST_F(XmlTree, FilesRoundTrip) {
   EXPECT_THROW(back.LoadFromFile((dir / "none.gpx").string()), EXdFileError);
 }
 
+// A node class of a caller's own answers the list and parent accessors itself, also when it is reached as a
+// plain node.
+TEST(XmlNodeKinds, AccessorsAreReachedThroughTheBase) {
+  struct TOwnElement : TXdXmlElementNode {
+    TOwnElement() : TXdXmlElementNode("own") {}
+    TXdXMLNode* ParentNode() const override { return const_cast<TOwnElement*>(this); }
+    TXdXMLNodeList* ChildNodes() override { return nullptr; }
+    TXdXMLNodeList* AttributeNodes() override { return nullptr; }
+    TXdXMLNodeList* PeekChildNodes() const override { return nullptr; }
+    TXdXMLNodeList* PeekAttributeNodes() const override { return nullptr; }
+  };
+  TOwnElement own;
+  TXdXMLNode& plain = own;
+  EXPECT_EQ(plain.ParentNode(), &own);
+  EXPECT_EQ(plain.ChildNodes(), nullptr);
+  EXPECT_EQ(plain.AttributeNodes(), nullptr);
+  EXPECT_EQ(plain.PeekChildNodes(), nullptr);
+  EXPECT_EQ(plain.PeekAttributeNodes(), nullptr);
+}
+
 }  // namespace
 }  // namespace tidewell

@@ -47,23 +47,24 @@ class TXdXMLNode : public TXdObject {
 
   virtual TXdXmlNodeType NodeType() const = 0;
   // The parent link (null for attributes, the document node and unattached nodes).
-  TXdXMLNode* ParentNode() const { return FParentNode; }
+  virtual TXdXMLNode* ParentNode() const { return FParentNode; }
   TXdXMLDocument* OwnerDocument() const { return FDocument; }
   // Stores the document here and in every node of the existing lists below.
   void SetOwnerDocument(TXdXMLDocument* doc);
 
   // The child list, created empty on first use for elements, attributes and the document node; null for
   // the other kinds.
-  TXdXMLNodeList* ChildNodes();
+  virtual TXdXMLNodeList* ChildNodes();
   // Replaces the child list (elements, attributes, the document node); the nodes of the new list become
   // this node's children.
-  void SetChildNodes(std::unique_ptr<TXdXMLNodeList> list);
+  virtual void SetChildNodes(std::unique_ptr<TXdXMLNodeList> list);
   // The attribute list of an element, created on first use; null for the other kinds.
-  TXdXMLNodeList* AttributeNodes();
-  void SetAttributeNodes(std::unique_ptr<TXdXMLNodeList> list);
-  // The lists if they exist, without creating them.
-  TXdXMLNodeList* PeekChildNodes() const { return FChildNodes.get(); }
-  TXdXMLNodeList* PeekAttributeNodes() const { return FAttributeNodes.get(); }
+  virtual TXdXMLNodeList* AttributeNodes();
+  virtual void SetAttributeNodes(std::unique_ptr<TXdXMLNodeList> list);
+  // The lists if they exist, without creating them. These accessors are virtual so that a node class of a
+  // caller's own can answer them another way.
+  virtual TXdXMLNodeList* PeekChildNodes() const { return FChildNodes.get(); }
+  virtual TXdXMLNodeList* PeekAttributeNodes() const { return FAttributeNodes.get(); }
 
   // The tag name, attribute name or target; "#text", "#cdata-section", "#comment", "#document".
   std::string NodeName() const;

@@ -335,7 +335,7 @@ TEST_F(FormMainTest, RunStartsAfterTheDelaySendsOnThePtysAndCloseStopsEverything
       EXPECT_NE(saved.find("SendZDA=1"), std::string::npos);
       EXPECT_NE(saved.find("Frame_Headingrapid.CBPGNEnabled=1"), std::string::npos);
       EXPECT_NE(saved.find("EditSatelliteUpdatePeriod="), std::string::npos);
-      EXPECT_EQ(asked, std::vector<std::string>{"Do you want to activate saved settings?"});
+      EXPECT_EQ(asked, std::vector<std::string>{"Do you wan't to activate saved settings?"});
       EXPECT_TRUE(restarts.empty());
     }
 
@@ -405,7 +405,7 @@ TEST_F(FormMainTest, SaveSettingsAsAsksToActivateOnlyAnotherFileItSaved) {
     asked.clear();
     boxes.clear();
     form.SaveSettingsAs(c.file.string());
-    EXPECT_EQ(asked, c.asks ? std::vector<std::string>{"Do you want to activate saved settings?"}
+    EXPECT_EQ(asked, c.asks ? std::vector<std::string>{"Do you wan't to activate saved settings?"}
                             : std::vector<std::string>{});
     EXPECT_EQ(boxes, c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.box});
   }

@@ -1443,7 +1443,7 @@ TEST_F(Journey, SaveSettingsAsKeepsEveryByteOfTheFileNameAndOfItsValues) {
   Start({"[FormOptions-Params]", "TrackName=Route", "TrackPath=" + track});
   const std::filesystem::path saveAs = dir / "Inst\xE4llningar f\xF6r b\xE5ten.ini";
   Main().SaveSettingsFileDialog = [&] { return saveAs.string(); };
-  BoxesSeen boxes("save_settings_as");  // "Do you want to activate saved settings?" is not answered Yes
+  BoxesSeen boxes("save_settings_as");  // "Do you wan't to activate saved settings?" is not answered Yes
   {
     Step s("main window", "File, Save settings as ...");
     ChooseMenu(Main(), "File", "Save settings as ...");
@@ -1451,7 +1451,7 @@ TEST_F(Journey, SaveSettingsAsKeepsEveryByteOfTheFileNameAndOfItsValues) {
     EXPECT_TRUE(boxes.YesNo.empty()) << boxes.YesNo.front().Text;
     // Another file than the one in use: the program asks whether to use it from now on.
     ASSERT_TRUE(test::WaitUntil([&] { return !boxes.Messages.empty(); }, 5000)) << "no question after the save";
-    EXPECT_EQ(boxes.Messages[0].Text, "Do you want to activate saved settings?\n");
+    EXPECT_EQ(boxes.Messages[0].Text, "Do you wan't to activate saved settings?\n");
   }
   const std::string saved = test::TempDir::Read(saveAs);
   EXPECT_NE(saved.find("\nTrackPath=" + track + "\n"), std::string::npos) << saved.substr(0, 400);
