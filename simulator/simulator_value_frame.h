@@ -59,6 +59,11 @@ class TValueViewProperties {
  public:
   std::function<void(TValueViewProperties* Sender)> OnChange;
 
+  TValueViewProperties() = default;
+  TValueViewProperties(const TValueViewProperties&) = default;
+  TValueViewProperties& operator=(const TValueViewProperties&) = default;
+  virtual ~TValueViewProperties() = default;
+
   bool Enabled() const { return FEnabled; }
   void SetEnabled(bool v) { FEnabled = v; Changed(); }
   bool Visible() const { return FVisible; }
@@ -70,9 +75,9 @@ class TValueViewProperties {
     Changed();
   }
   int ValueUnitSeparation() const { return FValueUnitSeparation; }
-  void SetValueUnitSeparation(int v) { FValueUnitSeparation = v; Changed(); }
+  virtual void SetValueUnitSeparation(int v) { FValueUnitSeparation = v; Changed(); }
   int ValueUnitTopSeparation() const { return FValueUnitTopSeparation; }
-  void SetValueUnitTopSeparation(int v) { FValueUnitTopSeparation = v; Changed(); }
+  virtual void SetValueUnitTopSeparation(int v) { FValueUnitTopSeparation = v; Changed(); }
   double Resolution() const { return FResolution; }
   void SetResolution(double v) { FResolution = v; Changed(); }
   int Desim() const { return FDesim; }
@@ -88,8 +93,9 @@ class TValueViewProperties {
   int ValueXPosition() const { return FValueXPosition; }
   void SetValueXPosition(int v) { FValueXPosition = v; Changed(); }
 
-  // Copies the twelve published fields, then notifies once.
-  void Assign(const TValueViewProperties& source);
+  // Copies the twelve published fields, then notifies once. Assign and the two separation setters may be
+  // overridden by a view that lays out its value differently.
+  virtual void Assign(const TValueViewProperties& source);
 
  private:
   void Changed();

@@ -315,7 +315,24 @@ TGroupFunctionPair TFrameGroupFunctionPair::Pair() const {
 }
 
 void TFrameGroupFunctionPair::EditDoubleGFPairFieldChange() {
-  if (CBFieldLoopCheck || !FPGNHeader) {
+  if (CBFieldLoopCheck) {
+    UpdateVisibility();
+    return;
+  }
+  if (!FPGNHeader) {
+    // A PGN without definition: the field of the PGN before it no longer applies, so the pair goes back to the
+    // raw controls and a plain number.
+    if (FPGNField) {
+      FPGNField = nullptr;
+      CBEnumValues->clear();
+      CBEnumValuesKeys.clear();
+      if (EditGFPairValue) {
+        EditGFPairValue->SetOnlyInteger(false);
+        EditGFPairValue->SetDataType(DT_Number);
+        EditGFPairValue->SetResolution(0);
+        FValue = EditGFPairValue->Value()->GetValue();
+      }
+    }
     UpdateVisibility();
     return;
   }
@@ -388,8 +405,11 @@ void TFrameGroupFunctionPair::EditGFPairValueChange() {
   if (EditGFPairValue->IsTextValid()) {
     FValue = EditGFPairValue->Value()->GetValue();
     if (!CBEnumValuesKeys.empty()) {
-      const auto it = std::find(CBEnumValuesKeys.begin(), CBEnumValuesKeys.end(),
-                                static_cast<uint64_t>(std::max(0.0, std::round(FValue))));
+      // No entry has a value below zero: such a value selects none.
+      const double rounded = std::round(FValue);
+      const auto it = rounded < 0 ? CBEnumValuesKeys.end()
+                                  : std::find(CBEnumValuesKeys.begin(), CBEnumValuesKeys.end(),
+                                              static_cast<uint64_t>(rounded));
       CBEnumValues->setCurrentIndex(it == CBEnumValuesKeys.end() ? -1 : static_cast<int>(it - CBEnumValuesKeys.begin()));
     }
   }

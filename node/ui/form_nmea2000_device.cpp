@@ -262,7 +262,8 @@ TN2kDeviceEditValues TFormNMEA2000Device::Values() const {
 
 bool TFormNMEA2000Device::FormCloseQuery() {
   const std::string question = CheckBeforeClose(OnCheckDeviceOK, CurrentDevice, Values());
-  return question.empty() || YesNoBox(question, false);
+  // The check failed: an error the user may override, so it carries the warning sign.
+  return question.empty() || YesNoBox(question, true);
 }
 
 TN2kDeviceEditor::TRunDialog TFormNMEA2000Device::RunFunction() {

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -470,6 +472,47 @@ TEST_F(ValueFrameTest, ShownTextFollowsTheSelectedUnitOfTheKind) {
   EXPECT_EQ(speed.ViewProperties().ValueUnit(), "");
   EXPECT_EQ(speed.SelectedUnit(), nullptr);
   speed.SetView(nullptr);
+}
+
+// A view with a layout of its own overrides Assign and the two separations; whoever holds it as the base class
+// reaches its versions, and deleting it through the base ends the derived object too.
+class TLaidOutViewProperties : public TValueViewProperties {
+ public:
+  explicit TLaidOutViewProperties(std::vector<std::string>& calls) : FCalls(calls) {}
+  ~TLaidOutViewProperties() override { FCalls.push_back("destroyed"); }
+  void Assign(const TValueViewProperties& source) override {
+    FCalls.push_back("Assign");
+    TValueViewProperties::Assign(source);
+  }
+  void SetValueUnitSeparation(int v) override {
+    FCalls.push_back("SetValueUnitSeparation " + std::to_string(v));
+    TValueViewProperties::SetValueUnitSeparation(2 * v);
+  }
+  void SetValueUnitTopSeparation(int v) override {
+    FCalls.push_back("SetValueUnitTopSeparation " + std::to_string(v));
+    TValueViewProperties::SetValueUnitTopSeparation(v + 1);
+  }
+
+ private:
+  std::vector<std::string>& FCalls;
+};
+
+TEST_F(ValueFrameTest, ViewPropertiesOverridesAreReachedThroughTheBase) {
+  std::vector<std::string> calls;
+  TValueViewProperties source;
+  source.SetValueUnit("km/h");
+  {
+    std::unique_ptr<TValueViewProperties> props = std::make_unique<TLaidOutViewProperties>(calls);
+    TValueViewProperties& base = *props;
+    base.Assign(source);
+    base.SetValueUnitSeparation(3);
+    base.SetValueUnitTopSeparation(4);
+    EXPECT_EQ(base.ValueUnit(), "km/h");
+    EXPECT_EQ(base.ValueUnitSeparation(), 6);
+    EXPECT_EQ(base.ValueUnitTopSeparation(), 5);
+  }
+  EXPECT_EQ(calls, (std::vector<std::string>{"Assign", "SetValueUnitSeparation 3", "SetValueUnitTopSeparation 4",
+                                             "destroyed"}));
 }
 
 TEST_F(ValueFrameTest, OnlyIntegerAndOnlyPositiveRejectTypedText) {

@@ -248,6 +248,28 @@ TEST_F(AlertWindowsUi, HiddenWindowsComeBackAfterThirtySecondsButNotWhenHiddenPe
   EXPECT_FALSE(w->State().HiddenPermanently());
 }
 
+// The X button starts the thirty seconds anew from its press, however long the window had been open: messages of
+// the same alert within them leave the window hidden, the first after them shows it again.
+TEST_F(AlertWindowsUi, TheXButtonHidesTheWindowForThirtySecondsFromItsPress) {
+  AlertFields f;
+  Receive(test::Alert(f));
+  TFormAlert* w = WaitForWindows(1);
+  ASSERT_TRUE(w);
+  Settle();
+  now += 100;  // long after the window opened
+  w->close();
+  EXPECT_FALSE(w->isVisible());
+  for (const double later : {1.0, 10.0, 29.0}) {
+    now = 1100 + later;
+    Receive(test::Alert(f));
+    Settle();
+    EXPECT_FALSE(w->isVisible()) << later << " s after the X";
+  }
+  now = 1100 + 31;
+  Receive(test::Alert(f));
+  EXPECT_TRUE(test::WaitUntil([&] { return w->isVisible(); }, 5000)) << "31 s after the X";
+}
+
 TEST_F(AlertWindowsUi, AnAlertNoLongerSentClosesItsWindow) {
   AlertFields f;
   f.state = 2;

@@ -74,9 +74,11 @@ TEST_F(DeviceDialog, ValuesRoundTripAndDefaults) {
 
 TEST_F(DeviceDialog, AFailedCheckAsksWhetherToForce) {
   std::string asked;
-  bool answer = false;
-  InstallYesNoBox([&](const std::string& text, bool) {
+  bool answer = false, warned = false;
+  // The box shows the check's complaint as an error, with the warning sign, not as a plain question.
+  InstallYesNoBox([&](const std::string& text, bool warning) {
     asked = text;
+    warned = warning;
     return answer;
   });
   dialog.OnCheckDeviceOK = [](const TN2kSimulatorDevice*, const TN2kSimulatorDevice& m) {
@@ -84,6 +86,7 @@ TEST_F(DeviceDialog, AFailedCheckAsksWhetherToForce) {
   };
   EXPECT_FALSE(dialog.FormCloseQuery());
   EXPECT_EQ(asked, "Source address has to be unique!\nForce setting?");
+  EXPECT_TRUE(warned);
   answer = true;
   EXPECT_TRUE(dialog.FormCloseQuery());
   asked.clear();

@@ -194,6 +194,66 @@ TEST_F(CommandsWindow, TheValueEditNarrowsBesideTheListOfAnEnumeration) {
   }
 }
 
+// A value picks the entry of the enumeration that has it; a value that no entry has, below zero as well as
+// above the last, leaves the list without a choice.
+TEST_F(CommandsWindow, TheEnumerationListFollowsTheTypedValue) {
+  OpenGroupFunctions(1);
+  SetPGN(form->EditDoubleGFCommandPGN, form->PGNCommandSelector, 128259);
+  TFrameGroupFunctionPair* pair = form->CommandGroupFunctionPairs[0];
+  SetField(pair, 4);  // water referenced type
+  const struct {
+    double value;
+    const char* entry;  // nullptr: no entry chosen
+  } cases[] = {{1, "pitot tube"}, {0, "paddle wheel"}, {-1, nullptr}, {4, "electro magnetic"}, {-3, nullptr},
+               {200, nullptr}, {0.6, "pitot tube"}};
+  for (const auto& c : cases) {
+    pair->EditGFPairValue->Value()->SetValue(c.value);
+    pair->EditGFPairValueChange();
+    const int i = pair->CBEnumValues->currentIndex();
+    EXPECT_EQ(i >= 0 ? pair->CBEnumValues->itemText(i).toStdString() : std::string("(none)"),
+              c.entry ? c.entry : "(none)")
+        << "value " << c.value;
+  }
+}
+
+// A PGN the database does not know leaves no trace of the field chosen for the PGN before it: the pair shows the
+// field number with "Bytes", "Multiplier" and "Signed", no field or enumeration list, and the command carries the
+// value in the bytes chosen.
+TEST_F(CommandsWindow, APGNWithoutDefinitionAfterAKnownFieldShowsTheRawControls) {
+  OpenGroupFunctions(1);
+  const struct {
+    int field;
+    const char* kind;
+  } cases[] = {{4, "enumeration"}, {3, "number"}, {0, "no field"}};
+  for (const auto& c : cases) {
+    SetPGN(form->EditDoubleGFCommandPGN, form->PGNCommandSelector, 128259);
+    TFrameGroupFunctionPair* pair = form->CommandGroupFunctionPairs[0];
+    SetField(pair, c.field);
+    SetPGN(form->EditDoubleGFCommandPGN, form->PGNCommandSelector, 130001);
+    ASSERT_EQ(form->PGNCommandSelector->PGNHeader, nullptr);
+    SetField(pair, 4);
+    const auto vis = [&](QWidget* w) { return w->isVisibleTo(form.get()); };
+    for (QWidget* w : std::initializer_list<QWidget*>{pair->CBBytes, pair->EditDoubleGFPairMultiplier, pair->CBSigned,
+                                                      pair->EditGFPairValue->Widget()})
+      EXPECT_TRUE(vis(w)) << c.kind << ": " << w->objectName().toStdString();
+    for (QWidget* w : std::initializer_list<QWidget*>{pair->CBField, pair->CBEnumValues, pair->EditGFPairStrValue})
+      EXPECT_FALSE(vis(w)) << c.kind << ": " << w->objectName().toStdString();
+    pair->EditGFPairValue->Value()->SetValue(7);
+    pair->EditGFPairValueChange();
+    pair->CBBytes->setCurrentIndex(1);
+    pair->CBBytesChange();
+    form->UpdateActions();
+    ASSERT_TRUE(form->ButtonGFSendCommand->isEnabled()) << c.kind;
+    form->ButtonGFSendCommand->click();
+    const TN2kMessagePtr m = Last();
+    ASSERT_TRUE(m) << c.kind;
+    // Command, PGN 130001, priority "No change", one pair: field 4, the value in one byte.
+    EXPECT_EQ(test::DataOf(m), (Bytes{0x01, 0xD1, 0xFB, 0x01, 0xF8, 0x01, 0x04, 0x07})) << c.kind;
+    pair->CBBytes->setCurrentIndex(0);
+    pair->CBBytesChange();
+  }
+}
+
 // The field list offers no reserved field, so the number of one typed by hand shows "Bytes", "Multiplier" and
 // "Signed" with "Raw" off, and the command carries the value as they say: canboatjs, reading the frame at the far
 // end of a gateway line, finds the value typed for that field, not "not available".
