@@ -254,6 +254,38 @@ TEST_F(SimulatedDeviceSet, LosingEverywhereEndsAtCannotClaim) {
   EXPECT_EQ(d->ClaimStartAddress(), 255);
 }
 
+// Once a device has settled at the address it moved to, a later conflict series starts from there: it gives up
+// only after a whole round, so the address it first left is tried again.
+TEST_F(SimulatedDeviceSet, ALaterConflictSeriesStartsFromTheSettledAddress) {
+  AddDevices({100});
+  set.StartAddressClaim(true);
+  set.HandleIsoAddressClaim(*ReceivedClaim(100, 0));
+  auto claims = OfPGN(sender.Take(), 60928);
+  ASSERT_FALSE(claims.empty());
+  ASSERT_EQ(claims.back().Source, 101);
+
+  // Settled at 101: asked on the bus, it states its claim there.
+  Settle();
+  set.HandleIsoRequest(*ReceivedRequest(35, 101, 60928));
+  claims = OfPGN(sender.Take(), 60928);
+  ASSERT_EQ(claims.size(), 1u);
+  ASSERT_EQ(claims[0].Source, 101);
+
+  // Every claim it makes meets a stronger one at once, until it claims "cannot claim" (254).
+  std::vector<int> tried;
+  uint8_t at = 101;
+  for (int guard = 0; at != 254 && guard < 300; ++guard) {
+    set.HandleIsoAddressClaim(*ReceivedClaim(at, 0));
+    claims = OfPGN(sender.Take(), 60928);
+    ASSERT_FALSE(claims.empty());
+    at = static_cast<uint8_t>(claims.back().Source);
+    tried.push_back(at);
+  }
+  ASSERT_EQ(at, 254);
+  ASSERT_GE(tried.size(), 2u);
+  EXPECT_EQ(tried[tried.size() - 2], 100) << "the round ends back at 101, after 100 was tried";
+}
+
 TEST_F(SimulatedDeviceSet, OnlyAMultiFrameCommandedAddressMovesADevice) {
   AddDevices({100, 101});
   Settle();

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 #include <type_traits>
 
 namespace tidewell {
@@ -193,6 +194,33 @@ TEST_F(PlaybackTest, AFullStorePlaysFromItsOldestHeldMessage) {
   EXPECT_THAT(log.Sent(), ElementsAre("#5@0"));
   playback.Stop();
   playback.SetMessages(&store);
+}
+
+// A log still loading grows the store while Play takes its first position: Play must start from the first
+// held message every time, not end at once with nothing sent.
+TEST_F(PlaybackTest, PlayWhileTheStoreGrowsStartsFromItsFirstMessage) {
+  constexpr int kAdds = 150000;
+  TRawMessages loading{kAdds + 10};
+  loading.AddMessage(Marked(1, 0.0));
+  // Only the first one is due: the clock stands still, so each Play sends it alone and keeps playing.
+  auto later = Marked(2, 1000.0);
+  playback.SetMessages(&loading);
+  std::atomic<bool> done{false};
+  std::thread filler([&] {
+    for (int i = 0; i < kAdds && !done.load(); ++i) loading.AddMessage(later->CopyMessage());
+  });
+  int endedAtOnce = 0, plays = 0;
+  for (; plays < 3000 && endedAtOnce == 0; ++plays) {
+    const size_t before = log.Count();
+    playback.Play();
+    ASSERT_TRUE(WaitUntil([&] { return log.Count() > before || !playback.Playing(); }, 5s));
+    if (log.Count() == before) ++endedAtOnce;
+    playback.Stop();
+  }
+  done = true;
+  filler.join();
+  playback.SetMessages(&store);
+  EXPECT_EQ(endedAtOnce, 0) << "a Play ended at once, after " << plays << " plays";
 }
 
 // A playback refined by another thread kind: its own work runs in the thread, and it ends through its base.
