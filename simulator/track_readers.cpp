@@ -355,7 +355,13 @@ void TTrackReadProblems::Report(const std::string& Path, size_t LineNumber, cons
   TTrackReadProblems* sink = CurrentTrackReadProblems;
   if (!sink) return;
   // The line as it stands, cut short when long (a binary file is no CSV but may have a header that looks like one).
-  std::string shown = Line.size() > 80 ? Line.substr(0, 77) + "..." : Line;
+  // The cut falls before a character, never inside one: half a UTF-8 character shows as a replacement mark.
+  std::string shown = Line;
+  if (Line.size() > 80) {
+    size_t cut = 77;
+    while (cut > 0 && (static_cast<unsigned char>(Line[cut]) & 0xC0) == 0x80) --cut;
+    shown = Line.substr(0, cut) + "...";
+  }
   std::string text = Path + ", line " + std::to_string(LineNumber) + ": " + What + ": " + shown;
   if (std::find(sink->FLines.begin(), sink->FLines.end(), text) == sink->FLines.end())
     sink->FLines.push_back(std::move(text));

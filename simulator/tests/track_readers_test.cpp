@@ -280,6 +280,36 @@ TEST(TrackReaders, LinesThatDoNotReadAreReportedWithFileAndLine) {
   EXPECT_TRUE(later.Lines().empty());
 }
 
+// A long unreadable line is shown cut short, and the cut never splits a character: the message stays valid UTF-8
+// whether the character at the cut takes two, three or four bytes.
+TEST(TrackReaders, ALongReportedLineIsCutBetweenCharacters) {
+  RegisterTrackReaders();
+  const std::string filler(75, 'x');
+  struct Case {
+    std::string Line;   // the unreadable line (longer than 80 bytes)
+    std::string Shown;  // what the report shows of it
+  } cases[] = {
+      {filler + "a\xC3\xA9" + std::string(10, 'y'), filler + "a..."},          // é over bytes 76-77
+      {filler + "\xE2\x82\xAC" + std::string(10, 'y'), filler + "..."},        // € over bytes 75-77
+      {filler + "a\xF0\x9F\x8C\x8A" + std::string(10, 'y'), filler + "a..."},  // a wave over 76-79
+      {filler + "ab\xC3\xA9" + std::string(10, 'y'), filler + "ab..."},        // é starts at the cut
+      {filler + "abc\xC3\xA9" + std::string(10, 'y'), filler + "ab..."},       // ASCII at the cut
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Line);
+    const std::string path = dir.Write("long.txt",
+                                       "[++G-1++]\nName=Long\nType=Track\nTrackMarks = {{\n"
+                                       "59 30.0 N 24 45.0 E 2024-01-31 12:00:00Z\n" +
+                                           c.Line + "\n}}\n")
+                                 .string();
+    TTrackReadProblems problems;
+    ASSERT_TRUE(ReadTrackFile(path, "Long", nullptr));
+    EXPECT_EQ(problems.Lines(),
+              Names{path + ", line 6: not a point (a position and a time); line skipped: " + c.Shown});
+  }
+}
+
 // Files saved with a UTF-8 byte-order mark ("CSV UTF-8" from a spreadsheet, an editor's Nobeltec or GPX file)
 // read as the same files without it.
 TEST(TrackReaders, FilesStartingWithAByteOrderMarkRead) {

@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <memory>
 
 #include "node/ui/ui_services.h"
@@ -61,7 +62,9 @@ ITrackPtr TFormLoadTrackProgress::Load(const std::string& Path, const std::strin
     for (size_t i = 0; i < problems.Lines().size() && i < shown; ++i) text += "\n" + problems.Lines()[i];
     if (problems.Lines().size() > shown)
       text += "\n... and " + std::to_string(problems.Lines().size() - shown) + " more.";
-    ShowMessageText(text);
+    // The box is modal: shown here it would hold the caller (a window's first show, the start-up Run delay)
+    // until it is closed. Queued, it opens once the caller is done and the rest of the program runs on.
+    QTimer::singleShot(0, qApp, [text] { ShowMessageText(text); });
   }
   return track;
 }

@@ -20,7 +20,8 @@ class TFormLoadTrackProgress : public QWidget {
 
   // Reads the track through the track registry while the window shows; nothing for an empty path. The
   // window hides again afterwards, also when the reader raises (which then reaches the caller). Lines of the
-  // file the reader could not take whole are then shown in a message (ShowMessageText), file and line named.
+  // file the reader could not take whole are then shown in a message (ShowMessageText), file and line named,
+  // once control is back in the event loop, so the box holds up neither the caller nor what it goes on to start.
   ITrackPtr Load(const std::string& Path, const std::string& Name);
 
   // The readers' progress: a negative value runs the busy bar, 0..100 sets it.

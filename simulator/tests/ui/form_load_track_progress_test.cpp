@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 #include <stdexcept>
 
 #include "node/ui/ui_services.h"
@@ -134,6 +135,9 @@ TEST_F(LoadTrackWindow, LinesTheReaderCouldNotTakeAreNamedByFileAndLine) {
   ASSERT_EQ(track->GetCount(), 3);
   EXPECT_NEAR(track->GetPoint(1).Lat, 59 + 20.7 / 60, 1e-9) << "the point of the impossible date is kept";
   EXPECT_EQ(track->GetPoint(1).GetTime(), 0) << "without a time";
+  EXPECT_TRUE(messages.empty()) << "the box waits for the event loop";
+  QTRY_VERIFY_WITH_TIMEOUT(!messages.empty(), 5000);
+  QTest::qWait(50);
   ASSERT_EQ(messages.size(), 1u);
   const std::string& m = messages[0];
   for (const std::string& part :
@@ -151,6 +155,7 @@ TEST_F(LoadTrackWindow, LinesTheReaderCouldNotTakeAreNamedByFileAndLine) {
                                      "59 20.5 N 24 45.0 E 2024-01-31 12:00:00Z\n\n}}\n")
                                .string();
   ASSERT_TRUE(form.Load(good, "Clean"));
+  QTest::qWait(50);
   EXPECT_TRUE(messages.empty());
 }
 

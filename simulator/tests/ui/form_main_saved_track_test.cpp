@@ -7,15 +7,19 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
+#include <QEventLoop>
 #include <QTest>
+#include <QTimer>
 #include <mutex>
 
 #include "foundation/ui/ini_controls.h"
 #include "node/ui/form_options.h"
+#include "node/ui/ui_services.h"
 #include "simulator/tests/sim_test_tables.h"
 #include "simulator/tests/test_options.h"
 #include "simulator/tests/ui/frame_test_support.h"
 #include "simulator/track_readers.h"
+#include "simulator/ui/form_load_track_progress.h"
 #include "simulator/ui/form_main.h"
 #include "simulator/ui/track_panel.h"
 #include "testsupport/pty_pair.h"
@@ -93,6 +97,59 @@ TEST_F(FormMainSavedTrackTest, SavedTrackIsTakenUpKeptByOkAndCheckedOnActivation
   EXPECT_FALSE(engine.TrackFollower().CurTrackDir);
   EXPECT_TRUE(engine.TrackFollower().FollowTrack);
   EXPECT_NEAR(engine.LongitudeDeg(), 21.0, 1e-9);  // on the first point of the new track
+}
+
+// A saved track with an unreadable line and a start-up Run delay: the box naming the line is modal, yet Run starts
+// after its delay while the box is still open (the box stands in with a nested loop, as a modal box runs one).
+TEST_F(FormMainSavedTrackTest, TheTrackProblemBoxDoesNotHoldBackTheRunDelay) {
+  test::TempDir dir;
+  const std::string path = dir.Write("harbour.txt",
+                                     "[++G-1++]\nName=Harbour run\nType=Track\nTrackMarks = {{\n"
+                                     "59 20.5 N 24 45.0 E 2024-01-31 12:00:00Z\n"
+                                     "59 2O.6 N 24 45.1 E 2024-01-31 12:01:00Z\n"
+                                     "59 20.8 N 24 45.3 E 2024-01-31 12:03:00Z\n}}\n")
+                               .string();
+  test::PtyPair n2k, n0183;
+  ASSERT_TRUE(n2k.Ok() && n0183.Ok());
+  test::TestOptions options;
+  options.Ports(n0183.SlavePath(), n2k.SlavePath());
+  options.SetText("TrackPath", path);
+  options.SetText("TrackName", "Harbour run");
+  std::vector<std::string> boxes;
+  bool runWhileOpen = false;
+  TFormMain* shown = nullptr;
+  InstallMessageBox([&](const std::string& text) {
+    boxes.push_back(text);
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+      if (shown && shown->CBRun()->isChecked()) loop.quit();
+    });
+    deadline.start(5000);
+    poll.start(10);
+    loop.exec();
+    runWhileOpen = shown && shown->CBRun()->isChecked();
+  });
+  InstallTrackLoadWindow();
+  struct TPutBack {
+    ~TPutBack() {
+      InstallMessageBox({});
+      InstallLoadTrackWithProgress({});
+    }
+  } putBack;
+  TFormMain form(options, "", 100, [](const std::string&, const std::string&) {});
+  shown = &form;
+  form.show();
+  QTRY_VERIFY_WITH_TIMEOUT(!boxes.empty(), 10000);
+  QTRY_VERIFY_WITH_TIMEOUT(form.CBRun()->isChecked(), 10000);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find(path + ", line 6: unreadable position"), std::string::npos) << boxes[0];
+  EXPECT_TRUE(runWhileOpen) << "Run waited for the box to close";
+  form.CBRun()->setChecked(false);
+  shown = nullptr;
 }
 
 }  // namespace
