@@ -139,7 +139,10 @@ std::string TNMEA0183MsgHeader::GetFieldParsedData(std::string_view AMsg, int Fi
 void TNMEA0183MsgHeader::AppendFieldValue(std::string_view AMsg, size_t FieldIndex, std::string& Out) const {
   const TNMEA0183Field& field = *Fields[FieldIndex];
   if (FLineHeads[FieldIndex].ShowsCode) {
-    Out += field.RawView(AMsg);
+    if (field.ReadsRawDirectly())
+      Out += field.RawView(AMsg);
+    else
+      Out += field.GetRawStr(AMsg);
     Out += ") ";
   }
   field.AppendAsStr(AMsg, Out);

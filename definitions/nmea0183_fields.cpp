@@ -3,6 +3,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <typeinfo>
 
 #include "foundation/data_type_text.h"
 #include "foundation/date_time.h"
@@ -217,19 +218,31 @@ std::string_view TNMEA0183Field::RawView(std::string_view Data) const {
   return NMEA0183FieldView(Data, FIndex);
 }
 
-std::string TNMEA0183Field::GetAsStr(std::string_view Data) const {
-  std::string text;
-  TNMEA0183Field::AppendAsStr(Data, text);
-  return text;
+bool TNMEA0183Field::ReadsRawDirectly() const {
+  // Only the classes whose raw text is the field's text as it stands: a derived class may read it its own way.
+  const std::type_info& kind = typeid(*this);
+  return kind == typeid(TNMEA0183Field) || kind == typeid(TNMEA0183EnumField);
 }
 
 void TNMEA0183Field::AppendAsStr(std::string_view Data, std::string& Out) const {
+  if (typeid(*this) != typeid(TNMEA0183Field)) {
+    // A derived class may show its text its own way (GetAsStr or GetRawStr).
+    Out += GetAsStr(Data);
+    return;
+  }
   const std::string_view raw = RawView(Data);
   Out += raw.empty() ? kNA : raw;
 }
 
+std::string TNMEA0183Field::GetAsStr(std::string_view Data) const {
+  std::string text = GetRawStr(Data);
+  if (text.empty()) text = kNA;
+  return text;
+}
+
 std::string TNMEA0183Field::GetAsFmtStr(std::string_view Data, const TFormatSettings& Fmt) const {
-  const std::string_view raw = RawView(Data);
+  std::string own;
+  const std::string_view raw = ReadsRawDirectly() ? RawView(Data) : std::string_view(own = GetRawStr(Data));
   std::string text;
   if (raw != kNA) AppendGeneralOfNumberText(text, raw, NMEA0183FieldFormatSettings(), Fmt);
   return text;
@@ -246,7 +259,11 @@ std::string TNMEA0183EnumField::GetAsStr(std::string_view Data) const {
 }
 
 void TNMEA0183EnumField::AppendAsStr(std::string_view Data, std::string& Out) const {
-  Out += FEnum ? FEnum->DescriptionView(RawView(Data)) : NMEA0183EnumUnknownText;
+  if (!FEnum) {
+    Out += NMEA0183EnumUnknownText;
+    return;
+  }
+  Out += ReadsRawDirectly() ? FEnum->DescriptionView(RawView(Data)) : FEnum->DescriptionView(GetRawStr(Data));
 }
 
 std::string TNMEA0183EnumField::GetAsHtml(std::string_view Data) const {

@@ -125,6 +125,8 @@ class TNMEA0183Field {
   virtual std::string GetAsFmtStr(std::string_view Data, const TFormatSettings& Fmt) const;
   // Two HTML table cells (or one spanning both).
   virtual std::string GetAsHtml(std::string_view Data) const;
+  // Whether the raw text may be read as a view (RawView): the field's class reads it as it stands.
+  bool ReadsRawDirectly() const;
 
  protected:
   int FIndex;

@@ -345,10 +345,10 @@ void CountRejectedGatewayBody();
 // The log-line creators: "N2kMsg" (a CAN id of eight hexadecimal digits and the data bytes as hexadecimal
 // pairs) and "N2k" (the payload GetRawString writes after the prefix, from "Pri" on). Null for text that is
 // not theirs.
-// A header this program writes (in a log line, or in a gateway frame it passes on): a priority byte holding a
-// priority 0 to 7 with the transport-protocol (0x40) and single-frame (0x80) flags in any combination, or
-// with the raw CAN flag (0x20) alone; a PGN of the bus (18 bits) or one of the program's own, or for a raw CAN
-// frame the low three bytes of its identifier.
+// A header this program writes (in a log line, or in a gateway frame it passes on): any priority byte except
+// one with the raw CAN flag (0x20) together with the transport-protocol (0x40) or single-frame (0x80) flag; a
+// PGN of the bus (18 bits) or one of the program's own, or for a raw CAN frame the low three bytes of its
+// identifier.
 bool IsWrittenN2kHeader(int64_t PriorityByte, int64_t PGN);
 
 IRawMessagePtr ParseN2kMsgLine(const std::string& Source, TDateTime TimeStamp, const std::string& MsgData);

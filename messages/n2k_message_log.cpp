@@ -43,13 +43,14 @@ void AddHexPairs(TN2kMessage& Msg, const std::string& HexText, size_t Start) {
     Msg.AddByte(static_cast<uint8_t>(HexValue(std::string_view(HexText).substr(Start + 2 * i, 2))));
 }
 
-// A decimal number with blanks before (and after) it; Default when it does not read.
+// A decimal number with blanks before (and after) it; Default when it does not read. "$10" and "0x10" do not
+// read: the writer writes every number in decimal.
 int64_t DecimalOrDefault(std::string_view text, int64_t Default) {
   const size_t b = text.find_first_not_of(' ');
   if (b == std::string_view::npos) return Default;
   const size_t e = text.find_last_not_of(' ');
-  int64_t v;
-  return TryStrToInt64(text.substr(b, e - b + 1), v) ? v : Default;
+  int v;
+  return TryStrToDecimalInt(text.substr(b, e - b + 1), v) ? v : Default;
 }
 
 // A header the log writer can have written, with addresses of one byte each.
@@ -62,7 +63,7 @@ bool WrittenHeader(int64_t Priority, int64_t PGN, int64_t Source, int64_t Destin
 
 bool IsWrittenN2kHeader(int64_t PriorityByte, int64_t PGN) {
   constexpr int64_t RawCANFlag = 0x20;
-  if (PriorityByte < 0 || PriorityByte > 255 || (PriorityByte & 0x18) != 0) return false;
+  if (PriorityByte < 0 || PriorityByte > 255) return false;
   if ((PriorityByte & RawCANFlag) != 0 && (PriorityByte & 0xC0) != 0) return false;
   if (PGN <= 0) return false;
   if ((PriorityByte & RawCANFlag) != 0) return PGN <= 0xFFFFFF;
@@ -129,15 +130,8 @@ IRawMessagePtr ParseN2kLine(const std::string& Source, TDateTime TimeStamp, cons
   int64_t pgn = 0;
   int64_t source = 255;
   int64_t destination = 255;
-  int64_t length = -1;
-  bool badNumber = false;
-  // A number that is there but does not read makes the line unreadable; an empty one keeps its default.
-  auto number = [&](std::string_view value, int64_t Default) {
-    const int64_t v = DecimalOrDefault(value, std::numeric_limits<int64_t>::min());
-    if (v != std::numeric_limits<int64_t>::min()) return v;
-    if (value.find_first_not_of(' ') != std::string_view::npos) badNumber = true;
-    return Default;
-  };
+  // A number that does not read keeps its default.
+  auto number = [](std::string_view value, int64_t Default) { return DecimalOrDefault(value, Default); };
   std::string data;
   size_t pos = semicolon == std::string_view::npos ? text.size() : semicolon + 1;
   while (pos < text.size()) {
@@ -153,8 +147,6 @@ IRawMessagePtr ParseN2kLine(const std::string& Source, TDateTime TimeStamp, cons
       source = number(value, 255);
     else if (key.rfind("Dest", 0) == 0)
       destination = number(value, 255);
-    else if (key.rfind("Len", 0) == 0)
-      length = number(value, -1);
     else if (key.rfind("Data", 0) == 0)
       data = std::string(value);
     pos = valueEnd + 1;
@@ -162,9 +154,10 @@ IRawMessagePtr ParseN2kLine(const std::string& Source, TDateTime TimeStamp, cons
   // A line the writer never writes would load as some other message than the one it shows (a PGN cut to
   // its low bytes, an address cut to one byte, a priority that turns it into a raw CAN frame): it is
   // unreadable instead.
-  if (badNumber || !WrittenHeader(priority, pgn, source, destination)) return nullptr;
+  if (!WrittenHeader(priority, pgn, source, destination)) return nullptr;
   const int64_t dataBytes = static_cast<int64_t>(data.size() / 2);
-  if (length >= 0 && length != dataBytes) return nullptr;
+  // Len: is not read: the writer writes the body's data-length byte there, which can differ from the data it
+  // holds, and the data alone makes the message.
   if (dataBytes > TN2kMessage::MaxBodyLen - 13) return nullptr;
   return BuildN2kMessageFromHex(Source, static_cast<uint32_t>(pgn), static_cast<int32_t>(priority), 0, data,
                                 static_cast<int32_t>(destination), static_cast<int32_t>(source), TimeStamp);

@@ -424,6 +424,46 @@ TEST_F(NMEA0183SentenceTable, AFieldClassReadsItsOwnRawText) {
   }
 }
 
+// A plain field that reads its raw text its own way, and one that only shows its text its own way.
+// (a depth written with its unit letter, "12.5m", reads as "12.5")
+class TUnitLetterField : public TNMEA0183Field {
+ public:
+  using TNMEA0183Field::TNMEA0183Field;
+  std::string GetRawStr(std::string_view Data) const override {
+    std::string raw = TNMEA0183Field::GetRawStr(Data);
+    if (!raw.empty() && raw.back() == 'm') raw.pop_back();
+    return raw;
+  }
+};
+
+class TOwnTextField : public TNMEA0183Field {
+ public:
+  using TNMEA0183Field::TNMEA0183Field;
+  std::string GetAsStr(std::string_view Data) const override { return "own:" + GetRawStr(Data); }
+};
+
+TEST_F(NMEA0183SentenceTable, EveryViewOfAFieldShowsItsOwnText) {
+  TNMEA0183EnumDescriptions codes;
+  codes.Add("7", "seven");
+  TNMEA0183MsgHeader header("XYZ", "test");
+  header.AddField(std::make_unique<TUnpaddedField>(1, "target", &codes), true);
+  header.AddField(std::make_unique<TUnitLetterField>(2, "depth"), false);
+  header.AddField(std::make_unique<TOwnTextField>(3, "plain"), false);
+  const std::string sentence = "$IIXYZ,007,12.5m,5*00";
+  const TNMEA0183Field& target = *header.Field(0);
+  const TNMEA0183Field& depth = *header.Field(1);
+  EXPECT_EQ(target.GetAsStr(sentence), "seven");
+  EXPECT_EQ(target.GetAsHtml(sentence), "<td colspan=2>(7) seven</td>");
+  EXPECT_EQ(header.GetFieldParsedData(sentence, 0, ""), header.Field(0)->Description() + ": (7) seven");
+  EXPECT_EQ(depth.GetAsStr(sentence), "12.5");
+  std::string appended;
+  depth.AppendAsStr(sentence, appended);
+  EXPECT_EQ(appended, "12.5");
+  EXPECT_EQ(depth.GetAsFmtStr(sentence, NMEA0183FieldFormatSettings()), "12.5");
+  EXPECT_EQ(header.GetFieldParsedData(sentence, 1, ""), "depth: 12.5");
+  EXPECT_EQ(header.GetFieldParsedData(sentence, 2, ""), "plain: own:5");
+}
+
 // The satellite thread fills the PRN names while receive threads show PRN fields: every reader sees no row
 // or the whole row, and nothing is lost. A race shows only now and then, so the scene is played on many
 // fresh tables.

@@ -990,10 +990,11 @@ TEST_F(MessageLogs, NativeN2kLinesOutOfRangeAreSkippedByLineNumber) {
           .string();
   TRawMessages store(100);
   const TLogLoadReport report = LoadMessageFile(file, store, nullptr);
-  EXPECT_EQ(report.Added, 2);
-  EXPECT_EQ(report.Skipped, 5);
-  EXPECT_EQ(report.SkippedLines, (std::vector<int64_t>{2, 3, 6, 7, 8}));
-  ASSERT_EQ(store.Count(), 2);
+  // The line whose Len: differs from its data loads: the data makes the message.
+  EXPECT_EQ(report.Added, 3);
+  EXPECT_EQ(report.Skipped, 4);
+  EXPECT_EQ(report.SkippedLines, (std::vector<int64_t>{2, 3, 6, 8}));
+  ASSERT_EQ(store.Count(), 3);
   // The raw CAN frame (flags in its priority, the identifier's top byte as destination) reads back as itself.
   auto raw = std::dynamic_pointer_cast<TN2kMessage>(store.GetMessage(1));
   ASSERT_TRUE(raw);

@@ -660,6 +660,52 @@ TEST_F(N2kMessageTest, LogLinesThatAreNotMessages) {
   EXPECT_EQ(Spaced(m->Data()), "01 00 03");
 }
 
+TEST_F(N2kMessageTest, EveryReceivedMessageLoadsBackFromItsLogLine) {
+  // Received 0x93 bodies: 127250 from 10 to 255, eight data bytes, with the priority byte and data-length byte
+  // of each case. The log line loads back with the same header and data.
+  struct Case {
+    uint8_t priorityByte;
+    uint8_t dataLengthByte;
+  };
+  for (const Case c :
+       {Case{0x02, 8}, Case{0x02, 9}, Case{0x02, 200}, Case{0x0A, 8}, Case{0x12, 8}, Case{0xDF, 8}, Case{0x1F, 3}}) {
+    std::vector<uint8_t> body = {
+        0x93, 0x13, c.priorityByte, 0x12, 0xF1, 0x01, 0xFF, 0x0A, 0, 0, 0, 0, c.dataLengthByte, 1, 2, 3, 4, 5, 6, 7, 8};
+    TSourceTimeOffset offset{};
+    auto in = CreateReceivedN2kMessage("N2k in", offset, kT0, body, static_cast<int32_t>(body.size()));
+    ASSERT_TRUE(in);
+    const std::string line = in->GetRawString();
+    auto back = std::dynamic_pointer_cast<TN2kMessage>(ParseN2kLine("N2k in", kT0, line.substr(line.find("Pri"))));
+    ASSERT_TRUE(back) << line;
+    EXPECT_EQ(back->GetData(), in->GetData()) << line;
+    // Priority byte (flags included), PGN and addresses as the reloaded message writes them again.
+    const auto header = [](const std::string& l) { return l.substr(l.find("Pri"), l.find("Len") - l.find("Pri")); };
+    EXPECT_EQ(header(back->GetRawString()), header(line));
+    EXPECT_EQ(back->PGN(), 127250u) << line;
+    EXPECT_EQ(back->Source(), 10) << line;
+    EXPECT_EQ(back->Destination(), 255) << line;
+  }
+}
+
+TEST_F(N2kMessageTest, LogLineNumbersAreDecimalOnly) {
+  // Hexadecimal forms do not read: each item takes its default.
+  struct Case {
+    const char* payload;
+    int priority, source, destination;
+  };
+  for (const Case c : {Case{"Pri:$2; PGN:127250; Source:$0A; Dest: 0x0B; Data:01", 7, 255, 255},
+                       Case{"Pri:0x3; PGN:127250; Source:0x0A; Dest: $0B; Data:01", 7, 255, 255},
+                       Case{"Pri:3; PGN:127250; Source: 10; Dest: 11; Data:01", 3, 10, 11}}) {
+    auto m = std::dynamic_pointer_cast<TN2kMessage>(ParseN2kLine("x", kT0, c.payload));
+    ASSERT_TRUE(m) << c.payload;
+    EXPECT_EQ(m->Priority(), c.priority) << c.payload;
+    EXPECT_EQ(m->Source(), c.source) << c.payload;
+    EXPECT_EQ(m->Destination(), c.destination) << c.payload;
+  }
+  for (const char* payload : {"Pri:2; PGN:0x1F201; Data:01", "Pri:2; PGN:$1F201; Data:01"})
+    EXPECT_FALSE(ParseN2kLine("x", kT0, payload)) << payload;
+}
+
 TEST_F(N2kMessageTest, LogLinesTheWriterNeverWritesAreUnreadable) {
   // Each would load as another message than the one it shows.
   for (const char* payload : {
@@ -671,28 +717,26 @@ TEST_F(N2kMessageTest, LogLinesTheWriterNeverWritesAreUnreadable) {
            "Pri:2; PGN:127250; Source: -1; Dest: 255; Len:  2; Data:1027",
            "Pri:2; PGN:127250; Source: 10; Dest: -1; Len:  2; Data:1027",
            "Pri:2; PGN:127250; Source: 10; Dest: 256; Len:  2; Data:1027",
-           "Pri:2; PGN:127250; Source: ten; Dest: 255; Len:  2; Data:1027",
-           "Pri:2; PGN:127250; Source: 10; Dest: 255; Len:  3; Data:1027",
-           "Pri:2; PGN:127250; Source: 10; Dest: 255; Len:  1; Data:1027",
-           "Pri:2; PGN:127250; Source: 10; Dest: 255; Len:  x; Data:1027",
            "Pri:99; PGN:127250; Source: 10; Dest: 255; Len:  2; Data:1027",  // raw CAN flag with TP flag
            "Pri:-1; PGN:127250; Source: 10; Dest: 255; Len:  2; Data:1027",
            "Pri:256; PGN:127250; Source: 10; Dest: 255; Len:  2; Data:1027",
-           "Pri:10; PGN:127250; Source: 10; Dest: 255; Len:  2; Data:1027",
            "Pri:160; PGN:127250; Source: 10; Dest: 255; Len:  2; Data:1027",  // raw CAN with single-frame
-           "Pri:34; PGN:16777216; Source: 0; Dest: 9; Len:  2; Data:1027",     // over a CAN id's three bytes
+           "Pri:34; PGN:16777216; Source: 0; Dest: 9; Len:  2; Data:1027",    // over a CAN id's three bytes
        }) {
     EXPECT_FALSE(ParseN2kLine("x", kT0, payload)) << payload;
   }
   const std::string tooLong = "Pri:2; PGN:126208; Source: 10; Dest: 255; Data:" + std::string(2 * 245, '0');
   EXPECT_FALSE(ParseN2kLine("x", kT0, tooLong));
   // What the writer writes still reads: the internal gap report, every flag combination it makes, a line
-  // without Len:, the longest body.
+  // without Len: or with one that differs from the data (the data makes the message), the longest body.
   for (const char* payload : {
            "Pri:2; PGN:1000000; Source: 35; Dest: 255; Len:  7; Data:05F801020301FF",
            "Pri:198; PGN:127250; Source: 10; Dest: 255; Len:  2; Data:1027",
            "Pri:34; PGN:16777215; Source:  0; Dest: 255; Len:  0; Data:",
            "Pri:0; PGN:262143; Source: 10; Dest:   0; Data:1027",
+           "Pri:10; PGN:127250; Source: 10; Dest: 255; Len:  2; Data:1027",
+           "Pri:2; PGN:127250; Source: 10; Dest: 255; Len:  3; Data:1027",
+           "Pri:2; PGN:127250; Source: 10; Dest: 255; Len:  x; Data:1027",
        }) {
     EXPECT_TRUE(ParseN2kLine("x", kT0, payload)) << payload;
   }

@@ -947,6 +947,18 @@ TEST(NMEA2000Handler, ReadsSplitAtAnyByteDecodeLikeOneByteAtATime) {
                "a one-byte read at " + std::to_string(cut));
 }
 
+TEST(NMEA2000Handler, PriorityBytesWithBitsNoPriorityHasAreDelivered) {
+  // The log line carries the whole priority byte and reads it back, so such a body is kept as it came.
+  Fixture f;
+  f.Feed(FrameGatewayBody(GatewayBody93(0x19, 127250, 255, 35, 1, "1234")) + Trailer);
+  auto msgs = f.WaitN2k(2);
+  ASSERT_EQ(msgs.size(), 2u);
+  EXPECT_EQ(msgs[0]->PGN(), 127250u);
+  const std::string line = msgs[0]->GetRawString();
+  EXPECT_NE(line.find("Pri:25; PGN:127250;"), std::string::npos) << line;
+  EXPECT_EQ(f.handler.FrameErrors().BadLength, 0u);
+}
+
 TEST(NMEA2000Handler, FramesNoFrameOrLogLineOfOursCanCarryAreDroppedAndCounted) {
   const uint32_t gnssId = test::CanId(3, GnssPosition, 35);
   std::string frame0 = FromHex("40 F2") + std::string(240, '\x55');  // 242 bytes announced and carried
@@ -961,8 +973,6 @@ TEST(NMEA2000Handler, FramesNoFrameOrLogLineOfOursCanCarryAreDroppedAndCounted) 
       {"single-frame PGN with 9 data bytes",
        FrameGatewayBody(RawCanBody(test::CanId(2, 127250, 35), 1, "123456789")), 0},
       {"PGN over 18 bits", FrameGatewayBody(GatewayBody93(2, 0x1AFD02, 255, 35, 1, "12345678")), 0},
-      {"priority byte with bits no priority has", FrameGatewayBody(GatewayBody93(0x19, 127250, 255, 35, 1, "1234")),
-       0},
       {"raw CAN flag with the transport-protocol flag", FrameGatewayBody(GatewayBody94(0x63, 127250, 255, "1234")), 0},
       {"frame 0 of 8 bytes announcing 224",
        FrameGatewayBody(RawCanBody(gnssId, 1, FromHex("40 E0") + std::string(6, 'x'))) +
