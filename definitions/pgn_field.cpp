@@ -17,7 +17,8 @@ uint32_t IntegerWidth(uint16_t BitLength) {
 }
 
 // The valid values and the reserved top codes of an integer field of n bits: all ones (signed: the largest
-// positive value) is not available, one below it out of range. Wider fields keep one more code in reserve.
+// positive value) is not available, one below it out of range. Wider fields keep one more code in reserve;
+// unsigned fields of two or three bits keep only all ones.
 struct TIntegerCodes {
   double Min;
   double Max;
@@ -28,6 +29,10 @@ TIntegerCodes UnsignedCodes(uint16_t BitLength, bool Raw) {
   const uint32_t n = IntegerWidth(BitLength);
   if (n == 0) return {0, 0, 0};
   const double allOnes = std::ldexp(1.0, static_cast<int>(n)) - 1;
+  // Two and three bits have room for one reserved code only: all ones less one is a value there (a device
+  // instance of 6, a switch state of 2), so a value the field cannot carry is written as not available rather
+  // than passed off as that value.
+  if (!Raw && (n == 2 || n == 3)) return {0, allOnes - 1, static_cast<int64_t>(allOnes)};
   double max = Raw ? allOnes : allOnes - (n > 5 ? 3 : 2);
   if (max < 0) max = 0;
   return {0, max, static_cast<int64_t>(allOnes) - 1};

@@ -180,11 +180,11 @@ class TN2kPGNUIntField : public TN2kPGNField {
   }
   bool IsInteger() const override;
   // From 0 up to the largest value below the reserved top codes: 2^n - 4 for fields of more than 5 bits,
-  // 2^n - 3 for shorter ones. A field read raw (ReadBufEnum8, which knows no not-available code) holds every
+  // 2^n - 3 for fields of 4 and 5 bits, 2^n - 2 for fields of 2 and 3 bits (only all ones is reserved there). A field read raw (ReadBufEnum8, which knows no not-available code) holds every
   // value up to 2^n - 1.
   bool GetRange(double& Min, double& Max) const override;
   // As the signed class: not available writes all ones, a value that rounds outside GetRange the out-of-range
-  // code (all ones less one).
+  // code (all ones less one), or all ones in a field of 2 or 3 bits, where all ones less one is a value.
   void SetValue(double Value, TN2kBytes Data, uint32_t Offset) const override;
 
   TBufUIntReader Reader;

@@ -659,5 +659,59 @@ TEST_F(CanboatCrossCheck, OurFieldValuesEqualCanboatjs) {
   }
 }
 
+// Writing a plain integer field at and above the top of its range, judged by canboat's layout of the same field:
+// every value canboat gives the field is written as given, and a value above them never becomes one of them.
+TEST_F(CanboatCrossCheck, IntegerFieldsWriteTheValuesCanboatGivesThemAsGiven) {
+  const std::optional<fs::path> modules = FindPeerModules();
+  if (!modules)
+    TW_PEER_MISSING() << "npm peers @canboat/canboatjs and @canboat/pgns not installed (scripts/install-test-peers.sh)";
+  std::ifstream catalogueFile(*modules / "@canboat/pgns/canboat.json");
+  const json catalogue = json::parse(catalogueFile);
+
+  struct Case {
+    uint32_t PGN;
+    uint32_t Field;
+    const char* TheirId;
+  };
+  const Case cases[] = {
+      {60928, 1, "uniqueNumber"},     {60928, 3, "deviceInstanceLower"}, {60928, 4, "deviceInstanceUpper"},
+      {60928, 8, "systemInstance"},   {65240, 3, "deviceInstanceLower"}, {65240, 11, "newSourceAddress"},
+      {127501, 2, "indicator1"},      {127501, 29, "indicator28"},       {127502, 2, "switch1"},
+  };
+  for (const Case& c : cases) {
+    const TPGNHeader* h = FindPGNHeader(c.PGN, 0);
+    ASSERT_NE(h, nullptr) << c.PGN;
+    const TN2kPGNField* f = h->GetFieldObject(c.Field);
+    ASSERT_NE(f, nullptr) << c.PGN << " field " << c.Field;
+    ASSERT_TRUE(f->IsInteger()) << c.PGN << " " << f->Description;
+    const json* theirs = nullptr;
+    for (const json& def : catalogue["PGNs"]) {
+      if (def["PGN"] != c.PGN) continue;
+      for (const json& cf : def["Fields"])
+        if (cf.value("Id", "") == c.TheirId) theirs = &cf;
+      if (theirs) break;
+    }
+    ASSERT_NE(theirs, nullptr) << c.PGN << " " << c.TheirId;
+    const uint32_t bits = f->BitLength;
+    ASSERT_EQ((*theirs)["BitLength"].get<uint32_t>(), bits) << c.PGN << " " << c.TheirId;
+    const uint64_t theirMax = (*theirs)["RangeMax"].get<uint64_t>();
+    const uint64_t allOnes = (uint64_t{1} << bits) - 1;
+    SCOPED_TRACE(std::to_string(c.PGN) + " " + f->Description + ", canboat carries 0.." + std::to_string(theirMax));
+    const uint64_t from = theirMax > 8 ? theirMax - 8 : 0;
+    for (uint64_t v = from; v <= allOnes + 1; ++v) {
+      std::vector<uint8_t> data(8, 0);
+      f->SetValue(static_cast<double>(v), TN2kBytes(data.data(), data.size()), 0);
+      uint64_t code = 0;
+      for (size_t i = 0; i < data.size(); ++i) code |= uint64_t{data[i]} << (8 * i);
+      code &= allOnes;
+      if (v <= theirMax) {
+        EXPECT_EQ(code, v) << "a value the field carries is rewritten";
+      } else if (theirMax < allOnes) {
+        EXPECT_GT(code, theirMax) << v << " is written as a value the field carries";
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tidewell

@@ -75,8 +75,8 @@ struct RangeCase {
 TEST(PGNField, IntegerRangesAreTheValuesBelowTheReservedCodes) {
   const RangeCase cases[] = {
       {"uint8", false, 8, false, 0, 252},
-      {"uint3", false, 3, false, 0, 5},
-      {"uint2", false, 2, false, 0, 1},
+      {"uint3", false, 3, false, 0, 6},
+      {"uint2", false, 2, false, 0, 2},
       {"uint16", false, 16, false, 0, 65532},
       {"uint32", false, 32, false, 0, 4294967292.0},
       {"raw enum3", false, 3, true, 0, 7},
@@ -160,9 +160,11 @@ TEST(PGNField, SignedByteWritesOutOfRangeAboveItsRange) {
 }
 
 TEST(PGNField, NarrowFieldsWriteTheirOwnCodesAndKeepTheirNeighbours) {
-  // A 3-bit unsigned field at bit 2: 7 is not available and 6 out of range, so 6 and 7 cannot be values.
+  // A 3-bit unsigned field at bit 2: 7 is not available and 6 a value, so a value above 6 has no code of its own
+  // and is written as not available.
   const TN2kPGNUIntField field = UIntField(3, ReadBufUInt8, WriteBufUInt8);
-  const WriteCase cases[] = {{5, 0b10110111}, {6, 0b10111011}, {7, 0b10111011}, {N2kDoubleNA, 0b10111111}};
+  const WriteCase cases[] = {{5, 0b10110111},  {6, 0b10111011},  {7, 0b10111111},
+                             {40, 0b10111111}, {-1, 0b10111111}, {N2kDoubleNA, 0b10111111}};
   for (const WriteCase& c : cases) {
     Bytes data{0b10100011};
     field.SetValue(c.value, data, 2);
