@@ -56,8 +56,9 @@ void TIniSave::SetGenName(const std::string& value) {
   FItemResolved = false;
 }
 
+// The window-description writer leaves GenName out when it equals the class name's short form, cut to 20.
 bool TIniSave::GenNameStored() const {
-  return GenName() != ClassGenName(FOwner);
+  return GenName() != ClassGenName(FOwner).substr(0, 20);
 }
 bool TIniSave::PropNameStored() const {
   return FPropName != "AsString";

@@ -64,8 +64,8 @@ class TIniSave : public QObject {
   virtual void DoAutoSave();
   virtual bool SetAsString(const std::string& value);
   virtual std::string GetAsString() const;
-  bool GenNameStored() const;
-  bool PropNameStored() const;
+  virtual bool GenNameStored() const;
+  virtual bool PropNameStored() const;
   virtual void Restore();
   // The value to return to; the text "\§" means the current value.
   virtual void SaveOld(const std::string& value);
