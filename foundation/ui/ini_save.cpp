@@ -108,6 +108,12 @@ bool TIniSave::Read() {
   if (TextProblem) {
     const std::string why = TextProblem(text);
     if (!why.empty()) {
+      if (ReadsReportedText) {
+        // The control reads the text its own way (a check box: 0); that value is what the next save writes.
+        SetAsString(text);
+        ReportBadSetting(GetIniName(), GetSection(), GetItem(), why, GetAsString());
+        return true;
+      }
       // The control keeps its value: that is what the next save writes in place of the text.
       ReportBadSetting(GetIniName(), GetSection(), GetItem(), why, GetAsString());
       return false;

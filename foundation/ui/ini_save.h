@@ -78,6 +78,9 @@ class TIniSave : public QObject {
   // Why a stored text is nothing the control can hold ("is not a number"); empty when it can. Set by controls
   // whose value has a form; without it every text is applied.
   std::function<std::string(const std::string& text)> TextProblem;
+  // A text TextProblem reports is still applied, the control reading it its own way (a check box reads it as
+  // clear), rather than the control keeping its value.
+  bool ReadsReportedText = false;
 
  private:
   QObject* FOwner;
