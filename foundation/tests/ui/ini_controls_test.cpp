@@ -95,14 +95,11 @@ TEST_F(IniControls, AStoredTextTheControlCannotHoldIsReportedAndAValueInUseTakes
     const char* why;
     const char* inUse;
   };
-  const Case cases[] = {{"Flag", "maybe", "is not a check box state", "0"},
-                        {"Flag", "x", "is not a check box state", "0"},
-                        {"Flag", "", "is not a check box state", "0"},
-                        {"Flag", "$2", "is not a check box state", "0"},
-                        {"Flag", "0x1", "is not a check box state", "0"},
-                        {"Delay", "-1e309", "is not a number", "2.5"},
-                        {"Delay", "lots", "is not a number", "2.5"},
-                        {"Delay", "1.5.2", "is not a number", "2.5"}};
+  const Case cases[] = {
+      {"Flag", "maybe", "is not a check box state", "0"}, {"Flag", "x", "is not a check box state", "0"},
+      {"Flag", "", "is not a check box state", "0"},      {"Flag", "$2", "is not a check box state", "0"},
+      {"Flag", "0x1", "is not a check box state", "0"},   {"Delay", "-1e309", "is not a number", "2.5"},
+      {"Delay", "lots", "is not a number", "2.5"},        {"Delay", "1.5.2", "is not a number", "2.5"}};
   for (const Case& c : cases) {
     test::SettingsSandbox fresh;
     Store(c.item, c.stored);
