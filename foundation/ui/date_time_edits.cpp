@@ -71,7 +71,8 @@ TTimeEdit::TTimeEdit(QWidget* parent) : QLineEdit(parent), FFormat(UserFormatSet
 }
 
 QString TTimeEdit::TimeString() const {
-  return FValid ? Q(TimeToEditText(FTime, FFormat)) : QString();
+  // The regional form, with the region's separator; only the text left in the edit on exit uses ':'.
+  return FValid ? Q(FormatDateTime(FFormat.LongTimeFormat, FTime, FFormat)) : QString();
 }
 
 QColor TTimeEdit::Color() const {
@@ -166,18 +167,28 @@ void TDateTimePicker2::SetDate(TDateTime date) {
 
 void TDateTimePicker2::SetMinDate(TDateTime date) {
   FMinDate = date;
-  if (FCalendar)
+  if (FCalendar) {
+    // A limit moves the calendar's own day inside it; that is no choice of the user's, so the edit is not told.
+    FSettingDate = true;
     FCalendar->setMinimumDate(date != 0 ? ToQDate(date) : QDate(100, 1, 1));
-  else
+    FDate = FromQDate(FCalendar->selectedDate());
+    FSettingDate = false;
+  } else {
     SetDate(FDate);
+  }
 }
 
 void TDateTimePicker2::SetMaxDate(TDateTime date) {
   FMaxDate = date;
-  if (FCalendar)
+  if (FCalendar) {
+    // A limit moves the calendar's own day inside it; that is no choice of the user's, so the edit is not told.
+    FSettingDate = true;
     FCalendar->setMaximumDate(date != 0 ? ToQDate(date) : QDate(9999, 12, 31));
-  else
+    FDate = FromQDate(FCalendar->selectedDate());
+    FSettingDate = false;
+  } else {
     SetDate(FDate);
+  }
 }
 
 void TDateTimePicker2::SetDroppedDown(bool value) {

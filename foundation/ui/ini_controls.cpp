@@ -115,6 +115,7 @@ bool TMemoIni::event(QEvent* event) {
 
 TCheckBoxIni::TCheckBoxIni(QWidget* parent) : QCheckBox(parent), TIniControlState(this, "AsString") {
   FIni->TextProblem = [](const std::string& text) { return CheckStateTextProblem(text); };
+  FIni->ReadsReportedText = true;  // a stored text that is no number clears the box
   connect(this, &QCheckBox::stateChanged, this, [this] {
     if (FIni) FIni->DoAutoSave();
   });

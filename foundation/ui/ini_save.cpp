@@ -56,8 +56,9 @@ void TIniSave::SetGenName(const std::string& value) {
   FItemResolved = false;
 }
 
+// The window-description writer leaves GenName out when it equals the class name's short form, cut to 20.
 bool TIniSave::GenNameStored() const {
-  return GenName() != ClassGenName(FOwner);
+  return GenName() != ClassGenName(FOwner).substr(0, 20);
 }
 bool TIniSave::PropNameStored() const {
   return FPropName != "AsString";
@@ -107,6 +108,12 @@ bool TIniSave::Read() {
   if (TextProblem) {
     const std::string why = TextProblem(text);
     if (!why.empty()) {
+      if (ReadsReportedText) {
+        // The control reads the text its own way (a check box: 0); that value is what the next save writes.
+        SetAsString(text);
+        ReportBadSetting(GetIniName(), GetSection(), GetItem(), why, GetAsString());
+        return true;
+      }
       // The control keeps its value: that is what the next save writes in place of the text.
       ReportBadSetting(GetIniName(), GetSection(), GetItem(), why, GetAsString());
       return false;

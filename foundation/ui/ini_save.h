@@ -64,8 +64,8 @@ class TIniSave : public QObject {
   virtual void DoAutoSave();
   virtual bool SetAsString(const std::string& value);
   virtual std::string GetAsString() const;
-  bool GenNameStored() const;
-  bool PropNameStored() const;
+  virtual bool GenNameStored() const;
+  virtual bool PropNameStored() const;
   virtual void Restore();
   // The value to return to; the text "\§" means the current value.
   virtual void SaveOld(const std::string& value);
@@ -78,6 +78,9 @@ class TIniSave : public QObject {
   // Why a stored text is nothing the control can hold ("is not a number"); empty when it can. Set by controls
   // whose value has a form; without it every text is applied.
   std::function<std::string(const std::string& text)> TextProblem;
+  // A text TextProblem reports is still applied, the control reading it its own way (a check box reads it as
+  // clear), rather than the control keeping its value.
+  bool ReadsReportedText = false;
 
  private:
   QObject* FOwner;

@@ -70,6 +70,30 @@ TEST_F(DateTimeEdits, TimeEditReadsDigitsAndRewritesOnExit) {
   EXPECT_NEAR(f.edit->Time(), EncodeTime(22, 0, 0, 0), 1e-9);
 }
 
+// In a region whose time separator is not ':', the time as text has the region's form; the edit's own text,
+// rewritten on exit, keeps ':'.
+TEST_F(DateTimeEdits, TimeStringHasTheRegionsSeparator) {
+  const struct {
+    char separator;
+    const char* layout;
+    const char* regional;
+  } cases[] = {{'.', "hh.nn.ss", "12.34.56"}, {'.', "hh:nn:ss", "12.34.56"}, {':', "hh:nn:ss", "12:34:56"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layout);
+    Form<TTimeEdit> f;
+    TFormatSettings fs = test::DateFormat('.', "dd.mm.yyyy");
+    fs.TimeSeparator = c.separator;
+    fs.LongTimeFormat = c.layout;
+    f.edit->SetFormatSettings(fs);
+    f.FocusEdit(f.edit);
+    QTest::keyClicks(f.edit, "123456");
+    EXPECT_EQ(f.edit->TimeString().toStdString(), c.regional);
+    f.Leave();
+    EXPECT_EQ(f.edit->text().toStdString(), "12:34:56");
+    EXPECT_EQ(f.edit->TimeString().toStdString(), c.regional);
+  }
+}
+
 TEST_F(DateTimeEdits, TimeEditColoursAndHoldsTheFocusOnInvalidText) {
   Form<TTimeEdit> f;
   const QColor validColor = f.edit->Color();
@@ -206,6 +230,38 @@ TEST_F(DateTimeEdits, ADateTypedBeyondALimitOpensTheCalendarOnTheLimitAndTheEdit
     ASSERT_TRUE(test::WaitUntil([&] { return !f.edit->Calendar->DroppedDown(); }));
     EXPECT_EQ(f.edit->DateEdit->text().toStdString(), c.typed);
     f.FocusEdit(f.edit->DateEdit);
+  }
+}
+
+// A limit set once the calendar exists moves only the calendar's day: the day typed into the edit, within the
+// limit, stays as typed and no change is told.
+TEST_F(DateTimeEdits, ALimitSetAfterTheCalendarWasMadeLeavesTheTypedDate) {
+  const struct {
+    bool max;
+    QDate limit;
+    const char* typed;
+  } cases[] = {{false, QDate(2024, 6, 15), "20.06.2024"}, {true, QDate(2024, 5, 20), "10.05.2024"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Form<TDateEditPicker> f;
+    f.edit->SetFormatSettings(test::DateFormat('.', "dd.mm.yyyy"));
+    f.edit->SetDateString("01.06.2024");
+    f.edit->ToggleCalendar();
+    ASSERT_TRUE(test::WaitUntil([&] { return f.edit->Calendar->DroppedDown(); }));
+    f.edit->ToggleCalendar();
+    ASSERT_TRUE(test::WaitUntil([&] { return !f.edit->Calendar->DroppedDown(); }));
+    f.edit->DateEdit->setText(c.typed);
+    int changes = 0;
+    f.edit->OnChange = [&](QObject*) { ++changes; };
+    const TDateTime limit = EncodeDate(c.limit.year(), c.limit.month(), c.limit.day());
+    if (c.max)
+      f.edit->SetMaxDate(limit);
+    else
+      f.edit->SetMinDate(limit);
+    QApplication::processEvents();
+    EXPECT_EQ(f.edit->DateEdit->text().toStdString(), c.typed);
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(f.edit->Calendar->MonthCalendar()->selectedDate(), c.limit);
   }
 }
 

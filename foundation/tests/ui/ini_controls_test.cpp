@@ -85,22 +85,21 @@ TEST_F(IniControls, CheckBoxStates) {
   EXPECT_EQ(Stored("Flag"), "2");
 }
 
-// A stored text the control cannot hold is reported once, naming where it is and what it holds; the control
-// keeps its designed value, and the next save, whatever it writes, puts that in place of the broken text, so that
-// the next start reports nothing.
-TEST_F(IniControls, AStoredTextTheControlCannotHoldIsReportedAndTheDesignedValueStays) {
+// A stored text the control cannot hold is reported once, naming where it is and what it holds; the number edit
+// keeps its designed value, the check box reads a text that is no number as clear. The next save, whatever it
+// writes, puts the value in use in place of the broken text, so that the next start reports nothing.
+TEST_F(IniControls, AStoredTextTheControlCannotHoldIsReportedAndAValueInUseTakesItsPlace) {
   struct Case {
     const char* item;
     const char* stored;
     const char* why;
+    const char* inUse;
   };
-  const Case cases[] = {{"Flag", "maybe", "is not a check box state"},
-                        {"Flag", "", "is not a check box state"},
-                        {"Flag", "$2", "is not a check box state"},
-                        {"Flag", "0x0", "is not a check box state"},
-                        {"Delay", "-1e309", "is not a number"},
-                        {"Delay", "lots", "is not a number"},
-                        {"Delay", "1.5.2", "is not a number"}};
+  const Case cases[] = {
+      {"Flag", "maybe", "is not a check box state", "0"}, {"Flag", "x", "is not a check box state", "0"},
+      {"Flag", "", "is not a check box state", "0"},      {"Flag", "$2", "is not a check box state", "0"},
+      {"Flag", "0x1", "is not a check box state", "0"},   {"Delay", "-1e309", "is not a number", "2.5"},
+      {"Delay", "lots", "is not a number", "2.5"},        {"Delay", "1.5.2", "is not a number", "2.5"}};
   for (const Case& c : cases) {
     test::SettingsSandbox fresh;
     Store(c.item, c.stored);
@@ -113,14 +112,14 @@ TEST_F(IniControls, AStoredTextTheControlCannotHoldIsReportedAndTheDesignedValue
     delay->setObjectName("Delay");
     delay->SetValue(2.5);
     ComponentsLoaded(&window);
-    EXPECT_TRUE(flag->isChecked()) << c.stored;
+    EXPECT_EQ(flag->isChecked(), std::string(c.item) != "Flag") << c.stored;
     EXPECT_DOUBLE_EQ(delay->Value(), 2.5) << c.stored;
     ASSERT_EQ(GlobalIniReadOrder()->ReadProblems().size(), 1u) << c.stored;
     const std::string report = GlobalIniReadOrder()->ReadProblems()[0];
     EXPECT_NE(report.find(fresh.UserKeyFile().string()), std::string::npos) << report;
     EXPECT_NE(report.find(std::string("value ") + c.item), std::string::npos) << report;
     EXPECT_NE(report.find(std::string("\"") + c.stored + "\" " + c.why), std::string::npos) << report;
-    const std::string inUse = std::string(c.item) == "Flag" ? "1" : "2.5";
+    const std::string inUse = c.inUse;
     EXPECT_NE(report.find("\"" + inUse + "\" is used"), std::string::npos) << report;
     // Loaded again (Cancel, a second window): not reported again.
     ReloadAllSettings(&window);

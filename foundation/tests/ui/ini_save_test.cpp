@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QGroupBox>
+#include <QPlainTextDocumentLayout>
 #include <QTest>
+#include <QTextDocument>
 #include <nlohmann/json.hpp>
 
 #include "foundation/ini_read_order.h"
@@ -272,6 +274,39 @@ TEST_F(IniSaveTest, PropertiesByExactName) {
   EXPECT_EQ(GetPropObject(edit, "Ini"), edit->Ini());
   EXPECT_EQ(GetPropObject(edit, "ini"), nullptr);
   EXPECT_EQ(GetPropObject(edit, "text"), nullptr);
+}
+
+// Whether GenName and PropName differ from their defaults: GenName's default for the writer of window
+// descriptions is the class name without its first letter, cut to 20 characters. Both can be asked through
+// the base of a save object that answers otherwise.
+TEST_F(IniSaveTest, GenNameAndPropNameStoredAgainstTheirDefaults) {
+  QTextDocument doc;
+  QPlainTextDocumentLayout owner(&doc);  // a class name of 24 characters
+  const struct {
+    const char* genName;  // nullptr: the default
+    bool stored;
+  } cases[] = {{nullptr, true}, {"PlainTextDocumentLay", false}, {"PlainTextDocumentLayout", true}, {"Other", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.genName ? c.genName : "(default)");
+    TIniSave ini(&owner);
+    if (c.genName) ini.SetGenName(c.genName);
+    EXPECT_EQ(ini.GenNameStored(), c.stored);
+  }
+  TIniSave ini(&owner);
+  EXPECT_FALSE(ini.PropNameStored());
+  ini.SetPropName("Text");
+  EXPECT_TRUE(ini.PropNameStored());
+
+  struct AlwaysStored : TIniSave {
+    using TIniSave::TIniSave;
+    bool GenNameStored() const override { return true; }
+    bool PropNameStored() const override { return true; }
+  };
+  AlwaysStored always(&owner);
+  always.SetGenName("PlainTextDocumentLay");
+  const TIniSave& base = always;
+  EXPECT_TRUE(base.GenNameStored());
+  EXPECT_TRUE(base.PropNameStored());
 }
 
 }  // namespace
