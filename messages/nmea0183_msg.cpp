@@ -8,6 +8,7 @@
 
 #include "messages/message_filters.h"
 #include "messages/message_registry.h"
+#include "platform/utf8.h"
 
 namespace tidewell {
 
@@ -143,17 +144,8 @@ std::string_view TNMEA0183Msg::PartView(size_t first, size_t count) const {
   // Plain ASCII is one byte a character; a text with characters beyond it (UTF-8) is counted by the lead
   // bytes, so that no character is cut in two.
   if (FTextIsData) return first >= text.size() ? std::string_view() : text.substr(first, count);
-  const auto charStart = [&](size_t from, size_t chars) {
-    size_t pos = from;
-    while (pos < text.size() && chars > 0) {
-      ++pos;
-      while (pos < text.size() && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80) ++pos;
-      --chars;
-    }
-    return pos;
-  };
-  const size_t start = charStart(0, first);
-  return text.substr(start, charStart(start, count) - start);
+  const size_t start = Utf8Advance(text, 0, first);
+  return text.substr(start, Utf8Advance(text, start, count) - start);
 }
 
 void TNMEA0183Msg::CopyTo(std::shared_ptr<TRawMessage>& Target) const {

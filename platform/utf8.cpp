@@ -26,6 +26,26 @@ bool NextUtf8CodePoint(std::string_view s, size_t& pos, char32_t& cp) {
   return cp >= min && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
 }
 
+namespace {
+bool IsContinuationByte(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+}  // namespace
+
+size_t Utf8Advance(std::string_view text, size_t from, size_t chars) {
+  size_t pos = from;
+  for (; pos < text.size() && chars > 0; --chars) {
+    ++pos;
+    while (pos < text.size() && IsContinuationByte(text[pos])) ++pos;
+  }
+  return pos;
+}
+
+size_t Utf8CharStart(std::string_view text, size_t pos) {
+  while (pos > 0 && pos < text.size() && IsContinuationByte(text[pos])) --pos;
+  return pos;
+}
+
 bool IsValidUtf8(std::string_view bytes) {
   size_t pos = 0;
   char32_t cp = 0;

@@ -13,6 +13,13 @@ namespace tidewell {
 // form, a surrogate or a value above U+10FFFF. pos must be inside the text.
 bool NextUtf8CodePoint(std::string_view text, size_t& pos, char32_t& cp);
 
+// The byte position `chars` characters after `from` (a character is a lead byte with the continuation bytes after
+// it), or the text's end when it has fewer.
+size_t Utf8Advance(std::string_view text, size_t from, size_t chars);
+
+// The start of the character that holds the byte at pos: pos itself unless it is a continuation byte.
+size_t Utf8CharStart(std::string_view text, size_t pos);
+
 // True when the bytes are well-formed UTF-8.
 bool IsValidUtf8(std::string_view bytes);
 

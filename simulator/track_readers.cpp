@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "foundation/date_time.h"
+#include "platform/utf8.h"
 #include "xmldoc/library.h"
 #include "xmldoc/strings/streams.h"
 #include "xmldoc/xml/xml_document.h"
@@ -358,9 +359,7 @@ void TTrackReadProblems::Report(const std::string& Path, size_t LineNumber, cons
   // The cut falls before a character, never inside one: half a UTF-8 character shows as a replacement mark.
   std::string shown = Line;
   if (Line.size() > 80) {
-    size_t cut = 77;
-    while (cut > 0 && (static_cast<unsigned char>(Line[cut]) & 0xC0) == 0x80) --cut;
-    shown = Line.substr(0, cut) + "...";
+    shown = Line.substr(0, Utf8CharStart(Line, 77)) + "...";
   }
   std::string text = Path + ", line " + std::to_string(LineNumber) + ": " + What + ": " + shown;
   if (std::find(sink->FLines.begin(), sink->FLines.end(), text) == sink->FLines.end())
