@@ -180,6 +180,10 @@ void TVgSmoothProgressBar::paintEvent(QPaintEvent*) {
   g.ResetClip();
 }
 
+bool TVgSmoothProgressBar::event(QEvent* e) {
+  return ControlCommon.RaiseEvents(*this, *this, e, [this](QEvent* ev) { return QWidget::event(ev); });
+}
+
 void TVgSmoothProgressBar::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   Repaint();
