@@ -55,7 +55,7 @@ void TVgSmoothProgressBar::Assign(const TPersistent& Source) {
   FModel.SetMaximum(s->Maximum());
   FModel.SetShownPosition(s->Position());
   FModel.SetGlowAnimation(s->GlowAnimation());
-  FModel.SetProgressAnimation(s->ProgressAnimation());
+  FModel.CopyProgressAnimation(s->ProgressAnimation());
   FAppearance.Assign(s->FAppearance);
   SetStyle(s->FStyle);
   SetMarqueeInterval(s->FMarqueeInterval);
