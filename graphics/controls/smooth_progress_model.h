@@ -30,6 +30,9 @@ class TVgSmoothProgressModel {
   void SetMaximum(double x);
   void SetStep(double x) { FStep = x; }
   void SetProgressAnimation(bool v);
+  // The setting alone, for Assign: switching animation off here does not settle the value on the target, which
+  // would replace the shown value just copied with this bar's own target.
+  void CopyProgressAnimation(bool v) { FProgressAnimation = v; }
   void SetGlowAnimation(bool v) { FGlowAnimation = v; }
   // Copies the shown value only (Assign of the bar): neither the target nor the value the animation moves
   // is touched, so a bar at rest keeps showing the copied value.

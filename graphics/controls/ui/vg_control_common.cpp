@@ -1,6 +1,129 @@
 #include "graphics/controls/ui/vg_control_common.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+
 namespace tidewell {
+
+bool TVgControlCommon::RaiseEvents(QWidget& AControl, TObject& ASender, QEvent* AEvent,
+                                   const std::function<bool(QEvent*)>& AInherited) {
+  using Mods = Qt::KeyboardModifiers;
+  TObject* sender = &ASender;
+  // A key or mouse event a child left unhandled goes on to its parent: it was the child's, and the parent
+  // raises nothing for it (the framework hands input to the one control it is meant for).
+  switch (AEvent->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+      const QWidget* focus = QApplication::focusWidget();
+      if (focus == nullptr) focus = AControl.window()->focusWidget();
+      if (focus != nullptr && focus != &AControl && AControl.isAncestorOf(focus)) return AInherited(AEvent);
+      // Before the control: a handler that clears the key keeps it from the control.
+      auto* k = static_cast<QKeyEvent*>(AEvent);
+      int key = k->key();
+      const bool down = AEvent->type() == QEvent::KeyPress;
+      if (Raise<int&, Mods>(down ? "OnKeyDown" : "OnKeyUp", sender, key, k->modifiers()) && key == 0) {
+        AEvent->accept();
+        return true;
+      }
+      if (down && k->text().size() == 1) {
+        char16_t ch = k->text().at(0).unicode();
+        if (Raise<char16_t&>("OnKeyPress", sender, ch) && ch == 0) {
+          AEvent->accept();
+          return true;
+        }
+      }
+      return AInherited(AEvent);
+    }
+    case QEvent::ContextMenu: {
+      if (AControl.childAt(static_cast<QContextMenuEvent*>(AEvent)->pos()) != nullptr) return AInherited(AEvent);
+      bool handled = false;
+      if (Raise<const QPoint&, bool&>("OnContextPopup", sender, static_cast<QContextMenuEvent*>(AEvent)->pos(),
+                                      handled) &&
+          handled) {
+        AEvent->accept();
+        return true;
+      }
+      return AInherited(AEvent);
+    }
+    default:
+      break;
+  }
+  // The rest after the control's own handling; a handler (the control's or the user's) may destroy it.
+  QPointer<QWidget> alive(&AControl);
+  const bool result = AInherited(AEvent);
+  if (!alive) return result;
+  auto mouse = [](QEvent* e) {
+    auto* m = static_cast<QMouseEvent*>(e);
+    return std::pair{m, m->position().toPoint()};
+  };
+  switch (AEvent->type()) {
+    case QEvent::MouseButtonPress: {
+      const auto [m, p] = mouse(AEvent);
+      if (AControl.childAt(p) != nullptr) break;
+      FPressed = true;
+      if (m->button() == Qt::LeftButton) FClicked = true;
+      Raise<Qt::MouseButton, Mods, int, int>("OnMouseDown", sender, m->button(), m->modifiers(), p.x(), p.y());
+      break;
+    }
+    case QEvent::MouseButtonDblClick: {
+      const auto [m, p] = mouse(AEvent);
+      if (AControl.childAt(p) != nullptr) break;
+      FPressed = true;
+      // The second press of a double click: no click follows its release.
+      if (m->button() == Qt::LeftButton) {
+        FClicked = false;
+        Raise("OnDblClick", sender);
+        if (!alive) return result;
+      }
+      Raise<Qt::MouseButton, Mods, int, int>("OnMouseDown", sender, m->button(), m->modifiers(), p.x(), p.y());
+      break;
+    }
+    case QEvent::MouseButtonRelease: {
+      const auto [m, p] = mouse(AEvent);
+      if (!FPressed) break;  // the press was a child's
+      FPressed = m->buttons() != Qt::NoButton;
+      const Qt::MouseButton button = m->button();
+      const Mods mods = m->modifiers();
+      if (button == Qt::LeftButton && FClicked) {
+        FClicked = false;
+        if (AControl.rect().contains(p)) {
+          Raise("OnClick", sender);
+          if (!alive) return result;
+        }
+      }
+      Raise<Qt::MouseButton, Mods, int, int>("OnMouseUp", sender, button, mods, p.x(), p.y());
+      break;
+    }
+    case QEvent::MouseMove: {
+      const auto [m, p] = mouse(AEvent);
+      // A drag that started on a child stays the child's, wherever the mouse goes.
+      if (m->buttons() != Qt::NoButton ? !FPressed : AControl.childAt(p) != nullptr) break;
+      Raise<Mods, int, int>("OnMouseMove", sender, m->modifiers(), p.x(), p.y());
+      break;
+    }
+    case QEvent::Enter:
+      Raise("OnMouseEnter", sender);
+      break;
+    case QEvent::Leave:
+      Raise("OnMouseLeave", sender);
+      break;
+    case QEvent::Resize:
+      Raise("OnResize", sender);
+      break;
+    case QEvent::FocusIn:
+      Raise("OnEnter", sender);
+      break;
+    case QEvent::FocusOut:
+      Raise("OnExit", sender);
+      break;
+    default:
+      break;
+  }
+  return result;
+}
 
 void RegisterControlCommonClasses() {
   using S = TVgSizeConstraints;

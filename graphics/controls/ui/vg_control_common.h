@@ -3,14 +3,19 @@
 // The properties every smooth control publishes beside its own: placement (Align, Anchors, Constraints,
 // Padding), hints, tab and drag settings and the handlers of the common events. Visible, Enabled and TabStop
 // are the widget's own state; the rest is kept here so that a window description written and read back
-// loses nothing. Events are bound only by name on reading; an unbound one is written as null.
+// loses nothing. Events are bound only by name on reading; an unbound one is written as null. A control hands
+// its events to RaiseEvents, which raises the bound common events where the framework raises them.
 
+#include <QPoint>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "graphics/json/vg_classes.h"
 #include "graphics/json/vg_rtti.h"
@@ -44,7 +49,47 @@ struct TVgControlCommon {
   TVgSizeConstraints Constraints;
   TVgPadding Padding;
   std::map<std::string, TVgMethod, std::less<>> Events;
+
+  // Handles one event of the control AControl (Sender ASender): the control's own handling (AInherited) and the
+  // bound common events around it. Mouse and focus events, entering, leaving and resizing are reported after
+  // the control has handled them; key events and the context menu before, so that a handler can swallow the
+  // key (Key set to 0) or the menu (Handled). A left press and its release inside the control raise OnClick
+  // between OnMouseDown and OnMouseUp; a double click raises OnDblClick, then OnMouseDown, and its release no
+  // click. Returns what the control's handling returned (true when a handler swallowed the event).
+  bool RaiseEvents(QWidget& AControl, TObject& ASender, QEvent* AEvent, const std::function<bool(QEvent*)>& AInherited);
+
+  // Raises the bound event AName with these arguments after the sender; a method taking other arguments is
+  // not called. True when a handler ran. The argument types are given: Raise<int&, Qt::KeyboardModifiers>(...).
+  template <class... Args>
+  bool Raise(std::string_view AName, TObject* ASender, std::type_identity_t<Args>... AArgs) const {
+    const auto it = Events.find(AName);
+    if (it == Events.end()) return false;
+    const TVgMethod& m = it->second;
+    if constexpr (sizeof...(Args) == 0) {
+      if (!m.Assigned()) return false;
+      m(ASender);
+      return true;
+    } else {
+      if (m.Code == nullptr || m.Data == nullptr) return false;
+      const auto* f = m.Code->template Typed<Args...>();
+      if (f == nullptr) return false;
+      (*f)(*m.Data, ASender, std::forward<Args>(AArgs)...);
+      return true;
+    }
+  }
+
+ private:
+  bool FPressed = false;  // a button went down on the control itself (not on a child)
+  bool FClicked = false;  // a left press on the control waits for its release
 };
+
+// The arguments the common events carry after the sender, as a published method of the form takes them:
+//   OnMouseDown, OnMouseUp (TMouseEvent): Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y
+//   OnMouseMove (TMouseMoveEvent): Qt::KeyboardModifiers Shift, int X, int Y
+//   OnKeyDown, OnKeyUp (TKeyEvent): int& Key (the Qt key; 0 swallows it), Qt::KeyboardModifiers Shift
+//   OnKeyPress (TKeyPressEvent): char16_t& Key (the character typed; 0 swallows it)
+//   OnContextPopup (TContextPopupEvent): const QPoint& MousePos, bool& Handled
+//   OnClick, OnDblClick, OnMouseEnter, OnMouseLeave, OnResize, OnEnter, OnExit: the sender only.
 
 // Registers the two helper classes once.
 void RegisterControlCommonClasses();
@@ -146,6 +191,8 @@ TVgClassBuilder<C>& PublishControlCommon(TVgClassBuilder<C>& B, TVgControlCommon
               common(c).Events.erase(name);
             } else {
               common(c).Events[name] = m;
+              // Moves without a button pressed reach the control only while it tracks the mouse.
+              if (name == "OnMouseMove") c.setMouseTracking(true);
             }
           });
     }

@@ -380,6 +380,10 @@ void TVgSmoothButton::changeEvent(QEvent* e) {
   if (e->type() == QEvent::FontChange || e->type() == QEvent::ParentChange) TakeParentFont();
 }
 
+bool TVgSmoothButton::event(QEvent* e) {
+  return ControlCommon.RaiseEvents(*this, *this, e, [this](QEvent* ev) { return QWidget::event(ev); });
+}
+
 void TVgSmoothButton::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   Refresh();

@@ -17,9 +17,9 @@
 #include <optional>
 #include <string>
 
-#include "graphics/controls/ui/vg_control_common.h"
 #include "graphics/controls/gdip_button.h"
 #include "graphics/controls/gdip_status.h"
+#include "graphics/controls/ui/vg_control_common.h"
 #include "graphics/controls/ui/vg_hint_info.h"
 #include "graphics/controls/ui/vg_style_ui.h"
 #include "graphics/controls/vg_style.h"
@@ -185,6 +185,8 @@ class TVgSmoothButton : public QWidget, public TComponent, public IVgStyle, publ
   // Hands ModalResult to the form, then raises OnClick.
   virtual void DoClick();
   virtual void DoRightClick();
+  // Raises the bound common events around the control's own handling.
+  bool event(QEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;

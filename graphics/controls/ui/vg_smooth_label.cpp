@@ -232,6 +232,10 @@ void TVgSmoothLabel::Loaded() {
   if (FAutoSize) UpdateSize();
 }
 
+bool TVgSmoothLabel::event(QEvent* e) {
+  return ControlCommon.RaiseEvents(*this, *this, e, [this](QEvent* ev) { return QWidget::event(ev); });
+}
+
 void TVgSmoothLabel::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   if (FAutoSize && !FAutoSizing) UpdateSize();

@@ -150,6 +150,8 @@ class TVgSmoothLabel : public QWidget, public TComponent, public IVgStyle, publi
   void Loaded();
 
  protected:
+  // Raises the bound common events around the control's own handling.
+  bool event(QEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void DrawCaption(TVgSmoothLabelCaption& C, static_gdiplus::TGPGraphics& G, int ox, int oy, const TGPRectF& r);

@@ -510,7 +510,7 @@ bool TVgSmoothPanel::event(QEvent* e) {
       return true;
     }
   }
-  return QWidget::event(e);
+  return ControlCommon.RaiseEvents(*this, *this, e, [this](QEvent* ev) { return QWidget::event(ev); });
 }
 
 bool TVgSmoothPanel::InGrip(const QPoint& P) const {

@@ -55,7 +55,7 @@ void TVgSmoothProgressBar::Assign(const TPersistent& Source) {
   FModel.SetMaximum(s->Maximum());
   FModel.SetShownPosition(s->Position());
   FModel.SetGlowAnimation(s->GlowAnimation());
-  FModel.SetProgressAnimation(s->ProgressAnimation());
+  FModel.CopyProgressAnimation(s->ProgressAnimation());
   FAppearance.Assign(s->FAppearance);
   SetStyle(s->FStyle);
   SetMarqueeInterval(s->FMarqueeInterval);
@@ -178,6 +178,10 @@ void TVgSmoothProgressBar::paintEvent(QPaintEvent*) {
   TGPLinearGradientBrush b2(grown(second), ColorToARGB(120, c), ColorToARGB(0, c), mode);
   g.FillRectangle(&b2, second);
   g.ResetClip();
+}
+
+bool TVgSmoothProgressBar::event(QEvent* e) {
+  return ControlCommon.RaiseEvents(*this, *this, e, [this](QEvent* ev) { return QWidget::event(ev); });
 }
 
 void TVgSmoothProgressBar::resizeEvent(QResizeEvent* e) {

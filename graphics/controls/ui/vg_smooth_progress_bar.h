@@ -10,9 +10,9 @@
 #include <functional>
 #include <string>
 
-#include "graphics/controls/ui/vg_control_common.h"
 #include "graphics/controls/gdip_progress.h"
 #include "graphics/controls/smooth_progress_model.h"
+#include "graphics/controls/ui/vg_control_common.h"
 #include "graphics/controls/ui/vg_style_ui.h"
 #include "graphics/controls/vg_style.h"
 #include "graphics/json/vg_classes.h"
@@ -106,6 +106,8 @@ class TVgSmoothProgressBar : public QWidget, public TComponent, public IVgStyle,
   TGDIPProgressDrawValueEvent OnDrawValue;
 
  protected:
+  // Raises the bound common events around the control's own handling.
+  bool event(QEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   // Repaints unless hidden: the 10 ms timer keeps asking while the glow runs.

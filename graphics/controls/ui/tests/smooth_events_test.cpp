@@ -4,10 +4,14 @@
 // arguments is not bound. And loading never cuts a control off from its own look objects: the hooks through
 // which a fill, a font or a value text reaches its control survive a load that clears the published events.
 
+#include <QApplication>
+#include <QEnterEvent>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -58,6 +62,29 @@ class EventForm : public TComponent {
   void AppliedStyle(TObject*, QObject* AComponent) {
     Log.push_back("Applied " + AComponent->objectName().toStdString());
   }
+  // The common events of a control.
+  static std::string ButtonName(Qt::MouseButton Button) {
+    return Button == Qt::LeftButton ? "left" : Button == Qt::RightButton ? "right" : "other";
+  }
+  void MouseDown(TObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) {
+    Log.push_back("MouseDown " + NameOf(Sender) + " " + ButtonName(Button) +
+                  (Shift & Qt::ShiftModifier ? " shift" : "") + " " + std::to_string(X) + "," + std::to_string(Y));
+  }
+  void MouseUp(TObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers, int X, int Y) {
+    Log.push_back("MouseUp " + NameOf(Sender) + " " + ButtonName(Button) + " " + std::to_string(X) + "," +
+                  std::to_string(Y));
+  }
+  void MouseMove(TObject* Sender, Qt::KeyboardModifiers, int X, int Y) {
+    Log.push_back("MouseMove " + NameOf(Sender) + " " + std::to_string(X) + "," + std::to_string(Y));
+  }
+  void DblClicked(TObject* Sender) { Log.push_back("DblClicked " + NameOf(Sender)); }
+  void Entered(TObject* Sender) { Log.push_back("Entered " + NameOf(Sender)); }
+  void Left(TObject* Sender) { Log.push_back("Left " + NameOf(Sender)); }
+  void Resized(TObject* Sender) { Log.push_back("Resized " + NameOf(Sender)); }
+  void KeyDown(TObject* Sender, int& Key, Qt::KeyboardModifiers) {
+    Log.push_back("KeyDown " + NameOf(Sender) + " " + std::to_string(Key));
+    if (Key == Qt::Key_Space) Key = 0;  // swallowed: the control never sees it
+  }
 };
 
 class SmoothEvents : public ::testing::Test {
@@ -76,7 +103,15 @@ class SmoothEvents : public ::testing::Test {
         .Method<const std::string&>("AnchorClicked", &EventForm::AnchorClicked)
         .Method<QPainter&, const QRect&>("Drawn", &EventForm::Drawn)
         .Method<QObject*, bool&>("ApplyStyle", &EventForm::ApplyStyle)
-        .Method<QObject*>("AppliedStyle", &EventForm::AppliedStyle);
+        .Method<QObject*>("AppliedStyle", &EventForm::AppliedStyle)
+        .Method<Qt::MouseButton, Qt::KeyboardModifiers, int, int>("MouseDown", &EventForm::MouseDown)
+        .Method<Qt::MouseButton, Qt::KeyboardModifiers, int, int>("MouseUp", &EventForm::MouseUp)
+        .Method<Qt::KeyboardModifiers, int, int>("MouseMove", &EventForm::MouseMove)
+        .Method("DblClicked", &EventForm::DblClicked)
+        .Method("Entered", &EventForm::Entered)
+        .Method("Left", &EventForm::Left)
+        .Method("Resized", &EventForm::Resized)
+        .Method<int&, Qt::KeyboardModifiers>("KeyDown", &EventForm::KeyDown);
     settings_ = TVgPersistence::Settings();
     settings_.RootObject = &form_;
   }
@@ -95,6 +130,17 @@ class SmoothEvents : public ::testing::Test {
   void Load(TObject* AObject, const std::string& AJSON) {
     std::istringstream in(AJSON);
     TVgPersistence::LoadSettingsFromStream(AObject, in, settings_);
+  }
+
+  // The description with these events bound to the form's methods of those names (each written as null).
+  static std::string Bind(std::string AJSON, const std::vector<std::pair<std::string, std::string>>& AEvents) {
+    for (const auto& [event, method] : AEvents) {
+      const std::string from = "\"" + event + "\":null";
+      const auto at = AJSON.find(from);
+      EXPECT_NE(at, std::string::npos) << event << " is not published";
+      if (at != std::string::npos) AJSON.replace(at, from.size(), "\"" + event + "\":\"" + method + "\"");
+    }
+    return AJSON;
   }
 
   EventForm form_;
@@ -290,6 +336,120 @@ TEST_F(SmoothEvents, AMethodOfOtherArgumentsIsNotBound) {
   Load(&bar, R"({"$type":"TVgSmoothProgressBar","OnPositionChanged":"Moved"})");
   bar.SetPosition(50);
   EXPECT_EQ(form_.Log, std::vector<std::string>{"Moved 50"});
+}
+
+// A user binds the common mouse events of a smooth control in its description: a click raises them in the
+// framework's order (down, click, up), a double click adds one double click and no second click, and the mouse
+// entering, moving over and leaving the control and a new size are told too.
+TEST_F(SmoothEvents, TheCommonEventsOfEverySmoothControlAreRaised) {
+  struct Case {
+    const char* name;
+    std::function<QWidget*(QWidget*)> make;
+  };
+  const std::vector<Case> cases = {
+      {"TVgSmoothPanel", [](QWidget* p) { return new TVgSmoothPanel(p); }},
+      {"TVgSmoothProgressBar", [](QWidget* p) { return new TVgSmoothProgressBar(p); }},
+      {"TVgSmoothLabel", [](QWidget* p) { return new TVgSmoothLabel(p); }},
+      // The button raises its own click and double click, in the same order.
+      {"TVgSmoothButton", [](QWidget* p) { return new TVgSmoothButton(p); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget window;
+    window.resize(400, 200);
+    QWidget* w = c.make(&window);
+    auto* o = dynamic_cast<TComponent*>(w);
+    ASSERT_NE(o, nullptr);
+    w->setGeometry(10, 10, 200, 100);
+    std::vector<std::pair<std::string, std::string>> events = {
+        {"OnMouseDown", "MouseDown"}, {"OnMouseUp", "MouseUp"},    {"OnMouseMove", "MouseMove"},
+        {"OnMouseEnter", "Entered"},  {"OnMouseLeave", "Left"},    {"OnResize", "Resized"},
+        {"OnClick", "Clicked"},       {"OnDblClick", "DblClicked"}};
+    Load(o, Bind(Save(o), events));
+    o->SetName("Bound");
+    if (auto* b = dynamic_cast<TVgSmoothButton*>(w)) b->SetClickDelay(false);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    form_.Log.clear();
+
+    QTest::mouseClick(w, Qt::LeftButton, Qt::ShiftModifier, QPoint(30, 40));
+    EXPECT_EQ(form_.Log, (std::vector<std::string>{"MouseDown Bound left shift 30,40", "Clicked Bound",
+                                                   "MouseUp Bound left 30,40"}));
+    form_.Log.clear();
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(30, 40));
+    QTest::mouseDClick(w, Qt::LeftButton, {}, QPoint(30, 40));
+    QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(30, 40));
+    EXPECT_EQ(form_.Log,
+              (std::vector<std::string>{"MouseDown Bound left 30,40", "Clicked Bound", "MouseUp Bound left 30,40",
+                                        "DblClicked Bound", "MouseDown Bound left 30,40", "MouseUp Bound left 30,40"}));
+    form_.Log.clear();
+    // A right click and a release away from the control raise no click.
+    QTest::mouseClick(w, Qt::RightButton, {}, QPoint(5, 6));
+    QTest::mousePress(w, Qt::LeftButton, {}, QPoint(5, 6));
+    QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(300, 6));
+    EXPECT_EQ(form_.Log, (std::vector<std::string>{"MouseDown Bound right 5,6", "MouseUp Bound right 5,6",
+                                                   "MouseDown Bound left 5,6", "MouseUp Bound left 300,6"}));
+    form_.Log.clear();
+    // Two moves: a move to where the last window's pointer already was tells nothing.
+    QTest::mouseMove(w, QPoint(49, 60));
+    QTest::mouseMove(w, QPoint(50, 60));
+    EXPECT_NE(std::find(form_.Log.begin(), form_.Log.end(), "MouseMove Bound 50,60"), form_.Log.end())
+        << ::testing::PrintToString(form_.Log);
+    form_.Log.clear();
+    QEnterEvent enter(QPointF(5, 5), QPointF(15, 15), QPointF(15, 15));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(w, &enter);
+    QApplication::sendEvent(w, &leave);
+    w->resize(180, 90);
+    QApplication::processEvents();
+    EXPECT_EQ(form_.Log, (std::vector<std::string>{"Entered Bound", "Left Bound", "Resized Bound"}));
+  }
+}
+
+// The events of a control inside another smooth control are its own: a click on a bar on a panel, both bound,
+// reaches the bar's handlers only, though the bar leaves the mouse events to its parent. Keys go to the focused
+// control, and a handler that clears the key keeps it from the control.
+TEST_F(SmoothEvents, AChildsEventsAreNotRaisedAgainByItsParent) {
+  QWidget window;
+  window.resize(400, 200);
+  auto* panel = new TVgSmoothPanel(&window);
+  panel->setGeometry(0, 0, 300, 150);
+  auto* bar = new TVgSmoothProgressBar(panel);
+  bar->setGeometry(20, 50, 150, 20);
+  auto* button = new TVgSmoothButton(panel);
+  button->setGeometry(20, 90, 120, 35);
+  const std::vector<std::pair<std::string, std::string>> mouse = {
+      {"OnMouseDown", "MouseDown"}, {"OnMouseUp", "MouseUp"}, {"OnClick", "Clicked"}};
+  Load(
+      panel,
+      Bind(Save(panel),
+           {{"OnMouseDown", "MouseDown"}, {"OnMouseUp", "MouseUp"}, {"OnClick", "Clicked"}, {"OnKeyDown", "KeyDown"}}));
+  Load(bar, Bind(Save(bar), mouse));
+  Load(button, Bind(Save(button), {{"OnKeyDown", "KeyDown"}}));
+  panel->SetName("Panel");
+  bar->SetName("Bar");
+  button->SetName("Button");
+  button->SetClickDelay(false);
+  int clicks = 0;
+  button->OnClick = [&](TObject*) { ++clicks; };
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  form_.Log.clear();
+  QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(10, 5));
+  EXPECT_EQ(form_.Log, (std::vector<std::string>{"MouseDown Bar left 10,5", "Clicked Bar", "MouseUp Bar left 10,5"}));
+  form_.Log.clear();
+  QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(250, 120));
+  EXPECT_EQ(form_.Log,
+            (std::vector<std::string>{"MouseDown Panel left 250,120", "Clicked Panel", "MouseUp Panel left 250,120"}));
+
+  form_.Log.clear();
+  button->setFocus();
+  QTest::keyClick(button, Qt::Key_A);
+  QTest::keyClick(button, Qt::Key_Space);
+  EXPECT_EQ(form_.Log, (std::vector<std::string>{"KeyDown Button " + std::to_string(Qt::Key_A),
+                                                 "KeyDown Button " + std::to_string(Qt::Key_Space)}));
+  EXPECT_EQ(clicks, 0) << "the space the handler cleared still clicked the button";
 }
 
 }  // namespace

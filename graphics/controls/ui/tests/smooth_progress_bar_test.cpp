@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QWidget>
 #include <cmath>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "graphics/controls/ui/vg_smooth_progress_bar.h"
@@ -155,6 +157,32 @@ TEST_F(SmoothProgressBar, AssignTakesTheShownValueAndRestsThere) {
   EXPECT_FALSE(bar.AnimationInProgress());
   for (int i = 0; i < 10; ++i) bar.AnimationTick();
   EXPECT_EQ(bar.Position(), 50);
+}
+
+// Whichever animation setting the two bars have, the copy shows the value copied and reports nothing: taking
+// over a setting is no new position, and switching animation off must not settle the copy on its old target.
+TEST_F(SmoothProgressBar, AssignShowsTheCopiedValueWhateverTheAnimationSettings) {
+  for (const auto& [sourceAnimates, copyAnimates] : {std::pair{false, true}, {true, false}, {false, false}}) {
+    SCOPED_TRACE(std::string("source animates ") + (sourceAnimates ? "yes" : "no") + ", copy " +
+                 (copyAnimates ? "yes" : "no"));
+    TVgSmoothProgressBar source, bar;
+    source.AnimationTimer().stop();
+    bar.AnimationTimer().stop();
+    source.SetProgressAnimation(false);
+    source.SetPosition(50);
+    source.SetProgressAnimation(sourceAnimates);
+    bar.SetProgressAnimation(false);
+    bar.SetPosition(20);
+    bar.SetProgressAnimation(copyAnimates);
+    std::vector<double> reports;
+    bar.OnPositionChanged = [&](TObject*, double v) { reports.push_back(v); };
+    bar.Assign(source);
+    EXPECT_EQ(bar.Position(), 50);
+    EXPECT_EQ(bar.ProgressAnimation(), sourceAnimates);
+    EXPECT_TRUE(reports.empty()) << "reported " << reports.front();
+    for (int i = 0; i < 5; ++i) bar.AnimationTick();
+    EXPECT_EQ(bar.Position(), 50) << "the copy slid away from the value copied";
+  }
 }
 
 TEST_F(SmoothProgressBar, StylesAndTones) {
