@@ -18,7 +18,7 @@ uint32_t IntegerWidth(uint16_t BitLength) {
 
 // The valid values and the reserved top codes of an integer field of n bits: all ones (signed: the largest
 // positive value) is not available, one below it out of range. Wider fields keep one more code in reserve;
-// fields of two or three bits keep only all ones. A field that does not keep the top codes (one the user
+// fields of one to three bits keep only all ones. A field that does not keep the top codes (one the user
 // defines) reserves all ones alone, whatever its width.
 struct TIntegerCodes {
   double Min;
@@ -35,8 +35,8 @@ TIntegerCodes UnsignedCodes(uint16_t BitLength, bool Raw, bool KeepsTopCodes) {
   if (!KeepsTopCodes) return {0, Raw ? allOnes : allOnes - 1, static_cast<int64_t>(allOnes)};
   // Two and three bits have room for one reserved code only: all ones less one is a value there (a device
   // instance of 6, a switch state of 2), so a value the field cannot carry is written as not available rather
-  // than passed off as that value.
-  if (!Raw && (n == 2 || n == 3)) return {0, allOnes - 1, static_cast<int64_t>(allOnes)};
+  // than passed off as that value. One bit read with its not-available code has 0 as its only value.
+  if (!Raw && n <= 3) return {0, allOnes - 1, static_cast<int64_t>(allOnes)};
   double max = Raw ? allOnes : allOnes - (n > 5 ? 3 : 2);
   if (max < 0) max = 0;
   return {0, max, static_cast<int64_t>(allOnes) - 1};

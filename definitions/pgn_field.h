@@ -187,12 +187,12 @@ class TN2kPGNUIntField : public TN2kPGNField {
   }
   bool IsInteger() const override;
   // From 0 up to the largest value below the reserved top codes: 2^n - 4 for fields of more than 5 bits,
-  // 2^n - 3 for fields of 4 and 5 bits, 2^n - 2 for fields of 2 and 3 bits and for a field that keeps no top
+  // 2^n - 3 for fields of 4 and 5 bits, 2^n - 2 for fields of 1 to 3 bits and for a field that keeps no top
   // codes (only all ones is reserved there). A field read raw (ReadBufEnum8, which knows no not-available code)
   // holds every value up to 2^n - 1.
   bool GetRange(double& Min, double& Max) const override;
   // As the signed class: not available writes all ones, a value that rounds outside GetRange the out-of-range
-  // code (all ones less one), or all ones where all ones less one is a value (2 or 3 bits, a field that keeps no
+  // code (all ones less one), or all ones where all ones less one is a value (1 to 3 bits, a field that keeps no
   // top codes).
   void SetValue(double Value, TN2kBytes Data, uint32_t Offset) const override;
 

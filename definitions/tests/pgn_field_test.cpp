@@ -161,7 +161,7 @@ TEST(PGNField, SignedByteWritesOutOfRangeAboveItsRange) {
   }
 }
 
-TEST(PGNField, NarrowSignedFieldsWriteAValueTheyCannotCarryAsNotAvailable) {
+TEST(PGNField, NarrowFieldsWriteAValueTheyCannotCarryAsNotAvailable) {
   // Signed fields of two and three bits at bit 2 of 0b10100011: the largest positive code is not available,
   // and no code beside it is free to say out of range.
   struct Case {
@@ -194,6 +194,14 @@ TEST(PGNField, NarrowSignedFieldsWriteAValueTheyCannotCarryAsNotAvailable) {
     field.SetValue(c.value, data, 2);
     EXPECT_EQ(data[0], c.written);
     EXPECT_EQ(field.GetValue(data, 2), c.read);
+  }
+  // One unsigned bit read with its not-available code: 0 is its only value.
+  const TN2kPGNUIntField bit = UIntField(1, ReadBufUInt8, WriteBufUInt8);
+  EXPECT_EQ(RangeOf(bit), std::pair(0.0, 0.0));
+  for (const double value : {1.0, 2.0, -1.0}) {
+    Bytes data{0b10100011};
+    bit.SetValue(value, data, 2);
+    EXPECT_EQ(data[0], 0b10100111) << value;
   }
 }
 
