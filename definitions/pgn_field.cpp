@@ -18,31 +18,42 @@ uint32_t IntegerWidth(uint16_t BitLength) {
 
 // The valid values and the reserved top codes of an integer field of n bits: all ones (signed: the largest
 // positive value) is not available, one below it out of range. Wider fields keep one more code in reserve;
-// unsigned fields of two or three bits keep only all ones.
+// fields of one to three bits keep only all ones. A field that does not keep the top codes (one the user
+// defines) reserves all ones alone, whatever its width.
 struct TIntegerCodes {
   double Min;
   double Max;
   int64_t OutOfRange;
 };
 
-TIntegerCodes UnsignedCodes(uint16_t BitLength, bool Raw) {
+TIntegerCodes UnsignedCodes(uint16_t BitLength, bool Raw, bool KeepsTopCodes) {
   const uint32_t n = IntegerWidth(BitLength);
   if (n == 0) return {0, 0, 0};
   const double allOnes = std::ldexp(1.0, static_cast<int>(n)) - 1;
+  // Without codes in reserve a value the field cannot carry has no code of its own: it is written as not
+  // available rather than passed off as a value the field does carry.
+  if (!KeepsTopCodes) return {0, Raw ? allOnes : allOnes - 1, static_cast<int64_t>(allOnes)};
   // Two and three bits have room for one reserved code only: all ones less one is a value there (a device
   // instance of 6, a switch state of 2), so a value the field cannot carry is written as not available rather
-  // than passed off as that value.
-  if (!Raw && (n == 2 || n == 3)) return {0, allOnes - 1, static_cast<int64_t>(allOnes)};
+  // than passed off as that value. One bit read with its not-available code has 0 as its only value.
+  if (!Raw && n <= 3) return {0, allOnes - 1, static_cast<int64_t>(allOnes)};
   double max = Raw ? allOnes : allOnes - (n > 5 ? 3 : 2);
   if (max < 0) max = 0;
   return {0, max, static_cast<int64_t>(allOnes) - 1};
 }
 
-TIntegerCodes SignedCodes(uint16_t BitLength) {
+TIntegerCodes SignedCodes(uint16_t BitLength, bool KeepsTopCodes) {
   const uint32_t n = IntegerWidth(BitLength);
   if (n == 0) return {0, 0, 0};
   const double half = std::ldexp(1.0, static_cast<int>(n) - 1);
   const double largest = half - 1;  // the not-available code
+  // As the unsigned fields: two and three bits (-2..1, -4..3) have no room for an out-of-range code beside the
+  // not-available one, and a field without codes in reserve has none either; a value such a field cannot carry
+  // is written as not available.
+  if (!KeepsTopCodes || n <= 3) {
+    const double max = largest - 1 < -half ? -half : largest - 1;
+    return {-half, max, static_cast<int64_t>(largest)};
+  }
   double max = largest - (n > 5 ? 3 : 2);
   if (max < -half) max = -half;
   return {-half, max, static_cast<int64_t>(largest) - 1};
@@ -157,7 +168,7 @@ bool TN2kPGNIntField::IsInteger() const {
 }
 
 bool TN2kPGNIntField::GetRange(double& Min, double& Max) const {
-  const TIntegerCodes codes = SignedCodes(BitLength);
+  const TIntegerCodes codes = SignedCodes(BitLength, KeepsTopCodes);
   Min = codes.Min;
   Max = codes.Max;
   return false;
@@ -170,7 +181,7 @@ void TN2kPGNIntField::SetValue(double Value, TN2kBytes Data, uint32_t Offset) co
     Writer(N2kInt32NA, at, Data, BitLength);
     return;
   }
-  const TIntegerCodes codes = SignedCodes(BitLength);
+  const TIntegerCodes codes = SignedCodes(BitLength, KeepsTopCodes);
   const double r = RoundHalfEven(Value);
   if (r < codes.Min || r > codes.Max) {
     Writer(static_cast<int32_t>(codes.OutOfRange), at, Data, BitLength);
@@ -206,7 +217,7 @@ bool TN2kPGNUIntField::IsInteger() const {
 }
 
 bool TN2kPGNUIntField::GetRange(double& Min, double& Max) const {
-  const TIntegerCodes codes = UnsignedCodes(BitLength, EveryCodeIsAValue());
+  const TIntegerCodes codes = UnsignedCodes(BitLength, EveryCodeIsAValue(), KeepsTopCodes);
   Min = codes.Min;
   Max = codes.Max;
   return false;
@@ -219,7 +230,7 @@ void TN2kPGNUIntField::SetValue(double Value, TN2kBytes Data, uint32_t Offset) c
     Writer(N2kUInt32NA, at, Data, BitLength);
     return;
   }
-  const TIntegerCodes codes = UnsignedCodes(BitLength, EveryCodeIsAValue());
+  const TIntegerCodes codes = UnsignedCodes(BitLength, EveryCodeIsAValue(), KeepsTopCodes);
   const double r = RoundHalfEven(Value);
   if (r < codes.Min || r > codes.Max) {
     Writer(static_cast<uint32_t>(codes.OutOfRange), at, Data, BitLength);
@@ -339,6 +350,7 @@ bool TN2kPGNNAMEField::IsNumeric() const {
 }
 
 void TN2kPGNNAMEField::SetValue(double, TN2kBytes Data, uint32_t Offset) const {
+  // Writing nothing would leave whatever the buffer held in the field's room, read back as a NAME of its own.
   if (!IsCodecBitOffset(Offset)) return;
   WriteBufUInt64(N2kUInt64NA, static_cast<uint16_t>(Offset), Data, BitLength);
 }

@@ -144,14 +144,21 @@ class TN2kPGNIntField : public TN2kPGNField {
   void AppendAsStr(TN2kConstBytes Data, uint32_t Offset, std::string& Out) const override;
   bool IsInteger() const override;
   // From -2^(n-1) up to the largest value below the reserved top codes: 2^(n-1) - 4 for fields of more than
-  // 5 bits (the top three codes are not-available, out-of-range and reserved), 2^(n-1) - 3 for shorter ones.
+  // 5 bits (the top three codes are not-available, out-of-range and reserved), 2^(n-1) - 3 for fields of 4 and
+  // 5 bits, 2^(n-1) - 2 for fields of 2 and 3 bits and for a field that keeps no top codes (only the
+  // not-available code, the largest positive value, is reserved there).
   bool GetRange(double& Min, double& Max) const override;
   // Not available (or NaN) writes the not-available code; a value that rounds outside GetRange writes the
-  // out-of-range code; any other its value rounded half to even.
+  // out-of-range code, or the not-available code where the field has no out-of-range code (2 and 3 bits, a
+  // field that keeps no top codes); any other its value rounded half to even.
   void SetValue(double Value, TN2kBytes Data, uint32_t Offset) const override;
 
   TBufIntReader Reader;
   TBufIntWriter Writer;
+  // True for the compiled-in fields, whose codes below the not-available one are held back as out-of-range and
+  // reserved, as the peers' layout of the same fields has them. A field the user defines has no such layout:
+  // every code below the not-available one is a value.
+  bool KeepsTopCodes = true;
 };
 
 // Unsigned integer of up to 32 bits.
@@ -180,15 +187,19 @@ class TN2kPGNUIntField : public TN2kPGNField {
   }
   bool IsInteger() const override;
   // From 0 up to the largest value below the reserved top codes: 2^n - 4 for fields of more than 5 bits,
-  // 2^n - 3 for fields of 4 and 5 bits, 2^n - 2 for fields of 2 and 3 bits (only all ones is reserved there). A field read raw (ReadBufEnum8, which knows no not-available code) holds every
-  // value up to 2^n - 1.
+  // 2^n - 3 for fields of 4 and 5 bits, 2^n - 2 for fields of 1 to 3 bits and for a field that keeps no top
+  // codes (only all ones is reserved there). A field read raw (ReadBufEnum8, which knows no not-available code)
+  // holds every value up to 2^n - 1.
   bool GetRange(double& Min, double& Max) const override;
   // As the signed class: not available writes all ones, a value that rounds outside GetRange the out-of-range
-  // code (all ones less one), or all ones in a field of 2 or 3 bits, where all ones less one is a value.
+  // code (all ones less one), or all ones where all ones less one is a value (1 to 3 bits, a field that keeps no
+  // top codes).
   void SetValue(double Value, TN2kBytes Data, uint32_t Offset) const override;
 
   TBufUIntReader Reader;
   TBufUIntWriter Writer;
+  // As the signed class: false for a field the user defines, whose codes below all ones are all values.
+  bool KeepsTopCodes = true;
 
  protected:
   // True when every code up to all ones is a value of its own rather than a magnitude with reserved top codes.
@@ -257,7 +268,9 @@ class TN2kPGNNAMEField : public TN2kPGNField {
   // Sixteen upper-case hexadecimal digits of the value read over BitLength bits (all ones when not available).
   void AppendAsStr(TN2kConstBytes Data, uint32_t Offset, std::string& Out) const override;
   bool IsNumeric() const override;
-  // Writes nothing.
+  // Whatever Value: all ones, the not-available NAME. A NAME has no value to write, but a built message still
+  // holds its bytes; left as they were they would read as a NAME (all zeros in a new message) that no device
+  // has.
   void SetValue(double Value, TN2kBytes Data, uint32_t Offset) const override;
 };
 

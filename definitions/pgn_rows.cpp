@@ -153,9 +153,11 @@ std::shared_ptr<const TN2kPGNField> TPGNTableBuilder::CreateField(const TPGNFiel
     case TN2kFieldClass::Int: {
       TIntCodec c;
       if (!FindIntCodec(r.Codec, c)) mismatch();
-      field = std::make_shared<TN2kPGNIntField>(r.FieldIndex, r.Description, r.FriendlyName, 0, 0, r.Bits, r.ByteLen,
-                                                r.DataType, raw, r.IsSigned, r.IsSourceIdentifier, flags, r.Kind,
-                                                ExtData, c.Reader, c.Writer);
+      auto integer = std::make_shared<TN2kPGNIntField>(r.FieldIndex, r.Description, r.FriendlyName, 0, 0, r.Bits,
+                                                       r.ByteLen, r.DataType, raw, r.IsSigned, r.IsSourceIdentifier,
+                                                       flags, r.Kind, ExtData, c.Reader, c.Writer);
+      integer->KeepsTopCodes = r.KeepsTopCodes;
+      field = std::move(integer);
       break;
     }
     case TN2kFieldClass::UInt:
@@ -164,15 +166,19 @@ std::shared_ptr<const TN2kPGNField> TPGNTableBuilder::CreateField(const TPGNFiel
     case TN2kFieldClass::Hex: {
       TUIntCodec c;
       if (!FindUIntCodec(r.Codec, c)) mismatch();
+      std::shared_ptr<TN2kPGNUIntField> unsignedField;
       if (r.Class == TN2kFieldClass::UInt)
-        field = std::make_shared<TN2kPGNUIntField>(r.FieldIndex, r.Description, r.FriendlyName, 0, 0, r.Bits, r.ByteLen,
-                                                   r.DataType, raw, r.IsSigned, r.IsSourceIdentifier, flags, r.Kind,
-                                                   ExtData, c.Reader, c.Writer);
+        unsignedField = std::make_shared<TN2kPGNUIntField>(r.FieldIndex, r.Description, r.FriendlyName, 0, 0, r.Bits,
+                                                           r.ByteLen, r.DataType, raw, r.IsSigned, r.IsSourceIdentifier,
+                                                           flags, r.Kind, ExtData, c.Reader, c.Writer);
       else if (r.Class == TN2kFieldClass::Enum)
-        field = std::make_shared<TN2kPGNEnumField>(r.FieldIndex, r.Description, r.FriendlyName, 0, 0, r.Bits, r.ByteLen,
-                                                   r.DataType, raw, r.IsSigned, r.IsSourceIdentifier, flags, r.Kind,
-                                                   ExtData, c.Reader, c.Writer);
-      else if (r.Class == TN2kFieldClass::Date)
+        unsignedField = std::make_shared<TN2kPGNEnumField>(r.FieldIndex, r.Description, r.FriendlyName, 0, 0, r.Bits,
+                                                           r.ByteLen, r.DataType, raw, r.IsSigned, r.IsSourceIdentifier,
+                                                           flags, r.Kind, ExtData, c.Reader, c.Writer);
+      if (unsignedField) {
+        unsignedField->KeepsTopCodes = r.KeepsTopCodes;
+        field = std::move(unsignedField);
+      } else if (r.Class == TN2kFieldClass::Date)
         field = std::make_shared<TN2kPGNDateField>(r.FieldIndex, r.Description, r.FriendlyName, 0, 0, r.Bits, r.ByteLen,
                                                    r.DataType, raw, r.IsSigned, r.IsSourceIdentifier, flags, r.Kind,
                                                    ExtData, c.Reader, c.Writer);

@@ -92,6 +92,9 @@ struct TPGNFieldRow {
   const char* ShareName = nullptr;
   // The row adds the shared object of this name instead of creating one.
   const char* SharedName = nullptr;
+  // Integer fields: the codes below the not-available one are held back as out-of-range and reserved (false
+  // for the fields a user defines, where every code below it is a value).
+  bool KeepsTopCodes = true;
 
   // Each setter copies the row and changes its column, written out rather than through a helper template
   // taking a lambda, which not every compiler evaluates in a constant initialiser.

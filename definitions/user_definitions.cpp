@@ -400,6 +400,12 @@ std::shared_ptr<const TN2kPGNField> CreateUserField(const TJSONValue& Obj, uint1
       if (!fixedTable) table = FindTypeEnumDescriptions(typeText);
       break;
   }
+  // The user's layout holds back no codes below the not-available one: a flag, a listed key or a number up to
+  // all ones less one is written as given.
+  row.KeepsTopCodes = false;
+  // A single bit has no room for a not-available code: both codes are values (a flag that is set), so it is
+  // read raw.
+  if (row.Class == TN2kFieldClass::UInt && row.Bits == 1) row.Codec = TN2kCodec::Enum8;
   if (row.Class != TN2kFieldClass::Str && row.Codec == TN2kCodec::None) {
     // No reader or writer handles this size: refused rather than read wrongly.
     Write(Log, "Field (" + std::to_string(FieldIndex) + ") of type \"" + FieldTypeWord(type) + "\"" +

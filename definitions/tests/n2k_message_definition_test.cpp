@@ -291,6 +291,28 @@ TEST_F(N2kMessageDefinitionTest, FieldByFieldKeepsTheFieldsAfterTextsAndIdentifi
   }
 }
 
+// A NAME field takes no value, but a built message carries it as the not-available NAME (all ones), not as the
+// bytes the message held there (a NAME of zeros, which no device has); the fields after it keep their place.
+TEST_F(N2kMessageDefinitionTest, BuiltMessagesCarryNameFieldsAsNotAvailable) {
+  const TPGNHeader* header = FindPGNHeader(126983, 0);
+  ASSERT_NE(header, nullptr);
+  auto built = std::make_shared<TN2kMessage>();
+  built->StartMsg(10, 255, 2, 126983);
+  for (uint32_t n = 1; n <= header->GetFixedFieldCount(); ++n) {
+    const TN2kPGNField& field = *header->FieldEntry(n)->Field;
+    ASSERT_TRUE(field.IsNumeric() || field.Description.find("NAME") != std::string::npos) << field.Description;
+    const TConstTestSource source(5);
+    AddFieldData(*built, field, &source);
+  }
+  built->EndMsg();
+  const TN2kMessagePtr read = Received(test::Bytes(built->Body().begin(), built->Body().end()));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->GetFieldAsStr(6), "FFFFFFFFFFFFFFFF");
+  EXPECT_EQ(read->GetFieldAsStr(17), "FFFFFFFFFFFFFFFF");
+  EXPECT_EQ(read->GetFieldValue(7), 5);
+  EXPECT_EQ(read->GetFieldValue(18), 5);
+}
+
 // Every message keeps its definition inside itself. A definition with a form of its own (a group-function
 // request owns a per-message copy of its form) shows a definition built twice, or dropped and not destroyed,
 // as a leak under the sanitizers; one destroyed too early, or bound to another message's bytes, as a wrong

@@ -83,6 +83,8 @@ TEST(PGNField, IntegerRangesAreTheValuesBelowTheReservedCodes) {
       {"raw enum8", false, 8, true, 0, 255},
       {"int8", true, 8, false, -128, 124},
       {"int4", true, 4, false, -8, 5},
+      {"int3", true, 3, false, -4, 2},
+      {"int2", true, 2, false, -2, 0},
       {"int16", true, 16, false, -32768, 32764},
       {"int32", true, 32, false, -2147483648.0, 2147483644.0},
   };
@@ -156,6 +158,50 @@ TEST(PGNField, SignedByteWritesOutOfRangeAboveItsRange) {
     Bytes data(1, 0);
     field.SetValue(c.value, data, 0);
     EXPECT_EQ(data[0], c.written) << c.value;
+  }
+}
+
+TEST(PGNField, NarrowFieldsWriteAValueTheyCannotCarryAsNotAvailable) {
+  // Signed fields of two and three bits at bit 2 of 0b10100011: the largest positive code is not available,
+  // and no code beside it is free to say out of range.
+  struct Case {
+    uint16_t bits;
+    double value;
+    uint8_t written;
+    double read;
+  };
+  const Case cases[] = {
+      {2, -2, 0b10101011, -2},
+      {2, -1, 0b10101111, -1},
+      {2, 0, 0b10100011, 0},
+      {2, 1, 0b10100111, N2kDoubleNA},
+      {2, 2, 0b10100111, N2kDoubleNA},
+      {2, -3, 0b10100111, N2kDoubleNA},
+      {2, 9, 0b10100111, N2kDoubleNA},
+      {2, N2kDoubleNA, 0b10100111, N2kDoubleNA},
+      {3, -4, 0b10110011, -4},
+      {3, -1, 0b10111111, -1},
+      {3, 2, 0b10101011, 2},
+      {3, 3, 0b10101111, N2kDoubleNA},
+      {3, 4, 0b10101111, N2kDoubleNA},
+      {3, -5, 0b10101111, N2kDoubleNA},
+      {3, NaN, 0b10101111, N2kDoubleNA},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.bits) + " bits, " + std::to_string(c.value));
+    const TN2kPGNIntField field = IntField(c.bits, ReadBufInt8, WriteBufInt8);
+    Bytes data{0b10100011};
+    field.SetValue(c.value, data, 2);
+    EXPECT_EQ(data[0], c.written);
+    EXPECT_EQ(field.GetValue(data, 2), c.read);
+  }
+  // One unsigned bit read with its not-available code: 0 is its only value.
+  const TN2kPGNUIntField bit = UIntField(1, ReadBufUInt8, WriteBufUInt8);
+  EXPECT_EQ(RangeOf(bit), std::pair(0.0, 0.0));
+  for (const double value : {1.0, 2.0, -1.0}) {
+    Bytes data{0b10100011};
+    bit.SetValue(value, data, 2);
+    EXPECT_EQ(data[0], 0b10100111) << value;
   }
 }
 

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +18,8 @@
 #include "definitions/tests/stand_in_definitions.h"
 #include "foundation/data_types.h"
 #include "foundation/text_encoding.h"
+#include "testsupport/node_peers.h"
+#include "testsupport/peer_skip.h"
 #include "testsupport/temp_dir.h"
 
 namespace tidewell {
@@ -295,6 +302,197 @@ TEST_F(UserDefinitions, UserFieldsDecodeMessages) {
   EXPECT_NEAR(def->GetValue(&data, 2), 1000.5, 1e-9);
   EXPECT_EQ(def->GetValue(&data, 3), -1);
   EXPECT_EQ(def->GetValue(&data, 5), 1.5);
+}
+
+namespace user_definitions_test {
+
+// The Bits bits at bit Offset of Data, least significant first.
+uint64_t CodeAt(const std::vector<uint8_t>& Data, uint32_t Offset, uint32_t Bits) {
+  uint64_t code = 0;
+  for (uint32_t i = 0; i < Bits; ++i) {
+    const uint32_t bit = Offset + i;
+    if (Data[bit / 8] >> (bit % 8) & 1) code |= uint64_t{1} << i;
+  }
+  return code;
+}
+
+// Writes Value into field n of a message of the definition (all other bytes 0) and gives the field's code and
+// the value the definition reads back from the message.
+std::pair<uint64_t, double> WriteAndRead(const TPGNHeader& Def, uint32_t n, double Value) {
+  std::vector<uint8_t> bytes(Def.DataLength, 0);
+  const TN2kPGNFieldInfo* entry = Def.FieldEntry(n);
+  entry->Field->SetValue(Value, TN2kBytes(bytes.data(), bytes.size()), entry->BitOffset);
+  const TN2kMsgData data(bytes, 0, static_cast<uint32_t>(bytes.size()));
+  return {CodeAt(bytes, entry->BitOffset, entry->Field->BitLength), Def.GetValue(&data, n)};
+}
+
+}  // namespace user_definitions_test
+
+// The user's integer fields hold back no codes but the not-available one: a flag is written 0 and 1, every key
+// the user lists and every number below all ones as given, and a value the field cannot carry as not available.
+TEST_F(UserDefinitions, IntegerFieldsWriteEveryCodeBelowNotAvailableAsGiven) {
+  ASSERT_EQ(Load(R"({"EnumDescriptions": [
+                       {"Name": "Switch", "Values": [{"Value": 0, "Description": "off"}, {"Value": 1, "Description": "on"},
+                                                     {"Value": 2, "Description": "error"}]},
+                       {"Name": "Modes", "Values": [{"Value": 0, "Description": "auto"}, {"Value": 252, "Description": "a"},
+                                                    {"Value": 253, "Description": "b"}, {"Value": 254, "Description": "c"}]}],
+                     "PGNs": [)" +
+                 Pgn(130910, R"({"BitLength": 1, "Type": "bits", "Description": "flag a"},
+                                {"BitLength": 1, "Type": "int", "Description": "flag b"},
+                                {"BitLength": 1, "Type": "enum Switch", "Description": "flag c"},
+                                {"BitLength": 2, "Type": "enum Switch", "Description": "state"},
+                                {"BitLength": 2, "Type": "int", "Signed": true, "Description": "trim"},
+                                {"BitLength": 3, "Type": "int", "Signed": true, "Description": "step"},
+                                {"BitLength": 4, "Type": "int", "Description": "level"},
+                                {"BitLength": 2},
+                                {"BitLength": 8, "Type": "enum Modes", "Description": "mode"},
+                                {"BitLength": 8, "Type": "int", "Signed": true, "Description": "offset"},
+                                {"BitLength": 16, "Type": "int", "Description": "count"},
+                                {"BitLength": 8, "Type": "bits", "Description": "alarms"},
+                                {"BitLength": 32, "Type": "int", "Description": "total"})") +
+                 "]}"),
+            Lines{});
+  const TPGNHeader* def = Registered(130910);
+  ASSERT_NE(def, nullptr);
+  ASSERT_EQ(def->GetFixedFieldCount(), 13);
+  struct Case {
+    uint32_t field;
+    double value;
+    uint64_t code;
+    double read;
+  };
+  constexpr double NA = N2kDoubleNA;
+  const Case cases[] = {
+      // 1 bit: both codes are values.
+      {1, 0, 0, 0},
+      {1, 1, 1, 1},
+      {2, 0, 0, 0},
+      {2, 1, 1, 1},
+      {3, 0, 0, 0},
+      {3, 1, 1, 1},
+      // 2 and 3 bits, unsigned and signed.
+      {4, 2, 2, 2},
+      {4, 3, 3, NA},
+      {4, 4, 3, NA},
+      {4, NA, 3, NA},
+      {5, -2, 0b10, -2},
+      {5, -1, 0b11, -1},
+      {5, 0, 0, 0},
+      {5, 1, 0b01, NA},
+      {5, 2, 0b01, NA},
+      {5, -3, 0b01, NA},
+      {6, -4, 0b100, -4},
+      {6, 2, 0b010, 2},
+      {6, 3, 0b011, NA},
+      {6, 9, 0b011, NA},
+      {6, -5, 0b011, NA},
+      // 4 bits.
+      {7, 13, 13, 13},
+      {7, 14, 14, 14},
+      {7, 15, 15, NA},
+      {7, 16, 15, NA},
+      {7, -1, 15, NA},
+      // 8 bits: every listed key, the top signed values.
+      {9, 252, 252, 252},
+      {9, 253, 253, 253},
+      {9, 254, 254, 254},
+      {9, 255, 255, NA},
+      {9, 300, 255, NA},
+      {10, 125, 125, 125},
+      {10, 126, 126, 126},
+      {10, 127, 0x7F, NA},
+      {10, -128, 0x80, -128},
+      {10, -129, 0x7F, NA},
+      {12, 253, 253, 253},
+      {12, 254, 254, 254},
+      // 16 and 32 bits.
+      {11, 65533, 65533, 65533},
+      {11, 65534, 65534, 65534},
+      {11, 70000, 65535, NA},
+      {13, 4294967294.0, 4294967294u, 4294967294.0},
+      {13, 5e9, 0xFFFFFFFFu, NA},
+  };
+  for (const Case& c : cases) {
+    const TN2kPGNField* f = def->GetFieldObject(c.field);
+    SCOPED_TRACE(f->Description + " (" + std::to_string(f->BitLength) + " bits) given " + std::to_string(c.value));
+    const auto [code, read] = user_definitions_test::WriteAndRead(*def, c.field, c.value);
+    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(read, c.read);
+    // What a field writes as given lies in its range, and nothing else does.
+    double lo = 0, hi = 0;
+    f->GetRange(lo, hi);
+    if (IsN2kDoubleAvailable(c.value)) {
+      EXPECT_EQ(c.value >= lo && c.value <= hi, c.read == c.value);
+    }
+  }
+}
+
+// Judged by canboat's layout of the compiled-in fields of the same kinds and widths: every value canboat gives
+// such a field, a user's field of that kind and width writes and reads back as given (all ones, a field's
+// not-available code once it has two bits or more, written as all ones).
+TEST_F(UserDefinitions, IntegerFieldsCarryTheValuesCanboatGivesTableFieldsOfTheirKind) {
+  const std::optional<std::filesystem::path> modules = test::FindPeerModules();
+  if (!modules)
+    TW_PEER_MISSING() << "npm peers @canboat/canboatjs and @canboat/pgns not installed (scripts/install-test-peers.sh)";
+  std::ifstream catalogueFile(*modules / "@canboat/pgns/canboat.json");
+  const nlohmann::json catalogue = nlohmann::json::parse(catalogueFile);
+
+  struct Kind {
+    const char* theirs;
+    const char* ours;
+  };
+  const Kind kinds[] = {{"LOOKUP", "enum"}, {"BITLOOKUP", "bits"}, {"NUMBER", "int"}};
+  // Whole-byte fields first, so that each starts on a byte; the 2-bit fields close with a 2-bit reserved field.
+  const uint32_t widths[] = {16, 8, 4, 3, 1, 2};
+  std::string fields;
+  std::map<std::pair<std::string, uint32_t>, uint32_t> fieldOf;  // (their type, width) -> our field number
+  uint32_t n = 0;
+  for (const uint32_t w : widths) {
+    for (const Kind& k : kinds) {
+      fields += std::string(fields.empty() ? "" : ",") + "{\"BitLength\": " + std::to_string(w) + ", \"Type\": \"" +
+                k.ours + "\", \"Description\": \"" + k.ours + " " + std::to_string(w) + "\"}";
+      fieldOf[{k.theirs, w}] = ++n;
+    }
+  }
+  fields += ", {\"BitLength\": 2}";
+  ASSERT_EQ(Load("{\"PGNs\": [" + Pgn(130911, fields) + "]}"), Lines{});
+  const TPGNHeader* def = Registered(130911);
+  ASSERT_NE(def, nullptr);
+
+  // Each of our fields against each top of range canboat gives fields of its kind and width, once.
+  std::map<std::pair<uint32_t, uint64_t>, std::string> tops;
+  for (const nlohmann::json& pgn : catalogue["PGNs"]) {
+    if (!pgn.contains("Fields")) continue;
+    for (const nlohmann::json& cf : pgn["Fields"]) {
+      const std::string type = cf.value("FieldType", "");
+      const uint32_t bits = cf.value("BitLength", 0u);
+      if (cf.value("Signed", false) || cf.value("Resolution", 1.0) != 1.0 || !cf.contains("RangeMax")) continue;
+      const double theirMax = cf["RangeMax"].get<double>();
+      if (theirMax < 0 || theirMax != std::floor(theirMax)) continue;
+      const auto ours = fieldOf.find({type, bits});
+      if (ours == fieldOf.end()) continue;
+      tops.emplace(std::pair(ours->second, static_cast<uint64_t>(std::min<double>(theirMax, 0xFFFF))),
+                   std::to_string(pgn["PGN"].get<uint32_t>()) + " " + cf.value("Id", ""));
+    }
+  }
+  size_t oneBit = 0;
+  for (const auto& [key, example] : tops) {
+    const auto [field, theirMax] = key;
+    const TN2kPGNField* f = def->GetFieldObject(field);
+    SCOPED_TRACE(f->Description + " against canboat's " + example + ", 0.." + std::to_string(theirMax));
+    const uint64_t allOnes = (uint64_t{1} << f->BitLength) - 1;
+    const uint64_t top = std::min(theirMax, allOnes);
+    for (uint64_t v = top > 4 ? top - 4 : 0; v <= top; ++v) {
+      const auto [code, read] = user_definitions_test::WriteAndRead(*def, field, static_cast<double>(v));
+      EXPECT_EQ(code, v);
+      if (v < allOnes || f->BitLength == 1) {
+        EXPECT_EQ(read, static_cast<double>(v)) << v;
+      }
+    }
+    if (f->BitLength == 1) ++oneBit;
+  }
+  EXPECT_GT(tops.size(), 10u);
+  EXPECT_GT(oneBit, 0u);
 }
 
 TEST_F(UserDefinitions, AVariableTextFreezesTheDataLength) {
