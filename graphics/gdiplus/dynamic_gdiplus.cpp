@@ -733,7 +733,8 @@ TGPRegion* TGPRegion::FromHRGN(HRGN hRgn) {
 TGPRegion* TGPRegion::Clone() {
   GpRegion* handle = nullptr;
   RecordStatus(CallBound(GdipCloneRegion, nativeRegion, &handle));
-  return new TGPRegion(handle, lastResult);
+  // The copy is a new object: this region's failures stay with it, for its own GetLastStatus.
+  return new TGPRegion(handle, Ok);
 }
 Status TGPRegion::MakeInfinite() { return RecordStatus(CallBound(GdipSetInfinite, nativeRegion)); }
 Status TGPRegion::MakeEmpty() { return RecordStatus(CallBound(GdipSetEmpty, nativeRegion)); }

@@ -561,7 +561,7 @@ class TGPRegion : public TGPWrapper {
   ~TGPRegion() override;
   // A region of a Windows region handle: there are none here, so nil and nothing recorded.
   static TGPRegion* FromHRGN(HRGN hRgn);
-  // A copy (the caller's), carrying this region's status after recording.
+  // A copy (the caller's) with status Ok; the clone call's status is recorded in this region.
   TGPRegion* Clone();
   Status MakeInfinite();
   Status MakeEmpty();

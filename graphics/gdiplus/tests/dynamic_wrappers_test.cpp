@@ -666,6 +666,13 @@ TEST_F(DynamicSet, RegionStatusTable) {
   std::unique_ptr<TGPRegion> clone(right.Clone());
   EXPECT_EQ(clone->GetLastStatus(), Ok);
   EXPECT_TRUE(clone->IsEqual(&right, &g));
+  // A failure the source has not read stays the source's: the copy starts clean.
+  ASSERT_EQ(right.Union(static_cast<TGPGraphicsPath*>(nullptr)), InvalidParameter);
+  std::unique_ptr<TGPRegion> cleanCopy(right.Clone());
+  ASSERT_NE(cleanCopy, nullptr);
+  EXPECT_EQ(cleanCopy->GetLastStatus(), Ok);
+  EXPECT_EQ(right.GetLastStatus(), InvalidParameter);
+  EXPECT_TRUE(cleanCopy->IsEqual(&right, &g));
   // No Windows regions here: nil, nothing recorded anywhere.
   EXPECT_EQ(TGPRegion::FromHRGN(nullptr), nullptr);
   // A region of a path.

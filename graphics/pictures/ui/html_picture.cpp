@@ -208,7 +208,14 @@ void THTMLPicture::LoadFromURL(const std::string& url) {
     // A download is marked as started; nothing fetches it, so the picture stays as it is and Busy stays set.
     FURL = url;
     FThreadBusy = true;
+    TDownLoadThread::Start(this);
   }
+}
+
+void TDownLoadThread::Start(THTMLPicture* APicture) {
+  // The body does nothing, so it runs to its end at once; the worker goes with it.
+  std::unique_ptr<TDownLoadThread> worker(new TDownLoadThread(APicture));
+  worker->Execute();
 }
 
 void THTMLPicture::Assign(const TPersistent& Source) {
@@ -263,23 +270,31 @@ void THTMLPicture::DrawSVG(ICanvas& ACanvas, float X, float Y, float W, float H)
 
 namespace picture_container {
 
-TPictureItem::TPictureItem() : FPicture(std::make_unique<THTMLPicture>()) {}
+// No picture yet: a virtual call here would reach this class's CreatePicture, never a derived one's.
+TPictureItem::TPictureItem() = default;
 TPictureItem::~TPictureItem() = default;
+
+THTMLPicture* TPictureItem::Picture() const {
+  if (!FPicture) {
+    FPicture = const_cast<TPictureItem*>(this)->CreatePicture();
+    if (!FPicture) throw EVgException("CreatePicture made no picture");
+  }
+  return FPicture.get();
+}
 
 void TPictureItem::SetPicture(const THTMLPicture* AValue) {
   if (AValue == nullptr)
-    FPicture->AssignNil();
+    Picture()->AssignNil();
   else
-    FPicture->Assign(*AValue);
+    Picture()->Assign(*AValue);
 }
 
 void TPictureItem::Assign(const TPersistent& Source) {
   auto* s = dynamic_cast<const TPictureItem*>(&Source);
-  if (s == nullptr) throw EVgException("Invalid class typecast");
-  if (s == this) return;
+  if (s == nullptr || s == this) return;
   FName = s->FName;
   FTag = s->FTag;
-  FPicture->Assign(*s->FPicture);
+  Picture()->Assign(*s->Picture());
 }
 
 TPictureContainer* TPictureItem::Container() const {
@@ -289,7 +304,7 @@ TPictureContainer* TPictureItem::Container() const {
 
 TPicture* TPictureItem::Bitmap() {
   TPictureContainer* c = Container();
-  return c != nullptr ? c->KeepCopy(*FPicture) : nullptr;
+  return c != nullptr ? c->KeepCopy(*Picture()) : nullptr;
 }
 
 TPictureCollection::TPictureCollection(TPictureContainer* AOwner)
@@ -308,10 +323,23 @@ bool TPictureCollection::Animate() {
   return any;
 }
 
-TPictureContainer::TPictureContainer(TComponent* AOwner)
-    : TComponent(AOwner), FItems(std::make_unique<TPictureCollection>(this)) {}
+// No collection yet: a virtual call here would reach this class's CreateItems, never a derived one's.
+TPictureContainer::TPictureContainer(TComponent* AOwner) : TComponent(AOwner) {}
 
 TPictureContainer::~TPictureContainer() = default;
+
+std::unique_ptr<TPictureCollection> TPictureContainer::CreateItems() {
+  return std::make_unique<TPictureCollection>(this);
+}
+
+TPictureCollection* TPictureContainer::Items() const {
+  if (!FItems) {
+    FItems = const_cast<TPictureContainer*>(this)->CreateItems();
+    if (!FItems) throw EVgException("CreateItems made no collection");
+    FItems->FOwner = const_cast<TPictureContainer*>(this);
+  }
+  return FItems.get();
+}
 
 void TPictureContainer::SetItems(TPictureCollection* AValue) {
   if (AValue == FItems.get()) return;
@@ -320,8 +348,9 @@ void TPictureContainer::SetItems(TPictureCollection* AValue) {
 }
 
 TGraphic* TPictureContainer::FindPicture(std::string_view Name) const {
-  for (int i = 0; i < FItems->Count(); ++i)
-    if (SameTextAscii(FItems->Items(i)->Name(), Name)) return FItems->Items(i)->Picture();
+  TPictureCollection* items = Items();
+  for (int i = 0; i < items->Count(); ++i)
+    if (SameTextAscii(items->Items(i)->Name(), Name)) return items->Items(i)->Picture();
   return nullptr;
 }
 
@@ -333,8 +362,9 @@ TPicture* TPictureContainer::KeepCopy(const THTMLPicture& APicture) {
 
 TPicture* TPictureContainer::FindBitmap(std::string_view Name) {
   FPicture.reset();
-  for (int i = 0; i < FItems->Count(); ++i)
-    if (SameTextAscii(FItems->Items(i)->Name(), Name)) return KeepCopy(*FItems->Items(i)->Picture());
+  TPictureCollection* items = Items();
+  for (int i = 0; i < items->Count(); ++i)
+    if (SameTextAscii(items->Items(i)->Name(), Name)) return KeepCopy(*items->Items(i)->Picture());
   return nullptr;
 }
 

@@ -44,8 +44,9 @@ class THTMLPicture : public TVgSVGGraphic {
   void LoadFromFile(const std::filesystem::path& FileName) override;
   void LoadFromStream(std::istream& Stream) override;
   void SaveToStream(std::ostream& Stream) const override;
-  void LoadFromClipboardFormat() {}
-  void SaveToClipboardFormat() {}
+  // Pictures are not exchanged through the clipboard: both do nothing.
+  virtual void LoadFromClipboardFormat() {}
+  virtual void SaveToClipboardFormat() {}
   virtual void DrawSVG(ICanvas& ACanvas, float X, float Y, float W, float H);
 
   void LoadFromResourceName(std::string_view Name);
@@ -125,6 +126,26 @@ class THTMLPicture : public TVgSVGGraphic {
   int FTimerCount = -1;
 };
 
+// The worker that a picture's download is started on. Nothing is fetched: its body does nothing, so the
+// picture stays as it was (and Busy), and the worker is freed as soon as it ends.
+class TDownLoadThread {
+ public:
+  explicit TDownLoadThread(THTMLPicture* APicture) : FHTMLPicture(APicture) {}
+  virtual ~TDownLoadThread() = default;
+  TDownLoadThread(const TDownLoadThread&) = delete;
+  TDownLoadThread& operator=(const TDownLoadThread&) = delete;
+  // The picture it was started for.
+  THTMLPicture* HTMLPicture() const { return FHTMLPicture; }
+  // Starts a worker for the picture; it frees itself when its body ends.
+  static void Start(THTMLPicture* APicture);
+
+ protected:
+  virtual void Execute() {}
+
+ private:
+  THTMLPicture* FHTMLPicture;
+};
+
 namespace picture_container {
 
 class TPictureContainer;
@@ -137,12 +158,15 @@ class TPictureItem : public TCollectionItem, public TVgJSONFamily {
  public:
   TPictureItem();
   ~TPictureItem() override;
-  THTMLPicture* Picture() const { return FPicture.get(); }
+  // Made by CreatePicture on first use: after construction, so that the CreatePicture of a class derived from
+  // this one is the one that runs.
+  THTMLPicture* Picture() const;
   void SetPicture(const THTMLPicture* AValue);
   const std::string& Name() const { return FName; }
   void SetName(const std::string& v) { FName = v; }
   int32_t Tag() const { return FTag; }
   void SetTag(int32_t v) { FTag = v; }
+  // Copies name, tag and picture from another item; any other source is ignored.
   void Assign(const TPersistent& Source) override;
   TPictureContainer* Container() const;
   // A new copy of the picture in a picture object that the container keeps until the next call.
@@ -152,7 +176,7 @@ class TPictureItem : public TCollectionItem, public TVgJSONFamily {
   virtual std::unique_ptr<THTMLPicture> CreatePicture() { return std::make_unique<THTMLPicture>(); }
 
  private:
-  std::unique_ptr<THTMLPicture> FPicture;
+  mutable std::unique_ptr<THTMLPicture> FPicture;
   int32_t FTag = 0;
   std::string FName;
 };
@@ -194,23 +218,30 @@ class TPictureContainer : public TComponent, public TVgJSONFamily {
   explicit TPictureContainer(TComponent* AOwner = nullptr);
   ~TPictureContainer() override;
 
-  TPictureCollection* Items() const { return FItems.get(); }
+  // Made by CreateItems on first use: after construction, so that the CreateItems of a class derived from this
+  // one is the one that runs.
+  TPictureCollection* Items() const;
   // The container takes the collection object itself and frees it when it goes.
   void SetItems(TPictureCollection* AValue);
   std::string Version() const { return "2.1.1.0"; }
   void SetVersion(const std::string&) {}
+
+ protected:
+  // The collection of the items, owned by the container.
+  virtual std::unique_ptr<TPictureCollection> CreateItems();
+
+ public:
+  virtual void Changed();
   // Major, minor, release and build, one byte each from high to low.
   virtual int GetVersionNr() const {
     return static_cast<int>(ROziVerav::MakeLong(ROziVerav::MakeWord(0, 1), ROziVerav::MakeWord(1, 2)));
   }
-
   virtual TGraphic* FindPicture(std::string_view Name) const;
   // A copy of the first matching item's picture in a picture object the container keeps until the next call.
   virtual TPicture* FindBitmap(std::string_view Name);
   void RegisterControl(IPictureContainerClient* AControl);
   // A registered control that goes away.
   void UnregisterControl(IPictureContainerClient* AControl);
-  virtual void Changed();
   // Raised by Changed after the registered controls were asked to repaint; published as OnChange.
   TNotifyEvent OnChangeEvent;
 
@@ -219,7 +250,7 @@ class TPictureContainer : public TComponent, public TVgJSONFamily {
   TPicture* KeepCopy(const THTMLPicture& APicture);
   std::vector<IPictureContainerClient*> FControls;
   std::unique_ptr<TPicture> FPicture;
-  std::unique_ptr<TPictureCollection> FItems;
+  mutable std::unique_ptr<TPictureCollection> FItems;
 };
 
 }  // namespace picture_container

@@ -372,5 +372,63 @@ TEST_F(GraphicsHtml, HighlightsInMarkupSkipTagsAndCloseAroundFontEnds) {
   EXPECT_EQ(StripTags("a<b>c</b>d<e"), "acd<e");
 }
 
+// The rule drawn on a white image: one row from the line's left edge to its right, in COLOR, black without it.
+TEST_F(GraphicsHtml, ARuleIsOneRowAcrossTheLineInItsColour) {
+  const struct {
+    const char* text;
+    QColor colour;
+  } cases[] = {{"x<HR COLOR=\"#FF0000\">y", QColor(255, 0, 0)},
+               {"x<HR COLOR=\"clBlue\">y", QColor(0, 0, 255)},
+               {"x<HR>y", QColor(0, 0, 0)}};
+  for (const auto& c : cases) {
+    Reset(false, 200, 60);
+    TGraphicsHTMLResults r;
+    TGraphicsHTMLArgs a = Args(c.text);
+    a.Rect = TRectF{10, 5, 190, 55};
+    GraphicsDrawHTML(g(), a, r);
+    Done();
+    // The rule's row: the one with the most painted pixels right of the text's glyphs.
+    int row = -1, most = 0;
+    for (int y = 0; y < 60; ++y) {
+      int n = 0;
+      for (int x = 30; x < 200; ++x) n += At(x, y) != QColor(Qt::white);
+      if (n > most) most = n, row = y;
+    }
+    ASSERT_GE(row, 0) << c.text << ": no rule";
+    // The line's box starts a pixel inside the layout rectangle, as its text does.
+    int wrong = 0, first = -1;
+    for (int x = 11; x < 190; ++x)
+      if (At(x, row) != c.colour) ++wrong, first = first < 0 ? x : first;
+    EXPECT_EQ(wrong, 0) << c.text << ": row " << row << ", first at column " << first;
+    EXPECT_EQ(At(10, row).name(), "#ffffff") << c.text;
+    EXPECT_EQ(At(190, row).name(), "#ffffff") << c.text;
+    EXPECT_EQ(Count(QRect(30, 0, 170, 60), c.colour), 160) << c.text << ": nothing else of that colour";
+  }
+}
+
+// The body's colour fills the layout rectangle with its left edge moved two pixels further left.
+TEST_F(GraphicsHtml, TheBodyColourFillsFromTwoPixelsLeftOfTheLayout) {
+  Reset(false, 200, 60);
+  TGraphicsHTMLResults r;
+  TGraphicsHTMLArgs a = Args("<BODY BGCOLOR=\"#0000FF\">x");
+  a.Rect = TRectF{10, 5, 190, 55};
+  GraphicsDrawHTML(g(), a, r);
+  Done();
+  auto at = [this](int x, int y) { return At(x, y).name().toStdString(); };
+  const std::string blue = "#0000ff", white = "#ffffff";
+  // The glyph of "x" sits at the top left; the columns and rows checked keep clear of it.
+  for (int y : {5, 30, 54}) {
+    EXPECT_EQ(at(7, y), white) << "row " << y;
+    EXPECT_EQ(at(8, y), blue) << "row " << y;
+    EXPECT_EQ(at(9, y), blue) << "row " << y;
+    EXPECT_EQ(at(189, y), blue) << "row " << y;
+    EXPECT_EQ(at(190, y), white) << "row " << y;
+  }
+  for (int x : {8, 100, 189}) {
+    EXPECT_EQ(at(x, 4), white) << "column " << x;
+    EXPECT_EQ(at(x, 55), white) << "column " << x;
+  }
+}
+
 }  // namespace
 }  // namespace tidewell

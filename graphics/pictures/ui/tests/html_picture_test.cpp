@@ -294,5 +294,105 @@ TEST_F(HtmlPictures, ContainerFindsByNameAndRepaintsItsControls) {
   EXPECT_FALSE(box.Items()->Animate());
 }
 
+// Classes of a caller's own at each level of the container: each level makes the next through its hook.
+class HtmlPictureTestOwnPicture : public THTMLPicture {
+ public:
+  void LoadFromClipboardFormat() override { ++clipboardCalls; }
+  void SaveToClipboardFormat() override { ++clipboardCalls; }
+  int clipboardCalls = 0;
+};
+
+class HtmlPictureTestOwnItem : public picture_container::TPictureItem {
+ protected:
+  std::unique_ptr<THTMLPicture> CreatePicture() override { return std::make_unique<HtmlPictureTestOwnPicture>(); }
+};
+
+class HtmlPictureTestOwnCollection : public picture_container::TPictureCollection {
+ public:
+  using TPictureCollection::TPictureCollection;
+
+ protected:
+  std::unique_ptr<TCollectionItem> NewItem() const override { return std::make_unique<HtmlPictureTestOwnItem>(); }
+};
+
+class HtmlPictureTestOwnContainer : public TPictureContainer {
+ protected:
+  std::unique_ptr<picture_container::TPictureCollection> CreateItems() override {
+    return std::make_unique<HtmlPictureTestOwnCollection>(this);
+  }
+};
+
+TEST_F(HtmlPictures, DerivedContainersAndItemsMakeTheirOwnObjects) {
+  HtmlPictureTestOwnContainer box;
+  ASSERT_NE(dynamic_cast<HtmlPictureTestOwnCollection*>(box.Items()), nullptr);
+  EXPECT_EQ(box.Items()->GetOwner(), &box);
+  auto* item = box.Items()->Add();
+  ASSERT_NE(dynamic_cast<HtmlPictureTestOwnItem*>(item), nullptr);
+  auto* own = dynamic_cast<HtmlPictureTestOwnPicture*>(item->Picture());
+  ASSERT_NE(own, nullptr) << "the item's picture is the one its class makes";
+  EXPECT_EQ(item->Container(), &box);
+
+  item->SetName("Logo");
+  std::istringstream in(Png(5, 3, Qt::green));
+  item->Picture()->LoadFromStream(in);
+  EXPECT_EQ(box.FindPicture("logo"), own);
+  ASSERT_NE(box.FindBitmap("LOGO"), nullptr);
+  EXPECT_EQ(box.FindBitmap("LOGO")->Width(), 5);
+
+  // Writing the picture copies into the item's own picture object; it is never replaced by a plain one.
+  THTMLPicture other;
+  std::istringstream in2(Png(9, 2, Qt::red));
+  other.LoadFromStream(in2);
+  item->SetPicture(&other);
+  EXPECT_EQ(item->Picture(), own);
+  EXPECT_EQ(own->Width(), 9);
+
+  // A plain container's item copied into the derived one: its settings arrive, the derived picture stays.
+  TPictureContainer plain;
+  auto* source = plain.Items()->Add();
+  source->SetName("Plain");
+  source->SetTag(7);
+  std::istringstream in3(Png(4, 6, Qt::blue));
+  source->Picture()->LoadFromStream(in3);
+  item->Assign(*source);
+  EXPECT_EQ(item->Picture(), own);
+  EXPECT_EQ(item->Name(), "Plain");
+  EXPECT_EQ(item->Tag(), 7);
+  EXPECT_EQ(own->Width(), 4);
+
+  // The clipboard members reach the derived picture through the base class.
+  THTMLPicture& asBase = *own;
+  asBase.LoadFromClipboardFormat();
+  asBase.SaveToClipboardFormat();
+  EXPECT_EQ(own->clipboardCalls, 2);
+}
+
+// A collection of its own given to a plain container: its items make their own pictures.
+TEST_F(HtmlPictures, ItemsOfADerivedClassMakeTheirOwnPictures) {
+  TPictureContainer box;
+  box.SetItems(new HtmlPictureTestOwnCollection(nullptr));
+  auto* item = box.Items()->Add();
+  EXPECT_EQ(item->Container(), &box);
+  EXPECT_NE(dynamic_cast<HtmlPictureTestOwnPicture*>(item->Picture()), nullptr);
+  auto* second = box.Items()->Insert(0);
+  EXPECT_NE(dynamic_cast<HtmlPictureTestOwnPicture*>(second->Picture()), nullptr);
+}
+
+TEST_F(HtmlPictures, AnItemIgnoresASourceOfAnotherClass) {
+  TPictureContainer box;
+  auto* item = box.Items()->Add();
+  item->SetName("keep");
+  item->SetTag(3);
+  std::istringstream in(Png(4, 4, Qt::red));
+  item->Picture()->LoadFromStream(in);
+  THTMLPicture other;
+  std::istringstream in2(Png(8, 8, Qt::blue));
+  other.LoadFromStream(in2);
+  EXPECT_NO_THROW(item->Assign(other));
+  EXPECT_EQ(item->Name(), "keep");
+  EXPECT_EQ(item->Tag(), 3);
+  EXPECT_EQ(item->Picture()->Width(), 4);
+}
+
 }  // namespace
 }  // namespace tidewell
