@@ -218,9 +218,6 @@ TEST_F(PGNTable, SignedFlagMatchesTheCodec) {
       for (const TPGNFieldRow& row : entry.Row.FieldRows) {
         const std::optional<bool> codecSigned = CodecReadsSigned(row.Codec);
         if (!codecSigned) continue;
-        // The windlass rode count and line speed are read signed here though their flag says unsigned (as
-        // other decoders read them); which reading is right is open, so they stay as they are.
-        if (entry.Row.PGN == 128777 && (row.FieldIndex == 6 || row.FieldIndex == 7)) continue;
         EXPECT_EQ(row.IsSigned, *codecSigned)
             << entry.Row.PGN << " " << entry.Row.Description << " field " << row.FieldIndex << " "
             << row.Description;
@@ -529,6 +526,45 @@ TEST_F(PGNTable, TemperatureIsAnUnsignedKelvinCount) {
     p.Put(0, 8, 1).Put(8, 8, 2).Put(16, 8, 0).Put(24, 24, c.raw).Put(48, 16, 0xFFFF);
     Message m(p.Bytes());
     EXPECT_NEAR(h->GetValue(m.Data.get(), 4), c.expected, 1e-9) << std::hex << c.raw;
+  }
+}
+
+// Rode paid out and line speed are unsigned counts (0.1 m and 0.01 m/s), as windlasses send them: all ones is
+// "no reading" rather than -0.1 m, and the upper half of the range stays positive.
+TEST_F(PGNTable, WindlassRodeCountAndLineSpeedAreUnsigned) {
+  const TPGNHeader* h = FindPGNHeader(128777, 0);
+  ASSERT_NE(h, nullptr);
+  struct Case {
+    uint32_t raw;
+    double expected;
+  } cases[] = {
+      {0xFFFF, N2kDoubleNA},          // no reading
+      {0xFFFE, N2kDoubleOutOfRange},  // out of range
+      {0x7FFF, 3276.7},               // the signed reading's "no reading"
+      {40000, 4000.0},                // read as a negative count before
+      {0, 0},
+  };
+  for (const Case& c : cases) {
+    Payload p(8);
+    p.Put(0, 8, 1).Put(8, 8, 2).Put(16, 8, 0xF0).Put(24, 16, c.raw).Put(40, 16, c.raw).Put(56, 8, 0xFF);
+    Message m(p.Bytes());
+    EXPECT_NEAR(h->GetValue(m.Data.get(), 6), c.expected, 1e-9) << "count " << std::hex << c.raw;
+    EXPECT_NEAR(h->GetValue(m.Data.get(), 7), IsN2kDoubleNA(c.expected) || IsN2kDoubleOutOfRange(c.expected)
+                                                  ? c.expected
+                                                  : c.expected / 10,
+                1e-9)
+        << "speed " << std::hex << c.raw;
+  }
+  // The top of the range a command is checked against is a value the field carries.
+  for (uint32_t field : {6u, 7u}) {
+    double lo = 0, hi = 0;
+    ASSERT_TRUE(h->GetFieldRange(field, lo, hi)) << field;
+    EXPECT_EQ(lo, 0) << field;
+    const TN2kPGNField* f = h->GetFieldObject(field);
+    ASSERT_NE(f, nullptr);
+    std::vector<uint8_t> bytes(8, 0xFF);
+    f->SetValue(hi, TN2kBytes(bytes.data(), bytes.size()), 24);
+    EXPECT_NEAR(f->GetValue(TN2kConstBytes(bytes.data(), bytes.size()), 24), hi, 1e-6) << field << " up to " << hi;
   }
 }
 
