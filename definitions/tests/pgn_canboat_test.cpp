@@ -87,8 +87,7 @@ const TKnownDifference KnownDifferences[] = {
     {128006, 128006, 0, "speed control", "0.5 % steps here, 1 % in canboat"},
     {128006, 128006, 0, "azimuth control",
      "a signed angle here (either way of the centre line); canboat reads it unsigned", false},
-    {128777, 128777, 0, "motion status", "no direction control field here: the status sits two bits earlier",
-     false},
+    {128777, 128777, 0, "motion status", "no direction control field here: the status sits two bits earlier", false},
     {128777, 128777, 0, "rode type", "no direction control field here: the rode type sits two bits earlier"},
     {130571, 130571, 0, "*",
      "ours repeats ID type, ID and name before a trailing artist; canboat repeats the last "
