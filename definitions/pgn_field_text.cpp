@@ -149,6 +149,8 @@ uint32_t CompanionField(const TPGNHeader& Header, const TN2kMsgData* N2kMsgData,
 struct TPGNHeader::TExpandBudget {
   int Depth = 0;
   int Expansions = 0;
+  // The place in the message of the field whose name is expanded (0 when not known).
+  uint32_t FieldNumber = 0;
 
   bool Allows() const { return Depth < MaxTemplateDepth && Expansions < MaxTemplateExpansions; }
 };
@@ -297,7 +299,7 @@ const std::string& TPGNHeader::FieldName(const TResolvedField& r, bool UseDefFie
 }
 
 void TPGNHeader::AppendExpanded(const std::string& Template, const TN2kMsgData* d, const TN2kPGNField* Field,
-                                std::string& Out) const {
+                                uint32_t FieldNumber, std::string& Out) const {
   const size_t first = Template.find('%');
   if (first == std::string::npos) {
     Out += Template;
@@ -305,7 +307,17 @@ void TPGNHeader::AppendExpanded(const std::string& Template, const TN2kMsgData* 
   }
   if (Field && AppendWithFieldName(Out, Template, first, Field->Description)) return;
   TExpandBudget budget;
+  budget.FieldNumber = FieldNumber;
   ExpandInto(Out, Template, d, Field, budget);
+}
+
+uint32_t TPGNHeader::TemplateFieldNumber(const TN2kMsgData* d, uint32_t n, uint32_t FieldNumber) const {
+  uint16_t P = 0, C = 0, E = 0;
+  GroupLayout(P, C, E);
+  if (!d || P == NoField || C == 0 || n < P || n >= uint32_t{P} + C || FieldNumber < P) return n;
+  const uint32_t repetition = (FieldNumber - P) / C;
+  if (repetition >= static_cast<uint32_t>(RepetitionsOf(*d))) return n;
+  return n + repetition * C;
 }
 
 std::string TPGNHeader::GetFieldParsedData(const TN2kMsgData* N2kMsgData, uint32_t FieldIndex,
@@ -341,12 +353,12 @@ bool NamedByTemplate(uint8_t Kind) {
 }  // namespace
 
 void TPGNHeader::AppendParsedHead(const TN2kMsgData* d, const TResolvedField& r, bool UseDefFieldFriendlyName,
-                                  std::string& Out) const {
+                                  uint32_t FieldNumber, std::string& Out) const {
   const TN2kPGNField& field = r.Field();
   switch (field.iResolution) {
     case N2kKindScaled:
     case N2kKindBitField:
-      AppendExpanded(FieldName(r, UseDefFieldFriendlyName, false), d, &field, Out);
+      AppendExpanded(FieldName(r, UseDefFieldFriendlyName, false), d, &field, FieldNumber, Out);
       Out += ": ";
       return;
     case N2kKindEnum:
@@ -369,7 +381,7 @@ void TPGNHeader::AppendParsedHead(const TN2kMsgData* d, const TResolvedField& r,
       Out += field.Description;
       return;
     default:
-      AppendExpanded(FieldName(r, UseDefFieldFriendlyName, false), d, &field, Out);
+      AppendExpanded(FieldName(r, UseDefFieldFriendlyName, false), d, &field, FieldNumber, Out);
       Out += ": unknown value description";
       return;
   }
@@ -418,7 +430,7 @@ void TPGNHeader::SetFixedParsedHead(TN2kPGNFieldInfo& Entry, uint32_t n) const {
   std::string head = "\n";
   AppendFieldCaption(head, n);
   Entry.ParsedCaptionLength = static_cast<uint8_t>(head.size() - 1);
-  AppendParsedHead(nullptr, r, false, head);
+  AppendParsedHead(nullptr, r, false, n, head);
   Entry.ParsedHead = std::move(head);
   Entry.HasParsedHead = true;
 }
@@ -435,7 +447,7 @@ void TPGNHeader::AppendFieldParsedData(const TN2kMsgData* N2kMsgData, uint32_t F
   if (!UseDefFieldFriendlyName && r.Entry->HasParsedHead)
     Out += r.Entry->ParsedName();
   else
-    AppendParsedHead(N2kMsgData, r, UseDefFieldFriendlyName, Out);
+    AppendParsedHead(N2kMsgData, r, UseDefFieldFriendlyName, FieldIndex, Out);
   AppendParsedValue(N2kMsgData, r, Out, NewLine);
 }
 
@@ -572,7 +584,9 @@ std::string TPGNHeader::GetFieldAsHtml(const TN2kMsgData* N2kMsgData, uint32_t F
   if (!ResolveField(N2kMsgData, FieldIndex, r)) return "<td colspan=\"4\">Unknown field</td>";
   const TN2kPGNField& field = r.Field();
   const auto expandedName = [&] {
-    return ExpandTemplate(FieldName(r, UseDefFieldFriendlyName, true), N2kMsgData, &field);
+    std::string name;
+    AppendExpanded(FieldName(r, UseDefFieldFriendlyName, true), N2kMsgData, &field, FieldIndex, name);
+    return name;
   };
   const auto masked = [&] { return MaskUIntBits(N2kValueAsUInt(ResolvedValue(*N2kMsgData, r)), field.BitLength); };
   switch (field.iResolution) {
@@ -610,7 +624,7 @@ std::string TPGNHeader::GetFriendlyName(const TN2kMsgData* N2kMsgData) const {
 }
 
 void TPGNHeader::AppendFriendlyName(const TN2kMsgData* N2kMsgData, std::string& Out) const {
-  AppendExpanded(FriendlyName.empty() ? Description : FriendlyName, N2kMsgData, nullptr, Out);
+  AppendExpanded(FriendlyName.empty() ? Description : FriendlyName, N2kMsgData, nullptr, 0, Out);
 }
 
 std::string TPGNHeader::FriendlyNameBounded(const TN2kMsgData* d, TExpandBudget& Budget) const {
@@ -690,7 +704,8 @@ void TPGNHeader::ExpandInto(std::string& result, const std::string& Template, co
       nested([&] { ExpandInto(result, Description, d, nullptr, Budget); });
     } else if (first == 'F' && name.substr(0, 6) == "Field:") {
       int n = 0;
-      if (Field && TryStrToInt(name.substr(6), n)) AppendAsStr(d, n < 0 ? 0u : uint32_t(n), result);
+      if (Field && TryStrToInt(name.substr(6), n))
+        AppendAsStr(d, TemplateFieldNumber(d, n < 0 ? 0u : uint32_t(n), Budget.FieldNumber), result);
     } else {
       result += '%';
       result += name;

@@ -339,17 +339,22 @@ class TPGNHeader {
   void AppendResolvedOwnText(const TN2kMsgData& d, const TResolvedField& r, std::string& Out) const;
   const std::string& FieldName(const TResolvedField& r, bool UseDefFieldFriendlyName, bool Html) const;
   // The parsed line's text before the field's value.
+  // FieldNumber is the field's place in the message (its repetition of the group), 0 when not known.
   void AppendParsedHead(const TN2kMsgData* d, const TResolvedField& r, bool UseDefFieldFriendlyName,
-                        std::string& Out) const;
+                        uint32_t FieldNumber, std::string& Out) const;
   // Sets the entry's ParsedHead (the caption of place n and AppendParsedHead without a definition's default
   // name) when the name does not depend on the message, else clears it.
   void SetFixedParsedHead(TN2kPGNFieldInfo& Entry, uint32_t n) const;
   // The parsed line's text after its head.
   void AppendParsedValue(const TN2kMsgData* d, const TResolvedField& r, std::string& Out,
                          std::string_view NewLine) const;
-  // ExpandTemplate appended to Out; a template without placeholders is copied as it is.
+  // ExpandTemplate appended to Out; a template without placeholders is copied as it is. FieldNumber is the
+  // place in the message of the field being named (0 when not known): inside a repetition of the group,
+  // %Field:n% of a field of the repeating set names that field of the same repetition.
   void AppendExpanded(const std::string& Template, const TN2kMsgData* d, const TN2kPGNField* Field,
-                      std::string& Out) const;
+                      uint32_t FieldNumber, std::string& Out) const;
+  // The message field that %Field:n% names in a template of the field at place FieldNumber.
+  uint32_t TemplateFieldNumber(const TN2kMsgData* d, uint32_t n, uint32_t FieldNumber) const;
   std::string Expand(const std::string& Template, const TN2kMsgData* d, const TN2kPGNField* Field,
                      TExpandBudget& Budget) const;
   // Expand appended to result.

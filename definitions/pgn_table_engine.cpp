@@ -194,15 +194,17 @@ constexpr TPGNFieldRow Fields128776[] = {
 };
 
 constexpr TPGNFieldRow Fields128777[] = {
-    PGNField(1, "SID",            UInt,   8,  UInt8,       kSID,      DT_Number,    "---").Friendly("@"),
-    PGNField(2, "Instance",       UInt,   8,  UInt8,       kInstance, DT_Number,    "-CM").Id().Friendly("@"),
-    PGNField(3, "motion status",  Enum,   2,  Enum8,       kEnum,     DT_Number,    "VC-").Table("WindlassMotionStatuses"),
-    PGNField(4, "rode type",      Enum,   2,  Enum8,       kEnum,     DT_Number,    "VC-").Table("RodeTypes"),
-    PGNField(5, "reserved",       UInt,   4,  UInt8,       kReserved, DT_Undefined, "---"),
-    PGNField(6, "count",          Double, 16, DoubleInt16, kScaled,   DT_Depth,     "VC-").Res(0.1),
-    PGNField(7, "speed",          Double, 16, DoubleInt16, kScaled,   DT_WindSpeed, "VC-").Res(0.01),
-    PGNField(8, "docking status", Enum,   2,  Enum8,       kEnum,     DT_Number,    "VC-").Table("DockingStatuses"),
-    PGNField(9, "events",         UInt,   6,  Enum8,       kBits,     DT_OnOff,     "V--").Table("WindlassOperatingEvents"),
+    PGNField(1, "SID",            UInt,   8,  UInt8,        kSID,      DT_Number,    "---").Friendly("@"),
+    PGNField(2, "Instance",       UInt,   8,  UInt8,        kInstance, DT_Number,    "-CM").Id().Friendly("@"),
+    PGNField(3, "motion status",  Enum,   2,  Enum8,        kEnum,     DT_Number,    "VC-").Table("WindlassMotionStatuses"),
+    PGNField(4, "rode type",      Enum,   2,  Enum8,        kEnum,     DT_Number,    "VC-").Table("RodeTypes"),
+    PGNField(5, "reserved",       UInt,   4,  UInt8,        kReserved, DT_Undefined, "---"),
+    // Rode paid out and line speed are unsigned counts, as windlasses and other decoders read them: all ones
+    // is "no reading" (not -0.1 m), and the range the flag gives (up to 6553.2 m) is one the codec carries.
+    PGNField(6, "count",          Double, 16, DoubleUInt16, kScaled,   DT_Depth,     "VC-").Res(0.1),
+    PGNField(7, "speed",          Double, 16, DoubleUInt16, kScaled,   DT_WindSpeed, "VC-").Res(0.01),
+    PGNField(8, "docking status", Enum,   2,  Enum8,        kEnum,     DT_Number,    "VC-").Table("DockingStatuses"),
+    PGNField(9, "events",         UInt,   6,  Enum8,        kBits,     DT_OnOff,     "V--").Table("WindlassOperatingEvents"),
 };
 
 constexpr TPGNFieldRow Fields128778[] = {

@@ -87,8 +87,8 @@ const TKnownDifference KnownDifferences[] = {
     {128006, 128006, 0, "speed control", "0.5 % steps here, 1 % in canboat"},
     {128006, 128006, 0, "azimuth control",
      "a signed angle here (either way of the centre line); canboat reads it unsigned", false},
-    {128777, 128777, 0, "*", "no direction control field here: the later fields sit two bits earlier"},
-    {128777, 128777, 0, nullptr, "no direction control field here: the later fields sit two bits earlier"},
+    {128777, 128777, 0, "motion status", "no direction control field here: the status sits two bits earlier", false},
+    {128777, 128777, 0, "rode type", "no direction control field here: the rode type sits two bits earlier"},
     {130571, 130571, 0, "*",
      "ours repeats ID type, ID and name before a trailing artist; canboat repeats the last "
      "three fields"},
@@ -101,6 +101,24 @@ const TKnownDifference KnownDifferences[] = {
     {129045, 129045, 0, "rotation in Z", "canboatjs reads 32-bit floats as integers and drops those above its range"},
     {129797, 129797, 0, "source ID", "canboatjs takes no source ID above 999,999,999 (an MMSI)"},
 };
+
+// canboat's fields that our definition of the PGN does not have, left out of the pairing (as reserved fields
+// are) so that the fields after them are paired with their own and checked; the fields the gap moves are listed
+// in KnownDifferences.
+struct TTheirExtraField {
+  uint32_t PGN;
+  const char* TheirId;
+};
+
+const TTheirExtraField TheirExtraFields[] = {
+    {128777, "windlassDirectionControl"},
+};
+
+bool IsExtraTheirs(uint32_t pgn, const json& f) {
+  for (const TTheirExtraField& e : TheirExtraFields)
+    if (e.PGN == pgn && f.value("Id", "") == e.TheirId) return true;
+  return false;
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // The peers
@@ -249,7 +267,7 @@ std::map<uint16_t, const json*> PairFields(const TPGNHeader* h, const json& thei
   const size_t group = theirs.value("RepeatingFieldSet1Size", 0);
   std::vector<const json*> fixed, grouped;
   for (size_t i = 0; i < fields.size(); ++i) {
-    if (IsReservedTheirs(fields[i])) continue;
+    if (IsReservedTheirs(fields[i]) || IsExtraTheirs(h->PGN, fields[i])) continue;
     if (i < fields.size() - repeating)
       fixed.push_back(&fields[i]);
     else if (i < fields.size() - repeating + group)
@@ -567,7 +585,7 @@ TEST_F(CanboatCrossCheck, OurFieldValuesEqualCanboatjs) {
     std::vector<std::pair<const json*, const json*>> their;  // definition field, decoded value
     for (const json& v : result["fields"]) {
       const json* f = theirFields[v["id"]];
-      if (f && !IsReservedTheirs(*f)) their.emplace_back(f, &v["value"]);
+      if (f && !IsReservedTheirs(*f) && !IsExtraTheirs(h->PGN, *f)) their.emplace_back(f, &v["value"]);
     }
 
     TN2kMsgData data(m.Bytes, 0, static_cast<uint32_t>(m.Bytes.size()));

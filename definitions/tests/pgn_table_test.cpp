@@ -218,9 +218,6 @@ TEST_F(PGNTable, SignedFlagMatchesTheCodec) {
       for (const TPGNFieldRow& row : entry.Row.FieldRows) {
         const std::optional<bool> codecSigned = CodecReadsSigned(row.Codec);
         if (!codecSigned) continue;
-        // The windlass rode count and line speed are read signed here though their flag says unsigned (as
-        // other decoders read them); which reading is right is open, so they stay as they are.
-        if (entry.Row.PGN == 128777 && (row.FieldIndex == 6 || row.FieldIndex == 7)) continue;
         EXPECT_EQ(row.IsSigned, *codecSigned)
             << entry.Row.PGN << " " << entry.Row.Description << " field " << row.FieldIndex << " "
             << row.Description;
@@ -530,6 +527,84 @@ TEST_F(PGNTable, TemperatureIsAnUnsignedKelvinCount) {
     Message m(p.Bytes());
     EXPECT_NEAR(h->GetValue(m.Data.get(), 4), c.expected, 1e-9) << std::hex << c.raw;
   }
+}
+
+// Rode paid out and line speed are unsigned counts (0.1 m and 0.01 m/s), as windlasses send them: all ones is
+// "no reading" rather than -0.1 m, and the upper half of the range stays positive.
+TEST_F(PGNTable, WindlassRodeCountAndLineSpeedAreUnsigned) {
+  const TPGNHeader* h = FindPGNHeader(128777, 0);
+  ASSERT_NE(h, nullptr);
+  struct Case {
+    uint32_t raw;
+    double count, speed;
+  } cases[] = {
+      {0xFFFF, N2kDoubleNA, N2kDoubleNA},                  // no reading
+      {0xFFFE, N2kDoubleOutOfRange, N2kDoubleOutOfRange},  // out of range
+      {0x7FFF, 3276.7, 327.67},                            // the signed reading's "no reading"
+      {40000, 4000.0, 400.0},                              // read as a negative count before
+      {0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    Payload p(8);
+    p.Put(0, 8, 1).Put(8, 8, 2).Put(16, 8, 0xF0).Put(24, 16, c.raw).Put(40, 16, c.raw).Put(56, 8, 0xFF);
+    Message m(p.Bytes());
+    EXPECT_NEAR(h->GetValue(m.Data.get(), 6), c.count, 1e-9) << "count " << std::hex << c.raw;
+    EXPECT_NEAR(h->GetValue(m.Data.get(), 7), c.speed, 1e-9) << "speed " << std::hex << c.raw;
+  }
+  // The top of the range a command is checked against is a value the field carries.
+  for (uint32_t field : {6u, 7u}) {
+    double lo = 0, hi = 0;
+    ASSERT_TRUE(h->GetFieldRange(field, lo, hi)) << field;
+    EXPECT_EQ(lo, 0) << field;
+    const TN2kPGNField* f = h->GetFieldObject(field);
+    ASSERT_NE(f, nullptr);
+    std::vector<uint8_t> bytes(8, 0xFF);
+    f->SetValue(hi, TN2kBytes(bytes.data(), bytes.size()), 24);
+    EXPECT_NEAR(f->GetValue(TN2kConstBytes(bytes.data(), bytes.size()), 24), hi, 1e-6) << field << " up to " << hi;
+  }
+}
+
+// An AC input with two lines: each line's values are named after the line of their own repetition, in the
+// parsed lines and the HTML rows. The payload follows the published layout: instance, number of lines, then
+// per line 2 bits line, 2 bits acceptability, 4 reserved, voltage (0.01 V), current (0.1 A), frequency
+// (0.01 Hz), breaker size (0.1 A), real power (W, 32 bits), reactive power (VAR, 32 bits), power factor.
+TEST_F(PGNTable, ACInputLineValuesAreNamedAfterTheirOwnLine) {
+  const TPGNHeader* h = FindPGNHeader(127503, 0);
+  ASSERT_NE(h, nullptr);
+  Payload p(2 + 2 * 18);
+  p.Put(0, 8, 5).Put(8, 8, 2);
+  struct Line {
+    uint32_t line, voltage, current, frequency, breaker, real, reactive, factor;
+  } lines[] = {{0, 23000, 100, 5000, 160, 2070, 1003, 90}, {1, 23100, 50, 6000, 250, 1155, 0, 100}};
+  for (uint32_t r = 0; r < 2; ++r) {
+    const Line& l = lines[r];
+    const uint32_t at = 16 + 144 * r;
+    p.Put(at, 2, l.line).Put(at + 2, 2, 1).Put(at + 4, 4, 0xF);
+    p.Put(at + 8, 16, l.voltage).Put(at + 24, 16, l.current).Put(at + 40, 16, l.frequency).Put(at + 56, 16, l.breaker);
+    p.Put(at + 72, 32, l.real).Put(at + 104, 32, l.reactive).Put(at + 136, 8, l.factor);
+  }
+  Message m(p.Bytes());
+  const TN2kMsgData* d = m.Data.get();
+  ASSERT_EQ(h->GetFieldCount(d), 22u);
+  EXPECT_NEAR(h->GetValue(d, 16), 231.0, 1e-9);  // the second line's voltage, where the layout puts it
+  struct Case {
+    uint32_t field;
+    const char* name;
+  } cases[] = {
+      {6, "AC input 5 line 1  voltage"},       {7, "AC input 5 line 1  current"},
+      {8, "AC input 5 line 1  frequency"},     {10, "AC input 5 line 1  real power"},
+      {16, "AC input 5 line 2  voltage"},      {17, "AC input 5 line 2  current"},
+      {18, "AC input 5 line 2  frequency"},    {20, "AC input 5 line 2  real power"},
+      {22, "AC input 5 line 2  power factor"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(h->GetFieldParsedData(d, c.field, "\n", true), std::string(c.name) + ": " + h->GetAsStr(d, c.field))
+        << c.field;
+    EXPECT_EQ(h->GetFieldAsHtml(d, c.field, true).rfind(std::string("<td>") + c.name + "</td>", 0), 0u)
+        << h->GetFieldAsHtml(d, c.field, true);
+  }
+  // Without a field of the group to start from, the number names the message's own field.
+  EXPECT_EQ(h->ExpandTemplate("%Field:3%", d, h->GetFieldObject(16)), "line 1");
 }
 
 TEST_F(PGNTable, DecodesPositionWithTwoReferenceStations) {
