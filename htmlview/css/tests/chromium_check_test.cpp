@@ -160,7 +160,8 @@ std::vector<Case> Cases() {
       // An escaped quotation mark inside a value ends neither the string nor the sheet.
       {"escaped_quote", "p{font-family:\"a\\\"b\", serif; color:red} em{color:green}", {{"p"}, {"em"}}, C},
       {"escaped_quote_own", "p{font-family:\"a\\\"b\", serif; color:red} em{color:green}", {{"p"}}, C},
-      {"escaped_quote_lines", "p{font-family:'a\\'b', serif;\ncolor:red}\nem{color:green}", {{"p"}, {"em"}}, C},
+      {"escaped_quote_lines", "p{font-family:\"a\\\"b\", serif; color:red}\nem{color:green}", {{"p"}}, C},
+      {"escaped_single_quote_lines", "p{font-family:'a\\'b', serif;\ncolor:red}\nem{color:green}", {{"p"}, {"em"}}, C},
       {"import_unquoted", "@import url(none.css); p{color:red}", {{"p"}}, C},
       // Selectors the engine cannot match style nothing.
       {"sibling_combinator", "div ~ p{color:red}", {{"div"}}, C},
