@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "htmlview/control/expand_filename.h"
 #include "htmlview/css/css_properties.h"
 #include "htmlview/css/css_text.h"
 #include "htmlview/css/style_list.h"
@@ -63,18 +64,24 @@ std::vector<std::u16string> SplitShorthandValue(std::u16string text, size_t max)
   size_t i = 0;
   while (i < text.size() && tokens.size() < max + 1) {
     size_t j = i;
+    // A "/" of the token outside quotes and brackets (size/line-height); one inside url(img/b.png) is the
+    // address's own, and the brackets keep a function's text in one token.
+    size_t slash = std::u16string::npos;
     while (j < text.size() && text[j] != u' ') {
       if (IsQuote(text[j])) {
         const size_t e = text.find(text[j], j + 1);
         j = e == std::u16string::npos ? text.size() : e + 1;
+      } else if (text[j] == u'(') {
+        const size_t e = text.find(u')', j + 1);
+        j = e == std::u16string::npos ? text.size() : e + 1;
       } else {
+        if (text[j] == u'/' && j > i && slash == std::u16string::npos) slash = j - i;
         ++j;
       }
     }
     std::u16string tok = text.substr(i, j - i);
     i = j + 1;
     if (tok.empty()) continue;
-    const size_t slash = tok.find(u'/', 1);
     if (slash != std::u16string::npos && !IsQuote(tok.front())) {
       tokens.push_back(tok.substr(0, slash));
       if (tokens.size() < max + 1) tokens.push_back(tok.substr(slash));
@@ -241,6 +248,17 @@ void THtmlStyleParser::ReadDeclarations(std::u16string_view terminators, std::u1
           }
           // A terminator or stop inside a quoted string is part of the string.
           if (cls(c) != 0 && !inQuote()) break;
+          // A backslash takes the next character as it is: an escaped quotation mark neither opens nor closes a
+          // string (else the rest of the sheet would be read as one quoted value).
+          if (c == u'\\') {
+            value.push_back(c);
+            NextStyleChar(true);
+            if (LCh != 0 && LCh != u'\n' && !atEndTag(LCh)) {
+              value.push_back(LCh);
+              NextStyleChar(true);
+            }
+            continue;
+          }
           if (c == u'\n') {
             if (inQuote()) {
               closeQuotes();
@@ -286,7 +304,10 @@ void THtmlStyleParser::ReadDeclarations(std::u16string_view terminators, std::u1
         closeQuotes();
         break;
       }
-      if (!closers.empty() && c == closers.back()) {
+      if (c == u'\\') {  // an escaped character opens and closes nothing
+        NextStyleChar(true);
+        if (LCh == 0 || LCh == u'\n' || atEndTag(LCh)) continue;
+      } else if (!closers.empty() && c == closers.back()) {
         if (IsQuote(c)) --quoteDepth;
         closers.pop_back();
       } else if (IsQuote(c)) {
@@ -308,8 +329,10 @@ std::u16string THtmlStyleParser::ResolveCssUrl(const std::u16string& v) const {
     if (HasScheme(url) && !SameText(scheme, u"file")) {
       address = url;
     } else {
-      // A local file: "file:" URLs become paths; a relative path is taken from the sheet's folder.
-      std::u16string path = StartsWith(Lower(url), u"file:") ? UrlToDosPath(url) : url;
+      // A local file: a "file:" URL names an absolute path of this machine, used as it is (the DOS form of
+      // the path, with backslashes, would be taken as a name relative to the sheet's folder); a relative path
+      // is taken from the sheet's folder.
+      std::u16string path = StartsWith(Lower(url), u"file:") ? FileUrlToPath(url) : url;
       address = (!path.empty() && path.front() == u'/') || IsAbsoluteDosPath(path) ? path : CombineUrl(LinkPath, path);
     }
   } else {
@@ -319,6 +342,8 @@ std::u16string THtmlStyleParser::ResolveCssUrl(const std::u16string& v) const {
 }
 
 void THtmlStyleParser::ProcessDeclaration(std::u16string name, std::u16string value, bool isImportant) {
+  // A value written over several lines: its line ends part words as spaces do (a shorthand splits at spaces).
+  std::replace(value.begin(), value.end(), u'\n', u' ');
   value = Trim(value);
   const std::u16string l = LowerCaseOutsideQuotes(value);
   std::u16string v = StripQuotes(l);
@@ -631,23 +656,44 @@ void THtmlStyleTagParser::ReadSelectors() {
     SkipStyleWhiteSpace();
     std::u16string sel;
     bool unsupported = false, normalise = false;
+    // The subject is the universal selector alone ("p *", "div > *"): no key can stand for it, and dropping the
+    // star would leave the ancestor as the subject, styling p itself.
+    bool bareStar = false;
     int marks = 0;
-    while (LCh != 0 && IsSelectorChar(LCh)) {
+    int depth = 0;  // open brackets of an unsupported part, which may hold commas
+    while (LCh != 0 && LCh != u'{' && LCh != u'<' && !(LCh == u',' && depth == 0)) {
       const char16_t c = LCh;
       if (c == u'*') {
         sel.push_back(u' ');
         marks = 0;
+        bareStar = true;
         if (Doc->PeekChar() == u'/') NextStyleChar();
-      } else if (c == u'+' || c == u'[' || c == u']') {
+      } else if (c == u'+' || c == u'[' || c == u']' || c == u'(' || c == u')') {
         unsupported = true;
-      } else {
+        if (c == u'[' || c == u'(')
+          ++depth;
+        else if ((c == u']' || c == u')') && depth > 0)
+          --depth;
+      } else if (IsSelectorChar(c) || c >= 160) {  // names may hold any character beyond ASCII
         if (c == u' ' || c == u'>') marks = 0;
         if ((c == u'#' || c == u'.' || c == u':') && ++marks >= 2) normalise = true;
+        if (c != u' ' && c != u'>') bareStar = false;
         sel.push_back(c);
+      } else {
+        // A combinator or character this reader does not take ("~", an escape, a quoted attribute value):
+        // the selector cannot be matched, and a shorter one read up to here would match the wrong elements.
+        unsupported = true;
+        if (IsQuote(c)) {
+          std::u16string ignored;
+          if (ReadQuotedString(ignored)) continue;
+        } else if (c == u'\\') {
+          NextStyleChar();
+          if (LCh == 0 || LCh == u'<') break;
+        }
       }
       NextStyleChar();
     }
-    if (!unsupported) {
+    if (!unsupported && !bareStar) {
       sel = Lower(Trim(sel));
       if (!sel.empty()) Selectors.push_back(BuildRuleKey(sel, normalise, *Styles));
     }
@@ -655,7 +701,6 @@ void THtmlStyleTagParser::ReadSelectors() {
       NextStyleChar();
       continue;
     }
-    while (LCh != 0 && LCh != u'{' && LCh != u'<') NextStyleChar();
     return;
   }
 }
@@ -721,10 +766,12 @@ bool ParseMediaExpression(TMediaReader& r, ThtMediaExpression& e) {
   return true;
 }
 
-bool ParseMediaQuery(TMediaReader& r, ThtMediaQuery& q) {
+// typed: set when the query starts with a media type (or "not"/"only"), so that what follows can be judged.
+bool ParseMediaQuery(TMediaReader& r, ThtMediaQuery& q, bool& typed) {
   q = ThtMediaQuery{};
   r.SkipWs();
   std::u16string id = r.Ident();
+  typed = !id.empty();
   if (id == u"not") {
     q.Negated = true;
     r.SkipWs();
@@ -767,7 +814,25 @@ ThtMediaQueries ParseMediaQueryList(std::u16string_view text) {
   TMediaReader r{text};
   for (;;) {
     ThtMediaQuery q;
-    if (!ParseMediaQuery(r, q)) {
+    bool typed = false;
+    if (!ParseMediaQuery(r, q, typed)) {
+      if (typed) {
+        // A media type followed by words that make no query ("print foo", "screen and foo") is a query that
+        // matches nothing, and the list goes on after its comma; taken as the whole list's failure it would
+        // match every medium and show a print sheet on screen.
+        q = ThtMediaQuery{};
+        q.Negated = true;  // "not all"
+        list.push_back(q);
+        int depth = 0;
+        while (r.Ch() != 0 && !(r.Ch() == u',' && depth == 0)) {
+          if (r.Ch() == u'(') ++depth;
+          if (r.Ch() == u')' && depth > 0) --depth;
+          ++r.i;
+        }
+        if (r.Ch() != u',') break;
+        ++r.i;
+        continue;
+      }
       if (list.empty()) list.push_back(ThtMediaQuery{});
       break;
     }
@@ -857,7 +922,16 @@ void THtmlStyleTagParser::ProcessAtRule() {
       if (ReadCssIdentifier(word) && SameText(word, u"url") && LCh == u'(') {
         NextStyleChar();
         SkipStyleWhiteSpace();
-        if (ReadQuotedString(address)) {
+        bool read = ReadQuotedString(address);
+        if (!read) {  // url(x.css) unquoted: the address runs to the closing bracket or a space
+          while (LCh != 0 && LCh != u')' && LCh != u' ' && LCh != u'\n' && LCh != u';' && LCh != u'<' &&
+                 !IsQuote(LCh) && LCh != u'(') {
+            address.push_back(LCh);
+            NextStyleChar();
+          }
+          read = !address.empty();
+        }
+        if (read) {
           SkipStyleWhiteSpace();
           if (LCh == u')') {
             NextStyleChar();
@@ -874,26 +948,29 @@ void THtmlStyleTagParser::ProcessAtRule() {
       }
       (void)MediaQueriesMatch(ParseMediaQueryList(list));  // the sheet named is not loaded
     }
-    if (LCh == u';')
-      NextStyleChar();
-    else
-      SkipBlock(0);
+    // An import the reader did not understand is still a statement: it ends at its ";" like any other at-rule
+    // (skipping to a closing brace would take the next rule with it).
+    SkipAtRule();
   } else {
-    // Any other at-rule: a statement ends at ";", a block at its closing brace; neither touches the next rule.
-    while (LCh != 0 && LCh != u';' && LCh != u'{' && LCh != u'<') {
-      if (IsQuote(LCh)) {
-        std::u16string ignored;
-        if (!ReadQuotedString(ignored)) continue;
-      } else {
-        NextStyleChar();
-      }
-    }
-    if (LCh == u';') {
+    SkipAtRule();
+  }
+}
+
+// Any other at-rule: a statement ends at ";", a block at its closing brace; neither touches the next rule.
+void THtmlStyleTagParser::SkipAtRule() {
+  while (LCh != 0 && LCh != u';' && LCh != u'{' && LCh != u'<') {
+    if (IsQuote(LCh)) {
+      std::u16string ignored;
+      if (!ReadQuotedString(ignored)) continue;
+    } else {
       NextStyleChar();
-    } else if (LCh == u'{') {
-      NextStyleChar();
-      SkipBlock(1);
     }
+  }
+  if (LCh == u';') {
+    NextStyleChar();
+  } else if (LCh == u'{') {
+    NextStyleChar();
+    SkipBlock(1);
   }
 }
 

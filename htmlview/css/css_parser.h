@@ -81,6 +81,7 @@ class THtmlStyleTagParser : public THtmlStyleParser {
   void ReadRuleBody();
   void ProcessAtRule();
   void SkipBlock(int depth);
+  void SkipAtRule();
   bool MediaQueriesMatch(const ThtMediaQueries& queries);
   TStyleList* Styles = nullptr;
 };

@@ -8,6 +8,7 @@ window.addEventListener("load", async () => {
     "padding-top", "padding-right", "padding-bottom", "padding-left",
     "border-top-width", "border-top-style", "border-top-color",
     "text-align", "vertical-align", "text-decoration-line", "white-space", "display",
+    "list-style-type", "list-style-image",
   ];
   async function collect(doc) {
     await doc.fonts.ready;

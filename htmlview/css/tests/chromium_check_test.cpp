@@ -27,6 +27,7 @@
 #include "htmlview/tests/htmlview_fixture.h"
 #include "htmlview/tests/style_doc.h"
 #include "platform/color.h"
+#include "platform/utf8.h"
 #include "testsupport/chromium_probe.h"
 #include "testsupport/peer_skip.h"
 #include "testsupport/temp_dir.h"
@@ -49,8 +50,15 @@ struct Case {
   bool quirks = false;
 };
 
+// UTF-8 text (the pages are written in it) to UTF-16.
 std::u16string U(const std::string& s) {
-  return css::Widen(s);
+  std::u16string r;
+  for (size_t i = 0; i < s.size();) {
+    char32_t cp = 0xFFFD;
+    tidewell::NextUtf8CodePoint(s, i, cp);
+    r.push_back(static_cast<char16_t>(cp));
+  }
+  return r;
 }
 
 std::vector<Case> Cases() {
@@ -149,6 +157,29 @@ std::vector<Case> Cases() {
        "table{border:3px solid #000000}",
        {{"table", "", "", "", "border=1"}},
        {"border-top-width"}},
+      // An escaped quotation mark inside a value ends neither the string nor the sheet.
+      {"escaped_quote", "p{font-family:\"a\\\"b\", serif; color:red} em{color:green}", {{"p"}, {"em"}}, C},
+      {"escaped_quote_own", "p{font-family:\"a\\\"b\", serif; color:red} em{color:green}", {{"p"}}, C},
+      {"escaped_quote_lines", "p{font-family:\"a\\\"b\", serif; color:red}\nem{color:green}", {{"p"}}, C},
+      {"escaped_single_quote_lines", "p{font-family:'a\\'b', serif;\ncolor:red}\nem{color:green}", {{"p"}, {"em"}}, C},
+      {"import_unquoted", "@import url(none.css); p{color:red}", {{"p"}}, C},
+      // Selectors the engine cannot match style nothing.
+      {"sibling_combinator", "div ~ p{color:red}", {{"div"}}, C},
+      {"universal_descendant", "p *{color:red}", {{"p"}}, C},
+      {"universal_child", "div > *{color:red}", {{"div"}}, C},
+      {"escaped_class", ".a\\:b{color:red}", {{"p", "a"}}, C},
+      {"non_ascii_class", ".caf\u00e9{color:red}", {{"p", "caf"}}, C},
+      {"non_ascii_class_match", ".caf\u00e9{color:red}", {{"p", "caf\u00e9"}}, C},
+      {"media_trailing_words", "@media print foo{p{color:red}}", {{"p"}}, C},
+      {"media_trailing_words_list", "@media print foo, screen{p{color:red}}", {{"p"}}, C},
+      {"border_lines",
+       "p{border: 4px\nsolid\n red}",
+       {{"p"}},
+       {"border-top-width", "border-top-style", "border-top-color"}},
+      {"list_style_url",
+       "li{list-style: square url(img/b.png)}",
+       {{"ul"}, {"li"}},
+       {"list-style-type", "list-style-image"}},
   };
 }
 
@@ -312,6 +343,18 @@ void CheckCascade(const json& data) {
           KeywordToBorderStyle(U(theirs), s);
           return static_cast<int>(s);
         }());
+      } else if (p == "list-style-type") {
+        EXPECT_EQ(css::ToUtf8(VarIsStr(el->Props[ListStyleType]) ? VarStr(el->Props[ListStyleType]) : u""), theirs);
+      } else if (p == "list-style-image") {
+        // The browser gives the address made absolute: ours, relative, must be its end.
+        const std::string ours =
+            css::ToUtf8(VarIsStr(el->Props[ListStyleImage]) ? VarStr(el->Props[ListStyleImage]) : u"");
+        ASSERT_TRUE(ours.rfind("url(", 0) == 0 && ours.back() == ')') << ours;
+        const std::string address = ours.substr(4, ours.size() - 5);
+        EXPECT_TRUE(theirs.size() > address.size() + 2 &&
+                    theirs.compare(theirs.size() - address.size() - 2, address.size() + 2, address + "\")") == 0 &&
+                    theirs[theirs.size() - address.size() - 3] == '/')
+            << "ours " << ours;
       } else if (p == "border-top-color") {
         EXPECT_EQ(Rgb(static_cast<uint32_t>(m[BorderTopColor])), theirs);
       } else {

@@ -540,6 +540,28 @@ TEST_F(CssCascade, LinkStatesMatchChildRulesOfTheLinksParent) {
   EXPECT_FALSE(f.Ar[0].iStyle & (fsBold | fsItalic));
 }
 
+// The colours of the link states in the style list: a colour given to ":link" becomes the visited and the
+// hover colour too, one given to ":visited" the hover colour; other rules leave them.
+TEST_F(CssCascade, LinkAndVisitedColoursCarryToTheLaterStates) {
+  auto colourOf = [](const StyleDoc& doc, const char16_t* key) -> int64_t {
+    const TProperties* p = doc.Styles.Find(key);
+    return p ? VarInt(p->Props[Color]) & 0xFFFFFF : -1;
+  };
+  StyleDoc visited;
+  visited.Sheet(u":visited { color: #00ff00 }");
+  EXPECT_EQ(colourOf(visited, u"::hover"), 0x00FF00);
+  EXPECT_EQ(colourOf(visited, u"::visited"), 0x800080);  // the viewer's visited colour stays
+  EXPECT_EQ(colourOf(visited, u"::link"), 0xFF0000);
+  StyleDoc link;
+  link.Sheet(u":link { color: #ff0000 } :visited { color: bogus }");
+  EXPECT_EQ(colourOf(link, u"::hover"), 0x0000FF);
+  EXPECT_EQ(colourOf(link, u"::visited"), 0x0000FF);
+  StyleDoc other;
+  other.Sheet(u"a:visited { color: #00ff00 } :hover { color: #ffff00 }");
+  EXPECT_EQ(colourOf(other, u"::hover"), 0x0000FF);  // the viewer's active colour
+  EXPECT_EQ(colourOf(other, u"::visited"), 0x800080);
+}
+
 TEST_F(CssCascade, QuirksModeBodyColourReachesTables) {
   StyleDoc doc(true);
   doc.Sheet(u"body { color: red; font-size: 80% }");

@@ -280,6 +280,136 @@ TEST_F(CssParser, LinkedSheetUrlsAreMadeAbsolute) {
   EXPECT_EQ(Text(styles.Find(u"div"), BackgroundImage), u"url(\"http://x/b.png\")");
 }
 
+// A "file:" URL in a linked sheet names a file of this machine by its absolute path; the sheet's folder does
+// not come into it.
+TEST_F(CssParser, FileUrlsInALinkedSheetAreLocalPaths) {
+  for (const char16_t* path : {u"/home/u/css/", u"/home/u/css"}) {
+    TStyleList styles;
+    auto buffer = TBuffer::CreateFromText(
+        u"p { background-image: url(file:///tmp/d.png) } div { background: red url('file:///tmp/a%20b.png') }"
+        u" li { list-style: square url(file:///srv/pics/dot.png) } b { background-image: url(img/c.png) }",
+        1200, u"site.css");
+    THtmlStyleTagParser parser(false);
+    char16_t c = 0;
+    parser.DoStyle(styles, c, *buffer, path, u"", true);
+    EXPECT_EQ(Utf8(Text(styles.Find(u"p"), BackgroundImage)), "url(\"/tmp/d.png\")") << Utf8(path);
+    EXPECT_EQ(Utf8(Text(styles.Find(u"div"), BackgroundImage)), "url(\"/tmp/a b.png\")") << Utf8(path);
+    EXPECT_EQ(Utf8(Text(styles.Find(u"li"), ListStyleImage)), "url(\"/srv/pics/dot.png\")") << Utf8(path);
+    EXPECT_EQ(Utf8(Text(styles.Find(u"b"), BackgroundImage)), "url(\"/home/u/css/img/c.png\")") << Utf8(path);
+  }
+}
+
+// A backslash escapes a quotation mark inside a value: the string goes on, and the declarations and rules after
+// it are read, whether the sheet is on one line or many.
+TEST_F(CssParser, EscapedQuotationMarkKeepsTheRestOfTheSheet) {
+  for (const char16_t* sheet : {u"p{font-family:\"a\\\"b\", serif; color:red} q{color:blue} em{color:green}",
+                                u"p{font-family:\"a\\\"b\", serif; color:red}\nq{color:blue}\nem{color:green}",
+                                u"p{font-family:'a\\'b', serif; color:red} q{color:blue} em{color:green}"}) {
+    StyleDoc d;
+    d.Sheet(sheet, false);
+    SCOPED_TRACE(Utf8(sheet));
+    EXPECT_EQ(Text(d.Styles.Find(u"p"), Color), u"#255");
+    EXPECT_EQ(Text(d.Styles.Find(u"q"), Color), u"#16711680");
+    EXPECT_EQ(Text(d.Styles.Find(u"em"), Color), u"#32768");
+  }
+  // Skipping the rest of a declaration steps over an escaped quotation mark too.
+  StyleDoc d;
+  d.Sheet(u"p{color:red !x \"a\\\"b\"; margin-left:2px} em{color:green}", false);
+  EXPECT_EQ(Text(d.Styles.Find(u"p"), MarginLeft), u"2px");
+  EXPECT_EQ(Text(d.Styles.Find(u"em"), Color), u"#32768");
+}
+
+// An @import is a statement that ends at its ";", whatever the reader makes of it.
+TEST_F(CssParser, ImportStatementsEndAtTheirSemicolon) {
+  for (const char16_t* sheet :
+       {u"@import url(x.css); p { color: red }", u"@import url( x.css ) screen; p { color: red }",
+        u"@import URL(dir/x.css) print;\np { color: red }", u"@import x.css; p { color: red }",
+        u"@import url(x.css) ; p { color: red } div { color: red }"}) {
+    const auto keys = AuthorKeys(sheet);
+    ASSERT_FALSE(keys.empty()) << Utf8(sheet);
+    EXPECT_EQ(keys.back(), u"p") << Utf8(sheet);
+  }
+}
+
+// A selector the reader cannot take whole, or one whose subject no key can stand for, matches nothing: read
+// only in part it would style a wider set of elements (the ancestor of "p *", every div for "div ~ p").
+TEST_F(CssParser, SelectorsThatCannotBeMatchedAreDropped) {
+  struct Case {
+    const char16_t* css;
+    std::vector<std::u16string> keys;
+  } cases[] = {
+      {u"div ~ p, h1 { color: red }", {u"h1"}},
+      {u"div~p { color: red }", {}},
+      {u"p * { color: red }", {}},
+      {u"div > * { color: red }", {}},
+      {u"p *, h2 { color: red }", {u"h2"}},
+      {u".a\\:b, h3 { color: red }", {u"h3"}},
+      {u".a\\,b { color: red }", {}},
+      {u"a[title=\"x,y{\"], h4 { color: red }", {u"h4"}},
+      {u"p:not(.a, .b), h5 { color: red }", {u"h5"}},
+      {u"p; h6 { color: red }", {}},
+      // What stays: a star in front of a compound, and characters beyond ASCII in names.
+      {u"*.x, div *.y { color: red }", {u".x", u".y 100010div "}},
+      {u".caf\u00e9, #\u00fcber { color: red }", {u"#\u00fcber", u".caf\u00e9"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AuthorKeys(c.css), c.keys) << Utf8(c.css);
+}
+
+// Shorthands: a "/" inside url() belongs to the address; a value written over several lines splits at its
+// line ends as at spaces.
+TEST_F(CssParser, ShorthandUrlsAndValuesOverLines) {
+  StyleDoc a;
+  a.Sheet(u"li { list-style: square url(img/b.png) } ol { list-style: url(\"../x/y.png\") inside }");
+  EXPECT_EQ(Text(a.Styles.Find(u"li"), ListStyleType), u"square");
+  EXPECT_EQ(Text(a.Styles.Find(u"li"), ListStyleImage), u"url(img/b.png)");
+  EXPECT_EQ(Text(a.Styles.Find(u"ol"), ListStyleImage), u"url(\"../x/y.png\")");
+  EXPECT_EQ(Text(a.Styles.Find(u"ol"), ListStyleType), u"disc");
+  TStyleList linked;
+  auto buffer = TBuffer::CreateFromText(u"li { list-style: circle url(img/b.png) }", 1200, u"");
+  THtmlStyleTagParser parser(false);
+  char16_t ch = 0;
+  parser.DoStyle(linked, ch, *buffer, u"/srv/site/", u"", true);
+  EXPECT_EQ(Text(linked.Find(u"li"), ListStyleImage), u"url(\"/srv/site/img/b.png\")");
+  EXPECT_EQ(Text(linked.Find(u"li"), ListStyleType), u"circle");
+
+  StyleDoc b;
+  b.Sheet(u"p { border: 4px\nsolid\r\n  red; margin:\n  3px\n  7px\n; font: bold\n12px/1.5\nArial }");
+  const TProperties* p = b.Styles.Find(u"p");
+  EXPECT_EQ(Text(p, BorderTopWidth), u"4px");
+  EXPECT_EQ(Text(p, BorderLeftStyle), u"solid");
+  EXPECT_EQ(Text(p, BorderBottomColor), u"#255");
+  EXPECT_EQ(Text(p, MarginTop), u"3px");
+  EXPECT_EQ(Text(p, MarginRight), u"7px");
+  EXPECT_EQ(Text(p, FontWeight), u"bold");
+  EXPECT_EQ(Text(p, FontSize), u"12px");
+  EXPECT_EQ(Text(p, LineHeight), u"1.5");
+  EXPECT_EQ(Text(p, FontFamily), u"arial");
+}
+
+// A media type followed by words that make no query is a query that matches nothing; the list goes on after
+// its comma.
+TEST_F(CssParser, MediaQueryWithTrailingWordsMatchesNothing) {
+  for (const char16_t* list :
+       {u"print foo", u"screen foo", u"all and foo", u"screen and (color) foo", u"not screen x"}) {
+    const ThtMediaQueries q = ParseMediaQueryList(list);
+    ASSERT_EQ(q.size(), 1u) << Utf8(list);
+    EXPECT_EQ(q[0].MediaType, mtAll) << Utf8(list);
+    EXPECT_TRUE(q[0].Negated) << Utf8(list);
+    EXPECT_FALSE(MediaQueriesMatch(q, nullptr, nullptr)) << Utf8(list);
+  }
+  const ThtMediaQueries q = ParseMediaQueryList(u"screen foo (a, b), print, screen");
+  ASSERT_EQ(q.size(), 3u);
+  EXPECT_TRUE(q[0].Negated);
+  EXPECT_EQ(q[1].MediaType, mtPrint);
+  EXPECT_EQ(q[2].MediaType, mtScreen);
+  EXPECT_TRUE(MediaQueriesMatch(q, nullptr, nullptr));
+  EXPECT_EQ(AuthorKeys(u"@media print foo { p { color: red } } @media screen foo, screen { div { color: red } }"),
+            (std::vector<std::u16string>{u"div"}));
+  StyleDoc d;
+  d.Sheet(u"p { color: red }", true, u"print foo");
+  EXPECT_EQ(d.Styles.Find(u"p")->Props[Color], TPropValue());
+}
+
 TEST_F(CssParser, NormalizeCompound) {
   EXPECT_EQ(NormalizeCompoundSelector(u"td.topic.b"), u"td.b.topic");
   EXPECT_EQ(NormalizeCompoundSelector(u":hover#x.b.a"), u".a.b#x:hover");
