@@ -715,6 +715,7 @@ TViewerForms::~TViewerForms() {
   f.PanelCreate = f.PanelDestroy = nullptr;
   f.PanelPrint = nullptr;
   f.ObjectTag = nullptr;
+  f.HasObjectTagHandler = nullptr;
   FViewer->FormsDocument().OnApplyStyleElements = nullptr;
 }
 
@@ -807,6 +808,8 @@ void TViewerForms::InstallHooks() {
     panel->setGeometry(old);
     DrawImageOnCanvas(bitmap, canvas, x, y);
   };
+  // A viewer without an object handler passes the tag over, so the object's content is shown.
+  f.HasObjectTagHandler = [this] { return static_cast<bool>(OnObjectTag); };
   f.ObjectTag = [this](TPanelObj* p, const std::vector<std::u16string>& attrs,
                        const std::vector<std::u16string>& params) {
     if (!OnObjectTag) return false;
