@@ -894,19 +894,6 @@ void TViewerForms::AfterPaint() {
   }
 }
 
-void TViewerForms::AfterLayout() {
-  TDocumentForms& f = Forms();
-  if (f.FormControlList.empty()) return;
-  // The keyboard order: positive tab indexes first, then document order.
-  QWidget* prev = nullptr;
-  for (TFormControlObj* c : f.TabOrder()) {
-    QWidget* w = NativeWidget(c->TheControl());
-    if (!w) continue;
-    if (prev) QWidget::setTabOrder(prev, w);
-    prev = w;
-  }
-}
-
 TFormData TViewerForms::GetFormData() const {
   return Forms().GetFormControlData();
 }
