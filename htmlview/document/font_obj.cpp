@@ -157,6 +157,7 @@ void TFontObj::CreateTabControl(int tabIndex) {
   }
   TabControl = std::make_unique<ThtTabControl>();
   TabControl->Run = this;
+  if (doc) TabControl->Sequence = doc->TabStopCount++;
   if (tabIndex > 0 && doc && doc->TabOrderList) {
     char key[32];
     std::snprintf(key, sizeof key, "%.5d%.3d", tabIndex, static_cast<int>(doc->TabOrderList->size()));

@@ -46,6 +46,9 @@ struct TUrlTarget {
 class ThtTabControl {
  public:
   int TabOrder = -1;
+  // The stop's place among the document's link and control stops, in the order they were read: the keyboard
+  // order of the stops without a tab index.
+  int Sequence = 0;
   TFontObj* Run = nullptr;  // the run the handlers are bound to
   void TabEnter();
   void TabExit();

@@ -147,6 +147,7 @@ void ThtDocument::Clear() {
     Styles->SetUseQuirksMode(FUseQuirksMode);
   }
   if (TabOrderList) TabOrderList->clear();
+  TabStopCount = 0;
   ClearImages();
   if (Forms) Forms->Clear();
   ClearSections();

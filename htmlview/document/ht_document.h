@@ -283,6 +283,8 @@ class ThtDocument : public TCell {
   bool IsCopyDoc = false;
   bool NoOutput = false;
   std::unique_ptr<std::multimap<std::string, ThtTabControl*>> TabOrderList;
+  // Keyboard stops (links and form controls) made so far: the next one's Sequence.
+  int TabStopCount = 0;
   bool FirstPageItem = true, StopTab = false;
   // Shared with the print copies made from this document.
   std::shared_ptr<TInlineList> InlineList;

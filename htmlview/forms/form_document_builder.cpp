@@ -38,7 +38,8 @@ void TDocumentFormBuilder::ResetToValue() {
 }
 
 bool TDocumentFormBuilder::HandlesObjectTags() const {
-  return FDoc.Forms && FDoc.Forms->ObjectTag;
+  const TDocumentForms* forms = FDoc.Forms.get();
+  return forms && forms->ObjectTag && (!forms->HasObjectTagHandler || forms->HasObjectTagHandler());
 }
 
 bool TDocumentFormBuilder::ObjectTag(const TAttributeList& attributes,

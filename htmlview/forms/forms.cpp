@@ -264,6 +264,7 @@ void THtmlForm::SetSizes() {
 TFormControlObj::TFormControlObj(TCellBasic* parent, int position, const TAttributeList* l, TProperties* prop)
     : TFloatingObj(parent, position, l, prop) {
   StartCurs = position;
+  if (FDocument) TabEntry.Sequence = FDocument->TabStopCount++;
   TDocumentForms* forms = Forms();
   if (forms) {
     if (!forms->FCurrentForm) {
@@ -325,6 +326,7 @@ TFormControlObj::TFormControlObj(TCellBasic* parent, int position, const TAttrib
 
 TFormControlObj::TFormControlObj(TCellBasic* parent, const TFormControlObj& s) : TFloatingObj(parent, s) {
   FIsCopy = true;
+  TabEntry.Sequence = s.TabEntry.Sequence;
   FName = s.FName;
   FID = s.FID;
   FValue = s.FValue;

@@ -454,6 +454,9 @@ class TDocumentForms {
   std::function<bool(TPanelObj* panel, const std::vector<std::u16string>& attributes,
                      const std::vector<std::u16string>& params)>
       ObjectTag;
+  // Whether the host has an object handler now (it may assign or clear one at any time); without it the
+  // tag is passed over and its content shown. Unset: having ObjectTag is enough.
+  std::function<bool()> HasObjectTagHandler;
 };
 
 // Creates the node of a control element at the section's end (for a file input the edit and its browse

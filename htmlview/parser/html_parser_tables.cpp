@@ -319,6 +319,8 @@ void THtmlParser::DoCaption(TTableState& t) {
   FinishCell(t);
   const TAttribute* a = nullptr;
   if (FTok->Attributes.Find(AlignSy, a)) t.CaptionOnTop = Lowered(a->Name) != u"bottom";
+  THtmlPropStack& stack = *FDoc->FPropStack;
+  const int level = stack.Count() - 1;
   PushElement(CaptionSy);
   if (!t.Caption) {
     t.CaptionHolder = std::make_unique<TBlock>(t.OuterCell, &FTok->Attributes, &Top());
@@ -328,6 +330,9 @@ void THtmlParser::DoCaption(TTableState& t) {
   Next();
   DoBody(TableStopSet());
   CloseSection();
+  // Inline elements left open in the caption end with it, as they do at a cell's end: the text after the
+  // table does not take their style. Each goes by its own symbol, so an open inline border is closed too.
+  while (stack.Count() - 1 > level && Top().PropSym != CaptionSy) PopElement(static_cast<TElemSymb>(Top().PropSym));
   PopElement(CaptionSy);
   Section.reset();
   SectionList = nullptr;

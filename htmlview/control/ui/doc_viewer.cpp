@@ -353,6 +353,31 @@ void TDocViewer::CreateLinkStops() {
     previous = w;
     FLinkStops.push_back(w);
   }
+  OrderTabStops();
+}
+
+void TDocViewer::OrderTabStops() {
+  // Links and controls are one keyboard order: the stops with a positive tab index first, in the order the
+  // layout gave them (by index, then as read), then the others as the document has them. Shift+Tab walks the
+  // same chain backwards.
+  struct Stop {
+    const ThtTabControl* Control;
+    QWidget* Widget;
+  };
+  std::vector<Stop> stops;
+  for (TLinkStop* w : FLinkStops) stops.push_back({w->Control(), w});
+  if (FSectionList->Forms)
+    for (TFormControlObj* c : FSectionList->Forms->FormControlList) {
+      if (c->Hidden()) continue;
+      if (QWidget* w = c->TheControl() ? NativeWidget(c->TheControl()) : nullptr) stops.push_back({&c->TabEntry, w});
+    }
+  if (stops.empty()) return;
+  std::stable_sort(stops.begin(), stops.end(), [](const Stop& a, const Stop& b) {
+    const bool ai = a.Control->TabOrder >= 0, bi = b.Control->TabOrder >= 0;
+    if (ai != bi) return ai;
+    return ai ? a.Control->TabOrder < b.Control->TabOrder : a.Control->Sequence < b.Control->Sequence;
+  });
+  for (size_t i = 1; i < stops.size(); ++i) QWidget::setTabOrder(stops[i - 1].Widget, stops[i].Widget);
 }
 
 void TDocViewer::FocusLinkStop(int linkId) {
@@ -1180,7 +1205,7 @@ void TDocViewer::Layout() {
         g.HBar && g.ViewHeight < h && FSectionList->ViewHeightUsed)
       LayoutAt(FSectionList->FViewWidth, g.ViewHeight);
     DoScrollBars();
-    FForms->AfterLayout();
+    OrderTabStops();
   } catch (...) {
     if (!wasDontDraw) Set(vsDontDraw, false);
     throw;

@@ -586,6 +586,8 @@ class TDocViewer : public QWidget, public IFormsViewer {
   void FocusLinkStop(int linkId);
   void CreateLinkStops();
   void DestroyLinkStops();
+  // Chains the keyboard stops of links and form controls into one Tab order.
+  void OrderTabStops();
 
   void LoadStream(std::u16string_view reference, std::span<const uint8_t> bytes, ThtDocType docType);
   void LoadDocument(std::unique_ptr<TBuffer> buffer, std::u16string_view reference, ThtDocType docType);

@@ -715,6 +715,7 @@ TViewerForms::~TViewerForms() {
   f.PanelCreate = f.PanelDestroy = nullptr;
   f.PanelPrint = nullptr;
   f.ObjectTag = nullptr;
+  f.HasObjectTagHandler = nullptr;
   FViewer->FormsDocument().OnApplyStyleElements = nullptr;
 }
 
@@ -807,6 +808,8 @@ void TViewerForms::InstallHooks() {
     panel->setGeometry(old);
     DrawImageOnCanvas(bitmap, canvas, x, y);
   };
+  // A viewer without an object handler passes the tag over, so the object's content is shown.
+  f.HasObjectTagHandler = [this] { return static_cast<bool>(OnObjectTag); };
   f.ObjectTag = [this](TPanelObj* p, const std::vector<std::u16string>& attrs,
                        const std::vector<std::u16string>& params) {
     if (!OnObjectTag) return false;
@@ -888,19 +891,6 @@ void TViewerForms::AfterPaint() {
   for (TFloatingObj* p : f.PanelList) {
     auto* c = static_cast<TControlObj*>(p);
     if (!c->ShowIt && c->GetControl() && c->GetControl()->Visible()) c->GetControl()->SetVisible(false);
-  }
-}
-
-void TViewerForms::AfterLayout() {
-  TDocumentForms& f = Forms();
-  if (f.FormControlList.empty()) return;
-  // The keyboard order: positive tab indexes first, then document order.
-  QWidget* prev = nullptr;
-  for (TFormControlObj* c : f.TabOrder()) {
-    QWidget* w = NativeWidget(c->TheControl());
-    if (!w) continue;
-    if (prev) QWidget::setTabOrder(prev, w);
-    prev = w;
   }
 }
 

@@ -151,11 +151,10 @@ class TViewerForms : public IFormWidgetFactory {
   void SetFormData(const TFormData& data);
 
   // The viewer's hooks: a left click at (x, y) of the painting surface (true when it hit an image input,
-  // which then takes the click); a posted submission arrived; a paint ended; a layout ended.
+  // which then takes the click); a posted submission arrived; a paint ended.
   bool ImageInputClick(int x, int y);
   void HandleSubmit();
   void AfterPaint();
-  void AfterLayout();
 
  private:
   void InstallHooks();

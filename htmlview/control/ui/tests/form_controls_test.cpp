@@ -536,6 +536,31 @@ TEST_F(FormViewerTest, ObjectTagWithAPanel) {
   EXPECT_EQ(QString::fromStdU16String(viewer->SelText()).trimmed(), "after");
 }
 
+// With no object handler the tag is passed over: no panel, and its content (white space included, the PARAM
+// tags left out) reads as the browser shows it. A handler assigned later takes the object tags from then on.
+TEST_F(FormViewerTest, ObjectTagWithoutAHandlerShowsItsContent) {
+  const std::u16string page =
+      u"<p>before<object data=\"y.swf\"> fallback text</object>after</p>"
+      u"<p>before<object data=\"y.swf\"><param name=a value=1> fallback2</object>after</p>";
+  Load(page);
+  EXPECT_TRUE(Embedded<TPanelObj>().empty());
+  viewer->SelectAll();
+  EXPECT_EQ(QString::fromStdU16String(viewer->SelText()).simplified().toStdString(),
+            "before fallback textafter before fallback2after");
+
+  bool asked = false;
+  viewer->Forms().OnObjectTag = [&](TDocViewer*, ThvPanel*, const std::vector<std::u16string>&,
+                                    const std::vector<std::u16string>&, bool& want) {
+    asked = true;
+    want = true;
+  };
+  Load(page);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(Embedded<TPanelObj>().size(), 2u);
+  viewer->SelectAll();
+  EXPECT_EQ(QString::fromStdU16String(viewer->SelText()).simplified().toStdString(), "beforeafter beforeafter");
+}
+
 TEST_F(FormViewerTest, InlineFramesLoadOnceAndNestAtMostEightDeep) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());

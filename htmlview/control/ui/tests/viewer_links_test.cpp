@@ -435,6 +435,41 @@ TEST_F(ViewerLinks, EveryLinkHasOneKeyboardStopAndEnterFollowsItAfterTheKeyHandl
   EXPECT_TRUE(viewer->LinkStops().empty());
 }
 
+// Links and form controls share one keyboard order: tab indexes first (links and controls mixed, by index),
+// then the rest as the page has them; Tab from the viewer walks it and Shift+Tab walks it back.
+TEST_F(ViewerLinks, TabWalksLinksAndControlsInOneOrder) {
+  viewer->resize(500, 300);
+  viewer->show();
+  viewer->LoadFromString(
+      u"<p>x <a href=\"a.htm\" tabindex=2>A2</a> <a href=\"b.htm\" tabindex=1>B1</a> <input name=i3 tabindex=3> "
+      u"<a href=\"c.htm\">C</a> <input name=plain> <a href=\"d.htm\">D</a> <select name=s4 tabindex=4>"
+      u"<option>o</select> <input type=hidden name=h value=1> <a href=\"e.htm\">E</a></p>");
+  QApplication::processEvents();
+  const auto name = [this](QWidget* w) -> std::string {
+    if (auto* stop = dynamic_cast<TLinkStop*>(w))
+      return stop->Control()->Run ? QString::fromStdU16String(stop->Control()->Run->Url().URL).toStdString() : "?";
+    for (TFormControlObj* c : viewer->Document().Forms->FormControlList)
+      if (c->TheControl() && (NativeWidget(c->TheControl()) == w || NativeWidget(c->TheControl())->isAncestorOf(w)))
+        return QString::fromStdU16String(c->Name()).toStdString();
+    return w ? w->metaObject()->className() : "none";
+  };
+  viewer->activateWindow();
+  viewer->setFocus();
+  QApplication::processEvents();
+  std::vector<std::string> forward;
+  for (int i = 0; i < 8; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    forward.push_back(name(QApplication::focusWidget()));
+  }
+  EXPECT_EQ(forward, (std::vector<std::string>{"b.htm", "a.htm", "i3", "s4", "c.htm", "plain", "d.htm", "e.htm"}));
+  std::vector<std::string> back;
+  for (int i = 0; i < 7; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    back.push_back(name(QApplication::focusWidget()));
+  }
+  EXPECT_EQ(back, (std::vector<std::string>{"d.htm", "plain", "c.htm", "s4", "i3", "a.htm", "b.htm"}));
+}
+
 TEST_F(ViewerLinks, LinkStopsTakeTheTabIndexOrderAndEnterTellsTheLinksTextAndAttributes) {
   viewer->LoadFromString(
       u"<p><a href=\"#one\" tabindex=2 target=main>first <b>link</b></a> <a href=\"#two\">plain</a> "
