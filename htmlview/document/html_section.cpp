@@ -745,6 +745,8 @@ int TSection::LayoutLines(TLayoutState& st) {
   st.YY = st.Y;
   st.LastPlaced = -1;
   st.Low = st.Y;
+  // pre-line keeps the source's line breaks but wraps like normal text: taken as one unbreakable line, a long
+  // paragraph would run off the right of the page (and of the printed page) with no way to read it.
   const bool fitting =
       WhiteSpaceStyle == wsNormal || WhiteSpaceStyle == wsPreWrap || WhiteSpaceStyle == wsPreLine || BreakWord;
   const int clear = GetClearAddon(&im, st.Y);
@@ -848,12 +850,20 @@ int TSection::LayoutLines(TLayoutState& st) {
       return l.Ln == 1 && BuffS[static_cast<size_t>(l.Start)] == BreakMark;
     };
     int lineTop = YDraw;
+    bool found = false;
     for (const ThtLineRec& l : Lines) {
       if (holdsContent(l)) {
         *doc->FirstLineHtPtr = lineTop + l.LineHt + l.SpaceBefore - l.Descent;
+        found = true;
         break;
       }
       lineTop = ExtentAdd(lineTop, l.SpaceBefore + l.LineHt + l.SpaceAfter);
+    }
+    // Floats alone: the marker still stands on a first line, one of the section's first font at its top (a
+    // line without text has no height of its own, and its baseline would put the marker above the item).
+    if (!found && !Lines.empty()) {
+      const TFontObj* fo = Fonts.GetFontObjAt(Lines.front().Start);
+      *doc->FirstLineHtPtr = YDraw + (fo ? fo->FontHeight - fo->Descent : 0);
     }
   }
   DrawHeight = std::max(st.Low - st.StartY, SectionHeight);
@@ -1034,6 +1044,10 @@ void TSection::FinishLine(TLayoutState& st, int p, int n, bool lastLine) {
         break;
     }
   }
+  // The line's descent, final once every object has been through: a middle-aligned object centres itself on
+  // the text cell that ends that far below the baseline.
+  for (const auto& o : Images)
+    if (o->StartCurs >= p && o->StartCurs < p + n && o->IsInFlow()) o->LineDescent = lr.Descent;
   for (const auto& o : FormControls) {
     if (o->StartCurs < p || o->StartCurs >= p + n || !o->IsInFlow()) continue;
     const int h = o->TotalHeight();

@@ -119,14 +119,27 @@ void TControlObj::PaintPlaceholder(ICanvas* canvas, int x, int y, TFontObj* fo) 
   canvas->Restore(token);
 }
 
+int TControlObj::InlineTop(int y, int yBaseline, const TFontObj* fo) const {
+  if (FFloating != aNone) return y;
+  switch (VertAlign) {
+    case aNone:
+    case aTop:
+      return y + VSpaceT;
+    case aMiddle: {
+      // The margin box centred on the middle of the text cell, whose bottom lies the line's descent below the
+      // baseline.
+      const int cell = fo ? fo->tmHeight : 0;
+      return yBaseline + LineDescent - cell / 2 - (GetClientHeight() + VSpaceB - VSpaceT) / 2;
+    }
+    default:
+      // On the baseline, as a picture stands: the layout gave the line room above it for exactly that.
+      return yBaseline - GetClientHeight() - VSpaceB;
+  }
+}
+
 void TControlObj::DrawInline(ICanvas* canvas, int x, int y, int yBaseline, TFontObj* fo) {
   TSizeableObj::DrawInline(canvas, x, y, yBaseline, fo);
-  int top = y + VSpaceT;
-  if (VertAlign == aMiddle && fo)
-    top = yBaseline + fo->Descent - fo->FontHeight / 2 - GetClientHeight() / 2;
-  else if (VertAlign != aTop && VertAlign != aNone)
-    top = yBaseline + (fo ? fo->Descent : 0) - GetClientHeight() - VSpaceB;
-  if (FFloating != aNone) top = y;
+  const int top = InlineTop(y, yBaseline, fo);
   DrawYY = top + (FDocument ? FDocument->YOff : 0);
   if (!FControl) return;
   if (!FIsCopy && FControl->OnScreen()) {
@@ -275,9 +288,7 @@ void TFrameObj::CreateFrameViewer() {
 
 void TFrameObj::DrawInline(ICanvas* canvas, int x, int y, int yBaseline, TFontObj* fo) {
   TSizeableObj::DrawInline(canvas, x, y, yBaseline, fo);
-  int top = y + VSpaceT;
-  if (VertAlign != aTop && VertAlign != aNone && FFloating == aNone)
-    top = yBaseline + (fo ? fo->Descent : 0) - GetClientHeight() - VSpaceB;
+  const int top = InlineTop(y, yBaseline, fo);
   DrawYY = top + (FDocument ? FDocument->YOff : 0);
   ShowIt = true;
   if (!canvas || !FControl || (FDocument && FDocument->NoOutput)) return;

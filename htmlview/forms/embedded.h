@@ -52,6 +52,8 @@ class TControlObj : public TSizeableObj {
   TDocumentForms* Forms() const;
   void CreateWidget(TFormWidgetKind kind, int width, int height);
   void PaintPlaceholder(ICanvas* canvas, int x, int y, TFontObj* fo);
+  // The top of the object's client area in its line (y: the top of the line's text; yBaseline: its baseline).
+  int InlineTop(int y, int yBaseline, const TFontObj* fo) const;
   // Whether the window is shown after the node was drawn.
   virtual bool WantVisible() const { return true; }
   IFormWidget* FControl = nullptr;

@@ -108,6 +108,11 @@ std::vector<Case> Cases() {
       // List-item pictures.
       {"list-image", "ul{margin:0;padding-left:40px;list-style-image:url(" + t + ")}",
        "<ul><li>HH</li><li>H<ul><li>HHH</li></ul></li></ul>"},
+      // An item holding only a floating picture still shows its marker.
+      {"list-image-float-only",
+       "ul{margin:0;padding:20px 0 0 40px;list-style-image:url(" + SolidPngDataUri(8, 16, qRgb(0, 0, 200)) + ")}",
+       "<ul><li><img style='float:left' src='" + SolidPngDataUri(30, 50, qRgb(0, 150, 0)) +
+           "'></li></ul><div style='clear:left'>HH</div>"},
       // Inline pictures in running text.
       {"inline-baseline", "",
        "<div>HH<img src='" + SolidPngDataUri(12, 30, qRgb(200, 0, 0)) + "'>HH<img src='" +

@@ -337,6 +337,30 @@ TEST_F(DocumentDraw, SelectionChangesColourAtExactlyItsBoundary) {
   EXPECT_GT(white, 0);
 }
 
+// Selected text that has a background colour shows its text in that colour on the text's colour.
+TEST_F(DocumentDraw, SelectedTextWithABackgroundSwapsItsColours) {
+  Load(u"<p style='margin:0;font-size:30px'><span style='background:#00ff00;color:#000080'>HHHH</span></p>");
+  TSection* t = FirstText();
+  ASSERT_NE(t, nullptr);
+  const auto count = [&](QRgb colour) {
+    const QImage img = Paint(200, 60);
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) n += img.pixel(x, y) == colour;
+    return n;
+  };
+  const QRgb green = qRgb(0, 255, 0), navy = qRgb(0, 0, 128);
+  const int greenUnselected = count(green), navyUnselected = count(navy);
+  EXPECT_GT(greenUnselected, 0);
+  EXPECT_GT(navyUnselected, 0);
+  doc->SelB = t->StartCurs;
+  doc->SelE = t->StartCurs + 4;
+  // The background takes the glyphs' colour and the glyphs the background's: the line box's area stays the
+  // same, the two colours change places.
+  EXPECT_EQ(count(green), navyUnselected);
+  EXPECT_EQ(count(navy), greenUnselected);
+}
+
 TEST_F(DocumentDraw, JustifiedLinesFillTheirWidthExceptTheLast) {
   Load(u"<p style='margin:0;width:200px;text-align:justify'>aaa bbb&nbsp;ccc dd eeee ffff gggg hhh iii jjjj kk "
        u"lll</p>");
@@ -689,6 +713,27 @@ TEST_F(DocumentDraw, ALoneListItemShowsItsDisc) {
   TSection* t = FirstText();
   ASSERT_TRUE(t->CursorToXY(nullptr, t->StartCurs, xText, y));
   EXPECT_EQ(xText, 30);
+}
+
+// An item holding only a floating picture shows its disc where an item of text would, beside the picture's top.
+TEST_F(DocumentDraw, AnItemOfOnlyAFloatShowsItsDisc) {
+  Load(u"<ul style='margin:0;padding-left:40px'><li>x</ul>", 200);
+  auto items = All<TBlockLI>();
+  ASSERT_EQ(items.size(), 1u);
+  const int textBase = items[0]->FirstLineHt;
+  ASSERT_GT(textBase, 0);
+  SetUp();
+  Load(Ascii("<ul style='margin:0;padding-left:40px'><li><img style='float:left' src='" +
+             SolidPngDataUri(30, 50, qRgb(255, 255, 0)) + "'></ul>"),
+       200);
+  items = All<TBlockLI>();
+  ASSERT_EQ(items.size(), 1u);
+  const QImage img = Paint(200, 80);
+  EXPECT_EQ(items[0]->FirstLineHt, textBase);
+  int disc = 0;
+  for (int yy = textBase - 7; yy <= textBase; ++yy)
+    for (int xx = 0; xx < 32; ++xx) disc += Dark(img.pixel(xx, yy));
+  EXPECT_GT(disc, 8);
 }
 
 // The body's link colour paints the links; the visited colour those the host says were visited.
@@ -1087,6 +1132,40 @@ TEST_F(DocumentDraw, OnABlackAndWhitePrinterTextPrintsBlack) {
   QImage colour(10, 10, QImage::Format_RGB32);
   QPainterCanvas canvas(&colour);
   EXPECT_FALSE(canvas.Monochrome());
+}
+
+// Printed without table backgrounds, text too pale for white paper (red and green both 0xE0 or more) prints
+// grey; a colour a little darker, and any text printed with the backgrounds, keeps its colour.
+TEST_F(DocumentDraw, PaleTextPrintsGreyWithoutTableBackgrounds) {
+  const struct {
+    const char* colour;
+    bool backgrounds;
+    QRgb ink;
+  } cases[] = {
+      {"#ffff00", false, qRgb(0xA0, 0xA0, 0xA0)}, {"#e0e0ff", false, qRgb(0xA0, 0xA0, 0xA0)},
+      {"#ffff00", true, qRgb(0xFF, 0xFF, 0x00)},  {"#dfffff", false, qRgb(0xDF, 0xFF, 0xFF)},
+      {"#ffdf00", false, qRgb(0xFF, 0xDF, 0x00)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.colour) + (c.backgrounds ? " with backgrounds" : ""));
+    SetUp();
+    Load(Ascii(std::string("<p style='margin:0;font-size:30px;color:") + c.colour + "'>HHHH</p>"));
+    auto copy = doc->CreateCopy();
+    copy->Printing = true;
+    copy->PrintTableBackground = c.backgrounds;
+    int sw = 0, curs = 0;
+    copy->DoLogic(nullptr, 0, 300, 400, 0, sw, curs);
+    QImage paper(300, 40, QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    {
+      QPainterCanvas canvas(&paper);
+      copy->Draw(&canvas, {0, 0, 300, 40}, 100000, 0, 0, 0, 0);
+    }
+    int ink = 0;
+    for (int y = 0; y < paper.height(); ++y)
+      for (int x = 0; x < paper.width(); ++x) ink += paper.pixel(x, y) == c.ink;
+    EXPECT_GT(ink, 50);
+  }
 }
 
 // A picture inside a bordered span widens its box: the right border stands after the text behind it.
