@@ -1110,7 +1110,8 @@ class TGPGraphics : public TGPWrapper {
                        TGPRectF& boundingBox);
 
   // ---- construction on other surfaces, device contexts, page, coordinates ----
-  // On a device context with a printer's device handle: no such devices here (NotImplemented, null handle).
+  // On a device context with an output device's handle: without one (nil) as on the device context alone; a
+  // printer's device does not exist here (NotImplemented, null handle).
   TGPGraphics(HDC hdc, void* hdevice);
   // Window handles do not exist here: a null handle and NotImplemented.
   TGPGraphics(HWND hwnd, bool icm);

@@ -609,7 +609,13 @@ Status GdipCreateBitmapFromScan0(std::int32_t width, std::int32_t height, std::i
 Status GdipCreateBitmapFromGraphics(std::int32_t width, std::int32_t height, GpGraphics* graphics, GpBitmap** bitmap) {
   TW_GP_CHECK();
   if (graphics == nullptr) return InvalidParameter;
-  return GdipCreateBitmapFromScan0(width, height, 0, PixelFormats::PARGB32, nullptr, bitmap);
+  const Status s = GdipCreateBitmapFromScan0(width, height, 0, PixelFormats::PARGB32, nullptr, bitmap);
+  // The new bitmap has the resolution of the device it was made for.
+  if (s == Ok) {
+    (*bitmap)->dpiX = Single(graphics->dpiX);
+    (*bitmap)->dpiY = Single(graphics->dpiY);
+  }
+  return s;
 }
 
 Status GdipCreateBitmapFromHBITMAP(HBITMAP, HPALETTE, GpBitmap** bitmap) {
@@ -1355,9 +1361,10 @@ QTransform OntoPoints(const TGPPointF* p, const QSizeF& src) {
   return QTransform::fromScale(1 / src.width(), 1 / src.height()) * onto;
 }
 
-// An image's natural size in world units (pixels at its resolution, shown at 96 dpi).
-QSizeF NaturalSize(const GpImage* image, const QSizeF& pixels) {
-  return {pixels.width() * 96 / image->dpiX, pixels.height() * 96 / image->dpiY};
+// An image's natural size in world units: its physical size (pixels at its own resolution) in the device's pixels.
+QSizeF NaturalSize(const GpGraphics* g, const GpImage* image, const QSizeF& pixels) {
+  const qreal dpiX = g ? g->dpiX : 96, dpiY = g ? g->dpiY : 96;
+  return {pixels.width() * dpiX / image->dpiX, pixels.height() * dpiY / image->dpiY};
 }
 
 // A source rectangle given in a physical unit, in the image's pixels: its own resolution converts the unit. False
@@ -1381,7 +1388,7 @@ Status GdipDrawImage(GpGraphics* g, GpImage* image, Single x, Single y) {
   TW_GP_CHECK();
   if (image == nullptr) return InvalidParameter;
   const QRectF src(QPointF(), image->image.size());
-  return DrawImagePart(g, image, QRectF(QPointF(x, y), NaturalSize(image, src.size())), src, nullptr);
+  return DrawImagePart(g, image, QRectF(QPointF(x, y), NaturalSize(g, image, src.size())), src, nullptr);
 }
 Status GdipDrawImageI(GpGraphics* g, GpImage* image, std::int32_t x, std::int32_t y) {
   return GdipDrawImage(g, image, Single(x), Single(y));
@@ -1401,7 +1408,7 @@ Status GdipDrawImagePointRect(GpGraphics* g, GpImage* image, Single x, Single y,
   if (image == nullptr) return InvalidParameter;
   QRectF src(sx, sy, sw, sh);
   if (!SourceInPixels(image, srcUnit, src)) return NotImplemented;
-  return DrawImagePart(g, image, QRectF(QPointF(x, y), NaturalSize(image, src.size())), src, nullptr);
+  return DrawImagePart(g, image, QRectF(QPointF(x, y), NaturalSize(g, image, src.size())), src, nullptr);
 }
 Status GdipDrawImagePointRectI(GpGraphics* g, GpImage* image, std::int32_t x, std::int32_t y, std::int32_t sx,
                                std::int32_t sy, std::int32_t sw, std::int32_t sh, Unit srcUnit) {
