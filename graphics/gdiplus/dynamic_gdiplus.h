@@ -880,7 +880,8 @@ class TGPBitmap : public TGPImage {
   explicit TGPBitmap(IStream* stream, bool useEmbeddedColorManagement = false);
   static TGPBitmap* FromFile(const std::string& filename, bool useEmbeddedColorManagement = false);
   static TGPBitmap* FromStream(IStream* stream, bool useEmbeddedColorManagement = false);
-  // The caller's pixels are copied in (stride bytes a row).
+  // On the caller's pixels (stride bytes a row). 32-bit ARGB and PARGB pixels are shared: the bitmap reads and
+  // writes the caller's buffer, which must outlive the bitmap. Pixels of the other formats are copied in.
   TGPBitmap(std::int32_t width, std::int32_t height, std::int32_t stride, PixelFormat format, std::uint8_t* scan0);
   TGPBitmap(std::int32_t width, std::int32_t height, PixelFormat format = PixelFormats::ARGB32);
   // target must be given.

@@ -575,6 +575,20 @@ Status GdipCreateBitmapFromScan0(std::int32_t width, std::int32_t height, std::i
   }
   auto b = std::make_unique<GpImage>();
   b->pixelFormat = pf;
+  // 32-bit ARGB pixels, straight or premultiplied, are what our images hold: the bitmap works on the caller's
+  // buffer itself (a write by either shows in the other), which the caller keeps until the bitmap is deleted.
+  // Rows that run backwards or are not whole 32-bit words apart cannot be shared and are copied in.
+  const bool share = scan0 != nullptr && (pf == PixelFormats::ARGB32 || pf == PixelFormats::PARGB32) && stride > 0 &&
+                     stride % 4 == 0 && reinterpret_cast<std::uintptr_t>(scan0) % 4 == 0;
+  if (share) {
+    b->image = QImage(scan0, width, height, stride,
+                      pf == PixelFormats::ARGB32 ? QImage::Format_ARGB32 : QImage::Format_ARGB32_Premultiplied);
+    if (b->image.isNull()) return OutOfMemory;
+    b->image.setDotsPerMeterX(3780);
+    b->image.setDotsPerMeterY(3780);
+    *bitmap = b.release();
+    return Ok;
+  }
   b->image = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
   if (b->image.isNull()) return OutOfMemory;
   const bool alpha = (b->pixelFormat & 0x40000) != 0;
@@ -585,7 +599,7 @@ Status GdipCreateBitmapFromScan0(std::int32_t width, std::int32_t height, std::i
     if (b->indices.isNull()) return OutOfMemory;
     b->indices.fill(0);
   }
-  // The caller's pixels are copied in (our images own their memory).
+  // The caller's pixels of any other format are copied in.
   std::vector<QRgb> straight(scan0 != nullptr && StoreFormat(pf) == QImage::Format_ARGB32 ? width : 0);
   for (std::int32_t y = 0; scan0 != nullptr && y < height; ++y) {
     const std::uint8_t* row = scan0 + static_cast<std::ptrdiff_t>(y) * stride;
