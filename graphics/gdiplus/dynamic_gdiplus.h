@@ -880,7 +880,8 @@ class TGPBitmap : public TGPImage {
   explicit TGPBitmap(IStream* stream, bool useEmbeddedColorManagement = false);
   static TGPBitmap* FromFile(const std::string& filename, bool useEmbeddedColorManagement = false);
   static TGPBitmap* FromStream(IStream* stream, bool useEmbeddedColorManagement = false);
-  // The caller's pixels are copied in (stride bytes a row).
+  // On the caller's pixels (stride bytes a row). 32-bit ARGB and PARGB pixels are shared: the bitmap reads and
+  // writes the caller's buffer, which must outlive the bitmap. Pixels of the other formats are copied in.
   TGPBitmap(std::int32_t width, std::int32_t height, std::int32_t stride, PixelFormat format, std::uint8_t* scan0);
   TGPBitmap(std::int32_t width, std::int32_t height, PixelFormat format = PixelFormats::ARGB32);
   // target must be given.
@@ -1110,7 +1111,8 @@ class TGPGraphics : public TGPWrapper {
                        TGPRectF& boundingBox);
 
   // ---- construction on other surfaces, device contexts, page, coordinates ----
-  // On a device context with a printer's device handle: no such devices here (NotImplemented, null handle).
+  // On a device context with an output device's handle: without one (nil) as on the device context alone; a
+  // printer's device does not exist here (NotImplemented, null handle).
   TGPGraphics(HDC hdc, void* hdevice);
   // Window handles do not exist here: a null handle and NotImplemented.
   TGPGraphics(HWND hwnd, bool icm);

@@ -75,11 +75,18 @@ QTransform GpGraphics::Offset() const {
   return QTransform::fromTranslate(shift, shift);
 }
 
-QTransform GpGraphics::Outer() const { return QTransform::fromScale(PageFactor(), PageFactor()) * containerBase; }
+QTransform GpGraphics::Outer() const {
+  return QTransform::fromScale(PageFactorX(), PageFactor()) * containerBase;
+}
 
 GpFont GpGraphics::OnPage(const GpFont& font) const {
   GpFont f = font;
-  if (f.unit != UnitWorld) f.emSize = Single(f.emSize / PageFactor());
+  // A size in a physical unit takes its pixels from this device's resolution (the font's own conversion counts
+  // 96 dpi, so the ratio is exactly 1 at 96 dpi).
+  if (f.unit != UnitWorld) {
+    const qreal resolution = PixelsPerUnit(f.unit, dpiY) / PixelsPerUnit(f.unit);
+    f.emSize = Single(f.emSize * resolution / PageFactor());
+  }
   return f;
 }
 
@@ -638,7 +645,9 @@ Status GdipCreateFromHDC(HDC hdc, GpGraphics** graphics) {
   return s;
 }
 
-Status GdipCreateFromHDC2(HDC, void*, GpGraphics** graphics) {
+// Only a device context of its own: a separate output device (a printer's) does not exist here.
+Status GdipCreateFromHDC2(HDC hdc, void* device, GpGraphics** graphics) {
+  if (device == nullptr) return GdipCreateFromHDC(hdc, graphics);
   if (graphics) *graphics = nullptr;
   return NotImplemented;
 }
@@ -655,12 +664,18 @@ Status GdipGetImageGraphicsContext(GpImage* image, GpGraphics** graphics) {
   TW_GP_CHECK();
   if (image == nullptr || graphics == nullptr) return InvalidParameter;
   *graphics = nullptr;
+  // Pixels that are indices into a palette cannot be painted on.
+  if (IsIndexedPixelFormat(image->pixelFormat)) return OutOfMemory;
   auto* g = new GpGraphics;
   QImage& src = image->image;
   // A second QImage over the same pixels: each graphics object paints with a painter of its own.
   g->surface = std::make_unique<QImage>(src.bits(), src.width(), src.height(), src.bytesPerLine(), src.format());
+  // Qt's view of the surface stays at 96 dpi (the layer hands the painter pixels and fonts sized for 96 dpi);
+  // the bitmap's own resolution is the graphics object's.
   g->surface->setDotsPerMeterX(3780);
   g->surface->setDotsPerMeterY(3780);
+  g->dpiX = image->dpiX;
+  g->dpiY = image->dpiY;
   g->ownPainter = std::make_unique<QPainter>(g->surface.get());
   g->painter = g->ownPainter.get();
   g->image = image;
@@ -806,10 +821,15 @@ Status GdipGetWorldTransform(GpGraphics* g, GpMatrix* matrix) {
 Status GdipGetDpiX(GpGraphics* g, Single* dpi) {
   TW_GP_CHECK();
   if (g == nullptr || dpi == nullptr) return InvalidParameter;
-  *dpi = 96;
+  *dpi = Single(g->dpiX);
   return Ok;
 }
-Status GdipGetDpiY(GpGraphics* g, Single* dpi) { return GdipGetDpiX(g, dpi); }
+Status GdipGetDpiY(GpGraphics* g, Single* dpi) {
+  TW_GP_CHECK();
+  if (g == nullptr || dpi == nullptr) return InvalidParameter;
+  *dpi = Single(g->dpiY);
+  return Ok;
+}
 
 // Drawing
 
@@ -1433,10 +1453,10 @@ Status GdipBeginContainer(GpGraphics* g, const TGPRectF* dstRect, const TGPRectF
   if (g == nullptr || dstRect == nullptr || srcRect == nullptr || state == nullptr) return InvalidParameter;
   if (unit < UnitWorld || unit > UnitMillimeter) return InvalidParameter;
   // The source rectangle (in the unit) is mapped onto the destination rectangle (in the caller's world).
-  const qreal k = PixelsPerUnit(unit);
-  const qreal sw = srcRect->Width * k, sh = srcRect->Height * k;
+  const qreal kx = PixelsPerUnit(unit, g->dpiX), ky = PixelsPerUnit(unit, g->dpiY);
+  const qreal sw = srcRect->Width * kx, sh = srcRect->Height * ky;
   if (sw == 0 || sh == 0) return InvalidParameter;
-  QTransform mapping = QTransform::fromTranslate(-srcRect->X * k, -srcRect->Y * k);
+  QTransform mapping = QTransform::fromTranslate(-srcRect->X * kx, -srcRect->Y * ky);
   mapping *= QTransform::fromScale(dstRect->Width / sw, dstRect->Height / sh);
   mapping *= QTransform::fromTranslate(dstRect->X, dstRect->Y);
   return Begin(g, mapping, state);

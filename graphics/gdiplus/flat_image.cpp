@@ -575,6 +575,20 @@ Status GdipCreateBitmapFromScan0(std::int32_t width, std::int32_t height, std::i
   }
   auto b = std::make_unique<GpImage>();
   b->pixelFormat = pf;
+  // 32-bit ARGB pixels, straight or premultiplied, are what our images hold: the bitmap works on the caller's
+  // buffer itself (a write by either shows in the other), which the caller keeps until the bitmap is deleted.
+  // Rows that run backwards or are not whole 32-bit words apart cannot be shared and are copied in.
+  const bool share = scan0 != nullptr && (pf == PixelFormats::ARGB32 || pf == PixelFormats::PARGB32) && stride > 0 &&
+                     stride % 4 == 0 && reinterpret_cast<std::uintptr_t>(scan0) % 4 == 0;
+  if (share) {
+    b->image = QImage(scan0, width, height, stride,
+                      pf == PixelFormats::ARGB32 ? QImage::Format_ARGB32 : QImage::Format_ARGB32_Premultiplied);
+    if (b->image.isNull()) return OutOfMemory;
+    b->image.setDotsPerMeterX(3780);
+    b->image.setDotsPerMeterY(3780);
+    *bitmap = b.release();
+    return Ok;
+  }
   b->image = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
   if (b->image.isNull()) return OutOfMemory;
   const bool alpha = (b->pixelFormat & 0x40000) != 0;
@@ -585,7 +599,7 @@ Status GdipCreateBitmapFromScan0(std::int32_t width, std::int32_t height, std::i
     if (b->indices.isNull()) return OutOfMemory;
     b->indices.fill(0);
   }
-  // The caller's pixels are copied in (our images own their memory).
+  // The caller's pixels of any other format are copied in.
   std::vector<QRgb> straight(scan0 != nullptr && StoreFormat(pf) == QImage::Format_ARGB32 ? width : 0);
   for (std::int32_t y = 0; scan0 != nullptr && y < height; ++y) {
     const std::uint8_t* row = scan0 + static_cast<std::ptrdiff_t>(y) * stride;
@@ -609,7 +623,13 @@ Status GdipCreateBitmapFromScan0(std::int32_t width, std::int32_t height, std::i
 Status GdipCreateBitmapFromGraphics(std::int32_t width, std::int32_t height, GpGraphics* graphics, GpBitmap** bitmap) {
   TW_GP_CHECK();
   if (graphics == nullptr) return InvalidParameter;
-  return GdipCreateBitmapFromScan0(width, height, 0, PixelFormats::PARGB32, nullptr, bitmap);
+  const Status s = GdipCreateBitmapFromScan0(width, height, 0, PixelFormats::PARGB32, nullptr, bitmap);
+  // The new bitmap has the resolution of the device it was made for.
+  if (s == Ok) {
+    (*bitmap)->dpiX = Single(graphics->dpiX);
+    (*bitmap)->dpiY = Single(graphics->dpiY);
+  }
+  return s;
 }
 
 Status GdipCreateBitmapFromHBITMAP(HBITMAP, HPALETTE, GpBitmap** bitmap) {
@@ -1355,9 +1375,10 @@ QTransform OntoPoints(const TGPPointF* p, const QSizeF& src) {
   return QTransform::fromScale(1 / src.width(), 1 / src.height()) * onto;
 }
 
-// An image's natural size in world units (pixels at its resolution, shown at 96 dpi).
-QSizeF NaturalSize(const GpImage* image, const QSizeF& pixels) {
-  return {pixels.width() * 96 / image->dpiX, pixels.height() * 96 / image->dpiY};
+// An image's natural size in world units: its physical size (pixels at its own resolution) in the device's pixels.
+QSizeF NaturalSize(const GpGraphics* g, const GpImage* image, const QSizeF& pixels) {
+  const qreal dpiX = g ? g->dpiX : 96, dpiY = g ? g->dpiY : 96;
+  return {pixels.width() * dpiX / image->dpiX, pixels.height() * dpiY / image->dpiY};
 }
 
 // A source rectangle given in a physical unit, in the image's pixels: its own resolution converts the unit. False
@@ -1381,7 +1402,7 @@ Status GdipDrawImage(GpGraphics* g, GpImage* image, Single x, Single y) {
   TW_GP_CHECK();
   if (image == nullptr) return InvalidParameter;
   const QRectF src(QPointF(), image->image.size());
-  return DrawImagePart(g, image, QRectF(QPointF(x, y), NaturalSize(image, src.size())), src, nullptr);
+  return DrawImagePart(g, image, QRectF(QPointF(x, y), NaturalSize(g, image, src.size())), src, nullptr);
 }
 Status GdipDrawImageI(GpGraphics* g, GpImage* image, std::int32_t x, std::int32_t y) {
   return GdipDrawImage(g, image, Single(x), Single(y));
@@ -1401,7 +1422,7 @@ Status GdipDrawImagePointRect(GpGraphics* g, GpImage* image, Single x, Single y,
   if (image == nullptr) return InvalidParameter;
   QRectF src(sx, sy, sw, sh);
   if (!SourceInPixels(image, srcUnit, src)) return NotImplemented;
-  return DrawImagePart(g, image, QRectF(QPointF(x, y), NaturalSize(image, src.size())), src, nullptr);
+  return DrawImagePart(g, image, QRectF(QPointF(x, y), NaturalSize(g, image, src.size())), src, nullptr);
 }
 Status GdipDrawImagePointRectI(GpGraphics* g, GpImage* image, std::int32_t x, std::int32_t y, std::int32_t sx,
                                std::int32_t sy, std::int32_t sw, std::int32_t sh, Unit srcUnit) {

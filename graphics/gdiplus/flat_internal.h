@@ -325,6 +325,9 @@ struct GpGraphics {
   // scale), then the container's base (what was in force when the innermost container began).
   Unit pageUnit = UnitDisplay;
   Single pageScale = 1;
+  // The device's resolution: a bitmap's own, 96 on a device context. Physical page units, font sizes and an
+  // image's physical size follow it. (The painter's device stays at 96 dpi: every size it is given is in pixels.)
+  qreal dpiX = 96, dpiY = 96;
   QTransform containerBase;
   bool containerClipInfinite = true;  // the clip a container began with (device pixels): nothing escapes it
   QPainterPath containerClip;
@@ -354,8 +357,9 @@ struct GpGraphics {
   QTransform BrushDevice() const { return DeviceTransform() * QTransform::fromTranslate(-originX, -originY); }
   // The page transform followed by the container's base: `world` is the caller's transform times this.
   QTransform Outer() const;
-  // Device pixels per page unit.
-  qreal PageFactor() const { return PixelsPerUnit(pageUnit) * pageScale; }
+  // Device pixels per page unit across and down (PageFactor: down, the way font sizes run).
+  qreal PageFactorX() const { return PixelsPerUnit(pageUnit, dpiX) * pageScale; }
+  qreal PageFactor() const { return PixelsPerUnit(pageUnit, dpiY) * pageScale; }
   // The font as drawn here: sizes in any unit but the world unit keep their size on the device, so the page
   // transform (which the painter applies) is taken out of them.
   GpFont OnPage(const GpFont& font) const;

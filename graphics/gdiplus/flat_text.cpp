@@ -316,7 +316,7 @@ Status LogfontOf(const GpFont* font, const GpGraphics* g, LogFont* log) {
   TW_GP_CHECK();
   if (font == nullptr || g == nullptr || log == nullptr) return InvalidParameter;
   *log = LogFont{};
-  const qreal em = font->unit == UnitWorld ? font->emSize * g->PageFactor() : font->EmPixels(kMeasureDpi);
+  const qreal em = font->unit == UnitWorld ? font->emSize * g->PageFactor() : font->EmPixels(g->dpiY);
   log->lfHeight = -static_cast<std::int32_t>(std::lround(em));
   log->lfWeight = font->style & FontStyle::Bold ? kBoldWeight : kRegularWeight;
   log->lfItalic = font->style & FontStyle::Italic ? 1 : 0;

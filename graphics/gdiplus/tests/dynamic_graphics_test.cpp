@@ -173,8 +173,137 @@ TEST_F(GraphicsSet, FactoriesWrapTheMatchingConstructors) {
   EXPECT_EQ(onImage->GetDpiY(), 96);
   std::unique_ptr<TGPGraphics> none(TGPGraphics::FromImage(nullptr));
   EXPECT_EQ(none->GetLastStatus(), Ok);
-  std::unique_ptr<TGPGraphics> printer(TGPGraphics::FromHDC(nullptr, nullptr));
+  // Without an output device of its own, FromHDC(dc, device) is FromHDC(dc); with one it is not available.
+  std::unique_ptr<TGPGraphics> noDc(TGPGraphics::FromHDC(nullptr, nullptr));
+  std::unique_ptr<TGPGraphics> noDcPlain(TGPGraphics::FromHDC(nullptr));
+  EXPECT_EQ(noDc->GetLastStatus(), noDcPlain->GetLastStatus());
+  int device = 0;
+  std::unique_ptr<TGPGraphics> printer(TGPGraphics::FromHDC(nullptr, &device));
   EXPECT_EQ(printer->GetLastStatus(), NotImplemented);
+}
+
+TEST_F(GraphicsSet, DeviceContextWithoutAnOutputDeviceDrawsAsFromHDC) {
+  Surface s;
+  const HDC dc = s.g.GetHDC();
+  ASSERT_NE(dc, nullptr);
+  {
+    std::unique_ptr<TGPGraphics> onDc(TGPGraphics::FromHDC(dc, nullptr));
+    ASSERT_EQ(onDc->GetLastStatus(), Ok);
+    EXPECT_EQ(onDc->GetDpiX(), 96);
+    EXPECT_EQ(onDc->FillRectangle(&s.brush, TGPRect{2, 2, 3, 3}), Ok);
+  }
+  s.g.ReleaseHDC(dc);
+  EXPECT_EQ(At(s.bitmap, 3, 3), kBlue);
+  EXPECT_EQ(At(s.bitmap, 6, 6), kWhite);
+}
+
+// A graphics object on a bitmap works at the bitmap's resolution: physical page units, pens in points, fonts and
+// pictures drawn at their physical size take their pixels from it.
+TEST_F(GraphicsSet, GraphicsOnABitmapHasTheBitmapsResolution) {
+  struct Case {
+    Single dpiX, dpiY;
+  };
+  for (const Case c : {Case{96, 96}, Case{192, 192}, Case{144, 72}}) {
+    SCOPED_TRACE(testing::Message() << c.dpiX << " x " << c.dpiY << " dpi");
+    TGPBitmap b(100, 100);
+    ASSERT_EQ(b.SetResolution(c.dpiX, c.dpiY), Ok);
+    TGPGraphics g(&b);
+    ASSERT_EQ(g.GetLastStatus(), Ok);
+    EXPECT_EQ(g.GetDpiX(), c.dpiX);
+    EXPECT_EQ(g.GetDpiY(), c.dpiY);
+    ASSERT_EQ(g.SetPageUnit(UnitInch), Ok);
+    TGPPointF quarter[] = {{0.25f, 0.25f}};
+    ASSERT_EQ(g.TransformPoints(CoordinateSpaceDevice, CoordinateSpaceWorld, quarter, 1), Ok);
+    EXPECT_FLOAT_EQ(quarter[0].X, c.dpiX / 4);
+    EXPECT_FLOAT_EQ(quarter[0].Y, c.dpiY / 4);
+    // A bitmap made for this graphics object has its resolution.
+    TGPBitmap compatible(4, 4, &g);
+    EXPECT_EQ(compatible.GetHorizontalResolution(), c.dpiX);
+    EXPECT_EQ(compatible.GetVerticalResolution(), c.dpiY);
+  }
+}
+
+TEST_F(GraphicsSet, PenInPointsIsAsWideAsTheResolutionMakesAPoint) {
+  // A 1-point pen is 4/3 pixel wide at 96 dpi, 8/3 at 192: one row of pixel centres, then three.
+  for (const auto& [dpi, rows] : {std::pair{96.0f, 1}, std::pair{192.0f, 3}}) {
+    SCOPED_TRACE(testing::Message() << dpi << " dpi");
+    TGPBitmap b(100, 100);
+    ASSERT_EQ(b.SetResolution(dpi, dpi), Ok);
+    TGPGraphics g(&b);
+    ASSERT_EQ(g.Clear(kWhite), Ok);
+    ASSERT_EQ(g.SetPageUnit(UnitPoint), Ok);
+    TGPPen pen(kBlue, 1);
+    ASSERT_EQ(g.DrawLine(&pen, 0.0f, 24.0f, 36.0f, 24.0f), Ok);
+    int blue = 0;
+    for (int y = 0; y < 100; ++y) blue += At(b, 5, y) == kBlue;
+    EXPECT_EQ(blue, rows);
+  }
+}
+
+TEST_F(GraphicsSet, PictureDrawnAtItsPhysicalSizeOnTheSurfacesResolution) {
+  struct Case {
+    Single surfaceDpi, pictureDpi;
+    int pixels;  // what 10 pixels of the picture cover
+  };
+  for (const Case c : {Case{96, 96, 10}, Case{192, 96, 20}, Case{96, 192, 5}, Case{192, 192, 10}}) {
+    SCOPED_TRACE(testing::Message() << "picture " << c.pictureDpi << " dpi on " << c.surfaceDpi << " dpi");
+    TGPBitmap picture(10, 10);
+    ASSERT_EQ(picture.SetResolution(c.pictureDpi, c.pictureDpi), Ok);
+    {
+      TGPGraphics pg(&picture);
+      ASSERT_EQ(pg.Clear(kBlue), Ok);
+    }
+    TGPBitmap b(40, 40);
+    ASSERT_EQ(b.SetResolution(c.surfaceDpi, c.surfaceDpi), Ok);
+    TGPGraphics g(&b);
+    ASSERT_EQ(g.Clear(kWhite), Ok);
+    ASSERT_EQ(g.SetInterpolationMode(InterpolationMode::NearestNeighbor), Ok);
+    ASSERT_EQ(g.DrawImage(&picture, 0.0f, 0.0f), Ok);
+    int across = 0, down = 0;
+    for (int i = 0; i < 40; ++i) {
+      across += At(b, i, 2) == kBlue;
+      down += At(b, 2, i) == kBlue;
+    }
+    EXPECT_EQ(across, c.pixels);
+    EXPECT_EQ(down, c.pixels);
+  }
+}
+
+TEST_F(GraphicsSet, FontInPointsGrowsWithTheResolution) {
+  auto measured = [](Single dpi) {
+    TGPBitmap b(200, 100);
+    EXPECT_EQ(b.SetResolution(dpi, dpi), Ok);
+    TGPGraphics g(&b);
+    TGPFont font("Arial", 12);
+    TGPRectF box{};
+    EXPECT_EQ(g.MeasureString("Xy", &font, TGPRectF{0, 0, 0, 0}, nullptr, box), Ok);
+    return box;
+  };
+  const TGPRectF at96 = measured(96), at192 = measured(192);
+  ASSERT_GT(at96.Height, 10);
+  EXPECT_NEAR(at192.Height, 2 * at96.Height, 1);
+  EXPECT_NEAR(at192.Width, 2 * at96.Width, 2);
+}
+
+// Pixels that are indices into a palette cannot be painted on: the bitmap keeps them.
+TEST_F(GraphicsSet, NoGraphicsOnAnIndexedBitmap) {
+  for (const PixelFormat f : {PixelFormats::Indexed1, PixelFormats::Indexed4, PixelFormats::Indexed8}) {
+    SCOPED_TRACE(testing::Message() << std::hex << f);
+    TGPBitmap b(4, 4, f);
+    ARGB before = 0;
+    ASSERT_EQ(b.GetPixel(1, 1, before), Ok);
+    {
+      TGPGraphics g(&b);
+      EXPECT_EQ(g.GetLastStatus(), OutOfMemory);
+      TGPSolidBrush red(0xFFFF0000);
+      EXPECT_NE(g.FillRectangle(&red, 0, 0, 4, 4), Ok);
+    }
+    EXPECT_EQ(At(b, 1, 1), before);
+    EXPECT_EQ(b.GetPixelFormat(), f);
+  }
+  TGPBitmap rgb(4, 4, PixelFormats::RGB24);
+  TGPGraphics g(&rgb);
+  EXPECT_EQ(g.GetLastStatus(), Ok);
 }
 
 TEST_F(GraphicsSet, DeviceContextIsHandedOutOnceUntilReleased) {

@@ -47,10 +47,18 @@ struct Attributes : TGPImageAttributes {
   const GpImageAttributes& Native() const { return *nativeImageAttr; }
 };
 
-// A bitmap holding `pixels` (ARGB, row by row) through the caller's-pixels constructor.
-std::unique_ptr<TGPBitmap> BitmapOf(int w, int h, std::vector<ARGB> pixels) {
-  auto b = std::make_unique<TGPBitmap>(w, h, w * 4, PixelFormats::ARGB32,
-                                       reinterpret_cast<std::uint8_t*>(pixels.data()));
+// A bitmap on `pixels` (ARGB, row by row) through the caller's-pixels constructor, keeping them as long as it
+// lives (the bitmap works on the caller's buffer).
+struct HeldPixels {
+  std::vector<ARGB> pixels;
+};
+struct BitmapOnPixels : HeldPixels, TGPBitmap {
+  BitmapOnPixels(int w, int h, std::vector<ARGB> px)
+      : HeldPixels{std::move(px)},
+        TGPBitmap(w, h, w * 4, PixelFormats::ARGB32, reinterpret_cast<std::uint8_t*>(pixels.data())) {}
+};
+std::unique_ptr<BitmapOnPixels> BitmapOf(int w, int h, std::vector<ARGB> pixels) {
+  auto b = std::make_unique<BitmapOnPixels>(w, h, std::move(pixels));
   EXPECT_EQ(b->GetLastStatus(), Ok);
   return b;
 }
@@ -756,6 +764,55 @@ TEST_F(ImagesSet, FramesOfAnAnimationAndOfPages) {
   }
   ASSERT_EQ(tiff.SelectActiveFrame(FrameDimensionPage, 0), Ok);
   EXPECT_EQ(tiff.GetWidth(), 4u);
+}
+
+// A bitmap made on the caller's 32-bit ARGB pixels works on that buffer: what the caller writes there shows in
+// the bitmap, and what is written or painted on the bitmap shows in the buffer; the padding at a row's end stays
+// the caller's.
+TEST_F(ImagesSet, BitmapOnTheCallersPixelsSharesThem) {
+  constexpr std::uint32_t kPad = 0x5A5A5A5A;
+  for (const PixelFormat f : {PixelFormats::ARGB32, PixelFormats::PARGB32}) {
+    SCOPED_TRACE(testing::Message() << std::hex << f);
+    // Three pixels a row, four words apart.
+    std::vector<std::uint32_t> px = {kRed, kGreen, kBlue, kPad, kBlack, kWhite, kGray, kPad};
+    TGPBitmap b(3, 2, 16, f, reinterpret_cast<std::uint8_t*>(px.data()));
+    ASSERT_EQ(b.GetLastStatus(), Ok);
+    EXPECT_EQ(PixelRow(b, 1), (std::vector<ARGB>{kBlack, kWhite, kGray}));
+
+    px[0] = 0xFF999999;
+    ARGB c = 0;
+    ASSERT_EQ(b.GetPixel(0, 0, c), Ok);
+    EXPECT_EQ(c, 0xFF999999u);
+
+    ASSERT_EQ(b.SetPixel(2, 1, 0xFF555555), Ok);
+    EXPECT_EQ(px[6], 0xFF555555u);
+    {
+      TGPGraphics g(&b);
+      ASSERT_EQ(g.GetLastStatus(), Ok);
+      TGPSolidBrush blue(kBlue);
+      ASSERT_EQ(g.FillRectangle(&blue, 1, 0, 1, 1), Ok);
+    }
+    EXPECT_EQ(px[1], kBlue);
+    EXPECT_EQ(px[3], kPad);
+    EXPECT_EQ(px[7], kPad);
+
+    // Drawn, the bitmap shows what the caller's buffer holds then.
+    px[4] = kGreen;
+    TGPBitmap target(3, 2);
+    {
+      TGPGraphics g(&target);
+      ASSERT_EQ(g.DrawImage(&b, 0, 0, 3, 2), Ok);
+    }
+    EXPECT_EQ(PixelRow(target, 1), (std::vector<ARGB>{kGreen, kWhite, 0xFF555555}));
+  }
+  // Straight pixels stay as the caller wrote them, translucent ones too.
+  std::vector<std::uint32_t> straight = {0x80FF8040};
+  TGPBitmap b(1, 1, 4, PixelFormats::ARGB32, reinterpret_cast<std::uint8_t*>(straight.data()));
+  ARGB c = 0;
+  ASSERT_EQ(b.GetPixel(0, 0, c), Ok);
+  EXPECT_EQ(c, 0x80FF8040u);
+  ASSERT_EQ(b.SetPixel(0, 0, 0x40102030), Ok);
+  EXPECT_EQ(straight[0], 0x40102030u);
 }
 
 TEST_F(ImagesSet, BitmapStatusTable) {

@@ -273,10 +273,21 @@ TEST_F(DynamicSet, BrushAndPenEdgeCases) {
   TGPPen radialPen(&radial, 1);
   std::unique_ptr<TGPBrush> radialBack(radialPen.GetBrush());
   ASSERT_NE(radialBack, nullptr);
+  // A clone carries the status the brush has after the cloning call: its unread failure too.
+  std::unique_ptr<TGPBrush> radialClone(radialBack->Clone());
+  ASSERT_NE(radialClone, nullptr);
+  EXPECT_EQ(radialClone->GetLastStatus(), NotImplemented);
+  EXPECT_EQ(radialClone->GetType(), BrushTypePathGradient);
   const TGPBrush& radialBrush = *radialBack;
   EXPECT_EQ(typeid(radialBrush), typeid(TGPBrush));
   EXPECT_EQ(radialBack->GetLastStatus(), NotImplemented);
   EXPECT_EQ(radialBack->GetType(), BrushTypePathGradient);  // the handle is valid
+
+  // A texture brush without an image has no handle: its wrap mode reads as tile, whatever it was made with.
+  TGPTextureBrush imageless(nullptr, WrapModeClamp);
+  EXPECT_NE(imageless.GetLastStatus(), Ok);
+  EXPECT_EQ(imageless.GetWrapMode(), WrapModeTile);
+  EXPECT_NE(imageless.GetLastStatus(), Ok);
 
   const ARGB surround[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF000000};
   std::int32_t count = 4;
@@ -384,6 +395,13 @@ TEST_F(DynamicSet, ImageEdgeCases) {
   EXPECT_NE(single, nullptr);
   std::unique_ptr<TGPImage> copy(bitmap.Clone());
   EXPECT_EQ(copy->GetHeight(), 6u);
+  EXPECT_EQ(copy->GetLastStatus(), Ok);
+  // An image clone carries the image's unread failure, and is a whole copy all the same.
+  ASSERT_NE(bitmap.SetPixel(50, 50, 0xFF000000), Ok);
+  std::unique_ptr<TGPImage> failed(bitmap.TGPImage::Clone());
+  ASSERT_NE(failed, nullptr);
+  EXPECT_EQ(failed->GetLastStatus(), InvalidParameter);
+  EXPECT_EQ(failed->GetWidth(), 8u);
 }
 
 TEST_F(DynamicSet, GraphicsStatusTable) {

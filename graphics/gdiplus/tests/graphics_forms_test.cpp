@@ -306,13 +306,17 @@ TEST_F(GraphicsForms, EveryGraphicsFormRuns) {
     TGPGraphics onDC(&canvas);
     call("on a device context", onDC.GetLastStatus());
     call("on an image", TGPGraphics(&image).GetLastStatus());
-    call("on a printer's context", TGPGraphics(&canvas, nullptr).GetLastStatus() == NotImplemented ? Ok : GenericError);
+    call("on a device context without an output device", TGPGraphics(&canvas, nullptr).GetLastStatus());
+    int printer = 0;
+    call("on a printer's context",
+         TGPGraphics(&canvas, &printer).GetLastStatus() == NotImplemented ? Ok : GenericError);
     call("on a window", TGPGraphics(HWND(nullptr), true).GetLastStatus() == NotImplemented ? Ok : GenericError);
     std::unique_ptr<TGPGraphics> made[] = {std::unique_ptr<TGPGraphics>(TGPGraphics::FromHDC(&canvas)),
                                            std::unique_ptr<TGPGraphics>(TGPGraphics::FromHDC(&canvas, nullptr)),
                                            std::unique_ptr<TGPGraphics>(TGPGraphics::FromHWND(nullptr, false)),
                                            std::unique_ptr<TGPGraphics>(TGPGraphics::FromImage(&image))};
     call("FromHDC", made[0]->GetLastStatus());
+    call("FromHDC without an output device", made[1]->GetLastStatus());
     call("FromImage", made[3]->GetLastStatus());
   }
   g.Flush();

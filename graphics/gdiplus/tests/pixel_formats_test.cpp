@@ -186,7 +186,6 @@ TEST_F(PixelFormatsSet, BitmapsFromTheCallersPixelsMeanWhatEachFormatSays) {
     TGPBitmap b(c.width, 2, stride, c.format, pixels.data());
     ASSERT_EQ(b.GetLastStatus(), Ok);
     EXPECT_EQ(b.GetPixelFormat(), c.format);
-    pixels.assign(pixels.size(), 0);  // the bitmap has its own copy
     EXPECT_EQ(tidewell::test::PixelRow(b, 0), c.colours);
     EXPECT_EQ(tidewell::test::PixelRow(b, 1), c.colours);
     EXPECT_EQ(ReadRow(b, c, 1), Back(c));

@@ -287,7 +287,7 @@ TEST_F(TranslucentPixels, StraightBitmapsDrawByTheirAlphaAndPremultipliedOnesSta
     const bool straightFormat = (f & 0x40000) && !(f & 0x80000);  // alpha, not premultiplied
     Held h(3, 1, f);
     EXPECT_FALSE(h.Straight());
-    {
+    if (f != PixelFormats::Indexed8) {  // an indexed bitmap is never painted on
       // Painted on: premultiplied, whatever is painted.
       TGPGraphics g(&h);
       TGPSolidBrush fill(0x40336699);
