@@ -2,6 +2,7 @@
 
 #include "definitions/pgn_database.h"
 #include "definitions/pgn_header.h"
+#include "foundation/hex_text.h"
 #include "messages/n2k_message_find.h"
 #include "messages/n2k_pgn_kinds.h"
 #include "messages/nmea0183_msg.h"
@@ -112,22 +113,12 @@ std::shared_ptr<TMessageHighlights> MessageHighlights() {
 // ---- find rule dialog ------------------------------------------------------------------------------------
 
 std::vector<uint8_t> ParseHexPattern(const std::string& Text) {
-  std::string s;
+  std::string hex;
   for (char c : Text)
-    if (c != ' ' && c != '\t') s += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  std::vector<uint8_t> out;
-  if (s.size() % 2 != 0) return {};
-  auto digit = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
-  for (size_t i = 0; i < s.size(); i += 2) {
-    const int hi = digit(s[i]), lo = digit(s[i + 1]);
-    if (hi < 0 || lo < 0) return {};
-    out.push_back(static_cast<uint8_t>(hi * 16 + lo));
-  }
-  return out;
+    if (c != ' ' && c != '\t') hex += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::string bytes;
+  HexToStream(hex, bytes);  // odd length or a bad digit leaves it empty
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 std::string HexPatternText(const std::vector<uint8_t>& Data) {

@@ -819,10 +819,8 @@ void TFormMessageConsole::DrawRow(QPainter& p, int row, const QRect& rowRect) {
   const int dataRow = row - 1;
   IRawMessagePtr msg;
   if (!header && dataRow < static_cast<int>(FViewMessages.size())) msg = FViewMessages[dataRow];
-  if (header) {
-    background = palette().color(QPalette::Button);
-    text = palette().color(QPalette::ButtonText);
-  } else {
+  // The header row is drawn as the data rows are, on white; only its font (bold) sets it apart.
+  if (!header) {
     const int64_t pos = RowPosition(dataRow);
     if (FSel.IsSelected(pos, msg != nullptr)) {
       background = palette().color(QPalette::Active, QPalette::Highlight);
@@ -832,10 +830,6 @@ void TFormMessageConsole::DrawRow(QPainter& p, int row, const QRect& rowRect) {
     } else if (msg && FListMode && msg->GetPeriod() != 0 &&
                IsStaleMessage(msg->GetPeriod(), (UtcNow() - msg->GetUTCTimeStamp()) * 86400.0)) {
       background = ToQColor(clSilver);
-    } else if (msg && FHighlightColor) {
-      const TColor c = FHighlightColor(*msg).value_or(clWhite);
-      background = ToQColor(c);
-      text = ToQColor(ContrastTextColor(c));
     } else if (msg && FHighlights->Count() > 0) {
       const TColor c = FHighlights->GetColor(msg.get(), clWhite);
       background = ToQColor(c);

@@ -73,10 +73,6 @@ class TFormMessageConsole : public QWidget, public IMessageConsole {
 
   // The kind followed (its latest arrival shown on the second row from the bottom), null for none.
   void SetFollowMessage(const IRawMessagePtr& msg);
-  // The highlight colour of a message; none when no highlight matches. Without a function there are no
-  // highlights.
-  using THighlightColor = std::function<std::optional<TColor>(const IRawMessage&)>;
-  void SetHighlightColor(THighlightColor f) { FHighlightColor = std::move(f); }
 
   // Highlights, filters and the find state (shared highlight set, the console's own or the common filter sets).
   int32_t MaxHighLights() const { return FMaxHighLights; }
@@ -268,7 +264,6 @@ class TFormMessageConsole : public QWidget, public IMessageConsole {
   std::vector<TStringGridCol> FColumns;
   int ColSource = 0, ColTimeStamp = 0, ColPeriod = 0, ColSender = 0, ColDestination = 0, ColPriority = 0,
       ColMessage = 0, ColDescription = 0, ColData = 0;
-  THighlightColor FHighlightColor;
   std::shared_ptr<TMessageHighlights> FHighlights;
   int32_t FMaxHighLights = 2;
   int32_t FMaxFilters = 1;

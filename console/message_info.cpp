@@ -290,7 +290,8 @@ void TFormMessageInfo::TimerUpdateTimer() {
     const int selLength = FDocViewer->SelLength();
     FDocViewer->LoadFromStream(DataStream);
     FDocViewer->SetCaretPos(caret);
-    if (selLength > 0) {
+    // A selection made left to right has its caret at its end, so its length is negative.
+    if (selLength != 0) {
       FDocViewer->SetSelStart(selStart);
       FDocViewer->SetSelLength(selLength);
     }

@@ -190,7 +190,7 @@ const TPGNDatabase& PGNDatabase() {
 }
 
 const TPGNHeader* RegisterPGNHeader(std::unique_ptr<TPGNHeader> Header) {
-  const PGN64 key = Header->PGN + (PGN64{Header->ProprietaryFilter} << 32);
+  const PGN64 key = PGNKeyOfFilter(Header->PGN, Header->ProprietaryFilter);
   TPGNDatabase& db = Store().Database;
   if (db.count(key)) throw EPGNDuplicateKey();
   const TPGNHeader* result = Header.get();

@@ -27,6 +27,7 @@
 
 #include "definitions/pgn_database.h"
 #include "definitions/pgn_header.h"
+#include "messages/pgn_key.h"
 
 namespace tidewell {
 
@@ -198,10 +199,10 @@ struct TPGNRow {
   uint16_t RepeatedFieldCount = TPGNHeader::NoField;
   bool HideFromList = false;
 
-  // A manufacturer's definition: its filter is the code OR 0x9800.
+  // A manufacturer's definition.
   constexpr TPGNRow Proprietary(uint16_t MfgCode) const {
     TPGNRow c = *this;
-    c.ProprietaryFilter = static_cast<uint16_t>(MfgCode | 0x9800);
+    c.ProprietaryFilter = ManufacturerFilter(MfgCode);
     return c;
   }
   constexpr TPGNRow Friendly(const char* name) const {

@@ -75,11 +75,6 @@ constexpr TPGNTableEntry CopyOfPrevious(uint32_t PGN, const char* Description, c
   return TPGNTableEntry{row, Slot, true};
 }
 
-// The 16-bit value that opens a manufacturer's proprietary data: the code, bits 11 and 12, industry group 4.
-constexpr uint16_t ManufacturerFilter(uint16_t MfgCode) {
-  return static_cast<uint16_t>(MfgCode | 0x9800);
-}
-
 inline constexpr uint32_t kNoPeriod = N2kUInt32NA;
 
 // Short names for the kind column of the field rows.

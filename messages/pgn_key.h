@@ -11,11 +11,19 @@ namespace tidewell {
 // 0x9800: bits 43 and 44 set, industry group 4 in bits 45-47) for a PGN of one manufacturer.
 using PGN64 = uint64_t;
 
+// The 16-bit value that opens a manufacturer's proprietary data: the code, bits 11 and 12, industry group 4.
+constexpr uint16_t ManufacturerFilter(uint16_t MfgCode) {
+  return static_cast<uint16_t>(MfgCode | 0x9800);
+}
+
+// The key of a PGN under a proprietary filter (0 for a standard PGN).
+constexpr PGN64 PGNKeyOfFilter(uint32_t PGN, uint16_t ProprietaryFilter) {
+  return PGN64{PGN} | (PGN64{ProprietaryFilter} << 32);
+}
+
 // The manufacturer code is the 11-bit code; the bits above it are left to the key's own form.
-inline PGN64 MakePGNKey(uint32_t PGN, uint16_t MfgCode) {
-  PGN64 key = PGN;
-  if (MfgCode != 0) key |= PGN64{static_cast<uint16_t>(MfgCode | 0x9800)} << 32;
-  return key;
+constexpr PGN64 MakePGNKey(uint32_t PGN, uint16_t MfgCode) {
+  return PGNKeyOfFilter(PGN, MfgCode != 0 ? ManufacturerFilter(MfgCode) : 0);
 }
 
 }  // namespace tidewell

@@ -87,8 +87,12 @@ void TN2kDevice::SetIndustryGroup(uint8_t v) {
   ChangeFields([v](TN2kNameFields& f) { f.IndustryGroup = v; });
 }
 
+std::string ManufacturerName(uint32_t ManufacturerCode) {
+  return ManufacturerCodes ? ManufacturerCodes->Description(ManufacturerCode) : std::string(N2kEnumUnknownText);
+}
+
 std::string TN2kDevice::GetManufacturerName() const {
-  return ManufacturerCodes ? ManufacturerCodes->Description(ManufacturerCode()) : std::string("unknown");
+  return ManufacturerName(ManufacturerCode());
 }
 
 }  // namespace tidewell

@@ -30,6 +30,8 @@ uint64_t BuildNAME(const TN2kNameFields& Fields);
 TN2kNameFields SplitNAME(uint64_t Name);
 // The eight data bytes of an address claim (PGN 60928) for the fields, as the wire carries them.
 void NAMEPack(const TN2kNameFields& Fields, uint8_t (&Bytes)[8]);
+// The name of a manufacturer code from the manufacturers' table ("unknown" before the table is built).
+std::string ManufacturerName(uint32_t ManufacturerCode);
 
 class TN2kDevice : public IN2kDevice {
  public:

@@ -4,6 +4,7 @@
 #include "definitions/pgn_database.h"
 #include "messages/message_text.h"
 #include "messages/n2k_pgn_kinds.h"
+#include "node/n2k_device.h"
 #include "node/n2k_simulator_network.h"
 #include "platform/clock.h"
 
@@ -87,10 +88,16 @@ void TN2kBusDevice::SetSource(uint8_t ASource) {
 uint64_t TN2kBusDevice::GetNAME() const {
   std::lock_guard lock(FLock);
   if (FBusName != 0) return FBusName;
-  return (uint64_t{FUniqueNumber} & 0x1FFFFF) | ((uint64_t{FManufacturerCode} & 0x7FF) << 21) |
-         ((uint64_t{FDeviceInstanceLower} & 0x7) << 32) | ((uint64_t{FDeviceInstanceUpper} & 0x1F) << 35) |
-         ((uint64_t{FDeviceFunction} & 0xFF) << 40) | ((uint64_t{FDeviceClass} & 0x7F) << 49) |
-         ((uint64_t{FSystemInstance} & 0xF) << 56) | ((uint64_t{FIndustryGroup} & 0x7) << 60) | (uint64_t{1} << 63);
+  TN2kNameFields f;
+  f.UniqueNumber = FUniqueNumber;
+  f.ManufacturerCode = static_cast<uint16_t>(FManufacturerCode);
+  f.DeviceInstanceLower = static_cast<uint8_t>(FDeviceInstanceLower);
+  f.DeviceInstanceUpper = static_cast<uint8_t>(FDeviceInstanceUpper);
+  f.DeviceFunction = static_cast<uint8_t>(FDeviceFunction);
+  f.DeviceClass = static_cast<uint8_t>(FDeviceClass);
+  f.SystemInstance = static_cast<uint8_t>(FSystemInstance);
+  f.IndustryGroup = static_cast<uint8_t>(FIndustryGroup);
+  return BuildNAME(f);
 }
 
 uint64_t TN2kBusDevice::ClaimedNAME() const {
@@ -101,14 +108,15 @@ uint64_t TN2kBusDevice::ClaimedNAME() const {
 void TN2kBusDevice::SetNAME(uint64_t val) {
   std::lock_guard lock(FLock);
   FBusName = val;
-  FUniqueNumber = static_cast<uint32_t>(val & 0x1FFFFF);
-  FManufacturerCode = static_cast<uint32_t>((val >> 21) & 0x7FF);
-  FDeviceInstanceLower = static_cast<uint32_t>((val >> 32) & 0x7);
-  FDeviceInstanceUpper = static_cast<uint32_t>((val >> 35) & 0x1F);
-  FDeviceFunction = static_cast<uint32_t>((val >> 40) & 0xFF);
-  FDeviceClass = static_cast<uint32_t>((val >> 49) & 0x7F);
-  FSystemInstance = static_cast<uint32_t>((val >> 56) & 0xF);
-  FIndustryGroup = static_cast<uint32_t>((val >> 60) & 0x7);
+  const TN2kNameFields f = SplitNAME(val);
+  FUniqueNumber = f.UniqueNumber;
+  FManufacturerCode = f.ManufacturerCode;
+  FDeviceInstanceLower = f.DeviceInstanceLower;
+  FDeviceInstanceUpper = f.DeviceInstanceUpper;
+  FDeviceFunction = f.DeviceFunction;
+  FDeviceClass = f.DeviceClass;
+  FSystemInstance = f.SystemInstance;
+  FIndustryGroup = f.IndustryGroup;
 }
 
 #define TW_DEVICE_GETTER(Type, Name) \
@@ -150,7 +158,7 @@ std::string TN2kBusDevice::GetLocalTimeString() const {
 }
 
 std::string TN2kBusDevice::GetManufacturerName() const {
-  return EnumText(ManufacturerCodes, ManufacturerCode());
+  return ManufacturerName(ManufacturerCode());
 }
 
 void TN2kBusDevice::GetAsHtml(std::string& s) const {

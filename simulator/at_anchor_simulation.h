@@ -7,18 +7,19 @@
 
 #include <functional>
 
+#include "foundation/data_types.h"
 #include "simulator/at_anchor_geometry.h"
 
 namespace tidewell {
 
 struct TAtAnchorSettings {
   double AlarmRadius = 50;                // m, at least 20
-  double MoveSpeed = 8 * 1852.0 / 3600;   // m/s
+  double MoveSpeed = ConvKnotsToMps(8);   // m/s
   double RandomDistanceMin = 20;          // m, 4 .. 500
   double RandomDistanceVariation = 50;    // m
-  double RandomDirectionAverage = 70 * 3.14159265358979323846 / 180;   // radians
-  double RandomDirectionVariation = 40 * 3.14159265358979323846 / 180;
-  double RandomHeadingVariation = 40 * 3.14159265358979323846 / 180;
+  double RandomDirectionAverage = ConvDegToRad(70);  // radians
+  double RandomDirectionVariation = ConvDegToRad(40);
+  double RandomHeadingVariation = ConvDegToRad(40);
   bool RandomAvgPointGeneration = true;
   int RandomAvgPointGenerationPeriod = 5;  // minutes, 1 .. 60
 };

@@ -3,17 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/data_types.h"
 #include "simulator/engine_frame.h"
 #include "simulator/n2k_message_handlers.h"
 #include "simulator/parameter_menu.h"
 
 namespace tidewell {
-
-namespace {
-
-constexpr double kMsToKnots = 3600.0 / 1852.0;
-
-}  // namespace
 
 THelmControls::THelmControls(TFrameEngine& Port, TFrameEngine& Stbd, TThrottleControls& Switches,
                              TN2kMessageHandlers& Handlers)
@@ -185,7 +180,7 @@ void THelmControls::SetElevatorPosition(int Position) {
 
 void THelmControls::AltitudeStep(double SOW, double dt, double ChangeRate, double MaxAltitude) {
   if (FElevatorPosition == 0) return;
-  const double v = ChangeRate * (std::fabs(SOW) * kMsToKnots * Elevator()) * dt;
+  const double v = ChangeRate * (ConvMpsToKnots(std::fabs(SOW)) * Elevator()) * dt;
   const double next = Altitude() + v;
   if (std::isfinite(next) && next < MaxAltitude && next > FAltitudeMin) SetAltitude(next);
 }

@@ -1,10 +1,10 @@
 #include "simulator/n2k_output_table.h"
 
 #include <cmath>
-#include <ctime>
 #include <numbers>
 
 #include "definitions/n2k_message_out.h"
+#include "foundation/date_time.h"
 #include "foundation/geodesy.h"
 #include "messages/data_source_registry.h"
 #include "messages/data_sources.h"
@@ -288,13 +288,6 @@ void N2kOutputSources(bool HaveDevices, int FirstDeviceSource, int Sources[6]) {
 
 namespace {
 
-int LocalOffsetMinutesNow() {
-  const std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  return static_cast<int>(tm.tm_gmtoff / 60);
-}
-
 IDataSourcePtr MakeSource(const TN2kFieldBinding& b, TFramePGNOptions& row, const TFindSource& Find) {
   switch (b.Kind) {
     case K::Link:
@@ -316,7 +309,7 @@ IDataSourcePtr MakeSource(const TN2kFieldBinding& b, TFramePGNOptions& row, cons
       return std::make_shared<TSubtractDataSource>(Find ? Find(b.Link) : nullptr,
                                                    std::make_shared<TFramePGNOptionsOptionalValueDataSource>(&row), 0);
     case K::LocalOffsetMinutes:
-      return std::make_shared<TConstDataSource>(LocalOffsetMinutesNow(), DT_Number);
+      return std::make_shared<TConstDataSource>(static_cast<double>(std::lround(-TimeZoneBiasDays() * 24 * 60)), DT_Number);
     case K::LinkTimes:
       return std::make_shared<TMultiplicationDataSource>(Find ? Find(b.Link) : nullptr,
                                                          std::make_shared<TConstDataSource>(b.Value, DT_Number));

@@ -4,8 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
-#include <numbers>
 
+#include "foundation/data_types.h"
+#include "foundation/date_time.h"
 #include "foundation/number_text.h"
 #include "messages/nmea0183_text.h"
 #include "simulator/vessel_model.h"
@@ -14,14 +15,11 @@ namespace tidewell {
 
 namespace {
 
-constexpr double kRadToDeg = 180 / std::numbers::pi;
-constexpr double kToKnots = 3600.0 / 1852.0;
-
 std::string One(double v) {
   return FormatFloatPattern("0.0", v, NMEA0183FormatSettings());
 }
 double Deg360(double rad) {
-  double d = WrapTo2Pi(rad) * kRadToDeg;
+  double d = ConvRadToDeg(WrapTo2Pi(rad));
   return d >= 360 ? 0 : d;
 }
 // "E" for 0 and above, "W" below.
@@ -55,10 +53,8 @@ std::string NMEA0183DateText(int64_t UtcMicroseconds) {
 }
 
 int LocalOffsetAt(int64_t UtcMicroseconds) {
-  std::time_t t = static_cast<std::time_t>(std::floor(UtcMicroseconds / 1e6));
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  return static_cast<int>(tm.tm_gmtoff);
+  const auto ms = static_cast<int64_t>(std::floor(static_cast<double>(UtcMicroseconds) / 1000.0));
+  return LocalOffsetSecondsAt(UnixMillisecondsToDateTime(ms));
 }
 
 TNMEA0183Output::TNMEA0183Output(std::string Source, TSend Send) : FSend(std::move(Send)) {
@@ -80,8 +76,8 @@ void TNMEA0183Output::SendNMEA0183RapidMessages(const TNMEA0183OutputValues& v, 
   if (o.SendHDG) {
     auto m = Start("HCHDG");
     m->AddNMEA0183Data(One(Deg360(v.CompassHeading.Value)), v.CompassHeading.Enabled);
-    m->AddNMEA0183Data2(One(std::fabs(v.Deviation.Value * kRadToDeg)), EastWest(v.Deviation.Value), v.Deviation.Enabled);
-    m->AddNMEA0183Data2(One(std::fabs(v.Variation.Value * kRadToDeg)), EastWest(v.Variation.Value), v.Variation.Enabled);
+    m->AddNMEA0183Data2(One(std::fabs(ConvRadToDeg(v.Deviation.Value))), EastWest(v.Deviation.Value), v.Deviation.Enabled);
+    m->AddNMEA0183Data2(One(std::fabs(ConvRadToDeg(v.Variation.Value))), EastWest(v.Variation.Value), v.Variation.Enabled);
     Finish(m);
   }
   if (o.SendHDT) {
@@ -94,7 +90,7 @@ void TNMEA0183Output::SendNMEA0183RapidMessages(const TNMEA0183OutputValues& v, 
 void TNMEA0183Output::SendNMEA0183Messages(const TNMEA0183OutputValues& v, const TNMEA0183OutputOptions& o) {
   const std::string time = NMEA0183TimeText(v.UtcMicroseconds);
   const std::string date = NMEA0183DateText(v.UtcMicroseconds);
-  const double variationDeg = v.Variation.Value * kRadToDeg;
+  const double variationDeg = ConvRadToDeg(v.Variation.Value);
 
   if (o.SendBWR && v.TrackSet) {
     // The bearing and distance to the next track point; the unit letters stay while not following.
@@ -125,7 +121,7 @@ void TNMEA0183Output::SendNMEA0183Messages(const TNMEA0183OutputValues& v, const
     m->AddNMEA0183Data("A");
     m->AddLatitude(v.LatitudeDeg);
     m->AddLongitude(v.LongitudeDeg);
-    m->AddNMEA0183Data(One(v.SOG * kToKnots));
+    m->AddNMEA0183Data(One(ConvMpsToKnots(v.SOG)));
     m->AddNMEA0183Data(One(Deg360(v.COG)));
     m->AddNMEA0183Data(date);
     m->AddAngle(variationDeg);
@@ -158,7 +154,7 @@ void TNMEA0183Output::SendNMEA0183Messages(const TNMEA0183OutputValues& v, const
     m->AddNMEA0183Data2(One(Deg360(v.COG)), "T", v.COGFrame.Enabled);
     // Magnetic course is true course less variation; deviation belongs to one compass, not to the course.
     m->AddNMEA0183Data2(One(Deg360(v.COG - v.Variation.Value)), "M", v.COGFrame.Enabled);
-    m->AddNMEA0183Data2(One(v.SOG * kToKnots), "N", v.SOGFrame.Enabled);
+    m->AddNMEA0183Data2(One(ConvMpsToKnots(v.SOG)), "N", v.SOGFrame.Enabled);
     m->AddNMEA0183Data2(One(v.SOG * 3.6), "K", v.SOGFrame.Enabled);
     Finish(m);
   }
@@ -186,7 +182,7 @@ void TNMEA0183Output::SendNMEA0183Messages(const TNMEA0183OutputValues& v, const
     auto m = Start("VWVHW");
     m->AddNMEA0183Data2(One(Deg360(v.TrueHeading)), "T", v.TrueHeadingFrame.Enabled);
     m->AddNMEA0183Data2(One(Deg360(v.TrueHeading - v.Variation.Value)), "M", v.TrueHeadingFrame.Enabled);
-    m->AddNMEA0183Data2(One(v.SOW.Value * kToKnots), "N", v.SOW.Enabled);
+    m->AddNMEA0183Data2(One(ConvMpsToKnots(v.SOW.Value)), "N", v.SOW.Enabled);
     m->AddNMEA0183Data2(One(v.SOW.Value * 3.6), "K", v.SOW.Enabled);
     Finish(m);
   }
@@ -201,7 +197,7 @@ void TNMEA0183Output::SendNMEA0183Messages(const TNMEA0183OutputValues& v, const
   }
   if (o.SendRSA) {
     auto m = Start("GPRSA");
-    m->AddNMEA0183Data2(One(v.Rudder.Value * kRadToDeg), "A", v.Rudder.Enabled);
+    m->AddNMEA0183Data2(One(ConvRadToDeg(v.Rudder.Value)), "A", v.Rudder.Enabled);
     m->AddNMEA0183Data("");
     m->AddNMEA0183Data("V");
     Finish(m);
@@ -223,7 +219,7 @@ void TNMEA0183Output::SendNMEA0183Messages(const TNMEA0183OutputValues& v, const
     auto m = Start("WIMWD");
     m->AddNMEA0183Data2(One(Deg360(v.WindDirection.Value)), "T", v.WindDirection.Enabled);
     m->AddNMEA0183Data2(One(Deg360(v.WindDirection.Value - v.Variation.Value)), "M", v.WindDirection.Enabled);
-    m->AddNMEA0183Data2(One(v.WindSpeed.Value * kToKnots), "N", v.WindSpeed.Enabled);
+    m->AddNMEA0183Data2(One(ConvMpsToKnots(v.WindSpeed.Value)), "N", v.WindSpeed.Enabled);
     m->AddNMEA0183Data2(One(v.WindSpeed.Value), "M", v.WindSpeed.Enabled);
     Finish(m);
   }
@@ -246,7 +242,7 @@ void TNMEA0183Output::SendNMEA0183Messages(const TNMEA0183OutputValues& v, const
   }
   if (o.SendVWR) {
     auto m = Start("WIVWR");
-    m->AddNMEA0183Data2(One(std::fabs(v.AWA.Value * kRadToDeg)), v.AWA.Value <= 0 ? "L" : "R", v.AWA.Enabled);
+    m->AddNMEA0183Data2(One(std::fabs(ConvRadToDeg(v.AWA.Value))), v.AWA.Value <= 0 ? "L" : "R", v.AWA.Enabled);
     m->AddNMEA0183Data2(One(v.AWS.Value * 3.6 / 1.852), "N", v.AWS.Enabled);
     m->AddNMEA0183Data2(One(v.AWS.Value), "M", v.AWS.Enabled);
     m->AddNMEA0183Data2(One(v.AWS.Value * 3.6), "K", v.AWS.Enabled);
@@ -254,7 +250,7 @@ void TNMEA0183Output::SendNMEA0183Messages(const TNMEA0183OutputValues& v, const
   }
   if (o.SendROT) {
     auto m = Start("GPROT");
-    m->AddNMEA0183Data2(One(v.ROT.Value * 60 * kRadToDeg), "A", v.ROT.Enabled);
+    m->AddNMEA0183Data2(One(ConvRadToDeg(v.ROT.Value * 60)), "A", v.ROT.Enabled);
     Finish(m);
   }
 }

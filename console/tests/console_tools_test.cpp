@@ -97,6 +97,9 @@ TEST(FindRuleFields, HexPattern) {
   EXPECT_EQ(ParseHexPattern("ff dc 01"), (std::vector<uint8_t>{0xFF, 0xDC, 0x01}));
   EXPECT_TRUE(ParseHexPattern("FFD").empty());
   EXPECT_TRUE(ParseHexPattern("FG").empty());
+  // Every blank goes, a tab or one inside a pair too.
+  EXPECT_EQ(ParseHexPattern("f F\t0a "), (std::vector<uint8_t>{0xFF, 0x0A}));
+  EXPECT_TRUE(ParseHexPattern("  ").empty());
   EXPECT_EQ(HexPatternText({0xFF, 0xDC, 0x01}), "FF DC 01");
 }
 

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QColorDialog>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPaintEvent>
@@ -853,32 +854,44 @@ class ConsolePixels : public MessageConsole {
   test::TempDir dir;
 };
 
+// Every row, the header row too, is drawn on white with black text unless a rule below colours it. Highlights
+// are set as a user sets them: a right click on a row, "Highlight this" and a colour picked in the dialog.
 TEST_F(ConsolePixels, SelectionFollowedAndHighlightColours) {
   TRawMessages store(1000);
   auto c = Make(&store);
   c->ActionAutoScroll()->setChecked(false);
-  c->SetHighlightColor([](const IRawMessage& m) -> std::optional<TColor> {
-    if (m.GetDescription() == "white") return 0xFFFFFF;
-    if (m.GetDescription() == "blue") return 0x800000;  // dark blue, BGR
-    return std::nullopt;
-  });
+  c->ClearHighlights();
   const IRawMessagePtr kind = test::TestMsg("k", "129025", "7");
   c->SetFollowMessage(kind);
-  const char* texts[] = {"plain", "white", "blue", "selected", "followed", "after"};
-  for (const char* t : texts) {
-    if (std::string(t) == "followed")
-      Add(store, *c, t, "129025", "7");
-    else
-      Add(store, *c, t);
-  }
+  // Each row a kind of its own (the sender tells them apart), so that a highlight colours one row.
+  const std::vector<std::pair<std::string, std::string>> rows = {
+      {"plain", "1"}, {"white", "2"}, {"blue", "3"}, {"selected", "4"}, {"followed", "7"}, {"after", "5"}};
+  for (const auto& [text, sender] : rows) Add(store, *c, text, text == "followed" ? "129025" : "130306", sender);
   ASSERT_TRUE(Ticked(*c, 0));
   c->ExtScroll(-100);
+  auto highlight = [&](int dataRow, QColor colour) {
+    QTest::mouseClick(c->Grid(), Qt::RightButton, {}, RowPoint(*c, dataRow));
+    c->UpdateActions();
+    QAction* action = c->ActionByName("ActionHighlightThis");
+    ASSERT_TRUE(action->isEnabled());
+    test::AnswerModalDialogs answer([&](QWidget* w) {
+      auto* d = qobject_cast<QColorDialog*>(w);
+      ASSERT_TRUE(d);
+      d->setCurrentColor(colour);
+      d->accept();
+    });
+    action->trigger();
+  };
+  highlight(1, QColor(255, 255, 255));
+  highlight(2, QColor(0, 0, 128));  // dark blue
+  ASSERT_EQ(c->Highlights().Count(), 2);
   Click(*c, 3);
   c->RefreshView(0, true);
   QTest::qWait(20);
   auto desc = [&](int row) { return c->Grid()->CellRect(kDescription, row + 1).adjusted(1, 1, -1, -1); };
-  const auto cells = Read(c->Grid(), {desc(0), desc(1), desc(2), desc(3), desc(4)}, "console");
-  ASSERT_EQ(cells.size(), 5u);
+  const auto cells = Read(c->Grid(), {desc(0), desc(1), desc(2), desc(3), desc(4), desc(-1)}, "console");
+  c->ClearHighlights();
+  ASSERT_EQ(cells.size(), 6u);
   const QColor hl = c->palette().color(QPalette::Active, QPalette::Highlight);
   EXPECT_EQ(std::tie(cells[0].r, cells[0].g, cells[0].b), std::make_tuple(255, 255, 255));  // no highlight: white
   EXPECT_LT(cells[0].darkest, 100);
@@ -888,6 +901,9 @@ TEST_F(ConsolePixels, SelectionFollowedAndHighlightColours) {
   EXPECT_GT(cells[2].lightest, 200);  // light text on dark blue
   EXPECT_EQ(std::tie(cells[3].r, cells[3].g, cells[3].b), std::make_tuple(hl.red(), hl.green(), hl.blue()));
   EXPECT_EQ(std::tie(cells[4].r, cells[4].g, cells[4].b), std::make_tuple(128, 128, 128));  // followed: gray
+  // The header's "Description" caption: black on white.
+  EXPECT_EQ(std::tie(cells[5].r, cells[5].g, cells[5].b), std::make_tuple(255, 255, 255));
+  EXPECT_LT(cells[5].darkest, 60);
 }
 
 // A list entry turns silver 4 periods after its last update, and any entry with a period after 80 s; period 0

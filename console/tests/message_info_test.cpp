@@ -148,6 +148,44 @@ TEST_F(MessageInfo, RefreshKeepsScrollCaretAndSelectionAndWaitsForTheMouse) {
   EXPECT_TRUE(test::WaitUntil([&] { return v->Text().find("third") != std::string::npos; }));
 }
 
+// A selection dragged from left to right (the caret at its end) outlives the refreshes of a page that keeps
+// changing: Ctrl+C afterwards copies the same place of the new page (words of the same length here).
+TEST_F(MessageInfo, SelectionDraggedForwardSurvivesARefreshAndCopies) {
+  TFormMessageInfo info(&owner);
+  info.resize(400, 200);
+  info.show();
+  info.AddHtml(false, Writes(Page("old", 200)));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&info));
+  info.activateWindow();
+  IHtmlView* v = info.DocViewer();
+  QWidget* panel = test::ViewerPaintPanel(info);
+  ASSERT_NE(panel, nullptr);
+  panel->setFocus();
+  auto copy = [&] {
+    QApplication::clipboard()->clear();
+    QTest::keyClick(panel, Qt::Key_C, Qt::ControlModifier);
+    return QApplication::clipboard()->text().toStdString();
+  };
+  auto refresh = [&](const std::string& word) {
+    clock.Advance(1);
+    info.UpdateHtml(false, Writes(Page(word, 200)));
+    return test::WaitUntil([&] { return v->Text().find(word + " line") != std::string::npos; });
+  };
+
+  // Dragged across the first line, left to right.
+  const QPoint from(4, 20), to(90, 20);
+  QTest::mousePress(panel, Qt::LeftButton, {}, from);
+  QTest::mouseMove(panel, QPoint(40, 20));
+  QTest::mouseMove(panel, to);
+  QTest::mouseRelease(panel, Qt::LeftButton, {}, to);
+  const std::string dragged = copy();
+  ASSERT_NE(dragged.find("old"), std::string::npos) << dragged;
+  ASSERT_TRUE(refresh("new"));
+  EXPECT_EQ(copy(), QString::fromStdString(dragged).replace("old", "new").toStdString());
+  ASSERT_TRUE(refresh("now"));
+  EXPECT_EQ(copy(), QString::fromStdString(dragged).replace("old", "now").toStdString());
+}
+
 TEST_F(MessageInfo, TextRefreshKeepsSelectionAndFirstLine) {
   TFormMessageInfo info(&owner);
   info.resize(400, 200);

@@ -21,6 +21,7 @@
 #include "node/n2k_pgn_options_list.h"
 #include "messages/data_source_registry.h"
 #include "simulator/n2k_output_table.h"
+#include "testsupport/fake_clock.h"
 #include "testsupport/scoped_env.h"
 
 namespace tidewell {
@@ -71,6 +72,17 @@ class N2kOutputTableTest : public ::testing::Test {
     for (auto* r : rows)
       if (r->GetDescription() == name) return r;
     return nullptr;
+  }
+  // The local offset field (minutes, signed) of the "Date/time" row's message, from a table set up now.
+  int DateTimeOffsetField() {
+    TN2kPGNOptionsList list;
+    const auto rows = SetupN2kMessages(list, false, 0, Find(), {});
+    TFramePGNOptions* r = RowNamed(rows, "Date/time");
+    EXPECT_NE(r, nullptr);
+    if (!r) return 0;
+    const Bytes b = DataOf(r->GetMessageOut()->GetMessage(100, 255, 3));
+    EXPECT_EQ(b.size(), 8u);
+    return b.size() == 8 ? static_cast<int16_t>(b[6] | (b[7] << 8)) : 0;
   }
   std::map<std::string, IDataSourcePtr> vars;
 };
@@ -285,13 +297,23 @@ TEST_F(N2kOutputTableTest, TheSystemDateAndTimeAreRegisteredSources) {
 TEST_F(N2kOutputTableTest, DateTimeCarriesTheLocalOffset) {
   test::ScopedEnv tz("TZ", "Asia/Kolkata");
   tzset();
-  TN2kPGNOptionsList list;
-  const auto rows = SetupN2kMessages(list, false, 0, Find(), {});
-  TFramePGNOptions* r = RowNamed(rows, "Date/time");
-  ASSERT_NE(r, nullptr);
-  const Bytes b = DataOf(r->GetMessageOut()->GetMessage(100, 255, 3));
-  ASSERT_EQ(b.size(), 8u);
-  EXPECT_EQ(b[6] | (b[7] << 8), 330);
+  EXPECT_EQ(DateTimeOffsetField(), 330);
+}
+
+// The offset sent is the one in force at the process clock's date: St. John's is 3 h 30 min behind UTC in
+// winter and 2 h 30 min in summer.
+TEST_F(N2kOutputTableTest, DateTimeLocalOffsetFollowsTheSeasonInStJohns) {
+  test::ScopedTimeZone zone("America/St_Johns");
+  const struct {
+    int64_t utcSeconds;
+    int minutes;
+  } cases[] = {{1706704496, -210}, {1719835200, -150}};  // 2024-01-31, 2024-07-01
+  for (const auto& c : cases) {
+    test::FakeClock clock;
+    clock.SetUtcMicroseconds(c.utcSeconds * 1000000);
+    test::ScopedProcessClock scoped(clock);
+    EXPECT_EQ(DateTimeOffsetField(), c.minutes) << c.utcSeconds;
+  }
 }
 
 TEST_F(N2kOutputTableTest, ApparentWindUsesReferenceTwoWithReservedBits) {

@@ -107,6 +107,32 @@ TEST_F(NMEA0183OutputTest, ZdaWritesZoneMinutes) {
   EXPECT_NE(sent[0].find(",2024,-03,-30*"), std::string::npos) << sent[0];
 }
 
+// A half-hour zone with summer time: the zone fields follow the offset in force at the sentence's instant,
+// across the spring change too.
+TEST_F(NMEA0183OutputTest, ZdaZoneFieldsInStJohns) {
+  test::ScopedTimeZone zone("America/St_Johns");
+  constexpr int64_t kChange = 1710048600LL * 1000000;  // 2024-03-10 05:30 UTC, clocks go forward
+  const struct {
+    int64_t utc;
+    int offset;
+    const char* tail;
+  } cases[] = {
+      {kUtc, -(3 * 3600 + 1800), ",2024,-03,-30*"},
+      {kChange - 1, -(3 * 3600 + 1800), ",2024,-03,-30*"},
+      {kChange, -(2 * 3600 + 1800), ",2024,-02,-30*"},
+      {1719835200LL * 1000000, -(2 * 3600 + 1800), ",2024,-02,-30*"},  // 2024-07-01 12:00 UTC
+  };
+  for (const auto& c : cases) {
+    v.UtcMicroseconds = c.utc;
+    v.LocalOffsetSeconds = LocalOffsetAt(c.utc);
+    EXPECT_EQ(v.LocalOffsetSeconds, c.offset) << c.utc;
+    sent.clear();
+    out.SendNMEA0183Messages(v, Only(&TNMEA0183OutputOptions::SendZDA));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_NE(sent[0].find(c.tail), std::string::npos) << sent[0];
+  }
+}
+
 TEST_F(NMEA0183OutputTest, MagneticValuesSubtractOnlyVariation) {
   v.COG = Deg(100);
   v.SOG = 1852.0 / 3600;  // 1 knot
