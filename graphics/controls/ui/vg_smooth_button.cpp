@@ -338,7 +338,8 @@ void TVgSmoothButton::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 void TVgSmoothButton::keyPressEvent(QKeyEvent* e) {
-  if (!e->isAutoRepeat() && (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+  // Each typed Space or Enter clicks, the repeated ones of a held key too.
+  if (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
     QPointer<TVgSmoothButton> self(this);
     SetFormModalResult(window(), FModalResult);
     DoClick();
@@ -391,7 +392,9 @@ void TVgSmoothButton::resizeEvent(QResizeEvent* e) {
 
 void TVgSmoothButton::paintEvent(QPaintEvent*) {
   if (width() < 1 || height() < 1) return;
-  if (!FValidCache || FCache.size() != size()) {
+  const bool rightToLeft = ControlCommon.BiDiMode == bdRightToLeft;
+  if (!FValidCache || FCache.size() != size() || FCacheRightToLeft != rightToLeft) {
+    FCacheRightToLeft = rightToLeft;
     FCache = QImage(size(), QImage::Format_ARGB32_Premultiplied);
     FCache.fill(Qt::transparent);
     PaintWithGraphics(FCache, [&](TGPGraphics& g) {
@@ -412,7 +415,7 @@ void TVgSmoothButton::paintEvent(QPaintEvent*) {
       a.Shadow = FShadow;
       a.Down = FDown && FMouseInside;
       a.Bevel = FBevel;
-      a.RightToLeft = layoutDirection() == Qt::RightToLeft;
+      a.RightToLeft = rightToLeft;
       a.RoundingType = rtBoth;
       a.WW = true;
       a.APicture = FPicture.Empty() ? nullptr : FPictureView.get();

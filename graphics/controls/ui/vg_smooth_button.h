@@ -227,6 +227,7 @@ class TVgSmoothButton : public QWidget, public TComponent, public IVgStyle, publ
   bool FMouseInside = false;
   QImage FCache;
   bool FValidCache = false;
+  bool FCacheRightToLeft = false;  // the reading order the cache was drawn in
   bool FFocused = false;
   TGDIPButton FAppearance;
   TVgGDIPPicture FPicture;

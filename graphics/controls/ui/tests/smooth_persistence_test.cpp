@@ -4,10 +4,13 @@
 // style the application chose, after loading and on a change of style or palette, never the start-up look.
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QImage>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTest>
+#include <QToolTip>
 #include <QWidget>
 #include <cstdlib>
 #include <functional>
@@ -552,6 +555,48 @@ TEST_F(SmoothPersistence, ButtonCommonControlPropertiesComeBack) {
       {"OnMouseDown", "OnMouseUp", "OnMouseMove", "OnClick", "OnDblClick", "OnDragDrop", "OnDragOver", "OnContextPopup",
        "OnMouseActivate", "OnMouseEnter", "OnMouseLeave", "OnExit", "OnEnter", "OnKeyDown", "OnKeyUp", "OnKeyPress",
        "OnResize"});
+}
+
+// The hint and the size limits a description gives any smooth control hold on the screen: the hint (its short
+// part, before "|") pops up over the control while ShowHint is on, and the control keeps within its limits.
+template <class T>
+void HintAndLimitsHold(const char* AClass) {
+  SCOPED_TRACE(AClass);
+  QWidget form;
+  form.resize(600, 400);
+  auto* c = new T(&form);
+  c->setGeometry(10, 10, 200, 60);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  // Only the bar publishes its hint text; the others are given theirs by the program.
+  c->ControlCommon.Hint = "Copying|Copies the track";
+  std::istringstream in(
+      std::string(R"({"$type":")") + AClass +
+      R"(","ShowHint":true,"Constraints":{"$type":"TSizeConstraints","MinWidth":300,"MaxHeight":40}})");
+  TVgPersistence::LoadSettingsFromStream(c, in, TVgPersistence::Settings());
+  c->resize(100, 100);
+  EXPECT_EQ(c->size(), QSize(300, 40));
+  c->resize(500, 20);
+  EXPECT_EQ(c->size(), QSize(500, 20));
+  const QPoint at(5, 5);
+  QHelpEvent ask(QEvent::ToolTip, at, c->mapToGlobal(at));
+  QApplication::sendEvent(c, &ask);
+  EXPECT_EQ(QToolTip::text(), "Copying");
+  QToolTip::hideText();
+  ASSERT_TRUE(test::WaitUntil([] { return QToolTip::text().isEmpty(); }));
+  std::istringstream off(std::string(R"({"$type":")") + AClass + R"(","ShowHint":false})");
+  TVgPersistence::LoadSettingsFromStream(c, off, TVgPersistence::Settings());
+  QHelpEvent again(QEvent::ToolTip, at, c->mapToGlobal(at));
+  QApplication::sendEvent(c, &again);
+  EXPECT_TRUE(QToolTip::text().isEmpty());
+  QToolTip::hideText();
+}
+
+TEST_F(SmoothPersistence, HintAndSizeLimitsFromTheDescriptionHold) {
+  HintAndLimitsHold<TVgSmoothProgressBar>("TVgSmoothProgressBar");
+  HintAndLimitsHold<TVgSmoothPanel>("TVgSmoothPanel");
+  HintAndLimitsHold<TVgSmoothLabel>("TVgSmoothLabel");
+  HintAndLimitsHold<TVgSmoothButton>("TVgSmoothButton");
 }
 
 // A control saved in a style comes back in that style (UIStyle is written, and applied when read); "VUDStyle"
