@@ -389,8 +389,7 @@ void TPictureItem::SetPicture(const TVgGDIPPicture* AValue) {
 
 void TPictureItem::Assign(const TPersistent& Source) {
   auto* s = dynamic_cast<const TPictureItem*>(&Source);
-  if (s == nullptr) throw EVgException("Invalid class typecast");
-  if (s == this) return;
+  if (s == nullptr || s == this) return;  // a source of another class is ignored, as every Assign does
   FName = s->FName;
   FTag = s->FTag;
   FPicture->Assign(*s->FPicture);
