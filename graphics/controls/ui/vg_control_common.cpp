@@ -135,6 +135,18 @@ bool TVgControlCommon::RaiseEvents(QWidget& AControl, TObject& ASender, QEvent* 
   return result;
 }
 
+void TVgComponentReference::Set(TComponent* AValue) {
+  if (FTarget == AValue) return;
+  if (FTarget != nullptr) RemoveFreeNotification(FTarget);
+  FTarget = AValue;
+  if (FTarget != nullptr) FreeNotification(FTarget);
+}
+
+void TVgComponentReference::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FTarget) FTarget = nullptr;
+}
+
 void TVgSizeConstraints::Bind(QWidget* AControl) {
   if (FControl == AControl) return;
   FControl = AControl;

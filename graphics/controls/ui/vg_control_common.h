@@ -44,6 +44,20 @@ class TVgPadding : public TPersistent {
 
 enum TVgBiDiMode : std::uint8_t { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
 
+// A reference to another component of the form (a popup menu, an action): written as that component's name,
+// found by name among the root's components when read, and forgotten when that component goes.
+class TVgComponentReference : public TComponent {
+ public:
+  TComponent* Get() const { return FTarget; }
+  void Set(TComponent* AValue);
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+ private:
+  TComponent* FTarget = nullptr;
+};
+
 struct TVgControlCommon {
   std::uint8_t Align = 0;         // alNone
   std::uint8_t Anchors = 0b0011;  // [akLeft, akTop]
@@ -58,6 +72,7 @@ struct TVgControlCommon {
   bool ParentShowHint = true;
   TVgSizeConstraints Constraints;
   TVgPadding Padding;
+  TVgComponentReference PopupMenu;  // kept for the description: nothing here shows a popup menu
   std::map<std::string, TVgMethod, std::less<>> Events;
 
   // Handles one event of the control AControl (Sender ASender): the control's own handling (AInherited) and the
@@ -197,6 +212,10 @@ TVgClassBuilder<C>& PublishControlCommon(TVgClassBuilder<C>& B, TVgControlCommon
             return &k;
           },
           nullptr);
+    } else if (name == "PopupMenu") {
+      B.Object(
+          name, "TPopupMenu", [common](const C& c) -> TObject* { return common(c).PopupMenu.Get(); },
+          [common](C& c, TObject* v) { common(c).PopupMenu.Set(dynamic_cast<TComponent*>(v)); });
     } else if (name == "Padding") {
       B.Object(
           name, "TPadding", [common](const C& c) -> TObject* { return &common(c).Padding; }, nullptr);

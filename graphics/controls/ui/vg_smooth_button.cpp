@@ -166,7 +166,19 @@ void TVgSmoothButton::TakeParentFont() {
   FTakingParentFont = false;
 }
 
+TComponent* TVgSmoothButton::ActionComponent() const {
+  if (FActionReference.Get() != nullptr) return FActionReference.Get();
+  return dynamic_cast<TComponent*>(FAction.data());
+}
+
+void TVgSmoothButton::SetActionComponent(TComponent* AValue) {
+  FActionReference.Set(AValue);
+  SetAction(dynamic_cast<QAction*>(AValue));
+}
+
 void TVgSmoothButton::SetAction(QAction* AAction) {
+  // An action set from code replaces the one a description named.
+  if (dynamic_cast<QAction*>(FActionReference.Get()) != AAction) FActionReference.Set(nullptr);
   if (FAction == AAction) return;
   QObject::disconnect(FActionChanged);
   FAction = AAction;
@@ -565,6 +577,10 @@ void RegisterSmoothButtonClasses() {
                    {"btAntiAlias", "btAntiAliasGridFit", "btClearType"}, &B::TextRendering, &B::SetTextRendering)
       .Enumeration("UIStyle", "TVgStyle", VgStyleNames(), &B::UIStyle, &B::SetUIStyle)
       .Boolean("ParentFont", &B::ParentFont, &B::SetParentFont)
+      // A component reference: written as the action's name, found among the root object's components.
+      .Object(
+          "Action", "TBasicAction", [](const B& b) -> TObject* { return b.ActionComponent(); },
+          [](B& b, TObject* v) { b.SetActionComponent(dynamic_cast<TComponent*>(v)); })
       .Event("OnStatusClick", "TNotifyEvent", &B::OnStatusClick)
       .Event("OnRightClick", "TNotifyEvent", &B::OnRightClick)
       .Event("OnClick", "TNotifyEvent", &B::OnClick)
@@ -575,10 +591,11 @@ void RegisterSmoothButtonClasses() {
           [](B&, std::int64_t) {});
   PublishControlCommon(
       builder, &B::ControlCommon,
-      {"Align",        "Anchors",     "BiDiMode",   "Constraints", "ParentShowHint", "ShowHint",        "TabOrder",
-       "TabStop",      "Visible",     "Enabled",    "DragKind",    "DragCursor",     "DragMode",        "OnMouseDown",
-       "OnMouseUp",    "OnMouseMove", "OnDragDrop", "OnDragOver",  "OnContextPopup", "OnMouseActivate", "OnMouseEnter",
-       "OnMouseLeave", "OnExit",      "OnEnter",    "OnKeyDown",   "OnKeyUp",        "OnKeyPress",      "OnResize"});
+      {"Align",      "Anchors",        "BiDiMode",        "Constraints",  "PopupMenu",    "ParentShowHint",
+       "ShowHint",   "TabOrder",       "TabStop",         "Visible",      "Enabled",      "DragKind",
+       "DragCursor", "DragMode",       "OnMouseDown",     "OnMouseUp",    "OnMouseMove",  "OnDragDrop",
+       "OnDragOver", "OnContextPopup", "OnMouseActivate", "OnMouseEnter", "OnMouseLeave", "OnExit",
+       "OnEnter",    "OnKeyDown",      "OnKeyUp",         "OnKeyPress",   "OnResize"});
 }
 
 }  // namespace tidewell

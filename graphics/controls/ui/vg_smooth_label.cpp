@@ -293,11 +293,12 @@ void RegisterSmoothLabelClasses() {
       .Enumeration("TextRendering", "TTextRenderingHint", {"tAntiAlias", "tClearType"}, &L::TextRendering,
                    &L::SetTextRendering)
       .Event("OnChange", "TNotifyEvent", &L::OnChange);
-  PublishControlCommon(builder, &L::ControlCommon,
-                       {"Align",     "Anchors",         "Constraints",  "DragCursor",   "DragKind",    "DragMode",
-                        "Visible",   "ShowHint",        "OnMouseMove",  "OnMouseUp",    "OnMouseDown", "OnResize",
-                        "OnClick",   "OnContextPopup",  "OnDblClick",   "OnDragDrop",   "OnDragOver",  "OnEndDock",
-                        "OnEndDrag", "OnMouseActivate", "OnMouseEnter", "OnMouseLeave", "OnStartDock", "OnStartDrag"});
+  PublishControlCommon(
+      builder, &L::ControlCommon,
+      {"Align",          "Anchors",      "Constraints", "DragCursor", "DragKind",    "DragMode",  "Visible",
+       "ShowHint",       "PopupMenu",    "OnMouseMove", "OnMouseUp",  "OnMouseDown", "OnResize",  "OnClick",
+       "OnContextPopup", "OnDblClick",   "OnDragDrop",  "OnDragOver", "OnEndDock",   "OnEndDrag", "OnMouseActivate",
+       "OnMouseEnter",   "OnMouseLeave", "OnStartDock", "OnStartDrag"});
 }
 
 }  // namespace tidewell

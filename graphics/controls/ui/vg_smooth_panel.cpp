@@ -849,12 +849,12 @@ void RegisterSmoothPanelClasses() {
           "VUDStyle", tkInteger, "Integer", [](const P&) { return 0; }, [](P&, std::int64_t) {});
   PublishControlCommon(
       builder, &P::ControlCommon,
-      {"Align",          "Anchors",     "Constraints", "DragMode",   "DragCursor",    "DragKind",
-       "Visible",        "ShowHint",    "TabOrder",    "TabStop",    "Padding",       "OnCanResize",
-       "OnContextPopup", "OnDblClick",  "OnDockDrop",  "OnDockOver", "OnDragDrop",    "OnDragOver",
-       "OnEndDock",      "OnEndDrag",   "OnEnter",     "OnExit",     "OnGetSiteInfo", "OnMouseActivate",
-       "OnResize",       "OnStartDock", "OnStartDrag", "OnUnDock",   "OnMouseMove",   "OnMouseUp",
-       "OnMouseDown",    "OnClick",     "OnKeyDown",   "OnKeyUp",    "OnKeyPress",    "OnGesture"});
+      {"Align",      "Anchors",     "Constraints",   "PopupMenu",       "DragMode",   "DragCursor",  "DragKind",
+       "Visible",    "ShowHint",    "TabOrder",      "TabStop",         "Padding",    "OnCanResize", "OnContextPopup",
+       "OnDblClick", "OnDockDrop",  "OnDockOver",    "OnDragDrop",      "OnDragOver", "OnEndDock",   "OnEndDrag",
+       "OnEnter",    "OnExit",      "OnGetSiteInfo", "OnMouseActivate", "OnResize",   "OnStartDock", "OnStartDrag",
+       "OnUnDock",   "OnMouseMove", "OnMouseUp",     "OnMouseDown",     "OnClick",    "OnKeyDown",   "OnKeyUp",
+       "OnKeyPress", "OnGesture"});
 }
 
 }  // namespace tidewell
