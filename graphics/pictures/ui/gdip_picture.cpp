@@ -389,7 +389,8 @@ void TPictureItem::SetPicture(const TVgGDIPPicture* AValue) {
 
 void TPictureItem::Assign(const TPersistent& Source) {
   auto* s = dynamic_cast<const TPictureItem*>(&Source);
-  if (s == nullptr || s == this) return;  // a source of another class is ignored, as every Assign does
+  if (s == nullptr) throw EVgException("Invalid class typecast");
+  if (s == this) return;
   FName = s->FName;
   FTag = s->FTag;
   FPicture->Assign(*s->FPicture);

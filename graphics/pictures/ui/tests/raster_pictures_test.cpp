@@ -348,9 +348,9 @@ TEST_F(RasterPictures, ContainerFindsPicturesWithoutRegardToCase) {
   copy.Assign(*box.Items()->Items(0));
   EXPECT_EQ(copy.Name(), "Close-Button");
   EXPECT_EQ(copy.Picture()->Height(), 2);
-  // A source of another class is ignored: the item keeps what it holds.
+  // A source of another class is refused, and the item keeps what it holds.
   TStringList notAnItem;
-  EXPECT_NO_THROW(copy.Assign(notAnItem));
+  EXPECT_THROW(copy.Assign(notAnItem), EVgException);
   EXPECT_EQ(copy.Name(), "Close-Button");
   EXPECT_EQ(copy.Picture()->Height(), 2);
 
