@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QToolTip>
+#include <algorithm>
 
 namespace tidewell {
 
@@ -36,6 +39,13 @@ bool TVgControlCommon::RaiseEvents(QWidget& AControl, TObject& ASender, QEvent* 
         }
       }
       return AInherited(AEvent);
+    }
+    case QEvent::ToolTip: {
+      const std::string shortHint = Hint.substr(0, Hint.find('|'));
+      if (!ShowHint || shortHint.empty()) return AInherited(AEvent);
+      QToolTip::showText(static_cast<QHelpEvent*>(AEvent)->globalPos(), QString::fromStdString(shortHint), &AControl);
+      AEvent->accept();
+      return true;
     }
     case QEvent::ContextMenu: {
       if (AControl.childAt(static_cast<QContextMenuEvent*>(AEvent)->pos()) != nullptr) return AInherited(AEvent);
@@ -125,21 +135,58 @@ bool TVgControlCommon::RaiseEvents(QWidget& AControl, TObject& ASender, QEvent* 
   return result;
 }
 
+void TVgComponentReference::Set(TComponent* AValue) {
+  if (FTarget == AValue) return;
+  if (FTarget != nullptr) RemoveFreeNotification(FTarget);
+  FTarget = AValue;
+  if (FTarget != nullptr) FreeNotification(FTarget);
+}
+
+void TVgComponentReference::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FTarget) FTarget = nullptr;
+}
+
+void TVgSizeConstraints::Bind(QWidget* AControl) {
+  if (FControl == AControl) return;
+  FControl = AControl;
+  Apply();
+}
+
+void TVgSizeConstraints::Apply() {
+  if (FControl == nullptr) return;
+  auto limit = [](std::int32_t v) { return v > 0 ? v : QWIDGETSIZE_MAX; };
+  FControl->setMinimumSize(std::max(MinWidth, 0), std::max(MinHeight, 0));
+  FControl->setMaximumSize(limit(MaxWidth), limit(MaxHeight));
+}
+
 void RegisterControlCommonClasses() {
   using S = TVgSizeConstraints;
   RegisterVgClass<S>("TSizeConstraints", "TPersistent")
       .Ordinal(
           "MaxHeight", tkInteger, "TConstraintSize", [](const S& o) { return o.MaxHeight; },
-          [](auto& o, std::int32_t v) { o.MaxHeight = v; })
+          [](auto& o, std::int32_t v) {
+            o.MaxHeight = v;
+            o.Apply();
+          })
       .Ordinal(
           "MaxWidth", tkInteger, "TConstraintSize", [](const S& o) { return o.MaxWidth; },
-          [](auto& o, std::int32_t v) { o.MaxWidth = v; })
+          [](auto& o, std::int32_t v) {
+            o.MaxWidth = v;
+            o.Apply();
+          })
       .Ordinal(
           "MinHeight", tkInteger, "TConstraintSize", [](const S& o) { return o.MinHeight; },
-          [](auto& o, std::int32_t v) { o.MinHeight = v; })
+          [](auto& o, std::int32_t v) {
+            o.MinHeight = v;
+            o.Apply();
+          })
       .Ordinal(
           "MinWidth", tkInteger, "TConstraintSize", [](const S& o) { return o.MinWidth; },
-          [](auto& o, std::int32_t v) { o.MinWidth = v; });
+          [](auto& o, std::int32_t v) {
+            o.MinWidth = v;
+            o.Apply();
+          });
   using P = TVgPadding;
   RegisterVgClass<P>("TPadding", "TPersistent")
       .Ordinal(

@@ -22,10 +22,18 @@
 
 namespace tidewell {
 
+// The smallest and largest size of a control (0: no limit), applied to the control it is bound to.
 class TVgSizeConstraints : public TPersistent {
   TW_VG_CLASS()
  public:
   std::int32_t MaxHeight = 0, MaxWidth = 0, MinHeight = 0, MinWidth = 0;
+  // Binds the control whose size the limits hold and applies them to it.
+  void Bind(QWidget* AControl);
+  // Applies the limits to the bound control (which Qt then keeps within them).
+  void Apply();
+
+ private:
+  QWidget* FControl = nullptr;
 };
 
 class TVgPadding : public TPersistent {
@@ -34,10 +42,26 @@ class TVgPadding : public TPersistent {
   std::int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
 };
 
+enum TVgBiDiMode : std::uint8_t { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
+
+// A reference to another component of the form (a popup menu, an action): written as that component's name,
+// found by name among the root's components when read, and forgotten when that component goes.
+class TVgComponentReference : public TComponent {
+ public:
+  TComponent* Get() const { return FTarget; }
+  void Set(TComponent* AValue);
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+ private:
+  TComponent* FTarget = nullptr;
+};
+
 struct TVgControlCommon {
-  std::uint8_t Align = 0;              // alNone
-  std::uint8_t Anchors = 0b0011;       // [akLeft, akTop]
-  std::uint8_t BiDiMode = 0;           // bdLeftToRight
+  std::uint8_t Align = 0;         // alNone
+  std::uint8_t Anchors = 0b0011;  // [akLeft, akTop]
+  std::uint8_t BiDiMode = bdLeftToRight;
   std::uint8_t DragKind = 0;           // dkDrag
   std::uint8_t DragMode = 0;           // dmManual
   std::int16_t DragCursor = -12;       // crDrag
@@ -48,14 +72,16 @@ struct TVgControlCommon {
   bool ParentShowHint = true;
   TVgSizeConstraints Constraints;
   TVgPadding Padding;
+  TVgComponentReference PopupMenu;  // kept for the description: nothing here shows a popup menu
   std::map<std::string, TVgMethod, std::less<>> Events;
 
   // Handles one event of the control AControl (Sender ASender): the control's own handling (AInherited) and the
-  // bound common events around it. Mouse and focus events, entering, leaving and resizing are reported after
-  // the control has handled them; key events and the context menu before, so that a handler can swallow the
-  // key (Key set to 0) or the menu (Handled). A left press and its release inside the control raise OnClick
-  // between OnMouseDown and OnMouseUp; a double click raises OnDblClick, then OnMouseDown, and its release no
-  // click. Returns what the control's handling returned (true when a handler swallowed the event).
+  // bound common events around it. While ShowHint is on, a tooltip request shows Hint (its part before a "|",
+  // the short hint) over the control instead; the Mouse and focus events, entering, leaving and resizing are reported
+  // after the control has handled them; key events and the context menu before, so that a handler can swallow the key
+  // (Key set to 0) or the menu (Handled). A left press and its release inside the control raise OnClick between
+  // OnMouseDown and OnMouseUp; a double click raises OnDblClick, then OnMouseDown, and its release no click. Returns
+  // what the control's handling returned (true when a handler swallowed the event).
   bool RaiseEvents(QWidget& AControl, TObject& ASender, QEvent* AEvent, const std::function<bool(QEvent*)>& AInherited);
 
   // Raises the bound event AName with these arguments after the sender; a method taking other arguments is
@@ -138,7 +164,11 @@ TVgClassBuilder<C>& PublishControlCommon(TVgClassBuilder<C>& B, TVgControlCommon
       B.Enumeration(
           name, "TBiDiMode", {"bdLeftToRight", "bdRightToLeft", "bdRightToLeftNoAlign", "bdRightToLeftReadingOnly"},
           [common](const C& c) { return common(c).BiDiMode; },
-          [common](C& c, std::uint8_t v) { common(c).BiDiMode = v; });
+          [common](C& c, std::uint8_t v) {
+            if (common(c).BiDiMode == v) return;
+            common(c).BiDiMode = v;
+            c.update();  // the reading order is drawn
+          });
     } else if (name == "DragKind") {
       B.Enumeration(
           name, "TDragKind", {"dkDrag", "dkDock"}, [common](const C& c) { return common(c).DragKind; },
@@ -174,7 +204,18 @@ TVgClassBuilder<C>& PublishControlCommon(TVgClassBuilder<C>& B, TVgControlCommon
           [common](C& c, bool v) { common(c).ParentShowHint = v; });
     } else if (name == "Constraints") {
       B.Object(
-          name, "TSizeConstraints", [common](const C& c) -> TObject* { return &common(c).Constraints; }, nullptr);
+          name, "TSizeConstraints",
+          [common](const C& c) -> TObject* {
+            // Whoever reaches the limits through the control may change them: they then hold for it.
+            TVgSizeConstraints& k = common(c).Constraints;
+            k.Bind(const_cast<C*>(&c));
+            return &k;
+          },
+          nullptr);
+    } else if (name == "PopupMenu") {
+      B.Object(
+          name, "TPopupMenu", [common](const C& c) -> TObject* { return common(c).PopupMenu.Get(); },
+          [common](C& c, TObject* v) { common(c).PopupMenu.Set(dynamic_cast<TComponent*>(v)); });
     } else if (name == "Padding") {
       B.Object(
           name, "TPadding", [common](const C& c) -> TObject* { return &common(c).Padding; }, nullptr);

@@ -166,7 +166,19 @@ void TVgSmoothButton::TakeParentFont() {
   FTakingParentFont = false;
 }
 
+TComponent* TVgSmoothButton::ActionComponent() const {
+  if (FActionReference.Get() != nullptr) return FActionReference.Get();
+  return dynamic_cast<TComponent*>(FAction.data());
+}
+
+void TVgSmoothButton::SetActionComponent(TComponent* AValue) {
+  FActionReference.Set(AValue);
+  SetAction(dynamic_cast<QAction*>(AValue));
+}
+
 void TVgSmoothButton::SetAction(QAction* AAction) {
+  // An action set from code replaces the one a description named.
+  if (dynamic_cast<QAction*>(FActionReference.Get()) != AAction) FActionReference.Set(nullptr);
   if (FAction == AAction) return;
   QObject::disconnect(FActionChanged);
   FAction = AAction;
@@ -338,7 +350,8 @@ void TVgSmoothButton::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 void TVgSmoothButton::keyPressEvent(QKeyEvent* e) {
-  if (!e->isAutoRepeat() && (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+  // Each typed Space or Enter clicks, the repeated ones of a held key too.
+  if (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
     QPointer<TVgSmoothButton> self(this);
     SetFormModalResult(window(), FModalResult);
     DoClick();
@@ -391,7 +404,9 @@ void TVgSmoothButton::resizeEvent(QResizeEvent* e) {
 
 void TVgSmoothButton::paintEvent(QPaintEvent*) {
   if (width() < 1 || height() < 1) return;
-  if (!FValidCache || FCache.size() != size()) {
+  const bool rightToLeft = ControlCommon.BiDiMode == bdRightToLeft;
+  if (!FValidCache || FCache.size() != size() || FCacheRightToLeft != rightToLeft) {
+    FCacheRightToLeft = rightToLeft;
     FCache = QImage(size(), QImage::Format_ARGB32_Premultiplied);
     FCache.fill(Qt::transparent);
     PaintWithGraphics(FCache, [&](TGPGraphics& g) {
@@ -412,7 +427,7 @@ void TVgSmoothButton::paintEvent(QPaintEvent*) {
       a.Shadow = FShadow;
       a.Down = FDown && FMouseInside;
       a.Bevel = FBevel;
-      a.RightToLeft = layoutDirection() == Qt::RightToLeft;
+      a.RightToLeft = rightToLeft;
       a.RoundingType = rtBoth;
       a.WW = true;
       a.APicture = FPicture.Empty() ? nullptr : FPictureView.get();
@@ -562,6 +577,10 @@ void RegisterSmoothButtonClasses() {
                    {"btAntiAlias", "btAntiAliasGridFit", "btClearType"}, &B::TextRendering, &B::SetTextRendering)
       .Enumeration("UIStyle", "TVgStyle", VgStyleNames(), &B::UIStyle, &B::SetUIStyle)
       .Boolean("ParentFont", &B::ParentFont, &B::SetParentFont)
+      // A component reference: written as the action's name, found among the root object's components.
+      .Object(
+          "Action", "TBasicAction", [](const B& b) -> TObject* { return b.ActionComponent(); },
+          [](B& b, TObject* v) { b.SetActionComponent(dynamic_cast<TComponent*>(v)); })
       .Event("OnStatusClick", "TNotifyEvent", &B::OnStatusClick)
       .Event("OnRightClick", "TNotifyEvent", &B::OnRightClick)
       .Event("OnClick", "TNotifyEvent", &B::OnClick)
@@ -572,10 +591,11 @@ void RegisterSmoothButtonClasses() {
           [](B&, std::int64_t) {});
   PublishControlCommon(
       builder, &B::ControlCommon,
-      {"Align",        "Anchors",     "BiDiMode",   "Constraints", "ParentShowHint", "ShowHint",        "TabOrder",
-       "TabStop",      "Visible",     "Enabled",    "DragKind",    "DragCursor",     "DragMode",        "OnMouseDown",
-       "OnMouseUp",    "OnMouseMove", "OnDragDrop", "OnDragOver",  "OnContextPopup", "OnMouseActivate", "OnMouseEnter",
-       "OnMouseLeave", "OnExit",      "OnEnter",    "OnKeyDown",   "OnKeyUp",        "OnKeyPress",      "OnResize"});
+      {"Align",      "Anchors",        "BiDiMode",        "Constraints",  "PopupMenu",    "ParentShowHint",
+       "ShowHint",   "TabOrder",       "TabStop",         "Visible",      "Enabled",      "DragKind",
+       "DragCursor", "DragMode",       "OnMouseDown",     "OnMouseUp",    "OnMouseMove",  "OnDragDrop",
+       "OnDragOver", "OnContextPopup", "OnMouseActivate", "OnMouseEnter", "OnMouseLeave", "OnExit",
+       "OnEnter",    "OnKeyDown",      "OnKeyUp",         "OnKeyPress",   "OnResize"});
 }
 
 }  // namespace tidewell

@@ -172,6 +172,10 @@ class TVgSmoothButton : public QWidget, public TComponent, public IVgStyle, publ
   // While one is set, the button shows its text as caption and follows its enabled and visible state.
   QAction* Action() const { return FAction.data(); }
   void SetAction(QAction* AAction);
+  // The action as a component of the form, as a window description names it: the one the description gave
+  // (kept even when it is no action the button can run), else the action set when that is a component.
+  TComponent* ActionComponent() const;
+  void SetActionComponent(TComponent* AValue);
 
   bool Down() const { return FDown; }
   // The timers, for tests that step them.
@@ -227,6 +231,7 @@ class TVgSmoothButton : public QWidget, public TComponent, public IVgStyle, publ
   bool FMouseInside = false;
   QImage FCache;
   bool FValidCache = false;
+  bool FCacheRightToLeft = false;  // the reading order the cache was drawn in
   bool FFocused = false;
   TGDIPButton FAppearance;
   TVgGDIPPicture FPicture;
@@ -260,6 +265,7 @@ class TVgSmoothButton : public QWidget, public TComponent, public IVgStyle, publ
   bool FParentFont = true;
   bool FTakingParentFont = false;  // the appearance's font is being set for the parent: ParentFont stays
   QPointer<QAction> FAction;
+  TVgComponentReference FActionReference;
   QMetaObject::Connection FActionChanged;
 };
 

@@ -103,6 +103,8 @@ void TVgSmoothLabel::SetAutoSize(bool V) {
 
 namespace {
 
+// Wrapped lines all start at the left edge of the caption's box; the location places the box. The column of
+// the location only sets the line alignment (where the lines sit in the height they are given).
 std::unique_ptr<TGPStringFormat> LabelFormat(bool AWordWrap, TVgSmoothLabelLocation ALocation) {
   auto f = std::make_unique<TGPStringFormat>(AWordWrap ? 0 : StringFormatFlags::NoWrap);
   if (AWordWrap) {
@@ -110,12 +112,12 @@ std::unique_ptr<TGPStringFormat> LabelFormat(bool AWordWrap, TVgSmoothLabelLocat
       case plTopCenter:
       case plCenterCenter:
       case plBottomCenter:
-        f->SetAlignment(StringAlignmentCenter);
+        f->SetLineAlignment(StringAlignmentCenter);
         break;
       case plTopRight:
       case plCenterRight:
       case plBottomRight:
-        f->SetAlignment(StringAlignmentFar);
+        f->SetLineAlignment(StringAlignmentFar);
         break;
       default:
         break;
@@ -291,11 +293,12 @@ void RegisterSmoothLabelClasses() {
       .Enumeration("TextRendering", "TTextRenderingHint", {"tAntiAlias", "tClearType"}, &L::TextRendering,
                    &L::SetTextRendering)
       .Event("OnChange", "TNotifyEvent", &L::OnChange);
-  PublishControlCommon(builder, &L::ControlCommon,
-                       {"Align",     "Anchors",         "Constraints",  "DragCursor",   "DragKind",    "DragMode",
-                        "Visible",   "ShowHint",        "OnMouseMove",  "OnMouseUp",    "OnMouseDown", "OnResize",
-                        "OnClick",   "OnContextPopup",  "OnDblClick",   "OnDragDrop",   "OnDragOver",  "OnEndDock",
-                        "OnEndDrag", "OnMouseActivate", "OnMouseEnter", "OnMouseLeave", "OnStartDock", "OnStartDrag"});
+  PublishControlCommon(
+      builder, &L::ControlCommon,
+      {"Align",          "Anchors",      "Constraints", "DragCursor", "DragKind",    "DragMode",  "Visible",
+       "ShowHint",       "PopupMenu",    "OnMouseMove", "OnMouseUp",  "OnMouseDown", "OnResize",  "OnClick",
+       "OnContextPopup", "OnDblClick",   "OnDragDrop",  "OnDragOver", "OnEndDock",   "OnEndDrag", "OnMouseActivate",
+       "OnMouseEnter",   "OnMouseLeave", "OnStartDock", "OnStartDrag"});
 }
 
 }  // namespace tidewell

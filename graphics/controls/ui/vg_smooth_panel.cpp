@@ -510,6 +510,22 @@ bool TVgSmoothPanel::event(QEvent* e) {
       return true;
     }
   }
+  // The caption bar of a movable panel is no part of its client area: a press there moves the panel and
+  // raises none of the panel's mouse events (nor clicks an anchor); neither does the release that ends it.
+  if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) {
+    auto* m = static_cast<QMouseEvent*>(e);
+    const QPoint p = m->position().toPoint();
+    if (FCanMove && InMoveArea(p) && childAt(p) == nullptr) {
+      if (m->button() == Qt::LeftButton) StartMove(m);
+      e->accept();
+      return true;
+    }
+  }
+  if (e->type() == QEvent::MouseButtonRelease && FMoving) {
+    mouseReleaseEvent(static_cast<QMouseEvent*>(e));
+    e->accept();
+    return true;
+  }
   return ControlCommon.RaiseEvents(*this, *this, e, [this](QEvent* ev) { return QWidget::event(ev); });
 }
 
@@ -557,8 +573,22 @@ void TVgSmoothPanel::resizeEvent(QResizeEvent* e) {
   if (e->size() != FCache.size()) Refresh();
 }
 
+void TVgSmoothPanel::StartMove(QMouseEvent* e) {
+  if (isWindow() && windowHandle() != nullptr) {
+    windowHandle()->startSystemMove();
+  } else {
+    FMoving = true;
+    FOldPos = e->globalPosition().toPoint();
+  }
+}
+
 void TVgSmoothPanel::mousePressEvent(QMouseEvent* e) {
   const QPoint p = e->position().toPoint();
+  // A press on a child control is the child's, even one it leaves unhandled over a link or the grip.
+  if (childAt(p) != nullptr) {
+    QWidget::mousePressEvent(e);
+    return;
+  }
   // The press point decides: a press can come without a move before it.
   FOldAnchor = GetAnchorAt(p.x(), p.y(), false);
   FOnAnchor = !FOldAnchor.empty();
@@ -571,15 +601,6 @@ void TVgSmoothPanel::mousePressEvent(QMouseEvent* e) {
     FMouseDown = true;
     FOldPos = p;
     grabMouse();
-    return;
-  }
-  if (e->button() == Qt::LeftButton && FCanMove && InMoveArea(p) && childAt(p) == nullptr) {
-    if (isWindow() && windowHandle() != nullptr) {
-      windowHandle()->startSystemMove();
-    } else {
-      FMoving = true;
-      FOldPos = e->globalPosition().toPoint();
-    }
     return;
   }
   QWidget::mousePressEvent(e);
@@ -670,38 +691,39 @@ void TVgSmoothPanel::SetComponentStyle(TVgStyle AStyle) {
   if (AStyle == tsCustom) return;
   struct Row {
     TVgStyle style;
-    TColor c, cto, cm, cmto, border, text, line;
+    TColor c, cto, cm, cmto, border, text, textEnd, line;
     bool flat;
     TGlowMode glow;
   };
   constexpr TColor N = clNone;
   static constexpr Row rows[] = {
-      {tsOffice2003Blue, 0xFDEADA, 0xE4AE88, N, N, 0xDFD2C5, 0, 0, false, gmNone},
-      {tsOffice2003Silver, 0xF7F3F3, 0xE6D8D8, N, N, 0x927476, 0, 0, false, gmNone},
-      {tsOffice2003Olive, 0xCFF0EA, 0x8CC0B1, N, N, 0x6B7760, 0, 0, false, gmNone},
-      {tsOffice2003Classic, 0xFFFFFF, 0xC9D1D5, N, N, 0x808080, 0, 0, false, gmNone},
-      {tsOffice2007Luna, 0xFAF1E9, 0xEDD8C7, 0xEDD8C7, 0xFFF2E7, 0xE3B28D, 0xB0721C, 0xB0721C, false, gmNone},
-      {tsOffice2007Obsidian, 0xCFC6C1, 0xC5BBB4, 0xC5BBB4, 0xECECE5, 0, 0xFFFFFF, 0xFFFFFF, false, gmNone},
-      {tsWindowsXP, clBtnFace, clBtnFace, N, N, 0, 0, 0, false, gmNone},
-      {tsWhidbey, 0xFFFFFF, 0xD9E9EC, N, N, 0x828F92, 0, 0, false, gmNone},
-      {tsOffice2007Silver, 0xF6F1EE, 0xE7DCD5, 0xE7DCD5, 0xF4F4EE, 0x74706F, 0xB0721C, 0xB0721C, false, gmNone},
-      {tsWindowsVista, 0xFDF8F1, 0xFCEFD5, N, N, 0xFDDE99, 0, 0xFDDE99, false, gmNone},
-      {tsWindows7, 0xFCEBDC, 0xFCDBC1, N, N, 0xCEA27D, 0, 0xCEA27D, false, gmNone},
-      {tsTerminal, clBtnFace, clBtnFace, N, N, 0, 0, 0, false, gmNone},
-      {tsOffice2010Blue, 0xFDF6EF, 0xF0DAC7, N, N, 0xC7B29F, 0x5B391E, 0x5B391E, false, gmRadial},
-      {tsOffice2010Silver, 0xFFFFFF, 0xEDE5E0, N, N, 0xD2CDC8, 0x5B391E, 0x5B391E, false, gmRadial},
-      {tsOffice2010Black, 0xBFBFBF, 0x919191, N, N, 0x6D6D6D, 0xFFFFFF, 0xFFFFFF, false, gmRadial},
-      {tsWindows8, 0xFFFFFF, 0xFFFFFF, N, N, 0xE4E3E2, 0, 0xE4E3E2, true, gmRadial},
-      {tsWindows10, 0xFFFFFF, 0xFFFFFF, N, N, 0xE4E3E2, 0, 0xE4E3E2, true, gmRadial},
-      {tsOffice2013White, 0xFFFFFF, 0xFFFFFF, N, N, 0xD4D4D4, 0, 0xD4D4D4, true, gmRadial},
-      {tsOffice2013LightGray, 0xFFFFFF, 0xFFFFFF, N, N, 0xC6C6C6, 0, 0xC6C6C6, true, gmRadial},
-      {tsOffice2013Gray, 0xFFFFFF, 0xFFFFFF, N, N, 0xABABAB, 0, 0xABABAB, true, gmRadial},
-      {tsOffice2016White, 0xFFFFFF, 0xFFFFFF, N, N, 0xD4D4D4, 0x505050, 0xD4D4D4, true, gmRadial},
-      {tsOffice2016Gray, 0xB2B2B2, 0xB2B2B2, N, N, 0x444444, 0x424242, 0x444444, true, gmNone},
-      {tsOffice2016Black, 0x363636, 0x363636, N, N, 0x444444, 0xA6A6A6, 0x444444, true, gmNone},
-      {tsOffice2019White, 0xFFFFFF, 0xFFFFFF, N, N, 0xC4C6C8, 0x444648, 0xC4C6C8, true, gmNone},
-      {tsOffice2019Gray, 0xB8BBBE, 0xB8BBBE, N, N, 0x666666, 0x232425, 0x666666, true, gmNone},
-      {tsOffice2019Black, 0x303132, 0x303132, N, N, 0xADB0B3, 0xFFFFFF, 0xADB0B3, true, gmNone},
+      {tsOffice2003Blue, 0xFDEADA, 0xE4AE88, N, N, 0xDFD2C5, 0, 0, 0, false, gmNone},
+      {tsOffice2003Silver, 0xF7F3F3, 0xE6D8D8, N, N, 0x927476, 0, 0, 0, false, gmNone},
+      {tsOffice2003Olive, 0xCFF0EA, 0x8CC0B1, N, N, 0x6B7760, 0, 0, 0, false, gmNone},
+      {tsOffice2003Classic, 0xFFFFFF, 0xC9D1D5, N, N, 0x808080, 0, 0, 0, false, gmNone},
+      {tsOffice2007Luna, 0xFAF1E9, 0xEDD8C7, 0xEDD8C7, 0xFFF2E7, 0xE3B28D, 0xB0721C, 0x9F661A, 0xB0721C, false, gmNone},
+      {tsOffice2007Obsidian, 0xCFC6C1, 0xC5BBB4, 0xC5BBB4, 0xECECE5, 0, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, false, gmNone},
+      {tsWindowsXP, clBtnFace, clBtnFace, N, N, 0, 0, 0, 0, false, gmNone},
+      {tsWhidbey, 0xFFFFFF, 0xD9E9EC, N, N, 0x828F92, 0, 0, 0, false, gmNone},
+      {tsOffice2007Silver, 0xF6F1EE, 0xE7DCD5, 0xE7DCD5, 0xF4F4EE, 0x74706F, 0xB0721C, 0x9F661A, 0xB0721C, false,
+       gmNone},
+      {tsWindowsVista, 0xFDF8F1, 0xFCEFD5, N, N, 0xFDDE99, 0, 0, 0xFDDE99, false, gmNone},
+      {tsWindows7, 0xFCEBDC, 0xFCDBC1, N, N, 0xCEA27D, 0, 0, 0xCEA27D, false, gmNone},
+      {tsTerminal, clBtnFace, clBtnFace, N, N, 0, 0, 0, 0, false, gmNone},
+      {tsOffice2010Blue, 0xFDF6EF, 0xF0DAC7, N, N, 0xC7B29F, 0x5B391E, 0x5B391E, 0x5B391E, false, gmRadial},
+      {tsOffice2010Silver, 0xFFFFFF, 0xEDE5E0, N, N, 0xD2CDC8, 0x5B391E, 0x5B391E, 0x5B391E, false, gmRadial},
+      {tsOffice2010Black, 0xBFBFBF, 0x919191, N, N, 0x6D6D6D, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, false, gmRadial},
+      {tsWindows8, 0xFFFFFF, 0xFFFFFF, N, N, 0xE4E3E2, 0, 0, 0xE4E3E2, true, gmRadial},
+      {tsWindows10, 0xFFFFFF, 0xFFFFFF, N, N, 0xE4E3E2, 0, 0, 0xE4E3E2, true, gmRadial},
+      {tsOffice2013White, 0xFFFFFF, 0xFFFFFF, N, N, 0xD4D4D4, 0, 0, 0xD4D4D4, true, gmRadial},
+      {tsOffice2013LightGray, 0xFFFFFF, 0xFFFFFF, N, N, 0xC6C6C6, 0, 0, 0xC6C6C6, true, gmRadial},
+      {tsOffice2013Gray, 0xFFFFFF, 0xFFFFFF, N, N, 0xABABAB, 0, 0, 0xABABAB, true, gmRadial},
+      {tsOffice2016White, 0xFFFFFF, 0xFFFFFF, N, N, 0xD4D4D4, 0x505050, 0x505050, 0xD4D4D4, true, gmRadial},
+      {tsOffice2016Gray, 0xB2B2B2, 0xB2B2B2, N, N, 0x444444, 0x424242, 0x424242, 0x444444, true, gmNone},
+      {tsOffice2016Black, 0x363636, 0x363636, N, N, 0x444444, 0xA6A6A6, 0xA6A6A6, 0x444444, true, gmNone},
+      {tsOffice2019White, 0xFFFFFF, 0xFFFFFF, N, N, 0xC4C6C8, 0x444648, 0x444648, 0xC4C6C8, true, gmNone},
+      {tsOffice2019Gray, 0xB8BBBE, 0xB8BBBE, N, N, 0x666666, 0x232425, 0x232425, 0x666666, true, gmNone},
+      {tsOffice2019Black, 0x303132, 0x303132, N, N, 0xADB0B3, 0xFFFFFF, 0xFFFFFF, 0xADB0B3, true, gmNone},
   };
   FFill.BeginUpdate();
   FFill.SetGradientType(gtVertical);
@@ -720,7 +742,7 @@ void TVgSmoothPanel::SetComponentStyle(TVgStyle AStyle) {
     FFill.SetBorderColor(r.border);
     FFill.SetGlow(r.glow);
     FCaption.SetColorStart(r.text);
-    FCaption.SetColorEnd(r.text);
+    FCaption.SetColorEnd(r.textEnd);
     FCaption.SetLineColor(r.line);
     if (r.flat) {
       FFill.SetRounding(0);
@@ -827,12 +849,12 @@ void RegisterSmoothPanelClasses() {
           "VUDStyle", tkInteger, "Integer", [](const P&) { return 0; }, [](P&, std::int64_t) {});
   PublishControlCommon(
       builder, &P::ControlCommon,
-      {"Align",          "Anchors",     "Constraints", "DragMode",   "DragCursor",    "DragKind",
-       "Visible",        "ShowHint",    "TabOrder",    "TabStop",    "Padding",       "OnCanResize",
-       "OnContextPopup", "OnDblClick",  "OnDockDrop",  "OnDockOver", "OnDragDrop",    "OnDragOver",
-       "OnEndDock",      "OnEndDrag",   "OnEnter",     "OnExit",     "OnGetSiteInfo", "OnMouseActivate",
-       "OnResize",       "OnStartDock", "OnStartDrag", "OnUnDock",   "OnMouseMove",   "OnMouseUp",
-       "OnMouseDown",    "OnClick",     "OnKeyDown",   "OnKeyUp",    "OnKeyPress",    "OnGesture"});
+      {"Align",      "Anchors",     "Constraints",   "PopupMenu",       "DragMode",   "DragCursor",  "DragKind",
+       "Visible",    "ShowHint",    "TabOrder",      "TabStop",         "Padding",    "OnCanResize", "OnContextPopup",
+       "OnDblClick", "OnDockDrop",  "OnDockOver",    "OnDragDrop",      "OnDragOver", "OnEndDock",   "OnEndDrag",
+       "OnEnter",    "OnExit",      "OnGetSiteInfo", "OnMouseActivate", "OnResize",   "OnStartDock", "OnStartDrag",
+       "OnUnDock",   "OnMouseMove", "OnMouseUp",     "OnMouseDown",     "OnClick",    "OnKeyDown",   "OnKeyUp",
+       "OnKeyPress", "OnGesture"});
 }
 
 }  // namespace tidewell

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/controls/ui/vg_control_common.h"
 #include "graphics/controls/gdip_button.h"
+#include "graphics/controls/ui/vg_control_common.h"
 #include "graphics/controls/ui/vg_hint_info.h"
 #include "graphics/controls/ui/vg_style_ui.h"
 #include "graphics/controls/vg_style.h"
@@ -42,7 +42,6 @@ enum TVgSmoothPanelLocation : std::uint8_t {
 enum TVgSmoothPanelTextRenderingHint : std::uint8_t { tAntiAlias, tAntiAliasGridFit, tClearType };
 // The members of TVgSmoothPanelLocation (and of the label's locations), by ordinal.
 const std::vector<std::string>& LocationNames();
-
 
 // Where a box of size (w, h) goes in the rectangle (X, Y, W, H) for a location other than plCustom.
 struct TVgPlacement {
@@ -285,6 +284,8 @@ class TVgSmoothPanel : public QWidget, public TComponent, public IVgStyle, publi
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void Refresh();
   bool InGrip(const QPoint& P) const;
+  // Starts moving the panel by its caption bar (the window system moves a top-level one).
+  void StartMove(QMouseEvent* e);
   // Takes the visual style's tones when a visual style is in use and the client is among StyleElements.
   void ApplyVisualStyle();
   // The cursor the panel shows where nothing asks for another.

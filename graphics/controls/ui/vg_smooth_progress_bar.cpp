@@ -314,11 +314,11 @@ void RegisterSmoothProgressBarClasses() {
       // Streamed beside the published properties: always 0, and a value read changes nothing.
       .Ordinal(
           "VUDStyle", tkInteger, "Integer", [](const B&) { return 0; }, [](B&, std::int64_t) {});
-  PublishControlCommon(
-      builder, &B::ControlCommon,
-      {"Align",    "Anchors",    "Constraints", "ParentShowHint", "ShowHint",        "Visible",      "Hint",
-       "TabStop",  "OnMouseUp",  "OnMouseMove", "OnMouseDown",    "OnMouseActivate", "OnMouseEnter", "OnMouseLeave",
-       "OnResize", "OnDblClick", "OnClick",     "OnDragDrop",     "OnDragOver",      "OnStartDrag",  "OnEndDrag"});
+  PublishControlCommon(builder, &B::ControlCommon,
+                       {"Align",           "Anchors",      "Constraints",  "PopupMenu", "ParentShowHint", "ShowHint",
+                        "Visible",         "Hint",         "TabStop",      "OnMouseUp", "OnMouseMove",    "OnMouseDown",
+                        "OnMouseActivate", "OnMouseEnter", "OnMouseLeave", "OnResize",  "OnDblClick",     "OnClick",
+                        "OnDragDrop",      "OnDragOver",   "OnStartDrag",  "OnEndDrag"});
 }
 
 }  // namespace tidewell

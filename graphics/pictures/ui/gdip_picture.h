@@ -89,8 +89,9 @@ class TVgGDIPPicture : public TGDIPPictureBase {
   // Nothing for no bytes; else not empty, sizes measured, OnChange.
   void LoadFromStream(std::istream& Stream) override;
   void ReadData(std::istream& Stream) override;
-  void LoadFromClipboardFormat() {}
-  void SaveToClipboardFormat() {}
+  // The clipboard is not used: both do nothing (a derived picture may do more).
+  virtual void LoadFromClipboardFormat() {}
+  virtual void SaveToClipboardFormat() {}
 
   bool GetImageSizesFromFileName(const std::filesystem::path& FileName);
 

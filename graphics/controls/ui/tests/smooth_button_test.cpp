@@ -1,8 +1,10 @@
 // The smooth button: the order of modal result, click and flash; the flash on timers (the form may close or
 // the button go while it runs); auto-repeat; double clicks; a disabled button; the mnemonic; the styles.
 
+#include <QApplication>
 #include <QDialog>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
@@ -16,6 +18,7 @@
 #include "graphics/controls/ui/tests/red_picture.h"
 #include "graphics/controls/ui/vg_smooth_button.h"
 #include "graphics/graphics_init.h"
+#include "graphics/json/vg_persistence.h"
 #include "graphics/json/vg_rtti.h"
 #include "graphics/pictures/modal_result.h"
 #include "graphics/pictures/ui/platform_helpers_ui.h"
@@ -243,6 +246,71 @@ TEST_F(SmoothButton, SpaceAndEnterClickAndTheMnemonicOnlyWhenFocusable) {
   b->setFocusPolicy(Qt::NoFocus);
   QTest::keyClick(&form, Qt::Key_Y, Qt::AltModifier);
   EXPECT_EQ(clicks, 3);
+}
+
+// A key held down types its character again and again: each Space or Enter it types is a click.
+TEST_F(SmoothButton, HeldSpaceOrEnterClicksOnEveryRepeat) {
+  QWidget form;
+  auto* b = new TVgSmoothButton(&form);
+  b->SetCaption("Next");
+  int clicks = 0;
+  b->OnClick = [&](TObject*) { ++clicks; };
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.activateWindow();
+  b->setFocus();
+  for (const auto& [key, text] : {std::pair{Qt::Key_Space, " "}, std::pair{Qt::Key_Return, "\r"}}) {
+    SCOPED_TRACE(text);
+    clicks = 0;
+    QTest::keyPress(b, key);
+    for (int i = 0; i < 3; ++i) {
+      QKeyEvent again(QEvent::KeyPress, key, Qt::NoModifier, QString::fromLatin1(text), true);
+      QApplication::sendEvent(b, &again);
+    }
+    QTest::keyRelease(b, key);
+    EXPECT_EQ(clicks, 4);
+  }
+}
+
+// The reading order a window description gives the button is the one it draws: right to left sets the
+// caption from the right. The widget's own layout direction is not a second setting.
+TEST_F(SmoothButton, RightToLeftFromTheDescriptionDrawsTheCaptionFromTheRight) {
+  QWidget form;
+  form.resize(220, 60);
+  auto* b = new TVgSmoothButton(&form);
+  b->setGeometry(0, 0, 200, 40);
+  b->SetCaption("Go");
+  b->SetColor(0xFFFFFF);
+  b->SetBevel(false);
+  b->Appearance().SetAlignment(taLeftJustify);
+  b->Appearance().Font().SetColor(0);
+  form.show();
+  // The first and last column with dark (caption) pixels.
+  auto ink = [&] {
+    const QImage img = b->grab().toImage();
+    int first = -1, last = -1;
+    for (int x = 0; x < img.width(); ++x)
+      for (int y = 0; y < img.height(); ++y)
+        if (qAlpha(img.pixel(x, y)) > 200 && qGray(img.pixel(x, y)) < 100) {
+          if (first < 0) first = x;
+          last = x;
+        }
+    return std::pair{first, last};
+  };
+  const auto [ltrFirst, ltrLast] = ink();
+  ASSERT_GE(ltrFirst, 0);
+  EXPECT_LT(ltrLast, 100);
+
+  std::istringstream rtl(R"({"$type":"TVgSmoothButton","BiDiMode":1})");
+  TVgPersistence::LoadSettingsFromStream(b, rtl, TVgPersistence::Settings());
+  const auto [rtlFirst, rtlLast] = ink();
+  EXPECT_GT(rtlFirst, 100);
+
+  std::istringstream ltr(R"({"$type":"TVgSmoothButton","BiDiMode":0})");
+  TVgPersistence::LoadSettingsFromStream(b, ltr, TVgPersistence::Settings());
+  b->setLayoutDirection(Qt::RightToLeft);
+  EXPECT_EQ(ink(), std::pair(ltrFirst, ltrLast));
+  (void)rtlLast;
 }
 
 // The badge: drawn at the top-right corner moved by its offsets; a click on it is a status click only, and

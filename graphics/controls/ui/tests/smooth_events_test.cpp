@@ -406,6 +406,33 @@ TEST_F(SmoothEvents, TheCommonEventsOfEverySmoothControlAreRaised) {
   }
 }
 
+// The top strip of a movable panel is its caption bar: a click there moves the panel and raises none of the
+// panel's bound mouse events; below it the panel is client area as usual.
+TEST_F(SmoothEvents, APanelsCaptionBarRaisesNoMouseEvents) {
+  QWidget window;
+  window.resize(400, 300);
+  auto* panel = new TVgSmoothPanel(&window);
+  panel->setGeometry(10, 10, 200, 100);
+  Load(panel, Bind(Save(panel), {{"OnMouseDown", "MouseDown"}, {"OnMouseUp", "MouseUp"}, {"OnClick", "Clicked"}}));
+  panel->SetName("Bound");
+  panel->SetCanMove(true);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  form_.Log.clear();
+  QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(50, 10));
+  QTest::mouseClick(panel, Qt::RightButton, {}, QPoint(50, 10));
+  EXPECT_TRUE(form_.Log.empty()) << ::testing::PrintToString(form_.Log);
+  // A drag by the caption bar moves the panel, still without events.
+  QTest::mousePress(panel, Qt::LeftButton, {}, QPoint(50, 10));
+  QTest::mouseMove(panel, QPoint(70, 25));
+  QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(70, 25));
+  EXPECT_EQ(panel->pos(), QPoint(30, 25));
+  EXPECT_TRUE(form_.Log.empty()) << ::testing::PrintToString(form_.Log);
+  QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(50, 60));
+  EXPECT_EQ(form_.Log,
+            (std::vector<std::string>{"MouseDown Bound left 50,60", "Clicked Bound", "MouseUp Bound left 50,60"}));
+}
+
 // The events of a control inside another smooth control are its own: a click on a bar on a panel, both bound,
 // reaches the bar's handlers only, though the bar leaves the mouse events to its parent. Keys go to the focused
 // control, and a handler that clears the key keeps it from the control.

@@ -3,14 +3,17 @@
 
 #include <QImage>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "graphics/controls/ui/tests/red_picture.h"
 #include "graphics/controls/ui/vg_smooth_label.h"
-#include "graphics/graphics_init.h"
 #include "graphics/gdiplus/static_gdiplus.h"
+#include "graphics/graphics_init.h"
 #include "graphics/json/vg_rtti.h"
 #include "graphics/pictures/ui/picture_draw.h"
 #include "graphics/pictures/ui/platform_helpers_ui.h"
@@ -45,7 +48,7 @@ class SmoothLabel : public ::testing::Test {
     PaintWithGraphics(scratch, [&](TGPGraphics& g) {
       TGPFont font(f.Name(), static_cast<Single>(f.Size()), f.Style() & 7, UnitPoint);
       TGPStringFormat format(wrap ? 0 : StringFormatFlags::NoWrap);
-      if (wrap) format.SetAlignment(StringAlignmentCenter);
+      if (wrap) format.SetLineAlignment(StringAlignmentCenter);
       g.MeasureString(text, -1, &font, TGPRectF(0, 0, 10000, 10000), &format, box);
     });
     return box;
@@ -128,6 +131,61 @@ TEST_F(SmoothLabel, DrawsTextOnlyWhereItShouldAndNeverItsBackground) {
   label.Caption().SetGradientType(gtSolid);
   label.resize(300, 1);
   EXPECT_EQ(Ink(label.grab().toImage()), 0);
+}
+
+// A wrapped caption of a short and a long line: both lines start at one left edge, and the location places
+// their box (centred, or against the right edge) in the label.
+TEST_F(SmoothLabel, WrappedLinesStartAtOneEdgeOfTheirPlacedBox) {
+  for (auto loc : {plCenterCenter, plTopRight, plTopLeft}) {
+    SCOPED_TRACE(static_cast<int>(loc));
+    QWidget form;
+    form.resize(500, 200);
+    form.setStyleSheet("background: white");
+    auto* label = new TVgSmoothLabel(&form);
+    label->setGeometry(0, 0, 500, 200);
+    label->SetWordWrap(true);
+    label->Caption().SetLocation(loc);
+    label->Caption().SetGradientType(gtSolid);
+    label->Caption().SetColorStart(0);
+    label->Caption().Font().SetName("Tahoma");
+    label->Caption().Font().SetHeight(-30);
+    label->Caption().SetText("II\nIIIIIIIIIIIIIIII");
+    form.show();
+    const QImage img = form.grab().toImage();
+    // The dark rows of each line, and the first and last dark column in them.
+    std::vector<std::pair<int, int>> lines;
+    for (int y = 0, start = -1; y <= img.height(); ++y) {
+      bool ink = false;
+      for (int x = 0; y < img.height() && x < img.width() && !ink; ++x) ink = qGray(img.pixel(x, y)) < 128;
+      if (ink && start < 0) start = y;
+      if (!ink && start >= 0) {
+        lines.emplace_back(start, y);
+        start = -1;
+      }
+    }
+    ASSERT_EQ(lines.size(), 2u);
+    auto edges = [&](std::pair<int, int> rows) {
+      int left = img.width(), right = -1;
+      for (int y = rows.first; y < rows.second; ++y)
+        for (int x = 0; x < img.width(); ++x)
+          if (qGray(img.pixel(x, y)) < 128) {
+            left = std::min(left, x);
+            right = std::max(right, x);
+          }
+      return std::pair{left, right};
+    };
+    const auto [shortLeft, shortRight] = edges(lines[0]);
+    const auto [longLeft, longRight] = edges(lines[1]);
+    EXPECT_LE(std::abs(shortLeft - longLeft), 1);
+    EXPECT_LT(shortRight, longRight - 100);
+    if (loc == plCenterCenter) {
+      EXPECT_LE(std::abs((longLeft + longRight) / 2 - 250), 3);
+    } else if (loc == plTopRight) {
+      EXPECT_GE(longRight, 490);
+    } else {
+      EXPECT_LE(longLeft, 15);
+    }
+  }
 }
 
 TEST_F(SmoothLabel, AssigningACaptionKeepsTheTargetsFont) {

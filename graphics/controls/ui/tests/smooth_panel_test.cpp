@@ -10,12 +10,17 @@
 #include <QTest>
 #include <QToolTip>
 #include <QWidget>
+#include <QWindow>
 #include <cmath>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "graphics/controls/ui/tests/red_picture.h"
 #include "graphics/controls/ui/vg_smooth_button.h"
+#include "graphics/controls/ui/vg_smooth_label.h"
 #include "graphics/controls/ui/vg_smooth_panel.h"
+#include "graphics/controls/ui/vg_smooth_progress_bar.h"
 #include "graphics/graphics_init.h"
 #include "graphics/json/vg_rtti.h"
 #include "graphics/pictures/ui/platform_helpers_ui.h"
@@ -51,7 +56,9 @@ class SmoothPanel : public ::testing::Test {
   }
 };
 
-QRgb Rgb(TColor c) { return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+QRgb Rgb(TColor c) {
+  return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
 
 TEST(PanelPlacement, Rule) {
   struct Case {
@@ -59,13 +66,10 @@ TEST(PanelPlacement, Rule) {
     float X, Y, W, H;
     int w, h, x, y;
   } cases[] = {
-      {plTopLeft, 2, 3, 100, 50, 20, 10, 2, 3},
-      {plTopCenter, 0, 0, 100, 50, 20, 10, 40, 0},
+      {plTopLeft, 2, 3, 100, 50, 20, 10, 2, 3},           {plTopCenter, 0, 0, 100, 50, 20, 10, 40, 0},
       {plTopCenter, 0, 0, 100, 50, 120, 10, 0, 0},  // wider than the inside: starts at 0
-      {plTopRight, 0, 0, 100, 50, 20, 10, 80, 0},
-      {plTopRight, 5, 0, 100, 50, 120, 10, 5, 0},
-      {plCenterCenter, 0, 0, 100, 51, 20, 10, 40, 20},
-      {plBottomCenter, 0, 0, 100, 50, 20, 10, 40, 40},
+      {plTopRight, 0, 0, 100, 50, 20, 10, 80, 0},         {plTopRight, 5, 0, 100, 50, 120, 10, 5, 0},
+      {plCenterCenter, 0, 0, 100, 51, 20, 10, 40, 20},    {plBottomCenter, 0, 0, 100, 50, 20, 10, 40, 40},
       {plBottomLeft, 0.5f, 0, 100, 50.5f, 20, 10, 0, 40},  // halves to even
   };
   for (const Case& c : cases) {
@@ -91,7 +95,7 @@ TEST_F(SmoothPanel, CentreShowsTheFillAndRoundedCornersShowTheParentOnlyWhenTran
   const QImage img = form.grab().toImage();
   if (const char* dir = std::getenv("TW_KEEP_PICTURES")) img.save(QString("%1/smooth_panel.png").arg(dir));
   EXPECT_EQ(img.pixel(100, 60), Rgb(0xEDD8C7));
-  EXPECT_EQ(img.pixel(0, 0), qRgb(0, 255, 0));      // the corner shows the form
+  EXPECT_EQ(img.pixel(0, 0), qRgb(0, 255, 0));  // the corner shows the form
   EXPECT_EQ(img.pixel(199, 119), qRgb(0, 255, 0));
 
   // Not transparent: the corner shows the panel's own colour; the fill is as before. And back.
@@ -263,13 +267,16 @@ TEST_F(SmoothPanel, ComponentStyles) {
   EXPECT_EQ(panel.UIStyle(), tsCustom);
   struct Case {
     TVgStyle style;
-    TColor color, border, text, line;
+    TColor color, border, text, textEnd, line;
     int rounding;
   } cases[] = {
-      {tsOffice2003Blue, 0xFDEADA, 0xDFD2C5, 0, 0, 10},
-      {tsOffice2007Luna, 0xFAF1E9, 0xE3B28D, 0xB0721C, 0xB0721C, 10},
-      {tsOffice2016Black, 0x363636, 0x444444, 0xA6A6A6, 0x444444, 0},
-      {tsOffice2019Black, 0x303132, 0xADB0B3, 0xFFFFFF, 0xADB0B3, 0},
+      {tsOffice2003Blue, 0xFDEADA, 0xDFD2C5, 0, 0, 0, 10},
+      // The two 2007 styles shade their caption letters from one blue to a darker one.
+      {tsOffice2007Luna, 0xFAF1E9, 0xE3B28D, 0xB0721C, 0x9F661A, 0xB0721C, 10},
+      {tsOffice2007Silver, 0xF6F1EE, 0x74706F, 0xB0721C, 0x9F661A, 0xB0721C, 10},
+      {tsOffice2010Blue, 0xFDF6EF, 0xC7B29F, 0x5B391E, 0x5B391E, 0x5B391E, 10},
+      {tsOffice2016Black, 0x363636, 0x444444, 0xA6A6A6, 0xA6A6A6, 0x444444, 0},
+      {tsOffice2019Black, 0x303132, 0xADB0B3, 0xFFFFFF, 0xFFFFFF, 0xADB0B3, 0},
   };
   for (const Case& c : cases) {
     panel.Fill().SetShadowOffset(4);
@@ -279,6 +286,7 @@ TEST_F(SmoothPanel, ComponentStyles) {
     EXPECT_EQ(panel.Color(), c.color);
     EXPECT_EQ(panel.Fill().BorderColor(), c.border);
     EXPECT_EQ(panel.Caption().ColorStart(), c.text);
+    EXPECT_EQ(panel.Caption().ColorEnd(), c.textEnd);
     EXPECT_EQ(panel.Caption().LineColor(), c.line);
     EXPECT_EQ(panel.Fill().Rounding(), c.rounding);
     EXPECT_EQ(panel.Fill().ShadowOffset(), c.rounding == 0 ? 0 : 4);
@@ -286,6 +294,56 @@ TEST_F(SmoothPanel, ComponentStyles) {
   }
   panel.SetComponentStyle(tsOffice2007Luna);
   EXPECT_EQ(panel.Fill().ColorMirrorTo(), 0xFFF2E7u);
+}
+
+// Controls on the panel take their own presses: one lying over the panel's link or its grip leaves the link
+// unclicked and the panel its size, even when it does nothing with the press itself.
+TEST_F(SmoothPanel, ChildOverTheLinkOrTheGripTakesItsOwnPress) {
+  QWidget form;
+  form.resize(600, 400);
+  auto* panel = new TVgSmoothPanel(&form);
+  panel->setGeometry(0, 0, 300, 200);
+  panel->SetResizable(true);
+  panel->Fill().SetRounding(0);
+  panel->Fill().SetShadowOffset(0);
+  panel->Caption().SetHTMLText("<a href=\"go\">LINKLINKLINK</a>");
+  std::vector<std::string> log;
+  panel->OnAnchorClick = [&](TObject*, const std::string& a) { log.push_back("anchor " + a); };
+  panel->OnEndMoveSize = [&](TObject*) { log.push_back("end move or size"); };
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  panel->grab();
+  QPoint link;
+  for (int y = 0; y < panel->height() && link.isNull(); y += 2)
+    for (int x = 0; x < panel->width() && link.isNull(); x += 2)
+      if (!panel->GetAnchorAt(x, y, false).empty()) link = QPoint(x + 2, y + 2);
+  ASSERT_FALSE(link.isNull());
+  QWindow* window = form.windowHandle();
+  // Without a child there, the link and the grip are the panel's.
+  QTest::mouseClick(window, Qt::LeftButton, {}, link);
+  QTest::mouseMove(window, QPoint(290, 190));
+  QTest::mousePress(window, Qt::LeftButton, {}, QPoint(290, 190));
+  QTest::mouseMove(window, QPoint(300, 200));
+  QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(300, 200));
+  EXPECT_EQ(log, (std::vector<std::string>{"anchor go", "end move or size"}));
+  EXPECT_EQ(panel->size(), QSize(310, 210));
+  panel->resize(300, 200);
+  log.clear();
+
+  auto* label = new TVgSmoothLabel(panel);
+  label->setGeometry(link.x() - 10, link.y() - 10, 60, 30);
+  label->Caption().SetText("Label");
+  label->show();
+  auto* bar = new TVgSmoothProgressBar(panel);
+  bar->setGeometry(270, 170, 30, 30);  // over the grip
+  bar->show();
+  QTest::mouseClick(window, Qt::LeftButton, {}, link);
+  QTest::mouseMove(window, QPoint(290, 190));
+  QTest::mousePress(window, Qt::LeftButton, {}, QPoint(290, 190));
+  QTest::mouseMove(window, QPoint(320, 230));
+  QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(320, 230));
+  EXPECT_TRUE(log.empty()) << ::testing::PrintToString(log);
+  EXPECT_EQ(panel->size(), QSize(300, 200));
 }
 
 // The HTML caption: drawn below the caption text, its anchor found where it is drawn (target, or title with
@@ -313,7 +371,7 @@ TEST_F(SmoothPanel, HtmlCaptionAnchorsClickAndHint) {
     if (panel.GetAnchorAt(x, y, false) == "Target") ax = x;
   ASSERT_GE(ax, 0);
   EXPECT_EQ(panel.GetAnchorAt(ax + 2, y, true), "Tip");
-  EXPECT_EQ(panel.GetAnchorAt(html.left() + 1, y, false), "");  // on "Go"
+  EXPECT_EQ(panel.GetAnchorAt(html.left() + 1, y, false), "");     // on "Go"
   EXPECT_EQ(panel.GetAnchorAt(ax, html.bottom() + 5, false), "");  // below the caption
   bool blue = false;
   for (int x = ax; x < ax + 30 && x < shot.width(); ++x)

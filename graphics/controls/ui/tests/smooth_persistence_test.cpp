@@ -3,14 +3,19 @@
 // back; a control saved in a style comes back in it. And the panel's visual-style step: the tones of a visual
 // style the application chose, after loading and on a change of style or palette, never the start-up look.
 
+#include <QAction>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QImage>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTest>
+#include <QToolTip>
 #include <QWidget>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -554,6 +559,48 @@ TEST_F(SmoothPersistence, ButtonCommonControlPropertiesComeBack) {
        "OnResize"});
 }
 
+// The hint and the size limits a description gives any smooth control hold on the screen: the hint (its short
+// part, before "|") pops up over the control while ShowHint is on, and the control keeps within its limits.
+template <class T>
+void HintAndLimitsHold(const char* AClass) {
+  SCOPED_TRACE(AClass);
+  QWidget form;
+  form.resize(600, 400);
+  auto* c = new T(&form);
+  c->setGeometry(10, 10, 200, 60);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  // Only the bar publishes its hint text; the others are given theirs by the program.
+  c->ControlCommon.Hint = "Copying|Copies the track";
+  std::istringstream in(
+      std::string(R"({"$type":")") + AClass +
+      R"(","ShowHint":true,"Constraints":{"$type":"TSizeConstraints","MinWidth":300,"MaxHeight":40}})");
+  TVgPersistence::LoadSettingsFromStream(c, in, TVgPersistence::Settings());
+  c->resize(100, 100);
+  EXPECT_EQ(c->size(), QSize(300, 40));
+  c->resize(500, 20);
+  EXPECT_EQ(c->size(), QSize(500, 20));
+  const QPoint at(5, 5);
+  QHelpEvent ask(QEvent::ToolTip, at, c->mapToGlobal(at));
+  QApplication::sendEvent(c, &ask);
+  EXPECT_EQ(QToolTip::text(), "Copying");
+  QToolTip::hideText();
+  ASSERT_TRUE(test::WaitUntil([] { return QToolTip::text().isEmpty(); }));
+  std::istringstream off(std::string(R"({"$type":")") + AClass + R"(","ShowHint":false})");
+  TVgPersistence::LoadSettingsFromStream(c, off, TVgPersistence::Settings());
+  QHelpEvent again(QEvent::ToolTip, at, c->mapToGlobal(at));
+  QApplication::sendEvent(c, &again);
+  EXPECT_TRUE(QToolTip::text().isEmpty());
+  QToolTip::hideText();
+}
+
+TEST_F(SmoothPersistence, HintAndSizeLimitsFromTheDescriptionHold) {
+  HintAndLimitsHold<TVgSmoothProgressBar>("TVgSmoothProgressBar");
+  HintAndLimitsHold<TVgSmoothPanel>("TVgSmoothPanel");
+  HintAndLimitsHold<TVgSmoothLabel>("TVgSmoothLabel");
+  HintAndLimitsHold<TVgSmoothButton>("TVgSmoothButton");
+}
+
 // A control saved in a style comes back in that style (UIStyle is written, and applied when read); "VUDStyle"
 // carries 0 for the panel and the bar and the style's number for the button, and reading it changes nothing.
 TEST_F(SmoothPersistence, ControlsSavedInAStyleComeBackInIt) {
@@ -627,6 +674,57 @@ TEST_F(SmoothPersistence, PanelForgetsTheComponentsItRefersToWhenTheyGo) {
     gone.SetImages(other.get());
   }
   other.reset();  // the panel that referred to it is gone first: nothing to tell
+}
+
+// An action a button could run: a component of the form and a Qt action at once.
+class SmoothPersistenceTestAction : public QAction, public TComponent {
+ public:
+  explicit SmoothPersistenceTestAction(TComponent* AOwner) : TComponent(AOwner) {}
+};
+
+// A description names the popup menu of any smooth control and the button's action: read back, they are
+// found by name among the form's components, written again under their names, and forgotten when they go.
+TEST_F(SmoothPersistence, PopupMenuAndActionReferencesComeBackByName) {
+  TComponent form;
+  auto* menu = new TComponent(&form);
+  menu->SetName("mnuTrack");
+  auto* action = new SmoothPersistenceTestAction(&form);
+  action->SetName("actCopy");
+  action->setText("Copy");
+  TVgPersistenceSettings settings = TVgPersistence::Settings();
+  settings.RootObject = &form;
+  auto load = [&](TObject* o, const std::string& json) {
+    std::istringstream in(json);
+    TVgPersistence::LoadSettingsFromStream(o, in, settings);
+  };
+  auto save = [&](TObject* o) {
+    std::ostringstream out;
+    TVgPersistence::SaveSettingsToStream(o, out, settings);
+    return out.str();
+  };
+  TVgSmoothProgressBar bar;
+  TVgSmoothPanel panel;
+  TVgSmoothLabel label;
+  TVgSmoothButton button;
+  for (TComponent* c : std::initializer_list<TComponent*>{&bar, &panel, &label, &button}) {
+    SCOPED_TRACE(c->ClassName());
+    EXPECT_NE(save(c).find(R"("PopupMenu":"")"), std::string::npos);
+    load(c, R"({"$type":")" + std::string(c->ClassName()) + R"(","PopupMenu":"mnuTrack"})");
+    EXPECT_NE(save(c).find(R"("PopupMenu":"mnuTrack")"), std::string::npos);
+  }
+  EXPECT_NE(save(&button).find(R"("Action":"")"), std::string::npos);
+  load(&button, R"({"$type":"TVgSmoothButton","Action":"actCopy"})");
+  EXPECT_EQ(button.Action(), action);
+  EXPECT_EQ(button.Caption(), "Copy");
+  EXPECT_NE(save(&button).find(R"("Action":"actCopy")"), std::string::npos);
+  // A component that is no action is still kept as the description named it.
+  load(&button, R"({"$type":"TVgSmoothButton","Action":"mnuTrack"})");
+  EXPECT_EQ(button.Action(), nullptr);
+  EXPECT_NE(save(&button).find(R"("Action":"mnuTrack")"), std::string::npos);
+  delete menu;
+  EXPECT_EQ(button.ActionComponent(), nullptr);
+  EXPECT_EQ(panel.ControlCommon.PopupMenu.Get(), nullptr);
+  EXPECT_NE(save(&label).find(R"("PopupMenu":"")"), std::string::npos);
 }
 
 // ---- the panel's visual-style step ----

@@ -348,8 +348,22 @@ TEST_F(RasterPictures, ContainerFindsPicturesWithoutRegardToCase) {
   copy.Assign(*box.Items()->Items(0));
   EXPECT_EQ(copy.Name(), "Close-Button");
   EXPECT_EQ(copy.Picture()->Height(), 2);
+  // A source of another class is refused, and the item keeps what it holds.
   TStringList notAnItem;
   EXPECT_THROW(copy.Assign(notAnItem), EVgException);
+  EXPECT_EQ(copy.Name(), "Close-Button");
+  EXPECT_EQ(copy.Picture()->Height(), 2);
+
+  // A picture of a caller's own class answers the clipboard members, also when reached as the plain picture.
+  struct OwnPicture : TVgGDIPPicture {
+    void LoadFromClipboardFormat() override { ++calls; }
+    void SaveToClipboardFormat() override { ++calls; }
+    int calls = 0;
+  } own;
+  TVgGDIPPicture& asPlain = own;
+  asPlain.LoadFromClipboardFormat();
+  asPlain.SaveToClipboardFormat();
+  EXPECT_EQ(own.calls, 2);
 
   // The container takes a collection given to it as its own.
   auto* other = new gdip_picture_container::TPictureCollection;
