@@ -1,5 +1,6 @@
 #include "graphics/json/json_reader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -61,16 +62,39 @@ TVgJSONStreamReader::TVgJSONStreamReader(std::istream& aStream)
 
 TVgJSONStreamReader::TVgJSONStreamReader(std::string aText) : FText(std::move(aText)) {}
 
+TVgJSONTextPosition TVgJSONStreamReader::TextPosition(size_t APos) const {
+  TVgJSONTextPosition at;
+  const size_t end = std::min(APos, FText.size());
+  for (size_t i = 0; i < end; ++i) {
+    const auto c = static_cast<unsigned char>(FText[i]);
+    if (c == '\r' || c == '\n') {
+      // CR LF is one line end (when the stop is on its LF, that LF counts as the first character of the line).
+      if (c == '\r' && i + 1 < end && FText[i + 1] == '\n') ++i;
+      ++at.Line;
+      at.Column = 1;
+    } else if ((c & 0xC0) != 0x80) {
+      ++at.Column;  // continuation bytes belong to the character before them
+    }
+  }
+  return at;
+}
+
 TVgJSONReader::EInvalidStateException::EInvalidStateException(TVgJSONState expected)
     : EVgException("Invalid Json parser state. Expected state: " + std::to_string(static_cast<int>(expected))),
       FExpected(expected) {}
 
-// The first character that is not whitespace, without consuming anything; -1 when none is left.
+// The first character that is not whitespace, without consuming anything; -1 when none is left. Its place
+// is noted as where the token being looked at begins.
 int TVgJSONReader::NextSignificant() {
   const std::string& text = FReader.Text();
   size_t pos = FReader.Position();
   while (pos < text.size() && IsWhitespace(static_cast<unsigned char>(text[pos]))) ++pos;
+  FTokenAt = pos;
   return pos < text.size() ? static_cast<unsigned char>(text[pos]) : -1;
+}
+
+TVgJSONTextPosition TVgJSONReader::StopPosition() const {
+  return FReader.TextPosition(FFaultAt != std::string::npos ? FFaultAt : FReader.Position());
 }
 
 // Consumes the significant character and the whitespace around it; after an opening quote the whitespace
@@ -86,11 +110,12 @@ void TVgJSONReader::Consume(bool skipAfter) {
 }
 
 void TVgJSONReader::Push(TScope s) {
-  if (FStackSize >= kMaxStack) throw ETooManyDepthLevels();
+  if (FStackSize >= kMaxStack) Fail<ETooManyDepthLevels>(FTokenAt);
   FStack[FStackSize++] = s;
 }
 
 TVgJSONReader::TVgJSONState TVgJSONReader::DoPeek() {
+  FFaultAt = std::string::npos;
   const TScope s = Top();
   switch (s) {
     case scEmptyArray:
@@ -104,7 +129,7 @@ TVgJSONReader::TVgJSONState TVgJSONReader::DoPeek() {
         Consume();
         return FPeeked = jstEndArray;
       } else {
-        throw EUnterminatedArray();
+        Fail<EUnterminatedArray>(FTokenAt);
       }
       break;
     }
@@ -119,7 +144,7 @@ TVgJSONReader::TVgJSONState TVgJSONReader::DoPeek() {
           Consume();
           return FPeeked = jstEndObject;
         } else {
-          throw EUnterminatedObject();
+          Fail<EUnterminatedObject>(FTokenAt);
         }
       }
       const int c = NextSignificant();
@@ -131,11 +156,11 @@ TVgJSONReader::TVgJSONState TVgJSONReader::DoPeek() {
         Consume();
         return FPeeked = jstEndObject;
       }
-      throw ENameExpected();
+      Fail<ENameExpected>(FTokenAt);
     }
     case scDanglingName:
       Top() = scNonEmptyObject;
-      if (NextSignificant() != ':') throw EColonExpected();
+      if (NextSignificant() != ':') Fail<EColonExpected>(FTokenAt);
       Consume();
       break;
     case scEmptyDocument:
@@ -143,7 +168,7 @@ TVgJSONReader::TVgJSONState TVgJSONReader::DoPeek() {
       break;
     case scNonEmptyDocument:
       if (NextSignificant() == -1) return FPeeked = jstEOF;
-      throw EMultipleRootNotAllowed();
+      Fail<EMultipleRootNotAllowed>(FTokenAt);
   }
   return PeekValue(s);
 }
@@ -152,7 +177,7 @@ TVgJSONReader::TVgJSONState TVgJSONReader::PeekValue(TScope previous) {
   const int c = NextSignificant();
   switch (c) {
     case '"':
-      if (FStackSize == 1) throw EObjectOrArrayExpected();
+      if (FStackSize == 1) Fail<EObjectOrArrayExpected>(FTokenAt);
       Consume(false);
       return FPeeked = jstDoubleQuoted;
     case '[':
@@ -166,11 +191,11 @@ TVgJSONReader::TVgJSONState TVgJSONReader::PeekValue(TScope previous) {
         Consume();
         return FPeeked = jstEndArray;
       }
-      throw EExpectedValue();
+      Fail<EExpectedValue>(FTokenAt);
     default:
       break;
   }
-  if (FStackSize == 1) throw EObjectOrArrayExpected();
+  if (FStackSize == 1) Fail<EObjectOrArrayExpected>(FTokenAt);
   // Stand on the significant character.
   const std::string& text = FReader.Text();
   size_t pos = FReader.Position();
@@ -180,7 +205,7 @@ TVgJSONReader::TVgJSONState TVgJSONReader::PeekValue(TScope previous) {
   if (keyword != jstNone) return FPeeked = keyword;
   const TVgJSONState number = PeekNumber();
   if (number != jstNone) return FPeeked = number;
-  throw EExpectedValue();
+  Fail<EExpectedValue>(FTokenAt);
 }
 
 TVgJSONReader::TVgJSONState TVgJSONReader::PeekKeyword(int c) {
@@ -204,9 +229,12 @@ TVgJSONReader::TVgJSONState TVgJSONReader::PeekKeyword(int c) {
   }
   FReader.MoveNext(1);
   for (const char* p = rest; *p != '\0'; ++p) {
-    if (Lower(FReader.NextChar()) != *p) throw EExpectedValue();
+    const int k = FReader.PeekChar();
+    if (k == -1) Fail<TVgJSONStreamReader::EEndOfInputReached>(FReader.Position());
+    if (Lower(k) != *p) Fail<EExpectedValue>(FReader.Position());
+    FReader.MoveNext(1);
   }
-  if (!IsDelimiter(FReader.PeekChar())) throw EExpectedValue();
+  if (!IsDelimiter(FReader.PeekChar())) Fail<EExpectedValue>(FReader.Position());
   return state;
 }
 
@@ -224,7 +252,7 @@ TVgJSONReader::TVgJSONState TVgJSONReader::PeekNumber() {
   size_t length = 0;
   for (;;) {
     const int c = FReader.PeekChar();
-    if (c == -1) throw TVgJSONStreamReader::EEndOfInputReached();
+    if (c == -1) Fail<TVgJSONStreamReader::EEndOfInputReached>(FReader.Position());
     if (c == '-' && last == none) {
       negative = true;
       last = sign;
@@ -242,7 +270,7 @@ TVgJSONReader::TVgJSONState TVgJSONReader::PeekNumber() {
         last = digit;
         value = -d;
       } else if (last == digit) {
-        if (value == 0) throw EExpectedValue();  // no leading zeros
+        if (value == 0) Fail<EExpectedValue>(FReader.Position());  // no leading zeros
         if (fits) {
           if (value > kMinDiv10 || (value == kMinDiv10 && d <= 8)) {
             value = value * 10 - d;
@@ -256,11 +284,11 @@ TVgJSONReader::TVgJSONState TVgJSONReader::PeekNumber() {
         last = expDigit;
       }
     } else {
-      if (!IsDelimiter(c)) throw EExpectedValue();
+      if (!IsDelimiter(c)) Fail<EExpectedValue>(FReader.Position());
       break;
     }
+    if (++length >= 255) Fail<EExpectedValue>(FReader.Position());
     FReader.MoveNext(1);
-    if (++length >= 255) throw EExpectedValue();
   }
   if (last == digit && fits && (negative || value != std::numeric_limits<int64_t>::min())) {
     FPeekedInt64 = negative ? value : -value;
@@ -271,7 +299,7 @@ TVgJSONReader::TVgJSONState TVgJSONReader::PeekNumber() {
     FPeekedNumberLength = length;
     return jstNumber;
   }
-  throw EExpectedValue();
+  Fail<EExpectedValue>(FReader.Position());
 }
 
 TVgJSONReader::TVgJSONToken TVgJSONReader::Peek() {
@@ -310,28 +338,28 @@ bool TVgJSONReader::HasNext() {
 
 void TVgJSONReader::ReadBeginObject() {
   if (FPeeked == jstNone) DoPeek();
-  if (FPeeked != jstBeginObject) throw EInvalidStateException(jstBeginObject);
+  if (FPeeked != jstBeginObject) StateError(jstBeginObject);
   Push(scEmptyObject);
   FPeeked = jstNone;
 }
 
 void TVgJSONReader::ReadEndObject() {
   if (FPeeked == jstNone) DoPeek();
-  if (FPeeked != jstEndObject) throw EInvalidStateException(jstEndObject);
+  if (FPeeked != jstEndObject) StateError(jstEndObject);
   Pop();
   FPeeked = jstNone;
 }
 
 void TVgJSONReader::ReadBeginArray() {
   if (FPeeked == jstNone) DoPeek();
-  if (FPeeked != jstBeginArray) throw EInvalidStateException(jstBeginArray);
+  if (FPeeked != jstBeginArray) StateError(jstBeginArray);
   Push(scEmptyArray);
   FPeeked = jstNone;
 }
 
 void TVgJSONReader::ReadEndArray() {
   if (FPeeked == jstNone) DoPeek();
-  if (FPeeked != jstEndArray) throw EInvalidStateException(jstEndArray);
+  if (FPeeked != jstEndArray) StateError(jstEndArray);
   Pop();
   FPeeked = jstNone;
 }
@@ -355,21 +383,31 @@ std::string_view TVgJSONReader::ReadQuotedRaw() {
   return std::string_view(data + start, size - start);
 }
 
+// The text with its escapes decoded; an escape error points at the string.
+std::string TVgJSONReader::Unescaped(std::string_view ARaw) {
+  try {
+    return ROziVerav::UnescapeString(ARaw);
+  } catch (...) {
+    FFaultAt = FTokenAt;
+    throw;
+  }
+}
+
 std::string TVgJSONReader::ReadName() {
   if (FPeeked == jstNone) DoPeek();
-  if (FPeeked != jstDoubleQuotedName) throw EInvalidStateException(jstDoubleQuotedName);
-  std::string name = ROziVerav::UnescapeString(ReadQuotedRaw());
+  if (FPeeked != jstDoubleQuotedName) StateError(jstDoubleQuotedName);
+  std::string name = Unescaped(ReadQuotedRaw());
   FPeeked = jstNone;
   return name;
 }
 
 std::string TVgJSONReader::PeekName() {
   if (FPeeked == jstNone) DoPeek();
-  if (FPeeked != jstDoubleQuotedName) throw EInvalidStateException(jstDoubleQuotedName);
+  if (FPeeked != jstDoubleQuotedName) StateError(jstDoubleQuotedName);
   const size_t pos = FReader.Position();
   std::string_view raw = ReadQuotedRaw();
   FReader.SetPosition(pos);
-  return ROziVerav::UnescapeString(raw);
+  return Unescaped(raw);
 }
 
 std::string TVgJSONReader::PeekedNumberText() const {
@@ -381,10 +419,10 @@ std::string TVgJSONReader::ReadString() {
   std::string result;
   switch (FPeeked) {
     case jstDoubleQuoted:
-      result = ROziVerav::UnescapeString(ReadQuotedRaw());
+      result = Unescaped(ReadQuotedRaw());
       break;
     case jstBuffered:
-      result = ROziVerav::UnescapeString(FPeekedString);
+      result = Unescaped(FPeekedString);
       break;
     case jstInt64:
       result = std::to_string(FPeekedInt64);
@@ -393,7 +431,7 @@ std::string TVgJSONReader::ReadString() {
       result = PeekedNumberText();
       break;
     default:
-      throw EInvalidStateException(jstDoubleQuoted);
+      StateError(jstDoubleQuoted);
   }
   FPeeked = jstNone;
   return result;
@@ -407,7 +445,7 @@ bool TVgJSONReader::ReadBoolean() {
   } else if (FPeeked == jstFalse) {
     result = false;
   } else {
-    throw EInvalidStateException(jstTrue);
+    StateError(jstTrue);
   }
   FPeeked = jstNone;
   return result;
@@ -415,7 +453,7 @@ bool TVgJSONReader::ReadBoolean() {
 
 void TVgJSONReader::ReadNull() {
   if (FPeeked == jstNone) DoPeek();
-  if (FPeeked != jstNull) throw EInvalidStateException(jstNull);
+  if (FPeeked != jstNull) StateError(jstNull);
   FPeeked = jstNone;
 }
 
@@ -432,7 +470,7 @@ std::string TVgJSONReader::TakeNumberText(TVgJSONState required) {
     case jstBuffered:
       break;
     default:
-      throw EInvalidStateException(required);
+      StateError(required);
   }
   FPeeked = jstBuffered;
   return FPeekedString;
@@ -454,7 +492,10 @@ double TVgJSONReader::ReadDouble() {
   }
   const std::string text = TakeNumberText(jstNumber);
   double v;
-  if (!ParseHeldDouble(text, v)) throw EVgConvertError("'" + text + "' is not a valid floating point value");
+  if (!ParseHeldDouble(text, v)) {
+    FFaultAt = FTokenAt;
+    throw EVgConvertError("'" + text + "' is not a valid floating point value");
+  }
   FPeeked = jstNone;
   return v;
 }
@@ -462,7 +503,7 @@ double TVgJSONReader::ReadDouble() {
 int64_t TVgJSONReader::ReadIntegral(TVgJSONState required, int64_t lo, int64_t hi) {
   if (FPeeked == jstNone) DoPeek();
   if (FPeeked == jstInt64) {
-    if (FPeekedInt64 < lo || FPeekedInt64 > hi) throw EInvalidStateException(required);
+    if (FPeekedInt64 < lo || FPeekedInt64 > hi) StateError(required);
     FPeeked = jstNone;
     return FPeekedInt64;
   }
@@ -471,17 +512,20 @@ int64_t TVgJSONReader::ReadIntegral(TVgJSONState required, int64_t lo, int64_t h
   const char* end = text.data() + text.size();
   auto [p, ec] = std::from_chars(text.data(), end, i);
   if (ec == std::errc() && p == end && !text.empty()) {
-    if (i < lo || i > hi) throw EInvalidStateException(required);
+    if (i < lo || i > hi) StateError(required);
     FPeeked = jstNone;
     return i;
   }
   double d;
-  if (!ParseHeldDouble(text, d)) throw EVgConvertError("'" + text + "' is not a valid floating point value");
+  if (!ParseHeldDouble(text, d)) {
+    FFaultAt = FTokenAt;
+    throw EVgConvertError("'" + text + "' is not a valid floating point value");
+  }
   const double r = std::nearbyint(d);
   // Only whole values inside the range are integers; 2^63 itself is not.
   if (!(r == d) || !(d >= static_cast<double>(lo)) || !(d < -static_cast<double>(std::numeric_limits<int64_t>::min())) ||
       static_cast<int64_t>(d) > hi)
-    throw EInvalidStateException(required);
+    StateError(required);
   FPeeked = jstNone;
   return static_cast<int64_t>(d);
 }

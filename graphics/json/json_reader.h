@@ -15,6 +15,13 @@
 
 namespace tidewell {
 
+// A place in a JSON text: line and column from 1, the column counted in characters (UTF-8 sequences, not
+// bytes); a line ends at LF, CR LF or CR.
+struct TVgJSONTextPosition {
+  size_t Line = 1;
+  size_t Column = 1;
+};
+
 // The character source: a private copy of the whole input and a position in it.
 class TVgJSONStreamReader : public TObject, public TVgJSONFamily {
   TW_VG_CLASS()
@@ -50,6 +57,8 @@ class TVgJSONStreamReader : public TObject, public TVgJSONFamily {
   size_t Position() const { return FPos; }
   void SetPosition(size_t APos) { FPos = APos; }
   const std::string& Text() const { return FText; }
+  // The line and column of the character at APos (the end of the text: just after its last character).
+  TVgJSONTextPosition TextPosition(size_t APos) const;
 
  private:
   std::string FText;
@@ -144,6 +153,12 @@ class TVgJSONReader : public TObject, public TVgJSONFamily {
   // The pending state, for callers that need to tell integers from other numbers.
   TVgJSONState PendingState() const { return FPeeked; }
 
+  // Where reading stopped, for messages that point a user into the text. After a syntax error: the character
+  // found in the wrong place (the end of the input when it ended too soon). After a read call that did not
+  // fit the pending token, a conversion or escape error, or one nesting level too many: where that token
+  // begins. Otherwise the reader's position.
+  TVgJSONTextPosition StopPosition() const;
+
  private:
   enum TScope : uint8_t {
     scEmptyDocument,
@@ -156,6 +171,16 @@ class TVgJSONReader : public TObject, public TVgJSONFamily {
   };
   static constexpr int kMaxStack = 256;
 
+  // Notes where the fault lies, then raises E.
+  template <class E>
+  [[noreturn]] void Fail(size_t AAt) {
+    FFaultAt = AAt;
+    throw E();
+  }
+  [[noreturn]] void StateError(TVgJSONState AExpected) {
+    FFaultAt = FTokenAt;
+    throw EInvalidStateException(AExpected);
+  }
   TVgJSONState DoPeek();
   TVgJSONState PeekValue(TScope previous);
   TVgJSONState PeekKeyword(int c);
@@ -168,6 +193,7 @@ class TVgJSONReader : public TObject, public TVgJSONFamily {
   // The raw text of a quoted string or name whose opening quote has been consumed; consumes the closing quote.
   std::string_view ReadQuotedRaw();
   std::string PeekedNumberText() const;
+  std::string Unescaped(std::string_view ARaw);
   // Takes the pending number-like token's raw text for the typed reads.
   std::string TakeNumberText(TVgJSONState required);
   int64_t ReadIntegral(TVgJSONState required, int64_t lo, int64_t hi);
@@ -180,6 +206,8 @@ class TVgJSONReader : public TObject, public TVgJSONFamily {
   size_t FPeekedNumberStart = 0;  // the number's text in the input
   size_t FPeekedNumberLength = 0;
   std::string FPeekedString;
+  size_t FTokenAt = 0;                  // where the last character looked at for a token stands
+  size_t FFaultAt = std::string::npos;  // where the last error lies; npos: none
 };
 
 }  // namespace tidewell

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <istream>
 #include <mutex>
 #include <ostream>
@@ -364,8 +365,23 @@ void TVgPersistence::LoadSettingsFromFile(TObject* AObject, const std::filesyste
   }
   TVgReader reader(std::move(bytes), ASettings);
   reader.OnCustomReadProperty = ASettings.OnCustomReadProperty;
-  reader.Read(AObject);
+  try {
+    reader.Read(AObject);
+  } catch (const EVgException& e) {
+    // A long file with a fault somewhere: say where.
+    const TVgJSONTextPosition at = reader.JSONReader().StopPosition();
+    std::throw_with_nested(EVgFileReadError(AFileName, at.Line, at.Column, e.what()));
+  }
 }
+
+EVgFileReadError::EVgFileReadError(const std::filesystem::path& AFileName, size_t ALine, size_t AColumn,
+                                   const std::string& AReason)
+    : EVgException("JSON file \"" + AFileName.string() + "\", line " + std::to_string(ALine) + ", column " +
+                   std::to_string(AColumn) + ": " + AReason),
+      FFileName(AFileName),
+      FLine(ALine),
+      FColumn(AColumn),
+      FReason(AReason) {}
 
 // ---------------------------------------------------------------------------------------------------------
 // TVgWriter

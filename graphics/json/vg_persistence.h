@@ -41,6 +41,24 @@ class EVgFileError : public EVgException {
   using EVgException::EVgException;
 };
 
+// A file whose text could not be read into the object: names the file and the line and column (in
+// characters) where reading stopped, beside the message of the error that stopped it. That error itself is
+// nested (std::rethrow_if_nested).
+class EVgFileReadError : public EVgException {
+ public:
+  EVgFileReadError(const std::filesystem::path& AFileName, size_t ALine, size_t AColumn, const std::string& AReason);
+  const std::filesystem::path& FileName() const { return FFileName; }
+  size_t Line() const { return FLine; }
+  size_t Column() const { return FColumn; }
+  // The message of the error that stopped the read.
+  const std::string& Reason() const { return FReason; }
+
+ private:
+  std::filesystem::path FFileName;
+  size_t FLine, FColumn;
+  std::string FReason;
+};
+
 using TVgObjectArray = std::vector<std::unique_ptr<TObject>>;
 using TVgExcludePropertyListArray = std::vector<std::string>;
 using TVgObjectExcludePropertyListArray = std::vector<std::string>;

@@ -120,9 +120,15 @@ bool TVgGraphicsSVGElement::ApplyDeclaration(std::string_view AName, std::string
   } else if (AName == "fill" || AName == "stroke") {
     ApplyPaint(value, AName == "stroke");
   } else if (AName == "stroke-width") {
-    FStrokeWidthValue = value;
-    // A width with a unit ("2px") is a length like any other.
-    if (HasStrokeWidth()) FStrokeWidth = SvgLength(value);
+    // A width with a unit ("2px") is a length like any other. A width that does not parse is ignored whole,
+    // so the width set before (or the parent's) stays.
+    TVgSVGLength width;
+    if (value == "default") {
+      FStrokeWidthValue = value;
+    } else if (SvgTryLength(value, width)) {
+      FStrokeWidthValue = value;
+      FStrokeWidth = width.Value;
+    }
   } else if (AName == "font-family") {
     TFontStyles styles = 0;
     FFontFamily = SvgFontFamily(value, styles);

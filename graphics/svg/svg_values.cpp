@@ -147,10 +147,12 @@ std::string_view SvgTrim(std::string_view AText) {
 
 bool SvgTryNumber(std::string_view AText, double& AValue) {
   std::string_view s = SvgTrim(AText);
-  if (!s.empty() && s[0] == '+') s.remove_prefix(1);
   if (s.empty()) return false;
-  // Only the SVG number grammar: from_chars alone would also take "inf", "nan" and hexadecimal floats.
-  size_t i = s[0] == '-' ? 1 : 0;
+  // Only the SVG number grammar: from_chars alone would also take "inf", "nan" and hexadecimal floats. One
+  // sign at most ("+-1" is no number); from_chars takes no '+', so the digits are read after it.
+  const bool plus = s[0] == '+';
+  if (plus) s.remove_prefix(1);
+  size_t i = !plus && !s.empty() && s[0] == '-' ? 1 : 0;
   bool digits = false;
   while (i < s.size() && IsDigit(s[i])) ++i, digits = true;
   if (i < s.size() && s[i] == '.') {
@@ -239,25 +241,43 @@ float SvgUnitFactor(TVgSVGUnit AUnit) {
   }
 }
 
-TVgSVGLength SvgParseLength(std::string_view AText) {
+namespace {
+
+// Cuts the unit off a length: the unit and the text of the number before it.
+TVgSVGUnit SplitLengthUnit(std::string_view& AText) {
   static constexpr struct {
     const char* Suffix;
     TVgSVGUnit Unit;
   } kUnits[] = {{"px", TVgSVGUnit::Px}, {"pt", TVgSVGUnit::Pt}, {"pc", TVgSVGUnit::Pc}, {"mm", TVgSVGUnit::Mm},
                 {"cm", TVgSVGUnit::Cm}, {"in", TVgSVGUnit::In}, {"em", TVgSVGUnit::Em}, {"ex", TVgSVGUnit::Ex}};
-  std::string_view s = SvgTrim(AText);
-  TVgSVGLength result;
+  AText = SvgTrim(AText);
   for (const auto& u : kUnits)
-    if (EndsWith(s, u.Suffix)) {
-      result.Unit = u.Unit;
-      s.remove_suffix(2);
-      break;
+    if (EndsWith(AText, u.Suffix)) {
+      AText.remove_suffix(2);
+      return u.Unit;
     }
-  if (result.Unit == TVgSVGUnit::None && EndsWith(s, "%")) {
-    result.Unit = TVgSVGUnit::Percent;
-    s.remove_suffix(1);
+  if (EndsWith(AText, "%")) {
+    AText.remove_suffix(1);
+    return TVgSVGUnit::Percent;
   }
-  result.Value = SvgNumber(s) * SvgUnitFactor(result.Unit);
+  return TVgSVGUnit::None;
+}
+
+}  // namespace
+
+bool SvgTryLength(std::string_view AText, TVgSVGLength& ALength) {
+  const TVgSVGUnit unit = SplitLengthUnit(AText);
+  double v;
+  if (!SvgTryNumber(AText, v)) return false;
+  ALength.Value = static_cast<float>(v) * SvgUnitFactor(unit);
+  ALength.Unit = unit;
+  return true;
+}
+
+TVgSVGLength SvgParseLength(std::string_view AText) {
+  TVgSVGLength result;
+  result.Unit = SplitLengthUnit(AText);
+  result.Value = SvgNumber(AText) * SvgUnitFactor(result.Unit);
   return result;
 }
 

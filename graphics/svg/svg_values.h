@@ -44,6 +44,8 @@ struct TVgSVGLength {
 // ends in it. Factors: pt 1.25, pc 15, mm 3.543307, cm 35.43307, in 90 (the scale pt and pc imply), every
 // other unit 1 (so "50%" reads as 50). A number that does not parse reads as 0.
 TVgSVGLength SvgParseLength(std::string_view AText);
+// The same, false (ALength untouched) when the number does not parse.
+bool SvgTryLength(std::string_view AText, TVgSVGLength& ALength);
 inline float SvgLength(std::string_view AText) {
   return SvgParseLength(AText).Value;
 }

@@ -18,8 +18,7 @@ using R = TVgJSONReader;
 
 // Reads a whole document through Peek and the typed reads; the trace shows what was read, and an error
 // ends it with "!" and the message.
-std::string Walk(const std::string& json) {
-  R r(json);
+std::string WalkWith(R& r) {
   std::string out;
   try {
     for (;;) {
@@ -42,6 +41,11 @@ std::string Walk(const std::string& json) {
   } catch (const EVgException& e) {
     return out + " !" + e.what();
   }
+}
+
+std::string Walk(const std::string& json) {
+  R r(json);
+  return WalkWith(r);
 }
 
 constexpr const char* kValueExpected = "Value expected but invalid character found";
@@ -329,6 +333,80 @@ TEST(JsonReader, ReadsFromAStreamAtItsPosition) {
   r.ReadEndObject();
   r.ReadEndArray();
   EXPECT_TRUE(r.Eof());
+}
+
+// Where reading stopped, as "line:column" after the error's text.
+std::string FaultAt(R& r, const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const EVgException& e) {
+    const TVgJSONTextPosition at = r.StopPosition();
+    return std::string(e.what()) + " @" + std::to_string(at.Line) + ":" + std::to_string(at.Column);
+  }
+  return "(no error)";
+}
+
+TEST(JsonReader, AnErrorTellsTheLineAndColumnOfTheCharacterWhereReadingStopped) {
+  const struct {
+    std::string json;
+    std::string fault;
+  } cases[] = {
+      {"[1,\n 2\n 3]", "Unterminated array @3:2"},
+      {"{\r\n\"a\":1\r\n\"b\":2}", "Unterminated object @3:1"},  // CR LF is one line end
+      {"[\r\r  x]", std::string(kValueExpected) + " @3:3"},      // so is CR alone
+      {"\n\r[1 2]", "Unterminated array @3:4"},                  // LF then CR: two
+      {"\r\n\r\n12", std::string(kTopLevel) + " @3:1"},
+      {"", std::string(kTopLevel) + " @1:1"},
+      // Columns count characters, not bytes: two- and four-byte UTF-8 sequences are one each.
+      {"[\"\xC3\xA4\xC3\xA4\xC3\xB6\", x]", std::string(kValueExpected) + " @1:9"},
+      {"[\"\xF0\x9F\x98\x80\" 1]", "Unterminated array @1:6"},
+      // Inside a keyword or a number: the character that does not fit, or the end of the input.
+      {"{\"a\":\ntru", "End of JSON input reached. @2:4"},
+      {"[\n  01]", std::string(kValueExpected) + " @2:4"},
+      {"[truex]", std::string(kValueExpected) + " @1:6"},
+      {"[\n  1e]", std::string(kValueExpected) + " @2:5"},
+      {"{}\n\n  x", "Multiple root values not allowed @3:3"},
+      {"{\"a\"\n  1}", "Colon expected @2:3"},
+      {"{\"a\":1,\n }", "Name expected @2:2"},
+      {"[1,\n]", std::string(kValueExpected) + " @2:1"},
+      {"\n" + std::string(256, '['), "Maximum level of nested structured reached. @2:256"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    R r(c.json);
+    const std::string trace = WalkWith(r);
+    const size_t bang = trace.rfind(" !");
+    ASSERT_NE(bang, std::string::npos) << trace;
+    const TVgJSONTextPosition at = r.StopPosition();
+    EXPECT_EQ(trace.substr(bang + 2) + " @" + std::to_string(at.Line) + ":" + std::to_string(at.Column), c.fault);
+  }
+}
+
+TEST(JsonReader, AReadThatDoesNotFitItsValueTellsWhereTheValueBegins) {
+  {
+    R r("{\"a\":\n  \"wide\"}");
+    r.ReadBeginObject();
+    r.ReadName();
+    EXPECT_EQ(FaultAt(r, [&] { r.ReadInteger(); }), "'wide' is not a valid floating point value @2:3");
+  }
+  {
+    R r("{\"a\":\n  true}");
+    r.ReadBeginObject();
+    r.ReadName();
+    EXPECT_EQ(FaultAt(r, [&] { r.ReadDouble(); }), "Invalid Json parser state. Expected state: 12 @2:3");
+  }
+  {
+    R r("[\"ok\",\r\n \"ab\\x\"]");
+    r.ReadBeginArray();
+    EXPECT_EQ(r.ReadString(), "ok");
+    EXPECT_EQ(FaultAt(r, [&] { r.ReadString(); }), "Invalid code at position 3 @2:2");
+  }
+  // With no error: where the reader stands.
+  R r("[\n 1]");
+  r.ReadBeginArray();
+  EXPECT_EQ(r.ReadInteger(), 1);
+  EXPECT_EQ(r.StopPosition().Line, 2u);
+  EXPECT_EQ(r.StopPosition().Column, 3u);
 }
 
 }  // namespace

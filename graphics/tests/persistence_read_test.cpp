@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <thread>
 
 #include "graphics/tests/persistence_classes.h"
@@ -393,6 +394,63 @@ TEST_F(Reading, EntryPointsReadFromTheStartAndFiles) {
   TVgPersistence::LoadSettingsFromFile(&s, file);
   EXPECT_EQ(s.Caption(), "file");
   EXPECT_THROW(TVgPersistence::LoadSettingsFromFile(&s, dir / "missing.json"), EVgFileError);
+}
+
+// A long file with a fault in it: the error names the file and the line and column (in characters) where
+// reading stopped, beside the reader's own text, which stays reachable as the nested error.
+TEST_F(Reading, AFileThatDoesNotReadNamesTheFileLineAndColumn) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::string reason;
+    size_t line, column;
+  } rows[] = {
+      // A missing comma in a string list, after a two-byte character on the same line.
+      {"lines.json",
+       "{\n  \"$type\": \"TMyShape\",\n  \"Caption\": \"K\xC3\xA4se\",\n  \"Lines\": [\"\xC3\xA4\", \"b\" \"c\"]\n}\n",
+       "Unterminated array", 4, 22},
+      // CR LF line ends; a missing comma between members.
+      {"crlf.json", "{\r\n\"$type\":\"TMyShape\",\r\n\"Caption\":\"\xC3\xA4\xC3\xB6\xC3\xBC\" \"Lines\":[]}",
+       "Unterminated object", 3, 17},
+      // CR line ends; the file ends inside a keyword.
+      {"cr.json", "{\r\"$type\":\"TMyShape\",\r\"OnClick\":nul", "End of JSON input reached.", 3, 14},
+      // A text where a number belongs: where that value begins.
+      {"font.json", "{\"$type\":\"TMyShape\",\n \"Font\": {\"$type\":\"TFont\",\n  \"Size\": \"big\"}}",
+       "'big' is not a valid floating point value", 3, 11},
+      {"empty.json", "", "Object or array expected as top-level value", 1, 1},
+  };
+  TempDir dir;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    const auto file = dir.Write(r.name, r.text);
+    TMyShape s;
+    try {
+      TVgPersistence::LoadSettingsFromFile(&s, file);
+      ADD_FAILURE() << "loaded";
+    } catch (const EVgFileReadError& e) {
+      EXPECT_EQ(std::string(e.what()), "JSON file \"" + file.string() + "\", line " + std::to_string(r.line) +
+                                           ", column " + std::to_string(r.column) + ": " + r.reason);
+      EXPECT_EQ(e.FileName(), file);
+      EXPECT_EQ(e.Line(), r.line);
+      EXPECT_EQ(e.Column(), r.column);
+      EXPECT_EQ(e.Reason(), r.reason);
+      EXPECT_EQ(ErrorOf([&] { std::rethrow_if_nested(e); }), r.reason);
+    }
+  }
+  // The nested error keeps its class for a caller that tells them apart.
+  TMyShape s;
+  EXPECT_THROW(
+      {
+        try {
+          TVgPersistence::LoadSettingsFromFile(&s, dir / "lines.json");
+        } catch (const EVgFileReadError& e) {
+          std::rethrow_if_nested(e);
+        }
+      },
+      TVgJSONReader::EUnterminatedArray);
+  // What read before the fault stays read; a stream has no file to name and keeps the reader's text alone.
+  EXPECT_EQ(s.Caption(), "K\xC3\xA4se");
+  EXPECT_EQ(ErrorOf([&] { Load(&s, "{\"$type\":\"TMyShape\" \"Caption\":\"x\"}"); }), "Unterminated object");
 }
 
 TEST_F(Reading, LoadsOnTwoThreadsWithTheirOwnSettings) {

@@ -116,6 +116,7 @@ TEST(SvgPathData, DataInErrorIsDrawnUpToItsError) {
       {"10 10", ""},
       {"M0 0 A5 5 0 2 1 10 0 L1 1", "M0,0"},  // an arc flag that is neither 0 nor 1
       {"M0 0 z 5", "M0,0 Z"},
+      {"M0 0 L1e1.5 3", "M0,0 L10,0.5"},  // a '.' after an exponent starts the next number
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.data);

@@ -184,6 +184,18 @@ TEST_F(SvgRender, StrokeWidthScalesWithTheDrawing) {
   EXPECT_FLOAT_EQ(d[0].Bounds.Right, 15);  // the shape is stretched with the view
 }
 
+TEST_F(SvgRender, StrokeWidthThatDoesNotParseIsIgnored) {
+  // The style's width comes after the attribute's; one that is no length leaves what was there.
+  auto& d = Render(R"svg(<rect width="5" height="5" stroke="red" stroke-width="3" style="stroke-width:x"/>
+                      <g stroke-width="2"><rect width="5" height="5" stroke="red" style="stroke-width:+-1"/></g>
+                      <rect width="5" height="5" stroke="red" stroke-width="wide"/>)svg",
+                   {0, 0, 48, 24});
+  ASSERT_EQ(d.size(), 3u);
+  EXPECT_FLOAT_EQ(d[0].StrokeWidth, 6);
+  EXPECT_FLOAT_EQ(d[1].StrokeWidth, 4);  // the group's
+  EXPECT_FLOAT_EQ(d[2].StrokeWidth, 1);  // none anywhere
+}
+
 TEST_F(SvgRender, ColourOverrides) {
   const std::string body =
       R"svg(<rect width="5" height="5" fill="red" stroke="#00ff80"/><rect width="1" height="1"/>)svg";

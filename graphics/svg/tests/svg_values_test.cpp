@@ -22,18 +22,18 @@ TEST(SvgNumbers, TokenizerSplitsNumbersAsSvgReadsThem) {
   struct Case {
     const char* text;
     const char* tokens;
-  } cases[] =
-      {
-          {"10-5", "10|-5"},
-          {"0.5.5", "0.5|.5"},
-          {"1e-5", "1e-5"},
-          {"1e-5-3", "1e-5|-3"},  // a sign after exponent digits starts a new number
-          {"1E+2+3", "1E+2|+3"},
-          {"1.5e3.5", "1.5e3|.5"},
-          {"-.5-.5", "-.5|-.5"},
-          {"1,2 3\t4\r\n5", "1|2|3|4|5"},
-          {"  ", ""},
-      };
+  } cases[] = {
+      {"10-5", "10|-5"},
+      {"0.5.5", "0.5|.5"},
+      {"1e-5", "1e-5"},
+      {"1e-5-3", "1e-5|-3"},  // a sign after exponent digits starts a new number
+      {"1E+2+3", "1E+2|+3"},
+      {"1.5e3.5", "1.5e3|.5"},
+      {"1e1.5", "1e1|.5"},  // a '.' after an exponent starts a new number even without one before it
+      {"-.5-.5", "-.5|-.5"},
+      {"1,2 3\t4\r\n5", "1|2|3|4|5"},
+      {"  ", ""},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     size_t stopped = 0;
@@ -48,8 +48,8 @@ TEST(SvgNumbers, TokenizerSplitsNumbersAsSvgReadsThem) {
 
 TEST(SvgNumbers, OnlyTheSvgNumberGrammarParses) {
   double v = -1;
-  for (const char* bad :
-       {"", ".", "-", "1e", "e5", "inf", "nan", "0x10", "1e999", "1e39", "-4e38", "1.2.3", "1 2", "--1"}) {
+  for (const char* bad : {"",     ".",     "-",     "+",   "1e",  "e5",  "inf", "nan", "0x10", "1e999",
+                          "1e39", "-4e38", "1.2.3", "1 2", "--1", "+-1", "-+1", "++1", "+-.5", " +-2 "}) {
     SCOPED_TRACE(bad);
     EXPECT_FALSE(SvgTryNumber(bad, v));
   }
@@ -63,6 +63,12 @@ TEST(SvgNumbers, OnlyTheSvgNumberGrammarParses) {
     EXPECT_DOUBLE_EQ(v, g.value);
   }
   EXPECT_EQ(SvgNumber("abc"), 0.0f);
+  // A second sign makes no number in the values built on numbers either.
+  EXPECT_EQ(SvgNumber("+-1"), 0.0f);
+  EXPECT_EQ(SvgLength("+-2px"), 0.0f);
+  EXPECT_EQ(SvgParseAngle("+-90deg"), 0.0f);
+  EXPECT_EQ(SvgParseTransform("rotate(+-90)").m12, 0.0f);
+  EXPECT_FLOAT_EQ(SvgParseTransform("rotate(+90)").m12, 1.0f);
 }
 
 TEST(SvgLengths, UnitsScaleToUserUnitsAtNinetyPerInch) {
@@ -93,7 +99,8 @@ TEST(SvgColors, ColorFunctions) {
     const char* text;
     TColor color;
   } cases[] = {
-      {"rgb(100%,0,50%)", 0x8000FF},  // 50 % is 127.5, to even: 128
+      {"rgb(100%,0,50%)", 0x8000FF},   // 50 % is 127.5, to even: 128
+      {"rgb(30%,10%,70%)", 0xB21A4C},  // 76.5, 25.5 and 178.5 to even: 76, 26, 178
       {"rgb(255, 128, 0)", 0x0080FF},
       {"rgb(300,0,0)", 0x0000FF},
       {"rgb(ff,0,#10)", 0x1000FF},
@@ -250,6 +257,25 @@ TEST_F(SvgPaints, ElementTakesDeclarations) {
   EXPECT_EQ(e.FillColor(), 0xFF0000);
   e.ApplyDeclaration("opacity", "half");
   EXPECT_FLOAT_EQ(e.Opacity(), 0.5f);
+  e.ApplyDeclaration("opacity", "+-1");
+  EXPECT_FLOAT_EQ(e.Opacity(), 0.5f);
+  EXPECT_EQ(e.OpacityValue(), "0.5");
+  for (const char* width : {"x", "", "+-3", "3pp"}) {
+    SCOPED_TRACE(width);
+    e.ApplyDeclaration("stroke-width", width);
+    EXPECT_FLOAT_EQ(e.StrokeWidth(), 2);
+    EXPECT_EQ(e.StrokeWidthValue(), "2px");
+  }
+  // A stop offset lies between 0 and 1 whatever the value says.
+  const struct {
+    const char* text;
+    float offset;
+  } offsets[] = {{"150%", 1}, {"-20%", 0}, {"1.5", 1}, {"-1", 0}, {"25%", 0.25f}, {"1", 1}, {"0", 0}};
+  for (const auto& o : offsets) {
+    SCOPED_TRACE(o.text);
+    e.ApplyDeclaration("offset", o.text);
+    EXPECT_FLOAT_EQ(e.Offset(), o.offset);
+  }
   // A colour function with alpha 0 paints nothing.
   e.ApplyDeclaration("fill", "rgba(10,20,30,0)");
   EXPECT_EQ(e.FillColorValue(), "none");
