@@ -142,6 +142,51 @@ TEST_F(NativeContext, RadialStopsReversedAndGradientMatrixPrepended) {
   EXPECT_FLOAT_EQ(m.OffsetY(), 7);
 }
 
+// A mirrored fill is two gradients that meet in the middle: Color to ColorTo over the first half, ColorMirror
+// to ColorMirrorTo over the second, along a line or out from the centre of a radial fill. Here red to green,
+// then blue to white: no blue anywhere in the first half, and green grows to full towards the middle.
+TEST_F(NativeContext, MirroredFillsShowEveryColourInTheirHalves) {
+  struct Case {
+    const char* name;
+    TVgGraphicsFillGradientType type;
+    TVgGraphicsFillOrientation orientation;
+    QPoint quarter, nearMiddle, pastMiddle, end;  // at a quarter, just before and just after the middle, the end
+  } cases[] = {
+      {"vertical", gfgtLinear, gfoVertical, {20, 25}, {20, 48}, {20, 52}, {20, 99}},
+      {"horizontal", gfgtLinear, gfoHorizontal, {25, 20}, {48, 20}, {52, 20}, {99, 20}},
+      // From the centre (50, 50) out to the outline, 50 pixels away.
+      {"radial", gfgtRadial, gfoVertical, {62, 50}, {74, 50}, {76, 50}, {97, 50}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto g = Native(100, 100);
+    ctx_->SetAntiAliasing(false);
+    TVgGraphicsFill fill(gfkGradient, MakeColor(255, 0, 0), MakeColor(0, 255, 0), MakeColor(0, 0, 255),
+                         MakeColor(255, 255, 255));
+    fill.SetGradientType(c.type);
+    fill.SetOrientation(c.orientation);
+    fill.SetGradientCenterPoint({50, 50});
+    ctx_->SetFill(fill);
+    if (c.type == gfgtRadial)
+      ctx_->FillEllipse(fill, {0, 0, 100, 100}, gcrmNone);
+    else
+      ctx_->FillRect(fill, {0, 0, 100, 100}, gcrmNone);
+    const QImage img = g->Bitmap()->convertToFormat(QImage::Format_ARGB32);
+    const auto at = [&](QPoint p) { return img.pixel(p); };
+    // Half way from red to green.
+    EXPECT_NEAR(qRed(at(c.quarter)), 128, 24);
+    EXPECT_NEAR(qGreen(at(c.quarter)), 128, 24);
+    EXPECT_LT(qBlue(at(c.quarter)), 8);
+    // Nearly the full ColorTo just before the middle, nearly the full ColorMirror just after it.
+    EXPECT_GT(qGreen(at(c.nearMiddle)), 220);
+    EXPECT_LT(qBlue(at(c.nearMiddle)), 8);
+    EXPECT_GT(qBlue(at(c.pastMiddle)), 240);
+    EXPECT_LT(qGreen(at(c.pastMiddle)), 40);
+    EXPECT_GT(qGreen(at(c.end)), 200);
+    EXPECT_GT(qRed(at(c.end)), 200);
+  }
+}
+
 TEST_F(NativeContext, DashedStrokeDrawnCrispAndSmoothingRestored) {
   auto g = Native(60, 60);
   ctx_->SetAntiAliasing(true);
