@@ -187,6 +187,34 @@ TEST_F(NativeContext, MirroredFillsShowEveryColourInTheirHalves) {
   }
 }
 
+// The gradient reaches a pixel past the shape's bounds on every side: a pixel that the outline only partly
+// covers (anti-aliased) but whose centre lies outside the bounds gets the colour of its own end of the
+// gradient, never the far end's that a gradient repeated past its ends would give it.
+TEST_F(NativeContext, GradientRunsAPixelBeyondTheShape) {
+  for (float edge : {0.2f, 0.7f}) {
+    SCOPED_TRACE(edge);
+    auto g = Native(100, 20);
+    ctx_->SetAntiAliasing(true);
+    TVgGraphicsFill fill(gfkGradient, MakeColor(255, 0, 0), MakeColor(0, 0, 255));
+    fill.SetOrientation(gfoHorizontal);
+    ctx_->SetFill(fill);
+    ctx_->FillRect(fill, {10 + edge, 5, 90 - edge, 15}, gcrmNone);
+    const QImage img = g->Bitmap()->convertToFormat(QImage::Format_ARGB32);
+    int painted = 0;
+    for (int x = 0; x < 100; ++x) {
+      const QRgb p = img.pixel(x, 10);
+      if (qAlpha(p) == 0) continue;
+      ++painted;
+      if (x < 30) {
+        EXPECT_GT(qRed(p), qBlue(p)) << x;
+      } else if (x >= 70) {
+        EXPECT_GT(qBlue(p), qRed(p)) << x;
+      }
+    }
+    EXPECT_GE(painted, 79);
+  }
+}
+
 TEST_F(NativeContext, DashedStrokeDrawnCrispAndSmoothingRestored) {
   auto g = Native(60, 60);
   ctx_->SetAntiAliasing(true);
