@@ -105,6 +105,21 @@ QGradientStops Stops(std::vector<std::pair<Single, ARGB>> stops, bool gamma) {
   return out;
 }
 
+// A gradient keeps one colour stop per position (a later stop at the same position replaces the earlier), so
+// a hard step, two stops at one position, would lose the colour that ends the part before it. Each stop that
+// does not lie above the one before moves up by the smallest step a double keeps apart, far below a pixel's
+// share of any gradient; a run pushed past 1 at the top moves down below it instead.
+QGradientStops KeptApart(QGradientStops stops) {
+  for (qsizetype i = 1; i < stops.size(); ++i)
+    if (stops[i].first <= stops[i - 1].first) stops[i].first = std::nextafter(stops[i - 1].first, qreal(2));
+  for (qsizetype i = stops.size() - 1; i >= 0; --i) {
+    const qreal top = i + 1 < stops.size() ? std::nextafter(stops[i + 1].first, qreal(-1)) : qreal(1);
+    if (stops[i].first <= top) break;
+    stops[i].first = top;
+  }
+  return stops;
+}
+
 // Colour stops of a blend between two colours (empty without a blend).
 std::vector<std::pair<Single, ARGB>> BlendStops(const GpBrush& b, ARGB from, ARGB to) {
   std::vector<std::pair<Single, ARGB>> out;
@@ -289,7 +304,7 @@ QBrush MakeQBrush(const GpBrush& b, const QTransform& device) {
       // Pulled back a hair, so that the first row of a tiled fill, whose centre lies exactly on the start
       // line, gets the start colour and not the end colour of the tile before it.
       QLinearGradient lg(b.start - (b.end - b.start) * 1e-4, b.end);
-      lg.setStops(Stops(LinearStops(b), b.gamma));
+      lg.setStops(KeptApart(Stops(LinearStops(b), b.gamma)));
       lg.setSpread(SpreadOf(b.wrap));
       QBrush q(lg);
       q.setTransform(b.unitToRect * b.transform);
@@ -357,7 +372,7 @@ void FillWithPathGradient(GpGraphics* g, const GpBrush& b, const QPainterPath& a
     QGradientStops stops = Stops(PathStops(b, surround0), b.gamma);
     QGradientStops radial;
     for (auto it = stops.rbegin(); it != stops.rend(); ++it) radial.append({1 - it->first, it->second});
-    rg.setStops(radial);
+    rg.setStops(KeptApart(radial));
     rg.setSpread(QGradient::PadSpread);
     QBrush q(rg);
     q.setTransform(unit * b.transform);

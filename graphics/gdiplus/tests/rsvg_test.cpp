@@ -140,6 +140,42 @@ std::vector<Scene> Scenes() {
                  v.SetInterpolationColors(colours, positions, 3);
                  g.FillRectangle(&v, 10.0f, 80.0f, 180.0f, 60.0f);
                }});
+  // Hard steps: two stops at one position end one part of the gradient with a colour and start the next with
+  // another, along a line and out from a centre (a path gradient runs from its outline at 0 to its centre at 1).
+  // At the ends the inner stop of each pair colours the inside.
+  s.push_back(
+      {"hard_stops",
+       R"svg(<defs><linearGradient id="l" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#ff0000"/>)svg"
+       R"svg(<stop offset="0.5" stop-color="#00ff00"/><stop offset="0.5" stop-color="#0000ff"/>)svg"
+       R"svg(<stop offset="1" stop-color="#ffffff"/></linearGradient>)svg"
+       R"svg(<radialGradient id="r"><stop offset="0" stop-color="#ffff00"/>)svg"
+       R"svg(<stop offset="0.5" stop-color="#ff0000"/><stop offset="0.5" stop-color="#0000ff"/>)svg"
+       R"svg(<stop offset="1" stop-color="#00ffff"/></radialGradient>)svg"
+       R"svg(<linearGradient id="e" x1="0" y1="0" x2="1" y2="0"><stop offset="0" stop-color="#ffffff"/>)svg"
+       R"svg(<stop offset="0" stop-color="#ff0000"/><stop offset="1" stop-color="#0000ff"/>)svg"
+       R"svg(<stop offset="1" stop-color="#000000"/></linearGradient></defs>)svg"
+       R"svg(<rect x="10" y="10" width="80" height="60" fill="url(#l)"/>)svg"
+       R"svg(<rect x="10" y="80" width="80" height="60" fill="url(#e)"/>)svg"
+       R"svg(<ellipse cx="145" cy="75" rx="45" ry="65" fill="url(#r)"/>)svg",
+       [](TGPGraphics& g) {
+         TGPLinearGradientBrush l(TGPRectF{10, 10, 80, 60}, 0, 0, LinearGradientModeVertical);
+         const ARGB lc[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+         const Single lp[] = {0, 0.5f, 0.5f, 1};
+         l.SetInterpolationColors(lc, lp, 4);
+         g.FillRectangle(&l, 10.0f, 10.0f, 80.0f, 60.0f);
+         TGPLinearGradientBrush ends(TGPRectF{10, 80, 80, 60}, 0, 0, LinearGradientModeHorizontal);
+         const ARGB ec[] = {0xFFFFFFFF, 0xFFFF0000, 0xFF0000FF, 0xFF000000};
+         const Single ep[] = {0, 0, 1, 1};
+         ends.SetInterpolationColors(ec, ep, 4);
+         g.FillRectangle(&ends, 10.0f, 80.0f, 80.0f, 60.0f);
+         TGPGraphicsPath e;
+         e.AddEllipse(100.0f, 10.0f, 90.0f, 130.0f);
+         TGPPathGradientBrush r(&e);
+         const ARGB rc[] = {0xFF00FFFF, 0xFF0000FF, 0xFFFF0000, 0xFFFFFF00};
+         const Single rp[] = {0, 0.5f, 0.5f, 1};
+         r.SetInterpolationColors(rc, rp, 4);
+         g.FillPath(&r, &e);
+       }});
   s.push_back({"clip",
                R"svg(<defs><clipPath id="c"><ellipse cx="100" cy="75" rx="70" ry="50"/></clipPath></defs>)svg"
                R"svg(<g clip-path="url(#c)"><rect x="0" y="0" width="100" height="150" fill="#ff8800"/>)svg"

@@ -652,6 +652,23 @@ TEST_F(CanvasContextText, WrappedTextBreaksAtWordsAndCentresInATallRectangle) {
   EXPECT_LE(rows.second, (200 - th) / 2 + th);
 }
 
+// The canvas cannot put wrapped text at the bottom by itself either: the block's top moves down by as much as
+// the rectangle is taller than the block, so its last line ends at the rectangle's bottom.
+TEST_F(CanvasContextText, WrappedBottomAlignedTextEndsAtTheBottom) {
+  Reset(80, 200);
+  Font();
+  const std::string text = "Alpha beta gamma delta";
+  const int th = static_cast<int>(std::nearbyint(ctx_->CalculateText(text, {0, 0, 60, 200}, true).Height()));
+  ASSERT_GT(th, 20);  // more than one line
+  ctx_->DrawText(text, {0, 0, 60, 200}, true, gtaLeading, gtaTrailing, gttNone, 0);
+  Done();
+  const auto rows = InkRows();
+  EXPECT_GE(rows.first, 200 - th);
+  EXPECT_LT(rows.first, 200 - th + 8);  // the first line's ink starts at its top
+  EXPECT_LE(rows.second, 199);
+  EXPECT_GT(rows.second, 200 - 8);  // the last line's descenders reach down to the bottom
+}
+
 // Turned text goes out through the font's orientation from the point that puts it where the alignments ask:
 // a quarter turn clockwise (90, reading downward) from the rectangle's top-right corner with leading
 // alignments, extending left of it and down; a quarter turn back (-90, reading upward) from the bottom-left,

@@ -142,6 +142,79 @@ TEST_F(NativeContext, RadialStopsReversedAndGradientMatrixPrepended) {
   EXPECT_FLOAT_EQ(m.OffsetY(), 7);
 }
 
+// A mirrored fill is two gradients that meet in the middle: Color to ColorTo over the first half, ColorMirror
+// to ColorMirrorTo over the second, along a line or out from the centre of a radial fill. Here red to green,
+// then blue to white: no blue anywhere in the first half, and green grows to full towards the middle.
+TEST_F(NativeContext, MirroredFillsShowEveryColourInTheirHalves) {
+  struct Case {
+    const char* name;
+    TVgGraphicsFillGradientType type;
+    TVgGraphicsFillOrientation orientation;
+    QPoint quarter, nearMiddle, pastMiddle, end;  // at a quarter, just before and just after the middle, the end
+  } cases[] = {
+      {"vertical", gfgtLinear, gfoVertical, {20, 25}, {20, 48}, {20, 52}, {20, 99}},
+      {"horizontal", gfgtLinear, gfoHorizontal, {25, 20}, {48, 20}, {52, 20}, {99, 20}},
+      // From the centre (50, 50) out to the outline, 50 pixels away.
+      {"radial", gfgtRadial, gfoVertical, {62, 50}, {74, 50}, {76, 50}, {97, 50}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto g = Native(100, 100);
+    ctx_->SetAntiAliasing(false);
+    TVgGraphicsFill fill(gfkGradient, MakeColor(255, 0, 0), MakeColor(0, 255, 0), MakeColor(0, 0, 255),
+                         MakeColor(255, 255, 255));
+    fill.SetGradientType(c.type);
+    fill.SetOrientation(c.orientation);
+    fill.SetGradientCenterPoint({50, 50});
+    ctx_->SetFill(fill);
+    if (c.type == gfgtRadial)
+      ctx_->FillEllipse(fill, {0, 0, 100, 100}, gcrmNone);
+    else
+      ctx_->FillRect(fill, {0, 0, 100, 100}, gcrmNone);
+    const QImage img = g->Bitmap()->convertToFormat(QImage::Format_ARGB32);
+    const auto at = [&](QPoint p) { return img.pixel(p); };
+    // Half way from red to green.
+    EXPECT_NEAR(qRed(at(c.quarter)), 128, 24);
+    EXPECT_NEAR(qGreen(at(c.quarter)), 128, 24);
+    EXPECT_LT(qBlue(at(c.quarter)), 8);
+    // Nearly the full ColorTo just before the middle, nearly the full ColorMirror just after it.
+    EXPECT_GT(qGreen(at(c.nearMiddle)), 220);
+    EXPECT_LT(qBlue(at(c.nearMiddle)), 8);
+    EXPECT_GT(qBlue(at(c.pastMiddle)), 240);
+    EXPECT_LT(qGreen(at(c.pastMiddle)), 40);
+    EXPECT_GT(qGreen(at(c.end)), 200);
+    EXPECT_GT(qRed(at(c.end)), 200);
+  }
+}
+
+// The gradient reaches a pixel past the shape's bounds on every side: a pixel that the outline only partly
+// covers (anti-aliased) but whose centre lies outside the bounds gets the colour of its own end of the
+// gradient, never the far end's that a gradient repeated past its ends would give it.
+TEST_F(NativeContext, GradientRunsAPixelBeyondTheShape) {
+  for (float edge : {0.2f, 0.7f}) {
+    SCOPED_TRACE(edge);
+    auto g = Native(100, 20);
+    ctx_->SetAntiAliasing(true);
+    TVgGraphicsFill fill(gfkGradient, MakeColor(255, 0, 0), MakeColor(0, 0, 255));
+    fill.SetOrientation(gfoHorizontal);
+    ctx_->SetFill(fill);
+    ctx_->FillRect(fill, {10 + edge, 5, 90 - edge, 15}, gcrmNone);
+    const QImage img = g->Bitmap()->convertToFormat(QImage::Format_ARGB32);
+    int painted = 0;
+    for (int x = 0; x < 100; ++x) {
+      const QRgb p = img.pixel(x, 10);
+      if (qAlpha(p) == 0) continue;
+      ++painted;
+      if (x < 30) {
+        EXPECT_GT(qRed(p), qBlue(p)) << x;
+      } else if (x >= 70) {
+        EXPECT_GT(qBlue(p), qRed(p)) << x;
+      }
+    }
+    EXPECT_GE(painted, 79);
+  }
+}
+
 TEST_F(NativeContext, DashedStrokeDrawnCrispAndSmoothingRestored) {
   auto g = Native(60, 60);
   ctx_->SetAntiAliasing(true);
