@@ -1,6 +1,8 @@
 #include "graphics/pictures/json_document.h"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace tidewell {
 
@@ -13,6 +15,11 @@ std::string PlainText(const TJSONValue& v) {
 }
 
 int64_t AsInteger(const TJSONValue& v) {
+  // A whole number beyond the integer's range reads as 0, as one written with an exponent does.
+  if (v.is_number_unsigned()) {
+    const uint64_t u = v.get<uint64_t>();
+    return u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) ? 0 : static_cast<int64_t>(u);
+  }
   if (v.is_number_integer()) return v.get<int64_t>();
   if (v.is_number_float()) {
     const double d = v.get<double>();

@@ -83,6 +83,7 @@ const char16_t* const kPropertyNames[PropertyIndexCount] = {
     u"display",
     u"empty-cells",
     u"white-space",
+    u"caption-side",
     u"margin",
     u"padding",
     u"border-width",
@@ -412,6 +413,9 @@ void TProperties::AddPropertyByIndex(int index, std::u16string_view value, bool 
       if (KeywordToWhiteSpace(value, ws)) p = std::u16string(value);
       break;
     }
+    case piCaptionSide:
+      if (value == u"top" || value == u"bottom") p = std::u16string(value);
+      break;
     default:
       p = std::u16string(value);
       break;

@@ -1,7 +1,7 @@
 #pragma once
 
 // The CSS property values of one element (an entry of the document's property stack) or of one style rule:
-// 67 stored values kept as the text they were given in, as colours or as small integers, with the typed read
+// 68 stored values kept as the text they were given in, as colours or as small integers, with the typed read
 // operations the layout uses. Conversion to pixels and points happens when a reader asks.
 
 #include <array>

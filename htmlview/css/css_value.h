@@ -49,7 +49,7 @@ inline bool VarIsEmptyOrUnset(const TPropValue& v) {
   return VarIsEmpty(v) || IsUnsetInt(v);
 }
 
-// The property indices: the first 67 are stored, the rest are shorthands only the parser expands.
+// The property indices: the first 68 are stored, the rest are shorthands only the parser expands.
 enum ThtPropertyIndex : int {
   FontFamily,
   FontSize,
@@ -118,6 +118,7 @@ enum ThtPropertyIndex : int {
   piDisplay,
   piEmptyCells,
   piWhiteSpace,
+  piCaptionSide,
   MarginX,
   PaddingX,
   BorderWidthX,
@@ -143,11 +144,11 @@ struct ThtPropRange {
   static constexpr bool Contains(int i) { return i >= TFirst && i <= TLast; }
 };
 // The stored properties; the shorthands after them are never stored.
-using ThtPropIndices = ThtPropRange<FontFamily, piWhiteSpace>;
+using ThtPropIndices = ThtPropRange<FontFamily, piCaptionSide>;
 // The box values of an element (background colour to border spacing), which the margin arrays hold.
 using ThtMarginIndices = ThtPropRange<BackgroundColor, BorderSpacingVert>;
-inline constexpr int kStoredPropCount = ThtPropIndices::Count;  // 67
-static_assert(ThtPropIndices::First == 0 && kStoredPropCount == 67 && BorderSpacing == 80);
+inline constexpr int kStoredPropCount = ThtPropIndices::Count;  // 68
+static_assert(ThtPropIndices::First == 0 && kStoredPropCount == 68 && BorderSpacing == 81);
 inline constexpr int kMarginFirst = ThtMarginIndices::First;  // 8
 inline constexpr int kMarginLast = ThtMarginIndices::Last;    // 45
 

@@ -2207,6 +2207,7 @@ int TTableAndCaptionBlock::FindWidth(ICanvas* canvas, int aWidth, int aHeight, i
   MargArray[BackgroundColor] = static_cast<int>(NoColor);
   int& ml = MargArray[MarginLeft];
   int& mr = MargArray[MarginRight];
+  const bool leftAuto = ml == AutoValue, rightAuto = mr == AutoValue;
   if (ml == AutoValue) ml = 0;
   if (mr == AutoValue) mr = 0;
   TableBlock->FFloating = aNone;
@@ -2215,14 +2216,34 @@ int TTableAndCaptionBlock::FindWidth(ICanvas* canvas, int aWidth, int aHeight, i
   if (FCaptionBlock) FCaptionBlock->MinMaxWidth(canvas, cmin, cmax, aWidth, aHeight);
   const int w = std::max(TableBlock->FindWidth1(canvas, aWidth, aHeight, ml + mr), cmin);
   if (w < aWidth && ml == 0 && mr == 0) {
-    if (Justify == Centered)
+    // Without an alignment the table's automatic side margins place the two, as they place a table alone.
+    ThtJustify j = Justify;
+    if (j == NoJustify && leftAuto) j = rightAuto ? Centered : Right;
+    if (j == Centered)
       ml = (aWidth - w) / 2;
-    else if (Justify == Right)
+    else if (j == Right)
       ml = aWidth - w;
   }
   TableBlock->Justify = Centered;
   MargArray[piWidth] = w;
   return w;
+}
+
+int TTableAndCaptionBlock::DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aWidth, int aHeight,
+                                      int blHt, TIndentManager* iMgr, int& maxWidth, int& curs) {
+  TableIndent = 0;
+  if (FFloating != aLeft && FFloating != aRight && iMgr) {
+    const int l = std::max(iMgr->LeftIndent(y), x);
+    TableIndent = l - x;
+    aWidth = std::min(x + aWidth, iMgr->RightSide(y)) - l;
+    x = l;
+  }
+  return TBlock::DrawLogic1(canvas, x, y, xRef, yRef, aWidth, aHeight, blHt, iMgr, maxWidth, curs);
+}
+
+int TTableAndCaptionBlock::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr, int x, int xRef,
+                                 int yRef) {
+  return TBlock::Draw1(canvas, aRect, iMgr, x + TableIndent, xRef, yRef);
 }
 
 int TTableAndCaptionBlock::FindDocPos(int sourcePos, bool prev) const {

@@ -389,8 +389,13 @@ class TTableAndCaptionBlock : public TBlock {
   void MinMaxWidth(ICanvas* canvas, int& min, int& max, int availableWidth, int availableHeight) override;
   int FindWidth(ICanvas* canvas, int aWidth, int aHeight, int autoCount) override;
   int FindDocPos(int sourcePos, bool prev) const override;
+  // Kept clear of floats as a table without a caption is: the caption goes beside them with its table.
+  int DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aWidth, int aHeight, int blHt,
+                 TIndentManager* iMgr, int& maxWidth, int& curs) override;
+  int Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr, int x, int xRef, int yRef) override;
 
   bool TopCaption = true;
+  int TableIndent = 0;
   TTableBlock* TableBlock;
   TBlock* FCaptionBlock = nullptr;
   std::u16string TableID;

@@ -317,11 +317,19 @@ void THtmlParser::DoCaption(TTableState& t) {
   EndLink();
   SetNoBreak(false);
   FinishCell(t);
-  const TAttribute* a = nullptr;
-  if (FTok->Attributes.Find(AlignSy, a)) t.CaptionOnTop = Lowered(a->Name) != u"bottom";
   THtmlPropStack& stack = *FDoc->FPropStack;
   const int level = stack.Count() - 1;
   PushElement(CaptionSy);
+  // The caption's side: a caption-side its own style gives, else its ALIGN attribute, else one it inherits.
+  const TPropValue& side = Top().Props[piCaptionSide];
+  const bool sideGiven = VarIsStr(side) && (VarStr(side) == u"top" || VarStr(side) == u"bottom");
+  const TAttribute* a = nullptr;
+  if (sideGiven && Top().Originals[piCaptionSide])
+    t.CaptionOnTop = VarStr(side) == u"top";
+  else if (FTok->Attributes.Find(AlignSy, a))
+    t.CaptionOnTop = Lowered(a->Name) != u"bottom";
+  else if (sideGiven)
+    t.CaptionOnTop = VarStr(side) == u"top";
   if (!t.Caption) {
     t.CaptionHolder = std::make_unique<TBlock>(t.OuterCell, &FTok->Attributes, &Top());
     t.Caption = t.CaptionHolder.get();

@@ -378,6 +378,7 @@ TEST_F(PropertyModel, PropertyNamesAreTheTable) {
       u"display",
       u"empty-cells",
       u"white-space",
+      u"caption-side",
       u"margin",
       u"padding",
       u"border-width",
@@ -394,7 +395,7 @@ TEST_F(PropertyModel, PropertyNamesAreTheTable) {
       u"border-spacing",
   };
   static_assert(std::size(kNames) == PropertyIndexCount);
-  static_assert(ThtPropIndices::First == FontFamily && ThtPropIndices::Last == piWhiteSpace);
+  static_assert(ThtPropIndices::First == FontFamily && ThtPropIndices::Last == piCaptionSide);
   static_assert(ThtMarginIndices::First == BackgroundColor && ThtMarginIndices::Last == BorderSpacingVert);
   static_assert(ThtPropIndices::Contains(piWhiteSpace) && !ThtPropIndices::Contains(MarginX));
   static_assert(std::tuple_size_v<ThtPropertyArray> == ThtPropIndices::Count);
@@ -504,7 +505,7 @@ TEST_F(PropertyModel, EachPropertyStoresItsForm) {
   // Text kept as given (lower case, as the parser leaves it).
   for (int i = 0; i < kStoredPropCount; ++i) {
     if (i == Color || i == BackgroundColor || (i >= BorderTopColor && i <= BorderLeftColor) || i == Visibility ||
-        i == TextTransform || i == WordWrap || i == FontVariant || i == piWhiteSpace)
+        i == TextTransform || i == WordWrap || i == FontVariant || i == piWhiteSpace || i == piCaptionSide)
       continue;
     TProperties p(false, 96);
     p.AddPropertyByIndex(i, u"some 3px text", false);
@@ -545,6 +546,8 @@ TEST_F(PropertyModel, EachPropertyStoresItsForm) {
       {piWhiteSpace, nullptr, u"nowrap", std::u16string(u"nowrap")},
       {piWhiteSpace, nullptr, u"pre-line", std::u16string(u"pre-line")},
       {piWhiteSpace, u"pre", u"bogus", std::u16string(u"pre")},
+      {piCaptionSide, nullptr, u"bottom", std::u16string(u"bottom")},
+      {piCaptionSide, u"bottom", u"left", std::u16string(u"bottom")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(test::Utf8(PropertyName(c.index)) + ": " + test::Utf8(c.text));
