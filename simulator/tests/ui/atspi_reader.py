@@ -375,7 +375,9 @@ def focus_after(before, settle=0.02, wait=1.5):
     found = None
     while time.monotonic() < end:
         time.sleep(0.005)
-        focus = [e for e in heard()[before:] if e["type"].startswith("focus:")]
+        # An event whose part could not be read (gone before it was asked, on a busy machine) names no part: the
+        # focus is on the next one that does.
+        focus = [e for e in heard()[before:] if e["type"].startswith("focus:") and e["_path"]]
         if focus:
             found = focus[-1]
             end = min(end, time.monotonic() + settle)
@@ -522,12 +524,12 @@ def handle(cmd):
             focus = None
             while focus is None and time.monotonic() < end:
                 time.sleep(0.005)
-                focus = next((e for e in heard()[before:] if e["type"].startswith("focus:")), None)
+                focus = next((e for e in heard()[before:] if e["type"].startswith("focus:") and e["_path"]), None)
             if focus is None:
                 moved.append(None)
                 continue
             box = first(call(focus["_path"], "org.a11y.atspi.Component", "GetExtents", GLib.Variant("(u)", (0,))))
-            moved.append({"role": focus["role"], "name": focus["name"], "extents": list(box) if box else None})
+            moved.append({"role": focus.get("role"), "name": focus.get("name"), "extents": list(box) if box else None})
         return {"ok": True, "focus": moved}
     if kind == "walk":
         return {"ok": True, "reached": tab_walk(cmd.get("count", 200), cmd.get("until"))}
