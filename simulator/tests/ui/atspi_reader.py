@@ -245,11 +245,18 @@ for kind in ("focus:", "window:activate", "object:state-changed:focused", "objec
 def heard():
     """The events so far, each with the role, name and description of the part it came from."""
     pump()
-    fresh = [e for e in EVENTS if "role" not in e]
-    ours = [e for e in fresh if e["_bus"] == APP and e["_path"]]
-    for e, d in zip(ours, describe([e["_path"] for e in ours])):
-        e.update({k: d[k] for k in ("role", "name", "description")}, part=e["_path"])
-    for e in fresh:
+    # Reading the parts runs the main loop, which may hear more events meanwhile: those are read in turn, so
+    # that none is handed out half known (a busy program keeps telling).
+    for _ in range(20):
+        fresh = [e for e in EVENTS if "role" not in e]
+        if not fresh:
+            break
+        ours = [e for e in fresh if e["_bus"] == APP and e["_path"]]
+        for e, d in zip(ours, describe([e["_path"] for e in ours])):
+            e.update({k: d[k] for k in ("role", "name", "description")}, part=e["_path"])
+        for e in fresh:
+            e.setdefault("role", None)
+    for e in EVENTS:
         e.setdefault("role", None)
     return [e for e in EVENTS if e["_bus"] == APP]
 
