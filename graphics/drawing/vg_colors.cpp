@@ -95,16 +95,23 @@ int HexDigit(char c, std::string_view AText) {
 
 TColor HTMLToColor(std::string_view AHTML) {
   if (AHTML.empty()) return -1;
-  auto byteAt = [&](size_t hi, size_t lo) {
-    // A text too short for its form is as invalid as a bad digit (rather than reading past its end).
-    if (lo >= AHTML.size()) throw EVgConvertError("'" + std::string(AHTML) + "' is not a valid integer value");
-    return HexDigit(AHTML[hi], AHTML) * 16 + HexDigit(AHTML[lo], AHTML);
+  // The digits of a group as one hexadecimal number. A group cut short by the end of the text has the digits
+  // that are there ("#12345" has blue 5); one that has none is no number (rather than reading past the end).
+  auto group = [&](std::string_view ADigits) {
+    if (ADigits.empty()) throw EVgConvertError("'" + std::string(AHTML) + "' is not a valid integer value");
+    int value = 0;
+    for (char c : ADigits) value = value * 16 + HexDigit(c, AHTML);
+    return value;
+  };
+  auto pair = [&](size_t AStart) {
+    return group(AStart < AHTML.size() ? AHTML.substr(AStart, 2) : std::string_view());
   };
   int r, g, b;
   if (AHTML.size() == 4) {
-    r = byteAt(1, 1), g = byteAt(2, 2), b = byteAt(3, 3);
+    const auto twice = [&](size_t i) { return group(std::string{AHTML[i], AHTML[i]}); };
+    r = twice(1), g = twice(2), b = twice(3);
   } else {
-    r = byteAt(1, 2), g = byteAt(3, 4), b = byteAt(5, 6);
+    r = pair(1), g = pair(3), b = pair(5);
   }
   return static_cast<TColor>(r | (g << 8) | (b << 16));
 }

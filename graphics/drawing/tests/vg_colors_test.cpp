@@ -74,11 +74,14 @@ TEST(VgGraphicsColorText, HtmlCodesAndNames) {
     TColor color;
   };
   for (const Case c : {Case{"#F00", 0x0000FF}, Case{"", -1}, Case{"#123456", 0x563412}, Case{"x0a0B0c", 0x0C0B0A},
-                       Case{"#abc", 0xCCBBAA}}) {
+                       Case{"#abc", 0xCCBBAA},
+                       // A last group cut short by the end of the text is the digit that is there.
+                       Case{"#12345", 0x053412}, Case{"#1234567", 0x563412}}) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(HTMLToColor(c.text), c.color);
   }
-  for (const char* bad : {"#GG0000", "#12345", "#1", "#12 456"}) {
+  // A bad digit, or a group with no digit at all.
+  for (const char* bad : {"#GG0000", "#1234", "#1", "#12", "#12 456", "#1234G"}) {
     SCOPED_TRACE(bad);
     EXPECT_THROW(HTMLToColor(bad), EVgConvertError);
   }

@@ -138,7 +138,7 @@ class TVgGraphics : public TObject, public TVgJSONFamily {
   void StartSpecialPen() { Context().StartSpecialPen(); }
   void StopSpecialPen() { Context().StopSpecialPen(); }
   virtual void ClipRect(const TRectF& ARect) { Context().ClipRect(ARect); }
-  void ClipRect(const TRect& ARect) { ClipRect(RectToRectF(ARect)); }
+  virtual void ClipRect(const TRect& ARect) { ClipRect(RectToRectF(ARect)); }
 
   // A new state holding copies of fill, stroke and font (unless ACanvasOnly) and the context's own state; the
   // caller hands it back to RestoreState, which frees it.
@@ -149,45 +149,45 @@ class TVgGraphics : public TObject, public TVgJSONFamily {
   virtual void DrawLine(const TPointF& AFromPoint, const TPointF& AToPoint,
                         TVgGraphicsModifyPointMode AModifyPointModeFrom = gcpmNone,
                         TVgGraphicsModifyPointMode AModifyPointModeTo = gcpmNone);
-  void DrawLine(const TPoint& AFromPoint, const TPoint& AToPoint, TVgGraphicsModifyPointMode AFrom = gcpmNone,
-                TVgGraphicsModifyPointMode ATo = gcpmNone);
+  virtual void DrawLine(const TPoint& AFromPoint, const TPoint& AToPoint, TVgGraphicsModifyPointMode AFrom = gcpmNone,
+                        TVgGraphicsModifyPointMode ATo = gcpmNone);
   virtual void DrawPolygon(const TVgGraphicsPathPolygon& APolygon);
   virtual void DrawPolyline(const TVgGraphicsPathPolygon& APolyline);
   virtual void DrawPath(const TVgGraphicsPath& APath, TVgGraphicsPathDrawMode APathMode = pdmPath);
   // Angles in degrees, screen angles (clockwise, y down).
   virtual void DrawArc(const TPointF& ACenter, const TPointF& ARadius, float AStartAngle, float ASweepAngle);
-  void DrawArc(const TPoint& ACenter, const TPoint& ARadius, int AStartAngle, int ASweepAngle);
+  virtual void DrawArc(const TPoint& ACenter, const TPoint& ARadius, int AStartAngle, int ASweepAngle);
   virtual void DrawRectangle(double ALeft, double ATop, double ARight, double ABottom, TVgGraphicsSides ASides,
                              TVgGraphicsModifyRectMode AModifyRectMode = gcrmNone);
-  void DrawRectangle(double ALeft, double ATop, double ARight, double ABottom,
-                     TVgGraphicsModifyRectMode AModifyRectMode = gcrmNone);
-  void DrawRectangle(const TRectF& ARect, TVgGraphicsModifyRectMode AModifyRectMode = gcrmNone);
-  void DrawRectangle(const TRectF& ARect, TVgGraphicsSides ASides, TVgGraphicsModifyRectMode AMode = gcrmNone);
-  void DrawRectangle(int ALeft, int ATop, int ARight, int ABottom, TVgGraphicsModifyRectMode AMode = gcrmNone);
-  void DrawRectangle(int ALeft, int ATop, int ARight, int ABottom, TVgGraphicsSides ASides,
-                     TVgGraphicsModifyRectMode AMode = gcrmNone);
-  void DrawRectangle(const TRect& ARect, TVgGraphicsModifyRectMode AMode = gcrmNone);
-  void DrawRectangle(const TRect& ARect, TVgGraphicsSides ASides, TVgGraphicsModifyRectMode AMode = gcrmNone);
+  virtual void DrawRectangle(double ALeft, double ATop, double ARight, double ABottom,
+                             TVgGraphicsModifyRectMode AModifyRectMode = gcrmNone);
+  virtual void DrawRectangle(const TRectF& ARect, TVgGraphicsModifyRectMode AModifyRectMode = gcrmNone);
+  virtual void DrawRectangle(const TRectF& ARect, TVgGraphicsSides ASides, TVgGraphicsModifyRectMode AMode = gcrmNone);
+  virtual void DrawRectangle(int ALeft, int ATop, int ARight, int ABottom, TVgGraphicsModifyRectMode AMode = gcrmNone);
+  virtual void DrawRectangle(int ALeft, int ATop, int ARight, int ABottom, TVgGraphicsSides ASides,
+                             TVgGraphicsModifyRectMode AMode = gcrmNone);
+  virtual void DrawRectangle(const TRect& ARect, TVgGraphicsModifyRectMode AMode = gcrmNone);
+  virtual void DrawRectangle(const TRect& ARect, TVgGraphicsSides ASides, TVgGraphicsModifyRectMode AMode = gcrmNone);
   virtual void DrawRoundRectangle(double ALeft, double ATop, double ARight, double ABottom, float ARounding,
                                   TVgGraphicsCorners ACorners, TVgGraphicsModifyRectMode AMode = gcrmNone);
-  void DrawRoundRectangle(const TRectF& ARect, float ARounding, TVgGraphicsCorners ACorners,
-                          TVgGraphicsModifyRectMode AMode = gcrmNone);
-  void DrawRoundRectangle(int ALeft, int ATop, int ARight, int ABottom, int ARounding, TVgGraphicsCorners ACorners,
-                          TVgGraphicsModifyRectMode AMode = gcrmNone);
-  void DrawRoundRectangle(const TRect& ARect, int ARounding, TVgGraphicsCorners ACorners,
-                          TVgGraphicsModifyRectMode AMode = gcrmNone);
+  virtual void DrawRoundRectangle(const TRectF& ARect, float ARounding, TVgGraphicsCorners ACorners,
+                                  TVgGraphicsModifyRectMode AMode = gcrmNone);
+  virtual void DrawRoundRectangle(int ALeft, int ATop, int ARight, int ABottom, int ARounding,
+                                  TVgGraphicsCorners ACorners, TVgGraphicsModifyRectMode AMode = gcrmNone);
+  virtual void DrawRoundRectangle(const TRect& ARect, int ARounding, TVgGraphicsCorners ACorners,
+                                  TVgGraphicsModifyRectMode AMode = gcrmNone);
   virtual void DrawEllipse(double ALeft, double ATop, double ARight, double ABottom,
                            TVgGraphicsModifyRectMode AMode = gcrmNone);
-  void DrawEllipse(const TRectF& ARect, TVgGraphicsModifyRectMode AMode = gcrmNone);
-  void DrawEllipse(int ALeft, int ATop, int ARight, int ABottom, TVgGraphicsModifyRectMode AMode = gcrmNone);
-  void DrawEllipse(const TRect& ARect, TVgGraphicsModifyRectMode AMode = gcrmNone);
+  virtual void DrawEllipse(const TRectF& ARect, TVgGraphicsModifyRectMode AMode = gcrmNone);
+  virtual void DrawEllipse(int ALeft, int ATop, int ARight, int ABottom, TVgGraphicsModifyRectMode AMode = gcrmNone);
+  virtual void DrawEllipse(const TRect& ARect, TVgGraphicsModifyRectMode AMode = gcrmNone);
   // Dotted focus outlines in AColor with the current stroke.
   virtual void DrawFocusRectangle(double ALeft, double ATop, double ARight, double ABottom, TColor AColor,
                                   TVgGraphicsModifyRectMode AMode = gcrmNone);
-  void DrawFocusRectangle(const TRectF& ARect, TColor AColor, TVgGraphicsModifyRectMode AMode = gcrmNone);
-  void DrawFocusRectangle(const TRect& ARect, TColor AColor, TVgGraphicsModifyRectMode AMode = gcrmNone);
-  void DrawFocusRectangle(int ALeft, int ATop, int ARight, int ABottom, TColor AColor,
-                          TVgGraphicsModifyRectMode AMode = gcrmNone);
+  virtual void DrawFocusRectangle(const TRectF& ARect, TColor AColor, TVgGraphicsModifyRectMode AMode = gcrmNone);
+  virtual void DrawFocusRectangle(const TRect& ARect, TColor AColor, TVgGraphicsModifyRectMode AMode = gcrmNone);
+  virtual void DrawFocusRectangle(int ALeft, int ATop, int ARight, int ABottom, TColor AColor,
+                                  TVgGraphicsModifyRectMode AMode = gcrmNone);
   virtual void DrawFocusPath(const TVgGraphicsPath& APath, TColor AColor);
 
   // ---- text ---------------------------------------------------------------------------------------------------
@@ -205,76 +205,83 @@ class TVgGraphics : public TObject, public TVgJSONFamily {
                                TVgGraphicsTextTrimming ATrimming = gttNone, float AAngle = 0, float AMinWidth = -1,
                                float AMinHeight = -1, bool ASupportHTML = true, bool ATestAnchor = false,
                                float AX = -1, float AY = -1);
-  std::string DrawText(const TRectF& ARect, const std::string& AText, bool AWordWrapping = false,
-                       TVgGraphicsTextAlign AHorizontalAlign = gtaLeading,
-                       TVgGraphicsTextAlign AVerticalAlign = gtaLeading, TVgGraphicsTextTrimming ATrimming = gttNone,
-                       float AAngle = 0, float AMinWidth = -1, float AMinHeight = -1, bool ASupportHTML = true,
-                       bool ATestAnchor = false, float AX = -1, float AY = -1);
-  std::string DrawText(const TRect& ARect, const std::string& AText, bool AWordWrapping = false,
-                       TVgGraphicsTextAlign AHorizontalAlign = gtaLeading,
-                       TVgGraphicsTextAlign AVerticalAlign = gtaLeading, TVgGraphicsTextTrimming ATrimming = gttNone,
-                       float AAngle = 0, float AMinWidth = -1, float AMinHeight = -1, bool ASupportHTML = true,
-                       bool ATestAnchor = false, float AX = -1, float AY = -1);
-  std::string DrawText(double ALeft, double ATop, double ARight, double ABottom, const std::string& AText,
-                       bool AWordWrapping = false, TVgGraphicsTextAlign AHorizontalAlign = gtaLeading,
-                       TVgGraphicsTextAlign AVerticalAlign = gtaLeading, TVgGraphicsTextTrimming ATrimming = gttNone,
-                       float AAngle = 0, float AMinWidth = -1, float AMinHeight = -1, bool ASupportHTML = true,
-                       bool ATestAnchor = false, float AX = -1, float AY = -1);
-  std::string DrawText(int ALeft, int ATop, int ARight, int ABottom, const std::string& AText,
-                       bool AWordWrapping = false, TVgGraphicsTextAlign AHorizontalAlign = gtaLeading,
-                       TVgGraphicsTextAlign AVerticalAlign = gtaLeading, TVgGraphicsTextTrimming ATrimming = gttNone,
-                       float AAngle = 0, float AMinWidth = -1, float AMinHeight = -1, bool ASupportHTML = true,
-                       bool ATestAnchor = false, float AX = -1, float AY = -1);
+  virtual std::string DrawText(const TRectF& ARect, const std::string& AText, bool AWordWrapping = false,
+                               TVgGraphicsTextAlign AHorizontalAlign = gtaLeading,
+                               TVgGraphicsTextAlign AVerticalAlign = gtaLeading,
+                               TVgGraphicsTextTrimming ATrimming = gttNone, float AAngle = 0, float AMinWidth = -1,
+                               float AMinHeight = -1, bool ASupportHTML = true, bool ATestAnchor = false, float AX = -1,
+                               float AY = -1);
+  virtual std::string DrawText(const TRect& ARect, const std::string& AText, bool AWordWrapping = false,
+                               TVgGraphicsTextAlign AHorizontalAlign = gtaLeading,
+                               TVgGraphicsTextAlign AVerticalAlign = gtaLeading,
+                               TVgGraphicsTextTrimming ATrimming = gttNone, float AAngle = 0, float AMinWidth = -1,
+                               float AMinHeight = -1, bool ASupportHTML = true, bool ATestAnchor = false, float AX = -1,
+                               float AY = -1);
+  virtual std::string DrawText(double ALeft, double ATop, double ARight, double ABottom, const std::string& AText,
+                               bool AWordWrapping = false, TVgGraphicsTextAlign AHorizontalAlign = gtaLeading,
+                               TVgGraphicsTextAlign AVerticalAlign = gtaLeading,
+                               TVgGraphicsTextTrimming ATrimming = gttNone, float AAngle = 0, float AMinWidth = -1,
+                               float AMinHeight = -1, bool ASupportHTML = true, bool ATestAnchor = false, float AX = -1,
+                               float AY = -1);
+  virtual std::string DrawText(int ALeft, int ATop, int ARight, int ABottom, const std::string& AText,
+                               bool AWordWrapping = false, TVgGraphicsTextAlign AHorizontalAlign = gtaLeading,
+                               TVgGraphicsTextAlign AVerticalAlign = gtaLeading,
+                               TVgGraphicsTextTrimming ATrimming = gttNone, float AAngle = 0, float AMinWidth = -1,
+                               float AMinHeight = -1, bool ASupportHTML = true, bool ATestAnchor = false, float AX = -1,
+                               float AY = -1);
   // The control outputs of the other rectangle forms.
-  std::string DrawText(const TRect& ARect, const std::string& AText, std::string& AControlID,
-                       std::string& AControlValue, std::string& AControlType, bool AWordWrapping = false,
-                       TVgGraphicsTextAlign AHorizontalAlign = gtaLeading,
-                       TVgGraphicsTextAlign AVerticalAlign = gtaLeading, TVgGraphicsTextTrimming ATrimming = gttNone,
-                       float AAngle = 0, float AMinWidth = -1, float AMinHeight = -1, bool ASupportHTML = true,
-                       bool ATestAnchor = false, float AX = -1, float AY = -1);
-  std::string DrawText(double ALeft, double ATop, double ARight, double ABottom, const std::string& AText,
-                       std::string& AControlID, std::string& AControlValue, std::string& AControlType,
-                       bool AWordWrapping = false, TVgGraphicsTextAlign AHorizontalAlign = gtaLeading,
-                       TVgGraphicsTextAlign AVerticalAlign = gtaLeading, TVgGraphicsTextTrimming ATrimming = gttNone,
-                       float AAngle = 0, float AMinWidth = -1, float AMinHeight = -1, bool ASupportHTML = true,
-                       bool ATestAnchor = false, float AX = -1, float AY = -1);
-  std::string DrawText(int ALeft, int ATop, int ARight, int ABottom, const std::string& AText, std::string& AControlID,
-                       std::string& AControlValue, std::string& AControlType, bool AWordWrapping = false,
-                       TVgGraphicsTextAlign AHorizontalAlign = gtaLeading,
-                       TVgGraphicsTextAlign AVerticalAlign = gtaLeading, TVgGraphicsTextTrimming ATrimming = gttNone,
-                       float AAngle = 0, float AMinWidth = -1, float AMinHeight = -1, bool ASupportHTML = true,
-                       bool ATestAnchor = false, float AX = -1, float AY = -1);
+  virtual std::string DrawText(const TRect& ARect, const std::string& AText, std::string& AControlID,
+                               std::string& AControlValue, std::string& AControlType, bool AWordWrapping = false,
+                               TVgGraphicsTextAlign AHorizontalAlign = gtaLeading,
+                               TVgGraphicsTextAlign AVerticalAlign = gtaLeading,
+                               TVgGraphicsTextTrimming ATrimming = gttNone, float AAngle = 0, float AMinWidth = -1,
+                               float AMinHeight = -1, bool ASupportHTML = true, bool ATestAnchor = false, float AX = -1,
+                               float AY = -1);
+  virtual std::string DrawText(double ALeft, double ATop, double ARight, double ABottom, const std::string& AText,
+                               std::string& AControlID, std::string& AControlValue, std::string& AControlType,
+                               bool AWordWrapping = false, TVgGraphicsTextAlign AHorizontalAlign = gtaLeading,
+                               TVgGraphicsTextAlign AVerticalAlign = gtaLeading,
+                               TVgGraphicsTextTrimming ATrimming = gttNone, float AAngle = 0, float AMinWidth = -1,
+                               float AMinHeight = -1, bool ASupportHTML = true, bool ATestAnchor = false, float AX = -1,
+                               float AY = -1);
+  virtual std::string DrawText(int ALeft, int ATop, int ARight, int ABottom, const std::string& AText,
+                               std::string& AControlID, std::string& AControlValue, std::string& AControlType,
+                               bool AWordWrapping = false, TVgGraphicsTextAlign AHorizontalAlign = gtaLeading,
+                               TVgGraphicsTextAlign AVerticalAlign = gtaLeading,
+                               TVgGraphicsTextTrimming ATrimming = gttNone, float AAngle = 0, float AMinWidth = -1,
+                               float AMinHeight = -1, bool ASupportHTML = true, bool ATestAnchor = false, float AX = -1,
+                               float AY = -1);
   // At a point: the rectangle (X, Y, X + 10000, Y + 10000), no wrapping, leading alignments.
-  std::string DrawText(const TPointF& APoint, const std::string& AText, float AAngle = 0, bool ASupportHTML = true,
-                       bool ATestAnchor = false, float AX = -1, float AY = -1);
+  virtual std::string DrawText(const TPointF& APoint, const std::string& AText, float AAngle = 0,
+                               bool ASupportHTML = true, bool ATestAnchor = false, float AX = -1, float AY = -1);
   // The rectangle the text needs inside ARect, top-left at ARect's (plain text one pixel taller than the
   // context says, markup one pixel taller than the renderer's height); an empty text or a rectangle without
   // width gives no height. Without a rectangle: (0, 0, 10000, 10000), no wrapping, markup allowed.
   virtual TRectF CalculateText(const std::string& AText, const TRectF& ARect, bool AWordWrapping = false,
                                bool ASupportHTML = true);
-  TRectF CalculateText(const std::string& AText);
-  TRect CalculateText(const std::string& AText, const TRect& ARect, bool AWordWrapping = false,
-                      bool ASupportHTML = true);
-  TSizeF CalculateTextSize(const std::string& AText, const TRectF& ARect, bool AWordWrapping = false,
-                           bool ASupportHTML = true);
-  TSizeF CalculateTextSize(const std::string& AText);
-  float CalculateTextWidth(const std::string& AText, const TRectF& ARect, bool AWordWrapping = false,
-                           bool ASupportHTML = true);
-  float CalculateTextWidth(const std::string& AText);
-  float CalculateTextHeight(const std::string& AText, const TRectF& ARect, bool AWordWrapping = false,
-                            bool ASupportHTML = true);
-  float CalculateTextHeight(const std::string& AText);
+  virtual TRectF CalculateText(const std::string& AText);
+  virtual TRect CalculateText(const std::string& AText, const TRect& ARect, bool AWordWrapping = false,
+                              bool ASupportHTML = true);
+  virtual TSizeF CalculateTextSize(const std::string& AText, const TRectF& ARect, bool AWordWrapping = false,
+                                   bool ASupportHTML = true);
+  virtual TSizeF CalculateTextSize(const std::string& AText);
+  virtual float CalculateTextWidth(const std::string& AText, const TRectF& ARect, bool AWordWrapping = false,
+                                   bool ASupportHTML = true);
+  virtual float CalculateTextWidth(const std::string& AText);
+  virtual float CalculateTextHeight(const std::string& AText, const TRectF& ARect, bool AWordWrapping = false,
+                                    bool ASupportHTML = true);
+  virtual float CalculateTextHeight(const std::string& AText);
   // In a TRect: the results rounded to whole pixels.
-  TSize CalculateTextSize(const std::string& AText, const TRect& ARect, bool AWordWrapping = false,
-                          bool ASupportHTML = true);
-  int CalculateTextWidth(const std::string& AText, const TRect& ARect, bool AWordWrapping = false,
-                         bool ASupportHTML = true);
-  int CalculateTextHeight(const std::string& AText, const TRect& ARect, bool AWordWrapping = false,
-                          bool ASupportHTML = true);
-  TRect CalculateTextInt(const std::string& AText);
-  TSize CalculateTextSizeInt(const std::string& AText);
-  int CalculateTextWidthInt(const std::string& AText);
-  int CalculateTextHeightInt(const std::string& AText);
+  virtual TSize CalculateTextSize(const std::string& AText, const TRect& ARect, bool AWordWrapping = false,
+                                  bool ASupportHTML = true);
+  virtual int CalculateTextWidth(const std::string& AText, const TRect& ARect, bool AWordWrapping = false,
+                                 bool ASupportHTML = true);
+  virtual int CalculateTextHeight(const std::string& AText, const TRect& ARect, bool AWordWrapping = false,
+                                  bool ASupportHTML = true);
+  virtual TRect CalculateTextInt(const std::string& AText);
+  virtual TSize CalculateTextSizeInt(const std::string& AText);
+  virtual int CalculateTextWidthInt(const std::string& AText);
+  virtual int CalculateTextHeightInt(const std::string& AText);
   // AText with the occurrences of AHilight marked by ATag (case-sensitive when ADoCase).
   static std::string ApplyHilight(const std::string& AText, const std::string& AHilight, const std::string& ATag,
                                   bool ADoCase);
@@ -286,44 +293,44 @@ class TVgGraphics : public TObject, public TVgJSONFamily {
   // SVG glyph resources.
   virtual void DrawButton(const TRectF& ARect, bool ADown = false, bool AFocused = false, bool AEnabled = true,
                           bool AAdaptToStyle = true, float AScaleFactor = 1);
-  void DrawButton(const TRect& ARect, bool ADown = false, bool AFocused = false, bool AEnabled = true,
-                  bool AAdaptToStyle = true, float AScaleFactor = 1);
+  virtual void DrawButton(const TRect& ARect, bool ADown = false, bool AFocused = false, bool AEnabled = true,
+                          bool AAdaptToStyle = true, float AScaleFactor = 1);
   virtual void DrawCheckBox(const TRectF& ARect, bool AChecked, bool AFocused = false, bool AEnabled = true,
                             float AScaleFactor = 1);
-  void DrawCheckBox(const TRect& ARect, bool AChecked, bool AFocused = false, bool AEnabled = true,
-                    float AScaleFactor = 1);
+  virtual void DrawCheckBox(const TRect& ARect, bool AChecked, bool AFocused = false, bool AEnabled = true,
+                            float AScaleFactor = 1);
   virtual void DrawRadioButton(const TRectF& ARect, bool AChecked, bool AFocused = false, bool AEnabled = true,
                                float AScaleFactor = 1);
-  void DrawRadioButton(const TRect& ARect, bool AChecked, bool AFocused = false, bool AEnabled = true,
-                       float AScaleFactor = 1);
+  virtual void DrawRadioButton(const TRect& ARect, bool AChecked, bool AFocused = false, bool AEnabled = true,
+                               float AScaleFactor = 1);
   // AFormat takes one floating-point argument, the percentage (printf style, such as "%.0f%%").
   virtual void DrawProgressBar(const TRectF& ARect, float AValue, const std::string& AFormat = "%.0f%%",
                                float AMax = 100, TColor AColor = 0x00D000, TColor ATextColor = 0,
                                bool AShowText = true, bool AEnabled = true, float AScaleFactor = 1);
-  void DrawProgressBar(const TRect& ARect, float AValue, const std::string& AFormat = "%.0f%%", float AMax = 100,
-                       TColor AColor = 0x00D000, TColor ATextColor = 0, bool AShowText = true, bool AEnabled = true,
-                       float AScaleFactor = 1);
+  virtual void DrawProgressBar(const TRect& ARect, float AValue, const std::string& AFormat = "%.0f%%",
+                               float AMax = 100, TColor AColor = 0x00D000, TColor ATextColor = 0, bool AShowText = true,
+                               bool AEnabled = true, float AScaleFactor = 1);
   virtual void DrawCloseButton(const TRectF& ARect, bool ADown = false, bool AFocused = false, bool AEnabled = true,
                                bool AAdaptToStyle = true, float AScaleFactor = 1);
-  void DrawCloseButton(const TRect& ARect, bool ADown = false, bool AFocused = false, bool AEnabled = true,
-                       bool AAdaptToStyle = true, float AScaleFactor = 1);
+  virtual void DrawCloseButton(const TRect& ARect, bool ADown = false, bool AFocused = false, bool AEnabled = true,
+                               bool AAdaptToStyle = true, float AScaleFactor = 1);
   virtual void DrawExpanderButton(const TRectF& ARect, TVgGraphicsExpanderState AState, bool ADown = false,
                                   bool AFocused = false, bool AEnabled = true, bool AAdaptToStyle = true,
                                   float AScaleFactor = 1);
-  void DrawExpanderButton(const TRect& ARect, TVgGraphicsExpanderState AState, bool ADown = false,
-                          bool AFocused = false, bool AEnabled = true, bool AAdaptToStyle = true,
-                          float AScaleFactor = 1);
+  virtual void DrawExpanderButton(const TRect& ARect, TVgGraphicsExpanderState AState, bool ADown = false,
+                                  bool AFocused = false, bool AEnabled = true, bool AAdaptToStyle = true,
+                                  float AScaleFactor = 1);
   virtual void DrawCompactButton(const TRectF& ARect, TVgGraphicsCompactState AState, bool ADown = false,
                                  bool AFocused = false, bool AEnabled = true, bool AAdaptToStyle = true,
                                  float AScaleFactor = 1);
-  void DrawCompactButton(const TRect& ARect, TVgGraphicsCompactState AState, bool ADown = false,
-                         bool AFocused = false, bool AEnabled = true, bool AAdaptToStyle = true,
-                         float AScaleFactor = 1);
+  virtual void DrawCompactButton(const TRect& ARect, TVgGraphicsCompactState AState, bool ADown = false,
+                                 bool AFocused = false, bool AEnabled = true, bool AAdaptToStyle = true,
+                                 float AScaleFactor = 1);
   virtual void DrawDropDownButton(const TRectF& ARect, bool ADown = false, bool AFocused = false,
                                   bool AEnabled = true, bool ACenter = false, bool AAdaptToStyle = true,
                                   float AScaleFactor = 1);
-  void DrawDropDownButton(const TRect& ARect, bool ADown = false, bool AFocused = false, bool AEnabled = true,
-                          bool ACenter = false, bool AAdaptToStyle = true, float AScaleFactor = 1);
+  virtual void DrawDropDownButton(const TRect& ARect, bool ADown = false, bool AFocused = false, bool AEnabled = true,
+                                  bool ACenter = false, bool AAdaptToStyle = true, float AScaleFactor = 1);
   // A preview of a gradient fill, a stroke and a white "Sample" on ACanvas.
   static void DrawSample(ICanvas& ACanvas, const TRectF& ARect);
   // Fills the default palette of the adapt-to-style glyphs (black glyphs, grey and blue buttons).
@@ -336,56 +343,59 @@ class TVgGraphics : public TObject, public TVgJSONFamily {
   // clip, the origin as given. False (nothing drawn) for any other picture.
   bool DrawSVG(const TPicture* APicture, const TRectF& R);
   virtual void DrawBitmap(const TRectF& ARect, const TPicture* ABitmap, TVgBitmapFlags AFlags = {});
-  void DrawBitmap(double ALeft, double ATop, double ARight, double ABottom, const TPicture* ABitmap,
-                  TVgBitmapFlags AFlags = {});
-  void DrawBitmap(const TRect& ARect, const TPicture* ABitmap, TVgBitmapFlags AFlags = {});
-  void DrawBitmap(int ALeft, int ATop, int ARight, int ABottom, const TPicture* ABitmap, TVgBitmapFlags AFlags = {});
+  virtual void DrawBitmap(double ALeft, double ATop, double ARight, double ABottom, const TPicture* ABitmap,
+                          TVgBitmapFlags AFlags = {});
+  virtual void DrawBitmap(const TRect& ARect, const TPicture* ABitmap, TVgBitmapFlags AFlags = {});
+  virtual void DrawBitmap(int ALeft, int ATop, int ARight, int ABottom, const TPicture* ABitmap,
+                          TVgBitmapFlags AFlags = {});
   // At the picture's natural size with its top-left at the point.
-  void DrawBitmap(float ALeft, float ATop, const TPicture* ABitmap);
-  void DrawBitmap(int ALeft, int ATop, const TPicture* ABitmap);
+  virtual void DrawBitmap(float ALeft, float ATop, const TPicture* ABitmap);
+  virtual void DrawBitmap(int ALeft, int ATop, const TPicture* ABitmap);
   // The source part of the picture into the destination (through a bitmap of the source's size); an SVG
   // picture goes whole into the destination.
   virtual void DrawBitmapPart(const TRectF& ASource, const TRectF& ADestination, const TPicture* ABitmap,
                               TVgBitmapFlags AFlags = {});
-  void DrawBitmapPart(const TRect& ASource, const TRect& ADestination, const TPicture* ABitmap,
-                      TVgBitmapFlags AFlags = {});
+  virtual void DrawBitmapPart(const TRect& ASource, const TRect& ADestination, const TPicture* ABitmap,
+                              TVgBitmapFlags AFlags = {});
   // The source (ASourceLeft ... ASourceBottom), then the destination.
-  void DrawBitmapPart(double ASourceLeft, double ASourceTop, double ASourceRight, double ASourceBottom, double ALeft,
-                      double ATop, double ARight, double ABottom, const TPicture* ABitmap, TVgBitmapFlags AFlags = {});
-  void DrawBitmapPart(int ASourceLeft, int ASourceTop, int ASourceRight, int ASourceBottom, int ALeft, int ATop,
-                      int ARight, int ABottom, const TPicture* ABitmap, TVgBitmapFlags AFlags = {});
+  virtual void DrawBitmapPart(double ASourceLeft, double ASourceTop, double ASourceRight, double ASourceBottom,
+                              double ALeft, double ATop, double ARight, double ABottom, const TPicture* ABitmap,
+                              TVgBitmapFlags AFlags = {});
+  virtual void DrawBitmapPart(int ASourceLeft, int ASourceTop, int ASourceRight, int ASourceBottom, int ALeft, int ATop,
+                              int ARight, int ABottom, const TPicture* ABitmap, TVgBitmapFlags AFlags = {});
   // The source part as a new bitmap owned by the caller; nullptr when either rectangle is empty or the picture
   // is SVG (the destination only takes part in the emptiness test).
-  std::unique_ptr<TVgBitmap> DrawBitmapPartSync(const TRectF& ASource, const TRectF& ADestination,
-                                                const TPicture* ABitmap, TVgBitmapFlags AFlags = {});
+  virtual std::unique_ptr<TVgBitmap> DrawBitmapPartSync(const TRectF& ASource, const TRectF& ADestination,
+                                                        const TPicture* ABitmap, TVgBitmapFlags AFlags = {});
   // The container's picture of that name (with AApplyScale the "name_scale" entry first); nothing when none.
   virtual void DrawBitmapWithName(const TRectF& ARect, const std::string& ABitmapName, bool AApplyScale = false,
                                   float AScale = 0, TVgBitmapFlags AFlags = {});
-  void DrawBitmapWithName(const TRect& ARect, const std::string& ABitmapName, bool AApplyScale = false,
-                          float AScale = 0, TVgBitmapFlags AFlags = {});
-  void DrawBitmapWithName(double ALeft, double ATop, double ARight, double ABottom, const std::string& ABitmapName,
-                          bool AApplyScale = false, float AScale = 0, TVgBitmapFlags AFlags = {});
-  void DrawBitmapWithName(int ALeft, int ATop, int ARight, int ABottom, const std::string& ABitmapName,
-                          bool AApplyScale = false, float AScale = 0, TVgBitmapFlags AFlags = {});
+  virtual void DrawBitmapWithName(const TRect& ARect, const std::string& ABitmapName, bool AApplyScale = false,
+                                  float AScale = 0, TVgBitmapFlags AFlags = {});
+  virtual void DrawBitmapWithName(double ALeft, double ATop, double ARight, double ABottom,
+                                  const std::string& ABitmapName, bool AApplyScale = false, float AScale = 0,
+                                  TVgBitmapFlags AFlags = {});
+  virtual void DrawBitmapWithName(int ALeft, int ATop, int ARight, int ABottom, const std::string& ABitmapName,
+                                  bool AApplyScale = false, float AScale = 0, TVgBitmapFlags AFlags = {});
   virtual void DrawScaledBitmap(const TRectF& ARect, const TVgScaledBitmaps* ABitmaps, float AScale = 0,
                                 TVgBitmapFlags AFlags = {});
-  void DrawScaledBitmap(const TRect& ARect, const TVgScaledBitmaps* ABitmaps, float AScale = 0,
-                        TVgBitmapFlags AFlags = {});
-  void DrawScaledBitmap(double ALeft, double ATop, double ARight, double ABottom, const TVgScaledBitmaps* ABitmaps,
-                        float AScale = 0, TVgBitmapFlags AFlags = {});
-  void DrawScaledBitmap(int ALeft, int ATop, int ARight, int ABottom, const TVgScaledBitmaps* ABitmaps,
-                        float AScale = 0, TVgBitmapFlags AFlags = {});
+  virtual void DrawScaledBitmap(const TRect& ARect, const TVgScaledBitmaps* ABitmaps, float AScale = 0,
+                                TVgBitmapFlags AFlags = {});
+  virtual void DrawScaledBitmap(double ALeft, double ATop, double ARight, double ABottom,
+                                const TVgScaledBitmaps* ABitmaps, float AScale = 0, TVgBitmapFlags AFlags = {});
+  virtual void DrawScaledBitmap(int ALeft, int ATop, int ARight, int ABottom, const TVgScaledBitmaps* ABitmaps,
+                                float AScale = 0, TVgBitmapFlags AFlags = {});
   // The texture laid out in R by its mode (original, fit, stretch, centre, tile).
   void DrawTexture(const TRectF& R, const TPicture* ATexture, TVgGraphicsTextureMode AMode);
 
   // ---- class operations -----------------------------------------------------------------------------------------
-  static TRectF GetBitmapDrawRectangle(const TRectF& ARect, const TPicture* ABitmap, TVgBitmapFlags AFlags);
-  static TRect GetBitmapDrawRectangle(const TRect& ARect, const TPicture* ABitmap, TVgBitmapFlags AFlags);
-  static TRectF GetBitmapDrawRectangle(double ALeft, double ATop, double ARight, double ABottom,
-                                       const TPicture* ABitmap, TVgBitmapFlags AFlags);
+  virtual TRectF GetBitmapDrawRectangle(const TRectF& ARect, const TPicture* ABitmap, TVgBitmapFlags AFlags);
+  virtual TRect GetBitmapDrawRectangle(const TRect& ARect, const TPicture* ABitmap, TVgBitmapFlags AFlags);
+  virtual TRectF GetBitmapDrawRectangle(double ALeft, double ATop, double ARight, double ABottom,
+                                        const TPicture* ABitmap, TVgBitmapFlags AFlags);
   // Rounded to whole pixels.
-  static TRect GetBitmapDrawRectangle(int ALeft, int ATop, int ARight, int ABottom, const TPicture* ABitmap,
-                                      TVgBitmapFlags AFlags);
+  virtual TRect GetBitmapDrawRectangle(int ALeft, int ATop, int ARight, int ABottom, const TPicture* ABitmap,
+                                       TVgBitmapFlags AFlags);
   static void GetAspectSize(float& AWidth, float& AHeight, float AOriginalWidth, float AOriginalHeight, float ANewWidth,
                             float ANewHeight, bool AAspectRatio, bool AStretch, bool ACropping) {
     tidewell::GetAspectSize(AWidth, AHeight, AOriginalWidth, AOriginalHeight, ANewWidth, ANewHeight, AAspectRatio,
@@ -416,17 +426,21 @@ class TVgGraphics : public TObject, public TVgJSONFamily {
   static TColor HTMLToColor(std::string_view AHTML) { return tidewell::HTMLToColor(AHTML); }
   static TColor TextToColor(std::string_view AText) { return tidewell::TextToColor(AText); }
 
+ protected:
+  // One text (one line of the per-line path) drawn, or measured, in the rectangle as given.
+  virtual std::string InternalDrawText(TRectF ARect, const std::string& AText, std::string& AControlID,
+                                       std::string& AControlValue, std::string& AControlType, bool AWordWrapping,
+                                       TVgGraphicsTextAlign AHorizontalAlign, TVgGraphicsTextAlign AVerticalAlign,
+                                       TVgGraphicsTextTrimming ATrimming, float AAngle, float AMinWidth,
+                                       float AMinHeight, bool ASupportHTML, bool ATestAnchor, float AX, float AY);
+  virtual TRectF InternalCalculateText(const std::string& AText, const TRectF& ARect, bool AWordWrapping,
+                                       bool ASupportHTML);
+
  private:
   struct OwnBitmap;
   struct BitmapTag {};
   TVgGraphics(BitmapTag, int AWidth, int AHeight, bool ANative);
   void CreateContext();
-  std::string InternalDrawText(TRectF ARect, const std::string& AText, std::string& AControlID,
-                               std::string& AControlValue, std::string& AControlType, bool AWordWrapping,
-                               TVgGraphicsTextAlign AHorizontalAlign, TVgGraphicsTextAlign AVerticalAlign,
-                               TVgGraphicsTextTrimming ATrimming, float AAngle, float AMinWidth, float AMinHeight,
-                               bool ASupportHTML, bool ATestAnchor, float AX, float AY);
-  TRectF InternalCalculateText(const std::string& AText, const TRectF& ARect, bool AWordWrapping, bool ASupportHTML);
   // A vector glyph: lines in the palette's glyph colour on a white-keyed bitmap, drawn centred in ARect.
   void DrawVectorGlyph(const TRectF& ARect, int ASize, float AWidth,
                        const std::vector<std::pair<TPointF, TPointF>>& ALines);

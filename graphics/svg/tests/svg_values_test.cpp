@@ -136,13 +136,13 @@ TEST_F(SvgPaints, PaintValues) {
     TColor color;
     const char* url;
   } cases[] = {
-      {"#f00", false, TVgSVGPaint::pkColor, 0x0000FF, ""},     {"#00ff80", false, TVgSVGPaint::pkColor, 0x80FF00, ""},
-      {"#12345", false, TVgSVGPaint::pkInvalid, 0, ""},        {"#zzzzzz", false, TVgSVGPaint::pkInvalid, 0, ""},
-      {"url(#g1)", false, TVgSVGPaint::pkURL, 0, "g1"},        {"url('#g1')", false, TVgSVGPaint::pkURL, 0, "g1"},
-      {"url('#g1')", true, TVgSVGPaint::pkURL, 0, "#g1"},      {"none", false, TVgSVGPaint::pkNone, 0, ""},
-      {"transparent", false, TVgSVGPaint::pkNone, 0, ""},      {"rgba(0,0,0,0)", false, TVgSVGPaint::pkNone, 0, ""},
-      {"rgb(1.5,0,0)", false, TVgSVGPaint::pkInvalid, -1, ""}, {"blue", false, TVgSVGPaint::pkColor, 0xFF0000, ""},
-      {"nosuchcolour", false, TVgSVGPaint::pkColor, 0, ""},
+      {"#f00", false, TVgSVGPaint::pkColor, 0x0000FF, ""},   {"#00ff80", false, TVgSVGPaint::pkColor, 0x80FF00, ""},
+      {"#1234", false, TVgSVGPaint::pkInvalid, 0, ""},       {"#zzzzzz", false, TVgSVGPaint::pkInvalid, 0, ""},
+      {"#12345", false, TVgSVGPaint::pkColor, 0x053412, ""}, {"url(#g1)", false, TVgSVGPaint::pkURL, 0, "g1"},
+      {"url('#g1')", false, TVgSVGPaint::pkURL, 0, "g1"},    {"url('#g1')", true, TVgSVGPaint::pkURL, 0, "#g1"},
+      {"none", false, TVgSVGPaint::pkNone, 0, ""},           {"transparent", false, TVgSVGPaint::pkNone, 0, ""},
+      {"rgba(0,0,0,0)", false, TVgSVGPaint::pkNone, 0, ""},  {"rgb(1.5,0,0)", false, TVgSVGPaint::pkInvalid, -1, ""},
+      {"blue", false, TVgSVGPaint::pkColor, 0xFF0000, ""},   {"nosuchcolour", false, TVgSVGPaint::pkColor, 0, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -252,7 +252,7 @@ TEST_F(SvgPaints, ElementTakesDeclarations) {
   e.ApplyDeclaration("offset", "0.5");
   EXPECT_FLOAT_EQ(e.Offset(), 0.5f);
   // Values that are not valid for their declaration are ignored.
-  e.ApplyDeclaration("fill", "#12345");
+  e.ApplyDeclaration("fill", "#1234");
   EXPECT_EQ(e.FillColorValue(), "#00f");
   EXPECT_EQ(e.FillColor(), 0xFF0000);
   e.ApplyDeclaration("opacity", "half");

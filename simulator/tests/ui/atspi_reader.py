@@ -245,11 +245,18 @@ for kind in ("focus:", "window:activate", "object:state-changed:focused", "objec
 def heard():
     """The events so far, each with the role, name and description of the part it came from."""
     pump()
-    fresh = [e for e in EVENTS if "role" not in e]
-    ours = [e for e in fresh if e["_bus"] == APP and e["_path"]]
-    for e, d in zip(ours, describe([e["_path"] for e in ours])):
-        e.update({k: d[k] for k in ("role", "name", "description")}, part=e["_path"])
-    for e in fresh:
+    # Reading the parts runs the main loop, which may hear more events meanwhile: those are read in turn, so
+    # that none is handed out half known (a busy program keeps telling).
+    for _ in range(20):
+        fresh = [e for e in EVENTS if "role" not in e]
+        if not fresh:
+            break
+        ours = [e for e in fresh if e["_bus"] == APP and e["_path"]]
+        for e, d in zip(ours, describe([e["_path"] for e in ours])):
+            e.update({k: d[k] for k in ("role", "name", "description")}, part=e["_path"])
+        for e in fresh:
+            e.setdefault("role", None)
+    for e in EVENTS:
         e.setdefault("role", None)
     return [e for e in EVENTS if e["_bus"] == APP]
 
@@ -375,7 +382,9 @@ def focus_after(before, settle=0.02, wait=1.5):
     found = None
     while time.monotonic() < end:
         time.sleep(0.005)
-        focus = [e for e in heard()[before:] if e["type"].startswith("focus:")]
+        # An event whose part could not be read (gone before it was asked, on a busy machine) names no part: the
+        # focus is on the next one that does.
+        focus = [e for e in heard()[before:] if e["type"].startswith("focus:") and e["_path"]]
         if focus:
             found = focus[-1]
             end = min(end, time.monotonic() + settle)
@@ -522,12 +531,12 @@ def handle(cmd):
             focus = None
             while focus is None and time.monotonic() < end:
                 time.sleep(0.005)
-                focus = next((e for e in heard()[before:] if e["type"].startswith("focus:")), None)
+                focus = next((e for e in heard()[before:] if e["type"].startswith("focus:") and e["_path"]), None)
             if focus is None:
                 moved.append(None)
                 continue
             box = first(call(focus["_path"], "org.a11y.atspi.Component", "GetExtents", GLib.Variant("(u)", (0,))))
-            moved.append({"role": focus["role"], "name": focus["name"], "extents": list(box) if box else None})
+            moved.append({"role": focus.get("role"), "name": focus.get("name"), "extents": list(box) if box else None})
         return {"ok": True, "focus": moved}
     if kind == "walk":
         return {"ok": True, "reached": tab_walk(cmd.get("count", 200), cmd.get("until"))}

@@ -74,8 +74,28 @@ std::string Listed(const std::vector<std::string>& items) {
   return text;
 }
 
+// A field of an answer, null where it has none. Read only so: the [] of a const json on a key it lacks is
+// undefined (it reads past the object, and what it finds there may even pass for a value).
+const json& Field(const json& answer, const char* key) {
+  static const json none;
+  if (!answer.is_object()) return none;
+  const auto found = answer.find(key);
+  return found == answer.end() ? none : *found;
+}
+
+// The role of a table's cell as the reader answers it ("" where the table has no cell there).
+std::string CellRole(const json& cell) {
+  const json& role = Field(cell, "role");
+  return role.is_string() ? role.get<std::string>() : std::string();
+}
+
+// A table row's first cell is on the screen (a row of no cells, or a null cell, is not).
+bool RowShowing(const json& cells) {
+  return cells.is_array() && !cells.empty() && Field(cells[0], "showing") == true;
+}
+
 bool Has(const json& part, const char* state) {
-  const json& states = part["states"];
+  const json& states = Field(part, "states");
   return std::find(states.begin(), states.end(), state) != states.end();
 }
 
@@ -167,8 +187,10 @@ class TReader {
   json Ask(const json& command, std::chrono::milliseconds timeout = 30s) {
     json numbered = command;
     numbered["id"] = ++FAsked;
-    // The reader waits up to 5 s after each key for the focus to move: a busy machine may need them all.
-    if (command.value("cmd", "") == "keys") timeout += command.value("count", 1) * 5s;
+    // The reader waits up to 5 s after each key for the focus to move, then reads the part that took it (calls
+    // of up to 10 s each for what it is and where): a busy machine may need them all. Given up on, the answer
+    // would come too late for this command.
+    if (command.value("cmd", "") == "keys") timeout += command.value("count", 1) * 25s;
     const std::string line = numbered.dump() + "\n";
     if (write(FPeer.c.StdinFd, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
       return {{"ok", false}, {"error", "the reader is gone"}};
@@ -356,7 +378,9 @@ class AccessibilityBus : public ::testing::Test {
   }
   // The events heard since the last look, waiting up to `wait` for one that matches.
   json Heard(const json& match, std::chrono::milliseconds wait) {
-    return reader.Ask({{"cmd", "events"}, {"match", match}, {"wait", wait.count() / 1000.0}})["events"];
+    const json answer = reader.Ask({{"cmd", "events"}, {"match", match}, {"wait", wait.count() / 1000.0}});
+    EXPECT_TRUE(answer.value("ok", false)) << "events: " << answer.dump();
+    return answer.value("events", json::array());
   }
   // The window of that whole name made active, as a user switching to it makes it.
   void Activate(const std::string& window) {
@@ -419,11 +443,12 @@ class AccessibilityBus : public ::testing::Test {
       if (role == "table") {
         const json table =
             reader.Ask({{"cmd", "table"}, {"window", window}, {"exact", true}, {"name", name}, {"rows", 20}});
+        if (!table.value("ok", false)) faults.push_back("table \"" + name + "\" does not read: " + table.dump());
         for (size_t c = 0; c < table.value("headings", json::array()).size(); ++c) {
           bool marks = false, boxes = true;
           for (size_t r = 0; r < table["rows"].size(); ++r) {
-            marks = marks || IsCheckMark(table["rows"][r][c]) || table["cells"][r][c].value("role", "") == "check box";
-            boxes = boxes && table["cells"][r][c].value("role", "") == "check box";
+            marks = marks || IsCheckMark(table["rows"][r][c]) || CellRole(table["cells"][r][c]) == "check box";
+            boxes = boxes && CellRole(table["cells"][r][c]) == "check box";
           }
           if (marks && !boxes)
             faults.push_back("table \"" + name + "\": column \"" + table["headings"][c].get<std::string>() +
@@ -736,8 +761,10 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
              EXPECT_EQ(devices["cells"][r][c]["role"], "check box") << devices["cells"][r].dump();
              EXPECT_EQ(devices["rows"][r][c], devices["headings"][c]);
            }
-           EXPECT_TRUE(devices["cells"][r][0]["checked"].get<bool>()) << "device " << r << " is enabled";
+           EXPECT_EQ(devices["cells"][r][0]["checked"], true) << "device " << r << " is enabled";
          }
+         ASSERT_TRUE(devices["cells"][2][1]["checked"].is_boolean() && devices["cell_parts"][2][1].is_string())
+             << devices.dump();
          const bool info = devices["cells"][2][1]["checked"];
          const std::string cell = devices["cell_parts"][2][1];
          EXPECT_TRUE(reader.Did({{"cmd", "act"}, {"part", cell}, {"action", "Toggle"}}));
@@ -753,9 +780,10 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
            ASSERT_TRUE(reader.Did({{"cmd", "focus"}, {"window", "Options"}, {"role", "table"}, {"name", "Devices"}}));
            const json opened =
                reader.Ask({{"cmd", "keys"}, {"keysym", shiftF10 ? 0xffc7 : 0xff67}, {"shift", shiftF10}});
-           ASSERT_EQ(opened["focus"].size(), 1u) << opened.dump();
-           ASSERT_FALSE(opened["focus"][0].is_null()) << "no menu opened";
-           EXPECT_EQ(opened["focus"][0]["role"], "menu item");
+           const json& focus = Field(opened, "focus");
+           ASSERT_TRUE(opened.value("ok", false) && focus.is_array() && focus.size() == 1u) << opened.dump();
+           ASSERT_FALSE(focus[0].is_null()) << "no menu opened: " << opened.dump();
+           EXPECT_EQ(Field(focus[0], "role"), "menu item") << opened.dump();
            const json menu = reader.Ask({{"cmd", "menu_items"}});
            bool checked = false, found = false;
            for (const json& item : menu.value("items", json::array()))
@@ -790,15 +818,24 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
          }
          expected.erase(expected.begin());                                  // where the focus starts
          expected.resize(expected.size() - (rows[last + 1].Edits.size()));  // up to the first of the right column
-         const json moved =
-             reader.Ask({{"cmd", "keys"}, {"keysym", 0xff09}, {"count", expected.size()}})["focus"];  // Tab
+         const json tabbed = reader.Ask({{"cmd", "keys"}, {"keysym", 0xff09}, {"count", expected.size()}});  // Tab
+         const json& moved = Field(tabbed, "focus");
+         ASSERT_TRUE(tabbed.value("ok", false) && moved.is_array()) << tabbed.dump();
          std::vector<std::string> reached;
-         for (const json& m : moved) reached.push_back(m.is_null() ? "(no focus)" : m["name"].get<std::string>());
+         for (const json& m : moved)
+           reached.push_back(m.is_null()                    ? "(no focus)"
+                             : Field(m, "name").is_string() ? m["name"].get<std::string>()
+                                                            : m.dump());
          EXPECT_EQ(reached, expected);
          // On the screen: left to right along a row, a row below the last, then up to the right column.
          for (size_t i = 1; i < moved.size(); ++i) {
            if (moved[i].is_null() || moved[i - 1].is_null()) continue;
            const json &a = moved[i - 1]["extents"], &b = moved[i]["extents"];
+           if (!a.is_array() || a.size() != 4 || !b.is_array() || b.size() != 4) {
+             ADD_FAILURE() << "no place on the screen read for " << reached[i - 1] << " or " << reached[i] << ": "
+                           << tabbed.dump();
+             continue;
+           }
            const int ay = a[1].get<int>() + a[3].get<int>() / 2, by = b[1].get<int>() + b[3].get<int>() / 2;
            const bool along = std::abs(ay - by) <= 4 && b[0] > a[0];
            const bool down = by > ay + 4 && b[0] < a[0];
@@ -856,24 +893,25 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
            table = reader.Ask({{"cmd", "table"}, {"window", "Message console"}, {"name", "Messages"}});
            if (!table.value("ok", false) || table["rows"].size() < static_cast<size_t>(3 + kHeadings)) return false;
            for (const json& row : table["cells"])
-             if (row[0].value("showing", false)) return true;
+             if (RowShowing(row)) return true;
            return false;
          });
-         ASSERT_GE(table["rows"].size(), static_cast<size_t>(3 + kHeadings)) << table["rows"].dump();
+         ASSERT_GE(table["rows"].size(), static_cast<size_t>(3 + kHeadings))
+             << (table.value("ok", false) ? table["rows"].dump() : table.dump());
          EXPECT_EQ(table["headings"],
                    json({"Interface", "Time", "Source", "Dest.", "Pri.", "Message", "Description", "Data"}));
          const json headings = table["headings"];
          const size_t cols = headings.size();
          // Every message is a row, on screen or not: the grid shows fewer rows than there are messages.
          int onScreen = 0;
-         for (const json& row : table["cells"]) onScreen += row[0].value("showing", false) ? 1 : 0;
+         for (const json& row : table["cells"]) onScreen += RowShowing(row) ? 1 : 0;
          EXPECT_GT(onScreen, 0);
          EXPECT_LT(onScreen, static_cast<int>(table["row_count"])) << "the table holds only the rows on screen";
          // Each sentence is a row, its cells the texts the grid shows.
          for (int i = 0; i < 3; ++i) {
            bool found = false;
            for (const json& row : table["rows"])
-             found = found || row.back().get<std::string>() == Sentence(i).substr(7);  // after "$GPRMC,"
+             found = found || (!row.empty() && row.back() == Sentence(i).substr(7));  // after "$GPRMC,"
            EXPECT_TRUE(found) << "no row holds " << Sentence(i) << ":\n" << table["rows"].dump();
          }
          // Read child by child, as a reader walks the tree: the headings first, then the rows in order, each cell
@@ -921,14 +959,16 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
            const json cell = t["cell_parts"][row][time];
            const json told = Heard({{"type", "focus:"}, {"part", cell}}, 5s);
            const auto heard = std::find_if(told.begin(), told.end(), [&](const json& e) {
-             return e["type"] == "focus:" && e["part"] == cell && e["role"] == "table cell";
+             return e["type"] == "focus:" && Field(e, "part") == cell && e["role"] == "table cell";
            });
            ASSERT_NE(heard, told.end()) << "the reader is not told of row " << row << " (" << cell
                                         << "): " << told.dump();
            EXPECT_EQ((*heard)["name"], t["rows"][row][time]);
            said.push_back((*heard)["name"].get<std::string>() + ", " + (*heard)["description"].get<std::string>());
-           EXPECT_NE((*heard)["description"].get<std::string>().find(t["rows"][row][5].get<std::string>().substr(
-                         t["rows"][row][5].get<std::string>().find_first_not_of(' '))),
+           const json kind = t["rows"][row][5];
+           ASSERT_TRUE(kind.is_string()) << "row " << row << " has no message cell: " << t.dump();
+           EXPECT_NE((*heard)["description"].get<std::string>().find(
+                         kind.get<std::string>().substr(kind.get<std::string>().find_first_not_of(' '))),
                      std::string::npos)
                << (*heard).dump();
          };
@@ -986,13 +1026,14 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
            more.Send(port, test::FrameGatewayBody(
                                test::GatewayBody93(2, 127250, 255, 10, static_cast<uint32_t>(i), HeadingData(i))));
          json t;
-         EXPECT_TRUE(Within(
-             20s,
-             [&] {
-               t = reader.Ask(
-                   {{"cmd", "table"}, {"window", "Message console"}, {"name", "Messages"}, {"rows", first + 5}});
-               return t.value("row_count", 0) >= 3 + 2 * kHeadings && !t["cells"][first + 4][0].value("showing", true);
-             }))
+         EXPECT_TRUE(
+             Within(20s,
+                    [&] {
+                      t = reader.Ask(
+                          {{"cmd", "table"}, {"window", "Message console"}, {"name", "Messages"}, {"rows", first + 5}});
+                      return t.value("row_count", 0) >= 3 + 2 * kHeadings &&
+                             Field(t["cells"][first + 4][0], "showing") == false;
+                    }))
              << "the view did not move on: " << t.value("row_count", 0);
          Activate(console);
          ASSERT_TRUE(

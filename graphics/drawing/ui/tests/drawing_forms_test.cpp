@@ -25,6 +25,14 @@ namespace drawing_forms_test {
 class Spy : public TVgGraphics {
  public:
   using TVgGraphics::TVgGraphics;
+  // The other forms stay callable on a Spy (an override hides its siblings' name).
+  using TVgGraphics::CalculateText;
+  using TVgGraphics::DrawBitmap;
+  using TVgGraphics::DrawBitmapPart;
+  using TVgGraphics::DrawBitmapWithName;
+  using TVgGraphics::DrawFocusRectangle;
+  using TVgGraphics::DrawScaledBitmap;
+  using TVgGraphics::DrawText;
   std::string Master;
   TRectF Rect, Second;
   std::string DrawText(const TRectF& ARect, const std::string& AText, std::string& AControlID,
@@ -254,11 +262,307 @@ TEST_F(DrawingForms, PictureFormsReachTheirMasters) {
   std::istringstream png(test::SolidPng(10, 20, Qt::red));
   picture.LoadFromStream(png);
   const TVgBitmapFlags fitted{.AspectRatio = true, .Stretch = true, .Center = true};
-  const TRectF master = TVgGraphics::GetBitmapDrawRectangle(TRectF{0, 0, 25, 25}, &picture, fitted);
+  const TRectF master = g.GetBitmapDrawRectangle(TRectF{0, 0, 25, 25}, &picture, fitted);
   EXPECT_EQ(master, (TRectF{6, 0, 18.5f, 25}));  // 12.5 x 25 centred: offset round(6.25)
-  EXPECT_EQ(TVgGraphics::GetBitmapDrawRectangle(0.0, 0.0, 25.0, 25.0, &picture, fitted), master);
-  EXPECT_EQ(TVgGraphics::GetBitmapDrawRectangle(TRect{0, 0, 25, 25}, &picture, fitted), (TRect{6, 0, 18, 25}));
-  EXPECT_EQ(TVgGraphics::GetBitmapDrawRectangle(0, 0, 25, 25, &picture, fitted), (TRect{6, 0, 18, 25}));
+  EXPECT_EQ(g.GetBitmapDrawRectangle(0.0, 0.0, 25.0, 25.0, &picture, fitted), master);
+  EXPECT_EQ(g.GetBitmapDrawRectangle(TRect{0, 0, 25, 25}, &picture, fitted), (TRect{6, 0, 18, 25}));
+  EXPECT_EQ(g.GetBitmapDrawRectangle(0, 0, 25, 25, &picture, fitted), (TRect{6, 0, 18, 25}));
+}
+
+// Each overload a subclass may replace, replaced: the subclass's form is the one a caller of the base reaches.
+class EveryForm : public TVgGraphics {
+ public:
+  using TVgGraphics::TVgGraphics;
+  std::string Got;
+  using MR = TVgGraphicsModifyRectMode;
+  using TA = TVgGraphicsTextAlign;
+  using TT = TVgGraphicsTextTrimming;
+  using S = const std::string&;
+  void ClipRect(const TRect&) override { Got = "ClipRect(TRect)"; }
+  void DrawLine(const TPoint&, const TPoint&, TVgGraphicsModifyPointMode, TVgGraphicsModifyPointMode) override {
+    Got = "DrawLine(TPoint)";
+  }
+  void DrawArc(const TPoint&, const TPoint&, int, int) override { Got = "DrawArc(TPoint)"; }
+  void DrawRectangle(double, double, double, double, MR) override { Got = "DrawRectangle(Doubles)"; }
+  void DrawRectangle(const TRectF&, MR) override { Got = "DrawRectangle(TRectF)"; }
+  void DrawRectangle(const TRectF&, TVgGraphicsSides, MR) override { Got = "DrawRectangle(TRectF, sides)"; }
+  void DrawRectangle(int, int, int, int, MR) override { Got = "DrawRectangle(integers)"; }
+  void DrawRectangle(int, int, int, int, TVgGraphicsSides, MR) override { Got = "DrawRectangle(integers, sides)"; }
+  void DrawRectangle(const TRect&, MR) override { Got = "DrawRectangle(TRect)"; }
+  void DrawRectangle(const TRect&, TVgGraphicsSides, MR) override { Got = "DrawRectangle(TRect, sides)"; }
+  void DrawRoundRectangle(const TRectF&, float, TVgGraphicsCorners, MR) override { Got = "DrawRoundRectangle(TRectF)"; }
+  void DrawRoundRectangle(int, int, int, int, int, TVgGraphicsCorners, MR) override {
+    Got = "DrawRoundRectangle(integers)";
+  }
+  void DrawRoundRectangle(const TRect&, int, TVgGraphicsCorners, MR) override { Got = "DrawRoundRectangle(TRect)"; }
+  void DrawEllipse(const TRectF&, MR) override { Got = "DrawEllipse(TRectF)"; }
+  void DrawEllipse(int, int, int, int, MR) override { Got = "DrawEllipse(integers)"; }
+  void DrawEllipse(const TRect&, MR) override { Got = "DrawEllipse(TRect)"; }
+  void DrawFocusRectangle(const TRectF&, TColor, MR) override { Got = "DrawFocusRectangle(TRectF)"; }
+  void DrawFocusRectangle(const TRect&, TColor, MR) override { Got = "DrawFocusRectangle(TRect)"; }
+  void DrawFocusRectangle(int, int, int, int, TColor, MR) override { Got = "DrawFocusRectangle(integers)"; }
+  std::string DrawText(const TRectF&, S, bool, TA, TA, TT, float, float, float, bool, bool, float, float) override {
+    return Got = "DrawText(TRectF)";
+  }
+  std::string DrawText(const TRect&, S, bool, TA, TA, TT, float, float, float, bool, bool, float, float) override {
+    return Got = "DrawText(TRect)";
+  }
+  std::string DrawText(double, double, double, double, S, bool, TA, TA, TT, float, float, float, bool, bool, float,
+                       float) override {
+    return Got = "DrawText(Doubles)";
+  }
+  std::string DrawText(int, int, int, int, S, bool, TA, TA, TT, float, float, float, bool, bool, float,
+                       float) override {
+    return Got = "DrawText(integers)";
+  }
+  std::string DrawText(const TRect&, S, std::string&, std::string&, std::string&, bool, TA, TA, TT, float, float, float,
+                       bool, bool, float, float) override {
+    return Got = "DrawText(TRect, outputs)";
+  }
+  std::string DrawText(double, double, double, double, S, std::string&, std::string&, std::string&, bool, TA, TA, TT,
+                       float, float, float, bool, bool, float, float) override {
+    return Got = "DrawText(Doubles, outputs)";
+  }
+  std::string DrawText(int, int, int, int, S, std::string&, std::string&, std::string&, bool, TA, TA, TT, float, float,
+                       float, bool, bool, float, float) override {
+    return Got = "DrawText(integers, outputs)";
+  }
+  std::string DrawText(const TPointF&, S, float, bool, bool, float, float) override { return Got = "DrawText(point)"; }
+  TRectF CalculateText(S) override {
+    Got = "CalculateText(text)";
+    return {};
+  }
+  TRect CalculateText(S, const TRect&, bool, bool) override {
+    Got = "CalculateText(TRect)";
+    return {};
+  }
+  TSizeF CalculateTextSize(S, const TRectF&, bool, bool) override {
+    Got = "CalculateTextSize(TRectF)";
+    return {};
+  }
+  TSizeF CalculateTextSize(S) override {
+    Got = "CalculateTextSize(text)";
+    return {};
+  }
+  TSize CalculateTextSize(S, const TRect&, bool, bool) override {
+    Got = "CalculateTextSize(TRect)";
+    return {};
+  }
+  float CalculateTextWidth(S, const TRectF&, bool, bool) override { return Got = "CalculateTextWidth(TRectF)", 0; }
+  float CalculateTextWidth(S) override { return Got = "CalculateTextWidth(text)", 0; }
+  int CalculateTextWidth(S, const TRect&, bool, bool) override { return Got = "CalculateTextWidth(TRect)", 0; }
+  float CalculateTextHeight(S, const TRectF&, bool, bool) override { return Got = "CalculateTextHeight(TRectF)", 0; }
+  float CalculateTextHeight(S) override { return Got = "CalculateTextHeight(text)", 0; }
+  int CalculateTextHeight(S, const TRect&, bool, bool) override { return Got = "CalculateTextHeight(TRect)", 0; }
+  TRect CalculateTextInt(S) override {
+    Got = "CalculateTextInt";
+    return {};
+  }
+  TSize CalculateTextSizeInt(S) override {
+    Got = "CalculateTextSizeInt";
+    return {};
+  }
+  int CalculateTextWidthInt(S) override { return Got = "CalculateTextWidthInt", 0; }
+  int CalculateTextHeightInt(S) override { return Got = "CalculateTextHeightInt", 0; }
+  void DrawButton(const TRect&, bool, bool, bool, bool, float) override { Got = "DrawButton(TRect)"; }
+  void DrawCheckBox(const TRect&, bool, bool, bool, float) override { Got = "DrawCheckBox(TRect)"; }
+  void DrawRadioButton(const TRect&, bool, bool, bool, float) override { Got = "DrawRadioButton(TRect)"; }
+  void DrawProgressBar(const TRect&, float, S, float, TColor, TColor, bool, bool, float) override {
+    Got = "DrawProgressBar(TRect)";
+  }
+  void DrawCloseButton(const TRect&, bool, bool, bool, bool, float) override { Got = "DrawCloseButton(TRect)"; }
+  void DrawExpanderButton(const TRect&, TVgGraphicsExpanderState, bool, bool, bool, bool, float) override {
+    Got = "DrawExpanderButton(TRect)";
+  }
+  void DrawCompactButton(const TRect&, TVgGraphicsCompactState, bool, bool, bool, bool, float) override {
+    Got = "DrawCompactButton(TRect)";
+  }
+  void DrawDropDownButton(const TRect&, bool, bool, bool, bool, bool, float) override {
+    Got = "DrawDropDownButton(TRect)";
+  }
+  void DrawBitmap(double, double, double, double, const TPicture*, TVgBitmapFlags) override {
+    Got = "DrawBitmap(Doubles)";
+  }
+  void DrawBitmap(const TRect&, const TPicture*, TVgBitmapFlags) override { Got = "DrawBitmap(TRect)"; }
+  void DrawBitmap(int, int, int, int, const TPicture*, TVgBitmapFlags) override { Got = "DrawBitmap(integers)"; }
+  void DrawBitmap(float, float, const TPicture*) override { Got = "DrawBitmap(Single point)"; }
+  void DrawBitmap(int, int, const TPicture*) override { Got = "DrawBitmap(integer point)"; }
+  void DrawBitmapPart(const TRect&, const TRect&, const TPicture*, TVgBitmapFlags) override {
+    Got = "DrawBitmapPart(TRect)";
+  }
+  void DrawBitmapPart(double, double, double, double, double, double, double, double, const TPicture*,
+                      TVgBitmapFlags) override {
+    Got = "DrawBitmapPart(Doubles)";
+  }
+  void DrawBitmapPart(int, int, int, int, int, int, int, int, const TPicture*, TVgBitmapFlags) override {
+    Got = "DrawBitmapPart(integers)";
+  }
+  std::unique_ptr<TVgBitmap> DrawBitmapPartSync(const TRectF&, const TRectF&, const TPicture*,
+                                                TVgBitmapFlags) override {
+    Got = "DrawBitmapPartSync";
+    return nullptr;
+  }
+  void DrawBitmapWithName(const TRect&, S, bool, float, TVgBitmapFlags) override { Got = "DrawBitmapWithName(TRect)"; }
+  void DrawBitmapWithName(double, double, double, double, S, bool, float, TVgBitmapFlags) override {
+    Got = "DrawBitmapWithName(Doubles)";
+  }
+  void DrawBitmapWithName(int, int, int, int, S, bool, float, TVgBitmapFlags) override {
+    Got = "DrawBitmapWithName(integers)";
+  }
+  void DrawScaledBitmap(const TRect&, const TVgScaledBitmaps*, float, TVgBitmapFlags) override {
+    Got = "DrawScaledBitmap(TRect)";
+  }
+  void DrawScaledBitmap(double, double, double, double, const TVgScaledBitmaps*, float, TVgBitmapFlags) override {
+    Got = "DrawScaledBitmap(Doubles)";
+  }
+  void DrawScaledBitmap(int, int, int, int, const TVgScaledBitmaps*, float, TVgBitmapFlags) override {
+    Got = "DrawScaledBitmap(integers)";
+  }
+  TRectF GetBitmapDrawRectangle(const TRectF&, const TPicture*, TVgBitmapFlags) override {
+    Got = "GetBitmapDrawRectangle(TRectF)";
+    return {};
+  }
+  TRect GetBitmapDrawRectangle(const TRect&, const TPicture*, TVgBitmapFlags) override {
+    Got = "GetBitmapDrawRectangle(TRect)";
+    return {};
+  }
+  TRectF GetBitmapDrawRectangle(double, double, double, double, const TPicture*, TVgBitmapFlags) override {
+    Got = "GetBitmapDrawRectangle(Doubles)";
+    return {};
+  }
+  TRect GetBitmapDrawRectangle(int, int, int, int, const TPicture*, TVgBitmapFlags) override {
+    Got = "GetBitmapDrawRectangle(integers)";
+    return {};
+  }
+};
+
+// The single-text steps under the text masters: replaced, the masters go through the replacement.
+class InnerText : public TVgGraphics {
+ public:
+  using TVgGraphics::TVgGraphics;
+  std::vector<std::string> Drawn;
+  int Measured = 0;
+
+ protected:
+  std::string InternalDrawText(TRectF, const std::string& AText, std::string&, std::string&, std::string&, bool,
+                               TVgGraphicsTextAlign, TVgGraphicsTextAlign, TVgGraphicsTextTrimming, float, float, float,
+                               bool, bool, float, float) override {
+    Drawn.push_back(AText);
+    return "inner";
+  }
+  TRectF InternalCalculateText(const std::string&, const TRectF& ARect, bool, bool) override {
+    ++Measured;
+    return {ARect.Left, ARect.Top, ARect.Left + 10, ARect.Top + 7};
+  }
+};
+
+TEST_F(DrawingForms, EveryOverloadCanBeReplaced) {
+  EveryForm every(canvas_);
+  TVgGraphics& g = every;
+  TVgBitmap picture;
+  std::string id, value, type;
+  const TVgGraphicsSides top = SideBit(gsTop);
+  const TVgGraphicsCorners corner = CornerBit(gcTopLeft);
+  const std::vector<std::pair<std::string, std::function<void()>>> calls = {
+      {"ClipRect(TRect)", [&] { g.ClipRect(kInts); }},
+      {"DrawLine(TPoint)",
+       [&] {
+         g.DrawLine(TPoint{1, 1}, TPoint{5, 5});
+       }},
+      {"DrawArc(TPoint)",
+       [&] {
+         g.DrawArc(TPoint{8, 8}, TPoint{4, 4}, 0, 90);
+       }},
+      {"DrawRectangle(Doubles)", [&] { g.DrawRectangle(1.0, 1.0, 9.0, 9.0); }},
+      {"DrawRectangle(TRectF)", [&] { g.DrawRectangle(kDoubles); }},
+      {"DrawRectangle(TRectF, sides)", [&] { g.DrawRectangle(kDoubles, top); }},
+      {"DrawRectangle(integers)", [&] { g.DrawRectangle(1, 1, 9, 9); }},
+      {"DrawRectangle(integers, sides)", [&] { g.DrawRectangle(1, 1, 9, 9, top); }},
+      {"DrawRectangle(TRect)", [&] { g.DrawRectangle(kInts); }},
+      {"DrawRectangle(TRect, sides)", [&] { g.DrawRectangle(kInts, top); }},
+      {"DrawRoundRectangle(TRectF)", [&] { g.DrawRoundRectangle(kDoubles, 2, corner); }},
+      {"DrawRoundRectangle(integers)", [&] { g.DrawRoundRectangle(1, 1, 9, 9, 2, corner); }},
+      {"DrawRoundRectangle(TRect)", [&] { g.DrawRoundRectangle(kInts, 2, corner); }},
+      {"DrawEllipse(TRectF)", [&] { g.DrawEllipse(kDoubles); }},
+      {"DrawEllipse(integers)", [&] { g.DrawEllipse(1, 1, 9, 9); }},
+      {"DrawEllipse(TRect)", [&] { g.DrawEllipse(kInts); }},
+      {"DrawFocusRectangle(TRectF)", [&] { g.DrawFocusRectangle(kDoubles, 0); }},
+      {"DrawFocusRectangle(TRect)", [&] { g.DrawFocusRectangle(kInts, 0); }},
+      {"DrawFocusRectangle(integers)", [&] { g.DrawFocusRectangle(1, 1, 9, 9, 0); }},
+      {"DrawText(TRectF)", [&] { g.DrawText(kDoubles, "t"); }},
+      {"DrawText(TRect)", [&] { g.DrawText(kInts, "t"); }},
+      {"DrawText(Doubles)", [&] { g.DrawText(1.0, 2.0, 3.0, 4.0, "t"); }},
+      {"DrawText(integers)", [&] { g.DrawText(1, 2, 3, 4, "t"); }},
+      {"DrawText(TRect, outputs)", [&] { g.DrawText(kInts, "t", id, value, type); }},
+      {"DrawText(Doubles, outputs)", [&] { g.DrawText(1.0, 2.0, 3.0, 4.0, "t", id, value, type); }},
+      {"DrawText(integers, outputs)", [&] { g.DrawText(1, 2, 3, 4, "t", id, value, type); }},
+      {"DrawText(point)",
+       [&] {
+         g.DrawText(TPointF{1, 2}, "t");
+       }},
+      {"CalculateText(text)", [&] { g.CalculateText("t"); }},
+      {"CalculateText(TRect)", [&] { g.CalculateText("t", kInts); }},
+      {"CalculateTextSize(TRectF)", [&] { g.CalculateTextSize("t", kDoubles); }},
+      {"CalculateTextSize(text)", [&] { g.CalculateTextSize("t"); }},
+      {"CalculateTextSize(TRect)", [&] { g.CalculateTextSize("t", kInts); }},
+      {"CalculateTextWidth(TRectF)", [&] { g.CalculateTextWidth("t", kDoubles); }},
+      {"CalculateTextWidth(text)", [&] { g.CalculateTextWidth("t"); }},
+      {"CalculateTextWidth(TRect)", [&] { g.CalculateTextWidth("t", kInts); }},
+      {"CalculateTextHeight(TRectF)", [&] { g.CalculateTextHeight("t", kDoubles); }},
+      {"CalculateTextHeight(text)", [&] { g.CalculateTextHeight("t"); }},
+      {"CalculateTextHeight(TRect)", [&] { g.CalculateTextHeight("t", kInts); }},
+      {"CalculateTextInt", [&] { g.CalculateTextInt("t"); }},
+      {"CalculateTextSizeInt", [&] { g.CalculateTextSizeInt("t"); }},
+      {"CalculateTextWidthInt", [&] { g.CalculateTextWidthInt("t"); }},
+      {"CalculateTextHeightInt", [&] { g.CalculateTextHeightInt("t"); }},
+      {"DrawButton(TRect)", [&] { g.DrawButton(kInts); }},
+      {"DrawCheckBox(TRect)", [&] { g.DrawCheckBox(kInts, true); }},
+      {"DrawRadioButton(TRect)", [&] { g.DrawRadioButton(kInts, true); }},
+      {"DrawProgressBar(TRect)", [&] { g.DrawProgressBar(kInts, 40); }},
+      {"DrawCloseButton(TRect)", [&] { g.DrawCloseButton(kInts); }},
+      {"DrawExpanderButton(TRect)", [&] { g.DrawExpanderButton(kInts, gesExpanded); }},
+      {"DrawCompactButton(TRect)", [&] { g.DrawCompactButton(kInts, gcsExpanded); }},
+      {"DrawDropDownButton(TRect)", [&] { g.DrawDropDownButton(kInts); }},
+      {"DrawBitmap(Doubles)", [&] { g.DrawBitmap(1.0, 2.0, 3.0, 4.0, &picture); }},
+      {"DrawBitmap(TRect)", [&] { g.DrawBitmap(kInts, &picture); }},
+      {"DrawBitmap(integers)", [&] { g.DrawBitmap(1, 2, 3, 4, &picture); }},
+      {"DrawBitmap(Single point)", [&] { g.DrawBitmap(1.f, 2.f, &picture); }},
+      {"DrawBitmap(integer point)", [&] { g.DrawBitmap(1, 2, &picture); }},
+      {"DrawBitmapPart(TRect)", [&] { g.DrawBitmapPart(kInts, kInts, &picture); }},
+      {"DrawBitmapPart(Doubles)", [&] { g.DrawBitmapPart(1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0, &picture); }},
+      {"DrawBitmapPart(integers)", [&] { g.DrawBitmapPart(1, 2, 3, 4, 5, 6, 7, 8, &picture); }},
+      {"DrawBitmapPartSync", [&] { g.DrawBitmapPartSync(kDoubles, kDoubles, &picture); }},
+      {"DrawBitmapWithName(TRect)", [&] { g.DrawBitmapWithName(kInts, "n"); }},
+      {"DrawBitmapWithName(Doubles)", [&] { g.DrawBitmapWithName(1.0, 2.0, 3.0, 4.0, "n"); }},
+      {"DrawBitmapWithName(integers)", [&] { g.DrawBitmapWithName(1, 2, 3, 4, "n"); }},
+      {"DrawScaledBitmap(TRect)", [&] { g.DrawScaledBitmap(kInts, nullptr); }},
+      {"DrawScaledBitmap(Doubles)", [&] { g.DrawScaledBitmap(1.0, 2.0, 3.0, 4.0, nullptr); }},
+      {"DrawScaledBitmap(integers)", [&] { g.DrawScaledBitmap(1, 2, 3, 4, nullptr); }},
+      {"GetBitmapDrawRectangle(TRectF)", [&] { g.GetBitmapDrawRectangle(kDoubles, &picture, {}); }},
+      {"GetBitmapDrawRectangle(TRect)", [&] { g.GetBitmapDrawRectangle(kInts, &picture, {}); }},
+      {"GetBitmapDrawRectangle(Doubles)", [&] { g.GetBitmapDrawRectangle(1.0, 2.0, 3.0, 4.0, &picture, {}); }},
+      {"GetBitmapDrawRectangle(integers)", [&] { g.GetBitmapDrawRectangle(1, 2, 3, 4, &picture, {}); }},
+  };
+  for (const auto& [form, call] : calls) {
+    every.Got.clear();
+    call();
+    EXPECT_EQ(every.Got, form);
+  }
+
+  // The text masters draw and measure through the single-text steps, the per-line path line by line.
+  InnerText inner(canvas_);
+  TVgGraphics& t = inner;
+  EXPECT_EQ(t.DrawText(kDoubles, "plain"), "inner");
+  EXPECT_EQ(inner.Drawn, std::vector<std::string>{"plain"});
+  EXPECT_EQ(t.CalculateText("plain", kDoubles),
+            (TRectF{kDoubles.Left, kDoubles.Top, kDoubles.Left + 10, kDoubles.Top + 7}));
+  EXPECT_EQ(inner.Measured, 1);
+  inner.Drawn.clear();
+  inner.Measured = 0;
+  t.SetOptimizedHTMLDrawing(true);
+  EXPECT_EQ(t.DrawText(kDoubles, "<b>a</b><BR/>b"), "");  // the per-line path reports no anchor
+  EXPECT_EQ(inner.Drawn, (std::vector<std::string>{"<b>a</b>", "b"}));
+  EXPECT_EQ(inner.Measured, 2);
 }
 
 // A call of every other member the drawing API lists, on a real object.

@@ -99,7 +99,8 @@ TEST_F(Glyphs, AProgressBarIsFullAboveItsMaximumAndEmptyBelowZero) {
   struct Case {
     float value, max;
     int minGreen, maxGreen;
-  } cases[] = {{150, 100, 99 * 18, 99 * 18}, {50, 100, 48 * 18, 51 * 18}, {10, 0, 0, 0}, {-5, 100, 0, 0}, {0, 100, 0, 0}};
+  } cases[] = {
+      {150, 100, 99 * 18, 99 * 18}, {50, 100, 48 * 18, 51 * 18}, {10, 0, 0, 0}, {-5, 100, 0, 0}, {0, 100, 0, 0}};
   for (const Case& c : cases) {
     Reset(false);
     g().SetFillColor(0x00FFFF);
@@ -141,19 +142,28 @@ TEST_F(Glyphs, VectorChevronsPointByTheirState) {
   EXPECT_GT(Count(QRect(2, 2, 28, 28), QColor(0, 0, 0)), 10);
 }
 
-// The drop-down triangle: a 7 x 7 glyph centred in the right part of the button (from 10 pixels plus its
-// width before the right edge), or in the whole button when asked or when the button is too narrow for that.
+// The drop-down triangle: a 7s x 7s glyph centred in the right part of the button (from 10s plus its width
+// before the right edge), or in the whole button when asked or when the button is too narrow for that.
 TEST_F(Glyphs, TheDropDownTriangleSitsAtTheRightUnlessCentred) {
   TVgGraphics::SetDefaultGraphicColors();
   struct Case {
     TRectF rect;
     bool centre;
+    float s;
     int left;  // the glyph bitmap's left column: offsets round half to even
-  } cases[] = {{{0, 0, 60, 20}, false, 48}, {{0, 0, 60, 20}, true, 26}, {{0, 0, 15, 20}, false, 4}};
+  } cases[] = {{{0, 0, 60, 20}, false, 1, 48},
+               {{0, 0, 60, 20}, true, 1, 26},
+               {{0, 0, 15, 20}, false, 1, 4},
+               {{0, 0, 17, 20}, false, 1, 5},
+               {{0, 0, 18, 20}, false, 1, 6},
+               // At s = 2 the glyph is 14 wide: 32 is too narrow for the right part (it would start at -2);
+               // 36 is not (the part (2, 36) is 34 wide).
+               {{0, 0, 32, 20}, false, 2, 9},
+               {{0, 0, 36, 20}, false, 2, 12}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.rect.Right << (c.centre ? " centred" : ""));
+    SCOPED_TRACE(testing::Message() << c.rect.Right << " at " << c.s << (c.centre ? " centred" : ""));
     Reset(false, 80, 24);
-    g().DrawDropDownButton(c.rect, false, false, true, c.centre, true, 1);
+    g().DrawDropDownButton(c.rect, false, false, true, c.centre, true, c.s);
     Done();
     int lo = 1000, hi = -1, top = 1000, bottom = -1;
     for (int y = 0; y < 24; ++y)
@@ -162,12 +172,70 @@ TEST_F(Glyphs, TheDropDownTriangleSitsAtTheRightUnlessCentred) {
           lo = std::min(lo, x), hi = std::max(hi, x);
           top = std::min(top, y), bottom = std::max(bottom, y);
         }
-    // Rows 1 to 5 of the glyph, which stands at round((20 - 7) / 2) = 6: the widest row first.
+    // Rows s to 5s of the glyph, which stands at round((20 - 7s) / 2): the widest row first.
+    const int s = static_cast<int>(c.s), y0 = s == 1 ? 6 : 3;
     EXPECT_EQ(lo, c.left);
-    EXPECT_LE(hi, c.left + 6);
-    EXPECT_GE(hi, c.left + 5);
-    EXPECT_EQ(top, 7);
-    EXPECT_EQ(bottom, 11);
+    EXPECT_LE(hi, c.left + 6 * s);
+    EXPECT_GE(hi, c.left + 6 * s - 1);
+    EXPECT_EQ(top, y0 + s);
+    EXPECT_EQ(bottom, y0 + 5 * s);
+  }
+}
+
+// The faces and marks of check boxes and radio buttons by state: a face lighter than light grey (85 % of the
+// way to white) when enabled, light grey when not; the frame, the cross and the dot black, blue when focused,
+// dark grey when disabled.
+TEST_F(Glyphs, CheckBoxAndRadioColoursFollowTheirState) {
+  const QColor face = QColor::fromRgb(ColorToRGB(Lighter(0xD3D3D3, 85)));
+  ASSERT_NE(face, QColor(0xD3, 0xD3, 0xD3));
+  ASSERT_NE(face, QColor::fromRgb(ColorToRGB(Lighter(0xD3D3D3, 75))));
+  struct Case {
+    bool focused, enabled;
+    QColor face, mark;
+  } cases[] = {{false, true, face, QColor(0, 0, 0)},
+               {true, true, face, QColor(0x46, 0x82, 0xB4)},
+               {false, false, QColor(0xD3, 0xD3, 0xD3), QColor(0xA9, 0xA9, 0xA9)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.enabled ? "" : "disabled ") << (c.focused ? "focused" : ""));
+    Reset(false, 60, 24);
+    g().DrawCheckBox(TRectF{0, 0, 22, 22}, true, c.focused, c.enabled);
+    g().DrawRadioButton(TRectF{30, 0, 52, 22}, true, c.focused, c.enabled);
+    Done();
+    // Check box: the frame on (1, 1, 21, 21), the face inside it, the cross through the middle.
+    EXPECT_EQ(At(1, 11), c.mark);
+    EXPECT_EQ(At(3, 11), c.face);
+    EXPECT_EQ(At(10, 10), c.mark);
+    // Radio button: the face between the ring and the dot, the dot (the box inset by a fifth) in the middle.
+    EXPECT_EQ(At(41, 3), c.face);
+    EXPECT_EQ(At(41, 11), c.mark);
+    EXPECT_EQ(At(38, 8), c.mark);
+  }
+}
+
+// The compact glyph: a chevron of two 2-pixel lines from (6s, 5s) over (9s, 8s) to (6s, 11s), pointing right
+// when collapsed, mirrored when expanded; its arms are as long as each other.
+TEST_F(Glyphs, TheCompactChevronSpansSixUnitsEachSideOfItsTip) {
+  TVgGraphics::SetDefaultGraphicColors();
+  for (const TVgGraphicsCompactState state : {gcsCollapsed, gcsExpanded}) {
+    SCOPED_TRACE(state);
+    Reset(false, 64, 64);
+    g().DrawCompactButton(TRectF{0, 0, 64, 64}, state, false, false, true, true, 4);
+    Done();
+    // The glyph bitmap (64 x 64 at s = 4) covers the button; the chevron's dark rows and its tip (the row whose
+    // dark pixels reach furthest in the direction it points).
+    int top = 1000, bottom = -1, tip = -1, reach = state == gcsCollapsed ? -1 : 1000;
+    for (int y = 2; y < 62; ++y)
+      for (int x = 2; x < 62; ++x)
+        if (qGray(img_.pixel(x, y)) < 100) {
+          top = std::min(top, y), bottom = std::max(bottom, y);
+          if (state == gcsCollapsed ? x > reach : x < reach) reach = x, tip = y;
+        }
+    ASSERT_GE(bottom, 0);
+    EXPECT_NEAR(top, 20, 1);     // 5s
+    EXPECT_NEAR(bottom, 44, 2);  // 11s, the line's width below it
+    EXPECT_NEAR(tip, 32, 2);     // 8s
+    EXPECT_NEAR(reach, state == gcsCollapsed ? 36 : 24, 2);
+    EXPECT_NEAR(tip - top, bottom - tip, 2);
   }
 }
 
@@ -179,7 +247,7 @@ TEST_F(Glyphs, TheSampleShowsAGradientAFrameAndWhiteText) {
   EXPECT_GT(At(100, 1).red(), 240);
   EXPECT_LT(At(100, 1).blue(), 20);
   EXPECT_GT(At(100, 58).blue(), At(100, 58).red() + 80);
-  EXPECT_EQ(At(0, 30), QColor(0x00, 0x00, 0x8B));   // dark blue frame
+  EXPECT_EQ(At(0, 30), QColor(0x00, 0x00, 0x8B));                       // dark blue frame
   EXPECT_GT(Count(QRect(40, 10, 120, 40), QColor(255, 255, 255)), 30);  // "Sample" in white
 }
 

@@ -87,6 +87,36 @@ TEST_F(ApiText, AWrappedTextOfTwoLinesUsesTheWholeRectangle) {
   EXPECT_FLOAT_EQ(runs[0].Rect.Top, 0);
 }
 
+// Exactly two wrapped lines are already more than one: the layout is the whole rectangle, not a centred block.
+TEST_F(ApiText, AWrappedTextOfExactlyTwoLinesUsesTheWholeRectangle) {
+  const std::string text = "<b>alpha beta</b>";
+  const float one = g().CalculateText("<b>alpha</b>").Height();
+  const TRectF r{0, 0, g().CalculateText(text).Width() - 5, 120};
+  const float wrapped = g().CalculateText(text, r, true).Height();
+  ASSERT_GT(wrapped, one + 3);
+  ASSERT_LT(wrapped, 2.5f * one);  // two lines, not three
+  log_.clear();
+  g().DrawText(r, text, true, gtaCenter, gtaCenter);
+  const auto runs = Calls("text");
+  ASSERT_FALSE(runs.empty());
+  EXPECT_FLOAT_EQ(runs[0].Rect.Top, 0);  // a centred block would start (120 - its height) / 2 down
+}
+
+// The line-by-line path draws each line in the rectangle it measures, one unit wider, each below the last.
+TEST_F(ApiText, TheBreakFastPathDrawsEachLineInItsMeasuredRectangle) {
+  g().SetOptimizedHTMLDrawing(true);
+  const TRectF first = g().CalculateText("one", TRectF{0, 0, 200, 120});
+  const TRectF second = g().CalculateText("two", TRectF{0, first.Height(), 200, 120 + first.Height()});
+  log_.clear();
+  g().DrawText(TRectF{0, 0, 200, 120}, "one<BR/>two");
+  const auto lines = Calls("text");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].Text, "one");
+  EXPECT_EQ(lines[0].Rect, (TRectF{first.Left, first.Top, first.Right + 1, first.Bottom}));
+  EXPECT_EQ(lines[1].Text, "two");
+  EXPECT_EQ(lines[1].Rect, (TRectF{second.Left, second.Top, second.Right + 1, second.Bottom}));
+}
+
 TEST_F(ApiText, AMinimumHeightGrowsTheRectangleDownwards) {
   struct Case {
     float minHeight;
