@@ -692,6 +692,21 @@ TEST_F(UserDefinitions, WholeByteFieldsStartingInsideAByteUseTheirOwnBits) {
     EXPECT_EQ(def->GetValue(&written, c.field), c.read);
   }
 
+  // After a text of variable length (which ends on a byte) the bits are counted from its end: 04 01 "AB", then
+  // a 4-bit field and an 8-bit one across the next two bytes.
+  ASSERT_EQ(Load(R"({"PGNs": [)" + Pgn(130914, R"({"ByteLength": 2, "Type": "variable string", "Description": "name"},
+                                {"BitLength": 4, "Type": "int", "Description": "lead"},
+                                {"BitLength": 8, "Type": "int", "Description": "count"})") +
+                 "]}"),
+            Lines{});
+  const TPGNHeader* afterText = Registered(130914);
+  ASSERT_NE(afterText, nullptr);
+  const std::vector<uint8_t> textMessage = {0x04, 0x01, 0x41, 0x42, 0xA5, 0x0C};
+  const TN2kMsgData textData(textMessage, 0, static_cast<uint32_t>(textMessage.size()));
+  EXPECT_EQ(afterText->GetValue(&textData, 2), 5);
+  EXPECT_EQ(afterText->GetValue(&textData, 3), 0xCA);
+  UnloadUserDefinitions();
+
   // A 32-bit unsigned or a 16-bit signed field that starts inside a byte has no codec: refused with a line.
   const std::pair<const char*, const char*> refused[] = {
       {R"({"BitLength": 32, "Type": "int", "Description": "wide"})",
