@@ -288,11 +288,14 @@ void LoadUserPGNFields(const TJSONValue& Obj, TPGNHeader& Definition, const TDef
   uint32_t fieldIndex = 1;
   uint32_t offset = 0;
   bool variable = false;
+  // Where the next field starts, counted from the start or from the end of the last variable-length field (which
+  // always ends on a byte): its bit within a byte chooses the field's codec.
+  uint32_t position = 0;
   for (const TJSONValue& element : *fields) {
     if (!element.is_object()) continue;
     std::shared_ptr<const TN2kPGNField> field;
     if (fieldIndex < TPGNHeader::NoField)
-      field = CreateUserField(element, static_cast<uint16_t>(fieldIndex), offset, Definition.PGN, Log);
+      field = CreateUserField(element, static_cast<uint16_t>(fieldIndex), position, Definition.PGN, Log);
     if (!field) {
       Write(Log, Numbered("Field (%d) could not be created. Rest fields will be passed.", fieldIndex));
       return;
@@ -304,13 +307,14 @@ void LoadUserPGNFields(const TJSONValue& Obj, TPGNHeader& Definition, const TDef
       offset = 0;
       variable = true;
     }
+    position = field->BitLength > 0 ? position + field->BitLength : 0;
     Definition.AddField(field);
     ++fieldIndex;
   }
 }
 
-std::shared_ptr<const TN2kPGNField> CreateUserField(const TJSONValue& Obj, uint16_t FieldIndex, uint32_t, uint32_t PGN,
-                                                    const TDefinitionsLog& Log) {
+std::shared_ptr<const TN2kPGNField> CreateUserField(const TJSONValue& Obj, uint16_t FieldIndex, uint32_t BitOffset,
+                                                    uint32_t PGN, const TDefinitionsLog& Log) {
   const int64_t byteBits = int64_t{GetJSONInt(&Obj, "ByteLength", 0)} * 8;
   const int64_t bits =
       GetJSONInt(&Obj, "BitLength", byteBits > INT32_MAX || byteBits < INT32_MIN ? -1 : static_cast<int>(byteBits));
@@ -341,6 +345,11 @@ std::shared_ptr<const TN2kPGNField> CreateUserField(const TJSONValue& Obj, uint1
   }
 
   const int bytes = static_cast<int>((bits + 7) / 8);
+  // A whole-byte integer field that starts inside a byte takes the codec one byte wider: a codec of the field's
+  // own width reads and writes whole bytes from the field's first byte and would miss its bits. Narrower than
+  // the codec, the field is cut out at its bit and its neighbours' bits are kept.
+  const uint32_t bitInByte = BitOffset % 8;
+  const int codecBytes = bitInByte != 0 && bits == bytes * 8 ? bytes + 1 : bytes;
   TPGNFieldRow row;
   row.FieldIndex = FieldIndex;
   row.Bits = static_cast<uint16_t>(bits);
@@ -350,7 +359,7 @@ std::shared_ptr<const TN2kPGNField> CreateUserField(const TJSONValue& Obj, uint1
   std::string name = description;
   const auto unsignedInteger = [&](uint8_t kind, TDataTypes kindType, const char* defaultName) {
     row.Class = TN2kFieldClass::UInt;
-    row.Codec = UnsignedCodec(bytes);
+    row.Codec = UnsignedCodec(codecBytes);
     row.Kind = kind;
     row.DataType = kindType;
     if (name.empty() && defaultName) name = defaultName;
@@ -368,7 +377,7 @@ std::shared_ptr<const TN2kPGNField> CreateUserField(const TJSONValue& Obj, uint1
       break;
     case FT_Int:
       row.Class = isSigned ? TN2kFieldClass::Int : TN2kFieldClass::UInt;
-      row.Codec = isSigned ? SignedCodec(bytes) : UnsignedCodec(bytes);
+      row.Codec = isSigned ? SignedCodec(codecBytes) : UnsignedCodec(codecBytes);
       row.Kind = N2kKindNumber;
       row.IsSigned = isSigned;
       break;
@@ -410,7 +419,9 @@ std::shared_ptr<const TN2kPGNField> CreateUserField(const TJSONValue& Obj, uint1
     // No reader or writer handles this size: refused rather than read wrongly.
     Write(Log, "Field (" + std::to_string(FieldIndex) + ") of type \"" + FieldTypeWord(type) + "\"" +
                    (row.IsSigned ? " (signed)" : "") + " with " + std::to_string(bytes) +
-                   (bytes == 1 ? " byte" : " bytes") + " cannot be read or written.");
+                   (bytes == 1 ? " byte" : " bytes") +
+                   (codecBytes != bytes ? " from bit " + std::to_string(bitInByte) + " of a byte" : "") +
+                   " cannot be read or written.");
     return nullptr;
   }
   if (name.empty()) name = "undefined";

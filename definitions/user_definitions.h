@@ -47,7 +47,7 @@ void LoadUserPGN(const TJSONValue& Obj, const TDefinitionsLog& Log);
 // Its "Fields", added to Definition until one cannot be created.
 void LoadUserPGNFields(const TJSONValue& Obj, TPGNHeader& Definition, const TDefinitionsLog& Log);
 // One field object, or nullptr (logged) for a field without length, of a length no message holds, or of a size
-// no codec reads.
+// no codec reads. BitOffset is where the field starts (its bit within a byte chooses the codec).
 std::shared_ptr<const TN2kPGNField> CreateUserField(const TJSONValue& Obj, uint16_t FieldIndex, uint32_t BitOffset,
                                                     uint32_t PGN, const TDefinitionsLog& Log);
 

@@ -207,54 +207,56 @@ struct TUncomparedList {
   const char* Ours;
   const char* Theirs;
   const char* Why;
+  // Both sides name the same keys, only in other words: the keys are compared.
+  bool SameKeys = false;
 };
 
 const TUncomparedList CanboatUncomparedLists[] = {
-    {"AISModeFlags", "AIS_MODE", "ours words every value out in full"},
+    {"AISModeFlags", "AIS_MODE", "ours words every value out in full", true},
     {"AISTimeStamps", "TIME_STAMP", "ours names the seconds 0 to 59 too"},
-    {"AcknowledgeStatuses", "YES_NO", "ours says what yes and no mean for the field"},
-    {"AlertSupportFlags", "YES_NO", "ours says what yes and no mean for the field"},
-    {"AssignedModeFlags", "AIS_ASSIGNED_MODE", "ours words every value out in full"},
-    {"AtoNTypes", "ATON_TYPE", "ours words the marks in full"},
-    {"BatteryChemistries", "BATTERY_CHEMISTRY", "ours names the batteries, canboat the elements"},
+    {"AcknowledgeStatuses", "YES_NO", "ours says what yes and no mean for the field", true},
+    {"AlertSupportFlags", "YES_NO", "ours says what yes and no mean for the field", true},
+    {"AssignedModeFlags", "AIS_ASSIGNED_MODE", "ours words every value out in full", true},
+    {"AtoNTypes", "ATON_TYPE", "ours words the marks in full", true},
+    {"BatteryChemistries", "BATTERY_CHEMISTRY", "ours names the batteries, canboat the elements", true},
     {"BrowsingMethods", "ENTERTAINMENT_GROUP_BITFIELD", "ours names the methods without \"Name\""},
-    {"CalculationTypes", "BEARING_MODE", "ours words every value out in full"},
-    {"ChannelLockStatuses", "YES_NO", "ours says what yes and no mean for the field"},
-    {"ChargeModes", "CHARGER_MODE", "ours adds \"mode\" to every value"},
-    {"ClassBBandFlags", "AIS_BAND", "ours words every value out in full"},
-    {"ClassBDSCFlags", "YES_NO", "ours says what yes and no mean for the field"},
-    {"ClassBDisplayFlags", "YES_NO", "ours says what yes and no mean for the field"},
-    {"ClassBMsg22Flags", "YES_NO", "ours says what yes and no mean for the field"},
-    {"ClassBUnitFlags", "AIS_TYPE", "ours words every value out in full"},
-    {"CommunicationStateFlags", "AIS_COMMUNICATION_STATE", "ours words every value out in full"},
+    {"CalculationTypes", "BEARING_MODE", "ours words every value out in full", true},
+    {"ChannelLockStatuses", "YES_NO", "ours says what yes and no mean for the field", true},
+    {"ChargeModes", "CHARGER_MODE", "ours adds \"mode\" to every value", true},
+    {"ClassBBandFlags", "AIS_BAND", "ours words every value out in full", true},
+    {"ClassBDSCFlags", "YES_NO", "ours says what yes and no mean for the field", true},
+    {"ClassBDisplayFlags", "YES_NO", "ours says what yes and no mean for the field", true},
+    {"ClassBMsg22Flags", "YES_NO", "ours says what yes and no mean for the field", true},
+    {"ClassBUnitFlags", "AIS_TYPE", "ours words every value out in full", true},
+    {"CommunicationStateFlags", "AIS_COMMUNICATION_STATE", "ours words every value out in full", true},
     {"ConnectionFunctionCodes", "ISO_COMMAND", "ours words the abbreviations out"},
     {"ConverterTemperatureStates", "GOOD_WARNING_ERROR", "ours says what is good or wrong"},
     {"DGNSSModes", "DGNSS_MODE", "ours names the correction sources; canboat's list means other things"},
     {"EnvironmentalTemperatureSources", "TEMPERATURE_SOURCE", "ours names the place without \"Temperature\""},
-    {"EscalationStatuses", "YES_NO", "ours says what yes and no mean for the field"},
-    {"GroupFunctionCodes", "GROUP_FUNCTION", "ours adds \"message\" to the first three"},
+    {"EscalationStatuses", "YES_NO", "ours says what yes and no mean for the field", true},
+    {"GroupFunctionCodes", "GROUP_FUNCTION", "ours adds \"message\" to the first three", true},
     {"IsoAcknowledgmentControls", "ISO_CONTROL", "ours words the abbreviations out"},
     {"LowDCVoltageStates", "GOOD_WARNING_ERROR", "ours says what is good or wrong"},
     {"ManufacturerCodes", "MANUFACTURER_CODE", "ours has the short names the program shows, for fewer makers"},
-    {"NominalVoltages", "BATTERY_VOLTAGE", "\"Volts\" here, \"V\" in canboat"},
-    {"OffPositionIndicators", "YES_NO", "ours says what yes and no mean for the field"},
+    {"NominalVoltages", "BATTERY_VOLTAGE", "\"Volts\" here, \"V\" in canboat", true},
+    {"OffPositionIndicators", "YES_NO", "ours says what yes and no mean for the field", true},
     {"OverloadStates", "GOOD_WARNING_ERROR", "ours says what is good or wrong"},
-    {"PGNErrorCodes", "PGN_ERROR_CODE", "ours words every value out in full"},
-    {"PGNListFunctionCodes", "PGN_LIST_FUNCTION", "ours adds \"message\" to every value"},
-    {"ParameterErrorCodes", "PARAMETER_FIELD", "ours words every value out in full"},
-    {"PositionAccuracies", "POSITION_ACCURACY", "ours gives the limit of each accuracy"},
-    {"RAIMFlags", "RAIM_FLAG", "ours begins every value with \"RAIM\""},
+    {"PGNErrorCodes", "PGN_ERROR_CODE", "ours words every value out in full", true},
+    {"PGNListFunctionCodes", "PGN_LIST_FUNCTION", "ours adds \"message\" to every value", true},
+    {"ParameterErrorCodes", "PARAMETER_FIELD", "ours words every value out in full", true},
+    {"PositionAccuracies", "POSITION_ACCURACY", "ours gives the limit of each accuracy", true},
+    {"RAIMFlags", "RAIM_FLAG", "ours begins every value with \"RAIM\"", true},
     {"RippleStates", "GOOD_WARNING_ERROR", "ours says what is good or wrong"},
-    {"RodeTypes", "RODE_TYPE", "ours names the rode without \"presently detected\""},
-    {"SatelliteStatuses", "SATELLITE_STATUS", "ours words every value out in full"},
+    {"RodeTypes", "RODE_TYPE", "ours names the rode without \"presently detected\"", true},
+    {"SatelliteStatuses", "SATELLITE_STATUS", "ours words every value out in full", true},
     {"ShipCargoTypes", "SHIP_TYPE", "ours refers the ranges to ITU-R M.1371"},
     {"TemperatureSources", "TEMPERATURE_SOURCE", "ours names the place without \"Temperature\""},
-    {"TemporarySilenceStatuses", "YES_NO", "ours says what yes and no mean for the field"},
-    {"TransmissionIntervalErrorCodes", "TRANSMISSION_INTERVAL", "ours words every value out in full"},
-    {"VirtualAtoNFlags", "YES_NO", "ours says what yes and no mean for the field"},
-    {"VolumeChanges", "ENTERTAINMENT_VOLUME_CONTROL", "ours adds \"volume\" to every value"},
-    {"WindReferences", "WIND_REFERENCE", "ours abbreviates the references"},
-    {"WindlassMotionStatuses", "WINDLASS_MOTION", "ours names the motion without \"occurring\""},
+    {"TemporarySilenceStatuses", "YES_NO", "ours says what yes and no mean for the field", true},
+    {"TransmissionIntervalErrorCodes", "TRANSMISSION_INTERVAL", "ours words every value out in full", true},
+    {"VirtualAtoNFlags", "YES_NO", "ours says what yes and no mean for the field", true},
+    {"VolumeChanges", "ENTERTAINMENT_VOLUME_CONTROL", "ours adds \"volume\" to every value", true},
+    {"WindReferences", "WIND_REFERENCE", "ours abbreviates the references", true},
+    {"WindlassMotionStatuses", "WINDLASS_MOTION", "ours names the motion without \"occurring\"", true},
 };
 
 // Lower-case letters and digits only: case, blanks and punctuation are not compared.
@@ -355,6 +357,33 @@ TEST_F(EnumCanboat, UncomparedListsExistOnBothSides) {
     EXPECT_TRUE(Values.count(u.Theirs) || Bits.count(u.Theirs)) << u.Theirs;
     for (const TListPair& pair : CanboatComparedLists) EXPECT_STRNE(pair.Ours, u.Ours) << "listed twice";
   }
+}
+
+// The lists left out only for their wording name the keys canboat's lookup names, no more and no fewer (codes
+// with a placeholder text left out, as canboat leaves them unnamed): a key removed or added on either side shows.
+TEST_F(EnumCanboat, UncomparedListsWordedTheirOwnWayHoldCanboatsKeys) {
+  if (!LoadCatalogue()) TW_PEER_MISSING() << "npm peer @canboat/pgns not installed (scripts/install-test-peers.sh)";
+  int compared = 0;
+  for (const TUncomparedList& u : CanboatUncomparedLists) {
+    if (!u.SameKeys) continue;
+    SCOPED_TRACE(std::string(u.Ours) + " / canboat " + u.Theirs);
+    const TN2kEnumDescriptions* ours = FindCompiledEnumDescriptions(u.Ours);
+    ASSERT_NE(ours, nullptr);
+    const TLookups& lookups = Values.count(u.Theirs) ? Values : Bits;
+    const auto theirsIt = lookups.find(u.Theirs);
+    ASSERT_NE(theirsIt, lookups.end()) << "canboat has no such lookup";
+    std::set<uint64_t> ourKeys, theirKeys;
+    for (const uint64_t key : ours->SortedKeys())
+      if (!IsPlaceholder(ours->Description(key))) ourKeys.insert(key);
+    for (const auto& [key, text] : theirsIt->second)
+      if (!IsPlaceholder(text)) theirKeys.insert(key);
+    for (const uint64_t key : ourKeys)
+      EXPECT_TRUE(theirKeys.count(key)) << "key " << key << " (\"" << ours->Description(key) << "\") only ours";
+    for (const uint64_t key : theirKeys)
+      EXPECT_TRUE(ourKeys.count(key)) << "key " << key << " (\"" << theirsIt->second.at(key) << "\") only canboat's";
+    ++compared;
+  }
+  EXPECT_GE(compared, 32);
 }
 
 }  // namespace enum_canboat_test

@@ -619,5 +619,114 @@ TEST_F(UserDefinitions, UnloadLeavesTheCompiledInTablesAndAllowsTheSameFileAgain
   UnloadUserDefinitions();
 }
 
+// Whole-byte fields that start inside a byte, after a 4-bit field: each reads and writes its own bits and keeps
+// its neighbours' (the message built by hand from the layout below). Fields no codec can serve at such a place
+// are refused, not read across the wrong bits.
+TEST_F(UserDefinitions, WholeByteFieldsStartingInsideAByteUseTheirOwnBits) {
+  ASSERT_EQ(Load(R"({"PGNs": [)" + Pgn(130912, R"({"BitLength": 4, "Type": "int", "Description": "lead"},
+                                {"BitLength": 8, "Type": "int", "Description": "count"},
+                                {"BitLength": 8, "Type": "int", "Signed": true, "Description": "offset"},
+                                {"BitLength": 16, "Type": "int", "Description": "total"},
+                                {"BitLength": 24, "Type": "int", "Description": "big"},
+                                {"BitLength": 8, "Type": "bits", "Description": "alarms"},
+                                {"BitLength": 4, "Type": "int", "Description": "tail"})") +
+                 "]}"),
+            Lines{});
+  const TPGNHeader* def = Registered(130912);
+  ASSERT_NE(def, nullptr);
+  ASSERT_EQ(def->GetFixedFieldCount(), 7);
+  // lead 5 (bits 0-3), count 0xCA (4-11), offset -3 = 0xFD (12-19), total 0x1234 (20-35), big 0xABCDEF (36-59),
+  // alarms 0x96 (60-67), tail 9 (68-71).
+  const std::vector<uint8_t> message = {0xA5, 0xDC, 0x4F, 0x23, 0xF1, 0xDE, 0xBC, 0x6A, 0x99};
+  const TN2kMsgData data(message, 0, static_cast<uint32_t>(message.size()));
+  const double expected[] = {5, 0xCA, -3, 0x1234, 0xABCDEF, 0x96, 9};
+  for (uint32_t n = 1; n <= 7; ++n) EXPECT_EQ(def->GetValue(&data, n), expected[n - 1]) << "field " << n;
+
+  // One write by hand: count 0x3C changes the high nibble of byte 0 and the low nibble of byte 1 only.
+  {
+    std::vector<uint8_t> bytes = message;
+    const TN2kPGNFieldInfo* entry = def->FieldEntry(2);
+    entry->Field->SetValue(0x3C, TN2kBytes(bytes.data(), bytes.size()), entry->BitOffset);
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{0xC5, 0xD3, 0x4F, 0x23, 0xF1, 0xDE, 0xBC, 0x6A, 0x99}));
+  }
+
+  struct Case {
+    uint32_t field;
+    double value;
+    uint64_t code;
+    double read;
+  };
+  constexpr double NA = N2kDoubleNA;
+  const Case cases[] = {
+      {2, 0x3C, 0x3C, 0x3C},
+      {2, 254, 0xFE, 254},
+      {2, 255, 0xFF, NA},
+      {2, NA, 0xFF, NA},
+      {3, -128, 0x80, -128},
+      {3, 126, 0x7E, 126},
+      {3, -1, 0xFF, -1},
+      {3, NA, 0x7F, NA},
+      {4, 0xFFFE, 0xFFFE, 0xFFFE},
+      {4, 0x8001, 0x8001, 0x8001},
+      {4, NA, 0xFFFF, NA},
+      {5, 0x123456, 0x123456, 0x123456},
+      {5, 0xFFFFFE, 0xFFFFFE, 0xFFFFFE},
+      {5, NA, 0xFFFFFF, NA},
+      {6, 0x01, 0x01, 0x01},
+      {6, 0xFE, 0xFE, 0xFE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("field " + std::to_string(c.field) + " given " + std::to_string(c.value));
+    std::vector<uint8_t> bytes = message;
+    const TN2kPGNFieldInfo* entry = def->FieldEntry(c.field);
+    const uint32_t first = entry->BitOffset;
+    const uint32_t bits = entry->Field->BitLength;
+    entry->Field->SetValue(c.value, TN2kBytes(bytes.data(), bytes.size()), first);
+    EXPECT_EQ(user_definitions_test::CodeAt(bytes, first, bits), c.code);
+    for (uint32_t bit = 0; bit < message.size() * 8; ++bit) {
+      if (bit >= first && bit < first + bits) continue;
+      EXPECT_EQ(user_definitions_test::CodeAt(bytes, bit, 1), user_definitions_test::CodeAt(message, bit, 1))
+          << "bit " << bit << " of a neighbour changed";
+    }
+    const TN2kMsgData written(bytes, 0, static_cast<uint32_t>(bytes.size()));
+    EXPECT_EQ(def->GetValue(&written, c.field), c.read);
+  }
+
+  // After a text of variable length (which ends on a byte) the bits are counted from its end: 04 01 "AB", then
+  // a 4-bit field and an 8-bit one across the next two bytes.
+  ASSERT_EQ(Load(R"({"PGNs": [)" + Pgn(130914, R"({"ByteLength": 2, "Type": "variable string", "Description": "name"},
+                                {"BitLength": 4, "Type": "int", "Description": "lead"},
+                                {"BitLength": 8, "Type": "int", "Description": "count"})") +
+                 "]}"),
+            Lines{});
+  const TPGNHeader* afterText = Registered(130914);
+  ASSERT_NE(afterText, nullptr);
+  const std::vector<uint8_t> textMessage = {0x04, 0x01, 0x41, 0x42, 0xA5, 0x0C};
+  const TN2kMsgData textData(textMessage, 0, static_cast<uint32_t>(textMessage.size()));
+  EXPECT_EQ(afterText->GetValue(&textData, 2), 5);
+  EXPECT_EQ(afterText->GetValue(&textData, 3), 0xCA);
+  UnloadUserDefinitions();
+
+  // A 32-bit unsigned or a 16-bit signed field that starts inside a byte has no codec: refused with a line.
+  const std::pair<const char*, const char*> refused[] = {
+      {R"({"BitLength": 32, "Type": "int", "Description": "wide"})",
+       "Field (2) of type \"int\" with 4 bytes from bit 4 of a byte cannot be read or written."},
+      {R"({"BitLength": 16, "Type": "int", "Signed": true, "Description": "wide"})",
+       "Field (2) of type \"int\" (signed) with 2 bytes from bit 4 of a byte cannot be read or written."},
+  };
+  for (const auto& [field, line] : refused) {
+    SCOPED_TRACE(field);
+    const Lines log =
+        Load(R"({"PGNs": [)" +
+             Pgn(130913, std::string(R"({"BitLength": 4, "Type": "int", "Description": "lead"},)") + field) + "]}");
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0], line);
+    const TPGNHeader* wide = Registered(130913);
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(wide->GetFixedFieldCount(), 1);
+    UnloadUserDefinitions();
+  }
+}
+
 }  // namespace
 }  // namespace tidewell
