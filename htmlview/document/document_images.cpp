@@ -48,12 +48,6 @@ std::vector<uint8_t> DecodeBase64(std::u16string_view text) {
   return out;
 }
 
-std::u16string UpperName(std::u16string s) {
-  for (auto& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char16_t>(c - 32);
-  return s;
-}
-
 std::unique_ptr<ThtImage> LoadFile(const std::u16string& name, ThtImageTransparency& transparent, int64_t budget) {
   const std::string path = css::ToUtf8(name);
   std::error_code ec;
@@ -205,7 +199,8 @@ void ThtDocument::InsertImage(const std::u16string& src, const ThtPixmap* bitmap
 
 void ThtDocument::InsertImage(const std::u16string& src, std::unique_ptr<ThtPixmap> bitmap, int color,
                               ThtImageTransparency transparent, bool& reformat) {
-  DeliverImage(UpperName(css::Trim(src)), reformat, [&](TImageObj*) -> std::unique_ptr<ThtImage> {
+  // Filed under the name as given (trimmed): names keep their letter case, as the cache compares them.
+  DeliverImage(css::Trim(src), reformat, [&](TImageObj*) -> std::unique_ptr<ThtImage> {
     if (!bitmap || bitmap->Empty()) return nullptr;
     std::shared_ptr<ThtPixmap> taken = std::move(bitmap);
     if (color != -1) return std::make_unique<ThtBitmapImage>(taken, itrIntrinsic, static_cast<uint32_t>(color));
@@ -234,10 +229,10 @@ void ThtDocument::DeliverImage(const std::u16string& name, bool& reformat,
 }
 
 int ThtDocument::FindMissing(const std::u16string& name) const {
-  // Names match as the cache matches them, without case: the bitmap delivery capitalizes the name it is given,
-  // and must still reach the pictures that wait for it as the page wrote it.
+  // Names match as the cache matches them, exactly: pic.gif and PIC.gif are two files, and a picture waiting
+  // for one must not be handed the other.
   for (size_t i = 0; i < MissingImages.size(); ++i)
-    if (css::SameText(MissingImages[i].Name, name)) return static_cast<int>(i);
+    if (MissingImages[i].Name == name) return static_cast<int>(i);
   return -1;
 }
 

@@ -54,14 +54,14 @@ std::string gLastMessage;
 constexpr int64_t kMaxFramePixelBytes = kMaxDecodedImageBytes;
 
 // Whether the strip of `frames` frames of a w x h screen may be made: within the limits of the strip as a 24-bit
-// bitmap file (200,000,000 bytes, 100,000,000 with a mask), and what it holds in memory (four bytes a pixel and
-// one more for the mask) within the cap on decoded pictures. A file may claim a screen of 65535 x 65535 with a
-// single tiny frame; the screen is what gets allocated.
+// bitmap file (200,000,000 bytes, 100,000,000 with a mask). A file may claim a screen of 65535 x 65535 with a
+// single tiny frame; the screen is what gets allocated. The limit also bounds what the strip holds in memory:
+// at most about 267 MB (four bytes a pixel), 167 MB with a mask; the document's own budget for pictures is
+// checked apart from this.
 bool StripAllowed(int64_t w, int64_t h, int64_t frames, bool transparent) {
   const int64_t rowBytes = (w * 3 * frames + 3) & ~int64_t{3};
   const int64_t size = rowBytes * h + 54;
-  if (size > 200000000 || (transparent && size > 100000000)) return false;
-  return w * frames * h * (transparent ? 5 : 4) <= kMaxDecodedImageBytes;
+  return size <= 200000000 && !(transparent && size > 100000000);
 }
 
 }  // namespace

@@ -80,13 +80,14 @@ std::unique_ptr<ThtPixmap> EnlargeThinGraphic(const ThtPixmap* g, int w, int h) 
 std::unique_ptr<ThtImage> ThtImage::EnlargeImage(int w, int h) {
   const ThtPixmap* b = Bitmap();
   if (!b) return nullptr;
-  std::shared_ptr<ThtPixmap> big = EnlargeThinGraphic(b, w, h);
+  std::shared_ptr<ThtPixmap> big = EnlargeBitmap(b, w, h);
   std::shared_ptr<ThtMask> mask;
   if (const ThtMask* m = Mask()) {
+    // The mask travels as a masked bitmap of its size, enlarged the same way.
     ThtPixmap mp(m->Width, m->Height);
     mp.SetWithTransparentMask(true);
     mp.SetBitmapMask(m);
-    if (auto e = EnlargeThinGraphic(&mp, w, h)) mask = std::make_shared<ThtMask>(*e->BitmapMask());
+    if (auto e = EnlargeBitmap(&mp, w, h); e && e->BitmapMask()) mask = std::make_shared<ThtMask>(*e->BitmapMask());
   }
   return std::make_unique<ThtBitmapImage>(big, mask, Transp);
 }
@@ -394,8 +395,11 @@ const ThtPlatformDecoders& PlatformImageDecoders() {
   return gDecoders;
 }
 
-ThtImageLoader::ThtImageLoader() {
-  AddDefaultFormats();
+void ThtImageLoader::EnsureDefaultFormats() const {
+  if (FDefaultsAdded) return;
+  auto* self = const_cast<ThtImageLoader*>(this);
+  self->FDefaultsAdded = true;  // first: the override's own AddFormat calls come back here
+  self->AddDefaultFormats();
 }
 
 void ThtImageLoader::AddDefaultFormats() {
@@ -407,6 +411,7 @@ void ThtImageLoader::AddDefaultFormats() {
 }
 
 void ThtImageLoader::AddFormat(const std::string& kind, const std::string& exts) {
+  EnsureDefaultFormats();
   std::vector<std::string> list;
   size_t start = 0;
   while (start <= exts.size()) {
@@ -427,6 +432,7 @@ void ThtImageLoader::AddFormat(const std::string& kind, const std::string& exts)
 }
 
 std::string ThtImageLoader::GetFilter(const std::string& allKinds) const {
+  EnsureDefaultFormats();
   std::vector<std::string> items;
   auto pair = [&](const std::string& name, const std::vector<std::string>& exts) {
     std::string shown, pattern;

@@ -45,9 +45,10 @@ class ThtImage : public ThtCachable {
   virtual const ThtMask* Mask() = 0;
   virtual bool Animate() const { return false; }
   virtual void SetAnimate(bool) {}
-  // A copy of the picture stretched over max(W, 100) when it is one pixel wide (the height likewise).
-  std::unique_ptr<ThtPixmap> EnlargeBitmap(const ThtPixmap* g, int w, int h) const;
-  std::unique_ptr<ThtImage> EnlargeImage(int w, int h);
+  // A copy of the picture stretched over min(W, 100) when it is one pixel wide (the height likewise).
+  // EnlargeImage enlarges the bitmap and the mask through EnlargeBitmap; tiling a stripe goes through it.
+  virtual std::unique_ptr<ThtPixmap> EnlargeBitmap(const ThtPixmap* g, int w, int h) const;
+  virtual std::unique_ptr<ThtImage> EnlargeImage(int w, int h);
   virtual std::unique_ptr<ThtImage> Clone() const { return nullptr; }
   // Lays the image as a CSS background over dstW x dstH into tiledImage (made when none).
   virtual void TileImage(const PtPositionRec& prec, int dstW, int dstH, std::unique_ptr<ThtImage>& tiledImage,
@@ -180,8 +181,10 @@ const ThtPlatformDecoders& PlatformImageDecoders();
 
 class ThtImageLoader {
  public:
-  ThtImageLoader();
+  ThtImageLoader() = default;
   virtual ~ThtImageLoader() = default;
+  // The formats every loader knows. Called once, on the loader's first use (its first AddFormat or GetFilter),
+  // not from the constructor: there the call would reach this class's version, never a subclass's override.
   virtual void AddDefaultFormats();
   void AddFormat(const std::string& kind, const std::string& exts);
   std::string GetFilter(const std::string& allKinds) const;
@@ -198,8 +201,11 @@ class ThtImageLoader {
                                                         int64_t budget = kNoImageBudget);
 
  private:
+  void EnsureDefaultFormats() const;
+
   std::vector<std::pair<std::string, std::vector<std::string>>> FSupportedKinds;
   std::vector<std::string> FSupportedExts;
+  bool FDefaultsAdded = false;
 };
 
 // On a screen of 8 bits per pixel or fewer: the picture reduced to the screen's palette (a new bitmap).

@@ -151,7 +151,7 @@ TImageObj::~TImageObj() {
     // A copy leaves the source's lists alone, but gives back the use of a picture it asked for itself (the
     // pictures of its boxes' backgrounds and list markers, made afresh by name): else the shared cache would
     // keep every printed picture for good.
-    if (FTookUse) FDocument->Images()->DecUsage(UpperTrim(FSource));
+    if (FTookUse) FDocument->Images()->DecUsage(css::Trim(FSource));
     return;
   }
   if (FDocument->IDNameList && !FIdName.empty()) FDocument->IDNameList->RemoveObject(this);
@@ -161,7 +161,7 @@ TImageObj::~TImageObj() {
     it = it->Image == this ? FDocument->MissingImages.erase(it) : it + 1;
   if (!css::Trim(FSource).empty() && OrigImage) {
     ThtImageCache* cache = FDocument->Images();
-    cache->DecUsage(UpperTrim(FSource));
+    cache->DecUsage(css::Trim(FSource));
   }
 }
 
@@ -623,7 +623,8 @@ void TMapItem::AddArea(const TAttributeList& attrib) {
   switch (area->Shape) {
     case TMapArea::shRect:
       if (c.size() < 4) return;
-      area->FBox = {c[0], c[1], c[2] + 1, c[3] + 1};
+      // Corners written in the other order (x2 < x1 or y2 < y1) still make the same box, as browsers take it.
+      area->FBox = {std::min(c[0], c[2]), std::min(c[1], c[3]), std::max(c[0], c[2]) + 1, std::max(c[1], c[3]) + 1};
       break;
     case TMapArea::shCircle:
       if (c.size() < 3) return;

@@ -6,28 +6,25 @@ namespace tidewell::htmlview {
 
 namespace {
 
-char16_t LowerCacheChar(char16_t c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char16_t>(c - 'A' + 'a') : c;
-}
-
-bool LessNoCase(std::u16string_view a, std::u16string_view b) {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                      [](char16_t x, char16_t y) { return LowerCacheChar(x) < LowerCacheChar(y); });
+// Keys compare exactly: file names on this system differ by letter case, and so does the Base64 text of a
+// data: URL, so two names that differ only in case are two different pictures.
+bool LessKey(std::u16string_view a, std::u16string_view b) {
+  return a < b;
 }
 
 }  // namespace
 
 int ThtCache::IndexOf(std::u16string_view key) const {
   auto it = std::lower_bound(FItems.begin(), FItems.end(), key,
-                             [](const auto& item, std::u16string_view k) { return LessNoCase(item.first, k); });
-  if (it == FItems.end() || LessNoCase(key, it->first)) return -1;
+                             [](const auto& item, std::u16string_view k) { return LessKey(item.first, k); });
+  if (it == FItems.end() || LessKey(key, it->first)) return -1;
   return static_cast<int>(it - FItems.begin());
 }
 
 int ThtCache::AddObject(std::u16string_view key, std::unique_ptr<ThtCachable> object) {
   if (const int found = IndexOf(key); found >= 0) return found;
   auto it = std::lower_bound(FItems.begin(), FItems.end(), key,
-                             [](const auto& item, std::u16string_view k) { return LessNoCase(item.first, k); });
+                             [](const auto& item, std::u16string_view k) { return LessKey(item.first, k); });
   object->BeginUse();
   it = FItems.insert(it, {std::u16string(key), std::move(object)});
   return static_cast<int>(it - FItems.begin());
@@ -36,13 +33,13 @@ int ThtCache::AddObject(std::u16string_view key, std::unique_ptr<ThtCachable> ob
 int ThtCache::InsertObject(int index, std::u16string_view key, std::unique_ptr<ThtCachable> object) {
   if (const int found = IndexOf(key); found >= 0) return found;
   const auto fits = [&](int i) {
-    return i >= 0 && i <= Count() && (i == 0 || LessNoCase(FItems[static_cast<size_t>(i - 1)].first, key)) &&
-           (i == Count() || LessNoCase(key, FItems[static_cast<size_t>(i)].first));
+    return i >= 0 && i <= Count() && (i == 0 || LessKey(FItems[static_cast<size_t>(i - 1)].first, key)) &&
+           (i == Count() || LessKey(key, FItems[static_cast<size_t>(i)].first));
   };
   if (!fits(index)) {
     index = static_cast<int>(
         std::lower_bound(FItems.begin(), FItems.end(), key,
-                         [](const auto& item, std::u16string_view k) { return LessNoCase(item.first, k); }) -
+                         [](const auto& item, std::u16string_view k) { return LessKey(item.first, k); }) -
         FItems.begin());
   }
   FItems.insert(FItems.begin() + index, {std::u16string(key), std::move(object)});

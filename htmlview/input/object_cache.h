@@ -28,7 +28,7 @@ class ThtCache {
   ThtCache(const ThtCache&) = delete;
   ThtCache& operator=(const ThtCache&) = delete;
 
-  // Adds the object under the key (keys compare without regard to letter case) and counts it as used. When
+  // Adds the object under the key (keys compare exactly, letter case included) and counts it as used. When
   // the key is already there, the first object stays and the new one is freed. Returns the index.
   int AddObject(std::u16string_view key, std::unique_ptr<ThtCachable> object);
   // Puts the object in at `index` without touching its counts, or at its own place when the key does not
@@ -52,7 +52,7 @@ class ThtCache {
   int MaxCache() const { return FMaxCache; }
 
  private:
-  std::vector<std::pair<std::u16string, std::unique_ptr<ThtCachable>>> FItems;  // sorted by key, no case
+  std::vector<std::pair<std::u16string, std::unique_ptr<ThtCachable>>> FItems;  // sorted by key
   int FMaxCache = 100;
 };
 

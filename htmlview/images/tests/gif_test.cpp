@@ -449,6 +449,92 @@ TEST(GifDecoder, DisposalToBackgroundClearsTheMaskOfTheNextFrame) {
   EXPECT_EQ(strip.Pixel(7, 0), TableColor(2));
 }
 
+// The disposal is the two low bits of the three the graphic control gives (4 to 7 are the methods 0 to 3 once
+// more): a frame disposed to the background (2) or to the previous picture (3) leaves its area transparent in
+// the next frame's mask; the others (none, 1) leave the next frame starting from this picture as it is.
+TEST(GifDecoder, DisposalMethodsAndTheNextFramesMask) {
+  for (int method = 0; method < 8; ++method) {
+    GifBuilder b(4, 1, 4);
+    b.Gce(method, 10, 0);
+    b.Frame(0, 0, 4, 1, {1, 1, 2, 0});
+    b.Gce(1, 10, 0);
+    b.Frame(2, 0, 2, 1, {0, 3});
+    b.Trailer();
+    TGif gif;
+    gif.LoadFromStream(b.data);
+    EXPECT_EQ(gif.GetImageDisposal(0), method & 3) << method;
+    const ThtPixmap strip = gif.GetStripBitmap();
+    const ThtMask* m = strip.BitmapMask();
+    ASSERT_NE(m, nullptr) << method;
+    const bool disposed = (method & 3) >= 2;
+    // Frame 1: frame 0's pixels stay (colours) and are hidden by the mask when disposed; its own pixel shows.
+    EXPECT_EQ(m->Transparent(4, 0), disposed) << method;
+    EXPECT_EQ(m->Transparent(6, 0), disposed) << method;
+    EXPECT_EQ(strip.Pixel(4, 0), TableColor(1)) << method;
+    EXPECT_EQ(strip.Pixel(6, 0), TableColor(2)) << method;
+    EXPECT_FALSE(m->Transparent(7, 0)) << method;
+    EXPECT_EQ(strip.Pixel(7, 0), TableColor(3)) << method;
+  }
+}
+
+// Script: an animation written by Pillow (two 4 x 1 frames, colour 0 transparent, the first with the disposal
+// method given), then Pillow's own view of each frame: a line of alpha and RGB per pixel, "a,r,g,b" apart.
+constexpr const char* kPillowDisposedFrames =
+    "import sys\n"
+    "from PIL import Image\n"
+    "pal = [0, 0, 0, 200, 0, 0, 0, 200, 0, 0, 0, 200] + [0] * (252 * 3)\n"
+    "frames = []\n"
+    "for px in ([1, 1, 2, 0], [0, 0, 3, 3]):\n"
+    "    im = Image.new('P', (4, 1))\n"
+    "    im.putpalette(pal)\n"
+    "    im.putdata(px)\n"
+    "    frames.append(im)\n"
+    "frames[0].save(sys.argv[1], save_all=True, append_images=frames[1:], disposal=[int(sys.argv[2]), 1],\n"
+    "               transparency=0, duration=100, optimize=False)\n"
+    "im = Image.open(sys.argv[1])\n"
+    "for i in range(2):\n"
+    "    im.seek(i)\n"
+    "    print(' '.join('%d,%d,%d,%d' % (p[3], p[0], p[1], p[2]) for p in im.convert('RGBA').getdata()))\n";
+
+// Animations made by Pillow with each disposal method: frame by frame, what our strip's mask hides is what Pillow
+// shows transparent, and the colours it shows are ours.
+TEST(GifDecoder, DisposedFramesAgreeWithPillow) {
+  const std::string python = tidewell::test::PythonWith("PIL");
+  if (python.empty()) TW_PEER_MISSING() << "python3 with PIL (python3-pil) is not installed";
+  tidewell::test::TempDir dir;
+  const auto script = dir.Write("disposed.py", kPillowDisposedFrames);
+  for (int method : {1, 2, 3}) {
+    const std::string gifPath = (dir / ("disposed" + std::to_string(method) + ".gif")).string();
+    std::string out;
+    ASSERT_TRUE(tidewell::test::RunPython(python, script, {gifPath, std::to_string(method)}, out)) << out;
+    const std::string read = tidewell::test::TempDir::Read(gifPath);
+    const std::vector<uint8_t> bytes(read.begin(), read.end());
+    TGif gif;
+    gif.LoadFromStream(bytes);
+    ASSERT_EQ(gif.ImageCount(), 2) << method;
+    const ThtPixmap strip = gif.GetStripBitmap();
+    const ThtMask* m = strip.BitmapMask();
+    ASSERT_NE(m, nullptr) << method;
+    std::istringstream lines(out);
+    for (int frame = 0; frame < 2; ++frame)
+      for (int x = 0; x < 4; ++x) {
+        std::string px;
+        ASSERT_TRUE(lines >> px) << method;
+        int a = 0, r = 0, g = 0, bl = 0;
+        char c1 = 0, c2 = 0, c3 = 0;
+        std::istringstream fields(px);
+        ASSERT_TRUE(fields >> a >> c1 >> r >> c2 >> g >> c3 >> bl) << px;
+        const int sx = frame * 4 + x;
+        EXPECT_EQ(m->Transparent(sx, 0), a == 0) << "method " << method << ", frame " << frame << ", pixel " << x;
+        if (a != 0) {
+          const uint32_t pillow = Rgb(static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(bl));
+          EXPECT_EQ(strip.Pixel(sx, 0) & 0xFFFFFFu, pillow & 0xFFFFFFu)
+              << "method " << method << ", frame " << frame << ", pixel " << x;
+        }
+      }
+  }
+}
+
 std::vector<uint8_t> ManyFrames(int w, int h, int n, bool transparent) {
   GifBuilder b(w, h, 4);
   for (int i = 0; i < n; ++i) {
@@ -475,13 +561,21 @@ TEST(GifDecoder, StripLimitsAreComputedInSixtyFourBits) {
   EXPECT_EQ(StripError(ManyFrames(500, 500, 300, false)), 25) << "300 frames of 500 x 500 accepted";
   EXPECT_EQ(StripError(ManyFrames(500, 500, 200, true)), 25);
   EXPECT_EQ(StripError(ManyFrames(500, 500, 200, false)), 0);  // 150 million bytes without a mask
+  // The strip as a 24-bit file, three bytes a pixel: 266 frames of 500 x 500 make 199,500,054 bytes and load
+  // (the strip itself is not made here: 266 MB), 267 make 200,250,054 and do not; with a mask the limit is half,
+  // so 134 frames are refused.
+  TGif most;
+  EXPECT_NO_THROW(most.LoadFromStream(ManyFrames(500, 500, 266, false))) << "266 frames of 500 x 500 refused";
+  EXPECT_EQ(most.ImageCount(), 266);
+  EXPECT_EQ(StripError(ManyFrames(500, 500, 267, false)), 25);
+  EXPECT_EQ(StripError(ManyFrames(500, 500, 134, true)), 25);
   // 60076 x 65535 with 4 frames: 47,244,967,974 bytes, which in 32 bits would wrap to 327,718.
   EXPECT_EQ(StripError(ManyFrames(60076, 65535, 4, false)), 25);
 }
 
 // A file of a few bytes may claim a screen of 65535 x 65535, or add frame after tiny frame to a large one: the
-// strip is a screen wide per frame, four bytes a pixel. Loading refuses as soon as the screen or the frames read
-// so far could not be held within the cap on decoded pictures, before the strip or the next frame is made.
+// strip is a screen wide per frame. Loading refuses as soon as the screen or the frames read so far would make a
+// strip beyond its limit as a 24-bit file, before the strip or the next frame is made.
 TEST(GifDecoder, ScreensTheCapCannotHoldAreRefusedWhileLoading) {
   struct Case {
     int w, h, frames;
@@ -490,8 +584,8 @@ TEST(GifDecoder, ScreensTheCapCannotHoldAreRefusedWhileLoading) {
   };
   const Case cases[] = {
       {65535, 65535, 1, false, 0},  // refused at the screen
-      {8000, 7500, 1, false, 0},    // 240 MB of pixels, though 180 MB as a 24-bit file
-      {5000, 4000, 3, false, 2},    // 80 MB a frame: the third would pass the cap
+      {8200, 8200, 1, false, 0},    // 201.7 MB as a 24-bit file
+      {5000, 4500, 3, false, 2},    // 67.5 MB a frame as a 24-bit file: the third would pass the limit
       {7000, 7000, 2, true, 1},
   };
   for (const Case& c : cases) {

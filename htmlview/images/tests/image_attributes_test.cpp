@@ -184,6 +184,36 @@ TEST_F(ImageAttributesTest, MapShapesAndAreasWithTooFewNumbers) {
   }
 }
 
+// Rectangles whose corners are written in the other order cover the same pixels as written in order; the hits
+// hits of the first two areas are those Chromium gives for the same map on a 100 x 100 image.
+TEST_F(ImageAttributesTest, RectangleCornersInEitherOrder) {
+  ParseOne(
+      u"<map name=m>"
+      u"<area shape=rect coords=\"10,10,20,20\" href=rect.htm>"
+      u"<area shape=rect coords=\"50,50,40,40\" href=rev.htm>"
+      u"<area shape=rect coords=\"70,10,60,20\" href=revx.htm>"
+      u"<area shape=rect coords=\"60,80,70,70\" href=revy.htm>"
+      u"</map>");
+  ASSERT_EQ(doc->MapList.size(), 1u);
+  const TMapItem& map = *doc->MapList[0];
+  ASSERT_EQ(map.AreaCount(), 4);
+  EXPECT_EQ(map.Area(1).Bounds(), (ThtRect{40, 40, 51, 51}));
+  const struct {
+    int x, y;
+    const char16_t* url;
+  } hits[] = {
+      {10, 10, u"rect.htm"}, {20, 20, u"rect.htm"}, {21, 20, nullptr},     {40, 40, u"rev.htm"},  {45, 45, u"rev.htm"},
+      {50, 50, u"rev.htm"},  {51, 50, nullptr},     {39, 45, nullptr},     {60, 10, u"revx.htm"}, {70, 20, u"revx.htm"},
+      {71, 15, nullptr},     {60, 70, u"revy.htm"}, {70, 80, u"revy.htm"}, {65, 81, nullptr},
+  };
+  for (const auto& h : hits) {
+    std::u16string title;
+    TUrlTarget url;
+    EXPECT_EQ(map.GetURL(h.x, h.y, title, url), h.url != nullptr) << h.x << "," << h.y;
+    EXPECT_EQ(url.URL, h.url ? h.url : u"") << h.x << "," << h.y;
+  }
+}
+
 // The host replaces a picture that was awaited: the object shows the new one, waits no longer, and the page is
 // repainted; data that is no picture changes nothing; an animation plays until it is replaced again.
 TEST_F(ImageAttributesTest, APictureReplacedByTheHost) {

@@ -326,7 +326,7 @@ TEST_F(ImageDocTest, RequestOrderHostEventsAndLatePictures) {
   EXPECT_EQ(images[1]->Image()->Width(), 30);
   EXPECT_EQ(images[2]->Image(), images[1]->Image());
   EXPECT_FALSE(images[1]->Missing);
-  // The stream form keeps the name's case; the bitmap form upper-cases it.
+  // Both forms keep the name's case: names that differ only in case are different files.
   EXPECT_GE(doc->Images()->IndexOf(u"late.gif"), 0);
   EXPECT_EQ(doc->Images()->Key(doc->Images()->IndexOf(u"late.gif")), u"late.gif");
   doc->Clear();
@@ -338,6 +338,9 @@ TEST_F(ImageDocTest, RequestOrderHostEventsAndLatePictures) {
   First()->FImage = PlaceholderImage();
   ThtPixmap bitmap(7, 7, Rgb(5, 5, 5));
   doc->InsertImage(u"late2.gif", &bitmap, -1, itrNone, reformat);
+  EXPECT_EQ(First()->Image(), PlaceholderImage());  // another name: not this picture's
+  EXPECT_EQ(doc->Images()->IndexOf(u"late2.gif"), -1);
+  doc->InsertImage(u"LATE2.GIF", &bitmap, -1, itrNone, reformat);
   EXPECT_EQ(First()->Image()->Width(), 7);
   EXPECT_EQ(doc->Images()->Key(doc->Images()->IndexOf(u"LATE2.GIF")), u"LATE2.GIF");
   // A name with spaces around it finds the cached picture.
@@ -402,8 +405,9 @@ TEST_F(ImageDocTest, AHostIsToldOnlyOfThePicturesItHandedOver) {
   doc->GottenImage = nullptr;
 }
 
-// A host delivers a bitmap under the name the page used; the bitmap form files it under capitals, and still
-// reaches the pictures (and the background) that wait for the name as written.
+// A host delivers a bitmap under the name the page used: it reaches the pictures (and the background) that wait
+// for the name as written, and is filed under that name, so each object gives its use back when it goes. A
+// bitmap under the name in other letters is another file's and reaches none of them.
 TEST_F(ImageDocTest, ABitmapDeliveredLateReachesPicturesNamedInSmallLetters) {
   doc->GetImage = [](ThtDocument*, const std::u16string&, const std::vector<uint8_t>*& stream) {
     stream = PendingStream();
@@ -413,6 +417,9 @@ TEST_F(ImageDocTest, ABitmapDeliveredLateReachesPicturesNamedInSmallLetters) {
   doc->GetImage = nullptr;
   ASSERT_EQ(doc->MissingImages.size(), 3u);
   bool reformat = false;
+  doc->InsertImage(u"LATE.GIF", std::make_unique<ThtPixmap>(3, 3, Rgb(3, 3, 3)), -1, itrNone, reformat);
+  EXPECT_FALSE(reformat);
+  EXPECT_EQ(doc->MissingImages.size(), 3u);
   doc->InsertImage(u"late.gif", std::make_unique<ThtPixmap>(7, 4, Rgb(1, 1, 1)), -1, itrNone, reformat);
   EXPECT_TRUE(reformat);
   for (TImageObj* image : Images()) {
@@ -423,6 +430,9 @@ TEST_F(ImageDocTest, ABitmapDeliveredLateReachesPicturesNamedInSmallLetters) {
   EXPECT_TRUE(doc->MissingImages.empty());
   ASSERT_NE(doc->BackgroundImage, nullptr);
   EXPECT_EQ(doc->BackgroundImage->Width(), 5);
+  ThtImageCache* cache = doc->Images();
+  doc->Clear();
+  for (int i = 0; i < cache->Count(); ++i) EXPECT_LE(cache->Object(i)->UsageCount, 0) << i;
 }
 
 TEST_F(ImageDocTest, DataNamesFilesAndResources) {
@@ -461,6 +471,37 @@ TEST_F(ImageDocTest, UsageIsGivenBackWhenTheObjectGoes) {
   EXPECT_EQ(cache.Object(0)->UsageCount, 2);
   doc->Clear();
   EXPECT_EQ(cache.Object(0)->UsageCount, 0);
+  doc.reset();
+}
+
+// File names differ by letter case here, and so does the Base64 text of a data: URL: names that differ only in
+// case are two pictures, each found in the cache under its own name and each given back when its object goes.
+TEST_F(ImageDocTest, NamesThatDifferOnlyInCaseAreTwoPictures) {
+  ThtImageCache cache;
+  doc->ImageCache = &cache;
+  tidewell::test::TempDir dir;
+  const std::vector<uint8_t> small = StillGif(4, 4), big = StillGif(8, 8);
+  const auto lower = dir.Write("pic.gif", std::string(small.begin(), small.end()));
+  const auto upper = dir.Write("PIC.gif", std::string(big.begin(), big.end()));
+  // Two GIFs whose Base64 differs in one letter's case (one colour of the table): red-ish and another colour.
+  const std::u16string d1 = u"data:image/gif;base64,R0lGODdhAgACAIEAAMgQKAAAAAAAAAAAACwAAAAAAgACAAAIBgABCAQQEAA7";
+  const std::u16string d2 = u"data:image/gif;base64,R0lGODdhAgACAIEAAmgQKAAAAAAAAAAAACwAAAAAAgACAAAIBgABCAQQEAA7";
+  Parse(u"<img src=\"" + lower.u16string() + u"\"><img src=\"" + upper.u16string() + u"\"><img src=\"" + d1 +
+        u"\"><img src=\"" + d2 + u"\"><img src=\"" + upper.u16string() + u"\">");
+  std::vector<TImageObj*> v = Images();
+  ASSERT_EQ(v.size(), 5u);
+  EXPECT_EQ(v[0]->Image()->Width(), 4);
+  EXPECT_EQ(v[1]->Image()->Width(), 8) << "PIC.gif shows pic.gif's picture";
+  EXPECT_EQ(v[4]->Image()->Width(), 8);
+  for (int i = 2; i <= 3; ++i) {
+    ASSERT_NE(v[static_cast<size_t>(i)]->Image(), ErrorImage()) << i;
+    ASSERT_TRUE(v[static_cast<size_t>(i)]->Image()->Bitmap()) << i;
+  }
+  EXPECT_NE(v[2]->Image(), v[3]->Image()) << "the second data: picture is the first one from the cache";
+  EXPECT_NE(v[2]->Image()->Bitmap()->Pixel(0, 0), v[3]->Image()->Bitmap()->Pixel(0, 0));
+  EXPECT_EQ(cache.Count(), 4);
+  doc->Clear();
+  for (int i = 0; i < cache.Count(); ++i) EXPECT_EQ(cache.Object(i)->UsageCount, 0) << i;
   doc.reset();
 }
 

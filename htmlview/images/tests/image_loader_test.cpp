@@ -516,6 +516,63 @@ TEST(ImageLoader, FileFilter) {
   EXPECT_NE(loader.GetFilter("").find("JPEG (*.jpg,*.jpeg,*.jpe)"), std::string::npos);
 }
 
+// A loader subclass's own formats: its AddDefaultFormats override runs (once, on first use), after which the
+// defaults and its additions are all there, the defaults first, whatever the first call is.
+struct TargaLoader : ThtImageLoader {
+  void AddDefaultFormats() override {
+    ++calls;
+    ThtImageLoader::AddDefaultFormats();
+    AddFormat("Targa", "tga");
+  }
+  int calls = 0;
+};
+
+TEST(ImageLoader, ASubclassAddsItsOwnDefaultFormats) {
+  TargaLoader filtered;
+  EXPECT_EQ(filtered.GetFilter("All").substr(0, 55), "All (*.bmp,*.gif,*.jpg,*.jpeg,*.png,*.wmf,*.emf,*.tga)|");
+  EXPECT_NE(filtered.GetFilter("").find("|Targa (*.tga)|*.tga"), std::string::npos) << filtered.GetFilter("");
+  EXPECT_EQ(filtered.calls, 1);
+  TargaLoader added;
+  added.AddFormat("Icons", "ico");
+  EXPECT_EQ(added.calls, 1);
+  const std::string f = added.GetFilter("");
+  EXPECT_EQ(f.rfind("Bitmaps (*.bmp)|", 0), 0u) << f;
+  EXPECT_LT(f.find("Targa"), f.find("Icons")) << f;
+  EXPECT_EQ(added.calls, 1);
+}
+
+// A picture kind with its own way of enlarging a stripe: tiling reaches its EnlargeImage, and EnlargeImage
+// enlarges through its EnlargeBitmap.
+struct TracedStripe : ThtBitmapImage {
+  using ThtBitmapImage::ThtBitmapImage;
+  std::unique_ptr<ThtPixmap> EnlargeBitmap(const ThtPixmap* g, int w, int h) const override {
+    ++bitmapCalls;
+    return ThtBitmapImage::EnlargeBitmap(g, w, h);
+  }
+  std::unique_ptr<ThtImage> EnlargeImage(int w, int h) override {
+    ++imageCalls;
+    return ThtBitmapImage::EnlargeImage(w, h);
+  }
+  mutable int bitmapCalls = 0;
+  int imageCalls = 0;
+};
+
+TEST(ImageLoader, EnlargingAStripeReachesASubclasssOwnWay) {
+  auto stripe = std::make_shared<ThtPixmap>(1, 2, Rgb(9, 9, 9));
+  auto mask = std::make_shared<ThtMask>(1, 2, 0);
+  TracedStripe thin(stripe, mask, itrNone);
+  PtPositionRec rec{};
+  rec[0] = {bpLeft, 0, true, false};
+  rec[1] = {bpTop, 0, true, false};
+  std::unique_ptr<ThtImage> tiled;
+  bool noMask = false;
+  thin.TileImage(rec, 500, 4, tiled, noMask);
+  ASSERT_NE(tiled, nullptr);
+  EXPECT_EQ(tiled->Bitmap()->Pixel(499, 3), Rgb(9, 9, 9));
+  EXPECT_EQ(thin.imageCalls, 1);
+  EXPECT_EQ(thin.bitmapCalls, 2);  // the bitmap and its mask
+}
+
 // An image put in at an index keeps its counts (no user yet: it goes with the next aging beyond the limit), the
 // cache stays sorted whatever index is asked, and a name already there keeps its image.
 TEST(ImageCache, InsertedImagesKeepTheirCountsAndTheOrder) {
@@ -535,7 +592,7 @@ TEST(ImageCache, InsertedImagesKeepTheirCountsAndTheOrder) {
   EXPECT_EQ(bp->UsageCount, 0);
   EXPECT_EQ(bp->AccessCount, 0);
   EXPECT_EQ(cache.InsertImage(0, u"z.gif", still()), 3);  // not before "a.gif": at its own place
-  EXPECT_EQ(cache.InsertImage(0, u"B.GIF", still()), 1);  // already there
+  EXPECT_EQ(cache.InsertImage(0, u"b.gif", still()), 1);  // already there
   EXPECT_EQ(cache.Count(), 4);
   for (const char16_t* key : {u"a.gif", u"b.gif", u"c.gif", u"z.gif"}) EXPECT_GE(cache.IndexOf(key), 0);
   EXPECT_EQ(cache.Object(cache.IndexOf(u"b.gif")), bp);

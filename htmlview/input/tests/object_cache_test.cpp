@@ -35,17 +35,17 @@ TEST(ObjectCache, UnusedObjectGoesAfterMaxCacheLoadsAndUsedOneNever) {
   cache.SetCacheCount(3);
   cache.AddObject(u"Unused.png", std::make_unique<Counted>(live));
   cache.AddObject(u"used.png", std::make_unique<Counted>(live));
-  cache.DecUsage(u"UNUSED.PNG");  // its one user lets go
+  cache.DecUsage(u"Unused.png");  // its one user lets go
   EXPECT_EQ(live, 2);
   for (int load = 1; load <= 3; ++load) {
     cache.BumpAndCheck();
-    EXPECT_EQ(cache.IndexOf(u"unused.png") >= 0, true) << load;
+    EXPECT_EQ(cache.IndexOf(u"Unused.png") >= 0, true) << load;
   }
   cache.BumpAndCheck();  // the fourth load after its last look-up
-  EXPECT_EQ(cache.IndexOf(u"unused.png"), -1);
+  EXPECT_EQ(cache.IndexOf(u"Unused.png"), -1);
   EXPECT_EQ(live, 1);
   for (int load = 0; load < 50; ++load) cache.BumpAndCheck();
-  EXPECT_GE(cache.IndexOf(u"USED.png"), 0);
+  EXPECT_GE(cache.IndexOf(u"used.png"), 0);
   cache.IncUsage(u"missing");  // nothing happens
   cache.DecUsage(u"used.png");
   cache.BumpAndCheck();
@@ -79,9 +79,25 @@ TEST(ObjectCache, SecondObjectUnderAKeyIsNotKept) {
   int live = 0;
   ThtCache cache;
   const int first = cache.AddObject(u"k", std::make_unique<Counted>(live));
-  EXPECT_EQ(cache.AddObject(u"K", std::make_unique<Counted>(live)), first);
+  EXPECT_EQ(cache.AddObject(u"k", std::make_unique<Counted>(live)), first);
   EXPECT_EQ(cache.Count(), 1);
   EXPECT_EQ(live, 1);
+}
+
+// Keys differing only in letter case are different names (file names and Base64 text both depend on case).
+TEST(ObjectCache, KeysCompareWithLetterCase) {
+  int live = 0;
+  ThtCache cache;
+  cache.AddObject(u"pic.gif", std::make_unique<Counted>(live));
+  cache.AddObject(u"PIC.gif", std::make_unique<Counted>(live));
+  EXPECT_EQ(cache.Count(), 2);
+  EXPECT_EQ(live, 2);
+  EXPECT_EQ(cache.Key(cache.IndexOf(u"pic.gif")), u"pic.gif");
+  EXPECT_EQ(cache.Key(cache.IndexOf(u"PIC.gif")), u"PIC.gif");
+  EXPECT_EQ(cache.IndexOf(u"Pic.gif"), -1);
+  cache.DecUsage(u"PIC.gif");
+  EXPECT_EQ(cache.Object(cache.IndexOf(u"pic.gif"))->UsageCount, 1);
+  EXPECT_EQ(cache.Object(cache.IndexOf(u"PIC.gif"))->UsageCount, 0);
 }
 
 TEST(ResourceDocuments, DocTypeFromExtension) {
