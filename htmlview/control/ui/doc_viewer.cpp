@@ -1842,7 +1842,7 @@ void TDocViewer::PaintPanelMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers
   Set(vsLeftButtonDown, false);
   if (!wasDown || FSectionList->SelB < FSectionList->SelE) return;
   // An image input's picture submits its form with the click position.
-  if (FForms->ImageInputClick(x, y)) return;
+  if (FForms->ImageInputClick(x, y + FSectionList->YOff)) return;
   const TPointInfo info = FPainter->GetURL(*FSectionList, x, y);
   if (info.Result & guUrl) {
     FURL = info.Url;
