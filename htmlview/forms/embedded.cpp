@@ -1,6 +1,7 @@
 #include "htmlview/forms/embedded.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "htmlview/css/css_text.h"
@@ -17,15 +18,10 @@ namespace {
 using css::SameText;
 using css::Trim;
 
-// A number attribute read as a real number; `fallback` when its text is no number.
-double NumberOr(const TAttribute& a, double fallback) {
-  double v = 0;
-  return css::TryStrToFloat(css::TrimView(a.Name), v) && std::isfinite(v) ? v : fallback;
-}
-
+// A number attribute read as a whole number; `fallback` when its text is none ("40.0" and "x" alike).
 int IntOr(const TAttribute& a, int fallback) {
-  const double v = NumberOr(a, fallback);
-  return v == std::trunc(v) && std::abs(v) < 1e9 ? static_cast<int>(v) : fallback;
+  int64_t v = 0;
+  return css::TryStrToInt(css::TrimView(a.Name), v) && v >= INT_MIN && v <= INT_MAX ? static_cast<int>(v) : fallback;
 }
 
 }  // namespace
@@ -38,7 +34,7 @@ void TMeterState::SetLow(double v) {
 }
 
 void TMeterState::SetHigh(double v) {
-  if (v <= Max && v > Low && v > Min) High = v;
+  if (v < Max && v > Low && v > Min) High = v;
 }
 
 TColor TMeterState::BarColor() const {
@@ -336,22 +332,22 @@ TMeterObj::TMeterObj(TCellBasic* parent, int position, const TAttributeList* l, 
     const TAttribute& a = (*l)[i];
     switch (a.Which) {
       case HighSy:
-        FState.SetHigh(NumberOr(a, 100));
+        FState.SetHigh(IntOr(a, 100));
         break;
       case LowSy:
-        FState.SetLow(NumberOr(a, 0));
+        FState.SetLow(IntOr(a, 0));
         break;
       case MaxSy:
-        FState.Max = NumberOr(a, 100);
+        FState.Max = IntOr(a, 100);
         break;
       case MinSy:
-        FState.Min = NumberOr(a, 0);
+        FState.Min = IntOr(a, 0);
         break;
       case OptimumSy:
-        FState.Optimum = NumberOr(a, 50);
+        FState.Optimum = IntOr(a, 50);
         break;
       case ValueSy:
-        FState.Value = NumberOr(a, 0);
+        FState.Value = IntOr(a, 0);
         break;
       default:
         break;

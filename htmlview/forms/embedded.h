@@ -18,7 +18,8 @@ namespace tidewell::htmlview {
 class TDocumentForms;
 class TSection;
 
-// The meter's value range and colour rule. Values are real numbers; the bar shows the whole-number part.
+// The meter's value range and colour rule. The page's attributes are whole numbers (other text gives the
+// default); the limits a host sets later may be real.
 class TMeterState {
  public:
   static constexpr TColor kNormalColor = 0xFF0000;  // blue (0x00BBGGRR)
@@ -30,7 +31,7 @@ class TMeterState {
   TColor HighColor = 0x00FFFF;  // yellow
   // Stored only above the minimum, below High and below the maximum.
   void SetLow(double v);
-  // Stored only up to the maximum (a high equal to the maximum is accepted), above Low and above the minimum.
+  // Stored only below the maximum, above Low and above the minimum.
   void SetHigh(double v);
   TColor BarColor() const;
 };

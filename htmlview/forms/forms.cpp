@@ -188,8 +188,10 @@ void THtmlForm::AKeyDown(TFormControlObj* sender, int& key, int shift) {
   const auto it = std::find(ControlList.begin(), ControlList.end(), sender);
   if (it != ControlList.end()) {
     auto peer = [&](TFormControlObj* c) {
+      // A disabled button takes neither the focus nor the check: the arrow passes over it, else the group
+      // would lose its choice to a button that is never sent.
       auto* r = dynamic_cast<TRadioButtonFormControlObj*>(c);
-      return r && SameText(r->FName, radio->FName) ? r : nullptr;
+      return r && !r->Disabled && SameText(r->FName, radio->FName) ? r : nullptr;
     };
     TRadioButtonFormControlObj* next = nullptr;
     if (key == 39 || key == 40) {
@@ -1198,6 +1200,21 @@ bool TRadioButtonFormControlObj::GetSubmission(int index, std::u16string& s) {
 
 void TRadioButtonFormControlObj::ResetToValue() {
   SetChecked(IsChecked);
+  // The tab stop goes back with the check, as the page had it: on the checked button, else on the group's
+  // first; not left on a button the user had clicked.
+  bool first = true, groupChecked = IsChecked, before = true;
+  if (MyForm)
+    for (TFormControlObj* c : MyForm->ControlList) {
+      if (c == this) {
+        before = false;
+        continue;
+      }
+      auto* r = dynamic_cast<TRadioButtonFormControlObj*>(c);
+      if (!r || !SameText(r->FName, FName)) continue;
+      if (before) first = false;
+      groupChecked = groupChecked || r->IsChecked;
+    }
+  SetTabStop(IsChecked || (!groupChecked && first));
 }
 
 void TRadioButtonFormControlObj::SetData(int, const std::u16string& v) {

@@ -1842,7 +1842,7 @@ void TDocViewer::PaintPanelMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers
   Set(vsLeftButtonDown, false);
   if (!wasDown || FSectionList->SelB < FSectionList->SelE) return;
   // An image input's picture submits its form with the click position.
-  if (FForms->ImageInputClick(x, y)) return;
+  if (FForms->ImageInputClick(x, y + FSectionList->YOff)) return;
   const TPointInfo info = FPainter->GetURL(*FSectionList, x, y);
   if (info.Result & guUrl) {
     FURL = info.Url;
@@ -1937,6 +1937,9 @@ void TDocViewer::SelectAll() {
   const TSectionBase* last = d[d.Count() - 1];
   d.SelB = 0;
   d.SelE = std::max(last->StartCurs + last->Len, d.Len);
+  // The caret ends at the selection's end, as a forward selection leaves it: left where the user last clicked,
+  // it would cut the selection in two when the page is laid out again.
+  FCaretPos = d.SelE;
   FPaintPanel->update();
 }
 

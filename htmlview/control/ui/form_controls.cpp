@@ -117,6 +117,7 @@ class TWidgetEventFilter : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  bool ClickedText(QWidget* w, QEvent* event);
   TQtFormWidget* FOwner;
 };
 
@@ -308,7 +309,12 @@ class TQtFormWidget : public IFormWidget {
     return {};
   }
   int ItemIndex() const override {
-    if (auto* lw = qobject_cast<QListWidget*>(FInner)) return lw->currentRow();
+    if (auto* lw = qobject_cast<QListWidget*>(FInner)) {
+      // The choice is the row shown chosen: Ctrl+click takes it away and leaves the current row where it was.
+      if (lw->selectionMode() != QAbstractItemView::SingleSelection) return lw->currentRow();
+      const QList<QListWidgetItem*> chosen = lw->selectedItems();
+      return chosen.empty() ? -1 : lw->row(chosen.front());
+    }
     if (auto* c = qobject_cast<QComboBox*>(FInner)) return c->currentIndex();
     return -1;
   }
@@ -421,6 +427,18 @@ class TQtFormWidget : public IFormWidget {
   std::unique_ptr<TWidgetEventFilter> FFilter;
 };
 
+// Text edits and memos have no clicked signal: a left button let go over the text is their click, as a
+// button's is, for the host's click event.
+// The host's handler may free the page: nothing of the control is touched once it ran.
+bool TWidgetEventFilter::ClickedText(QWidget* w, QEvent* event) {
+  if (event->type() != QEvent::MouseButtonRelease) return false;
+  if (FOwner->Kind() != fwEdit && FOwner->Kind() != fwMemo) return false;
+  auto* m = static_cast<QMouseEvent*>(event);
+  if (m->button() != Qt::LeftButton || !w->rect().contains(m->position().toPoint())) return false;
+  if (FOwner->Events.OnClick) FOwner->Events.OnClick();
+  return true;
+}
+
 bool TWidgetEventFilter::eventFilter(QObject* watched, QEvent* event) {
   TFormWidgetEvents& e = FOwner->Events;
   if (watched != FOwner->Inner()) {
@@ -431,8 +449,10 @@ bool TWidgetEventFilter::eventFilter(QObject* watched, QEvent* event) {
       const QPoint p = port->mapTo(FOwner->Inner(), static_cast<QMouseEvent*>(event)->position().toPoint());
       e.OnMouseMove(ShiftOf(static_cast<QMouseEvent*>(event)->modifiers()), p.x(), p.y());
     }
+    if (port) ClickedText(port, event);
     return false;
   }
+  if (ClickedText(FOwner->Inner(), event)) return false;
   switch (event->type()) {
     case QEvent::FocusIn:
       if (e.OnEnter) e.OnEnter();
@@ -864,7 +884,7 @@ bool TViewerForms::ImageInputClick(int x, int y) {
   for (const auto& c : Forms().ImageControls) {
     auto* input = static_cast<TImageFormControlObj*>(c.get());
     const TImageObj* image = input->MyImage;
-    // The picture's place as it was last painted (surface coordinates).
+    // The picture's place as it was last painted, in document coordinates as (x, y) are.
     if (!image || x < image->DrawXX || x >= image->DrawXX + image->GetClientWidth() || y < image->DrawYY ||
         y >= image->DrawYY + image->GetClientHeight())
       continue;

@@ -150,7 +150,7 @@ class TViewerForms : public IFormWidgetFactory {
   TFormData GetFormData() const;
   void SetFormData(const TFormData& data);
 
-  // The viewer's hooks: a left click at (x, y) of the painting surface (true when it hit an image input,
+  // The viewer's hooks: a left click at document point (x, y) (true when it hit an image input,
   // which then takes the click); a posted submission arrived; a paint ended.
   bool ImageInputClick(int x, int y);
   void HandleSubmit();

@@ -1043,9 +1043,11 @@ TEST_F(FormsTest, APrintedButtonTakesTheWindowsPictureOnce) {
 // Embedded controls
 
 TEST_F(FormsTest, ProgressBars) {
-  Load(u"<progress></progress><progress value=40 max=200></progress><progress value=x max=y></progress>");
+  Load(
+      u"<progress></progress><progress value=40 max=200></progress><progress value=x max=y></progress>"
+      u"<progress value=\"40.0\" max=\"80.0\"></progress>");
   auto bars = Embedded<TProgressObj>();
-  ASSERT_EQ(bars.size(), 3u);
+  ASSERT_EQ(bars.size(), 4u);
   EXPECT_TRUE(bars[0]->Busy());
   EXPECT_EQ(bars[0]->GetControl()->Maximum(), 0);
   EXPECT_FALSE(bars[1]->Busy());
@@ -1053,16 +1055,29 @@ TEST_F(FormsTest, ProgressBars) {
   EXPECT_EQ(bars[1]->GetControl()->Position(), 40);
   EXPECT_EQ(bars[2]->GetControl()->Maximum(), 100);
   EXPECT_EQ(bars[2]->GetControl()->Position(), 0);
+  // Whole numbers only: "40.0" is no number, and gives the default.
+  EXPECT_FALSE(bars[3]->Busy());
+  EXPECT_EQ(bars[3]->GetControl()->Maximum(), 100);
+  EXPECT_EQ(bars[3]->GetControl()->Position(), 0);
 }
 
 TEST_F(FormsTest, MeterColours) {
   constexpr TColor red = 0x0000FF, blue = 0xFF0000, yellow = 0x00FFFF;
   const std::pair<const char16_t*, TColor> cases[] = {
-      {u"low=30 high=70 value=50", blue},  {u"low=30 high=70 value=10", red},
-      {u"low=30 high=70 value=90", yellow}, {u"low=0.5 value=0.25", red},
-      {u"high=100 value=100", blue},       {u"high=100 value=101", blue},  // the bar stops at its maximum
-      {u"high=90 value=95", yellow},        {u"max=50 high=60 value=55", blue},  // high above max: refused
+      {u"low=30 high=70 value=50", blue},
+      {u"low=30 high=70 value=10", red},
+      {u"low=30 high=70 value=90", yellow},
+      {u"high=100 value=100", blue},
+      {u"high=100 value=101", blue},          // high at the maximum: refused
+      {u"high=100 max=200 value=150", blue},  // high read before max, against the default maximum
+      {u"high=90 value=95", yellow},
+      {u"max=50 high=60 value=55", blue},    // high above max: refused
       {u"high=70 low=80 value=75", yellow},  // low not below high: refused
+      // Numbers that are not whole give the defaults: low 0 (not above the minimum, refused), value 0, which
+      // lies below the unset low limit (the smallest positive double).
+      {u"low=30.5 value=30", blue},
+      {u"low=30 high=70 value=0.5", red},
+      {u"value=0.5", red},
   };
   for (const auto& [attrs, colour] : cases) {
     SetUp();
@@ -1071,13 +1086,13 @@ TEST_F(FormsTest, MeterColours) {
     ASSERT_EQ(meters.size(), 1u);
     EXPECT_EQ(meters[0]->GetControl()->BarColor(), colour) << test::Utf8(attrs);
   }
-  // A high equal to the maximum is kept; values are real numbers.
+  // A high equal to the maximum is refused; numbers that are not whole leave the limits unset.
   SetUp();
   Load(u"<meter high=100 low=0.5 value=0.25></meter>");
   const TMeterState& s = Embedded<TMeterObj>()[0]->State();
-  EXPECT_EQ(s.High, 100);
-  EXPECT_EQ(s.Low, 0.5);
-  EXPECT_EQ(s.Value, 0.25);
+  EXPECT_EQ(s.High, TMeterState().High);
+  EXPECT_EQ(s.Low, TMeterState().Low);
+  EXPECT_EQ(s.Value, 0);
 }
 
 TEST_F(FormsTest, AMetersColoursAndOptimumCanBeChangedLater) {

@@ -8,6 +8,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QBitmap>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -33,6 +34,32 @@
 #include "testsupport/temp_dir.h"
 
 namespace tidewell::htmlview {
+namespace form_controls_test {
+
+std::string RedPng(int w, int h) {
+  QImage p(w, h, QImage::Format_RGB32);
+  p.fill(qRgb(255, 0, 0));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  p.save(&buffer, "PNG");
+  return "data:image/png;base64," + bytes.toBase64().toStdString();
+}
+
+// The top left corner of the red pixels of a picture of the screen; (-1, -1) when there are none.
+QPoint RedTopLeft(const QImage& shot) {
+  QPoint r(-1, -1);
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) {
+      const QRgb p = shot.pixel(x, y);
+      if (qRed(p) < 200 || qGreen(p) > 60 || qBlue(p) > 60) continue;
+      if (r.y() < 0) r.setY(y);
+      if (r.x() < 0 || x < r.x()) r.setX(x);
+    }
+  return r;
+}
+
+}  // namespace form_controls_test
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -239,23 +266,155 @@ TEST_F(FormViewerTest, AClickHandlerMayLoadAnotherPage) {
   EXPECT_EQ(viewer->PaintPanel()->findChildren<QLineEdit*>().size(), 1);
 }
 
-TEST_F(FormViewerTest, AClickOnAnImageInputSubmitsWhereItHit) {
-  std::u16string page = u"<form action=a>";
-  for (int i = 0; i < 30; ++i) page += u"<p>line " + test::U16(std::to_string(i)) + u"</p>";
-  Load(page + u"<p>go <input type=image name=pt width=40 height=30 src=none.png></p></form>");
-  viewer->SetVScrollBarPosition(viewer->VScrollBarRange());
-  Paint();
-  ASSERT_EQ(forms().ImageControls.size(), 1u);
-  const TImageObj* image = static_cast<TImageFormControlObj*>(forms().ImageControls[0].get())->MyImage;
-  const QPoint at(image->DrawXX + 12, image->DrawYY + 7);
-  QTest::mouseClick(viewer->PaintPanel(), Qt::LeftButton, Qt::NoModifier, at);
+// A picture button is clicked where the user sees it, on a page scrolled or not; a click where the picture
+// would be without the scroll submits nothing.
+TEST_F(FormViewerTest, AClickOnAnImageInputSubmitsWhereItIsSeen) {
+  for (const bool scrolled : {false, true}) {
+    SCOPED_TRACE(scrolled ? "scrolled" : "not scrolled");
+    Submitted.clear();
+    Results.clear();
+    std::u16string page = u"<body style='margin:0'><form action=a>";
+    for (int i = 0; i < (scrolled ? 6 : 2); ++i) page += u"<p>line " + test::U16(std::to_string(i)) + u"</p>";
+    page += u"<p>go <input type=image name=pt src=\"" + test::U16(form_controls_test::RedPng(40, 30)) + u"\"></p>";
+    for (int i = 0; i < 30; ++i) page += u"<p>after</p>";
+    Load(page + u"</form>");
+    if (scrolled) viewer->SetVScrollBarPosition(100);
+    Paint();
+    const int yOff = viewer->Document().YOff;
+    EXPECT_EQ(yOff, scrolled ? 100 : 0);
+    const QPoint seen = form_controls_test::RedTopLeft(viewer->PaintPanel()->grab().toImage());
+    ASSERT_GE(seen.y(), 0) << "the picture is not in view";
+    if (scrolled) {
+      // Where the picture would be on the page not scrolled: no submission.
+      ASSERT_LT(seen.y() + 7 + yOff, viewer->PaintPanel()->height());
+      QTest::mouseClick(viewer->PaintPanel(), Qt::LeftButton, Qt::NoModifier, seen + QPoint(12, 7 + yOff));
+      QApplication::processEvents();
+      EXPECT_TRUE(Submitted.empty());
+    }
+    QTest::mouseClick(viewer->PaintPanel(), Qt::LeftButton, Qt::NoModifier, seen + QPoint(12, 7));
+    QApplication::processEvents();
+    EXPECT_EQ(Submitted, (Strings{"Get a"}));
+    EXPECT_EQ(Results, (Strings{"pt.x=12", "pt.y=7"}));
+    // A click beside it is no submission.
+    QTest::mouseClick(viewer->PaintPanel(), Qt::LeftButton, Qt::NoModifier, seen + QPoint(60, 7));
+    QApplication::processEvents();
+    EXPECT_EQ(Submitted.size(), 1u);
+  }
+}
+
+// What a form sends for controls without a name: an unnamed picture button sends bare x= and y=, an
+// unnamed submit button nothing of its own.
+TEST_F(FormViewerTest, UnnamedButtonsSendNoNameOfTheirOwn) {
+  Load(
+      u"<body style='margin:0'><form action=a><input name=e value=v><input type=submit value=Go>"
+      u"<p><input type=image src=\"" +
+      test::U16(form_controls_test::RedPng(40, 30)) + u"\"></p></form>");
+  QTest::mouseClick(widget<QPushButton>(1), Qt::LeftButton);
   QApplication::processEvents();
   EXPECT_EQ(Submitted, (Strings{"Get a"}));
-  EXPECT_EQ(Results, (Strings{"pt.x=12", "pt.y=7"}));
-  // A click beside it is no submission.
-  QTest::mouseClick(viewer->PaintPanel(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+  EXPECT_EQ(Results, (Strings{"e=v"}));
+  const QPoint seen = form_controls_test::RedTopLeft(viewer->PaintPanel()->grab().toImage());
+  ASSERT_GE(seen.y(), 0);
+  QTest::mouseClick(viewer->PaintPanel(), Qt::LeftButton, Qt::NoModifier, seen + QPoint(3, 4));
   QApplication::processEvents();
-  EXPECT_EQ(Submitted.size(), 1u);
+  EXPECT_EQ(Submitted.size(), 2u);
+  EXPECT_EQ(Results, (Strings{"e=v", "x=3", "y=4"}));
+}
+
+// A list box whose page chose no option shows and sends its first, after loading and after Reset.
+TEST_F(FormViewerTest, AListBoxWithoutAChoiceResetsToItsFirstOption) {
+  Load(u"<form action=a><select name=s size=3><option>a<option>b</select><input type=reset></form>");
+  auto* list = widget<QListWidget>(0);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(1)).center());
+  forms().HtmlFormList[0]->SubmitTheForm(u"");
+  QApplication::processEvents();
+  EXPECT_EQ(Results, (Strings{"s=b"}));
+  QTest::mouseClick(widget<QPushButton>(1), Qt::LeftButton);
+  ASSERT_EQ(list->selectedItems().size(), 1);
+  EXPECT_EQ(list->selectedItems().front()->text(), "a");
+  forms().HtmlFormList[0]->SubmitTheForm(u"");
+  QApplication::processEvents();
+  EXPECT_EQ(Results, (Strings{"s=a"}));
+}
+
+// Every control's click reaches the host, text edits and text areas as buttons do.
+TEST_F(FormViewerTest, AClickOnATextEditOrTextAreaReachesTheHost) {
+  Strings clicks;
+  viewer->Forms().OnObjectClick = [&](TDocViewer*, TFormControlObj* obj, const std::u16string& m) {
+    clicks.push_back(QString::fromStdU16String(obj->FName + u" " + m).toStdString());
+  };
+  Load(u"<form><input name=e onclick=edit><textarea name=t onclick=memo>abc</textarea></form>");
+  QTest::mouseClick(widget<QLineEdit>(0), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  EXPECT_EQ(clicks, (Strings{"e edit"}));
+  auto* memo = widget<QPlainTextEdit>(1);
+  QTest::mouseClick(memo->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  EXPECT_EQ(clicks, (Strings{"e edit", "t memo"}));
+  // The right button is no click.
+  QTest::mouseClick(widget<QLineEdit>(0), Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
+  EXPECT_EQ(clicks.size(), 2u);
+}
+
+// An arrow key passes over a disabled radio button to the next enabled one of the group: the group never
+// ends with its choice on a button it does not send.
+TEST_F(FormViewerTest, ArrowKeysPassOverADisabledRadioButton) {
+  Load(
+      u"<form action=a><input type=radio name=r value=1 checked><input type=radio name=r value=2 disabled>"
+      u"<input type=radio name=r value=3><input type=radio name=r value=4 disabled></form>");
+  auto* r1 = widget<QRadioButton>(0);
+  r1->setFocus();
+  QTest::keyClick(r1, Qt::Key_Down);
+  EXPECT_FALSE(widget<QRadioButton>(1)->isChecked());
+  EXPECT_TRUE(widget<QRadioButton>(2)->isChecked());
+  EXPECT_EQ(QApplication::focusWidget(), widget<QRadioButton>(2));
+  // No enabled button further on: the choice stays.
+  QTest::keyClick(widget<QRadioButton>(2), Qt::Key_Down);
+  EXPECT_TRUE(widget<QRadioButton>(2)->isChecked());
+  EXPECT_FALSE(widget<QRadioButton>(3)->isChecked());
+  QTest::keyClick(widget<QRadioButton>(2), Qt::Key_Up);
+  EXPECT_TRUE(r1->isChecked());
+  EXPECT_FALSE(widget<QRadioButton>(1)->isChecked());
+  forms().HtmlFormList[0]->SubmitTheForm(u"");
+  QApplication::processEvents();
+  EXPECT_EQ(Results, (Strings{"r=1"}));
+}
+
+// A list box of one choice sends the row it shows chosen, and nothing once Ctrl+click took the choice away.
+TEST_F(FormViewerTest, AOneChoiceListBoxSendsWhatItShows) {
+  Load(u"<form action=a><select name=s size=3><option>a<option>b<option>c</select></form>");
+  auto* list = widget<QListWidget>(0);
+  const QRect b = list->visualItemRect(list->item(1));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, b.center());
+  forms().HtmlFormList[0]->SubmitTheForm(u"");
+  QApplication::processEvents();
+  EXPECT_EQ(Results, (Strings{"s=b"}));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, b.center());
+  ASSERT_TRUE(list->selectedItems().isEmpty());
+  forms().HtmlFormList[0]->SubmitTheForm(u"");
+  QApplication::processEvents();
+  EXPECT_EQ(Submitted.size(), 2u);
+  EXPECT_EQ(Results, Strings{});
+}
+
+// Reset gives the radio group's tab stop back to the checked button with the check, or to the group's first
+// button when none is checked.
+TEST_F(FormViewerTest, ResetPutsTheRadioTabStopBackWithTheCheck) {
+  Load(
+      u"<form><input name=e><input type=radio name=r value=1 checked><input type=radio name=r value=2>"
+      u"<input type=radio name=q value=3><input type=radio name=q value=4><input type=reset></form>");
+  QTest::mouseClick(widget<QRadioButton>(2), Qt::LeftButton);
+  QTest::mouseClick(widget<QRadioButton>(4), Qt::LeftButton);
+  ASSERT_TRUE(widget<QRadioButton>(2)->isChecked());
+  QTest::mouseClick(widget<QPushButton>(5), Qt::LeftButton);
+  EXPECT_TRUE(widget<QRadioButton>(1)->isChecked());
+  EXPECT_FALSE(widget<QRadioButton>(4)->isChecked());
+  std::string order;
+  widget<QLineEdit>(0)->setFocus();
+  for (int i = 0; i < 3; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    for (int k = 0; k < 6; ++k)
+      if (QApplication::focusWidget() == NativeWidget(control(k)->TheControl())) order += std::to_string(k);
+  }
+  EXPECT_EQ(order, "135");
 }
 
 TEST_F(FormViewerTest, TextAreaMaxLengthHoldsForPastedText) {

@@ -143,6 +143,23 @@ TEST_F(ViewerTest, DoubleClickSelectsARunOfLettersAndDigitsWithinItsSection) {
   EXPECT_EQ(viewer->SelText(), u"") << "SelectAll does nothing with NoSelect";
 }
 
+// Select all after a click inside the text: the caret goes to the selection's end, as a forward selection
+// leaves it, so the whole selection comes back after the page is laid out again.
+TEST_F(ViewerTest, SelectAllAfterAClickSurvivesARetext) {
+  LoadPage(RowsPage(10));
+  Shot();  // hit tests need a paint first
+  const int a = PosOf(u"value 4");
+  ASSERT_GE(a, 0);
+  QTest::mouseClick(viewer->PaintPanel(), Qt::LeftButton, Qt::NoModifier, PointOf(a));
+  ASSERT_EQ(viewer->CaretPos(), a);
+  viewer->SelectAll();
+  const std::u16string all = viewer->SelText();
+  EXPECT_EQ(viewer->CaretPos(), viewer->Document().SelE);
+  viewer->Retext(rtmRetext);
+  QApplication::processEvents();
+  EXPECT_EQ(viewer->SelText(), all);
+}
+
 TEST_F(ViewerTest, SelectAllFindAndTheSelectedText) {
   LoadPage(u"<p>first<br>second <img src=\"dot.png\" width=4 height=4>line</p><p>abc DEF</p>" + RowsPage(60));
   viewer->SelectAll();
