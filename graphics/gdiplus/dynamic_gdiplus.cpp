@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 
 namespace tidewell::gdiplus {
 
@@ -901,8 +902,10 @@ TGPImage* TGPImage::GetThumbnailImage(std::uint32_t thumbWidth, std::uint32_t th
                                       void* callbackData) {
   GpImage* thumb = nullptr;
   RecordStatus(CallBound(GdipGetImageThumbnail, nativeImage, thumbWidth, thumbHeight, &thumb, callback, callbackData));
-  if (thumb == nullptr) return nullptr;
-  return new TGPImage(thumb, lastResult);
+  // A failed call still answers an object (without an image) that carries the failure, as Clone does.
+  auto* wrapped = new (std::nothrow) TGPImage(thumb, lastResult);
+  if (wrapped == nullptr && thumb != nullptr) GdipDisposeImage(thumb);
+  return wrapped;
 }
 std::uint32_t TGPImage::GetFrameDimensionsCount() {
   return ValueOf(GdipImageGetFrameDimensionsCount, std::uint32_t(0));

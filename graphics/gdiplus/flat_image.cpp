@@ -6,13 +6,15 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <sstream>
 
 #include <tiffio.h>
@@ -706,9 +708,39 @@ Status GdipCreateBitmapFromResource(HINSTANCE, const WCHAR* name, GpBitmap** bit
   if (s == Ok) (*bitmap)->rawFormat = ImageFormatMemoryBMP;
   return s;
 }
-Status GdipCreateBitmapFromGdiDib(const void*, void*, GpBitmap** bitmap) {
-  if (bitmap) *bitmap = nullptr;
-  return NotImplemented;
+// A device-independent bitmap in memory: an info header and the pixels apart from it. Built for the plain
+// uncompressed (BI_RGB) 24- and 32-bit layouts, rows bottom-up (a positive height) or top-down (a negative
+// one), each row padded to whole 32-bit words; the pixels are copied in, the fourth byte of a 32-bit pixel is
+// unused. Other layouts (the old core header, colour tables, bit fields, compressed and embedded image data)
+// answer NotImplemented.
+Status GdipCreateBitmapFromGdiDib(const void* info, void* bits, GpBitmap** bitmap) {
+  TW_GP_CHECK();
+  if (bitmap == nullptr) return InvalidParameter;
+  *bitmap = nullptr;
+  if (info == nullptr || bits == nullptr) return InvalidParameter;
+  const auto* header = static_cast<const std::uint8_t*>(info);
+  auto le = [header](int at, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | header[at + i];
+    return v;
+  };
+  const std::uint32_t headerSize = le(0, 4);
+  if (headerSize < 40 || headerSize > 124) return NotImplemented;
+  const auto width = static_cast<std::int32_t>(le(4, 4));
+  const auto height = static_cast<std::int32_t>(le(8, 4));
+  const std::uint32_t bitCount = le(14, 2), compression = le(16, 4);
+  if (compression != 0 || (bitCount != 24 && bitCount != 32)) return NotImplemented;
+  if (width <= 0 || height == 0 || height == INT32_MIN) return InvalidParameter;
+  const std::int64_t stride = (static_cast<std::int64_t>(width) * bitCount + 31) / 32 * 4;
+  const std::int32_t rows = height > 0 ? height : -height;
+  if (stride > INT32_MAX || stride * rows > PTRDIFF_MAX) return InvalidParameter;
+  const PixelFormat format = bitCount == 32 ? PixelFormats::RGB32 : PixelFormats::RGB24;
+  auto* first = static_cast<std::uint8_t*>(bits);
+  if (height < 0)
+    return GdipCreateBitmapFromScan0(width, rows, static_cast<std::int32_t>(stride), format, first, bitmap);
+  // Bottom-up: the first row in memory is the picture's last.
+  return GdipCreateBitmapFromScan0(width, rows, -static_cast<std::int32_t>(stride), format,
+                                   first + static_cast<std::ptrdiff_t>(stride * (rows - 1)), bitmap);
 }
 // The metafile forms take only metafiles: other pictures answer GenericError.
 Status GdipCreateMetafileFromFile(const WCHAR* file, GpImage** metafile) {

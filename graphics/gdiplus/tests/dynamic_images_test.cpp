@@ -8,8 +8,10 @@
 #include <QImage>
 #include <QImageWriter>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -563,7 +565,10 @@ TEST_F(ImagesSet, ImageStatusTable) {
   EXPECT_EQ(thumb->GetWidth(), 2u);
   EXPECT_EQ(thumb->GetHeight(), 1u);
   EXPECT_EQ(thumb->GetLastStatus(), Ok);
-  EXPECT_EQ(image.GetThumbnailImage(2, 1, StopThumbnail), nullptr);
+  std::unique_ptr<TGPImage> stopped(image.GetThumbnailImage(2, 1, StopThumbnail));
+  ASSERT_NE(stopped, nullptr) << "a failed thumbnail still answers an object carrying the failure";
+  EXPECT_EQ(stopped->GetLastStatus(), Aborted);
+  EXPECT_EQ(stopped->GetWidth(), 0u);
   EXPECT_EQ(image.GetLastStatus(), Aborted);
   image.SetPalette(&none);  // a failure left unread
   std::unique_ptr<TGPImage> carrying(image.GetThumbnailImage(0, 0));
@@ -580,6 +585,116 @@ TEST_F(ImagesSet, ImageStatusTable) {
   std::unique_ptr<TGPImage> fromStream(TGPImage::FromStream(&bytes));
   EXPECT_EQ(fromStream->GetHeight(), 2u);
   EXPECT_EQ(fromStream->GetLastStatus(), Ok);
+}
+
+// A thumbnail of an image that could not be loaded: an object carrying the failure, as a clone of it is.
+TEST_F(ImagesSet, ThumbnailOfAFailedImageCarriesTheFailure) {
+  TGPImage missing(std::string("/nonexistent/chart.png"));
+  std::unique_ptr<TGPImage> thumb(missing.GetThumbnailImage(8, 8, nullptr, nullptr));
+  ASSERT_NE(thumb, nullptr);
+  const Status carried = thumb->GetLastStatus();
+  EXPECT_NE(carried, Ok);
+  EXPECT_EQ(thumb->GetWidth(), 0u);
+  EXPECT_EQ(missing.GetLastStatus(), carried);
+  std::unique_ptr<TGPImage> clone(missing.Clone());
+  ASSERT_NE(clone, nullptr);
+}
+
+// Device-independent bitmaps in memory, written byte by byte as the format lays them out: 24- and 32-bit rows
+// padded to 32-bit words, bottom-up for a positive height and top-down for a negative one.
+std::vector<std::uint8_t> DibInfoHeader(std::uint32_t size, std::int32_t width, std::int32_t height, std::uint16_t bits,
+                                        std::uint32_t compression) {
+  std::vector<std::uint8_t> h(size < 40 ? 40 : size, 0);
+  auto put = [&h](int at, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) h[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  put(0, size, 4);
+  put(4, static_cast<std::uint32_t>(width), 4);
+  put(8, static_cast<std::uint32_t>(height), 4);
+  put(12, 1, 2);
+  put(14, bits, 2);
+  put(16, compression, 4);
+  return h;
+}
+
+// The pixels of a 3 x 2 picture (top row red, green, blue; bottom row white, black, gray) in DIB row order.
+std::vector<std::uint8_t> DibPixels(int bits, bool bottomUp) {
+  const ARGB picture[2][3] = {{kRed, kGreen, kBlue}, {kWhite, kBlack, kGray}};
+  const int bytes = bits / 8, stride = (3 * bits + 31) / 32 * 4;
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(stride) * 2, 0xEE);  // padding left as junk
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) {
+      std::uint8_t* p = out.data() + (bottomUp ? 1 - y : y) * stride + x * bytes;
+      p[0] = static_cast<std::uint8_t>(picture[y][x]);        // blue
+      p[1] = static_cast<std::uint8_t>(picture[y][x] >> 8);   // green
+      p[2] = static_cast<std::uint8_t>(picture[y][x] >> 16);  // red
+      if (bytes == 4) p[3] = 0x12;                            // unused, not alpha
+    }
+  return out;
+}
+
+TEST_F(ImagesSet, BitmapFromDeviceIndependentBitmapInMemory) {
+  const ARGB want[2][3] = {{kRed, kGreen, kBlue}, {kWhite, kBlack, kGray}};
+  struct Case {
+    const char* what;
+    std::uint32_t headerSize;
+    std::uint16_t bits;
+    bool bottomUp;
+    PixelFormat format;
+  };
+  const Case cases[] = {
+      {"32-bit bottom-up", 40, 32, true, PixelFormats::RGB32},
+      {"32-bit top-down", 40, 32, false, PixelFormats::RGB32},
+      {"24-bit bottom-up, padded rows", 40, 24, true, PixelFormats::RGB24},
+      {"24-bit top-down, padded rows", 40, 24, false, PixelFormats::RGB24},
+      {"32-bit bottom-up behind a larger header", 124, 32, true, PixelFormats::RGB32},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto info = DibInfoHeader(c.headerSize, 3, c.bottomUp ? 2 : -2, c.bits, 0);
+    auto pixels = DibPixels(c.bits, c.bottomUp);
+    std::unique_ptr<TGPBitmap> b(TGPBitmap::FromBITMAPINFO(info.data(), pixels.data()));
+    ASSERT_EQ(b->GetLastStatus(), Ok);
+    EXPECT_EQ(b->GetWidth(), 3u);
+    EXPECT_EQ(b->GetHeight(), 2u);
+    EXPECT_EQ(b->GetPixelFormat(), c.format);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 3; ++x) {
+        ARGB got = 0;
+        ASSERT_EQ(b->GetPixel(x, y, got), Ok);
+        EXPECT_EQ(got, want[y][x]) << "pixel " << x << "," << y;
+      }
+    // The pixels were copied: the caller's buffer may go.
+    std::fill(pixels.begin(), pixels.end(), 0);
+    ARGB after = 0;
+    b->GetPixel(0, 0, after);
+    EXPECT_EQ(after, kRed);
+  }
+
+  // Layouts not built, and headers that describe no picture.
+  std::vector<std::uint8_t> bits(64, 0);
+  struct Refused {
+    const char* what;
+    std::vector<std::uint8_t> info;
+    Status want;
+  };
+  const Refused refused[] = {
+      {"8-bit with a colour table", DibInfoHeader(40, 3, 2, 8, 0), NotImplemented},
+      {"32-bit bit fields", DibInfoHeader(40, 3, 2, 32, 3), NotImplemented},
+      {"run-length compressed", DibInfoHeader(40, 3, 2, 8, 1), NotImplemented},
+      {"the old core header", DibInfoHeader(12, 3, 2, 24, 0), NotImplemented},
+      {"no width", DibInfoHeader(40, 0, 2, 32, 0), InvalidParameter},
+      {"no height", DibInfoHeader(40, 3, 0, 32, 0), InvalidParameter},
+  };
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.what);
+    std::unique_ptr<TGPBitmap> b(TGPBitmap::FromBITMAPINFO(r.info.data(), bits.data()));
+    EXPECT_EQ(b->GetLastStatus(), r.want);
+    EXPECT_EQ(b->GetWidth(), 0u);
+  }
+  const auto info = DibInfoHeader(40, 3, 2, 32, 0);
+  std::unique_ptr<TGPBitmap> noBits(TGPBitmap::FromBITMAPINFO(info.data(), nullptr));
+  EXPECT_EQ(noBits->GetLastStatus(), InvalidParameter);
 }
 
 TEST_F(ImagesSet, PropertyItemsReadWrittenAndSavedBack) {

@@ -456,7 +456,7 @@ TEST_F(Wrappers, NotImplementedTable) {
       {"HBITMAP of a bitmap", GdipCreateHBITMAPFromBitmap(img, &handle, 0), "makes a GDI bitmap handle"},
       {"bitmap from an HICON", GdipCreateBitmapFromHICON(handle, &outI), "needs an icon handle"},
       {"HICON of a bitmap", GdipCreateHICONFromBitmap(img, &handle), "makes an icon handle"},
-      {"bitmap from a DIB", GdipCreateBitmapFromGdiDib(dib, dib, &outI), "needs a GDI device-independent bitmap"},
+      {"bitmap from a DIB", GdipCreateBitmapFromGdiDib(dib, dib, &outI), "a header of no size we read"},
       {"output channel colour profile",
        GdipSetImageAttributesOutputChannelColorProfile(attributes, ColorAdjustTypeDefault, true, u"sRGB.icm"),
        "needs the colour-management (ICM) service"},

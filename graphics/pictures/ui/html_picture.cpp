@@ -326,7 +326,15 @@ bool TPictureCollection::Animate() {
 // No collection yet: a virtual call here would reach this class's CreateItems, never a derived one's.
 TPictureContainer::TPictureContainer(TComponent* AOwner) : TComponent(AOwner) {}
 
-TPictureContainer::~TPictureContainer() = default;
+TPictureContainer::~TPictureContainer() {
+  for (IPictureContainerClient* c : FControls) std::erase(c->FContainers, this);
+}
+
+IPictureContainerClient::~IPictureContainerClient() {
+  // Unregistering edits this list, so take it first.
+  const std::vector<TPictureContainer*> containers = std::move(FContainers);
+  for (TPictureContainer* box : containers) box->UnregisterControl(this);
+}
 
 std::unique_ptr<TPictureCollection> TPictureContainer::CreateItems() {
   return std::make_unique<TPictureCollection>(this);
@@ -369,16 +377,22 @@ TPicture* TPictureContainer::FindBitmap(std::string_view Name) {
 }
 
 void TPictureContainer::RegisterControl(IPictureContainerClient* AControl) {
-  if (AControl != nullptr) FControls.push_back(AControl);
+  if (AControl == nullptr) return;
+  FControls.push_back(AControl);
+  if (std::find(AControl->FContainers.begin(), AControl->FContainers.end(), this) == AControl->FContainers.end())
+    AControl->FContainers.push_back(this);
 }
 
 void TPictureContainer::UnregisterControl(IPictureContainerClient* AControl) {
+  if (AControl == nullptr) return;
   for (size_t i = FControls.size(); i-- > 0;)
     if (FControls[i] == AControl) FControls.erase(FControls.begin() + static_cast<std::ptrdiff_t>(i));
+  std::erase(AControl->FContainers, this);
 }
 
 void TPictureContainer::Changed() {
-  for (IPictureContainerClient* c : FControls) c->Invalidate();
+  // By index: a control's repaint may free a control, which leaves the list.
+  for (size_t i = 0; i < FControls.size(); ++i) FControls[i]->Invalidate();
   if (OnChangeEvent) OnChangeEvent(this);
 }
 

@@ -202,11 +202,23 @@ class TPictureCollection : public TCollection, public TVgJSONFamily {
   TPictureContainer* FOwner;
 };
 
-// A control that shows pictures of the container: asked to repaint when the container changes.
+class TPictureContainer;
+
+// A control that shows pictures of the container: asked to repaint when the container changes. A control that
+// goes away leaves every container it was registered with, and a container that goes away forgets its controls,
+// so neither is left holding the other after it was freed.
 class IPictureContainerClient {
  public:
-  virtual ~IPictureContainerClient() = default;
+  IPictureContainerClient() = default;
+  // A copy is a new control: registered nowhere.
+  IPictureContainerClient(const IPictureContainerClient&) {}
+  IPictureContainerClient& operator=(const IPictureContainerClient&) { return *this; }
+  virtual ~IPictureContainerClient();
   virtual void Invalidate() = 0;
+
+ private:
+  friend class TPictureContainer;
+  std::vector<TPictureContainer*> FContainers;  // the containers this control is registered with (not owned)
 };
 
 class TPictureContainer : public TComponent, public TVgJSONFamily {

@@ -5,6 +5,9 @@
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
+#include <cstddef>
+#include <memory>
+#include <new>
 #include <sstream>
 
 #include "graphics/graphics_init.h"
@@ -292,6 +295,70 @@ TEST_F(HtmlPictures, ContainerFindsByNameAndRepaintsItsControls) {
   EXPECT_EQ(c2.invalidated, 1);
   EXPECT_EQ(changes, 2);
   EXPECT_FALSE(box.Items()->Animate());
+}
+
+// Counts repaints asked of whatever now lives where a freed control was.
+class HtmlPictureTestStranger : public picture_container::IPictureContainerClient {
+ public:
+  explicit HtmlPictureTestStranger(int* calls) : calls_(calls) {}
+  void Invalidate() override { ++*calls_; }
+
+ private:
+  int* calls_;
+};
+
+TEST_F(HtmlPictures, ControlThatGoesAwayLeavesEveryContainer) {
+  TPictureContainer box, other;
+  Client keep;
+  box.RegisterControl(&keep);
+  // The control's storage is reused by an unrelated object after it is freed: a container that still lists it
+  // would call into the stranger.
+  alignas(std::max_align_t) unsigned char storage[sizeof(Client) + sizeof(HtmlPictureTestStranger)];
+  auto* gone = new (storage) Client;
+  box.RegisterControl(gone);
+  box.RegisterControl(gone);  // twice: both entries go
+  other.RegisterControl(gone);
+  box.Changed();
+  EXPECT_EQ(gone->invalidated, 2);
+  gone->~Client();
+  int strangerCalls = 0;
+  auto* stranger = new (storage) HtmlPictureTestStranger(&strangerCalls);
+  box.Changed();
+  other.Changed();
+  EXPECT_EQ(strangerCalls, 0) << "a container repainted a control that was freed";
+  EXPECT_EQ(keep.invalidated, 2);
+  stranger->~HtmlPictureTestStranger();
+
+  // The other way round: a container that goes first is not touched by its controls later.
+  auto late = std::make_unique<Client>();
+  {
+    TPictureContainer shortLived;
+    shortLived.RegisterControl(late.get());
+    box.RegisterControl(late.get());
+  }
+  box.Changed();
+  EXPECT_EQ(late->invalidated, 1);
+  late.reset();
+  box.Changed();
+  EXPECT_EQ(keep.invalidated, 4);
+}
+
+// A control freed by another control's repaint is not called afterwards.
+class HtmlPictureTestFreer : public picture_container::IPictureContainerClient {
+ public:
+  void Invalidate() override { victim.reset(); }
+  std::unique_ptr<Client> victim = std::make_unique<Client>();
+};
+
+TEST_F(HtmlPictures, RepaintThatFreesAControlSkipsIt) {
+  TPictureContainer box;
+  HtmlPictureTestFreer freer;
+  Client* victim = freer.victim.get();
+  box.RegisterControl(&freer);
+  box.RegisterControl(victim);
+  box.Changed();
+  EXPECT_EQ(freer.victim, nullptr);
+  box.Changed();
 }
 
 // Classes of a caller's own at each level of the container: each level makes the next through its hook.
