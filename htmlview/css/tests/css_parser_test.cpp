@@ -162,8 +162,7 @@ TEST_F(CssParser, CommentsAndErrors) {
 TEST_F(CssParser, UnclosedCommentsAndCommentOpenersInStrings) {
   {
     TStyleList styles;
-    auto buffer =
-        TBuffer::CreateFromText(u"p { color: red } div { color: blue } /* never closed", 1200, u"broken.css");
+    auto buffer = TBuffer::CreateFromText(u"p { color: red } div { color: blue } /* never closed", 1200, u"broken.css");
     THtmlStyleTagParser parser(false);
     char16_t c = u'?';
     EXPECT_NO_THROW(parser.DoStyle(styles, c, *buffer, u"", u"", true));
