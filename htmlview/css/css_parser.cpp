@@ -126,7 +126,7 @@ bool IsColorToken(const std::u16string& t) {
 // ---------------------------------------------------------------------------------------------------------
 // Characters
 
-void THtmlStyleParser::NextStyleChar(bool keepLineEnds) {
+void THtmlStyleParser::NextStyleChar(bool keepLineEnds, bool inQuote) {
   FCharPos = Doc->Position();
   char16_t c = Doc->NextChar();
   if (c == u'\t') {
@@ -136,16 +136,34 @@ void THtmlStyleParser::NextStyleChar(bool keepLineEnds) {
     c = keepLineEnds ? u'\n' : u' ';
   } else if (c == u'\n' || c == u'\f') {
     c = keepLineEnds ? u'\n' : u' ';
-  } else if (c == u'/' && Doc->PeekChar() == u'*') {
+  } else if (c == u'/' && !inQuote && Doc->PeekChar() == u'*') {
+    // A "/*" inside a quoted string is text ("a/*b" is a font name). A comment never closed runs to the end
+    // of the sheet or attribute (for a style element, its end tag): what was read before it stays, and the
+    // page after the sheet is read as usual.
     Doc->NextChar();
     char16_t prev = u'*';
     for (;;) {
+      const int at = Doc->Position();
       const char16_t x = Doc->NextChar();
-      if (x == 0) throw EParseError("Unterminated comment in style file: " + ToUtf8(Doc->Name()));
-      if (x == u'/' && prev == u'*') break;
+      if (x == 0) {
+        FCharPos = at;
+        c = 0;
+        break;
+      }
+      if (x == u'/' && prev == u'*') {
+        c = u' ';
+        break;
+      }
+      if (x == u'<' && FInStyleElement) {
+        LCh = x;
+        if (AtStyleEndTag()) {
+          FCharPos = at;
+          c = x;
+          break;
+        }
+      }
       prev = x;
     }
-    c = u' ';
   }
   LCh = c;
 }
@@ -187,16 +205,16 @@ bool THtmlStyleParser::ReadQuotedString(std::u16string& s) {
   if (!IsQuote(LCh)) return false;
   const char16_t q = LCh;
   s.assign(1, q);
-  NextStyleChar(true);
+  NextStyleChar(true, true);
   while (LCh != q) {
     if (LCh == 0 || LCh == u'\n') return false;
     if (LCh == u'\\') {
       s.push_back(LCh);
-      NextStyleChar(true);
+      NextStyleChar(true, true);
       if (LCh == 0) return false;
     }
     s.push_back(LCh);
-    NextStyleChar(true);
+    NextStyleChar(true, true);
   }
   s.push_back(q);
   NextStyleChar();
@@ -252,10 +270,10 @@ void THtmlStyleParser::ReadDeclarations(std::u16string_view terminators, std::u1
           // string (else the rest of the sheet would be read as one quoted value).
           if (c == u'\\') {
             value.push_back(c);
-            NextStyleChar(true);
+            NextStyleChar(true, inQuote());
             if (LCh != 0 && LCh != u'\n' && !atEndTag(LCh)) {
               value.push_back(LCh);
-              NextStyleChar(true);
+              NextStyleChar(true, inQuote());
             }
             continue;
           }
@@ -281,7 +299,7 @@ void THtmlStyleParser::ReadDeclarations(std::u16string_view terminators, std::u1
             closers.pop_back();
           }
           value.push_back(c);
-          NextStyleChar(true);
+          NextStyleChar(true, inQuote());
         }
         if (bang) {
           NextStyleChar();
@@ -305,7 +323,7 @@ void THtmlStyleParser::ReadDeclarations(std::u16string_view terminators, std::u1
         break;
       }
       if (c == u'\\') {  // an escaped character opens and closes nothing
-        NextStyleChar(true);
+        NextStyleChar(true, inQuote());
         if (LCh == 0 || LCh == u'\n' || atEndTag(LCh)) continue;
       } else if (!closers.empty() && c == closers.back()) {
         if (IsQuote(c)) --quoteDepth;
@@ -316,7 +334,7 @@ void THtmlStyleParser::ReadDeclarations(std::u16string_view terminators, std::u1
       } else if (!inQuote() && (c == u'(' || c == u'[' || c == u'{')) {
         closers.push_back(c == u'(' ? u')' : (c == u'[' ? u']' : u'}'));
       }
-      NextStyleChar(true);
+      NextStyleChar(true, inQuote());
     }
   }
 }
@@ -438,10 +456,11 @@ void THtmlStyleParser::ExpandBorder(int index, bool important, const std::u16str
   for (const auto& f : ExtractFunctionTokens(text, 3))
     if (IsColorToken(f)) color = f;
   for (const auto& tok : SplitShorthandValue(text, 3)) {
-    if (IsColorToken(tok) || tok == u"currentcolor")
-      color = tok;
-    else if (IsBorderStyleWord(tok))
+    // "none" is a style here, though the colour names list it too ("green none" keeps the green).
+    if (IsBorderStyleWord(tok))
       style = tok;
+    else if (IsColorToken(tok) || tok == u"currentcolor")
+      color = tok;
     else
       width = tok;
   }
@@ -652,9 +671,13 @@ std::u16string BuildRuleKey(std::u16string s, bool normalise, TStyleList& styles
 }  // namespace
 
 void THtmlStyleTagParser::ReadSelectors() {
+  // A member that is empty ("p," or ",p") or starts or ends with a combinator ("> p", "p >") makes the whole
+  // group invalid: the rule styles nothing (keeping the other members would style every p).
+  bool invalidGroup = false, anyComma = false;
   for (;;) {
     SkipStyleWhiteSpace();
     std::u16string sel;
+    bool any = false;  // the member has characters of its own
     bool unsupported = false, normalise = false;
     // The subject is the universal selector alone ("p *", "div > *"): no key can stand for it, and dropping the
     // star would leave the ancestor as the subject, styling p itself.
@@ -663,6 +686,7 @@ void THtmlStyleTagParser::ReadSelectors() {
     int depth = 0;  // open brackets of an unsupported part, which may hold commas
     while (LCh != 0 && LCh != u'{' && LCh != u'<' && !(LCh == u',' && depth == 0)) {
       const char16_t c = LCh;
+      if (c != u' ') any = true;
       if (c == u'*') {
         sel.push_back(u' ');
         marks = 0;
@@ -693,14 +717,18 @@ void THtmlStyleTagParser::ReadSelectors() {
       }
       NextStyleChar();
     }
+    if (!any && (anyComma || LCh == u',')) invalidGroup = true;
     if (!unsupported && !bareStar) {
       sel = Lower(Trim(sel));
+      if (!sel.empty() && (sel.front() == u'>' || sel.back() == u'>')) invalidGroup = true;
       if (!sel.empty()) Selectors.push_back(BuildRuleKey(sel, normalise, *Styles));
     }
     if (LCh == u',') {
+      anyComma = true;
       NextStyleChar();
       continue;
     }
+    if (invalidGroup) Selectors.clear();
     return;
   }
 }
@@ -1005,15 +1033,25 @@ void THtmlStyleTagParser::DoStyle(TStyleList& styles, char16_t& c, TBuffer& doc,
       }
       if (!whole) {
         Doc->SetPosition(start);
-        LCh = u'>';
+        LCh = u' ';
       }
     } else if (fromLink) {
       Doc->SetPosition(start);
-      LCh = u'>';
+      LCh = u' ';
     }
   }
+  int dashes = 0;  // "-" characters just passed: "-->" closes the sheet's HTML comment
   for (;;) {
     if (LCh == 0) break;
+    if (LCh == u'>' && dashes < 2) {
+      // A stray ">" starts a rule whose selector begins with a combinator: read and dropped.
+      Selectors.clear();
+      ReadSelectors();
+      ReadRuleBody();
+      dashes = 0;
+      continue;
+    }
+    dashes = LCh == u'-' ? dashes + 1 : 0;
     if (LCh == u' ' || LCh == u'-' || LCh == u'>' || LCh == u'\n') {
       NextStyleChar();
     } else if (LCh == u'<') {

@@ -4,7 +4,7 @@
 // style list, and style attributes into one element's properties. It reads UTF-16 characters from an input
 // buffer with one character of look-ahead, accepts a practical subset of CSS (type, class, id and pseudo-class
 // selectors, descendant and child combinators, groups, "important", the common shorthands, @media and
-// @import) and skips what it does not understand. The only error is an unterminated comment.
+// @import) and skips what it does not understand. It raises no error: a comment never closed ends the sheet.
 
 #include <functional>
 #include <string>
@@ -34,7 +34,8 @@ class THtmlStyleParser {
   virtual void AddProperty(const std::u16string& name, const std::u16string& value, bool isImportant) = 0;
   // Declarations up to a terminator (class 1) or a stop (class 2).
   void ReadDeclarations(std::u16string_view terminators, std::u16string_view stops, bool endIsTerminator);
-  void NextStyleChar(bool keepLineEnds = false);
+  // inQuote: the character is read inside a quoted string, where "/*" opens no comment.
+  void NextStyleChar(bool keepLineEnds = false, bool inQuote = false);
   void SkipStyleWhiteSpace(bool keepLineEnds = false);
   bool ReadCssIdentifier(std::u16string& id);
   // LCh is the "<" of the style element's end tag ("</style", any case).

@@ -275,6 +275,9 @@ class ThtDocument : public TCell {
   bool LinksActive = false;
   std::unique_ptr<THtmlStyleList> Styles;
   int* FirstLineHtPtr = nullptr;
+  // While a list item is laid out: the baseline of a first line of its font at the top of its first section
+  // that holds floats alone, for a marker when no line of the item holds text.
+  int* FloatLineHtPtr = nullptr;
   std::unique_ptr<TIDObjectList> IDNameList;
   std::unique_ptr<TSectionBaseList> PositionList;
   int SectionCount = 0;

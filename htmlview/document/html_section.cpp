@@ -859,11 +859,12 @@ int TSection::LayoutLines(TLayoutState& st) {
       }
       lineTop = ExtentAdd(lineTop, l.SpaceBefore + l.LineHt + l.SpaceAfter);
     }
-    // Floats alone: the marker still stands on a first line, one of the section's first font at its top (a
-    // line without text has no height of its own, and its baseline would put the marker above the item).
-    if (!found && !Lines.empty()) {
+    // Floats alone: should no later line of the item hold text, the marker stands on a first line, one of
+    // the section's first font at its top (a line without text has no height of its own, and its baseline
+    // would put the marker above the item). A later line with text keeps the marker beside it.
+    if (!found && !Lines.empty() && doc->FloatLineHtPtr && *doc->FloatLineHtPtr == kNoFirstLine) {
       const TFontObj* fo = Fonts.GetFontObjAt(Lines.front().Start);
-      *doc->FirstLineHtPtr = YDraw + (fo ? fo->FontHeight - fo->Descent : 0);
+      *doc->FloatLineHtPtr = YDraw + (fo ? fo->FontHeight - fo->Descent : 0);
     }
   }
   DrawHeight = std::max(st.Low - st.StartY, SectionHeight);

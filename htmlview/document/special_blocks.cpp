@@ -128,15 +128,26 @@ int TBlockLI::DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int 
     if (PictureFailed(*Image)) Image.reset();  // the list style's marker instead
   }
   FirstLineHt = kNoFirstLine;
+  int floatLine = kNoFirstLine;
   // The first laid-out line stores its baseline through the pointer; it is cleared on every path.
   struct ClearPointer {
     ThtDocument* d;
     ~ClearPointer() {
-      if (d) d->FirstLineHtPtr = nullptr;
+      if (d) {
+        d->FirstLineHtPtr = nullptr;
+        d->FloatLineHtPtr = nullptr;
+      }
     }
   } clear{doc};
-  if (doc) doc->FirstLineHtPtr = &FirstLineHt;
-  return TBlock::DrawLogic1(canvas, x, y, xRef, yRef, aWidth, aHeight, blHt, iMgr, maxWidth, curs);
+  if (doc) {
+    doc->FirstLineHtPtr = &FirstLineHt;
+    doc->FloatLineHtPtr = &floatLine;
+  }
+  const int result = TBlock::DrawLogic1(canvas, x, y, xRef, yRef, aWidth, aHeight, blHt, iMgr, maxWidth, curs);
+  // An item of floats alone still shows its marker, on a first line at the top of those floats; an item with
+  // a line of text anywhere has its marker beside that line.
+  if (FirstLineHt == kNoFirstLine) FirstLineHt = floatLine;
+  return result;
 }
 
 std::u16string TBlockLI::MarkerText() const {

@@ -127,22 +127,79 @@ TEST_F(CssParser, SelectorGroupsAndKeys) {
   EXPECT_EQ(AuthorKeys(u"ol ul li.b.a { color: red }"), (std::vector<std::u16string>{u"li.a.b 200010ul ol "}));
 }
 
+// A group with an empty member, or a member that starts or ends with a child combinator, is invalid as a whole;
+// "-->" closing the sheet's HTML comment is no combinator.
+TEST_F(CssParser, InvalidSelectorGroupsStyleNothing) {
+  for (const char16_t* sheet : {u"> p { color: red }", u"p > { color: red }", u"p, { color: red }",
+                                u", p { color: red }", u"h1,, p { color: red }", u"div { } > p { color: red }"}) {
+    TStyleList styles;
+    auto buffer = TBuffer::CreateFromText(sheet, 1200, u"x.css");
+    THtmlStyleTagParser parser(false);
+    char16_t c = 0;
+    parser.DoStyle(styles, c, *buffer, u"", u"", true);
+    EXPECT_EQ(styles.Find(u"p"), nullptr) << Utf8(sheet);
+  }
+  EXPECT_EQ(AuthorKeys(u"<!-- p { color: red } --> div { color: red }"), (std::vector<std::u16string>{u"div", u"p"}));
+  EXPECT_EQ(AuthorKeys(u"p>{ color: red } div { color: red }"), (std::vector<std::u16string>{u"div"}));
+  // "none" in a border shorthand is its style, not a colour.
+  StyleDoc d;
+  d.Sheet(u"p { border: 3px solid red; border: green none }");
+  StyleDoc green;
+  green.Sheet(u"p { border-top-color: green }");
+  EXPECT_EQ(Text(d.Styles.Find(u"p"), BorderTopColor), Text(green.Styles.Find(u"p"), BorderTopColor));
+  EXPECT_EQ(Text(d.Styles.Find(u"p"), BorderTopStyle), u"none");
+}
+
 TEST_F(CssParser, CommentsAndErrors) {
   EXPECT_EQ(AuthorKeys(u"/**/p/* x */{ color:/**/red }"), (std::vector<std::u16string>{u"p"}));
   // Slash, star, slash is a whole comment.
   EXPECT_EQ(AuthorKeys(u"/*/ p { color: red } */ div { color: red }"), (std::vector<std::u16string>{u"div", u"p"}));
-  TStyleList styles;
-  auto buffer = TBuffer::CreateFromText(u"p { color: red } div { color: blue } /* never closed", 1200, u"broken.css");
-  THtmlStyleTagParser parser(false);
-  char16_t c = 0;
-  try {
-    parser.DoStyle(styles, c, *buffer, u"", u"", true);
-    FAIL() << "no error";
-  } catch (const EParseError& e) {
-    EXPECT_STREQ(e.what(), "Unterminated comment in style file: broken.css");
+}
+
+// A comment never closed ends the sheet or attribute without an error: what was read before it stays, and in a
+// style element the comment ends at the element's end tag, so the page after it is read as usual. Inside a
+// quoted string "/*" is text.
+TEST_F(CssParser, UnclosedCommentsAndCommentOpenersInStrings) {
+  {
+    TStyleList styles;
+    auto buffer = TBuffer::CreateFromText(u"p { color: red } div { color: blue } /* never closed", 1200, u"broken.css");
+    THtmlStyleTagParser parser(false);
+    char16_t c = u'?';
+    EXPECT_NO_THROW(parser.DoStyle(styles, c, *buffer, u"", u"", true));
+    EXPECT_EQ(c, 0);
+    EXPECT_NE(styles.Find(u"p"), nullptr);
+    EXPECT_NE(styles.Find(u"div"), nullptr);
   }
-  EXPECT_NE(styles.Find(u"p"), nullptr);
-  EXPECT_NE(styles.Find(u"div"), nullptr);
+  for (const char16_t* sheet : {u"p { margin-left: 3px } /* never closed", u"p { margin-left: 3px /* never closed",
+                                u"p { margin-left: 3px } div /* never closed"}) {
+    const std::u16string page = std::u16string(sheet) + u"</Style><b>hello</b> */ <i>more</i>";
+    auto buffer = TBuffer::CreateFromText(page, 1200, u"page");
+    TStyleList styles;
+    THtmlStyleTagParser parser(false);
+    char16_t c = 0;
+    EXPECT_NO_THROW(parser.DoStyle(styles, c, *buffer, u"", u"", false)) << Utf8(sheet);
+    EXPECT_EQ(c, u'<') << Utf8(sheet);
+    std::u16string rest;
+    for (char16_t ch; (ch = buffer->NextChar()) != 0;) rest.push_back(ch);
+    EXPECT_EQ(Utf8(rest), "</Style><b>hello</b> */ <i>more</i>") << Utf8(sheet);
+    EXPECT_EQ(Text(styles.Find(u"p"), MarginLeft), u"3px") << Utf8(sheet);
+  }
+  StyleDoc d;
+  EXPECT_EQ(d.Sheet(u"b { font-family: \"a/*b\" } p { margin-left: 2px; font-family: 'c/*d', serif }"), 0);
+  EXPECT_EQ(Text(d.Styles.Find(u"b"), FontFamily), u"\"a/*b\"");
+  EXPECT_EQ(Text(d.Styles.Find(u"p"), MarginLeft), u"2px");
+  EXPECT_EQ(Text(d.Styles.Find(u"p"), FontFamily), u"'c/*d', serif");
+  // A quoted string in a declaration the reader skips hides "/*" as well.
+  StyleDoc e;
+  e.Sheet(u"p { color: red ! x \"/*\"; margin-left: 4px }");
+  EXPECT_EQ(Text(e.Styles.Find(u"p"), MarginLeft), u"4px");
+  // Style attributes.
+  TProperties a(false, 96);
+  EXPECT_NO_THROW(ParseStyleAttribute(u"margin-left:4px/*", a));
+  EXPECT_EQ(Text(&a, MarginLeft), u"4px");
+  TProperties b(false, 96);
+  EXPECT_NO_THROW(ParseStyleAttribute(u"font-family: \"x/*y\"; margin-left: 5px", b));
+  EXPECT_EQ(Text(&b, MarginLeft), u"5px");
 }
 
 TEST_F(CssParser, AtRules) {

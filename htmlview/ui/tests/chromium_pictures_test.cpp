@@ -105,6 +105,10 @@ std::vector<Case> Cases() {
       {"table-style", "td{padding:0}",
        "<table cellspacing=4 style='background:#ddd url(" + t + ") no-repeat 5px 5px'><tr><td>" + box + "</td><td>" +
            box + "</td></tr></table>"},
+      // "/*" never closed in a style attribute or inside a quoted value: the rest of the page is still shown.
+      {"comment-opener-in-attribute", "", "<div>HH</div><div style='margin-left:4px/*'>HH</div><div>HHH</div>"},
+      {"comment-opener-in-string", "b{font-family:\"a/*b\"} p{margin:0 0 0 6px}", "<div>HH</div><p>HHH</p>"},
+      {"comment-never-closed-in-sheet", "p{margin:0 0 0 6px} /* never closed", "<p>HH</p><div>HHH</div>"},
       // List-item pictures.
       {"list-image", "ul{margin:0;padding-left:40px;list-style-image:url(" + t + ")}",
        "<ul><li>HH</li><li>H<ul><li>HHH</li></ul></li></ul>"},
@@ -113,6 +117,11 @@ std::vector<Case> Cases() {
        "ul{margin:0;padding:20px 0 0 40px;list-style-image:url(" + SolidPngDataUri(8, 16, qRgb(0, 0, 200)) + ")}",
        "<ul><li><img style='float:left' src='" + SolidPngDataUri(30, 50, qRgb(0, 150, 0)) +
            "'></li></ul><div style='clear:left'>HH</div>"},
+      // A floating picture first in an item and its text in a block after it: the marker stands beside the text.
+      {"list-image-float-then-block",
+       "ul{margin:0;padding:20px 0 0 40px;list-style-image:url(" + SolidPngDataUri(8, 16, qRgb(0, 0, 200)) + ")}",
+       "<ul><li><img style='float:left' src='" + SolidPngDataUri(30, 50, qRgb(0, 150, 0)) +
+           "'><div style='padding-top:30px'>HH</div></li></ul>"},
       // Inline pictures in running text.
       {"inline-baseline", "",
        "<div>HH<img src='" + SolidPngDataUri(12, 30, qRgb(200, 0, 0)) + "'>HH<img src='" +

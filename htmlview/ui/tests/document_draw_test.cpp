@@ -736,6 +736,23 @@ TEST_F(DocumentDraw, AnItemOfOnlyAFloatShowsItsDisc) {
   EXPECT_GT(disc, 8);
 }
 
+// A float first in an item and its text in a block below: the marker stands on that text's first line, not
+// on a line at the float's top.
+TEST_F(DocumentDraw, AnItemsMarkerStandsBesideTextBelowItsFloat) {
+  Load(u"<ul style='margin:0;padding-left:40px'><li>x</ul>", 200);
+  auto items = All<TBlockLI>();
+  ASSERT_EQ(items.size(), 1u);
+  const int textBase = items[0]->FirstLineHt;
+  ASSERT_GT(textBase, 0);
+  SetUp();
+  Load(Ascii("<ul style='margin:0;padding-left:40px'><li><img style='float:left' src='" +
+             SolidPngDataUri(30, 50, qRgb(255, 255, 0)) + "'><div style='padding-top:30px'>x</div></ul>"),
+       200);
+  items = All<TBlockLI>();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0]->FirstLineHt, textBase + 30);
+}
+
 // The body's link colour paints the links; the visited colour those the host says were visited.
 TEST_F(DocumentDraw, TheBodysLinkColoursPaintTheLinks) {
   const auto reddish = [](QRgb p) { return qRed(p) > 180 && qGreen(p) < 90 && qBlue(p) < 90; };
