@@ -2119,15 +2119,20 @@ int TTableBlock::FindWidth1(ICanvas* canvas, int aWidth, int aHeight, int extMar
   return width + e;
 }
 
+// A table that does not float itself sits beside the floats at its top: its left edge moves past those on the
+// left and its width shrinks to what is left before those on the right. Answers how far the left edge moved.
+static int StepPastFloats(ThtAlignmentStyle floating, TIndentManager* iMgr, int y, int& x, int& aWidth) {
+  if (floating == aLeft || floating == aRight || !iMgr) return 0;
+  const int l = std::max(iMgr->LeftIndent(y), x);
+  const int indent = l - x;
+  aWidth = std::min(x + aWidth, iMgr->RightSide(y)) - l;
+  x = l;
+  return indent;
+}
+
 int TTableBlock::DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aWidth, int aHeight, int blHt,
                             TIndentManager* iMgr, int& maxWidth, int& curs) {
-  TableIndent = 0;
-  if (FFloating != aLeft && FFloating != aRight && iMgr) {
-    const int l = std::max(iMgr->LeftIndent(y), x);
-    TableIndent = l - x;
-    aWidth = std::min(x + aWidth, iMgr->RightSide(y)) - l;
-    x = l;
-  }
+  TableIndent = StepPastFloats(FFloating, iMgr, y, x, aWidth);
   return TBlock::DrawLogic1(canvas, x, y, xRef, yRef, aWidth, aHeight, blHt, iMgr, maxWidth, curs);
 }
 
@@ -2231,13 +2236,7 @@ int TTableAndCaptionBlock::FindWidth(ICanvas* canvas, int aWidth, int aHeight, i
 
 int TTableAndCaptionBlock::DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aWidth, int aHeight,
                                       int blHt, TIndentManager* iMgr, int& maxWidth, int& curs) {
-  TableIndent = 0;
-  if (FFloating != aLeft && FFloating != aRight && iMgr) {
-    const int l = std::max(iMgr->LeftIndent(y), x);
-    TableIndent = l - x;
-    aWidth = std::min(x + aWidth, iMgr->RightSide(y)) - l;
-    x = l;
-  }
+  TableIndent = StepPastFloats(FFloating, iMgr, y, x, aWidth);
   return TBlock::DrawLogic1(canvas, x, y, xRef, yRef, aWidth, aHeight, blHt, iMgr, maxWidth, curs);
 }
 
