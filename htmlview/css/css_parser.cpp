@@ -684,9 +684,16 @@ void THtmlStyleTagParser::ReadSelectors() {
     bool bareStar = false;
     int marks = 0;
     int depth = 0;  // open brackets of an unsupported part, which may hold commas
+    // The first and last characters the author wrote: a ">" there has nothing on one side. (A star is replaced
+    // by a blank in the key, so the key alone cannot tell "* > p" from "> p".)
+    char16_t first = 0, last = 0;
     while (LCh != 0 && LCh != u'{' && LCh != u'<' && !(LCh == u',' && depth == 0)) {
       const char16_t c = LCh;
-      if (c != u' ') any = true;
+      if (c != u' ') {
+        any = true;
+        if (first == 0) first = c;
+        last = c;
+      }
       if (c == u'*') {
         sel.push_back(u' ');
         marks = 0;
@@ -720,7 +727,7 @@ void THtmlStyleTagParser::ReadSelectors() {
     if (!any && (anyComma || LCh == u',')) invalidGroup = true;
     if (!unsupported && !bareStar) {
       sel = Lower(Trim(sel));
-      if (!sel.empty() && (sel.front() == u'>' || sel.back() == u'>')) invalidGroup = true;
+      if (first == u'>' || last == u'>') invalidGroup = true;
       if (!sel.empty()) Selectors.push_back(BuildRuleKey(sel, normalise, *Styles));
     }
     if (LCh == u',') {

@@ -141,6 +141,17 @@ TEST_F(CssParser, InvalidSelectorGroupsStyleNothing) {
   }
   EXPECT_EQ(AuthorKeys(u"<!-- p { color: red } --> div { color: red }"), (std::vector<std::u16string>{u"div", u"p"}));
   EXPECT_EQ(AuthorKeys(u"p>{ color: red } div { color: red }"), (std::vector<std::u16string>{u"div"}));
+  // A star before the child combinator is the author's own first part, not a dangling ">": the rule stands for
+  // every p with a parent, and keeps the group it is in.
+  for (const char16_t* sheet : {u"* > p { color: red }", u"*>p { color: red }", u"h1, * > p { color: red }"}) {
+    TStyleList styles;
+    auto buffer = TBuffer::CreateFromText(sheet, 1200, u"x.css");
+    THtmlStyleTagParser parser(false);
+    char16_t c = 0;
+    parser.DoStyle(styles, c, *buffer, u"", u"", true);
+    EXPECT_NE(styles.Find(u"p"), nullptr) << Utf8(sheet);
+  }
+  EXPECT_EQ(AuthorKeys(u"h1, * > p { color: red }"), (std::vector<std::u16string>{u"h1", u"p"}));
   // "none" in a border shorthand is its style, not a colour.
   StyleDoc d;
   d.Sheet(u"p { border: 3px solid red; border: green none }");
