@@ -124,6 +124,8 @@ struct TVgControlCommon {
 //   OnKeyDown, OnKeyUp (TKeyEvent): int& Key (the Qt key; 0 swallows it), Qt::KeyboardModifiers Shift
 //   OnKeyPress (TKeyPressEvent): char16_t& Key (the character typed; 0 swallows it)
 //   OnContextPopup (TContextPopupEvent): const QPoint& MousePos, bool& Handled (else PopupMenu opens)
+//   OnCanResize (TCanResizeEvent): int& NewWidth, int& NewHeight, bool& Resize; raised by a control that sizes
+//     itself on the user's request (the panel's grip) before it takes the new size
 //   OnMouseActivate (TMouseActivateEvent): Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y,
 //     int HitTest (1: the client area), TVgMouseActivate& MouseActivate; raised as a button goes down on the control
 //   OnClick, OnDblClick, OnMouseEnter, OnMouseLeave, OnResize, OnEnter, OnExit: the sender only.

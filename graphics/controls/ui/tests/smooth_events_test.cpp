@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -93,6 +94,12 @@ class EventForm : public TComponent {
                   std::to_string(MousePos.y()));
     Handled = HandleMenu;
   }
+  // Takes no more than 250 pixels of width and no height above 150.
+  void CanResize(TObject* Sender, int& NewWidth, int& NewHeight, bool& Resize) {
+    Log.push_back("CanResize " + NameOf(Sender) + " " + std::to_string(NewWidth) + "x" + std::to_string(NewHeight));
+    NewWidth = std::min(NewWidth, 250);
+    Resize = NewHeight <= 150;
+  }
   TVgMouseActivate ActivateAnswer = maDefault;  // what MouseActivate answers
   void MouseActivate(TObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers, int X, int Y, int HitTest,
                      TVgMouseActivate& Answer) {
@@ -134,6 +141,7 @@ class SmoothEvents : public ::testing::Test {
         .Method("Resized", &EventForm::Resized)
         .Method<int&, Qt::KeyboardModifiers>("KeyDown", &EventForm::KeyDown)
         .Method<const QPoint&, bool&>("ContextPopup", &EventForm::ContextPopup)
+        .Method<int&, int&, bool&>("CanResize", &EventForm::CanResize)
         .Method<Qt::MouseButton, Qt::KeyboardModifiers, int, int, int, TVgMouseActivate&>("MouseActivate",
                                                                                           &EventForm::MouseActivate);
     settings_ = TVgPersistence::Settings();
@@ -613,6 +621,35 @@ TEST_F(SmoothEvents, OnMouseActivateComesFirstAndMayEatThePress) {
     EXPECT_EQ(form_.Log, (std::vector<std::string>{"MouseActivate Bound left 30,40 hit 1", "MouseDown Bound left 30,40",
                                                    "Clicked Bound", "MouseUp Bound left 30,40"}));
   }
+}
+
+// Dragging a resizable panel's grip asks OnCanResize before each new size: the handler may trim the size or
+// refuse it, and the panel takes what it answers.
+TEST_F(SmoothEvents, APanelsGripAsksOnCanResizeBeforeEachNewSize) {
+  QWidget form;
+  form.resize(400, 300);
+  auto* panel = new TVgSmoothPanel(&form);
+  panel->setGeometry(0, 0, 200, 100);
+  panel->SetResizable(true);
+  panel->Fill().SetRounding(0);
+  panel->Fill().SetShadowOffset(0);
+  Load(panel, Bind(Save(panel), {{"OnCanResize", "CanResize"}}));
+  panel->SetName("Bound");
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form_.Log.clear();
+  QWindow* window = form.windowHandle();
+  QTest::mouseMove(window, QPoint(190, 90));
+  QTest::mousePress(window, Qt::LeftButton, {}, QPoint(190, 90));
+  QTest::mouseMove(window, QPoint(210, 100));
+  EXPECT_EQ(panel->size(), QSize(220, 110));
+  QTest::mouseMove(window, QPoint(260, 110));
+  EXPECT_EQ(panel->size(), QSize(250, 120));  // trimmed
+  QTest::mouseMove(window, QPoint(250, 160));
+  EXPECT_EQ(panel->size(), QSize(250, 120));  // refused
+  QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(250, 160));
+  EXPECT_EQ(form_.Log, (std::vector<std::string>{"CanResize Bound 220x110", "CanResize Bound 270x120",
+                                                 "CanResize Bound 240x170"}));
 }
 
 }  // namespace
