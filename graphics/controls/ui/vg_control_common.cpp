@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QToolTip>
@@ -49,15 +50,44 @@ bool TVgControlCommon::RaiseEvents(QWidget& AControl, TObject& ASender, QEvent* 
     }
     case QEvent::ContextMenu: {
       if (AControl.childAt(static_cast<QContextMenuEvent*>(AEvent)->pos()) != nullptr) return AInherited(AEvent);
+      auto* c = static_cast<QContextMenuEvent*>(AEvent);
       bool handled = false;
-      if (Raise<const QPoint&, bool&>("OnContextPopup", sender, static_cast<QContextMenuEvent*>(AEvent)->pos(),
-                                      handled) &&
-          handled) {
+      if (Raise<const QPoint&, bool&>("OnContextPopup", sender, c->pos(), handled) && handled) {
+        AEvent->accept();
+        return true;
+      }
+      // The control's popup menu opens where the mouse was clicked (or the menu key asked for it).
+      if (auto* menu = dynamic_cast<QMenu*>(PopupMenu.Get()); menu != nullptr && AControl.isEnabled()) {
+        menu->popup(c->globalPos());
         AEvent->accept();
         return true;
       }
       return AInherited(AEvent);
     }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+      // Before the control: a handler may answer that the press is eaten, then neither the control nor the
+      // mouse events see it or its release. Activating the window and focusing stay the window system's.
+      auto* m = static_cast<QMouseEvent*>(AEvent);
+      const QPoint p = m->position().toPoint();
+      if (AControl.childAt(p) != nullptr) break;
+      TVgMouseActivate answer = maDefault;
+      if (Raise<Qt::MouseButton, Mods, int, int, int, TVgMouseActivate&>("OnMouseActivate", sender, m->button(),
+                                                                         m->modifiers(), p.x(), p.y(), 1, answer) &&
+          (answer == maActivateAndEat || answer == maNoActivateAndEat)) {
+        FEaten |= m->button();
+        AEvent->accept();
+        return true;
+      }
+      break;
+    }
+    case QEvent::MouseButtonRelease:
+      if ((FEaten & static_cast<QMouseEvent*>(AEvent)->button()) != 0) {
+        FEaten &= ~static_cast<QMouseEvent*>(AEvent)->button();
+        AEvent->accept();
+        return true;
+      }
+      break;
     default:
       break;
   }
@@ -148,9 +178,21 @@ void TVgComponentReference::Notification(TComponent* AComponent, TOperation Oper
 }
 
 void TVgSizeConstraints::Bind(QWidget* AControl) {
-  if (FControl == AControl) return;
-  FControl = AControl;
-  Apply();
+  if (FControl != AControl) {
+    FControl = AControl;
+    if (FControl == nullptr) return;
+    // Limits given before there was a control to hold them; the rest stay as the control has them.
+    if (MinWidth > 0) FControl->setMinimumWidth(MinWidth);
+    if (MinHeight > 0) FControl->setMinimumHeight(MinHeight);
+    if (MaxWidth > 0) FControl->setMaximumWidth(MaxWidth);
+    if (MaxHeight > 0) FControl->setMaximumHeight(MaxHeight);
+  }
+  if (FControl == nullptr) return;
+  auto limit = [](int v) { return v >= QWIDGETSIZE_MAX ? 0 : v; };
+  MinWidth = FControl->minimumWidth();
+  MinHeight = FControl->minimumHeight();
+  MaxWidth = limit(FControl->maximumWidth());
+  MaxHeight = limit(FControl->maximumHeight());
 }
 
 void TVgSizeConstraints::Apply() {

@@ -22,12 +22,15 @@
 
 namespace tidewell {
 
-// The smallest and largest size of a control (0: no limit), applied to the control it is bound to.
+// The smallest and largest size of a control (0: no limit), applied to the control it is bound to. Once bound,
+// the limits are the control's own, however they were set (here or on the widget in code).
 class TVgSizeConstraints : public TPersistent {
   TW_VG_CLASS()
  public:
   std::int32_t MaxHeight = 0, MaxWidth = 0, MinHeight = 0, MinWidth = 0;
-  // Binds the control whose size the limits hold and applies them to it.
+  // Binds the control whose size the limits hold and takes its current limits. On the first binding a limit
+  // given here before (non-zero) is applied to the control; the others are read from it, so that binding never
+  // lifts a limit the control already has.
   void Bind(QWidget* AControl);
   // Applies the limits to the bound control (which Qt then keeps within them).
   void Apply();
@@ -41,6 +44,10 @@ class TVgPadding : public TPersistent {
  public:
   std::int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
 };
+
+// A handler's answer to a mouse press about to reach the control (OnMouseActivate): the "AndEat" answers
+// swallow the press and its release.
+enum TVgMouseActivate : std::uint8_t { maDefault, maActivate, maActivateAndEat, maNoActivate, maNoActivateAndEat };
 
 enum TVgBiDiMode : std::uint8_t { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
 
@@ -72,16 +79,17 @@ struct TVgControlCommon {
   bool ParentShowHint = true;
   TVgSizeConstraints Constraints;
   TVgPadding Padding;
-  TVgComponentReference PopupMenu;  // kept for the description: nothing here shows a popup menu
+  TVgComponentReference PopupMenu;  // opened on the context-menu request when the component is a QMenu
   std::map<std::string, TVgMethod, std::less<>> Events;
 
   // Handles one event of the control AControl (Sender ASender): the control's own handling (AInherited) and the
   // bound common events around it. While ShowHint is on, a tooltip request shows Hint (its part before a "|",
   // the short hint) over the control instead; the Mouse and focus events, entering, leaving and resizing are reported
   // after the control has handled them; key events and the context menu before, so that a handler can swallow the key
-  // (Key set to 0) or the menu (Handled). A left press and its release inside the control raise OnClick between
-  // OnMouseDown and OnMouseUp; a double click raises OnDblClick, then OnMouseDown, and its release no click. Returns
-  // what the control's handling returned (true when a handler swallowed the event).
+  // (Key set to 0) or the menu (Handled); a menu request nobody handled opens PopupMenu. A button going down raises
+  // OnMouseActivate before the control sees the press, whose handler may eat it. A left press and its release inside
+  // the control raise OnClick between OnMouseDown and OnMouseUp; a double click raises OnDblClick, then OnMouseDown,
+  // and its release no click. Returns what the control's handling returned (true when a handler swallowed the event).
   bool RaiseEvents(QWidget& AControl, TObject& ASender, QEvent* AEvent, const std::function<bool(QEvent*)>& AInherited);
 
   // Raises the bound event AName with these arguments after the sender; a method taking other arguments is
@@ -105,8 +113,9 @@ struct TVgControlCommon {
   }
 
  private:
-  bool FPressed = false;  // a button went down on the control itself (not on a child)
-  bool FClicked = false;  // a left press on the control waits for its release
+  bool FPressed = false;    // a button went down on the control itself (not on a child)
+  bool FClicked = false;    // a left press on the control waits for its release
+  Qt::MouseButtons FEaten;  // presses an OnMouseActivate handler swallowed: their releases go too
 };
 
 // The arguments the common events carry after the sender, as a published method of the form takes them:
@@ -114,7 +123,11 @@ struct TVgControlCommon {
 //   OnMouseMove (TMouseMoveEvent): Qt::KeyboardModifiers Shift, int X, int Y
 //   OnKeyDown, OnKeyUp (TKeyEvent): int& Key (the Qt key; 0 swallows it), Qt::KeyboardModifiers Shift
 //   OnKeyPress (TKeyPressEvent): char16_t& Key (the character typed; 0 swallows it)
-//   OnContextPopup (TContextPopupEvent): const QPoint& MousePos, bool& Handled
+//   OnContextPopup (TContextPopupEvent): const QPoint& MousePos, bool& Handled (else PopupMenu opens)
+//   OnCanResize (TCanResizeEvent): int& NewWidth, int& NewHeight, bool& Resize; raised by a control that sizes
+//     itself on the user's request (the panel's grip) before it takes the new size
+//   OnMouseActivate (TMouseActivateEvent): Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y,
+//     int HitTest (1: the client area), TVgMouseActivate& MouseActivate; raised as a button goes down on the control
 //   OnClick, OnDblClick, OnMouseEnter, OnMouseLeave, OnResize, OnEnter, OnExit: the sender only.
 
 // Registers the two helper classes once.
@@ -206,7 +219,8 @@ TVgClassBuilder<C>& PublishControlCommon(TVgClassBuilder<C>& B, TVgControlCommon
       B.Object(
           name, "TSizeConstraints",
           [common](const C& c) -> TObject* {
-            // Whoever reaches the limits through the control may change them: they then hold for it.
+            // Whoever reaches the limits through the control reads the control's own (a save writes what holds)
+            // and may change them: they then hold for it.
             TVgSizeConstraints& k = common(c).Constraints;
             k.Bind(const_cast<C*>(&c));
             return &k;

@@ -350,8 +350,10 @@ void TVgSmoothButton::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 void TVgSmoothButton::keyPressEvent(QKeyEvent* e) {
-  // Each typed Space or Enter clicks, the repeated ones of a held key too.
-  if (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+  // Each typed Space or Enter clicks, the repeated ones of a held key too. With Ctrl, Alt or Meta held the key
+  // types no such character (it is a shortcut of the window or the system), so it does not click.
+  const bool typed = (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0;
+  if (typed && (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
     QPointer<TVgSmoothButton> self(this);
     SetFormModalResult(window(), FModalResult);
     DoClick();

@@ -609,7 +609,15 @@ void TVgSmoothPanel::mousePressEvent(QMouseEvent* e) {
 void TVgSmoothPanel::mouseMoveEvent(QMouseEvent* e) {
   const QPoint p = e->position().toPoint();
   if (FMouseDown) {
-    resize(p.x() + width() - FOldPos.x(), p.y() + height() - FOldPos.y());
+    int w = p.x() + width() - FOldPos.x(), h = p.y() + height() - FOldPos.y();
+    if (w != width() || h != height()) {
+      // The new size is a request: an OnCanResize handler may change it or refuse it.
+      bool allow = true;
+      QPointer<TVgSmoothPanel> self(this);
+      ControlCommon.Raise<int&, int&, bool&>("OnCanResize", this, w, h, allow);
+      if (!self) return;
+      if (allow) resize(w, h);
+    }
     FOldPos = p;
     return;
   }

@@ -272,6 +272,47 @@ TEST_F(SmoothButton, HeldSpaceOrEnterClicksOnEveryRepeat) {
   }
 }
 
+// Only a typed Space or Enter clicks: Shift still types them, the keypad's Enter is Enter, but with Ctrl, Alt or
+// Meta held the keys are shortcuts of the window or the system and the button lets them pass.
+TEST_F(SmoothButton, SpaceOrEnterWithCtrlAltOrMetaDoesNotClick) {
+  QWidget form;
+  auto* b = new TVgSmoothButton(&form);
+  b->SetCaption("Go");
+  b->SetModalResult(6);
+  int clicks = 0;
+  b->OnClick = [&](TObject*) { ++clicks; };
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.activateWindow();
+  b->setFocus();
+  struct Case {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    int clicks;
+  };
+  const Case cases[] = {
+      {"Shift+Space", Qt::Key_Space, Qt::ShiftModifier, 1},
+      {"Shift+Enter", Qt::Key_Return, Qt::ShiftModifier, 1},
+      {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, 1},
+      {"Ctrl+Enter", Qt::Key_Return, Qt::ControlModifier, 0},
+      {"Ctrl+Space", Qt::Key_Space, Qt::ControlModifier, 0},
+      {"Alt+Space", Qt::Key_Space, Qt::AltModifier, 0},
+      {"Alt+Enter", Qt::Key_Return, Qt::AltModifier, 0},
+      {"Meta+Space", Qt::Key_Space, Qt::MetaModifier, 0},
+      {"Ctrl+Shift+Enter", Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clicks = 0;
+    SetFormModalResult(&form, 0);
+    QTest::keyClick(b, c.key, c.mods);
+    EXPECT_EQ(clicks, c.clicks);
+    // A key that does not click sets no modal result either.
+    EXPECT_EQ(FormModalResult(&form), c.clicks == 0 ? 0 : 6);
+  }
+}
+
 // The reading order a window description gives the button is the one it draws: right to left sets the
 // caption from the right. The widget's own layout direction is not a second setting.
 TEST_F(SmoothButton, RightToLeftFromTheDescriptionDrawsTheCaptionFromTheRight) {

@@ -5,11 +5,14 @@
 // which a fill, a font or a value text reaches its control survive a load that clears the published events.
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QEnterEvent>
 #include <QImage>
+#include <QMenu>
 #include <QPainter>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -85,6 +88,31 @@ class EventForm : public TComponent {
     Log.push_back("KeyDown " + NameOf(Sender) + " " + std::to_string(Key));
     if (Key == Qt::Key_Space) Key = 0;  // swallowed: the control never sees it
   }
+  bool HandleMenu = false;  // what ContextPopup answers
+  void ContextPopup(TObject* Sender, const QPoint& MousePos, bool& Handled) {
+    Log.push_back("ContextPopup " + NameOf(Sender) + " " + std::to_string(MousePos.x()) + "," +
+                  std::to_string(MousePos.y()));
+    Handled = HandleMenu;
+  }
+  // Takes no more than 250 pixels of width and no height above 150.
+  void CanResize(TObject* Sender, int& NewWidth, int& NewHeight, bool& Resize) {
+    Log.push_back("CanResize " + NameOf(Sender) + " " + std::to_string(NewWidth) + "x" + std::to_string(NewHeight));
+    NewWidth = std::min(NewWidth, 250);
+    Resize = NewHeight <= 150;
+  }
+  TVgMouseActivate ActivateAnswer = maDefault;  // what MouseActivate answers
+  void MouseActivate(TObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers, int X, int Y, int HitTest,
+                     TVgMouseActivate& Answer) {
+    Log.push_back("MouseActivate " + NameOf(Sender) + " " + ButtonName(Button) + " " + std::to_string(X) + "," +
+                  std::to_string(Y) + " hit " + std::to_string(HitTest));
+    Answer = ActivateAnswer;
+  }
+};
+
+// A popup menu of the form, found by name like any of its components.
+class EventMenu : public QMenu, public TComponent {
+ public:
+  explicit EventMenu(TComponent* AOwner) : TComponent(AOwner) { addAction("Copy"); }
 };
 
 class SmoothEvents : public ::testing::Test {
@@ -111,7 +139,11 @@ class SmoothEvents : public ::testing::Test {
         .Method("Entered", &EventForm::Entered)
         .Method("Left", &EventForm::Left)
         .Method("Resized", &EventForm::Resized)
-        .Method<int&, Qt::KeyboardModifiers>("KeyDown", &EventForm::KeyDown);
+        .Method<int&, Qt::KeyboardModifiers>("KeyDown", &EventForm::KeyDown)
+        .Method<const QPoint&, bool&>("ContextPopup", &EventForm::ContextPopup)
+        .Method<int&, int&, bool&>("CanResize", &EventForm::CanResize)
+        .Method<Qt::MouseButton, Qt::KeyboardModifiers, int, int, int, TVgMouseActivate&>("MouseActivate",
+                                                                                          &EventForm::MouseActivate);
     settings_ = TVgPersistence::Settings();
     settings_.RootObject = &form_;
   }
@@ -477,6 +509,147 @@ TEST_F(SmoothEvents, AChildsEventsAreNotRaisedAgainByItsParent) {
   EXPECT_EQ(form_.Log, (std::vector<std::string>{"KeyDown Button " + std::to_string(Qt::Key_A),
                                                  "KeyDown Button " + std::to_string(Qt::Key_Space)}));
   EXPECT_EQ(clicks, 0) << "the space the handler cleared still clicked the button";
+}
+
+// The four smooth controls, made on a parent.
+struct SmoothEventsControl {
+  const char* name;
+  std::function<QWidget*(QWidget*)> make;
+};
+const std::vector<SmoothEventsControl>& EveryControl() {
+  static const std::vector<SmoothEventsControl> controls = {
+      {"TVgSmoothPanel", [](QWidget* p) { return new TVgSmoothPanel(p); }},
+      {"TVgSmoothProgressBar", [](QWidget* p) { return new TVgSmoothProgressBar(p); }},
+      {"TVgSmoothLabel", [](QWidget* p) { return new TVgSmoothLabel(p); }},
+      {"TVgSmoothButton", [](QWidget* p) { return new TVgSmoothButton(p); }},
+  };
+  return controls;
+}
+
+// A control whose description names a popup menu opens it on a right click, where the mouse is, and on the
+// menu key; an OnContextPopup handler that handles the request keeps it closed.
+TEST_F(SmoothEvents, TheControlsPopupMenuOpensOnAMenuRequest) {
+  auto* menu = new EventMenu(&form_);
+  menu->SetName("mnuControl");
+  for (const SmoothEventsControl& c : EveryControl()) {
+    SCOPED_TRACE(c.name);
+    QWidget window;
+    window.resize(400, 200);
+    QWidget* w = c.make(&window);
+    auto* o = dynamic_cast<TComponent*>(w);
+    ASSERT_NE(o, nullptr);
+    w->setGeometry(10, 10, 200, 100);
+    std::string json = Save(o);
+    const auto at = json.find(R"("PopupMenu":"")");
+    ASSERT_NE(at, std::string::npos);
+    json.replace(at, 14, R"("PopupMenu":"mnuControl")");
+    Load(o, json);
+    o->SetName("Bound");
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    // Through the window, as the window system hands over a right press (it asks for the menu then).
+    const QPoint inWindow = w->mapTo(&window, QPoint(30, 40));
+    QTest::mousePress(window.windowHandle(), Qt::RightButton, {}, inWindow);
+    ASSERT_TRUE(test::WaitUntil([&] { return menu->isVisible(); }));
+    EXPECT_EQ(menu->pos(), w->mapToGlobal(QPoint(30, 40)));
+    menu->close();
+    ASSERT_TRUE(test::WaitUntil([&] { return !menu->isVisible(); }));
+    QTest::mouseRelease(window.windowHandle(), Qt::RightButton, {}, inWindow);
+
+    // The menu key: the window system asks the focused control for its menu at a point of its own.
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 6), w->mapToGlobal(QPoint(5, 6)));
+    QApplication::sendEvent(w, &key);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->pos(), w->mapToGlobal(QPoint(5, 6)));
+    menu->close();
+    ASSERT_TRUE(test::WaitUntil([&] { return !menu->isVisible(); }));
+
+    if (Save(o).find(R"("OnContextPopup":null)") == std::string::npos) continue;  // the bar has none
+    Load(o, Bind(Save(o), {{"OnContextPopup", "ContextPopup"}}));
+    form_.Log.clear();
+    form_.HandleMenu = true;
+    QContextMenuEvent handled(QContextMenuEvent::Mouse, QPoint(7, 8), w->mapToGlobal(QPoint(7, 8)));
+    QApplication::sendEvent(w, &handled);
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(form_.Log, std::vector<std::string>{"ContextPopup Bound 7,8"});
+    form_.HandleMenu = false;
+    QContextMenuEvent unhandled(QContextMenuEvent::Mouse, QPoint(7, 8), w->mapToGlobal(QPoint(7, 8)));
+    QApplication::sendEvent(w, &unhandled);
+    EXPECT_TRUE(menu->isVisible());
+    menu->close();
+    ASSERT_TRUE(test::WaitUntil([&] { return !menu->isVisible(); }));
+  }
+}
+
+// A button going down on a control raises OnMouseActivate before anything else of the press; a handler that
+// answers that the press is eaten keeps it, and its release, from the control: no mouse events, no click.
+TEST_F(SmoothEvents, OnMouseActivateComesFirstAndMayEatThePress) {
+  for (const SmoothEventsControl& c : EveryControl()) {
+    SCOPED_TRACE(c.name);
+    QWidget window;
+    window.resize(400, 200);
+    QWidget* w = c.make(&window);
+    auto* o = dynamic_cast<TComponent*>(w);
+    ASSERT_NE(o, nullptr);
+    w->setGeometry(10, 10, 200, 100);
+    Load(o, Bind(Save(o), {{"OnMouseActivate", "MouseActivate"},
+                           {"OnMouseDown", "MouseDown"},
+                           {"OnMouseUp", "MouseUp"},
+                           {"OnClick", "Clicked"}}));
+    o->SetName("Bound");
+    if (auto* b = dynamic_cast<TVgSmoothButton*>(w)) b->SetClickDelay(false);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    form_.ActivateAnswer = maDefault;
+    form_.Log.clear();
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(30, 40));
+    EXPECT_EQ(form_.Log, (std::vector<std::string>{"MouseActivate Bound left 30,40 hit 1", "MouseDown Bound left 30,40",
+                                                   "Clicked Bound", "MouseUp Bound left 30,40"}));
+    for (TVgMouseActivate eat : {maActivateAndEat, maNoActivateAndEat}) {
+      form_.ActivateAnswer = eat;
+      form_.Log.clear();
+      QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(31, 41));
+      QTest::mouseClick(w, Qt::RightButton, {}, QPoint(32, 42));
+      EXPECT_EQ(form_.Log, (std::vector<std::string>{"MouseActivate Bound left 31,41 hit 1",
+                                                     "MouseActivate Bound right 32,42 hit 1"}));
+    }
+    // The next press that is not eaten is the control's again.
+    form_.ActivateAnswer = maNoActivate;
+    form_.Log.clear();
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(30, 40));
+    EXPECT_EQ(form_.Log, (std::vector<std::string>{"MouseActivate Bound left 30,40 hit 1", "MouseDown Bound left 30,40",
+                                                   "Clicked Bound", "MouseUp Bound left 30,40"}));
+  }
+}
+
+// Dragging a resizable panel's grip asks OnCanResize before each new size: the handler may trim the size or
+// refuse it, and the panel takes what it answers.
+TEST_F(SmoothEvents, APanelsGripAsksOnCanResizeBeforeEachNewSize) {
+  QWidget form;
+  form.resize(400, 300);
+  auto* panel = new TVgSmoothPanel(&form);
+  panel->setGeometry(0, 0, 200, 100);
+  panel->SetResizable(true);
+  panel->Fill().SetRounding(0);
+  panel->Fill().SetShadowOffset(0);
+  Load(panel, Bind(Save(panel), {{"OnCanResize", "CanResize"}}));
+  panel->SetName("Bound");
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form_.Log.clear();
+  QWindow* window = form.windowHandle();
+  QTest::mouseMove(window, QPoint(190, 90));
+  QTest::mousePress(window, Qt::LeftButton, {}, QPoint(190, 90));
+  QTest::mouseMove(window, QPoint(210, 100));
+  EXPECT_EQ(panel->size(), QSize(220, 110));
+  QTest::mouseMove(window, QPoint(260, 110));
+  EXPECT_EQ(panel->size(), QSize(250, 120));  // trimmed
+  QTest::mouseMove(window, QPoint(250, 160));
+  EXPECT_EQ(panel->size(), QSize(250, 120));  // refused
+  QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(250, 160));
+  EXPECT_EQ(form_.Log, (std::vector<std::string>{"CanResize Bound 220x110", "CanResize Bound 270x120",
+                                                 "CanResize Bound 240x170"}));
 }
 
 }  // namespace

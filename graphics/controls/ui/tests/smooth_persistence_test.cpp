@@ -601,6 +601,51 @@ TEST_F(SmoothPersistence, HintAndSizeLimitsFromTheDescriptionHold) {
   HintAndLimitsHold<TVgSmoothButton>("TVgSmoothButton");
 }
 
+// Size limits the program sets on a control in code are the control's limits: a save writes them as they hold
+// and leaves them holding, a later change in code is written by the next save, and a description that names
+// one limit leaves the others as they are.
+template <class T>
+void LimitsSetInCodeSurviveASave(const char* AClass) {
+  SCOPED_TRACE(AClass);
+  QWidget form;
+  form.resize(600, 400);
+  auto* c = new T(&form);
+  c->setMinimumWidth(50);
+  c->setMaximumHeight(70);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  auto save = [&] {
+    std::ostringstream out;
+    TVgPersistence::SaveSettingsToStream(c, out, TVgPersistence::Settings());
+    return out.str();
+  };
+  const std::string first = save();
+  EXPECT_NE(first.find(R"("MinWidth":50)"), std::string::npos) << first;
+  EXPECT_NE(first.find(R"("MaxHeight":70)"), std::string::npos) << first;
+  c->resize(10, 200);
+  EXPECT_EQ(c->size(), QSize(50, 70));
+  c->setMinimumWidth(60);
+  c->setFixedHeight(30);
+  const std::string second = save();
+  EXPECT_NE(second.find(R"("MinWidth":60)"), std::string::npos) << second;
+  EXPECT_NE(second.find(R"("MinHeight":30)"), std::string::npos) << second;
+  EXPECT_NE(second.find(R"("MaxHeight":30)"), std::string::npos) << second;
+  EXPECT_EQ(c->minimumWidth(), 60);
+  EXPECT_EQ(c->maximumHeight(), 30);
+  std::istringstream in(std::string(R"({"$type":")") + AClass +
+                        R"(","Constraints":{"$type":"TSizeConstraints","MaxWidth":400}})");
+  TVgPersistence::LoadSettingsFromStream(c, in, TVgPersistence::Settings());
+  EXPECT_EQ(c->minimumSize(), QSize(60, 30));
+  EXPECT_EQ(c->maximumSize(), QSize(400, 30));
+}
+
+TEST_F(SmoothPersistence, SizeLimitsSetInCodeSurviveASaveAndAreWritten) {
+  LimitsSetInCodeSurviveASave<TVgSmoothProgressBar>("TVgSmoothProgressBar");
+  LimitsSetInCodeSurviveASave<TVgSmoothPanel>("TVgSmoothPanel");
+  LimitsSetInCodeSurviveASave<TVgSmoothLabel>("TVgSmoothLabel");
+  LimitsSetInCodeSurviveASave<TVgSmoothButton>("TVgSmoothButton");
+}
+
 // A control saved in a style comes back in that style (UIStyle is written, and applied when read); "VUDStyle"
 // carries 0 for the panel and the bar and the style's number for the button, and reading it changes nothing.
 TEST_F(SmoothPersistence, ControlsSavedInAStyleComeBackInIt) {
