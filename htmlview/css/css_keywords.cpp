@@ -155,6 +155,20 @@ uint8_t AlphaPart(const std::u16string& part) {
   return static_cast<uint8_t>(std::clamp(v, 0.0, 255.0));
 }
 
+// A percentage of 255, rounded halves to even. A decimal as written is worked out exactly (50% is 127.5, which
+// a binary 50 * 2.55 puts just below the half); other numbers (with an exponent, many digits) as reals.
+int64_t PercentChannel(std::u16string_view text) {
+  int64_t mantissa = 0;
+  int scale = 0;
+  if (ReadExactDecimal(text, mantissa, scale)) {
+    int64_t den = 100;
+    for (int k = 0; k < scale; ++k) den *= 10;
+    return std::clamp<int64_t>(DivRoundHalfEven(mantissa * 255, den), -1, 256);
+  }
+  double d = 0;
+  return TryStrToFloat(text, d) ? static_cast<int64_t>(std::clamp(std::nearbyint(d * 2.55), -1.0, 256.0)) : 0;
+}
+
 bool ParseRgbFunction(std::u16string_view s, TColor& color, uint8_t& alpha) {
   std::u16string parts[4];
   if (!SplitFunctionArgs(s, parts)) return false;
@@ -164,8 +178,7 @@ bool ParseRgbFunction(std::u16string_view s, TColor& color, uint8_t& alpha) {
     int64_t v = 0;
     if (const size_t pc = p.find(u'%'); pc != std::u16string::npos) {
       p.erase(pc, 1);
-      double d = 0;
-      v = TryStrToFloat(Trim(p), d) ? static_cast<int64_t>(std::clamp(std::nearbyint(d * 2.55), -1.0, 256.0)) : 0;
+      v = PercentChannel(Trim(p));
     } else if (!TryStrToInt(p, v)) {
       v = 0;
     }
@@ -288,26 +301,36 @@ double ConvertLengthByTable(std::u16string_view s, bool relative, double pixelsP
   return defaultValue;
 }
 
+// Worked out in whole numbers: lightness and saturation in hundredths make m1 and m2 whole in ten-thousandths,
+// and the hue in degrees makes every channel N / 600000 with N whole. A channel that lies on a half is then
+// exactly a half and rounds to even; the same sums in binary reals land just either side of it.
 TColor HslToColor(int h, int s, int l) {
-  const double hh = h / 360.0, ss = s / 100.0, ll = l / 100.0;
-  auto round255 = [](double v) { return static_cast<uint32_t>(std::clamp(std::nearbyint(v * 255.0), 0.0, 255.0)); };
-  if (ss == 0) {
-    const uint32_t g = round255(ll);
-    return g | (g << 8) | (g << 16);
-  }
-  const double m2 = ll <= 0.5 ? ll * (1 + ss) : ll + ss - ll * ss;
-  const double m1 = 2 * ll - m2;
-  auto hue = [&](double t) {
+  h %= 360;
+  if (h < 0) h += 360;
+  s = std::clamp(s, 0, 100);
+  l = std::clamp(l, 0, 100);
+  const int64_t m2 = l <= 50 ? int64_t{l} * (100 + s) : int64_t{100} * l + int64_t{100} * s - int64_t{l} * s;
+  const int64_t m1 = int64_t{200} * l - m2;
+  // t in degrees (the hue plus or minus 120), brought into 0..360; the channel is
+  // 255 * (m1 + (m2 - m1) * x / 60) / 10000 with x the position on the ramp: 0 (m1) .. 60 (m2).
+  auto channel = [&](int t) -> uint32_t {
     if (t < 0)
-      t += 1;
-    else if (t > 1)
-      t -= 1;
-    if (6 * t < 1) return m1 + (m2 - m1) * t * 6;
-    if (2 * t < 1) return m2;
-    if (3 * t < 2) return m1 + (m2 - m1) * (2.0 / 3 - t) * 6;
-    return m1;
+      t += 360;
+    else if (t > 360)
+      t -= 360;
+    int64_t x;
+    if (t < 60)
+      x = t;
+    else if (t < 180)
+      x = 60;
+    else if (t < 240)
+      x = 240 - t;
+    else
+      x = 0;
+    const int64_t v = DivRoundHalfEven(255 * (60 * m1 + (m2 - m1) * x), 600000);
+    return static_cast<uint32_t>(std::clamp<int64_t>(v, 0, 255));
   };
-  return round255(hue(hh + 1.0 / 3)) | (round255(hue(hh)) << 8) | (round255(hue(hh - 1.0 / 3)) << 16);
+  return channel(h + 120) | (channel(h) << 8) | (channel(h - 120) << 16);
 }
 
 bool ParseColorAlpha(std::u16string_view text, bool needPound, TColor& color, uint8_t& alpha) {

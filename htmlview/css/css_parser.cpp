@@ -29,6 +29,10 @@ bool IsQuote(char16_t c) {
   return c == u'"' || c == u'\'';
 }
 
+bool IsSelectorCombinator(char16_t c) {
+  return c == u'>' || c == u'+' || c == u'~';
+}
+
 // Letters are lowered up to the first quotation mark or parenthesis that opens a level.
 std::u16string LowerCaseOutsideQuotes(const std::u16string& s) {
   if (s.find_first_of(u"\"'(") == std::u16string::npos) return Lower(s);
@@ -136,10 +140,10 @@ void THtmlStyleParser::NextStyleChar(bool keepLineEnds, bool inQuote) {
     c = keepLineEnds ? u'\n' : u' ';
   } else if (c == u'\n' || c == u'\f') {
     c = keepLineEnds ? u'\n' : u' ';
-  } else if (c == u'/' && !inQuote && Doc->PeekChar() == u'*') {
-    // A "/*" inside a quoted string is text ("a/*b" is a font name). A comment never closed runs to the end
-    // of the sheet or attribute (for a style element, its end tag): what was read before it stays, and the
-    // page after the sheet is read as usual.
+  } else if (c == u'/' && !inQuote && FUrlState == kNoUrl && Doc->PeekChar() == u'*') {
+    // A "/*" inside a quoted string is text ("a/*b" is a font name), and so is one in an unquoted url(...),
+    // which is one token. A comment never closed runs to the end of the sheet or attribute (for a style
+    // element, its end tag): what was read before it stays, and the page after the sheet is read as usual.
     Doc->NextChar();
     char16_t prev = u'*';
     for (;;) {
@@ -166,6 +170,57 @@ void THtmlStyleParser::NextStyleChar(bool keepLineEnds, bool inQuote) {
     }
   }
   LCh = c;
+  TrackUrl(c, inQuote);
+}
+
+// Follows the characters read for an unquoted url(...): after "url(" (a word of its own, any case) and white
+// space, an address that does not start with a quotation mark runs to the closing bracket.
+void THtmlStyleParser::TrackUrl(char16_t c, bool inQuote) {
+  if (FUrlState == kUrlAddress) {
+    if (c == u')' || c == 0) FUrlState = kNoUrl;
+    return;
+  }
+  if (FUrlState == kUrlOpened) {
+    if (c == u' ' || c == u'\n') return;
+    FUrlState = IsQuote(c) || c == u')' || c == 0 ? kNoUrl : kUrlAddress;
+    return;
+  }
+  if (inQuote) {
+    FUrlWord = 0;
+  } else if (c == u'(' && FUrlWord == 3) {
+    FUrlState = kUrlOpened;
+    FUrlWord = 0;
+  } else if (IsIdentChar(c)) {
+    static constexpr char16_t kUrl[] = u"url";
+    FUrlWord = FUrlWord >= 0 && FUrlWord < 3 && LowerCh(c) == kUrl[FUrlWord] ? FUrlWord + 1 : -1;
+  } else {
+    FUrlWord = 0;
+  }
+}
+
+void THtmlStyleParser::ResetCharState() {
+  FUrlState = kNoUrl;
+  FUrlWord = 0;
+}
+
+// A quoted string in text that is skipped: braces, "/*" and "<" inside it are the string's own, and only a
+// quotation mark of its own kind ends it (a backslash escapes one). It also ends at a line end, the end of
+// input or the style element's end tag, which are left in LCh.
+void THtmlStyleParser::SkipQuotedString() {
+  const char16_t q = LCh;
+  NextStyleChar(true, true);
+  for (;;) {
+    if (LCh == 0 || LCh == u'\n' || (LCh == u'<' && AtStyleEndTag())) return;
+    if (LCh == q) {
+      NextStyleChar();
+      return;
+    }
+    if (LCh == u'\\') {
+      NextStyleChar(true, true);
+      if (LCh == 0 || LCh == u'\n' || (LCh == u'<' && AtStyleEndTag())) continue;
+    }
+    NextStyleChar(true, true);
+  }
 }
 
 bool THtmlStyleParser::AtStyleEndTag() {
@@ -286,10 +341,11 @@ void THtmlStyleParser::ReadDeclarations(std::u16string_view terminators, std::u1
             bang = true;
             break;
           } else if (IsQuote(c)) {
+            // Only a mark of the string's own kind ends it: the apostrophe in "it's" is text.
             if (!closers.empty() && closers.back() == c) {
               closers.pop_back();
               --quoteDepth;
-            } else {
+            } else if (!inQuote()) {
               closers.push_back(c);
               ++quoteDepth;
             }
@@ -328,7 +384,7 @@ void THtmlStyleParser::ReadDeclarations(std::u16string_view terminators, std::u1
       } else if (!closers.empty() && c == closers.back()) {
         if (IsQuote(c)) --quoteDepth;
         closers.pop_back();
-      } else if (IsQuote(c)) {
+      } else if (IsQuote(c) && !inQuote()) {
         closers.push_back(c);
         ++quoteDepth;
       } else if (!inQuote() && (c == u'(' || c == u'[' || c == u'{')) {
@@ -671,8 +727,9 @@ std::u16string BuildRuleKey(std::u16string s, bool normalise, TStyleList& styles
 }  // namespace
 
 void THtmlStyleTagParser::ReadSelectors() {
-  // A member that is empty ("p," or ",p") or starts or ends with a combinator ("> p", "p >") makes the whole
-  // group invalid: the rule styles nothing (keeping the other members would style every p).
+  // A member that is empty ("p," or ",p"), starts or ends with a combinator ("> p", "p >") or has two in a row
+  // ("div > > p") makes the whole group invalid: the rule styles nothing (keeping the other members would style
+  // every p).
   bool invalidGroup = false, anyComma = false;
   for (;;) {
     SkipStyleWhiteSpace();
@@ -692,6 +749,8 @@ void THtmlStyleTagParser::ReadSelectors() {
       if (c != u' ') {
         any = true;
         if (first == 0) first = c;
+        // Two combinators in a row ("div > > p", "a + > b") have no compound between them.
+        if (depth == 0 && IsSelectorCombinator(c) && IsSelectorCombinator(last)) invalidGroup = true;
         last = c;
       }
       if (c == u'*') {
@@ -725,9 +784,10 @@ void THtmlStyleTagParser::ReadSelectors() {
       NextStyleChar();
     }
     if (!any && (anyComma || LCh == u',')) invalidGroup = true;
+    // A combinator at either end has nothing on that side, whatever else the member holds.
+    if (IsSelectorCombinator(first) || IsSelectorCombinator(last)) invalidGroup = true;
     if (!unsupported && !bareStar) {
       sel = Lower(Trim(sel));
-      if (first == u'>' || last == u'>') invalidGroup = true;
       if (!sel.empty()) Selectors.push_back(BuildRuleKey(sel, normalise, *Styles));
     }
     if (LCh == u',') {
@@ -900,6 +960,10 @@ bool THtmlStyleTagParser::MediaQueriesMatch(const ThtMediaQueries& queries) {
 void THtmlStyleTagParser::SkipBlock(int depth) {
   for (;;) {
     if (LCh == 0 || LCh == u'<') return;
+    if (IsQuote(LCh)) {
+      SkipQuotedString();
+      continue;
+    }
     if (LCh == u'{') {
       ++depth;
     } else if (LCh == u'}') {
@@ -1023,6 +1087,7 @@ void THtmlStyleTagParser::DoStyle(TStyleList& styles, char16_t& c, TBuffer& doc,
   Doc = &doc;
   LinkPath = std::u16string(path);
   FInStyleElement = !fromLink;
+  ResetCharState();
   const int start = doc.Position();
   NextStyleChar();
   SkipStyleWhiteSpace();
@@ -1109,6 +1174,7 @@ void THtmlStyleAttrParser::ParseProperties(TBuffer& doc, TProperties& propty) {
   Doc = &doc;
   Propty = &propty;
   LinkPath.clear();
+  ResetCharState();
   ReadDeclarations(u"", u"", true);
 }
 

@@ -41,6 +41,8 @@ class THtmlStyleParser {
   // LCh is the "<" of the style element's end tag ("</style", any case).
   bool AtStyleEndTag();
   bool ReadQuotedString(std::u16string& s);
+  void SkipQuotedString();
+  void ResetCharState();
   void ProcessDeclaration(std::u16string name, std::u16string value, bool isImportant);
   std::u16string ResolveCssUrl(const std::u16string& v) const;
 
@@ -53,6 +55,12 @@ class THtmlStyleParser {
   bool FInStyleElement = false;
 
  private:
+  void TrackUrl(char16_t c, bool inQuote);
+  // Where the reader stands in an unquoted url(...), in which "/*" opens no comment.
+  enum TUrlState { kNoUrl, kUrlOpened, kUrlAddress };
+  TUrlState FUrlState = kNoUrl;
+  int FUrlWord = 0;  // letters of the word "url" just read (1..3); -1 inside another word
+
   void ExpandShorthand(int index, const std::u16string& name, bool important, const std::u16string& l,
                        const std::u16string& v);
   void ExpandFourSides(int index, bool important, const std::u16string& l);

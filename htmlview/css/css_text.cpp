@@ -89,4 +89,40 @@ bool TryStrToFloat(std::u16string_view s, double& value) {
   return true;
 }
 
+bool ReadExactDecimal(std::u16string_view s, int64_t& mantissa, int& scale) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) negative = s[i++] == u'-';
+  int64_t m = 0;
+  int digits = 0, fraction = 0;
+  bool any = false, point = false;
+  for (; i < s.size(); ++i) {
+    const char16_t c = s[i];
+    if (c == u'.' && !point) {
+      point = true;
+      continue;
+    }
+    if (!IsDigit(c)) return false;
+    any = true;
+    if (point) ++fraction;
+    if (m == 0 && c == u'0') continue;  // leading zeros are no significant digits
+    if (++digits > 12) return false;
+    m = m * 10 + (c - u'0');
+  }
+  if (!any) return false;
+  mantissa = negative ? -m : m;
+  scale = fraction;
+  return fraction <= 12;
+}
+
+int64_t DivRoundHalfEven(int64_t num, int64_t den) {
+  int64_t q = num / den, r = num % den;
+  if (r < 0) {  // floor division, so that the remainder lies in [0, den)
+    --q;
+    r += den;
+  }
+  if (2 * r > den || (2 * r == den && (q & 1) != 0)) ++q;
+  return q;
+}
+
 }  // namespace tidewell::htmlview::css

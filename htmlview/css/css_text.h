@@ -71,5 +71,11 @@ bool TryStrToInt(std::u16string_view s, int64_t& value);
 bool TryStrToFloat(std::u16string_view s, double& value);
 // The length of the longest leading decimal real of s (0 when none): sign, digits, fraction, exponent.
 size_t LeadingNumberLength(std::u16string_view s);
+// The whole text is a plain decimal (sign, digits, '.', digits; no exponent) of at most 12 significant digits:
+// its exact value is mantissa / 10^scale. Arithmetic on these whole numbers keeps a half a half and a whole
+// number whole, where a binary real of 2.54 or 50 * 2.55 falls just short.
+bool ReadExactDecimal(std::u16string_view s, int64_t& mantissa, int& scale);
+// num / den (den > 0) rounded to the nearest whole number, halves to even.
+int64_t DivRoundHalfEven(int64_t num, int64_t den);
 
 }  // namespace tidewell::htmlview::css

@@ -13,19 +13,37 @@ using namespace css;
 
 namespace {
 
-constexpr double kCmPerInch = 0.3937007874;
-constexpr double kMmPerInch = 0.03937007874;
+// An inch is 2.54 cm and 25.4 mm exactly: tenths of a millimetre per centimetre and per millimetre, and per inch.
+constexpr int64_t kTenthMmPerCm = 100;
+constexpr int64_t kTenthMmPerMm = 10;
+constexpr int64_t kTenthMmPerInch = 254;
 
 // The number at the start of s and the unit after it. An "e" before the end of the number cuts it there, so
-// "1.5em" reads as 1.5 and "em" (an exponent never survives). False when no number starts s.
-bool SplitNumber(std::u16string_view s, double& n, std::u16string_view& unit) {
+// "1.5em" reads as 1.5 and "em" (an exponent never survives). False when no number starts s. number is the
+// number's text.
+bool SplitNumber(std::u16string_view s, double& n, std::u16string_view& unit, std::u16string_view* number = nullptr) {
   s = TrimView(s);
   size_t k = LeadingNumberLength(s);
   if (k == 0) return false;
   if (const size_t e = s.find(u'e'); e != std::u16string_view::npos && e < k) k = e;
   if (k == 0 || !TryStrToFloat(s.substr(0, k), n)) return false;
   unit = TrimView(s.substr(k));
+  if (number) *number = s.substr(0, k);
   return true;
+}
+
+// A length in centimetres or millimetres (tenthMm tenths of a millimetre per unit) in pixels, truncated toward
+// zero. The decimal is taken as written, so that 2.54cm and 25.4mm are a whole inch (96 pixels at 96 per inch)
+// and not a hair less, which truncation would turn into 95.
+double MetricLengthPx(std::u16string_view number, double n, int64_t tenthMm, int pixelsPerInch) {
+  int64_t mantissa = 0;
+  int scale = 0;
+  if (pixelsPerInch > 0 && pixelsPerInch <= 10000 && ReadExactDecimal(number, mantissa, scale)) {
+    int64_t den = kTenthMmPerInch;
+    for (int k = 0; k < scale; ++k) den *= 10;
+    return static_cast<double>(pixelsPerInch * mantissa * tenthMm / den);  // / truncates toward zero
+  }
+  return pixelsPerInch * n * static_cast<double>(tenthMm) / kTenthMmPerInch;
 }
 
 int ClampPx(double v) {
@@ -87,8 +105,8 @@ void ThtFontSizeTables::SetDefaultPointSize(double p) {
 int ConvertLength(std::u16string_view s, bool relative, double base, double emSize, double exSize, int defaultValue,
                   int pixelsPerInch) {
   double n = 0;
-  std::u16string_view unit;
-  if (!SplitNumber(s, n, unit)) return defaultValue;
+  std::u16string_view unit, number;
+  if (!SplitNumber(s, n, unit, &number)) return defaultValue;
   double v;
   if (unit.empty()) {
     v = relative ? base * n : n;
@@ -97,9 +115,9 @@ int ConvertLength(std::u16string_view s, bool relative, double base, double emSi
   } else if (unit == u"in") {
     v = pixelsPerInch * n;
   } else if (unit == u"cm") {
-    v = pixelsPerInch * n * kCmPerInch;
+    v = MetricLengthPx(number, n, kTenthMmPerCm, pixelsPerInch);
   } else if (unit == u"mm") {
-    v = pixelsPerInch * n * kMmPerInch;
+    v = MetricLengthPx(number, n, kTenthMmPerMm, pixelsPerInch);
   } else if (unit == u"pt") {
     v = pixelsPerInch * n / 72;
   } else if (unit == u"px") {
@@ -125,8 +143,8 @@ double ConvertFontSize(std::u16string_view s, const ThtFontSizeTables& tables, i
   if (SplitNumber(s, n, unit)) {
     const double ppi = pixelsPerInch > 0 ? pixelsPerInch : 96;
     if (unit == u"in") return bound(n * 72);
-    if (unit == u"cm") return bound(n * 72 * kCmPerInch);
-    if (unit == u"mm") return bound(n * 72 * kMmPerInch);
+    if (unit == u"cm") return bound(n * 72 * kTenthMmPerCm / kTenthMmPerInch);
+    if (unit == u"mm") return bound(n * 72 * kTenthMmPerMm / kTenthMmPerInch);
     if (unit == u"pt") return bound(n);
     if (unit == u"px" || unit.empty()) return bound(n * 72 / ppi);
     if (unit == u"pc") return bound(n * 12);

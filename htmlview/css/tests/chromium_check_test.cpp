@@ -10,7 +10,8 @@
 //   rule, and two rules of one kind on different keys apply in the order of the keys (classes alphabetically).
 // - text-decoration is kept as inherited text and accumulates (Chromium propagates decorations instead).
 // - "=" is accepted for ":"; a font shorthand without a family adds nothing (Chromium drops it as invalid too).
-// - rgb() percentages round 127.5 to even where Chromium rounds up.
+// - A colour channel whose exact value lies on a half (rgb() percentages, hsl()) rounds to even: 76.5 gives 76
+//   where Chromium rounds up to 77 (both give 128 for 127.5).
 // - Quirks mode: table cells start from the default size (Chromium lets body's relative size reach them).
 
 #include <gtest/gtest.h>
@@ -90,6 +91,28 @@ std::vector<Case> Cases() {
        {"color", "margin-left"}},
       {"comment_never_closed", "p{color:red} p{margin-left:3px} /* never", {{"p"}}, {"color", "margin-left"}},
       {"comment_never_closed_attr", "", {{"p", "", "", "margin-left:3px;color:red/*"}}, {"color", "margin-left"}},
+      // Strings end only at their own kind of quotation mark, also in blocks that are skipped; an unquoted
+      // url() is one token.
+      {"quote_of_other_kind",
+       "p{font-family:\"Bob's Font\";color:red} p{margin-left:3px}",
+       {{"p"}},
+       {"color", "margin-left"}},
+      {"quote_of_other_kind_single",
+       "p{font-family:'a\"b';color:red} p{margin-left:3px}",
+       {{"p"}},
+       {"color", "margin-left"}},
+      {"skipped_media_comment_opener", "@media print{p{font-family:\"/*\"}} p{color:red}", {{"p"}}, C},
+      {"skipped_media_brace_in_string", "@media print{p{font-family:\"}\"}} p{color:red}", {{"p"}}, C},
+      {"font_face_comment_opener", "@font-face{font-family:\"a/*b\"} p{color:red}", {{"p"}}, C},
+      {"url_comment_opener",
+       "p{background-image:url(a/*b.png);color:red} p{margin-left:3px}",
+       {{"p"}},
+       {"color", "margin-left"}},
+      {"double_child", "div > > p{color:red}", {{"div"}, {"p"}}, C},
+      {"metric_lengths",
+       "p{margin-left:2.54cm; margin-right:12.7mm; padding-left:25.4mm}",
+       {{"p"}},
+       {"margin-left", "margin-right", "padding-left"}},
       {"link_id",
        "a#k:link{color:#00aa00; margin-left:2px}",
        {{"a", "", "k", "", "href=\"#x\""}},
@@ -265,6 +288,10 @@ const std::vector<std::string> kColourFunctions = {
     "#abc",
     "#a1b2c3",
     "hsl(0,100%,0%)",
+    "rgb(50%,50%,50%)",
+    "rgb(10%,90%,50%)",
+    "hsl(0,100%,95%)",
+    "hsl(0,80%,50%)",
 };
 
 // A border and a background in system colours, in a red text.

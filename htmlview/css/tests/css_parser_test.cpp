@@ -115,6 +115,72 @@ TEST_F(CssParser, QuotesAreRespected) {
   EXPECT_EQ(Text(d.Styles.Find(u"div"), MarginLeft), u"1px");
 }
 
+// Inside a quoted string only a mark of its own kind ends it: the apostrophe in "Bob's Font" (or a double mark
+// in single quotes) is text, and the declarations and rules after the string are read.
+TEST_F(CssParser, AQuotationMarkOfTheOtherKindIsText) {
+  for (const char16_t* sheet : {u"p { font-family: \"Bob's Font\", serif; color: red } div { margin-left: 1px }",
+                                u"p { content: \"it's\"; color: red }\ndiv { margin-left: 1px }",
+                                u"p { font-family: 'a\"b'; color: red } div { margin-left: 1px }",
+                                u"p { margin-left: 2px ! x \"it's\"; color: red } div { margin-left: 1px }"}) {
+    SCOPED_TRACE(Utf8(sheet));
+    for (const bool fromLink : {true, false}) {
+      StyleDoc d;
+      EXPECT_EQ(d.Sheet(sheet, fromLink), 0);
+      EXPECT_EQ(Text(d.Styles.Find(u"p"), Color), u"#255");
+      EXPECT_EQ(Text(d.Styles.Find(u"div"), MarginLeft), u"1px");
+    }
+  }
+  StyleDoc d;
+  d.Sheet(u"p { font-family: \"Bob's Font\", serif }");
+  EXPECT_EQ(Text(d.Styles.Find(u"p"), FontFamily), u"\"bob's font\", serif");
+  TProperties a(false, 96);
+  ParseStyleAttribute(u"font-family: 'Bob\"s'; margin-left: 5px", a);
+  EXPECT_EQ(Text(&a, FontFamily), u"'bob\"s'");
+  EXPECT_EQ(Text(&a, MarginLeft), u"5px");
+}
+
+// Blocks the reader skips whole (an @media block for another medium, @font-face and other at-rules) hold
+// strings: a brace, "/*" or "<" inside one belongs to the string and neither ends the block early, opens a
+// comment nor ends the sheet. An unquoted url(...) is one token: "/*" in it opens no comment either.
+TEST_F(CssParser, SkippedBlocksAndUrlsKeepTheirStrings) {
+  for (const char16_t* sheet : {
+           u"@media print { p { font-family: \"/*\" } } div { color: red }",
+           u"@media print { p { font-family: \"}\" } } div { color: red }",
+           u"@media print { p { font-family: 'a{b' } } div { color: red }",
+           u"@media print { p { content: \"it's }\" } } div { color: red }",
+           u"@media print { p { content: \"<\" } } div { color: red }",
+           u"@font-face { font-family: \"a/*b\"; src: url(x.ttf) } div { color: red }",
+           u"@font-face { src: url(a/*b.ttf) } div { color: red }",
+           u"@page { @top-center { content: \"}\" } } div { color: red }",
+           u"@import url(a/*b.css); div { color: red }",
+           u"@media print { p { background: URL( x/*y.png ) } } div { color: red }",
+       }) {
+    SCOPED_TRACE(Utf8(sheet));
+    for (const bool fromLink : {true, false}) {
+      StyleDoc d;
+      EXPECT_EQ(d.Sheet(sheet, fromLink), 0) << fromLink;
+      EXPECT_EQ(Text(d.Styles.Find(u"div"), Color), u"#255") << fromLink;
+      EXPECT_EQ(d.Styles.Find(u"p")->Props[Color], TPropValue()) << fromLink;  // the default sheet's p
+    }
+  }
+  StyleDoc d;
+  d.Sheet(u"p { background-image: url(a/*b.png); color: red } div { margin-left: 3px /* x */ }");
+  EXPECT_EQ(Text(d.Styles.Find(u"p"), BackgroundImage), u"url(a/*b.png)");
+  EXPECT_EQ(Text(d.Styles.Find(u"p"), Color), u"#255");
+  EXPECT_EQ(Text(d.Styles.Find(u"div"), MarginLeft), u"3px");
+  // Comments still count around a url and in a word that only ends in "url".
+  StyleDoc e;
+  e.Sheet(
+      u"p { background: url(a.png) /* } */ red; font-family: myurl(/* } */ x); color: red } div { margin-left: 3px }");
+  EXPECT_EQ(Text(e.Styles.Find(u"p"), BackgroundImage), u"url(a.png)");
+  EXPECT_EQ(Text(e.Styles.Find(u"p"), Color), u"#255");
+  EXPECT_EQ(Text(e.Styles.Find(u"div"), MarginLeft), u"3px");
+  TProperties a(false, 96);
+  ParseStyleAttribute(u"background-image: url(a/*b.png); margin-left: 5px", a);
+  EXPECT_EQ(Text(&a, BackgroundImage), u"url(a/*b.png)");
+  EXPECT_EQ(Text(&a, MarginLeft), u"5px");
+}
+
 TEST_F(CssParser, SelectorGroupsAndKeys) {
   EXPECT_EQ(AuthorKeys(u"h1, a[href], p { color: red }"), (std::vector<std::u16string>{u"h1", u"p"}));
   EXPECT_EQ(AuthorKeys(u"h1 + p, div { color: red }"), (std::vector<std::u16string>{u"div"}));
@@ -127,7 +193,8 @@ TEST_F(CssParser, SelectorGroupsAndKeys) {
   EXPECT_EQ(AuthorKeys(u"ol ul li.b.a { color: red }"), (std::vector<std::u16string>{u"li.a.b 200010ul ol "}));
 }
 
-// A group with an empty member, or a member that starts or ends with a child combinator, is invalid as a whole;
+// A group with an empty member, or a member that starts or ends with a combinator or has two in a row, is invalid
+// as a whole;
 // "-->" closing the sheet's HTML comment is no combinator.
 TEST_F(CssParser, InvalidSelectorGroupsStyleNothing) {
   for (const char16_t* sheet : {u"> p { color: red }", u"p > { color: red }", u"p, { color: red }",
@@ -139,6 +206,12 @@ TEST_F(CssParser, InvalidSelectorGroupsStyleNothing) {
     parser.DoStyle(styles, c, *buffer, u"", u"", true);
     EXPECT_EQ(styles.Find(u"p"), nullptr) << Utf8(sheet);
   }
+  for (const char16_t* sheet :
+       {u"div > > p { color: red }", u"div >> p { color: red }", u"div>>p { color: red }",
+        u"div > p, h1 + > p { color: red }", u"div ~ > p, p { color: red }", u"+ p, p { color: red }",
+        u"p, p ~ { color: red }", u"h1, div > /* x */ > p { color: red }"})
+    EXPECT_TRUE(AuthorKeys(sheet).empty()) << Utf8(sheet);
+  EXPECT_EQ(AuthorKeys(u"div > p:nth-child(2n+1), h1 { color: red }"), (std::vector<std::u16string>{u"h1"}));
   EXPECT_EQ(AuthorKeys(u"<!-- p { color: red } --> div { color: red }"), (std::vector<std::u16string>{u"div", u"p"}));
   EXPECT_EQ(AuthorKeys(u"p>{ color: red } div { color: red }"), (std::vector<std::u16string>{u"div"}));
   // A star before the child combinator is the author's own first part, not a dangling ">": the rule stands for

@@ -120,6 +120,33 @@ TEST_F(CssValues, HslRoundsHalfToEven) {
   EXPECT_EQ(HslToColor(240, 100, 50), Bgr(0, 0, 255));
 }
 
+// A channel whose exact value is a whole number and a half rounds to the even neighbour, both ways; worked out in
+// binary reals, 50% of 255 or the red of hsl(0, 40%, 50%) lands just below the half and rounds down.
+TEST_F(CssValues, ColourChannelsOnAHalfRoundToEven) {
+  struct Case {
+    const char16_t* text;
+    TColor color;
+  } cases[] = {
+      {u"rgb(50%,50%,50%)", Bgr(128, 128, 128)},      // 127.5
+      {u"rgb(10%,30%,90%)", Bgr(26, 76, 230)},        // 25.5, 76.5, 229.5
+      {u"rgb(70%, 12.5%, 33.3%)", Bgr(178, 32, 85)},  // 178.5, 31.875, 84.915
+      {u"rgb(50.0%,0.2%,-10%)", Bgr(128, 1, 0)},      // 127.5, 0.51, clamped
+      {u"hsl(0,40%,50%)", Bgr(0xB2, 0x4C, 0x4C)},     // 178.5, 76.5, 76.5
+      {u"hsl(0,20%,75%)", Bgr(0xCC, 0xB2, 0xB2)},     // 204, 178.5, 178.5
+      {u"hsl(0,100%,95%)", Bgr(0xFF, 0xE6, 0xE6)},    // 255, 229.5, 229.5
+      {u"hsl(0,80%,50%)", Bgr(0xE6, 0x1A, 0x1A)},     // 229.5, 25.5, 25.5
+      {u"hsl(5,20%,75%)", Bgr(0xCC, 0xB5, 0xB2)},     // 204, 180.625, 178.5
+      {u"hsl(5,40%,5%)", Bgr(0x12, 0x08, 0x08)},      // 17.85, 8.5, 7.65
+      {u"hsl(200,50%,70%)", Bgr(0x8C, 0xBF, 0xD9)},   // no half
+      {u"hsl(120,100%,25%)", Bgr(0, 0x80, 0)},        // 127.5
+  };
+  for (const auto& c : cases) {
+    TColor got = 0;
+    ASSERT_TRUE(ParseColor(c.text, true, got)) << Utf8(c.text);
+    EXPECT_EQ(got, c.color) << Utf8(c.text);
+  }
+}
+
 TEST_F(CssValues, KeywordLookups) {
   ThtDisplayStyle d = pdBlock;
   EXPECT_TRUE(KeywordToDisplay(u"", d));
@@ -191,7 +218,7 @@ TEST_F(CssValues, ConvertLengthTruncatesAndFallsBack) {
   } cases[] = {
       {u"20px", false, 0, 20},   {u"1.5em", false, 0, 19}, {u"50%", false, 301, 150}, {u"12pt", false, 0, 16},
       {u"auto", false, 0, -7},   {u"3e2px", false, 0, -7}, {u"2ex", false, 0, 12},    {u"1in", false, 0, 96},
-      {u"2.54cm", false, 0, 95}, {u"1pc", false, 0, 16},   {u"-2.9px", false, 0, -2}, {u"4", true, 10, 40},
+      {u"2.54cm", false, 0, 96}, {u"1pc", false, 0, 16},   {u"-2.9px", false, 0, -2}, {u"4", true, 10, 40},
       {u"4", false, 10, 4},      {u".5in", false, 0, 48},  {u"7qq", false, 0, -7},
   };
   for (const auto& c : cases)
@@ -200,6 +227,27 @@ TEST_F(CssValues, ConvertLengthTruncatesAndFallsBack) {
 
 // The box values keep only what was given: reads of the rest are empty, an empty value removes an entry,
 // copies share their values until one of them is written, and equal arrays made one after the other share.
+// 2.54 cm and 25.4 mm are an inch, 96 pixels at 96 per inch, exactly: the whole number of pixels such a length
+// makes is not truncated to one less.
+TEST_F(CssValues, CentimetresAndMillimetresMakeWholeInches) {
+  struct Case {
+    const char16_t* text;
+    int ppi;
+    int expected;
+  } cases[] = {
+      {u"2.54cm", 96, 96},   {u"25.4mm", 96, 96},  {u"5.08cm", 96, 192},  {u"12.7mm", 96, 48},
+      {u"76.2mm", 96, 288},  {u"254mm", 96, 960},  {u"-2.54cm", 96, -96}, {u"+12.7 mm", 96, 48},
+      {u"1cm", 96, 37},      {u"1mm", 96, 3},      {u"0.1mm", 96, 0},     {u"2.54cm", 120, 120},
+      {u"25.4mm", 600, 600}, {u"3.81cm", 72, 108}, {u"1e1cm", 96, -7},    {u"1.27CM", 96, -7},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ConvertLength(c.text, false, 0, 13, 6, -7, c.ppi), c.expected) << Utf8(c.text) << " at " << c.ppi;
+  ThtFontSizeTables t;
+  t.SetDefaultPointSize(12);
+  EXPECT_DOUBLE_EQ(ConvertFontSize(u"2.54cm", t, 96, false, 12, 12), 72);
+  EXPECT_DOUBLE_EQ(ConvertFontSize(u"25.4mm", t, 96, false, 12, 12), 72);
+}
+
 TEST_F(CssValues, BoxValuesStoreOnlyGivenEntriesAndCopiesStayApart) {
   ThtVMarginArray vm;
   for (int i = kMarginFirst; i <= kMarginLast; ++i) EXPECT_TRUE(VarIsEmpty(std::as_const(vm)[i])) << i;
