@@ -23,6 +23,7 @@
 #include <QStyleOptionComboBox>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <initializer_list>
@@ -358,7 +359,8 @@ class TQtFormWidget : public IFormWidget {
     return b ? b->value() : 0;
   }
   void SetPosition(int value) override {
-    if (auto* b = qobject_cast<QProgressBar*>(FInner)) b->setValue(value);
+    // The bar keeps no value outside its range (it would show an empty bar): it shows the nearer end.
+    if (auto* b = qobject_cast<QProgressBar*>(FInner)) b->setValue(std::clamp(value, b->minimum(), b->maximum()));
   }
   TColor BarColor() const override {
     auto* m = qobject_cast<ThvMeter*>(FInner);
