@@ -518,6 +518,8 @@ TQtFormWidget::TQtFormWidget(TFormWidgetKind kind, QWidget* parent, IFormsViewer
       // The text keeps two pixels from the frame, as a platform memo does: the few pixels the node adds to
       // its rows are room enough, and the last row is not cut.
       m->document()->setDocumentMargin(2);
+      // Tab moves on along the page's keyboard order, as from every other control; it types no tab.
+      m->setTabChangesFocus(true);
       inner = m;
       break;
     }

@@ -596,6 +596,41 @@ TEST_F(FormViewerTest, TabOrderFollowsTabIndexThenDocument) {
   EXPECT_EQ(order, "cbad");
 }
 
+// A text area is one stop of the page's keyboard order: Tab and Shift+Tab leave it for the next and the
+// previous stop (tab index first, then the page's order, links among them) and type no tab into it.
+TEST_F(FormViewerTest, TabLeavesATextAreaForTheNextStop) {
+  Load(
+      u"<input name=a><textarea name=t tabindex=1></textarea><a href='#x'>link</a><input name=b tabindex=2>"
+      u"<textarea name=u></textarea>");
+  QWidget* a = widget<QLineEdit>(0);
+  QWidget* b = widget<QLineEdit>(2);
+  auto* t = widget<QPlainTextEdit>(1);
+  auto* u = widget<QPlainTextEdit>(3);
+  ASSERT_TRUE(a && b && t && u);
+  // The keyboard order is t, b, a, the link, u.
+  a->setFocus();
+  QTest::keyClick(a, Qt::Key_Tab);
+  QWidget* link = QApplication::focusWidget();
+  ASSERT_TRUE(link && link != a && link != b && link != t && link != u);
+  struct Step {
+    QWidget* from;
+    Qt::KeyboardModifiers modifiers;
+    QWidget* to;
+  };
+  const Step steps[] = {
+      {t, Qt::NoModifier, b},    {b, Qt::ShiftModifier, t}, {u, Qt::ShiftModifier, link},
+      {link, Qt::NoModifier, u}, {t, Qt::ShiftModifier, u}, {u, Qt::NoModifier, t},
+  };
+  for (const Step& s : steps) {
+    s.from->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), s.from);
+    QTest::keyClick(s.from, Qt::Key_Tab, s.modifiers);
+    EXPECT_EQ(QApplication::focusWidget(), s.to) << (&s - steps);
+  }
+  EXPECT_TRUE(t->toPlainText().isEmpty());
+  EXPECT_TRUE(u->toPlainText().isEmpty());
+}
+
 TEST_F(FormViewerTest, FormDataForHistory) {
   Load(u"<form><input name=a value=1><select name=s><option>p<option>q</select></form>"
        u"<form><input type=checkbox name=c value=x></form>");
