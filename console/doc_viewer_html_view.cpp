@@ -10,6 +10,8 @@ namespace tidewell {
 
 TDocViewerHtmlView::TDocViewerHtmlView(QWidget* parent) : FViewer(new htmlview::TDocViewer(parent)) {
   FViewer->setObjectName("DocViewer1");
+  // The window's panel frames the page: the viewer draws no border of its own, focused or not.
+  FViewer->SetBorderStyle(htmlview::htNone);
   FViewer->OnMouseDown = [this](htmlview::TDocViewer*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
     if (OnMouseDown) OnMouseDown();
   };

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QColor>
 #include <QImage>
 
 #include <cstdlib>
@@ -97,6 +98,25 @@ TEST_F(DocViewerInfo, NonAsciiDeviceNameAndFieldTextShowAsWritten) {
   EXPECT_NE(text.find("Temp\xC3\xA9rature 25\xC2\xB0" "C"), std::string::npos) << text;  // Température 25°C
   // The page is a standards-mode page with its own style: the heading and the table are there.
   EXPECT_NE(text.find("Source interface:"), std::string::npos);
+}
+
+// The window's viewer has no border, also while the reader works in it: the page reaches the viewer's edges.
+TEST_F(DocViewerInfo, TheViewerHasNoBorderEvenWithTheFocus) {
+  TFormMessageInfo info(&owner, MakeDocViewerHtmlView);
+  auto* view = dynamic_cast<TDocViewerHtmlView*>(info.DocViewer());
+  ASSERT_NE(view, nullptr);
+  info.resize(526, 344);
+  info.AddHtml(true, [](std::string& s) { s += "<html><body bgcolor=#00FF00><p>green</p></body></html>"; });
+  ASSERT_TRUE(test::WaitUntil([&] { return info.isVisible(); }, 5000));
+  EXPECT_EQ(view->Viewer().BorderStyle(), htmlview::htNone);
+  info.activateWindow();
+  view->Viewer().setFocus();
+  ASSERT_TRUE(test::WaitUntil([&] { return view->Viewer().hasFocus(); }, 5000));
+  const QImage shot = view->Widget()->grab().toImage();
+  ASSERT_GT(shot.width(), 20);
+  // The left and top edges are the page's colour, not a frame's.
+  for (const QPoint p : {QPoint(0, shot.height() / 2), QPoint(shot.width() / 3, 0), QPoint(1, 1)})
+    EXPECT_EQ(QColor(shot.pixel(p)).name().toStdString(), "#00ff00") << p.x() << "," << p.y();
 }
 
 }  // namespace

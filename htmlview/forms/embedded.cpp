@@ -303,7 +303,8 @@ TProgressObj::TProgressObj(TCellBasic* parent, int position, const TAttributeLis
   int max = 100, value = 0;
   for (int i = 0; l && i < l->Count(); ++i) {
     const TAttribute& a = (*l)[i];
-    if (a.Which == MaxSy) max = IntOr(a, 100);
+    // A maximum of 0 or less is no range to fill (and an empty range is the busy bar): the default holds.
+    if (a.Which == MaxSy && IntOr(a, 100) > 0) max = IntOr(a, 100);
     if (a.Which == ValueSy) {
       value = IntOr(a, 0);
       FBusy = false;
@@ -395,8 +396,15 @@ void TMeterObj::SetHighColor(TColor c) {
 void TMeterObj::UpdateBar() {
   if (!FControl || FIsCopy) return;
   auto whole = [](double v) { return static_cast<int>(std::clamp(std::trunc(v), -1e9, 1e9)); };
-  FControl->SetRange(whole(FState.Min), whole(FState.Max));
-  FControl->SetPosition(whole(FState.Value));
+  const int min = whole(FState.Min), max = whole(FState.Max);
+  if (max > min) {
+    FControl->SetRange(min, max);
+    FControl->SetPosition(whole(FState.Value));
+  } else {
+    // No room between the ends: an empty bar, never the busy one an empty range makes.
+    FControl->SetRange(min, min + 1);
+    FControl->SetPosition(min);
+  }
   FControl->SetBarColor(FState.BarColor());
 }
 

@@ -1360,8 +1360,9 @@ void TFormControlObjList::ActivateTabbing() {
   for (TFormControlObj* c : *this) {
     IFormWidget* w = c->TheControl();
     if (c->ShowIt || !w || c->Hidden()) continue;
-    if (w->Left() != -4000) w->SetLeft(-4000);
-    if (!w->Visible()) w->SetVisible(true);
+    // Through the control, so that a control class of a host's own moves and shows its window its own way.
+    if (c->Left() != -4000) c->SetLeft(-4000);
+    if (!w->Visible()) c->Show();
   }
 }
 
@@ -1374,10 +1375,9 @@ std::vector<TFormControlObj*> TDocumentForms::TabOrder() const {
   std::vector<TFormControlObj*> first, rest;
   for (TFormControlObj* c : FormControlList) {
     if (c->Hidden()) continue;
-    (c->TabEntry.TabOrder >= 0 ? first : rest).push_back(c);
+    (c->TabOrder() >= 0 ? first : rest).push_back(c);
   }
-  std::stable_sort(first.begin(), first.end(),
-                   [](auto* a, auto* b) { return a->TabEntry.TabOrder < b->TabEntry.TabOrder; });
+  std::stable_sort(first.begin(), first.end(), [](auto* a, auto* b) { return a->TabOrder() < b->TabOrder(); });
   first.insert(first.end(), rest.begin(), rest.end());
   return first;
 }

@@ -114,25 +114,25 @@ class TFormControlObj : public TFloatingObj {
   void DrawLogicInline(ICanvas* canvas, TFontObj* fo, int availableWidth, int availableHeight) override;
   void DrawInline(ICanvas* canvas, int x, int y, int yBaseline, TFontObj* fo) override;
 
-  IFormWidget* TheControl() const { return FControl; }
+  virtual IFormWidget* TheControl() const { return FControl; }
   const std::u16string& Name() const { return FName; }
   const std::u16string& ID() const { return FID; }
   const std::u16string& Title() const { return FTitle; }
   const std::u16string& Value() const { return FValue; }
   virtual bool Hidden() const { return false; }
-  int Left() const { return FControl ? FControl->Left() : -4000; }
-  int Top() const { return FControl ? FControl->Top() : 0; }
-  void SetLeft(int v);
-  void SetTop(int v);
-  bool TabStop() const { return FControl && FControl->TabStop(); }
+  virtual int Left() const { return FControl ? FControl->Left() : -4000; }
+  virtual int Top() const { return FControl ? FControl->Top() : 0; }
+  virtual void SetLeft(int v);
+  virtual void SetTop(int v);
+  virtual bool TabStop() const { return FControl && FControl->TabStop(); }
   virtual void SetTabStop(bool v);
   // The control's place in the keyboard order before the controls without one; -1 when it has none.
-  int TabOrder() const { return Hidden() ? -1 : TabEntry.TabOrder; }
-  void SetTabOrder(int v) {
+  virtual int TabOrder() const { return Hidden() ? -1 : TabEntry.TabOrder; }
+  virtual void SetTabOrder(int v) {
     if (!Hidden()) TabEntry.TabOrder = v;
   }
-  void Show();
-  void Hide();
+  virtual void Show();
+  virtual void Hide();
   virtual void ProcessProperties(TProperties* prop);
   virtual void SetHeightWidth();
   virtual bool GetSubmission(int index, std::u16string& s);
@@ -141,7 +141,7 @@ class TFormControlObj : public TFloatingObj {
   virtual void SetData(int /*index*/, const std::u16string& /*v*/) {}
   virtual void SaveContents() {}
   virtual bool ValueChanged() const { return false; }
-  void DoOnChange();
+  virtual void DoOnChange();
   // Picture of the control for a print copy or a document without windows.
   virtual void PaintPicture(ICanvas*, int, int) {}
   // The window takes the CSS background colour, when one is set (edits, text areas, drop-downs, list boxes).
@@ -166,7 +166,7 @@ class TFormControlObj : public TFloatingObj {
   // The pointer moved over the window (shift state, position inside it): the viewer's mouse handling hears it.
   void HandleMouseMove(int shift, int x, int y);
   // Shows the window at (x1, y1), or paints the control's picture there (print copies, no windows).
-  void DrawInline1(ICanvas* canvas, int x1, int y1);
+  virtual void DrawInline1(ICanvas* canvas, int x1, int y1);
 
   std::u16string FName, FID, FTitle, FValue;
   bool Active = false;

@@ -23,6 +23,7 @@
 #include <QStyleOptionComboBox>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <initializer_list>
@@ -358,7 +359,8 @@ class TQtFormWidget : public IFormWidget {
     return b ? b->value() : 0;
   }
   void SetPosition(int value) override {
-    if (auto* b = qobject_cast<QProgressBar*>(FInner)) b->setValue(value);
+    // The bar keeps no value outside its range (it would show an empty bar): it shows the nearer end.
+    if (auto* b = qobject_cast<QProgressBar*>(FInner)) b->setValue(std::clamp(value, b->minimum(), b->maximum()));
   }
   TColor BarColor() const override {
     auto* m = qobject_cast<ThvMeter*>(FInner);
@@ -516,6 +518,8 @@ TQtFormWidget::TQtFormWidget(TFormWidgetKind kind, QWidget* parent, IFormsViewer
       // The text keeps two pixels from the frame, as a platform memo does: the few pixels the node adds to
       // its rows are room enough, and the last row is not cut.
       m->document()->setDocumentMargin(2);
+      // Tab moves on along the page's keyboard order, as from every other control; it types no tab.
+      m->setTabChangesFocus(true);
       inner = m;
       break;
     }

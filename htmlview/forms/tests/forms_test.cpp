@@ -655,6 +655,58 @@ TEST_F(FormsTest, ControlsNotDrawnStayReachableByTab) {
   EXPECT_EQ(list.GetItem(2)->TheControl(), nullptr);
 }
 
+// A control class of a host's own: its versions of the members the page calls on every control are the ones
+// called, when the page hides and shows controls for Tab, sorts them into keyboard order, draws them and hears
+// a change.
+class TLoggingEdit : public TEditFormControlObj {
+ public:
+  TLoggingEdit(TCellBasic* parent, Strings& log) : TEditFormControlObj(parent, 0, nullptr, nullptr), FLog(log) {}
+  int Left() const override {
+    FLog.push_back("Left");
+    return TEditFormControlObj::Left();
+  }
+  void SetLeft(int v) override {
+    FLog.push_back("SetLeft " + std::to_string(v));
+    TEditFormControlObj::SetLeft(v);
+  }
+  void Show() override {
+    FLog.push_back("Show");
+    TEditFormControlObj::Show();
+  }
+  void Hide() override {
+    FLog.push_back("Hide");
+    TEditFormControlObj::Hide();
+  }
+  int TabOrder() const override { return 0; }
+  void DoOnChange() override { FLog.push_back("DoOnChange"); }
+  void DrawInline1(ICanvas*, int x1, int) override { FLog.push_back("DrawInline1 " + std::to_string(x1)); }
+
+ private:
+  Strings& FLog;
+};
+
+TEST_F(FormsTest, AControlClassOfItsOwnIsCalledWhereThePageCallsEveryControl) {
+  Load(u"<input name=a>");
+  Strings log;
+  auto own = std::make_unique<TLoggingEdit>(doc.get(), log);
+  ASSERT_EQ(forms().FormControlList.back(), own.get());
+  // Shown out of sight for Tab while not drawn, then hidden again.
+  own->TheControl()->SetLeft(40);
+  own->TheControl()->SetVisible(false);
+  forms().FormControlList.ActivateTabbing();
+  EXPECT_EQ(own->TheControl()->Left(), -4000);
+  EXPECT_TRUE(own->TheControl()->Visible());
+  forms().FormControlList.DeactivateTabbing();
+  EXPECT_FALSE(own->TheControl()->Visible());
+  // Its own keyboard place puts it before the page's edit.
+  EXPECT_EQ(forms().TabOrder().front(), own.get());
+  own->OnChangeMessage = u"changed";
+  own->ExitEvent();
+  own->DrawInline(nullptr, 10, 20, 30, nullptr);
+  std::erase(log, "Left");
+  EXPECT_EQ(log, (Strings{"SetLeft -4000", "Show", "Hide", "DoOnChange", "DrawInline1 10"}));
+}
+
 // The members every control has, on every kind of control: fields written and read back, the accessors that
 // forward to the window (none for a hidden input, which answers fixed values and ignores writes), the
 // events, the sizing and drawing calls.

@@ -596,6 +596,41 @@ TEST_F(FormViewerTest, TabOrderFollowsTabIndexThenDocument) {
   EXPECT_EQ(order, "cbad");
 }
 
+// A text area is one stop of the page's keyboard order: Tab and Shift+Tab leave it for the next and the
+// previous stop (tab index first, then the page's order, links among them) and type no tab into it.
+TEST_F(FormViewerTest, TabLeavesATextAreaForTheNextStop) {
+  Load(
+      u"<input name=a><textarea name=t tabindex=1></textarea><a href='#x'>link</a><input name=b tabindex=2>"
+      u"<textarea name=u></textarea>");
+  QWidget* a = widget<QLineEdit>(0);
+  QWidget* b = widget<QLineEdit>(2);
+  auto* t = widget<QPlainTextEdit>(1);
+  auto* u = widget<QPlainTextEdit>(3);
+  ASSERT_TRUE(a && b && t && u);
+  // The keyboard order is t, b, a, the link, u.
+  a->setFocus();
+  QTest::keyClick(a, Qt::Key_Tab);
+  QWidget* link = QApplication::focusWidget();
+  ASSERT_TRUE(link && link != a && link != b && link != t && link != u);
+  struct Step {
+    QWidget* from;
+    Qt::KeyboardModifiers modifiers;
+    QWidget* to;
+  };
+  const Step steps[] = {
+      {t, Qt::NoModifier, b},    {b, Qt::ShiftModifier, t}, {u, Qt::ShiftModifier, link},
+      {link, Qt::NoModifier, u}, {t, Qt::ShiftModifier, u}, {u, Qt::NoModifier, t},
+  };
+  for (const Step& s : steps) {
+    s.from->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), s.from);
+    QTest::keyClick(s.from, Qt::Key_Tab, s.modifiers);
+    EXPECT_EQ(QApplication::focusWidget(), s.to) << (&s - steps);
+  }
+  EXPECT_TRUE(t->toPlainText().isEmpty());
+  EXPECT_TRUE(u->toPlainText().isEmpty());
+}
+
 TEST_F(FormViewerTest, FormDataForHistory) {
   Load(u"<form><input name=a value=1><select name=s><option>p<option>q</select></form>"
        u"<form><input type=checkbox name=c value=x></form>");
@@ -660,6 +695,41 @@ TEST_F(FormViewerTest, ProgressAndMeter) {
   }
   EXPECT_TRUE(busy->isVisible());
   EXPECT_EQ(busy->size(), QSize(100, 20));
+}
+
+// A bar shows its value within its range: a value past the maximum fills it, one below the minimum leaves it
+// empty, and a maximum of 0 or less is no busy bar (a progress bar then has the default maximum, a meter
+// whose maximum is not above its minimum stays empty). Each bar is compared, as painted, with the bar it must
+// look like.
+TEST_F(FormViewerTest, BarsShowValuesOutsideTheirRangeAtTheRangesEnds) {
+  const std::pair<std::u16string, std::u16string> cases[] = {
+      {u"<progress value=250 max=200></progress>", u"<progress value=200 max=200></progress>"},
+      {u"<progress value=-7 max=200></progress>", u"<progress value=0 max=200></progress>"},
+      {u"<progress value=0 max=0></progress>", u"<progress value=0 max=100></progress>"},
+      {u"<progress value=30 max=-5></progress>", u"<progress value=30 max=100></progress>"},
+      {u"<meter value=150></meter>", u"<meter value=100></meter>"},
+      {u"<meter value=-5></meter>", u"<meter value=0></meter>"},
+      {u"<meter low=30 high=70 value=150 max=90></meter>", u"<meter low=30 high=70 value=90 max=90></meter>"},
+      {u"<meter min=0 max=0 value=0></meter>", u"<meter value=0></meter>"},
+      {u"<meter min=10 max=5 value=7></meter>", u"<meter value=0></meter>"},
+  };
+  std::u16string page;
+  for (const auto& [shown, like] : cases) page += shown + like + u"<br>";
+  page += u"<progress value=0 max=10></progress><progress value=10 max=10></progress>";
+  Load(page);
+  const auto bars = Embedded<TControlObj>();
+  ASSERT_EQ(bars.size(), std::size(cases) * 2 + 2);
+  auto picture = [&](size_t i) {
+    auto* b = qobject_cast<QProgressBar*>(NativeWidget(bars[i]->GetControl()));
+    return b ? b->grab().toImage().convertToFormat(QImage::Format_RGB32) : QImage();
+  };
+  // The two ends look apart, so a bar that looks like one of them shows that end.
+  ASSERT_FALSE(picture(bars.size() - 2) == picture(bars.size() - 1));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const QImage shown = picture(2 * i), like = picture(2 * i + 1);
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_TRUE(shown == like) << QString::fromStdU16String(cases[i].first).toStdString();
+  }
 }
 
 TEST_F(FormViewerTest, PanelsTheHostHides) {
