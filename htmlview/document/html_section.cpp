@@ -379,9 +379,18 @@ void TSection::ProcessText(int) {
         }
         while (i + 1 < len() && ch(i + 1) == u' ') RemoveChar(i + 1);
       }
-      if (len() > 1 && ch(len() - 1) == BreakMark) RemoveChar(len() - 1);
+      // The section's end ends its last line, so a final break goes, unless only floats or positioned objects
+      // stand before it: the break then still ends a line of the font's height, as a lone break does.
+      const auto outOfFlowOnly = [&](int end) {
+        for (int i = 0; i < end; ++i)
+          if (const TFloatingObj* o = ObjectAt(i); !o || o->IsInFlow()) return false;
+        return true;
+      };
+      const bool keepBreak = len() > 1 && ch(len() - 1) == BreakMark && outOfFlowOnly(len() - 1);
+      if (len() > 1 && ch(len() - 1) == BreakMark && !keepBreak) RemoveChar(len() - 1);
       if (len() > 1 && ch(len() - 1) == u' ') RemoveChar(len() - 1);
-      if (!(len() == 0 || (len() == 1 && ch(0) == BreakMark)) && ch(len() - 1) != u' ') AppendClosingSpace();
+      if (!(len() == 0 || (len() == 1 && ch(0) == BreakMark) || keepBreak) && ch(len() - 1) != u' ')
+        AppendClosingSpace();
     }
   }
   Finish();
@@ -842,12 +851,13 @@ int TSection::LayoutLines(TLayoutState& st) {
     const auto holdsContent = [&](const ThtLineRec& l) {
       for (int i = l.Start; i < l.Start + l.Ln; ++i) {
         const char16_t c = BuffS[static_cast<size_t>(i)];
-        if (c == BreakMark || (c == u' ' && i == Len - 1)) continue;
+        // A line ended by a break is a line of the font's height, beside floats or not.
+        if (c == BreakMark) return true;
+        if (c == u' ' && i == Len - 1) continue;
         if (!IsMark(c)) return true;
         if (const TFloatingObj* o = ObjectAt(i); o && o->IsInFlow()) return true;
       }
-      // A line of a break alone is a line of its own (the next one starts below it).
-      return l.Ln == 1 && BuffS[static_cast<size_t>(l.Start)] == BreakMark;
+      return false;
     };
     int lineTop = YDraw;
     bool found = false;
@@ -985,10 +995,12 @@ int TSection::FitLine(TLayoutState& st, int p, int rest) {
 void TSection::FinishLine(TLayoutState& st, int p, int n, bool lastLine) {
   TIndentManager& im = *st.IMgr;
   ThtLineRec lr;
-  bool hasText = n == 1 && BuffS[static_cast<size_t>(p)] == BreakMark;
+  // A line ended by a line break is a line of the font, whatever else it holds (floats alone, say): the
+  // break itself opens it, and the text after the break starts below it.
+  bool hasText = false;
   for (int i = p; i < p + n && !hasText; ++i) {
     const char16_t c = BuffS[static_cast<size_t>(i)];
-    if (IsMark(c) || (c == u' ' && i == Len - 1)) continue;
+    if (c != BreakMark && (IsMark(c) || (c == u' ' && i == Len - 1))) continue;
     hasText = true;
   }
   ThtAlignmentStyle s = aNone;

@@ -129,21 +129,30 @@ int TBlockLI::DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int 
   }
   FirstLineHt = kNoFirstLine;
   int floatLine = kNoFirstLine;
-  // The first laid-out line stores its baseline through the pointer; it is cleared on every path.
-  struct ClearPointer {
+  // The first laid-out line stores its baseline through the pointer. An item inside another item lays out
+  // within the outer one's layout: the outer item's pointers are put back on every path.
+  struct RestorePointers {
     ThtDocument* d;
-    ~ClearPointer() {
+    int* first;
+    int* floats;
+    ~RestorePointers() {
       if (d) {
-        d->FirstLineHtPtr = nullptr;
-        d->FloatLineHtPtr = nullptr;
+        d->FirstLineHtPtr = first;
+        d->FloatLineHtPtr = floats;
       }
     }
-  } clear{doc};
+  } restore{doc, doc ? doc->FirstLineHtPtr : nullptr, doc ? doc->FloatLineHtPtr : nullptr};
   if (doc) {
     doc->FirstLineHtPtr = &FirstLineHt;
     doc->FloatLineHtPtr = &floatLine;
   }
   const int result = TBlock::DrawLogic1(canvas, x, y, xRef, yRef, aWidth, aHeight, blHt, iMgr, maxWidth, curs);
+  // This item's first line is also the first line of an outer item that has none yet (a list first in an
+  // item): the outer marker stands level with this one. A floating or positioned item gives it none.
+  if (IsInFlow()) {
+    if (restore.first && *restore.first == kNoFirstLine && FirstLineHt != kNoFirstLine) *restore.first = FirstLineHt;
+    if (restore.floats && *restore.floats == kNoFirstLine && floatLine != kNoFirstLine) *restore.floats = floatLine;
+  }
   // An item of floats alone still shows its marker, on a first line at the top of those floats; an item with
   // a line of text anywhere has its marker beside that line.
   if (FirstLineHt == kNoFirstLine) FirstLineHt = floatLine;

@@ -173,6 +173,26 @@ TEST_F(LineBreakingTest, FloatsBesideTheText) {
   EXPECT_EQ(Layout(100), 40);
 }
 
+// A line break after floats alone ends a line as high as its font: the text after it starts one line down,
+// beside the float. A line of floats alone, without a break, still takes no height.
+TEST_F(LineBreakingTest, ALineOfFloatsAndABreakIsALineOfTheFont) {
+  Push(PSy);
+  auto t = NewSection();
+  auto obj = std::make_unique<TSizeableObj>(doc.get());
+  obj->FFloating = aLeft;
+  obj->SetClientWidth(30);
+  obj->SetClientHeight(50);
+  TFloatingObj* f = t->AddObject(std::move(obj), 0);
+  Text(*t, std::u16string(1, BreakMark) + u"bb", 1);
+  AddSection(std::move(t));
+  Layout(100);
+  EXPECT_EQ(DumpLayout(*doc),
+            "text p.# curs=0 len=5 y=0 top=0 bot=40 rect=(0,0,100,50)\n"
+            "  line 0+2 x=30 w=0 h=20 base=16\n"
+            "  line 2+3 x=30 w=20 h=20 base=16\n");
+  EXPECT_EQ(f->DrawYY, 0);
+}
+
 TEST_F(LineBreakingTest, ARunOfFloatsAtTheStartOfALine) {
   // Each float placed narrows the line, which is fitted again: the floats go side by side on their sides until
   // a row is full, the next one below them, and the text starts beside them.

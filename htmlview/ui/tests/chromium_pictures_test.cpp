@@ -122,6 +122,25 @@ std::vector<Case> Cases() {
        "ul{margin:0;padding:20px 0 0 40px;list-style-image:url(" + SolidPngDataUri(8, 16, qRgb(0, 0, 200)) + ")}",
        "<ul><li><img style='float:left' src='" + SolidPngDataUri(30, 50, qRgb(0, 150, 0)) +
            "'><div style='padding-top:30px'>HH</div></li></ul>"},
+      // An item whose first content is a list: its marker stands beside the first line of the inner item's text,
+      // level with the inner marker, with or without a floating picture first. (The inner marker is kept clear
+      // of the picture: a floating picture is painted here after the rest of the page, over the marker, and
+      // under it in the browser.)
+      {"list-image-nested-first",
+       "ul{margin:0;padding:20px 0 0 40px;list-style-image:url(" + SolidPngDataUri(8, 16, qRgb(0, 0, 200)) + ")}",
+       "<ul><li><ul><li>HH</li></ul></li></ul>"},
+      {"list-image-float-then-nested",
+       "ul{margin:0;padding:20px 0 0 40px;list-style-image:url(" + SolidPngDataUri(8, 16, qRgb(0, 0, 200)) +
+           ")} ul ul{padding-left:60px}",
+       "<ul><li><img style='float:left' src='" + SolidPngDataUri(30, 50, qRgb(0, 150, 0)) +
+           "'><ul><li>HH</li></ul></li></ul>"},
+      // A line of a floating picture and a line break is a line of the font's height, and an item's marker
+      // stands on it.
+      {"float-then-break", "",
+       "<div><img style='float:left' src='" + SolidPngDataUri(30, 50, qRgb(0, 150, 0)) + "'><br>HH</div>"},
+      {"list-image-float-then-break",
+       "ul{margin:0;padding:20px 0 0 40px;list-style-image:url(" + SolidPngDataUri(8, 16, qRgb(0, 0, 200)) + ")}",
+       "<ul><li><img style='float:left' src='" + SolidPngDataUri(30, 50, qRgb(0, 150, 0)) + "'><br>HH</li></ul>"},
       // Inline pictures in running text.
       {"inline-baseline", "",
        "<div>HH<img src='" + SolidPngDataUri(12, 30, qRgb(200, 0, 0)) + "'>HH<img src='" +

@@ -753,6 +753,71 @@ TEST_F(DocumentDraw, AnItemsMarkerStandsBesideTextBelowItsFloat) {
   EXPECT_EQ(items[0]->FirstLineHt, textBase + 30);
 }
 
+// An item whose first content is another list: both markers stand beside the inner item's first line, with or
+// without a float first in the outer item, and the outer disc is painted there; the items after the nested
+// list keep their own lines.
+TEST_F(DocumentDraw, AnItemStartingWithANestedListHasItsMarkerBesideTheInnerFirstLine) {
+  const std::string picture = SolidPngDataUri(30, 50, qRgb(255, 255, 0));
+  for (const std::string& first : {std::string(), "<img style='float:left' src='" + picture + "'>"}) {
+    SCOPED_TRACE(first);
+    SetUp();
+    Load(Ascii("<ul style='margin:0;padding-left:40px'><li>" + first +
+               "<ul style='margin:0;padding:20px 0 0 40px'><li>inner</ul><li>next</ul>"),
+         300);
+    const auto items = All<TBlockLI>();
+    ASSERT_EQ(items.size(), 3u);
+    const QImage img = Paint(300, 120);
+    const int inner = items[1]->FirstLineHt;
+    ASSERT_GT(inner, 20);
+    EXPECT_EQ(items[0]->FirstLineHt, inner);
+    EXPECT_GT(items[2]->FirstLineHt, inner);
+    // The outer disc, 15 to 10 pixels left of the outer content (the float, where there is one, covers
+    // no part of it).
+    int disc = 0;
+    for (int yy = inner - 7; yy <= inner; ++yy)
+      for (int xx = 40 - 16; xx < 40 - 8; ++xx) disc += Dark(img.pixel(xx, yy));
+    EXPECT_GT(disc, 8);
+    // Nothing dark stands left of the outer content above that line.
+    int above = 0;
+    for (int yy = 0; yy < inner - 8; ++yy)
+      for (int xx = 0; xx < 40; ++xx) above += Dark(img.pixel(xx, yy));
+    EXPECT_EQ(above, 0);
+  }
+}
+
+// A line break after a float alone ends a line as high as a lone break's: the text after it starts one line
+// down, and an item's marker stands on that first line, where it stands for an item of text.
+TEST_F(DocumentDraw, ABreakAfterAFloatEndsALineOfTheFont) {
+  const std::string picture = "<img style='float:left' src='" + SolidPngDataUri(30, 50, qRgb(255, 255, 0)) + "'>";
+  const auto textTop = [&](const std::string& html) {
+    SetUp();
+    Load(Ascii(html), 300);
+    const auto sections = TextSections();
+    return sections.empty() ? -1 : sections.back()->YDraw;
+  };
+  const int afterBreak = textTop("<div style='margin:0'><br>x</div>");
+  ASSERT_GT(afterBreak, 0);
+  EXPECT_EQ(textTop("<div style='margin:0'>" + picture + "<br>x</div>"), afterBreak);
+  EXPECT_EQ(textTop("<div style='margin:0'><img style='position:absolute' src='" +
+                    SolidPngDataUri(5, 5, qRgb(255, 255, 0)) + "'><br>x</div>"),
+            afterBreak);
+
+  SetUp();
+  Load(u"<ul style='margin:0;padding-left:40px'><li>x</ul>", 300);
+  auto items = All<TBlockLI>();
+  ASSERT_EQ(items.size(), 1u);
+  const int textBase = items[0]->FirstLineHt;
+  ASSERT_GT(textBase, 0);
+  SetUp();
+  Load(Ascii("<ul style='margin:0;padding-left:40px'><li>" + picture + "<br>x</ul>"), 300);
+  items = All<TBlockLI>();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0]->FirstLineHt, textBase);
+  const auto sections = TextSections();
+  ASSERT_FALSE(sections.empty());
+  EXPECT_EQ(sections.back()->YDraw, afterBreak);
+}
+
 // The body's link colour paints the links; the visited colour those the host says were visited.
 TEST_F(DocumentDraw, TheBodysLinkColoursPaintTheLinks) {
   const auto reddish = [](QRgb p) { return qRed(p) > 180 && qGreen(p) < 90 && qBlue(p) < 90; };
