@@ -544,8 +544,8 @@ TEST_F(ImageDocTest, AnimationTimerRunsOnlyWithAnimatedPictures) {
 }
 
 // The cache outlives pages: a relative name belongs to the page that wrote it. Two pages in two folders both
-// naming "logo.gif" show their own folder's picture (also when a host is asked first), and every use is given back under the name it was taken
-// with, even once the expansion has moved on to the next page's folder.
+// naming "logo.gif" show their own folder's picture (also when a host is asked first), and every use is given
+// back under the name it was taken with, even once the expansion has moved on to the next page's folder.
 TEST_F(ImageDocTest, TheSameNameInTwoFoldersIsTwoPictures) {
   ThtImageCache cache;
   doc->ImageCache = &cache;
