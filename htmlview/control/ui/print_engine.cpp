@@ -188,7 +188,9 @@ void TViewerPrinting::NumPrinterPages(TMetaFilePrinter& mfPrinter, int& width, i
 }
 
 void TViewerPrinting::OpenPrint() {
-  if (!vwP) vwP = std::make_unique<TMetaFilePrinter>();
+  // One spooled job for every document printed until ClosePrint: pages kept in memory would be thrown away
+  // with the printer, and nothing would reach paper.
+  if (!vwP) vwP = std::make_unique<TvwPrinter>();
 }
 
 void TViewerPrinting::ClosePrint() {

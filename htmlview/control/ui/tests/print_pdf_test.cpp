@@ -297,23 +297,29 @@ TEST_F(PrintTest, PagesAddedToAGivenPrintersJobAndSeveralDocumentsInOne) {
   EXPECT_TRUE(Text(Path("job.pdf"), 2).contains("Section 2"));
   EXPECT_TRUE(Text(Path("job.pdf"), 3).contains("Row 9 cell"));
 
-  // OpenPrint keeps one page printer across documents.
+  // OpenPrint keeps one job on the system printer across documents; ClosePrint sends it.
+  QFile::remove(Path("system.pdf"));
   printing->OpenPrint();
   Load(FiveSections());
   printing->Print();
   Load(LongTable(10));
   printing->Print();
-  auto* job = dynamic_cast<TMetaFilePrinter*>(printing->OpenPrinter());
-  ASSERT_NE(job, nullptr);
-  EXPECT_EQ(job->PageNumber(), 6);
+  ASSERT_NE(printing->OpenPrinter(), nullptr);
+  EXPECT_TRUE(printing->OpenPrinter()->Printing());
+  EXPECT_EQ(printing->OpenPrinter()->PageNumber(), 6);
   printing->ClosePrint();
   EXPECT_EQ(printing->OpenPrinter(), nullptr);
+  ASSERT_EQ(Pages(Path("system.pdf")), 6);
+  EXPECT_TRUE(Text(Path("system.pdf"), 5).contains("Section 5"));
+  EXPECT_TRUE(Text(Path("system.pdf"), 6).contains("Row 9 cell"));
   // AbortPrint drops the job.
+  QFile::remove(Path("system.pdf"));
   printing->OpenPrint();
   printing->Print();
   EXPECT_TRUE(printing->OpenPrinter()->Printing());
   printing->AbortPrint();
   EXPECT_EQ(printing->OpenPrinter(), nullptr);
+  EXPECT_FALSE(QFile::exists(Path("system.pdf")));
 }
 
 // Dark pixels of a page raster.
