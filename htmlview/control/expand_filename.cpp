@@ -46,8 +46,13 @@ std::u16string FileUrlToPath(std::u16string_view url) {
   SplitScheme(s, scheme, rest);
   if (css::SameText(scheme, u"file")) {
     s = rest;
-    // file:///a/b and file://a/b (a host part is not supported: taken as a path) and file:/a/b.
-    if (s.rfind(u"//", 0) == 0) s.erase(0, 2);
+    // file:///a/b, file://localhost/a/b (this machine by name) and file:/a/b all name /a/b; another host is
+    // not supported: file://a/b is taken as the path /a/b.
+    if (s.rfind(u"//", 0) == 0) {
+      s.erase(0, 2);
+      const size_t slash = s.find(u'/');
+      if (css::SameText(std::u16string_view(s).substr(0, slash), u"localhost")) s.erase(0, slash);
+    }
     if (s.rfind(u"//", 0) == 0) s.erase(0, 1);
     if (!s.empty() && s[0] != '/') s.insert(s.begin(), u'/');
   }
@@ -61,7 +66,8 @@ std::u16string ExpandHtmlFilename(std::u16string_view filename, std::u16string_v
   const std::u16string c(currentFilename.empty() ? std::u16string_view(context.CurrentFile) : currentFilename);
   std::u16string cScheme, cRest;
   SplitScheme(c, cScheme, cRest);
-  if (!cScheme.empty() && cScheme != u"file") {
+  // Schemes compare without letter case: FILE:/// is a local file as file:/// is.
+  if (!cScheme.empty() && !css::SameText(cScheme, u"file")) {
     std::u16string r(filename);
     if (r.find(u'\\') != std::u16string::npos) r = DosPathToUrl(r);
     if (!HasScheme(r)) {
@@ -74,7 +80,7 @@ std::u16string ExpandHtmlFilename(std::u16string_view filename, std::u16string_v
   }
   std::u16string fScheme, fRest;
   SplitScheme(filename, fScheme, fRest);
-  if (!fScheme.empty() && fScheme != u"file") return std::u16string(filename);
+  if (!fScheme.empty() && !css::SameText(fScheme, u"file")) return std::u16string(filename);
 
   const bool fileUrl = !fScheme.empty();
   std::u16string r = FileUrlToPath(filename);

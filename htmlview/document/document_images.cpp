@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "htmlview/control/expand_filename.h"
 #include "htmlview/css/css_text.h"
 #include "htmlview/document/ht_document.h"
 #include "htmlview/images/image_obj.h"
@@ -84,24 +85,34 @@ ThtImageCache* ThtDocument::Images() {
   return FOwnImageCache.get();
 }
 
+std::u16string ThtDocument::ImageKey(const std::u16string& name) const {
+  std::u16string key = css::Trim(name);
+  if (key.empty() || !ExpandFilename || css::SameText(key.substr(0, 5), u"data:")) return key;
+  std::u16string expanded = css::Trim(ExpandFilename(key));
+  return expanded.empty() ? key : expanded;
+}
+
 ThtImage* ThtDocument::GetTheImage(const std::u16string& bmName, ThtImageTransparency& transparent, bool& fromCache,
-                                   bool& delay) {
+                                   bool& delay, std::u16string* keyOut) {
   delay = false;
   fromCache = false;
   if (bmName.empty()) return nullptr;
   const std::u16string name = css::Trim(bmName);
+  // Expanded once: the key is also the full name a file or resource is read from.
+  const std::u16string key = ImageKey(name);
+  if (keyOut) *keyOut = key;
   ThtImageCache* cache = Images();
-  if (ThtImage* cached = cache->FindImage(name)) {
-    if (!HoldImage(name, *cached)) {
-      cache->DecUsage(name);  // the use FindImage took
+  if (ThtImage* cached = cache->FindImage(key)) {
+    if (!HoldImage(key, *cached)) {
+      cache->DecUsage(key);  // the use FindImage took
       return nullptr;
     }
     fromCache = true;
     return cached;
   }
   // A picture that cannot fit what the document may still hold is refused from its header, before decoding
-  // (one held under this name already is not counted again).
-  const int64_t budget = FHeldImages.count(name) ? kNoImageBudget : RoomForImages(*this);
+  // (one held under this key already is not counted again).
+  const int64_t budget = FHeldImages.count(key) ? kNoImageBudget : RoomForImages(*this);
   std::unique_ptr<ThtImage> made;
   if (name.compare(0, 11, u"data:image/") == 0) {
     const size_t marker = name.find(u";base64,");
@@ -150,12 +161,13 @@ ThtImage* ThtDocument::GetTheImage(const std::u16string& bmName, ThtImageTranspa
         GottenImage(this, bmName, stream);
     }
     if (!made && !delay) {
-      const std::u16string full = ExpandFilename ? ExpandFilename(bmName) : bmName;
+      const std::u16string& full = key;
       std::u16string scheme, rest;
       SplitScheme(full, scheme, rest);
       if (scheme != u"res") {
         std::u16string fileName = full;
-        if (scheme == u"file") fileName = UrlToDosPath(full);
+        // A file URL names a POSIX path (its DOS form, with backslashes, is no file here).
+        if (css::SameText(scheme, u"file")) fileName = FileUrlToPath(full);
         made = LoadFile(fileName, transparent, budget);
       } else {
         std::u16string ext;
@@ -167,9 +179,9 @@ ThtImage* ThtDocument::GetTheImage(const std::u16string& bmName, ThtImageTranspa
       }
     }
   }
-  if (!made || !HoldImage(name, *made)) return nullptr;
+  if (!made || !HoldImage(key, *made)) return nullptr;
   ThtImage* raw = made.get();
-  cache->AddObject(name, std::move(made));
+  cache->AddObject(key, std::move(made));
   return raw;
 }
 
@@ -215,12 +227,13 @@ void ThtDocument::DeliverImage(const std::u16string& name, bool& reformat,
   if (m < 0) return;
   // Made for the first waiting object unless the cache has it already; its use is the waiting objects'.
   ThtImageCache* cache = Images();
+  const std::u16string key = ImageKey(name);
   bool failed = false;
-  if (cache->IndexOf(name) < 0) {
+  if (cache->IndexOf(key) < 0) {
     std::unique_ptr<ThtImage> image = make(MissingImages[static_cast<size_t>(m)].Image);
-    if (image && HoldImage(name, *image)) {
-      cache->AddObject(name, std::move(image));
-      cache->DecUsage(name);
+    if (image && HoldImage(key, *image)) {
+      cache->AddObject(key, std::move(image));
+      cache->DecUsage(key);
     } else {
       failed = true;
     }
@@ -254,8 +267,9 @@ void ThtDocument::InsertImageDone(const std::u16string& name, int m, bool failed
 }
 
 void ThtDocument::SetBackgroundImage(const std::u16string& name, const PtPositionRec& aPrec) {
-  if (BackgroundImage && BackgroundImageLoaded) Images()->DecUsage(css::Trim(BackgroundImageName));
+  if (BackgroundImage && BackgroundImageLoaded) Images()->DecUsage(FBackgroundImageKey);
   BackgroundImage = nullptr;
+  FBackgroundImageKey.clear();
   BackgroundImageName = name;
   BackgroundImagePosition[0] = aPrec[0];
   BackgroundImagePosition[1] = aPrec[1];
@@ -266,7 +280,8 @@ void ThtDocument::GetBackgroundImage() {
   const std::u16string trimmed = css::Trim(BackgroundImageName);
   if (!ShowImages || trimmed.empty() || BackgroundImage) return;
   if (BackgroundImageLoaded) {
-    BackgroundImage = Images()->FindImage(trimmed);
+    if (FBackgroundImageKey.empty()) FBackgroundImageKey = ImageKey(trimmed);
+    BackgroundImage = Images()->FindImage(FBackgroundImageKey);
   } else {
     std::u16string name = BackgroundImageName;
     if (!GetBitmap && !GetImage) {
@@ -278,10 +293,9 @@ void ThtDocument::GetBackgroundImage() {
     }
     ThtImageTransparency tr = itrNone;
     bool fromCache = false, delay = false;
-    BackgroundImage = GetTheImage(name, tr, fromCache, delay);
+    BackgroundImage = GetTheImage(name, tr, fromCache, delay, &FBackgroundImageKey);
     // The host delivers the picture under the name it was asked for.
     if (delay) MissingImages.push_back({css::Trim(name), nullptr});
-    // The name under which the cache counts the use.
     if (BackgroundImage) BackgroundImageName = css::Trim(name);
     BackgroundImageLoaded = true;
   }
@@ -328,10 +342,12 @@ void ThtDocument::AnimationAfterLayout() {
 }
 
 void ThtDocument::ClearImages() {
-  if (BackgroundImage && BackgroundImageLoaded && ImageCache) ImageCache->DecUsage(css::Trim(BackgroundImageName));
+  if (BackgroundImage && BackgroundImageLoaded && ImageCache)
+    ImageCache->DecUsage(FBackgroundImageKey);
   else if (BackgroundImage && BackgroundImageLoaded && FOwnImageCache)
-    FOwnImageCache->DecUsage(css::Trim(BackgroundImageName));
+    FOwnImageCache->DecUsage(FBackgroundImageKey);
   BackgroundImage = nullptr;
+  FBackgroundImageKey.clear();
   BackgroundImageName.clear();
   BackgroundImageLoaded = false;
   FHeldImages.clear();

@@ -309,9 +309,14 @@ class ThtDocument : public TCell {
 
   // ----- pictures: image requests, late images, the background image and the animation timer
   // The picture for a name: from the cache, an inline data: name, the host's events, a file or a program
-  // resource ("res:"), in that order. Delay: the host will deliver it later (InsertImage).
-  ThtImage* GetTheImage(const std::u16string& bmName, ThtImageTransparency& transparent, bool& fromCache,
-                        bool& delay);
+  // resource ("res:"), in that order. Delay: the host will deliver it later (InsertImage). The picture is cached,
+  // and its use counted, under ImageKey(bmName), which `key` receives when given.
+  ThtImage* GetTheImage(const std::u16string& bmName, ThtImageTransparency& transparent, bool& fromCache, bool& delay,
+                        std::u16string* key = nullptr);
+  // The name the cache files a picture under: the viewer's expansion of the name (a relative name belongs to
+  // the page that wrote it, and the cache outlives pages), an inline data: name as it stands, the trimmed name
+  // without an expansion.
+  std::u16string ImageKey(const std::u16string& name) const;
   // A pending picture arrives (the stream form keeps the name's case, the bitmap form upper-cases it).
   void InsertImage(const std::u16string& src, const std::vector<uint8_t>* stream, bool& reformat);
   void InsertImage(const std::u16string& src, const ThtPixmap* bitmap, int color, ThtImageTransparency transparent,
@@ -370,6 +375,8 @@ class ThtDocument : public TCell {
   std::unique_ptr<ThtImageCache> FOwnImageCache;
   std::unordered_set<std::u16string> FHeldImages;
   int64_t FImageBytesHeld = 0;
+  // The cache key the background image's use was taken under.
+  std::u16string FBackgroundImageKey;
 };
 
 }  // namespace tidewell::htmlview

@@ -134,6 +134,7 @@ TImageObj::TImageObj(TCellBasic* parent, const TImageObj& s) : TSizeableObj(pare
   FHoverImage = s.FHoverImage;
   FImage = s.FImage;  // shared with the source, not copied
   FSource = s.FSource;
+  FCacheKey = s.FCacheKey;
   IsMap = s.IsMap;
   MapName = s.MapName;
   Missing = s.Missing;
@@ -151,7 +152,7 @@ TImageObj::~TImageObj() {
     // A copy leaves the source's lists alone, but gives back the use of a picture it asked for itself (the
     // pictures of its boxes' backgrounds and list markers, made afresh by name): else the shared cache would
     // keep every printed picture for good.
-    if (FTookUse) FDocument->Images()->DecUsage(css::Trim(FSource));
+    if (FTookUse) FDocument->Images()->DecUsage(FCacheKey);
     return;
   }
   if (FDocument->IDNameList && !FIdName.empty()) FDocument->IDNameList->RemoveObject(this);
@@ -159,10 +160,7 @@ TImageObj::~TImageObj() {
   RemoveFromAniList(FImage);
   for (auto it = FDocument->MissingImages.begin(); it != FDocument->MissingImages.end();)
     it = it->Image == this ? FDocument->MissingImages.erase(it) : it + 1;
-  if (!css::Trim(FSource).empty() && OrigImage) {
-    ThtImageCache* cache = FDocument->Images();
-    cache->DecUsage(css::Trim(FSource));
-  }
+  if (!css::Trim(FSource).empty() && OrigImage) FDocument->Images()->DecUsage(FCacheKey);
 }
 
 std::unique_ptr<TFloatingObj> TImageObj::Clone(TCellBasic* parent) const {
@@ -238,7 +236,7 @@ void TImageObj::DrawLogicInline(ICanvas*, TFontObj* fo, int availableWidth, int 
         Missing = true;
       } else {
         bool delay = false;
-        picture = doc->GetTheImage(FSource, Transparent, fromCache, delay);
+        picture = doc->GetTheImage(FSource, Transparent, fromCache, delay, &FCacheKey);
         Missing = delay;
       }
     }
@@ -439,7 +437,7 @@ bool TImageObj::InsertImage(const std::u16string& uName, bool error, bool& refor
   } else {
     ThtImage* picture = nullptr;
     bool fromCache = false, delay = false;
-    if (FDocument) picture = FDocument->GetTheImage(uName, Transparent, fromCache, delay);
+    if (FDocument) picture = FDocument->GetTheImage(uName, Transparent, fromCache, delay, &FCacheKey);
     if (!picture && delay) return true;
     if (picture) {
       TakePicture(picture, fromCache);

@@ -75,6 +75,9 @@ class TImageObj : public TSizeableObj {
   // The picture came from this object's own request and holds a use in the cache (one shared with the
   // source it was copied from holds none).
   bool FTookUse = false;
+  // The cache key of the picture's use, kept from the request: the page's expansion of FSource may differ by
+  // the time the object goes (the viewer has moved on to another page).
+  std::u16string FCacheKey;
 };
 
 // One area of a map: its link, target, title and the shape hit-tested.

@@ -54,9 +54,11 @@ void ThtPagePrinter::NewPage() {
   canvas->Rectangle({0, 0, PaperWidth(), PaperHeight()});
   canvas->SetBrush(clWhite, CanvasBrushStyle::Clear);
   if (!FCurCanvas) {
+    // Arial 10 points at the preview's pixels per inch (a canvas font's size counts points of 96 pixels per
+    // inch): the text a host writes on a preview page keeps its size on paper of that resolution.
     CanvasFont font;
     font.Name = "Arial";
-    font.Size = 10;
+    font.Size = 10.0 * FPreviewPixelsPerInch / 96.0;
     canvas->SetFont(font);
   } else {
     canvas->SetFont(FCurCanvas->Font());

@@ -7,6 +7,8 @@
 
 #include "htmlview/control/ui/doc_viewer.h"
 #include "htmlview/control/ui/vw_printer.h"
+#include "htmlview/document/block.h"
+#include "htmlview/document/special_blocks.h"
 #include "htmlview/document/table.h"
 #include "htmlview/document/text_measure.h"
 #include "platform/ui/painter_canvas.h"
@@ -44,6 +46,25 @@ void SelectDeviceClip(QPainter* p, const QRect& r) {
 }
 
 QRect DeviceRect(int left, int top, int right, int bottom) { return QRect(left, top, right - left, bottom - top); }
+
+// Whether a section puts anything on paper: text, pictures and controls, rules, tables, list markers, or a
+// block's own border or background (a block that is neither shows only what it holds; line and page breaks
+// show nothing).
+bool DrawsSomething(const TSectionBase& s) {
+  if (dynamic_cast<const TLineBreak*>(&s) || dynamic_cast<const TPage*>(&s)) return false;
+  if (const auto* t = dynamic_cast<const TSection*>(&s))
+    return t->Len > 0 || t->Images.Count() > 0 || t->FormControls.Count() > 0;
+  const auto* b = dynamic_cast<const TBlock*>(&s);
+  if (!b) return true;
+  if (b->GetDisplayInner() == pdNone) return false;
+  if (b->HasBorderStyle || b->Background || static_cast<TColor>(b->MargArray[BackgroundColor]) != NoColor) return true;
+  if (const auto* li = dynamic_cast<const TBlockLI*>(b); li && (li->FListStyleType != lbBlank || li->Image))
+    return true;
+  if (!b->MyCell) return false;
+  for (const TSectionBase* child : *b->MyCell)
+    if (DrawsSomething(*child)) return true;
+  return false;
+}
 
 bool Pending(const ThtDocument& copy) {
   const TTablePartRec* rec = copy.TablePartRec;
@@ -92,9 +113,14 @@ TViewerPrinting::~TViewerPrinting() {
 }
 
 bool TViewerPrinting::NothingToPrint() const {
-  // While a load runs the tree is half built; a document without a single display position shows nothing.
+  // While a load runs the tree is half built. A document is empty when nothing in it draws: a page of only a
+  // rule, coloured boxes or an empty bordered table has no text but still prints.
   const ThtDocument& d = FViewer.Document();
-  return (FViewer.ViewerState() & vsProcessing) || d.Count() == 0 || d.Len == 0;
+  if (FViewer.ViewerState() & vsProcessing) return true;
+  if (d.Len > 0) return false;
+  for (const TSectionBase* s : d)
+    if (DrawsSomething(*s)) return false;
+  return true;
 }
 
 std::unique_ptr<ThtDocument> TViewerPrinting::PrintCopy() const {
@@ -162,7 +188,9 @@ void TViewerPrinting::NumPrinterPages(TMetaFilePrinter& mfPrinter, int& width, i
 }
 
 void TViewerPrinting::OpenPrint() {
-  if (!vwP) vwP = std::make_unique<TMetaFilePrinter>();
+  // One spooled job for every document printed until ClosePrint: pages kept in memory would be thrown away
+  // with the printer, and nothing would reach paper.
+  if (!vwP) vwP = std::make_unique<TvwPrinter>();
 }
 
 void TViewerPrinting::ClosePrint() {

@@ -61,6 +61,8 @@ class TViewerPrinting {
   int NumPrinterPages(double& widthRatio);
   // Renders every page into `mfPrinter`; width and height of the laid-out document.
   void NumPrinterPages(TMetaFilePrinter& mfPrinter, int& width, int& height);
+  // Several documents in one job to the system printer: OpenPrint opens it for the Print calls that follow,
+  // ClosePrint sends it, AbortPrint cancels it.
   void OpenPrint();
   void ClosePrint();
   void AbortPrint();

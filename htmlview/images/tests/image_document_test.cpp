@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "htmlview/css/css_text.h"
 #include "htmlview/document/block.h"
 #include "htmlview/document/html_section.h"
 #include "htmlview/document/tests/doc_builder.h"
@@ -540,6 +541,59 @@ TEST_F(ImageDocTest, AnimationTimerRunsOnlyWithAnimatedPictures) {
   EXPECT_EQ(static_cast<ThtGifImage*>(images[0]->Image())->Gif().CurrentFrame(), 2);
   EXPECT_EQ(invalidated.size(), 2u);
   SetImageClock({});
+}
+
+// The cache outlives pages: a relative name belongs to the page that wrote it. Two pages in two folders both
+// naming "logo.gif" show their own folder's picture (also when a host is asked first), and every use is given
+// back under the name it was taken with, even once the expansion has moved on to the next page's folder.
+TEST_F(ImageDocTest, TheSameNameInTwoFoldersIsTwoPictures) {
+  ThtImageCache cache;
+  doc->ImageCache = &cache;
+  tidewell::test::TempDir dir;
+  const std::vector<uint8_t> small = StillGif(4, 4), big = StillGif(8, 8);
+  dir.Write("a/logo.gif", std::string(small.begin(), small.end()));
+  dir.Write("b/logo.gif", std::string(big.begin(), big.end()));
+  std::u16string folder;
+  doc->ExpandFilename = [&](const std::u16string& name) { return name[0] == u'/' ? name : folder + name; };
+  // A host that has none of these pictures itself (as the viewer's): the names reach the cache as written.
+  doc->GetImage = [](ThtDocument*, const std::u16string&, const std::vector<uint8_t>*&) {};
+  const std::u16string page = u"<body background=\"logo.gif\"><img src=\"logo.gif\"></body>";
+  const struct {
+    const char* sub;
+    int width;
+  } visits[] = {{"a", 4}, {"b", 8}, {"a", 4}};
+  for (const auto& visit : visits) {
+    folder = (dir / visit.sub).u16string() + u"/";
+    Parse(page);
+    doc->GetBackgroundImage();
+    ASSERT_NE(First(), nullptr);
+    ASSERT_NE(First()->Image(), ErrorImage()) << visit.sub;
+    EXPECT_EQ(First()->Image()->Width(), visit.width) << visit.sub;
+    ASSERT_NE(doc->BackgroundImage, nullptr) << visit.sub;
+    EXPECT_EQ(doc->BackgroundImage->Width(), visit.width) << visit.sub;
+    folder = u"/elsewhere/";  // the viewer has moved on before the old page goes
+    doc->Clear();
+  }
+  EXPECT_EQ(cache.Count(), 2);
+  for (int i = 0; i < cache.Count(); ++i) EXPECT_EQ(cache.Object(i)->UsageCount, 0) << i;
+  doc.reset();
+}
+
+// A picture named by a file URL is the local file, in each usual form of the URL.
+TEST_F(ImageDocTest, FileUrlsNameLocalFiles) {
+  tidewell::test::TempDir dir;
+  const std::vector<uint8_t> gif = StillGif(9, 4);
+  const std::u16string path = dir.Write("my pic.gif", std::string(gif.begin(), gif.end())).u16string();
+  std::u16string escaped = path;
+  escaped.replace(escaped.find(u' '), 1, u"%20");
+  for (const std::u16string& src : {u"file://" + path, u"FILE://" + escaped, u"file://localhost" + path,
+                                    u"File://LocalHost" + escaped, u"file:" + path}) {
+    doc->Clear();
+    Parse(u"<img src=\"" + src + u"\">");
+    ASSERT_NE(First(), nullptr);
+    ASSERT_NE(First()->Image(), ErrorImage()) << css::ToUtf8(src);
+    EXPECT_EQ(First()->Image()->Width(), 9) << css::ToUtf8(src);
+  }
 }
 
 TEST_F(ImageDocTest, BodyBackgroundImage) {

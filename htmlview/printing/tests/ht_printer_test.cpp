@@ -126,6 +126,25 @@ TEST(PagePrinter, PagesStartWhiteAndKeepTheFontOfThePageBefore) {
   p.EndDoc();
 }
 
+// The first page's font is Arial of 10 points at the preview's resolution (a canvas font's size counts points
+// of 96 pixels per inch); the next page keeps it.
+TEST(PagePrinter, TheFirstPageFontIsTenPointsAtThePreviewResolution) {
+  const struct {
+    int ppi;
+    double size;
+  } cases[] = {{96, 10}, {72, 7.5}, {192, 20}, {600, 62.5}};
+  for (const auto& c : cases) {
+    FakePagePrinter p;
+    p.SetPreviewPixelsPerInch(c.ppi);
+    p.BeginDoc();
+    EXPECT_EQ(p.Canvas()->Font().Name, "Arial") << c.ppi;
+    EXPECT_DOUBLE_EQ(p.Canvas()->Font().Size, c.size) << c.ppi;
+    p.NewPage();
+    EXPECT_DOUBLE_EQ(p.Canvas()->Font().Size, c.size) << c.ppi;
+    p.EndDoc();
+  }
+}
+
 TEST(PagePrinter, PageEventsCountPagesAndANewDocumentOrAbortFreesThePages) {
   FakePagePrinter p;
   std::vector<int> seen;

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include "htmlview/control/ui/tests/print_test_support.h"
+#include "htmlview/css/css_text.h"
 
 namespace tidewell::htmlview::test {
 namespace print_pdf_test {
@@ -162,6 +163,39 @@ TEST_F(PrintTest, AnEmptyDocumentPrintsNothing) {
   EXPECT_FALSE(mf.Printing());
 }
 
+// A document without text can still draw: a rule, coloured boxes, an empty bordered table or a list marker each
+// print their page; only a document that draws nothing at all is empty.
+TEST_F(PrintTest, ADocumentWithoutTextPrintsWhatItDraws) {
+  if (!HavePoppler()) TW_PEER_MISSING() << "poppler-utils";
+  viewer->SetHtOptions(OptionBit(htPrintBackground));
+  const struct {
+    const char16_t* html;
+    bool draws;
+  } cases[] = {
+      {u"<hr>", true},
+      {u"<div style='background:#204080;width:200px;height:100px'></div>", true},
+      {u"<table border=1 width=300 height=80><tr><td></td></tr></table>", true},
+      {u"<ul><li></li></ul>", true},
+      {u"<p></p><div style='height:300px'></div>", false},
+      {u"<div style='display:none;border:2px solid'></div>", false},
+  };
+  for (const auto& c : cases) {
+    const std::string what = css::ToUtf8(c.html);
+    Load(c.html);
+    EXPECT_EQ(printing->NumPrinterPages(), c.draws ? 1 : 0) << what;
+    EXPECT_EQ(printing->MakeBitmap(0, 600, 600, 400) != nullptr, c.draws) << what;
+    QFile::remove(Path("system.pdf"));
+    printing->Print();
+    ASSERT_EQ(QFile::exists(Path("system.pdf")), c.draws) << what;
+    if (!c.draws) continue;
+    EXPECT_EQ(Pages(Path("system.pdf")), 1) << what;
+    // The page shows it, inside the 2 cm margins (75.6 pixels).
+    const int x = FirstDarkColumn(Raster(Path("system.pdf"), 1), 200);
+    EXPECT_GE(x, 75) << what;
+    EXPECT_LT(x, 400) << what;
+  }
+}
+
 TEST_F(PrintTest, AWideDocumentTakesSheetsSideBySideUpToTheLimit) {
   if (!HavePoppler()) TW_PEER_MISSING() << "poppler-utils";
   Load(u"<!DOCTYPE HTML><html><body><table width=1280 border=1><tr><td>Left part</td>"
@@ -263,23 +297,29 @@ TEST_F(PrintTest, PagesAddedToAGivenPrintersJobAndSeveralDocumentsInOne) {
   EXPECT_TRUE(Text(Path("job.pdf"), 2).contains("Section 2"));
   EXPECT_TRUE(Text(Path("job.pdf"), 3).contains("Row 9 cell"));
 
-  // OpenPrint keeps one page printer across documents.
+  // OpenPrint keeps one job on the system printer across documents; ClosePrint sends it.
+  QFile::remove(Path("system.pdf"));
   printing->OpenPrint();
   Load(FiveSections());
   printing->Print();
   Load(LongTable(10));
   printing->Print();
-  auto* job = dynamic_cast<TMetaFilePrinter*>(printing->OpenPrinter());
-  ASSERT_NE(job, nullptr);
-  EXPECT_EQ(job->PageNumber(), 6);
+  ASSERT_NE(printing->OpenPrinter(), nullptr);
+  EXPECT_TRUE(printing->OpenPrinter()->Printing());
+  EXPECT_EQ(printing->OpenPrinter()->PageNumber(), 6);
   printing->ClosePrint();
   EXPECT_EQ(printing->OpenPrinter(), nullptr);
+  ASSERT_EQ(Pages(Path("system.pdf")), 6);
+  EXPECT_TRUE(Text(Path("system.pdf"), 5).contains("Section 5"));
+  EXPECT_TRUE(Text(Path("system.pdf"), 6).contains("Row 9 cell"));
   // AbortPrint drops the job.
+  QFile::remove(Path("system.pdf"));
   printing->OpenPrint();
   printing->Print();
   EXPECT_TRUE(printing->OpenPrinter()->Printing());
   printing->AbortPrint();
   EXPECT_EQ(printing->OpenPrinter(), nullptr);
+  EXPECT_FALSE(QFile::exists(Path("system.pdf")));
 }
 
 // Dark pixels of a page raster.

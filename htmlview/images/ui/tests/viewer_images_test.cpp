@@ -20,6 +20,7 @@
 #include "platform/ui/painter_canvas.h"
 #include "testsupport/qt/qt_app.h"
 #include "testsupport/qt/test_fonts.h"
+#include "testsupport/temp_dir.h"
 
 namespace tidewell::htmlview::test {
 namespace {
@@ -119,6 +120,57 @@ TEST_F(ViewerImages, ErrorPictureInItsSunkenBoxAndTheAlternativeText) {
   EXPECT_GT(inked, 10);
   // Only the error picture may stand left of the text.
   EXPECT_LE(early, 16 * 16);
+}
+
+namespace viewer_images_test {
+
+// A w x h PNG of one colour, written into the folder.
+void WritePng(const tidewell::test::TempDir& dir, std::string_view name, QRgb colour, int w = 40, int h = 40) {
+  QImage picture(w, h, QImage::Format_RGB32);
+  picture.fill(colour);
+  const auto path = dir / name;
+  std::filesystem::create_directories(path.parent_path());
+  ASSERT_TRUE(picture.save(QString::fromStdString(path.string()), "PNG"));
+}
+
+}  // namespace viewer_images_test
+
+// Pages in two folders that both show "logo.png": the viewer keeps pictures from page to page, and each page
+// shows its own folder's picture, in whichever order they are visited (its page background as well).
+TEST_F(ViewerImages, EachPageShowsThePictureOfItsOwnFolder) {
+  tidewell::test::TempDir dir;
+  const QRgb red = qRgb(220, 20, 20), blue = qRgb(20, 20, 220);
+  viewer_images_test::WritePng(dir, "a/logo.png", red);
+  viewer_images_test::WritePng(dir, "b/logo.png", blue);
+  viewer_images_test::WritePng(dir, "a/paper.png", red, 8, 8);
+  viewer_images_test::WritePng(dir, "b/paper.png", blue, 8, 8);
+  const std::string page = "<html><body style='margin:0' background='paper.png'><img src='logo.png'></body></html>";
+  dir.Write("a/page.htm", page);
+  dir.Write("b/page.htm", page);
+  const struct {
+    const char* folder;
+    QRgb colour;
+  } visits[] = {{"a", red}, {"b", blue}, {"a", red}};
+  for (const auto& visit : visits) {
+    viewer->LoadFromFile((dir / visit.folder / "page.htm").u16string());
+    const QImage shot = Shot();
+    EXPECT_EQ(shot.pixel(10, 10), visit.colour) << "the picture on " << visit.folder << "/page.htm";
+    EXPECT_EQ(shot.pixel(300, 200), visit.colour) << "the page background of " << visit.folder << "/page.htm";
+  }
+}
+
+// A picture named by a file URL, in the forms a page may write it, is the local file.
+TEST_F(ViewerImages, APictureNamedByAFileUrlIsTheLocalFile) {
+  tidewell::test::TempDir dir;
+  const QRgb green = qRgb(20, 200, 20);
+  viewer_images_test::WritePng(dir, "pics/logo.png", green);
+  const std::string path = (dir / "pics/logo.png").string();
+  for (const std::string& src :
+       {"file://" + path, "FILE://" + path, "file://localhost" + path, "File://LOCALHOST" + path, "file:" + path}) {
+    dir.Write("page.htm", "<html><body style='margin:0'><img src='" + src + "'></body></html>");
+    viewer->LoadFromFile((dir / "page.htm").u16string());
+    EXPECT_EQ(Shot().pixel(10, 10), green) << src;
+  }
 }
 
 TEST_F(ViewerImages, AnimationRunsOnTheViewersTimerOnlyWhileAPictureIsAnimated) {
