@@ -886,8 +886,10 @@ class TGPBitmap : public TGPImage {
   TGPBitmap(std::int32_t width, std::int32_t height, PixelFormat format = PixelFormats::ARGB32);
   // target must be given.
   TGPBitmap(std::int32_t width, std::int32_t height, TGPGraphics* target);
-  // Windows bitmaps, icons and DIBs do not exist here: NotImplemented, null handle.
+  // A device-independent bitmap in memory (info header, pixels apart): the uncompressed 24- and 32-bit layouts
+  // are copied in; other layouts answer NotImplemented with a null handle.
   TGPBitmap(const void* gdiBitmapInfo, void* gdiBitmapData);
+  // Windows bitmaps and icons do not exist here: NotImplemented, null handle.
   TGPBitmap(HBITMAP hbm, HPALETTE hpal);
   TGPBitmap(HICON hicon, std::int32_t dummy1);
   // A compiled-in bitmap resource (see GdipCreateBitmapFromResource); the module handle is not needed.

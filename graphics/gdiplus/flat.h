@@ -5,8 +5,9 @@
 // (QPainter, QImage, QPainterPath, QFont). Callers see opaque handles only; this header includes no Qt.
 //
 // Every function needs the layer started (GdiplusStartup) and answers GdiplusNotInitialized before that.
-// Things that have no meaning on this platform (window and printer handles, HRGN, HBITMAP, HICON, DIBs,
-// colour profiles) answer NotImplemented.
+// Things that have no meaning on this platform (window and printer handles, HRGN, HBITMAP, HICON, colour
+// profiles) answer NotImplemented; of the device-independent bitmaps in memory only the uncompressed 24- and
+// 32-bit layouts are built, the others answer NotImplemented too.
 
 #include <cstdint>
 #include <iosfwd>

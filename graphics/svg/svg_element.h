@@ -201,6 +201,10 @@ class TVgGraphicsSVGElement : public TPersistent, public TVgJSONFamily {
   void SetHasCX(bool AValue) { FHasCX = AValue; }
   bool HasCY() const { return FHasCY; }
   void SetHasCY(bool AValue) { FHasCY = AValue; }
+  // A radial gradient whose cx and cy are points of the painted element's own coordinates (gradientUnits
+  // "userSpaceOnUse"), not percentages of the shape's bounds.
+  bool UserSpaceUnits() const { return FUserSpaceUnits; }
+  void SetUserSpaceUnits(bool AValue) { FUserSpaceUnits = AValue; }
   const TVgGraphicsMatrix& GradientMatrix() const { return FGradientMatrix; }
   void SetGradientMatrix(const TVgGraphicsMatrix& AValue) { FGradientMatrix = AValue; }
   const std::string& FillOpacityValue() const { return FFillOpacityValue; }
@@ -247,7 +251,7 @@ class TVgGraphicsSVGElement : public TPersistent, public TVgJSONFamily {
   std::string FPreserveAspectRatioValue = "default";
   TVgGraphicsSVGElementPreserveAspectRatio FPreserveAspectRatio = parOther;
   float FFR = 0, FCX = 0, FCY = 0, FFX = 0, FFY = 0;
-  bool FHasCX = false, FHasCY = false;
+  bool FHasCX = false, FHasCY = false, FUserSpaceUnits = false;
   TVgGraphicsMatrix FGradientMatrix = MatrixEmpty();
   std::string FFillOpacityValue = "default", FStrokeOpacityValue = "default";
   std::string FFillRuleValue = "default";

@@ -287,6 +287,7 @@ void TVgGraphicsSVGImport::ParseElement(TVgGraphicsSVGElementList& AList, const 
         const TVgSVGLength l = SvgParseLength(ANode.attribute(name).value());
         return l.Unit == TVgSVGUnit::None && !userSpace ? l.Value * 100 : l.Value;
       };
+      e.SetUserSpaceUnits(userSpace);
       if (ANode.attribute("cx")) e.SetCX(percent("cx")), e.SetHasCX(true);
       if (ANode.attribute("cy")) e.SetCY(percent("cy")), e.SetHasCY(true);
       break;

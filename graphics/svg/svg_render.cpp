@@ -34,33 +34,47 @@ TColor Overridden(const TVgSVGImport& AImport, TColor AColor, TColor ACustom) {
   return AColor;
 }
 
-void ApplyGradient(TVgGraphicsSVGElement& E, const TVgGraphicsMatrix& M, TVgGraphicsFill& AFill) {
-  const TVgGraphicsSVGElement* ref = E.PatternRef();
+void ApplyGradient(TVgGraphicsSVGElement& E, const TVgGraphicsSVGElement& ARef, const TVgGraphicsMatrix& M,
+                   TVgGraphicsFill& AFill) {
+  const TVgGraphicsSVGElement* ref = &ARef;
   const TVgGraphicsSVGElement* linked = ref->HRefRef();
-  // A gradient that links to another takes the stops of the linked one when it has none of its own, and its
-  // vector too when it gives none.
+  // A gradient that links to another keeps its own kind and its own geometry: it takes the stops of the linked
+  // one when it has none of its own, and from a linked gradient of its own kind the geometry it does not give.
+  // (Drawing programs link every radial gradient to a linear one that only holds the stops.)
   const TVgGraphicsSVGElement* stops = linked != nullptr && !HasStops(ref) ? linked : ref;
-  const TVgGraphicsSVGElement* geometry = ref;
-  if (linked != nullptr && ref->X() == 0 && ref->Y() == 0 && ref->Width() == 0 && ref->Height() == 0) geometry = linked;
+  const bool sameKind = linked != nullptr && linked->Type() == ref->Type();
   AFill.BeginUpdate();
   AFill.SetKind(gfkGradient);
   AFill.SetGradientMode(gfgmCollection);
   AFill.ClearGradientItems();
-  if (geometry->Type() == etLinearGradient) {
+  if (ref->Type() == etLinearGradient) {
     AFill.SetGradientType(gfgtLinear);
     AFill.SetOrientation(gfoCustom);
     // x1, y1, x2, y2 are kept in X, Y, Width, Height.
-    double angle = std::atan2(geometry->Height() - geometry->Y(), geometry->Width() - geometry->X()) * 180 / kRenderPi;
+    const TVgGraphicsSVGElement* vector = ref;
+    if (sameKind && ref->X() == 0 && ref->Y() == 0 && ref->Width() == 0 && ref->Height() == 0) vector = linked;
+    double angle = std::atan2(vector->Height() - vector->Y(), vector->Width() - vector->X()) * 180 / kRenderPi;
     if (angle < 0) angle += 360;
     if (angle >= 360) angle -= 360;
     AFill.SetGradientAngle(static_cast<float>(angle));
   } else {
     AFill.SetGradientType(gfgtRadial);
     TVgGraphicsPath shape = SvgShapePath(E);
-    shape.ApplyMatrix(M);
-    const TRectF b = shape.GetBounds();
-    const float cx = geometry->HasCX() ? geometry->CX() : 50, cy = geometry->HasCY() ? geometry->CY() : 50;
-    AFill.SetGradientCenterPoint({b.Left + b.Width() * cx / 100, b.Top + b.Height() * cy / 100});
+    const TVgGraphicsSVGElement* cxFrom = ref->HasCX() || !sameKind || !linked->HasCX() ? ref : linked;
+    const TVgGraphicsSVGElement* cyFrom = ref->HasCY() || !sameKind || !linked->HasCY() ? ref : linked;
+    if (ref->UserSpaceUnits()) {
+      // A point of the element's own coordinates, placed as the shape is; a coordinate not given is the middle
+      // of the shape.
+      const TRectF b = shape.GetBounds();
+      const TPointF c{cxFrom->HasCX() ? cxFrom->CX() : b.Left + b.Width() / 2,
+                      cyFrom->HasCY() ? cyFrom->CY() : b.Top + b.Height() / 2};
+      AFill.SetGradientCenterPoint(c * M);
+    } else {
+      shape.ApplyMatrix(M);
+      const TRectF b = shape.GetBounds();
+      const float cx = cxFrom->HasCX() ? cxFrom->CX() : 50, cy = cyFrom->HasCY() ? cyFrom->CY() : 50;
+      AFill.SetGradientCenterPoint({b.Left + b.Width() * cx / 100, b.Top + b.Height() * cy / 100});
+    }
   }
   for (const auto& c : stops->Elements())
     if (c->Type() == etStop) AFill.AddGradientItem(c->StopColor(), c->Offset(), c->StopOpacity());
@@ -232,13 +246,19 @@ TVgGraphicsPath SvgShapePath(TVgGraphicsSVGElement& AElement) {
 void SvgResolvePaint(const TVgSVGImport& AImport, TVgGraphicsSVGElement& E, const TVgGraphicsSVGElement& S,
                      const TVgGraphicsMatrix& M, float ASx, TVgGraphicsFill& AFill, TVgGraphicsStroke& AStroke) {
   // Fill. A paint reference draws a gradient unless the element's own fill is a plain paint (the reference
-  // may have come from its stroke).
+  // may have come from its stroke). A fill inherited from a parent that names a gradient draws that gradient
+  // over the element's own shape.
   const std::string& ownFill = E.FillColorValue();
   const bool ownPlain = ownFill != "default" && ownFill.rfind("url(", 0) != 0;
-  if (IsGradientElement(E.PatternRef()) && !ownPlain) {
-    ApplyGradient(E, M, AFill);
+  const TVgGraphicsSVGElement& f = Inherited(S, [](const TVgGraphicsSVGElement& e) { return e.FillColorValue(); });
+  const TVgGraphicsSVGElement* gradient = nullptr;
+  if (IsGradientElement(E.PatternRef()) && !ownPlain)
+    gradient = E.PatternRef();
+  else if (f.FillColorValue().rfind("url(", 0) == 0 && IsGradientElement(f.PatternRef()))
+    gradient = f.PatternRef();
+  if (gradient != nullptr) {
+    ApplyGradient(E, *gradient, M, AFill);
   } else {
-    const TVgGraphicsSVGElement& f = Inherited(S, [](const TVgGraphicsSVGElement& e) { return e.FillColorValue(); });
     AFill.BeginUpdate();
     if (f.HasFillColor()) {
       AFill.SetKind(gfkSolid);

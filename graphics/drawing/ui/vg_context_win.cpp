@@ -406,11 +406,11 @@ void TVgGraphicsContextWin::FillGPPath(TGPGraphicsPath& APath) {
 
 bool TVgGraphicsContextWin::IsOneFigure(const TVgGraphicsPath& APath) {
   const TVgGraphicsPathPoints& points = APath.PathData();
-  if (points.empty() || points.front().Kind != gppMoveTo) return false;
+  // A lone move (one entry) is no figure; from two entries on the entries between the first and the last exist.
+  if (points.size() < 2 || points.front().Kind != gppMoveTo || points.back().Kind == gppMoveTo) return false;
   // A close before the end would let the lines after it start a figure of their own.
   return std::none_of(points.begin() + 1, points.end() - 1,
-                      [](const auto& e) { return e.Kind == gppMoveTo || e.Kind == gppClose; }) &&
-         points.back().Kind != gppMoveTo;
+                      [](const auto& e) { return e.Kind == gppMoveTo || e.Kind == gppClose; });
 }
 
 TGPGraphicsPath& TVgGraphicsContextWin::CurvedGPPath(const TVgGraphicsPath& APath, bool AClose) {

@@ -386,13 +386,25 @@ void TPictureContainer::RegisterControl(IPictureContainerClient* AControl) {
 void TPictureContainer::UnregisterControl(IPictureContainerClient* AControl) {
   if (AControl == nullptr) return;
   for (size_t i = FControls.size(); i-- > 0;)
-    if (FControls[i] == AControl) FControls.erase(FControls.begin() + static_cast<std::ptrdiff_t>(i));
+    if (FControls[i] == AControl) {
+      FControls.erase(FControls.begin() + static_cast<std::ptrdiff_t>(i));
+      // An entry that leaves before the place of a walk in Changed moves that place back with the entries.
+      for (size_t* next : FWalks)
+        if (i < *next) --*next;
+    }
   std::erase(AControl->FContainers, this);
 }
 
 void TPictureContainer::Changed() {
-  // By index: a control's repaint may free a control, which leaves the list.
-  for (size_t i = 0; i < FControls.size(); ++i) FControls[i]->Invalidate();
+  // A control's repaint may free controls (itself, one before it or one after it), which leave the list while
+  // it is walked: the walk's place follows the entries, so every entry still listed is asked once.
+  size_t next = 0;
+  FWalks.push_back(&next);
+  struct TWalkEnd {
+    std::vector<size_t*>& Walks;
+    ~TWalkEnd() { Walks.pop_back(); }
+  } walkEnd{FWalks};
+  while (next < FControls.size()) FControls[next++]->Invalidate();
   if (OnChangeEvent) OnChangeEvent(this);
 }
 

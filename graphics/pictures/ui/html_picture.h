@@ -261,6 +261,7 @@ class TPictureContainer : public TComponent, public TVgJSONFamily {
   friend class TPictureItem;
   TPicture* KeepCopy(const THTMLPicture& APicture);
   std::vector<IPictureContainerClient*> FControls;
+  std::vector<size_t*> FWalks;  // the next entry of each walk of Changed under way (repaints may nest)
   std::unique_ptr<TPicture> FPicture;
   mutable std::unique_ptr<TPictureCollection> FItems;
 };

@@ -242,6 +242,47 @@ TEST_F(SvgRender, Gradients) {
   EXPECT_EQ(d[3].FillColor, 0x0000FF);
 }
 
+// A gradient linked to another keeps its own kind and geometry and takes the stops it lacks; geometry it does
+// not give comes only from a linked gradient of its own kind. A gradient named by a group's fill paints the
+// group's shapes, each over its own bounds. A centre in user units is a point of the element, not a share.
+TEST_F(SvgRender, LinkedAndInheritedGradients) {
+  auto& d = Render(R"svg(<defs>
+        <linearGradient id="stops" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="red"/>
+          <stop offset="1" stop-color="blue"/></linearGradient>
+        <radialGradient id="radial" xlink:href="#stops" cx="25%"/>
+        <radialGradient id="centre" cx="10%" cy="20%"/>
+        <radialGradient id="takesCentre" xlink:href="#centre"><stop offset="0" stop-color="lime"/></radialGradient>
+        <linearGradient id="noVector" xlink:href="#stops"/>
+        <radialGradient id="user" xlink:href="#stops" cx="6" cy="5" gradientUnits="userSpaceOnUse"/>
+      </defs>
+      <rect width="20" height="10" fill="url(#radial)"/>
+      <rect width="20" height="10" fill="url(#takesCentre)"/>
+      <rect width="10" height="10" fill="url(#noVector)"/>
+      <g fill="url(#radial)"><rect x="4" width="8" height="4"/><circle cx="10" cy="10" r="2" fill="lime"/>
+        <g><rect y="2" width="4" height="4"/></g></g>
+      <rect x="2" width="10" height="10" fill="url(#user)" transform="translate(1,2)"/>)svg");
+  ASSERT_EQ(d.size(), 7u);
+  EXPECT_EQ(d[0].FillKind, gfkGradient);
+  EXPECT_EQ(d[0].GradientType, gfgtRadial);
+  EXPECT_EQ(d[0].GradientCenter, (TPointF{5, 5}));
+  EXPECT_EQ(d[0].Stops, (std::vector<TColor>{0x0000FF, 0xFF0000}));
+  EXPECT_EQ(d[1].GradientType, gfgtRadial);
+  EXPECT_EQ(d[1].GradientCenter, (TPointF{2, 2}));
+  EXPECT_EQ(d[1].Stops, (std::vector<TColor>{0x00FF00}));
+  EXPECT_EQ(d[2].GradientType, gfgtLinear);
+  EXPECT_FLOAT_EQ(d[2].GradientAngle, 90);
+  EXPECT_EQ(d[3].FillKind, gfkGradient);
+  EXPECT_EQ(d[3].GradientType, gfgtRadial);
+  EXPECT_EQ(d[3].GradientCenter, (TPointF{6, 2}));
+  EXPECT_EQ(d[3].Stops, (std::vector<TColor>{0x0000FF, 0xFF0000}));
+  EXPECT_EQ(d[4].FillKind, gfkSolid);  // a fill of its own wins
+  EXPECT_EQ(d[4].FillColor, 0x00FF00);
+  EXPECT_EQ(d[5].FillKind, gfkGradient);  // inherited through a group of its own
+  EXPECT_EQ(d[5].GradientCenter, (TPointF{1, 4}));
+  EXPECT_EQ(d[6].GradientType, gfgtRadial);
+  EXPECT_EQ(d[6].GradientCenter, (TPointF{7, 7}));
+}
+
 TEST_F(SvgRender, ClassRulesAreTheStyleSource) {
   auto& d = Render(R"svg(<style>.hidden{display:none}.blue{fill:blue}</style>
       <rect class="blue" width="1" height="1" fill="red"/><rect class="hidden" width="1" height="1"/>)svg");

@@ -307,6 +307,22 @@ TEST_F(NativeContext, KeptBrushAndPathFollowEveryChange) {
   EXPECT_EQ(qAlpha(at(45, 50)), 0);  // no side from (56,44) to (34,56)
 }
 
+// A path of one move only, stroked and filled as a polygon and a polyline: nothing to draw, and no fault.
+TEST_F(NativeContext, PathOfALoneMoveDrawsNothing) {
+  auto g = Native(40, 30);
+  ctx_->SetAntiAliasing(true);
+  g->SetFillColor(MakeColor(255, 0, 0));
+  g->SetStrokeKind(gskSolid);
+  g->SetStrokeColor(MakeColor(0, 0, 255));
+  g->Stroke().SetWidth(4);
+  TVgGraphicsPath path;
+  path.MoveTo({10, 10});
+  for (TVgGraphicsPathDrawMode mode : {pdmPolygon, pdmPolyline}) g->DrawPath(path, mode);
+  const QImage image = g->Bitmap()->convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) ASSERT_EQ(qAlpha(image.pixel(x, y)), 0) << x << "," << y;
+}
+
 TEST_F(NativeContext, TextAngleGivesTheRotatedBoxAndResetRestoresTheTransform) {
   auto g = Native();
   EXPECT_EQ(ctx_->SetTextAngle({0, 0, 100, 20}, 0), (TRectF{0, 0, 100, 20}));

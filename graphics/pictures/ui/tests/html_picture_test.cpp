@@ -361,6 +361,54 @@ TEST_F(HtmlPictures, RepaintThatFreesAControlSkipsIt) {
   box.Changed();
 }
 
+// Counts its repaints in a table outside it (it may be freed) and, when told, frees a control on its repaint.
+class HtmlPictureTestCounted : public picture_container::IPictureContainerClient {
+ public:
+  HtmlPictureTestCounted(int* count, std::unique_ptr<HtmlPictureTestCounted>* toFree)
+      : count_(count), toFree_(toFree) {}
+  void Invalidate() override {
+    ++*count_;
+    if (toFree_ != nullptr) toFree_->reset();  // last: it may be this control
+  }
+
+ private:
+  int* count_;
+  std::unique_ptr<HtmlPictureTestCounted>* toFree_;
+};
+
+// Three controls; the middle one's repaint frees the first, itself or the last. Every control still listed
+// when its turn comes is repainted once, none is skipped, and a second change reaches those left.
+TEST_F(HtmlPictures, RepaintThatFreesAnyControlRepaintsEveryOtherOnce) {
+  struct Case {
+    const char* Name;
+    int Freed;
+    int Counts[3];  // after the first change
+  };
+  const Case cases[] = {
+      {"an earlier one", 0, {1, 1, 1}},
+      {"itself", 1, {1, 1, 1}},
+      {"a later one", 2, {1, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPictureContainer box;
+    int counts[3] = {0, 0, 0};
+    std::unique_ptr<HtmlPictureTestCounted> controls[3];
+    for (int i = 0; i < 3; ++i)
+      controls[i] = std::make_unique<HtmlPictureTestCounted>(&counts[i], i == 1 ? &controls[c.Freed] : nullptr);
+    for (auto& control : controls) box.RegisterControl(control.get());
+    box.Changed();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(counts[i], c.Counts[i]) << i;
+    EXPECT_EQ(controls[c.Freed], nullptr);
+    box.Changed();
+    for (int i = 0; i < 3; ++i) {
+      if (i != c.Freed) {
+        EXPECT_EQ(counts[i], c.Counts[i] + 1) << i;
+      }
+    }
+  }
+}
+
 // Classes of a caller's own at each level of the container: each level makes the next through its hook.
 class HtmlPictureTestOwnPicture : public THTMLPicture {
  public:
