@@ -207,6 +207,14 @@ function(tw_add_tests)
     if(TW_SANITIZE OR CMAKE_CXX_FLAGS MATCHES "-fsanitize=thread")
       target_compile_options(${t} PRIVATE -g0)
     endif()
+    # The undefined-behaviour checks are for the code under test, which keeps them. In the test files (assertion
+    # macros, fixtures, peers' glue) they cost two fifths of the compile time (a batch of node test files: 77
+    # processor-seconds with them, 44 with the address checks alone), and what they would check there is the
+    # tests' own code. The address checks stay: they guard the test files' stack and globals, which the code under
+    # test reads and writes.
+    if(TW_SANITIZE)
+      target_compile_options(${t} PRIVATE -fno-sanitize=undefined)
+    endif()
     if(A_QT)
       set_target_properties(${t} PROPERTIES AUTOMOC ON)
     endif()
