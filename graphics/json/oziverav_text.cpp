@@ -91,7 +91,9 @@ size_t SplitScientific(const char* begin, const char* end, char* digits, int& ex
 }  // namespace
 
 std::string FormatGeneralDot(double v, int precision) {
-  if (std::isnan(v)) return "NaN";
+  // Spelled as the program's other number texts spell it (value fields, edits), so one value reads the same
+  // everywhere; the JSON writer keeps its own token.
+  if (std::isnan(v)) return "NAN";
   if (std::isinf(v)) return v > 0 ? "INF" : "-INF";
   if (v == 0) return "0";
   precision = std::clamp(precision, 1, 17);
