@@ -91,7 +91,9 @@ size_t SplitScientific(const char* begin, const char* end, char* digits, int& ex
 }  // namespace
 
 std::string FormatGeneralDot(double v, int precision) {
-  if (std::isnan(v)) return "NaN";
+  // Spelled as the program's other number texts spell it (value fields, edits), so one value reads the same
+  // everywhere; the JSON writer keeps its own token.
+  if (std::isnan(v)) return "NAN";
   if (std::isinf(v)) return v > 0 ? "INF" : "-INF";
   if (v == 0) return "0";
   precision = std::clamp(precision, 1, 17);
@@ -436,6 +438,8 @@ void ROziVerav::AppendEscaped(std::string& out, std::string_view AValue) {
     if (p == end) break;
     const auto b = static_cast<unsigned char>(*p);
     if (b < 0x80) {
+      // Every control character is escaped, not only those of the escape table: a raw one is not valid JSON,
+      // and the text would not read back.
       AppendHex4(out, b);
       ++p;
       continue;
@@ -495,6 +499,8 @@ bool IsAsciiOrValidUtf8(std::string_view s) {
 
 }  // namespace
 
+// A lone surrogate escape and a byte that starts no valid UTF-8 sequence become U+FFFD: the result is always
+// valid UTF-8, as the string properties it is stored into must be.
 std::string ROziVerav::UnescapeString(std::string_view AValue) {
   const size_t first = AValue.find('\\');
   if (first == std::string_view::npos && IsAsciiOrValidUtf8(AValue)) return std::string(AValue);
@@ -578,6 +584,8 @@ std::string ROziVerav::FixMarkup(std::string_view su, bool SpecialChars) {
   for (size_t i = 0; i < su.size();) {
     const size_t start = i;
     const char32_t cp = DecodeUtf8(su, i);
+    // One pass over the text: a "*amp;" the text already holds stays as it is (a placeholder pass for "&"
+    // would turn it into "&amp;" as well).
     switch (cp) {
       case '&': out += "&amp;"; continue;
       case '"': out += "&quot;"; continue;
@@ -616,6 +624,8 @@ std::string ROziVerav::UnFixMarkup(std::string_view su, bool SpecialChars, bool 
           if (rest.starts_with(r.text)) ch = r.ch, len = std::strlen(r.text);
       }
       if (ch == nullptr && SpecialChars) {
+        // Only the whole entity "&quot;" is a quote, also when just the special characters are decoded (it is
+        // what FixMarkup writes for one); a bare "quot;" in the text is text.
         if (rest.starts_with("&quot;")) ch = "\"", len = 6;
         for (int r = 4; ch == nullptr && r < 92; ++r)
           if (rest.starts_with(kMarkup[r].text)) ch = kMarkup[r].ch, len = std::strlen(kMarkup[r].text);
@@ -707,6 +717,7 @@ std::string ROziVerav::URLDecode(std::string_view AURL, bool ATrim) {
       continue;
     }
     if (i + 2 >= AURL.size()) continue;  // a "%" within the last two characters is dropped
+    // Either letter case: lower-case escapes are common and name the same byte; dropping them loses text.
     const int hi = HexValue(AURL[i + 1]);
     const int lo = HexValue(AURL[i + 2]);
     if (hi >= 0 && lo >= 0) bytes += static_cast<char>(hi * 16 + lo);

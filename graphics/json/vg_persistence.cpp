@@ -11,6 +11,7 @@
 #include <ostream>
 #include <sstream>
 #include <typeinfo>
+#include <utility>
 
 #include "graphics/json/oziverav.h"
 #include "platform/ascii_case.h"
@@ -310,28 +311,43 @@ std::unique_ptr<TObject> TVgPersistence::CreateObject(const std::string& AClassN
 // entry points
 
 void TVgPersistence::SaveSettingsToStream(TObject* AObject, std::ostream& AStream) {
-  SaveSettingsToStream(AObject, AStream, Settings());
+  // The writer's destructor still moves partial text into the stream when an error passes.
+  TVgWriter writer(AStream);
+  // The process-wide hook as it is at each property: a hook set during the save takes over from there.
+  writer.OnCustomWriteProperty = [](TObject* o, const std::string& name, TTypeKind kind, TVgJSONWriter& w,
+                                    bool& canWrite) {
+    if (const TVgWriterCustomWritePropertyEvent hook = OnCustomWriteProperty()) hook(o, name, kind, w, canWrite);
+  };
+  writer.Write(AObject);
+  writer.Flush();
 }
 
 void TVgPersistence::SaveSettingsToStream(TObject* AObject, std::ostream& AStream,
                                           const TVgPersistenceSettings& ASettings) {
-  // The writer's destructor still moves partial text into the stream when an error passes.
   TVgWriter writer(AStream, ASettings);
   writer.OnCustomWriteProperty = ASettings.OnCustomWriteProperty;
   writer.Write(AObject);
   writer.Flush();
 }
 
+namespace {
+void SaveTextToFile(const std::filesystem::path& AFileName, const std::string& AText) {
+  std::string error;
+  if (!ReplaceFileContents(AFileName, AText, error)) throw EVgFileError(error);
+}
+}  // namespace
+
 void TVgPersistence::SaveSettingsToFile(TObject* AObject, const std::filesystem::path& AFileName) {
-  SaveSettingsToFile(AObject, AFileName, Settings());
+  std::ostringstream text;
+  SaveSettingsToStream(AObject, text);
+  SaveTextToFile(AFileName, text.str());
 }
 
 void TVgPersistence::SaveSettingsToFile(TObject* AObject, const std::filesystem::path& AFileName,
                                         const TVgPersistenceSettings& ASettings) {
   std::ostringstream text;
   SaveSettingsToStream(AObject, text, ASettings);
-  std::string error;
-  if (!ReplaceFileContents(AFileName, text.str(), error)) throw EVgFileError(error);
+  SaveTextToFile(AFileName, text.str());
 }
 
 void TVgPersistence::LoadSettingsFromStream(TObject* AObject, std::istream& AStream) {
@@ -386,10 +402,26 @@ EVgFileReadError::EVgFileReadError(const std::filesystem::path& AFileName, size_
 // ---------------------------------------------------------------------------------------------------------
 // TVgWriter
 
-TVgWriter::TVgWriter(std::ostream& AStream) : TVgWriter(AStream, TVgPersistence::Settings()) {}
+TVgWriter::TVgWriter(std::ostream& AStream) : FSettings(TVgPersistence::Settings()), FWriter(AStream) {}
 
 TVgWriter::TVgWriter(std::ostream& AStream, const TVgPersistenceSettings& ASettings)
-    : FSettings(ASettings), FWriter(AStream) {}
+    : FSettings(ASettings), FWriter(AStream) {
+  WithSettings([&](TVgPersistenceSettings& s) {
+    FPreviousExcludes = std::exchange(s.ExcludeProperties, ASettings.ExcludeProperties);
+  });
+  FRestoreExcludes = true;
+}
+
+TVgWriter::~TVgWriter() {
+  if (FRestoreExcludes)
+    WithSettings([&](TVgPersistenceSettings& s) { s.ExcludeProperties = std::move(FPreviousExcludes); });
+}
+
+bool TVgWriter::IsExcluded(const std::string& AName) {
+  return WithSettings([&](const TVgPersistenceSettings& s) {
+    return !s.ExcludeProperties.empty() && ROziVerav::IndexOfTextInArray(AName, s.ExcludeProperties) >= 0;
+  });
+}
 
 void TVgWriter::Write(TObject* AObject) {
   WriteValue(AObject);

@@ -8,7 +8,11 @@
 //
 // Settings: one process-wide set, of which every save and load takes a private copy at entry. Changes a
 // save or load makes for its duration (the JSON routines empty TypeNameMember, set IOReference, ...) are
-// made on that copy only, so they never show in the process-wide set nor tear another thread's load. Setting
+// made on that copy only, so they never show in the process-wide set nor tear another thread's load. The
+// one exception is the exclusion list of a save: the writer reads the process-wide list at every property,
+// so a list set while a writer exists (by hand, or by a write hook in the middle of a save) holds from the
+// next property on; a save or writer given settings of its own puts their list in place for its duration
+// and the previous one back at its end. Saves therefore must not run beside other saves. Setting
 // IOReference, RootObject or ExcludeProperties on a writer or reader by hand sets the process-wide value as
 // well, so the saves and loads that follow use it too.
 
@@ -221,9 +225,12 @@ class TVgWriter : public TObject, public TVgJSONFamily {
   TObject* Self() override { return this; }
 
  public:
-  // Takes a copy of the process-wide settings, or of those given.
+  // Takes a copy of the process-wide settings, or of those given; the exclusion list is always read from
+  // the process-wide setting. Given settings put their exclusion list there until the writer is destroyed,
+  // which puts the previous list back (unless SetExcludeProperties chose one on the way).
   explicit TVgWriter(std::ostream& AStream);
   TVgWriter(std::ostream& AStream, const TVgPersistenceSettings& ASettings);
+  ~TVgWriter() override;
   TVgWriter(const TVgWriter&) = delete;
   TVgWriter& operator=(const TVgWriter&) = delete;
 
@@ -243,6 +250,7 @@ class TVgWriter : public TObject, public TVgJSONFamily {
   void SetExcludeProperties(TVgExcludePropertyListArray AValue) {
     TVgPersistence::SetExcludeProperties(AValue);
     FSettings.ExcludeProperties = std::move(AValue);
+    FRestoreExcludes = false;
   }
   const std::string& TypeNameMember() const { return FSettings.TypeNameMember; }
   void SetTypeNameMember(std::string AValue) { FSettings.TypeNameMember = std::move(AValue); }
@@ -261,13 +269,14 @@ class TVgWriter : public TObject, public TVgJSONFamily {
   void WriteObject(TObject* AObject);
   void WriteProperty(TObject* AObject, const TVgPropInfo* AProp);
   void WriteColor(int64_t AValue);
-  bool IsExcluded(const std::string& AName) const {
-    return !FSettings.ExcludeProperties.empty() &&
-           ROziVerav::IndexOfTextInArray(AName, FSettings.ExcludeProperties) >= 0;
-  }
+  // Asks the process-wide list, so that a list set during the save counts from the next property on.
+  static bool IsExcluded(const std::string& AName);
 
   TVgPersistenceSettings FSettings;
   TVgJSONWriter FWriter;
+  // The process-wide list before given settings replaced it, put back by the destructor.
+  TVgExcludePropertyListArray FPreviousExcludes;
+  bool FRestoreExcludes = false;
 };
 
 // A reference read from the JSON, to be solved by SolveReferences.

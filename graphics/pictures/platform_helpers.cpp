@@ -207,7 +207,7 @@ std::string ObjectToJSON(TObject* AObject) {
 }
 
 std::string ObjectToJSON(TObject* AObject, const std::vector<std::string>& AExcludedProperties) {
-  // The exclusions go to this save's own copy of the settings; the process-wide list is not touched.
+  // The exclusions stand process-wide for this save only: the previous list is back when it ends.
   TVgPersistenceSettings settings = TVgPersistence::Settings();
   settings.ExcludeProperties = AExcludedProperties;
   std::stringstream s;

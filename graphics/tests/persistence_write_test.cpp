@@ -293,6 +293,53 @@ TEST_F(Writing, AWritersAndAReadersSettersSetTheProcessWideSettingsToo) {
   EXPECT_EQ(last.str(), R"({"$type":"TCaseNames","Beta":2,"gamma":3})");
 }
 
+// The exclusion list is the process-wide one as it is when each property is written: a list set after a writer
+// was made, or by a write hook in the middle of a save, counts from there on.
+TEST_F(Writing, ExclusionsSetWhileAWriterExistsCountFromTheNextProperty) {
+  TCaseNames c;
+  std::ostringstream out;
+  {
+    TVgWriter w(out);
+    TVgPersistence::SetExcludeProperties({"beta"});
+    w.Write(&c);
+  }
+  EXPECT_EQ(out.str(), R"({"$type":"TCaseNames","alpha":1,"gamma":3})");
+
+  TVgPersistence::SetExcludeProperties({});
+  TVgPersistence::SetOnCustomWriteProperty([](TObject*, const std::string& n, TTypeKind, TVgJSONWriter&, bool&) {
+    if (n == "alpha") TVgPersistence::SetExcludeProperties({"gamma"});
+  });
+  std::ostringstream hooked;
+  TVgPersistence::SaveSettingsToStream(&c, hooked);
+  EXPECT_EQ(hooked.str(), R"({"$type":"TCaseNames","alpha":1,"Beta":2})");
+  EXPECT_EQ(TVgPersistence::ExcludeProperties(), TVgExcludePropertyListArray{"gamma"});
+
+  // A hook replaced during a save takes over for the properties that follow.
+  TVgPersistence::SetExcludeProperties({});
+  TVgPersistence::SetOnCustomWriteProperty([](TObject*, const std::string& n, TTypeKind, TVgJSONWriter&, bool&) {
+    if (n == "alpha")
+      TVgPersistence::SetOnCustomWriteProperty(
+          [](TObject*, const std::string&, TTypeKind, TVgJSONWriter&, bool& can) { can = false; });
+  });
+  std::ostringstream replaced;
+  TVgPersistence::SaveSettingsToStream(&c, replaced);
+  EXPECT_EQ(replaced.str(), R"({"$type":"TCaseNames","alpha":1})");
+
+  // Settings of a save's own put their list in place for that save only, and a hook's change made inside it
+  // holds until the save ends.
+  TVgPersistence::SetOnCustomWriteProperty({});
+  TVgPersistence::SetExcludeProperties({"alpha"});
+  TVgPersistenceSettings mine = TVgPersistence::Settings();
+  mine.ExcludeProperties = {"gamma"};
+  mine.OnCustomWriteProperty = [](TObject*, const std::string& n, TTypeKind, TVgJSONWriter&, bool&) {
+    if (n == "alpha") TVgPersistence::SetExcludeProperties({"beta", "gamma"});
+  };
+  std::ostringstream own;
+  TVgPersistence::SaveSettingsToStream(&c, own, mine);
+  EXPECT_EQ(own.str(), R"({"$type":"TCaseNames","alpha":1})");
+  EXPECT_EQ(TVgPersistence::ExcludeProperties(), TVgExcludePropertyListArray{"alpha"});
+}
+
 TEST_F(Writing, NumbersKeepTheirPointUnderACommaLocale) {
   ScopedCommaLocale comma;
   if (!comma.Active()) GTEST_SKIP() << "no German locale on this machine";

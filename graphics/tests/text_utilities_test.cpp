@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -233,6 +235,12 @@ TEST(TextUtilities, NumberHelpers) {
   EXPECT_EQ(Z::FloatToStrDot(1e20), "1E20");
   EXPECT_EQ(Z::FloatToStrDot(-1.5e-10), "-1.5E-10");
   EXPECT_EQ(Z::FloatToStrDot(123.456), "123.456");
+  // Non-finite values as every other number text of the program spells them, and they read back.
+  EXPECT_EQ(Z::FloatToStrDot(std::numeric_limits<double>::quiet_NaN()), "NAN");
+  EXPECT_EQ(Z::FloatToStrDot(std::numeric_limits<double>::infinity()), "INF");
+  EXPECT_EQ(Z::FloatToStrDot(-std::numeric_limits<double>::infinity()), "-INF");
+  EXPECT_TRUE(Z::TryStrToFloatDot(Z::FloatToStrDot(std::numeric_limits<double>::quiet_NaN()), v));
+  EXPECT_TRUE(std::isnan(v));
   EXPECT_EQ(Z::EpochToDateTime("86400"), 25570.0);
   EXPECT_THROW(Z::EpochToDateTime("x"), EVgConvertError);
   EXPECT_EQ(Z::EnDeCrypt(Z::EnDeCrypt("Secret 1")), "Secret 1");

@@ -1578,8 +1578,9 @@ int TCellList::Draw(ICanvas* canvas, ThtDocument* doc, const ThtRect& aRect, con
     if (!outside) {
       int cx = x;
       for (int i = 0; i < Count(); ++i) {
-        auto* c = AsCellObj((*this)[i]);
-        if (c && c->FColSpan > 0 && c->FRowSpan > 0) c->DrawCell(canvas, aRect, cx, y, spacingHorz, spacingVert, border);
+        TCellObjBase* e = (*this)[i];
+        if (e && e->FColSpan > 0 && e->FRowSpan > 0)
+          e->DrawCell(canvas, aRect, cx, y, spacingHorz, spacingVert, border);
         if (i < static_cast<int>(widths.size())) cx = SatAdd(cx, widths[static_cast<size_t>(i)]);
       }
     }

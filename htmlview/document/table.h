@@ -106,6 +106,10 @@ class TCellObjBase : public TNodePoolObject {
   virtual TCellObjCell* Cell() const { return nullptr; }
   // The real cell, null for a placeholder (the layout's loops ask this of every grid entry on every pass).
   virtual TCellObj* AsCellObj() { return nullptr; }
+  // Called by the row's Draw for every entry that starts a cell (both spans above 0); a placeholder draws
+  // nothing.
+  virtual void DrawCell(ICanvas*, const ThtRect& /*aRect*/, int /*x*/, int /*y*/, int /*spacingHorz*/,
+                        int /*spacingVert*/, bool /*border*/) {}
   virtual void LayoutCell(ICanvas*, int /*y*/, int /*spacingHorz*/, int /*spacingVert*/, int& /*curs*/) {}
   // A copy for a print copy of the document; `ownerBlock` is the copied table block.
   virtual std::unique_ptr<TCellObjBase> Clone(TBlockBase* ownerBlock) const = 0;
@@ -144,7 +148,7 @@ class TCellObj : public TCellObjBase {
   // Background (one pixel wider where the style has a border width and no style), content (clipped with
   // overflow hidden), border (not for an empty cell with empty-cells hide).
   void DrawCell(ICanvas* canvas, const ThtRect& aRect, int x, int y, int spacingHorz, int spacingVert,
-                bool border);
+                bool border) override;
   void LayoutCell(ICanvas* canvas, int y, int spacingHorz, int spacingVert, int& curs) override;
 
   int FWd = 0, FHt = 0, FVSize = 0, FYIndent = 0;

@@ -47,8 +47,9 @@ class TXdCustomStringList : public TXdStrings {
 
  protected:
   void UpdateStateChanged(bool updating) override;
-  void FireChange();
-  void FireChanging();
+  // Every change of the lines goes between these two, so a descendant that follows changes needs only these.
+  virtual void FireChange();
+  virtual void FireChanging();
   // Sorts whatever the sorted flag says (used when the comparison changes under a sorted list).
   virtual void Resort() = 0;
   // An empty list of the same kind that compares and adds lines as this one does (its own settings that an
@@ -74,8 +75,8 @@ class TXdItemStringList : public TXdCustomStringList {
     OnChange = nullptr;
     OnChanging = nullptr;
     std::vector<TXdObject*> owned = CollectOwned();
-    FList.clear();
-    FCount = FCapacity = 0;
+    // (A call from the destructor reaches this class's own InitList.)
+    TXdItemStringList::InitList();
     for (TXdObject* obj : owned) XdReleaseObject(obj, false);
   }
 
@@ -115,7 +116,7 @@ class TXdItemStringList : public TXdCustomStringList {
   }
 
   // Takes the object out of its slot (leaving null) without releasing it.
-  TXdObject* ExtractObject(int index) {
+  virtual TXdObject* ExtractObject(int index) {
     CheckIndex(index);
     FireChanging();
     TXdObject* obj = FList[static_cast<size_t>(index)].FObject;
@@ -136,9 +137,7 @@ class TXdItemStringList : public TXdCustomStringList {
     if (FCount == 0) return;
     FireChanging();
     std::vector<TXdObject*> owned = CollectOwned();
-    FList.clear();
-    FList.shrink_to_fit();
-    FCount = FCapacity = 0;
+    InitList();
     for (TXdObject* obj : owned) XdReleaseObject(obj, false);
     FireChange();
   }
@@ -151,6 +150,14 @@ class TXdItemStringList : public TXdCustomStringList {
  protected:
   // Compares the items at two positions in the list's own sort order.
   virtual int CompareAt(int index1, int index2) const = 0;
+
+  // Empties the storage (no lines, no capacity) without notifications and without releasing objects: the
+  // caller has taken care of those. Clear empties the list through it.
+  virtual void InitList() {
+    FList.clear();
+    FList.shrink_to_fit();
+    FCount = FCapacity = 0;
+  }
 
   void Resort() override {
     SortWith([this](int a, int b) { return CompareAt(a, b); });

@@ -129,7 +129,11 @@ int TXdNVStringList::AddItem(TXdNVStringItem item) {
       if (FDuplicates == TDuplicates::dupError) DuplicateError();
     }
   }
-  PlaceItem(index, std::move(item));
+  // Through the overridable placing steps, so a descendant sees every line that comes in.
+  if (item.FNVS)
+    PlaceNameValue(index, item.FName, item.FObject, item.FValue);
+  else
+    PlaceName(index, item.FName, item.FObject, false);
   return index;
 }
 

@@ -53,13 +53,13 @@ class TXdNVStringList : public TXdItemStringList<TXdNVStringItem> {
 
   // The sorted search matching IndexOf: by name and value for a line with a separator, by name among the
   // lines without one otherwise.
-  bool Find(std::string_view s, int& index) const;
+  virtual bool Find(std::string_view s, int& index) const;
   bool FindNameValue(std::string_view name, std::string_view value, int& index) const;
   // The last line of that name (true), or the insertion position (false).
   bool FindName(std::string_view name, int& index) const;
   // As FindName, counting only lines whose separator flag equals `withSeparator` as equal.
   bool FindName(std::string_view name, bool withSeparator, int& index) const;
-  void CustomSort(const TXdNVStringListSortCompare& compare);
+  virtual void CustomSort(const TXdNVStringListSortCompare& compare);
 
  protected:
   int CompareAt(int index1, int index2) const override;
@@ -67,9 +67,9 @@ class TXdNVStringList : public TXdItemStringList<TXdNVStringItem> {
   // Stores a line at `index` (0..Count), moving the following ones up: split at its first separator, or as a
   // name alone (with or without a separator and an empty value), or as a name and a value.
   using TXdItemStringList::PlaceItem;
-  void PlaceItem(int index, std::string_view s, TXdObject* obj);
-  void PlaceName(int index, std::string_view name, TXdObject* obj, bool hasSeparator);
-  void PlaceNameValue(int index, std::string_view name, TXdObject* obj, std::string_view value);
+  virtual void PlaceItem(int index, std::string_view s, TXdObject* obj);
+  virtual void PlaceName(int index, std::string_view name, TXdObject* obj, bool hasSeparator);
+  virtual void PlaceNameValue(int index, std::string_view name, TXdObject* obj, std::string_view value);
 
  private:
   int AddItem(TXdNVStringItem item);

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "xmldoc/library.h"
 #include "xmldoc/strings/content_types.h"
@@ -90,6 +92,100 @@ TEST_F(NVStringList, ValueWritesAndMoves) {
   EXPECT_EQ(l.Strings(1), "plain=");
   EXPECT_THROW(l.Strings(3), EStringListError);
   EXPECT_THROW(l.SetValueFromIndex(7, "v"), EStringListError);
+}
+
+// A descendant that records the list's overridable steps: the list's own operations reach its versions.
+class TTracedNVList : public TXdNVStringList {
+ public:
+  using TXdNVStringList::TXdNVStringList;
+  std::vector<std::string> Steps;
+
+  bool Find(std::string_view s, int& index) const override {
+    const_cast<TTracedNVList*>(this)->Steps.push_back("Find " + std::string(s));
+    return TXdNVStringList::Find(s, index);
+  }
+  void CustomSort(const TXdNVStringListSortCompare& compare) override {
+    Steps.push_back("CustomSort");
+    TXdNVStringList::CustomSort(compare);
+  }
+  TXdObject* ExtractObject(int index) override {
+    Steps.push_back("ExtractObject " + std::to_string(index));
+    return TXdNVStringList::ExtractObject(index);
+  }
+
+ protected:
+  void PlaceItem(int index, std::string_view s, TXdObject* obj) override {
+    Steps.push_back("PlaceItem " + std::to_string(index) + " " + std::string(s));
+    TXdNVStringList::PlaceItem(index, s, obj);
+  }
+  void PlaceName(int index, std::string_view name, TXdObject* obj, bool hasSeparator) override {
+    Steps.push_back("PlaceName " + std::to_string(index) + " " + std::string(name) + (hasSeparator ? " =" : ""));
+    TXdNVStringList::PlaceName(index, name, obj, hasSeparator);
+  }
+  void PlaceNameValue(int index, std::string_view name, TXdObject* obj, std::string_view value) override {
+    Steps.push_back("PlaceNameValue " + std::to_string(index) + " " + std::string(name) + "=" + std::string(value));
+    TXdNVStringList::PlaceNameValue(index, name, obj, value);
+  }
+  void FireChanging() override {
+    Steps.push_back("FireChanging");
+    TXdNVStringList::FireChanging();
+  }
+  void FireChange() override {
+    Steps.push_back("FireChange");
+    TXdNVStringList::FireChange();
+  }
+  void InitList() override {
+    Steps.push_back("InitList");
+    TXdNVStringList::InitList();
+  }
+};
+
+TEST_F(NVStringList, ADescendantsStepsAreReachedByTheListsOwnOperations) {
+  TTracedNVList l;
+  TXdNVStringList& list = l;
+  auto steps = [&l] { return std::exchange(l.Steps, {}); };
+
+  list.Insert(0, "a=1");
+  EXPECT_EQ(steps(), (Lines{"PlaceItem 0 a=1", "PlaceNameValue 0 a=1", "FireChanging", "FireChange"}));
+  list.InsertObject(1, "b", nullptr);
+  EXPECT_EQ(steps(), (Lines{"PlaceItem 1 b", "PlaceName 1 b", "FireChanging", "FireChange"}));
+  list.Add("c=3");
+  EXPECT_EQ(steps(), (Lines{"PlaceNameValue 2 c=3", "FireChanging", "FireChange"}));
+  list.Add("d");
+  EXPECT_EQ(steps(), (Lines{"PlaceName 3 d", "FireChanging", "FireChange"}));
+  list.AddNameValue("e", "");
+  EXPECT_EQ(steps(), (Lines{"PlaceNameValue 4 e=", "FireChanging", "FireChange"}));
+  list.InsertNameValue(0, "z", "9");
+  EXPECT_EQ(steps(), (Lines{"PlaceNameValue 0 z=9", "FireChanging", "FireChange"}));
+  EXPECT_EQ(list.ToStringArray(), (Lines{"z=9", "a=1", "b", "c=3", "d", "e="}));
+
+  // Move takes the object out of its slot first; the notifications of its steps stay inside its bracket.
+  list.Move(2, 0);
+  const Lines moved = steps();
+  ASSERT_FALSE(moved.empty());
+  EXPECT_EQ(moved.front(), "ExtractObject 2");
+  EXPECT_NE(std::find(moved.begin(), moved.end(), "PlaceItem 0 b"), moved.end());
+  EXPECT_EQ(list.ToStringArray(), (Lines{"b", "z=9", "a=1", "c=3", "d", "e="}));
+
+  list.Delete(0);
+  EXPECT_EQ(steps(), (Lines{"FireChanging", "FireChange"}));
+
+  int index = -1;
+  list.SetSorted(true);
+  steps();
+  EXPECT_TRUE(list.Find("c=3", index));
+  EXPECT_EQ(index, 1);
+  EXPECT_EQ(steps(), (Lines{"Find c=3"}));
+  list.SetSorted(false);
+  steps();
+  list.CustomSort([](TXdNVStringList& x, int i, int j) { return x.CompareItems(x.Get(j), x.Get(i)); });
+  EXPECT_EQ(steps(), (Lines{"CustomSort", "FireChanging", "FireChange"}));
+  EXPECT_EQ(list.ToStringArray(), (Lines{"z=9", "e=", "d", "c=3", "a=1"}));
+
+  list.Clear();
+  EXPECT_EQ(steps(), (Lines{"FireChanging", "InitList", "FireChange"}));
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_EQ(list.Capacity(), 0);
 }
 
 TEST_F(NVStringList, AssignBetweenTheTwoListKinds) {

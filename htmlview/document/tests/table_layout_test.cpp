@@ -9,6 +9,7 @@
 #include <numeric>
 
 #include "htmlview/document/tests/table_test_support.h"
+#include "htmlview/tests/null_canvas.h"
 #include "platform/color.h"
 
 namespace tidewell::htmlview {
@@ -213,6 +214,84 @@ TEST_F(TableLayoutTest, RowHeights) {
     Layout(600);
     EXPECT_EQ(t.Heights[0], 202);
   }
+}
+
+// Only the row of a one-row table is measured with the table's whole height: its cells' content (a
+// percentage height, a nested table of some height) is sized against it. Rows of longer tables get 0.
+TEST_F(TableLayoutTest, ALoneRowMeasuresItsCellsWithTheWholeHeight) {
+  Parse(u"<table style=\"height:200px\"><tr><td></td></tr></table>");
+  THtmlTable& t = Table();
+  TFixedBox* box = Box(t, 0, 0, 10, 10, 10);
+  box->FillAvailable = true;
+  Layout(600);
+  // 200 less the spacing below and above the row, less the cell's padding.
+  ASSERT_FALSE(box->AvailableHeights.empty());
+  EXPECT_EQ(box->AvailableHeights.front(), 194);
+  EXPECT_EQ(t.Heights, (std::vector<int>{198}));
+  EXPECT_EQ(CellAt(t, 0, 0)->FVSize, 194);
+  EXPECT_EQ(CellAt(t, 0, 0)->FYIndent, 0) << "content that fills the cell is not pushed down";
+
+  SetUp();
+  Parse(u"<table style=\"height:200px\"><tr><td></td></tr><tr><td></td></tr></table>");
+  THtmlTable& two = Table();
+  TFixedBox* first = Box(two, 0, 0, 10, 10, 10);
+  first->FillAvailable = true;
+  Layout(600);
+  ASSERT_FALSE(first->AvailableHeights.empty());
+  EXPECT_EQ(first->AvailableHeights.front(), 0);
+}
+
+// Relative column widths are evened out to one unit per multiplier, and a unit is never less than a pixel.
+TEST_F(TableLayoutTest, RelativeColumnsGetAtLeastAPixelPerUnit) {
+  struct Case {
+    int firstMin;
+    std::vector<int> widths;
+  };
+  const Case cases[] = {
+      {0, {50, 30}},      // both cells need 4: the floor of one pixel per unit holds
+      {200, {204, 122}},  // the first needs 204 = 4.08 per unit: the second gets 30 such units
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Parse(u"<table><col width=\"50*\"><col width=\"30*\"><tr><td></td><td></td></tr></table>");
+    THtmlTable& t = Table();
+    Box(t, 0, 0, c.firstMin, c.firstMin);
+    Box(t, 0, 1, 0, 0);
+    int min = 0, max = 0;
+    t.MinMaxWidth(nullptr, min, max, 0, 0);
+    EXPECT_EQ(t.MinWidths, c.widths) << c.firstMin;
+    EXPECT_EQ(t.MaxWidths, c.widths) << c.firstMin;
+    EXPECT_EQ(min, c.widths[0] + c.widths[1] + 2) << c.firstMin;
+  }
+}
+
+// A descendant of a cell that draws itself differently is reached by the row's drawing.
+TEST_F(TableLayoutTest, RowsDrawTheirCellsThroughTheOverridableDrawCell) {
+  class TCountingCell : public TCellObj {
+   public:
+    using TCellObj::TCellObj;
+    void DrawCell(ICanvas* canvas, const ThtRect& aRect, int x, int y, int spacingHorz, int spacingVert,
+                  bool border) override {
+      Xs.push_back(x);
+      TCellObj::DrawCell(canvas, aRect, x, y, spacingHorz, spacingVert, border);
+    }
+    std::vector<int> Xs;
+  };
+  Parse(u"<table><tr><td colspan=2></td><td></td></tr></table>");
+  THtmlTable& t = Table();
+  auto& items = t.Rows[0]->Items;
+  ASSERT_EQ(items.size(), 2u);  // the placeholder of the span comes with the first layout
+  auto* original = dynamic_cast<TCellObj*>(items[1].get());
+  ASSERT_NE(original, nullptr);
+  auto counting = std::make_unique<TCountingCell>(t.FOwnerTableBlock, *original);
+  TCountingCell* cell = counting.get();
+  items[1] = std::move(counting);
+  Layout(600);
+  ASSERT_EQ(items.size(), 3u);
+  test::NullCanvas canvas;
+  doc->Draw(&canvas, ThtRect{0, 0, 600, 600}, 600, 0, 0, 0, 0);
+  ASSERT_EQ(cell->Xs.size(), 1u);
+  EXPECT_EQ(cell->Xs[0] - t.DrawX, t.Widths[0] + t.Widths[1]) << "the third slot starts after both spanned columns";
 }
 
 TEST_F(TableLayoutTest, VerticalAlignmentOfCells) {

@@ -3,6 +3,7 @@
 // Tables for tests: pages parsed into the fake-font document, the tables found in the tree, the grid of cell
 // texts row by row, and a content box with injected minimum and maximum widths.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,10 @@ class TFixedBox : public TSectionBase {
     min = Min;
     max = Max;
   }
-  int DrawLogic1(ICanvas*, int x, int y, int, int, int aWidth, int, int, TIndentManager*, int& maxWidth,
+  int DrawLogic1(ICanvas*, int x, int y, int, int, int aWidth, int aHeight, int, TIndentManager*, int& maxWidth,
                  int&) override {
+    AvailableHeights.push_back(aHeight);
+    if (FillAvailable) Height = std::max(Height, aHeight);
     YDraw = DrawTop = ContentTop = y;
     ContentBot = DrawBot = y + Height;
     SectionHeight = DrawHeight = Height;
@@ -33,6 +36,9 @@ class TFixedBox : public TSectionBase {
     return Height;
   }
   int Min, Max, Height;
+  // Grows to the available height it is laid out with (as content of a percentage height does).
+  bool FillAvailable = false;
+  std::vector<int> AvailableHeights;  // of every layout, in order
   int LaidOutWidth = -1;
   int Layouts = 0;
 };
