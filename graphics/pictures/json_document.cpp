@@ -10,7 +10,7 @@
 
 namespace tidewell {
 
-using TKind = TJSONDocValue::TKind;
+using TJSONDocKind = TJSONDocValue::TKind;
 
 TJSONDocValue::~TJSONDocValue() {
   if (Items.empty()) return;
@@ -34,24 +34,24 @@ class TJSONDocBuilder {
 
   TJSONDocValue Root;
 
-  bool null() { return Add(TJSONDocValue(TKind::Null)); }
-  bool boolean(bool v) { return Add(TJSONDocValue(v ? TKind::True : TKind::False)); }
+  bool null() { return Add(TJSONDocValue(TJSONDocKind::Null)); }
+  bool boolean(bool v) { return Add(TJSONDocValue(v ? TJSONDocKind::True : TJSONDocKind::False)); }
   // Whole numbers reach here as values only; JSON allows no leading zeros or "+", so their decimal form is the
   // text they were written as ("-0" aside, which reads as "0").
-  bool number_integer(json::number_integer_t v) { return Add(TJSONDocValue(TKind::Number, std::to_string(v))); }
-  bool number_unsigned(json::number_unsigned_t v) { return Add(TJSONDocValue(TKind::Number, std::to_string(v))); }
+  bool number_integer(json::number_integer_t v) { return Add(TJSONDocValue(TJSONDocKind::Number, std::to_string(v))); }
+  bool number_unsigned(json::number_unsigned_t v) { return Add(TJSONDocValue(TJSONDocKind::Number, std::to_string(v))); }
   bool number_float(json::number_float_t, const json::string_t& text) {
-    return Add(TJSONDocValue(TKind::Number, text));
+    return Add(TJSONDocValue(TJSONDocKind::Number, text));
   }
-  bool string(json::string_t& v) { return Add(TJSONDocValue(TKind::String, std::move(v))); }
+  bool string(json::string_t& v) { return Add(TJSONDocValue(TJSONDocKind::String, std::move(v))); }
   bool binary(json::binary_t&) { return false; }
-  bool start_object(std::size_t) { return Open(TKind::Object); }
+  bool start_object(std::size_t) { return Open(TJSONDocKind::Object); }
   bool key(json::string_t& name) {
     FKey = std::move(name);
     return true;
   }
   bool end_object() { return Close(); }
-  bool start_array(std::size_t) { return Open(TKind::Array); }
+  bool start_array(std::size_t) { return Open(TJSONDocKind::Array); }
   bool end_array() { return Close(); }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
 
@@ -62,7 +62,7 @@ class TJSONDocBuilder {
       return &Root;
     }
     TJSONDocValue* parent = FOpen.back();
-    if (parent->Kind == TKind::Object) parent->Names.push_back(std::move(FKey));
+    if (parent->Kind == TJSONDocKind::Object) parent->Names.push_back(std::move(FKey));
     parent->Items.push_back(std::move(v));
     return &parent->Items.back();
   }
@@ -71,7 +71,7 @@ class TJSONDocBuilder {
     return true;
   }
   // While a value is open only it grows, so the addresses of the open values stay valid.
-  bool Open(TKind AKind) {
+  bool Open(TJSONDocKind AKind) {
     FOpen.push_back(Place(TJSONDocValue(AKind)));
     return true;
   }
@@ -85,12 +85,12 @@ class TJSONDocBuilder {
   std::string FKey;
 };
 
-std::string Quoted(const std::string& AText) {
+std::string JSONDocQuoted(const std::string& AText) {
   return nlohmann::json(AText).dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace);
 }
 
 // The value's JSON text, without recursion (a document may nest deeper than the stack would allow).
-std::string JSONText(const TJSONDocValue& ARoot) {
+std::string JSONDocText(const TJSONDocValue& ARoot) {
   struct TFrame {
     const TJSONDocValue* Value;
     size_t Next;
@@ -99,26 +99,26 @@ std::string JSONText(const TJSONDocValue& ARoot) {
   std::vector<TFrame> open;
   auto begin = [&](const TJSONDocValue& v) {
     switch (v.Kind) {
-      case TKind::Null:
+      case TJSONDocKind::Null:
         out += "null";
         break;
-      case TKind::False:
+      case TJSONDocKind::False:
         out += "false";
         break;
-      case TKind::True:
+      case TJSONDocKind::True:
         out += "true";
         break;
-      case TKind::Number:
+      case TJSONDocKind::Number:
         out += v.Text;
         break;
-      case TKind::String:
-        out += Quoted(v.Text);
+      case TJSONDocKind::String:
+        out += JSONDocQuoted(v.Text);
         break;
-      case TKind::Array:
+      case TJSONDocKind::Array:
         out += '[';
         open.push_back({&v, 0});
         break;
-      case TKind::Object:
+      case TJSONDocKind::Object:
         out += '{';
         open.push_back({&v, 0});
         break;
@@ -129,13 +129,13 @@ std::string JSONText(const TJSONDocValue& ARoot) {
     const TJSONDocValue& v = *open.back().Value;
     const size_t i = open.back().Next++;
     if (i == v.Items.size()) {
-      out += v.Kind == TKind::Object ? '}' : ']';
+      out += v.Kind == TJSONDocKind::Object ? '}' : ']';
       open.pop_back();
       continue;
     }
     if (i > 0) out += ',';
-    if (v.Kind == TKind::Object) {
-      out += Quoted(v.Names[i]);
+    if (v.Kind == TJSONDocKind::Object) {
+      out += JSONDocQuoted(v.Names[i]);
       out += ':';
     }
     begin(v.Items[i]);
@@ -145,12 +145,12 @@ std::string JSONText(const TJSONDocValue& ARoot) {
 
 // The text of a value as the member accessors give it: strings unquoted, null empty.
 std::string PlainText(const TJSONDocValue& v) {
-  if (v.Kind == TKind::String) return v.Text;
-  if (v.Kind == TKind::Null) return {};
-  return JSONText(v);
+  if (v.Kind == TJSONDocKind::String) return v.Text;
+  if (v.Kind == TJSONDocKind::Null) return {};
+  return JSONDocText(v);
 }
 
-double NumberAsDouble(const std::string& AText) {
+double JSONDocNumber(const std::string& AText) {
   double d = 0;
   const auto [end, ec] = std::from_chars(AText.data(), AText.data() + AText.size(), d);
   (void)end;
@@ -163,14 +163,14 @@ double NumberAsDouble(const std::string& AText) {
 
 int64_t AsInteger(const TJSONDocValue& v) {
   // A whole number beyond the integer's range reads as 0, as one written with an exponent does.
-  if (v.Kind != TKind::Number) return 0;
+  if (v.Kind != TJSONDocKind::Number) return 0;
   if (v.Text.find_first_of(".eE") == std::string::npos) {
     int64_t i = 0;
     const auto [end, ec] = std::from_chars(v.Text.data(), v.Text.data() + v.Text.size(), i);
     (void)end;
     return ec == std::errc() ? i : 0;
   }
-  const double d = NumberAsDouble(v.Text);
+  const double d = JSONDocNumber(v.Text);
   if (!std::isfinite(d) || std::fabs(d) >= 9.2e18) return 0;
   return static_cast<int64_t>(d);
 }
@@ -191,7 +191,7 @@ bool IsJSON(std::string_view AJSON) {
 }
 
 const TJSONDocValue* GetJSONValue(const TJSONDocValue* AJSONValue, std::string_view APropertyName) {
-  if (AJSONValue == nullptr || AJSONValue->Kind != TKind::Object) return nullptr;
+  if (AJSONValue == nullptr || AJSONValue->Kind != TJSONDocKind::Object) return nullptr;
   // Of members sharing a name the last one answers, as in readers that keep a single member per name.
   for (size_t i = AJSONValue->Names.size(); i-- > 0;)
     if (AJSONValue->Names[i] == APropertyName) return &AJSONValue->Items[i];
@@ -208,7 +208,7 @@ const TJSONDocValue* FindJSONValue(const TJSONDocValue* AJSONValue, std::string_
     }
     if (APath[i] == '[') {
       const size_t close = APath.find(']', i);
-      if (close == std::string_view::npos || close == i + 1 || cur->Kind != TKind::Array) return nullptr;
+      if (close == std::string_view::npos || close == i + 1 || cur->Kind != TJSONDocKind::Array) return nullptr;
       size_t index = 0;
       for (size_t k = i + 1; k < close; ++k) {
         if (APath[k] < '0' || APath[k] > '9' || index > 100000000) return nullptr;
@@ -239,7 +239,7 @@ std::string GetJSONProp(const TJSONDocValue* AJSONValue, std::string_view APrope
 std::string GetJSONValueAsString(const TJSONDocValue* AJSONValue) {
   if (AJSONValue == nullptr) return {};
   try {
-    return JSONText(*AJSONValue);
+    return JSONDocText(*AJSONValue);
   } catch (...) {
     return {};
   }
@@ -250,8 +250,8 @@ int64_t GetJSONValueAsInteger(const TJSONDocValue* AJSONValue) {
 }
 
 double GetJSONValueAsDouble(const TJSONDocValue* AJSONValue) {
-  if (AJSONValue == nullptr || AJSONValue->Kind != TKind::Number) return 0;
-  return NumberAsDouble(AJSONValue->Text);
+  if (AJSONValue == nullptr || AJSONValue->Kind != TJSONDocKind::Number) return 0;
+  return JSONDocNumber(AJSONValue->Text);
 }
 
 int64_t GetJSONIntegerValue(const TJSONDocValue* AJSONValue, std::string_view APropertyName) {
@@ -263,23 +263,22 @@ double GetJSONDoubleValue(const TJSONDocValue* AJSONValue, std::string_view APro
 }
 
 bool GetJSONValueAsBoolean(const TJSONDocValue* AJSONValue) {
-  return AJSONValue != nullptr && AJSONValue->Kind == TKind::True;
+  return AJSONValue != nullptr && AJSONValue->Kind == TJSONDocKind::True;
 }
 
 // A value's text compared: the string "true" counts as much as the literal.
 bool IsJSONTrue(const TJSONDocValue* AJSONValue) {
   if (AJSONValue == nullptr) return false;
-  return AJSONValue->Kind == TKind::True || (AJSONValue->Kind == TKind::String && AJSONValue->Text == "true");
+  return AJSONValue->Kind == TJSONDocKind::True || (AJSONValue->Kind == TJSONDocKind::String && AJSONValue->Text == "true");
 }
 
 bool IsJSONFalse(const TJSONDocValue* AJSONValue) {
   if (AJSONValue == nullptr) return false;
-  return AJSONValue->Kind == TKind::False || (AJSONValue->Kind == TKind::String && AJSONValue->Text == "false");
+  return AJSONValue->Kind == TJSONDocKind::False || (AJSONValue->Kind == TJSONDocKind::String && AJSONValue->Text == "false");
 }
 
 int GetJSONArraySize(const TJSONDocValue* AJSONArray) {
-  return AJSONArray != nullptr && AJSONArray->Kind == TKind::Array ? static_cast<int>(AJSONArray->Items.size())
-                                                                   : 0;
+  return AJSONArray != nullptr && AJSONArray->Kind == TJSONDocKind::Array ? static_cast<int>(AJSONArray->Items.size()) : 0;
 }
 
 const TJSONDocValue* GetJSONArrayItem(const TJSONDocValue* AJSONArray, int AIndex) {
@@ -288,8 +287,7 @@ const TJSONDocValue* GetJSONArrayItem(const TJSONDocValue* AJSONArray, int AInde
 }
 
 int GetJSONObjectSize(const TJSONDocValue* AJSONObject) {
-  return AJSONObject != nullptr && AJSONObject->Kind == TKind::Object ? static_cast<int>(AJSONObject->Items.size())
-                                                                      : 0;
+  return AJSONObject != nullptr && AJSONObject->Kind == TJSONDocKind::Object ? static_cast<int>(AJSONObject->Items.size()) : 0;
 }
 
 std::string GetJSONObjectName(const TJSONDocValue* AJSONObject, int AIndex) {

@@ -43,8 +43,9 @@ TEST(JsonDocumentMembers, NumbersKeepTheTextTheyWereWrittenIn) {
     double value;
     int64_t integer;
   } cases[] = {
-      {"v", "1.50", 1.5, 1},  {"w", "1e3", 1000, 1000}, {"x", "-0.0", 0, 0},
-      {"y", "12345678901234567890", 12345678901234567890.0, 0}, {"z", "2.5E-1", 0.25, 0},
+      {"v", "1.50", 1.5, 1},    {"w", "1e3", 1000, 1000},
+      {"x", "-0.0", 0, 0},      {"y", "12345678901234567890", 12345678901234567890.0, 0},
+      {"z", "2.5E-1", 0.25, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -497,11 +497,8 @@ TEST_F(DrawingApi, AnEmptySpanAllowsForTheSizeOfItsEnds) {
     TRectF destination;
     bool empty;
   } cases[] = {
-      {{10000, 0, 10000.5f, 10}, true},
-      {{10000, 0, 10001.5f, 10}, false},
-      {{0, 0, 0.5f, 10}, false},
-      {{0, 10000, 10, 10000.5f}, true},
-      {{0, 0, 0.00005f, 10}, true},
+      {{10000, 0, 10000.5f, 10}, true}, {{10000, 0, 10001.5f, 10}, false}, {{0, 0, 0.5f, 10}, false},
+      {{0, 10000, 10, 10000.5f}, true}, {{0, 0, 0.00005f, 10}, true},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     const auto& c = cases[i];
