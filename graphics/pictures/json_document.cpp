@@ -1,40 +1,186 @@
 #include "graphics/pictures/json_document.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
 
 namespace tidewell {
 
-namespace {
-// The text of a value as the member accessors give it: strings unquoted, null empty.
-std::string PlainText(const TJSONValue& v) {
-  if (v.is_string()) return v.get<std::string>();
-  if (v.is_null()) return {};
-  return v.dump();
+using TJSONDocKind = TJSONDocValue::TKind;
+
+TJSONDocValue::~TJSONDocValue() {
+  if (Items.empty()) return;
+  // Children are taken apart one level at a time through a list of our own, so no destructor below this one
+  // ever finds nested values to free.
+  std::vector<TJSONDocValue> pending = std::move(Items);
+  while (!pending.empty()) {
+    TJSONDocValue last = std::move(pending.back());
+    pending.pop_back();
+    for (TJSONDocValue& child : last.Items) pending.push_back(std::move(child));
+    last.Items.clear();
+  }
 }
 
-int64_t AsInteger(const TJSONValue& v) {
+namespace {
+// Builds the document from the validating reader's events. The reader checks the grammar, the escapes and the
+// UTF-8; this keeps every member (a repeated name too) and a fractional or exponent number's own text.
+class TJSONDocBuilder {
+ public:
+  using json = nlohmann::json;
+
+  TJSONDocValue Root;
+
+  bool null() { return Add(TJSONDocValue(TJSONDocKind::Null)); }
+  bool boolean(bool v) { return Add(TJSONDocValue(v ? TJSONDocKind::True : TJSONDocKind::False)); }
+  // Whole numbers reach here as values only; JSON allows no leading zeros or "+", so their decimal form is the
+  // text they were written as ("-0" aside, which reads as "0").
+  bool number_integer(json::number_integer_t v) { return Add(TJSONDocValue(TJSONDocKind::Number, std::to_string(v))); }
+  bool number_unsigned(json::number_unsigned_t v) { return Add(TJSONDocValue(TJSONDocKind::Number, std::to_string(v))); }
+  bool number_float(json::number_float_t, const json::string_t& text) {
+    return Add(TJSONDocValue(TJSONDocKind::Number, text));
+  }
+  bool string(json::string_t& v) { return Add(TJSONDocValue(TJSONDocKind::String, std::move(v))); }
+  bool binary(json::binary_t&) { return false; }
+  bool start_object(std::size_t) { return Open(TJSONDocKind::Object); }
+  bool key(json::string_t& name) {
+    FKey = std::move(name);
+    return true;
+  }
+  bool end_object() { return Close(); }
+  bool start_array(std::size_t) { return Open(TJSONDocKind::Array); }
+  bool end_array() { return Close(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+ private:
+  TJSONDocValue* Place(TJSONDocValue&& v) {
+    if (FOpen.empty()) {
+      Root = std::move(v);
+      return &Root;
+    }
+    TJSONDocValue* parent = FOpen.back();
+    if (parent->Kind == TJSONDocKind::Object) parent->Names.push_back(std::move(FKey));
+    parent->Items.push_back(std::move(v));
+    return &parent->Items.back();
+  }
+  bool Add(TJSONDocValue&& v) {
+    Place(std::move(v));
+    return true;
+  }
+  // While a value is open only it grows, so the addresses of the open values stay valid.
+  bool Open(TJSONDocKind AKind) {
+    FOpen.push_back(Place(TJSONDocValue(AKind)));
+    return true;
+  }
+  bool Close() {
+    if (FOpen.empty()) return false;
+    FOpen.pop_back();
+    return true;
+  }
+
+  std::vector<TJSONDocValue*> FOpen;
+  std::string FKey;
+};
+
+std::string JSONDocQuoted(const std::string& AText) {
+  return nlohmann::json(AText).dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace);
+}
+
+// The value's JSON text, without recursion (a document may nest deeper than the stack would allow).
+std::string JSONDocText(const TJSONDocValue& ARoot) {
+  struct TFrame {
+    const TJSONDocValue* Value;
+    size_t Next;
+  };
+  std::string out;
+  std::vector<TFrame> open;
+  auto begin = [&](const TJSONDocValue& v) {
+    switch (v.Kind) {
+      case TJSONDocKind::Null:
+        out += "null";
+        break;
+      case TJSONDocKind::False:
+        out += "false";
+        break;
+      case TJSONDocKind::True:
+        out += "true";
+        break;
+      case TJSONDocKind::Number:
+        out += v.Text;
+        break;
+      case TJSONDocKind::String:
+        out += JSONDocQuoted(v.Text);
+        break;
+      case TJSONDocKind::Array:
+        out += '[';
+        open.push_back({&v, 0});
+        break;
+      case TJSONDocKind::Object:
+        out += '{';
+        open.push_back({&v, 0});
+        break;
+    }
+  };
+  begin(ARoot);
+  while (!open.empty()) {
+    const TJSONDocValue& v = *open.back().Value;
+    const size_t i = open.back().Next++;
+    if (i == v.Items.size()) {
+      out += v.Kind == TJSONDocKind::Object ? '}' : ']';
+      open.pop_back();
+      continue;
+    }
+    if (i > 0) out += ',';
+    if (v.Kind == TJSONDocKind::Object) {
+      out += JSONDocQuoted(v.Names[i]);
+      out += ':';
+    }
+    begin(v.Items[i]);
+  }
+  return out;
+}
+
+// The text of a value as the member accessors give it: strings unquoted, null empty.
+std::string PlainText(const TJSONDocValue& v) {
+  if (v.Kind == TJSONDocKind::String) return v.Text;
+  if (v.Kind == TJSONDocKind::Null) return {};
+  return JSONDocText(v);
+}
+
+double JSONDocNumber(const std::string& AText) {
+  double d = 0;
+  const auto [end, ec] = std::from_chars(AText.data(), AText.data() + AText.size(), d);
+  (void)end;
+  if (ec == std::errc::result_out_of_range) {
+    // The reader refuses a number too large for a double, so what is left is one too small: 0.
+    return 0;
+  }
+  return ec == std::errc() ? d : 0;
+}
+
+int64_t AsInteger(const TJSONDocValue& v) {
   // A whole number beyond the integer's range reads as 0, as one written with an exponent does.
-  if (v.is_number_unsigned()) {
-    const uint64_t u = v.get<uint64_t>();
-    return u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) ? 0 : static_cast<int64_t>(u);
+  if (v.Kind != TJSONDocKind::Number) return 0;
+  if (v.Text.find_first_of(".eE") == std::string::npos) {
+    int64_t i = 0;
+    const auto [end, ec] = std::from_chars(v.Text.data(), v.Text.data() + v.Text.size(), i);
+    (void)end;
+    return ec == std::errc() ? i : 0;
   }
-  if (v.is_number_integer()) return v.get<int64_t>();
-  if (v.is_number_float()) {
-    const double d = v.get<double>();
-    if (!std::isfinite(d) || std::fabs(d) >= 9.2e18) return 0;
-    return static_cast<int64_t>(d);
-  }
-  return 0;
+  const double d = JSONDocNumber(v.Text);
+  if (!std::isfinite(d) || std::fabs(d) >= 9.2e18) return 0;
+  return static_cast<int64_t>(d);
 }
 }  // namespace
 
-std::unique_ptr<TJSONValue> ParseJSON(std::string_view AJSON) {
+std::unique_ptr<TJSONDocValue> ParseJSON(std::string_view AJSON) {
   try {
-    TJSONValue v = TJSONValue::parse(AJSON.begin(), AJSON.end(), nullptr, false);
-    if (v.is_discarded()) return nullptr;
-    return std::make_unique<TJSONValue>(std::move(v));
+    TJSONDocBuilder builder;
+    if (!nlohmann::json::sax_parse(AJSON.begin(), AJSON.end(), &builder)) return nullptr;
+    return std::make_unique<TJSONDocValue>(std::move(builder.Root));
   } catch (...) {
     return nullptr;
   }
@@ -44,14 +190,16 @@ bool IsJSON(std::string_view AJSON) {
   return ParseJSON(AJSON) != nullptr;
 }
 
-const TJSONValue* GetJSONValue(const TJSONValue* AJSONValue, std::string_view APropertyName) {
-  if (AJSONValue == nullptr || !AJSONValue->is_object()) return nullptr;
-  auto it = AJSONValue->find(std::string(APropertyName));
-  return it == AJSONValue->end() ? nullptr : &*it;
+const TJSONDocValue* GetJSONValue(const TJSONDocValue* AJSONValue, std::string_view APropertyName) {
+  if (AJSONValue == nullptr || AJSONValue->Kind != TJSONDocKind::Object) return nullptr;
+  // Of members sharing a name the last one answers, as in readers that keep a single member per name.
+  for (size_t i = AJSONValue->Names.size(); i-- > 0;)
+    if (AJSONValue->Names[i] == APropertyName) return &AJSONValue->Items[i];
+  return nullptr;
 }
 
-const TJSONValue* FindJSONValue(const TJSONValue* AJSONValue, std::string_view APath) {
-  const TJSONValue* cur = AJSONValue;
+const TJSONDocValue* FindJSONValue(const TJSONDocValue* AJSONValue, std::string_view APath) {
+  const TJSONDocValue* cur = AJSONValue;
   size_t i = 0;
   while (cur != nullptr && i < APath.size()) {
     if (APath[i] == '.') {
@@ -60,14 +208,14 @@ const TJSONValue* FindJSONValue(const TJSONValue* AJSONValue, std::string_view A
     }
     if (APath[i] == '[') {
       const size_t close = APath.find(']', i);
-      if (close == std::string_view::npos || close == i + 1 || !cur->is_array()) return nullptr;
+      if (close == std::string_view::npos || close == i + 1 || cur->Kind != TJSONDocKind::Array) return nullptr;
       size_t index = 0;
       for (size_t k = i + 1; k < close; ++k) {
         if (APath[k] < '0' || APath[k] > '9' || index > 100000000) return nullptr;
         index = index * 10 + static_cast<size_t>(APath[k] - '0');
       }
-      if (index >= cur->size()) return nullptr;
-      cur = &(*cur)[index];
+      if (index >= cur->Items.size()) return nullptr;
+      cur = &cur->Items[index];
       i = close + 1;
       continue;
     }
@@ -79,74 +227,77 @@ const TJSONValue* FindJSONValue(const TJSONValue* AJSONValue, std::string_view A
   return cur;
 }
 
-std::string GetJSONProp(const TJSONValue* AJSONValue, std::string_view APropertyName) {
-  const TJSONValue* v = GetJSONValue(AJSONValue, APropertyName);
-  return v == nullptr ? std::string() : PlainText(*v);
-}
-
-std::string GetJSONValueAsString(const TJSONValue* AJSONValue) {
-  if (AJSONValue == nullptr) return {};
+std::string GetJSONProp(const TJSONDocValue* AJSONValue, std::string_view APropertyName) {
+  const TJSONDocValue* v = GetJSONValue(AJSONValue, APropertyName);
   try {
-    return AJSONValue->dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace);
+    return v == nullptr ? std::string() : PlainText(*v);
   } catch (...) {
     return {};
   }
 }
 
-int64_t GetJSONValueAsInteger(const TJSONValue* AJSONValue) {
+std::string GetJSONValueAsString(const TJSONDocValue* AJSONValue) {
+  if (AJSONValue == nullptr) return {};
+  try {
+    return JSONDocText(*AJSONValue);
+  } catch (...) {
+    return {};
+  }
+}
+
+int64_t GetJSONValueAsInteger(const TJSONDocValue* AJSONValue) {
   return AJSONValue == nullptr ? 0 : AsInteger(*AJSONValue);
 }
 
-double GetJSONValueAsDouble(const TJSONValue* AJSONValue) {
-  if (AJSONValue == nullptr || !AJSONValue->is_number()) return 0;
-  return AJSONValue->get<double>();
+double GetJSONValueAsDouble(const TJSONDocValue* AJSONValue) {
+  if (AJSONValue == nullptr || AJSONValue->Kind != TJSONDocKind::Number) return 0;
+  return JSONDocNumber(AJSONValue->Text);
 }
 
-int64_t GetJSONIntegerValue(const TJSONValue* AJSONValue, std::string_view APropertyName) {
+int64_t GetJSONIntegerValue(const TJSONDocValue* AJSONValue, std::string_view APropertyName) {
   return GetJSONValueAsInteger(GetJSONValue(AJSONValue, APropertyName));
 }
 
-double GetJSONDoubleValue(const TJSONValue* AJSONValue, std::string_view APropertyName) {
+double GetJSONDoubleValue(const TJSONDocValue* AJSONValue, std::string_view APropertyName) {
   return GetJSONValueAsDouble(GetJSONValue(AJSONValue, APropertyName));
 }
 
-bool GetJSONValueAsBoolean(const TJSONValue* AJSONValue) {
-  return AJSONValue != nullptr && AJSONValue->is_boolean() && AJSONValue->get<bool>();
+bool GetJSONValueAsBoolean(const TJSONDocValue* AJSONValue) {
+  return AJSONValue != nullptr && AJSONValue->Kind == TJSONDocKind::True;
 }
 
-bool IsJSONTrue(const TJSONValue* AJSONValue) {
-  return AJSONValue != nullptr && PlainText(*AJSONValue) == "true";
+// A value's text compared: the string "true" counts as much as the literal.
+bool IsJSONTrue(const TJSONDocValue* AJSONValue) {
+  if (AJSONValue == nullptr) return false;
+  return AJSONValue->Kind == TJSONDocKind::True || (AJSONValue->Kind == TJSONDocKind::String && AJSONValue->Text == "true");
 }
 
-bool IsJSONFalse(const TJSONValue* AJSONValue) {
-  return AJSONValue != nullptr && PlainText(*AJSONValue) == "false";
+bool IsJSONFalse(const TJSONDocValue* AJSONValue) {
+  if (AJSONValue == nullptr) return false;
+  return AJSONValue->Kind == TJSONDocKind::False || (AJSONValue->Kind == TJSONDocKind::String && AJSONValue->Text == "false");
 }
 
-int GetJSONArraySize(const TJSONValue* AJSONArray) {
-  return AJSONArray != nullptr && AJSONArray->is_array() ? static_cast<int>(AJSONArray->size()) : 0;
+int GetJSONArraySize(const TJSONDocValue* AJSONArray) {
+  return AJSONArray != nullptr && AJSONArray->Kind == TJSONDocKind::Array ? static_cast<int>(AJSONArray->Items.size()) : 0;
 }
 
-const TJSONValue* GetJSONArrayItem(const TJSONValue* AJSONArray, int AIndex) {
+const TJSONDocValue* GetJSONArrayItem(const TJSONDocValue* AJSONArray, int AIndex) {
   if (AIndex < 0 || AIndex >= GetJSONArraySize(AJSONArray)) return nullptr;
-  return &(*AJSONArray)[static_cast<size_t>(AIndex)];
+  return &AJSONArray->Items[static_cast<size_t>(AIndex)];
 }
 
-int GetJSONObjectSize(const TJSONValue* AJSONObject) {
-  return AJSONObject != nullptr && AJSONObject->is_object() ? static_cast<int>(AJSONObject->size()) : 0;
+int GetJSONObjectSize(const TJSONDocValue* AJSONObject) {
+  return AJSONObject != nullptr && AJSONObject->Kind == TJSONDocKind::Object ? static_cast<int>(AJSONObject->Items.size()) : 0;
 }
 
-std::string GetJSONObjectName(const TJSONValue* AJSONObject, int AIndex) {
+std::string GetJSONObjectName(const TJSONDocValue* AJSONObject, int AIndex) {
   if (AIndex < 0 || AIndex >= GetJSONObjectSize(AJSONObject)) return {};
-  auto it = AJSONObject->items().begin();
-  std::advance(it, AIndex);
-  return it.key();
+  return AJSONObject->Names[static_cast<size_t>(AIndex)];
 }
 
-const TJSONValue* GetJSONObjectItem(const TJSONValue* AJSONObject, int AIndex) {
+const TJSONDocValue* GetJSONObjectItem(const TJSONDocValue* AJSONObject, int AIndex) {
   if (AIndex < 0 || AIndex >= GetJSONObjectSize(AJSONObject)) return nullptr;
-  auto it = AJSONObject->begin();
-  std::advance(it, AIndex);
-  return &*it;
+  return &AJSONObject->Items[static_cast<size_t>(AIndex)];
 }
 
 }  // namespace tidewell

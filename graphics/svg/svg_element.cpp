@@ -95,7 +95,7 @@ bool TVgGraphicsSVGElement::ApplyPaint(std::string_view AValue, bool AStroke) {
   std::string& text = AStroke ? FStrokeColorValue : FFillColorValue;
   TColor& color = AStroke ? FStrokeColor : FFillColor;
   // A colour function with alpha 0 paints nothing.
-  text = paint.Kind == TVgSVGPaint::pkNone && AValue.substr(0, 3) == "rgb" ? "none" : std::string(AValue);
+  text = paint.Kind == TVgSVGPaint::pkNone && SvgIsColorFunction(AValue) ? "none" : std::string(AValue);
   switch (paint.Kind) {
     case TVgSVGPaint::pkColor:
       color = paint.Color;

@@ -1,6 +1,7 @@
 #include "graphics/svg/svg_values.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -28,6 +29,15 @@ bool EndsWith(std::string_view s, std::string_view tail) {
 
 bool StartsWith(std::string_view s, std::string_view head) {
   return s.substr(0, head.size()) == head;
+}
+
+// CSS function names carry no case: "RGB(" and "Rgba(" name the same functions as "rgb(" and "rgba(".
+bool StartsFunctionName(std::string_view s, std::string_view head) {
+  if (s.size() < head.size()) return false;
+  for (size_t i = 0; i < head.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(s[i])) != std::tolower(static_cast<unsigned char>(head[i])))
+      return false;
+  return true;
 }
 
 // The items of a text cut at commas and white space, empty items dropped.
@@ -104,6 +114,8 @@ TVgGraphicsMatrix FunctionMatrix(std::string_view AName, std::string_view AArgs)
 
 // A component of a colour function: -1 when it is not a whole decimal, hexadecimal or percentage number.
 int ColorComponent(std::string_view AText) {
+  // Blanks around a component are dropped: "rgb(255, 0, 0)" is how people write it, and reading the blank as a
+  // digit that is not there would make every such colour invalid.
   std::string_view s = SvgTrim(AText);
   bool percent = false;
   if (EndsWith(s, "%")) {
@@ -281,11 +293,15 @@ TVgSVGLength SvgParseLength(std::string_view AText) {
   return result;
 }
 
+bool SvgIsColorFunction(std::string_view AValue) {
+  return StartsFunctionName(SvgTrim(AValue), "rgb");
+}
+
 TColor SvgColorFunction(std::string_view AText, bool* AZeroAlpha) {
   if (AZeroAlpha) *AZeroAlpha = false;
   std::string_view s = SvgTrim(AText);
-  const bool rgba = StartsWith(s, "rgba(");
-  if (!(rgba || StartsWith(s, "rgb(")) || !EndsWith(s, ")")) return -1;
+  const bool rgba = StartsFunctionName(s, "rgba(");
+  if (!(rgba || StartsFunctionName(s, "rgb(")) || !EndsWith(s, ")")) return -1;
   s = s.substr(rgba ? 5 : 4);
   s.remove_suffix(1);
   std::vector<std::string_view> parts;
@@ -302,6 +318,7 @@ TColor SvgColorFunction(std::string_view AText, bool* AZeroAlpha) {
   if (rgba && AZeroAlpha) {
     std::string_view a = SvgTrim(parts[3]);
     if (EndsWith(a, "%")) a.remove_suffix(1);
+    // The alpha is read as a number, not matched as the text "0": "0.0" and "0%" are as transparent as "0".
     double alpha;
     *AZeroAlpha = SvgTryNumber(a, alpha) && alpha == 0;
   }
@@ -334,7 +351,7 @@ TVgSVGPaint SvgParsePaint(std::string_view AValue, bool AStroke) {
       p.URL = std::string(v.substr(5, end - 5));
       p.Kind = TVgSVGPaint::pkURL;
     }
-  } else if (StartsWith(v, "rgb")) {
+  } else if (SvgIsColorFunction(v)) {
     bool zeroAlpha = false;
     p.Color = SvgColorFunction(v, &zeroAlpha);
     p.Kind = zeroAlpha ? TVgSVGPaint::pkNone : (p.Color == -1 ? TVgSVGPaint::pkInvalid : TVgSVGPaint::pkColor);

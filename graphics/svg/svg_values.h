@@ -55,6 +55,8 @@ float SvgUnitFactor(TVgSVGUnit AUnit);
 // "#") or whole percentages; above 255 (or 100 %) they saturate. -1 when the text is not such a function or
 // a component is not such a number (a fraction, a sign). AZeroAlpha tells that rgba's alpha is 0.
 TColor SvgColorFunction(std::string_view AText, bool* AZeroAlpha = nullptr);
+// Whether a paint value goes to the colour function parser: it starts with "rgb" in any letter case.
+bool SvgIsColorFunction(std::string_view AValue);
 
 // A paint (fill or stroke) value.
 struct TVgSVGPaint {

@@ -91,6 +91,15 @@ TEST(VgGraphicsColorText, HtmlCodesAndNames) {
   EXPECT_EQ(TextToColor("clAqua"), TextToColor("aqua"));
   EXPECT_EQ(TextToColor("aqua"), 0xFFFF00);
   EXPECT_EQ(TextToColor("noSuchColour"), 0);
+  // "cl" comes off first, then "cla" from what is left, then "gc": each once, in that order.
+  const struct {
+    const char* name;
+    TColor color;
+  } prefixed[] = {
+      {"clclaRed", 0x0000FF}, {"CLCLABlue", 0xFF0000}, {"clclagcRed", 0x0000FF},
+      {"claRed", 0},          {"clagcRed", 0},         {"gcclRed", 0},
+  };
+  for (const auto& c : prefixed) EXPECT_EQ(TextToColor(c.name), c.color) << c.name;
   FinalizeGraphicsLibrary();
 }
 

@@ -35,6 +35,8 @@ TRectF Inset(const TRectF& R, float dx, float dy) { return TRectF{R.Left + dx, R
 
 // The text of a progress bar: the first floating-point conversion of AFormat takes the percentage and "%%" is a
 // percent sign; any other conversion is shown as written (a caller's format never reads arguments it lacks).
+// Showing it is kinder than raising: the format is only used while painting, where an exception would leave
+// the control half drawn on every repaint.
 std::string FormatPercent(const std::string& AFormat, double AValue) {
   std::string out;
   bool used = false;

@@ -43,6 +43,9 @@ bool PictureEmpty(const TPicture* APicture) {
 }
 
 // The scale in a picture name: the shortest text that reads back as the same Single, always with a point.
+// The scale in a picture's per-scale name: the shortest text that reads back as the same float ("1.5", "2",
+// "1.1"), always with a point. Writing the float widened to double with many digits would give names such as
+// "logo_1.10000002384186" that nobody would put in a container.
 std::string ScaleText(float AScale) {
   char buf[32];
   const auto r = std::to_chars(buf, buf + sizeof buf, AScale);
@@ -77,6 +80,10 @@ struct TVgGraphics::OwnBitmap {
 TVgGraphics::TVgGraphics(ICanvas& ACanvas, bool ANative) : FActiveCanvas(&ACanvas), FNative(ANative) {
   CreateContext();
   Context().SetSize(1, 1);
+  // The virtual setters that ApplyDefaults calls run as this class's own here: while a constructor runs, C++
+  // dispatches to the class being built, so a subclass's override of SetFill, SetStroke or SetFont is not
+  // reached from construction (it is from every later call). What matters here, the context starting with the
+  // API's objects, does not depend on an override.
   ApplyDefaults();
 }
 
@@ -85,7 +92,7 @@ TVgGraphics::TVgGraphics(BitmapTag, int AWidth, int AHeight, bool ANative)
   FActiveCanvas = FBitmap->Canvas.get();
   CreateContext();
   Context().SetSize(static_cast<float>(AWidth), static_cast<float>(AHeight));
-  ApplyDefaults();
+  ApplyDefaults();  // this class's own setters, as in the constructor above
 }
 
 std::unique_ptr<TVgGraphics> TVgGraphics::CreateNative(ICanvas& ACanvas) {

@@ -16,7 +16,7 @@ TEST(JsonIntegerRange, ValuesBeyondTheIntegerReadAsZero) {
   auto doc = ParseJSON(R"({"umax":18446744073709551615,"over":9223372036854775808,"imax":9223372036854775807,
                           "imin":-9223372036854775808,"big":1e300,"u":42,"neg":-7})");
   ASSERT_NE(doc, nullptr);
-  const TJSONValue* d = doc.get();
+  const TJSONDocValue* d = doc.get();
   struct Case {
     const char* name;
     int64_t expected;

@@ -265,7 +265,7 @@ TEST(JsonDocument, AccessorsNeverRaise) {
   auto doc = ParseJSON(R"({"a":null,"b":"text","n":12.75,"i":-3,"t":true,"f":false,"s":"true",
                           "arr":[1,{"x":[5,6]}],"o":{"z":1,"y":2}})");
   ASSERT_NE(doc, nullptr);
-  const TJSONValue* d = doc.get();
+  const TJSONDocValue* d = doc.get();
   EXPECT_EQ(GetJSONProp(d, "a"), "");
   EXPECT_EQ(GetJSONProp(d, "b"), "text");
   EXPECT_EQ(GetJSONProp(d, "n"), "12.75");
@@ -281,7 +281,7 @@ TEST(JsonDocument, AccessorsNeverRaise) {
   EXPECT_TRUE(IsJSONTrue(GetJSONValue(d, "s")));
   EXPECT_TRUE(IsJSONFalse(GetJSONValue(d, "f")));
   EXPECT_FALSE(IsJSONTrue(nullptr));
-  const TJSONValue* arr = GetJSONValue(d, "arr");
+  const TJSONDocValue* arr = GetJSONValue(d, "arr");
   EXPECT_EQ(GetJSONArraySize(arr), 2);
   EXPECT_EQ(GetJSONArrayItem(arr, -1), nullptr);
   EXPECT_EQ(GetJSONArrayItem(arr, 2), nullptr);
@@ -289,7 +289,7 @@ TEST(JsonDocument, AccessorsNeverRaise) {
   EXPECT_EQ(GetJSONValueAsInteger(FindJSONValue(d, "arr[1].x[1]")), 6);
   EXPECT_EQ(FindJSONValue(d, "arr[9].x"), nullptr);
   EXPECT_EQ(FindJSONValue(nullptr, "a"), nullptr);
-  const TJSONValue* o = GetJSONValue(d, "o");
+  const TJSONDocValue* o = GetJSONValue(d, "o");
   EXPECT_EQ(GetJSONObjectSize(o), 2);
   EXPECT_EQ(GetJSONObjectName(o, 0), "z");  // members keep their order
   EXPECT_EQ(GetJSONValueAsInteger(GetJSONObjectItem(o, 1)), 2);

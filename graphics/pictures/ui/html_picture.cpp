@@ -233,7 +233,9 @@ void THTMLPicture::Assign(const TPersistent& Source) {
       FDatastream = src->FDatastream;
     }
     SetFrame(src->FFrame);
-    FIsEmpty = false;
+    // A copy is as empty as its source: an empty picture copied must not pass for one that holds an image (a
+    // container hands out copies, and an empty entry would otherwise hide the fallbacks behind it).
+    FIsEmpty = src->FIsEmpty;
     UpdateImageInfo();
     Changed();
   } else if (auto* pic = dynamic_cast<const TPicture*>(&Source)) {

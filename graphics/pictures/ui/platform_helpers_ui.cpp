@@ -262,7 +262,9 @@ float GetDPIScale(QObject* AOwner, int ADefaultDPI) {
   if (form == nullptr || !FormScaled(form)) return 1.0f;
   QScreen* screen = form->screen();
   if (screen == nullptr) return 1.0f;
-  const double base = ADefaultDPI > 0 ? ADefaultDPI : form->logicalDpiX();
+  // With no default the form's own pixels per inch (those it was laid out at) are the base, not the screen's:
+  // measured against the screen the scale would always be 1.
+  const double base = ADefaultDPI > 0 ? ADefaultDPI : ControlPixelsPerInch(form);
   if (base <= 0) return 1.0f;
   return static_cast<float>(screen->logicalDotsPerInch() / base);
 }
@@ -273,6 +275,8 @@ bool IsHighDPIScale(QObject* AOwner, int ADefaultDPI) {
 
 void GetFonts(TStrings& FontList) {
   QStringList families = QFontDatabase::families();
+  // Sorted first, so a name repeated in another letter case anywhere in the list sits next to its twin and is
+  // dropped: a font list should name each family once, whatever order the platform reports them in.
   families.sort(Qt::CaseInsensitive);
   QString last;
   for (const QString& f : families) {

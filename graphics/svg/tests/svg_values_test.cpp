@@ -110,6 +110,11 @@ TEST(SvgColors, ColorFunctions) {
       {"rgb(1,2,3", -1},
       {"hsl(1,2,3)", -1},
       {"rgba(1,2,3,0.5)", 0x030201},
+      // Function names carry no letter case.
+      {"RGB(255,0,0)", 0x0000FF},
+      {"Rgba(0,0,255,1)", 0xFF0000},
+      {"rGb(0, 128, 0)", 0x008000},
+      {"RGBA(1,2,3)", -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -136,13 +141,24 @@ TEST_F(SvgPaints, PaintValues) {
     TColor color;
     const char* url;
   } cases[] = {
-      {"#f00", false, TVgSVGPaint::pkColor, 0x0000FF, ""},   {"#00ff80", false, TVgSVGPaint::pkColor, 0x80FF00, ""},
-      {"#1234", false, TVgSVGPaint::pkInvalid, 0, ""},       {"#zzzzzz", false, TVgSVGPaint::pkInvalid, 0, ""},
-      {"#12345", false, TVgSVGPaint::pkColor, 0x053412, ""}, {"url(#g1)", false, TVgSVGPaint::pkURL, 0, "g1"},
-      {"url('#g1')", false, TVgSVGPaint::pkURL, 0, "g1"},    {"url('#g1')", true, TVgSVGPaint::pkURL, 0, "#g1"},
-      {"none", false, TVgSVGPaint::pkNone, 0, ""},           {"transparent", false, TVgSVGPaint::pkNone, 0, ""},
-      {"rgba(0,0,0,0)", false, TVgSVGPaint::pkNone, 0, ""},  {"rgb(1.5,0,0)", false, TVgSVGPaint::pkInvalid, -1, ""},
-      {"blue", false, TVgSVGPaint::pkColor, 0xFF0000, ""},   {"nosuchcolour", false, TVgSVGPaint::pkColor, 0, ""},
+      {"#f00", false, TVgSVGPaint::pkColor, 0x0000FF, ""},
+      {"#00ff80", false, TVgSVGPaint::pkColor, 0x80FF00, ""},
+      {"#1234", false, TVgSVGPaint::pkInvalid, 0, ""},
+      {"#zzzzzz", false, TVgSVGPaint::pkInvalid, 0, ""},
+      {"#12345", false, TVgSVGPaint::pkColor, 0x053412, ""},
+      {"url(#g1)", false, TVgSVGPaint::pkURL, 0, "g1"},
+      {"url('#g1')", false, TVgSVGPaint::pkURL, 0, "g1"},
+      {"url('#g1')", true, TVgSVGPaint::pkURL, 0, "#g1"},
+      {"none", false, TVgSVGPaint::pkNone, 0, ""},
+      {"transparent", false, TVgSVGPaint::pkNone, 0, ""},
+      {"rgba(0,0,0,0)", false, TVgSVGPaint::pkNone, 0, ""},
+      {"rgb(1.5,0,0)", false, TVgSVGPaint::pkInvalid, -1, ""},
+      {"blue", false, TVgSVGPaint::pkColor, 0xFF0000, ""},
+      {"nosuchcolour", false, TVgSVGPaint::pkColor, 0, ""},
+      {"RGB(255,0,0)", false, TVgSVGPaint::pkColor, 0x0000FF, ""},
+      {"Rgba(0,0,255,1)", true, TVgSVGPaint::pkColor, 0xFF0000, ""},
+      {"RGBA(0,0,0,0)", false, TVgSVGPaint::pkNone, 0, ""},
+      {"RGB(1.5,0,0)", false, TVgSVGPaint::pkInvalid, -1, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -278,6 +294,10 @@ TEST_F(SvgPaints, ElementTakesDeclarations) {
   }
   // A colour function with alpha 0 paints nothing.
   e.ApplyDeclaration("fill", "rgba(10,20,30,0)");
+  EXPECT_EQ(e.FillColorValue(), "none");
+  EXPECT_FALSE(e.HasFillColor());
+  e.ApplyDeclaration("fill", "#123456");
+  e.ApplyDeclaration("fill", "RGBA(10,20,30,0)");
   EXPECT_EQ(e.FillColorValue(), "none");
   EXPECT_FALSE(e.HasFillColor());
   e.ApplyDeclaration("fill", "url(#grad)");

@@ -404,10 +404,10 @@ TEST_F(DrawingApi, SvgPicturesGoThroughTheImporterNeverThroughTheContextsBitmap)
 
 class DrawingApiNames : public DrawingApi {
  protected:
-  void Add(const std::string& name, QColor color) {
+  void Add(const std::string& name, QColor color, int size = 4) {
     auto* item = box_.Items()->Add();
     item->SetName(name);
-    QImage image(4, 4, QImage::Format_ARGB32);
+    QImage image(size, size, QImage::Format_ARGB32);
     image.fill(color);
     std::istringstream in(PngBytes(image));
     item->Picture()->LoadFromStream(in);
@@ -449,7 +449,7 @@ TEST_F(DrawingApiNames, ScaledNamesComeFirstAndAlwaysWithAPoint) {
 }
 
 TEST_F(DrawingApiNames, ScaledBitmapSetsPreferTheirOwnPictureThenTheContainer) {
-  Add("flag_2", kBlue);
+  Add("flag_2", kBlue, 6);
   Add("flag", kRed);
   TVgScaledBitmaps set;
   QImage green(4, 4, QImage::Format_ARGB32);
@@ -462,6 +462,7 @@ TEST_F(DrawingApiNames, ScaledBitmapSetsPreferTheirOwnPictureThenTheContainer) {
   EXPECT_EQ(TVgGraphics::GetScaledBitmap(nullptr, 1.0f, &box_), nullptr);
   const TPicture* two = TVgGraphics::GetScaledBitmap(&set, 2.0f, &box_);
   ASSERT_NE(two, nullptr);
+  EXPECT_EQ(two->Width(), 6) << "the entry for the scale, not the plain name";
 
   Reset(false);
   g().SetPictureContainer(&box_);
@@ -470,6 +471,40 @@ TEST_F(DrawingApiNames, ScaledBitmapSetsPreferTheirOwnPictureThenTheContainer) {
   Done();
   EXPECT_EQ(At(4, 4), kGreen);
   EXPECT_EQ(At(14, 4), kBlue);  // "flag_2" from the container
+}
+
+TEST_F(DrawingApiNames, AnEmptyEntryForTheScaleFallsBackToThePlainName) {
+  Add("flag", kRed);
+  box_.Items()->Add()->SetName("flag_2");  // there, but holding no picture
+  ASSERT_NE(box_.FindBitmap("flag_2"), nullptr);
+  TVgScaledBitmaps set;
+  set.AddBitmapName("flag", 2.0f);
+  Reset(false);
+  g().SetPictureContainer(&box_);
+  g().DrawScaledBitmap(TRectF{0, 0, 8, 8}, &set, 2.0f, {.Stretch = true});
+  Done();
+  EXPECT_EQ(At(4, 4), kRed);
+}
+
+TEST_F(DrawingApi, AnEmptySpanAllowsForTheSizeOfItsEnds) {
+  TVgBitmap picture;
+  QImage image(10, 10, QImage::Format_ARGB32);
+  image.fill(kRed);
+  LoadPicture(picture, PngBytes(image));
+  // The tolerance grows with the coordinates (a ten-thousandth of the smaller end), as the rounding in whatever
+  // computed them does: half a pixel is nothing at 10000 but something near the origin.
+  const struct {
+    TRectF destination;
+    bool empty;
+  } cases[] = {
+      {{10000, 0, 10000.5f, 10}, true}, {{10000, 0, 10001.5f, 10}, false}, {{0, 0, 0.5f, 10}, false},
+      {{0, 10000, 10, 10000.5f}, true}, {{0, 0, 0.00005f, 10}, true},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(i);
+    EXPECT_EQ(g().DrawBitmapPartSync({0, 0, 9, 9}, c.destination, &picture) == nullptr, c.empty);
+  }
 }
 
 TEST(DrawingApiClass, ColourChannelsResolveSystemColours) {

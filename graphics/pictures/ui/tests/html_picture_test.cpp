@@ -207,6 +207,22 @@ TEST_F(HtmlPictures, AssignCopiesAndDrawStretches) {
   EXPECT_TRUE(copy.Empty());
 }
 
+TEST_F(HtmlPictures, AnEmptyPictureCopiesAsEmpty) {
+  THTMLPicture empty;
+  THTMLPicture copy;
+  std::istringstream in(Png(2, 2, Qt::red));
+  copy.LoadFromStream(in);
+  ASSERT_FALSE(copy.Empty());
+  copy.Assign(empty);
+  EXPECT_TRUE(copy.Empty());
+  // The container hands out a copy of an entry's picture: one that holds none is empty.
+  TPictureContainer box;
+  box.Items()->Add()->SetName("blank");
+  const TPicture* found = box.FindBitmap("blank");
+  ASSERT_NE(found, nullptr);
+  EXPECT_TRUE(found->Graphic() == nullptr || found->Graphic()->Empty());
+}
+
 // A BMP is drawn through the framework bitmap: with the picture transparent (as it is made), the colour of its
 // bottom-left pixel is left out; otherwise every pixel is drawn.
 TEST_F(HtmlPictures, ABmpLeavesOutItsCornerColourWhileTransparent) {

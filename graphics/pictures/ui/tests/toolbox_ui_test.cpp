@@ -157,7 +157,15 @@ TEST_F(ToolboxUi, DpiScaleFollowsTheMainForm) {
   EXPECT_FLOAT_EQ(GetDPIScale(&child, 48), expect);
   EXPECT_EQ(GetParentForm(&child), &form);
   EXPECT_TRUE(IsHighDPIScale(&child, 48));
-  EXPECT_FLOAT_EQ(GetDPIScale(&child, 0), static_cast<float>(form.screen()->logicalDotsPerInch() / form.logicalDpiX()));
+  // With no default the monitor's pixels per inch are measured against the form's own, the ones it was laid
+  // out at: a form laid out at 48 per inch shows twice as large on a 96 per inch monitor.
+  const double monitor = form.screen()->logicalDotsPerInch();
+  EXPECT_FLOAT_EQ(GetDPIScale(&child, 0), static_cast<float>(monitor / 96)) << "a form not rescaled yet";
+  form.setProperty("PixelsPerInch", 48);
+  ASSERT_EQ(ControlPixelsPerInch(&form), 48);
+  EXPECT_FLOAT_EQ(GetDPIScale(&child, 0), static_cast<float>(monitor / 48));
+  EXPECT_FLOAT_EQ(GetDPIScale(nullptr, -1), static_cast<float>(monitor / 48));
+  EXPECT_FLOAT_EQ(GetDPIScale(&child, 48), expect) << "a default given wins over the form's own";
   // A component that is no control measures against its owner form; one with no form above it gets 1.
   QObject helper(&child);
   EXPECT_FLOAT_EQ(GetDPIScale(&helper, 48), expect);

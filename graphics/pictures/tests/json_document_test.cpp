@@ -1,0 +1,105 @@
+// The JSON document keeps what its text holds: every member of an object in order, a repeated name included,
+// and every number as it was written. Checked against Python's json reader told to keep pairs and number texts.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "graphics/pictures/json_document.h"
+#include "testsupport/peer_skip.h"
+#include "testsupport/python_peer.h"
+#include "testsupport/temp_dir.h"
+
+namespace tidewell {
+namespace json_document_test {
+namespace {
+
+TEST(JsonDocumentMembers, RepeatedNamesAreMembersOfTheirOwn) {
+  auto doc = ParseJSON(R"({"a":1,"b":"x","a":2,"c":{"k":true,"k":null}})");
+  ASSERT_NE(doc, nullptr);
+  const TJSONDocValue* d = doc.get();
+  ASSERT_EQ(GetJSONObjectSize(d), 4);
+  const char* names[] = {"a", "b", "a", "c"};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(GetJSONObjectName(d, i), names[i]) << i;
+  EXPECT_EQ(GetJSONValueAsInteger(GetJSONObjectItem(d, 0)), 1);
+  EXPECT_EQ(GetJSONValueAsInteger(GetJSONObjectItem(d, 2)), 2);
+  // A lookup by name gives the last of those that share it.
+  EXPECT_EQ(GetJSONIntegerValue(d, "a"), 2);
+  EXPECT_EQ(GetJSONProp(d, "a"), "2");
+  EXPECT_EQ(GetJSONValue(d, "a"), GetJSONObjectItem(d, 2));
+  EXPECT_EQ(FindJSONValue(d, "c.k"), GetJSONObjectItem(GetJSONValue(d, "c"), 1));
+  EXPECT_EQ(GetJSONObjectSize(GetJSONValue(d, "c")), 2);
+  EXPECT_EQ(GetJSONValueAsString(d), R"({"a":1,"b":"x","a":2,"c":{"k":true,"k":null}})");
+}
+
+TEST(JsonDocumentMembers, NumbersKeepTheTextTheyWereWrittenIn) {
+  auto doc = ParseJSON(R"({"v":1.50,"w":1e3,"x":-0.0,"y":12345678901234567890,"z":2.5E-1,"n":[0.10,-7]})");
+  ASSERT_NE(doc, nullptr);
+  const TJSONDocValue* d = doc.get();
+  const struct {
+    const char* name;
+    const char* text;
+    double value;
+    int64_t integer;
+  } cases[] = {
+      {"v", "1.50", 1.5, 1},    {"w", "1e3", 1000, 1000},
+      {"x", "-0.0", 0, 0},      {"y", "12345678901234567890", 12345678901234567890.0, 0},
+      {"z", "2.5E-1", 0.25, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(GetJSONProp(d, c.name), c.text);
+    EXPECT_EQ(GetJSONValueAsString(GetJSONValue(d, c.name)), c.text);
+    EXPECT_DOUBLE_EQ(GetJSONDoubleValue(d, c.name), c.value);
+    EXPECT_EQ(GetJSONIntegerValue(d, c.name), c.integer);
+  }
+  EXPECT_EQ(GetJSONProp(d, "n"), "[0.10,-7]");
+}
+
+TEST(JsonDocumentMembers, DeepNestingParsesAndFrees) {
+  // Deep enough that recursion over it, one frame a level, would run out of stack.
+  const int depth = 200000;
+  const std::string text = std::string(depth, '[') + "1" + std::string(depth, ']');
+  auto doc = ParseJSON(text);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(GetJSONValueAsString(doc.get()), text);
+  doc.reset();
+  EXPECT_EQ(ParseJSON(std::string(depth, '[')), nullptr);
+}
+
+TEST(JsonDocumentMembers, TextAgreesWithAReaderThatKeepsPairsAndNumberTexts) {
+  const std::string py = test::PythonWith("json");
+  if (py.empty()) TW_PEER_MISSING() << "no python3";
+  const std::vector<std::string> docs = {
+      R"({"a":1,"a":2})",
+      R"({"a":1.50,"b":[1e3,2E+2,-0.5e-3],"a":{"x":"y","x":"z"}})",
+      R"([{"n":12345678901234567890},{"n":1.0},{},[]])",
+      R"( {"s":"tab\tquote\"slash\\","t":true,"f":false,"u":null,"s":"again"} )",
+  };
+  test::TempDir dir;
+  const auto script = dir.Write("walk.py",
+                                "import json,sys\n"
+                                "def text(v):\n"
+                                "    if isinstance(v, tuple) and v[0] == 'obj':\n"
+                                "        return '{' + ','.join(json.dumps(k) + ':' + text(x) for k, x in v[1]) + '}'\n"
+                                "    if isinstance(v, tuple): return v[1]\n"
+                                "    if isinstance(v, list): return '[' + ','.join(text(x) for x in v) + ']'\n"
+                                "    return json.dumps(v)\n"
+                                "for a in sys.argv[1:]:\n"
+                                "    print(text(json.loads(a, object_pairs_hook=lambda p: ('obj', p),\n"
+                                "        parse_int=lambda s: ('num', s), parse_float=lambda s: ('num', s))))\n");
+  std::string out;
+  ASSERT_TRUE(test::RunPython(py, script, docs, out)) << out;
+  std::string ours;
+  for (const std::string& d : docs) {
+    auto doc = ParseJSON(d);
+    ASSERT_NE(doc, nullptr) << d;
+    ours += GetJSONValueAsString(doc.get()) + "\n";
+  }
+  EXPECT_EQ(ours, out);
+}
+
+}  // namespace
+}  // namespace json_document_test
+}  // namespace tidewell
