@@ -83,6 +83,19 @@ TEST_F(CssValues, AlphaOfRgbaAndHsla) {
   EXPECT_EQ(a, 255);
   ASSERT_TRUE(ParseColorAlpha(u"#010203", true, c, a));
   EXPECT_EQ(a, 255);
+  // The last pair (or digit) after "#" is the opacity, the others the colour.
+  ASSERT_TRUE(ParseColorAlpha(u"#ff000080", true, c, a));
+  EXPECT_EQ(c, Bgr(0xFF, 0, 0));
+  EXPECT_EQ(a, 0x80);
+  ASSERT_TRUE(ParseColorAlpha(u"#0f08", true, c, a));
+  EXPECT_EQ(c, Bgr(0, 0xFF, 0));
+  EXPECT_EQ(a, 0x88);
+  ASSERT_TRUE(ParseColorAlpha(u"rgb(0 0 255 / 50%)", true, c, a));
+  EXPECT_EQ(c, Bgr(0, 0, 0xFF));
+  EXPECT_EQ(a, 127);
+  ASSERT_TRUE(ParseColorAlpha(u"hsl(120 100% 50% / 0.25)", true, c, a));
+  EXPECT_EQ(c, Bgr(0, 0xFF, 0));
+  EXPECT_EQ(a, 63);
 }
 
 // The one-entry cache must not hand a colour accepted without "#" to a caller that requires it.
