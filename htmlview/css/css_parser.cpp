@@ -590,9 +590,9 @@ void THtmlStyleParser::ExpandFont(bool important, const std::u16string& v) {
   std::u16string size, lineHeight = u"normal", family;
   static constexpr std::u16string_view kSizes[] = {u"larger", u"smaller", u"xx-small", u"x-small", u"small",
                                                    u"medium", u"large",   u"x-large",  u"xx-large"};
-  static constexpr std::u16string_view kStretches[] = {
-      u"ultra-condensed", u"extra-condensed", u"condensed",      u"semi-condensed", u"semi-expanded",
-      u"expanded",        u"extra-expanded",  u"ultra-expanded"};
+  static constexpr std::u16string_view kStretches[] = {u"ultra-condensed", u"extra-condensed", u"condensed",
+                                                       u"semi-condensed",  u"semi-expanded",   u"expanded",
+                                                       u"extra-expanded",  u"ultra-expanded"};
   const std::vector<std::u16string> tokens = SplitShorthandValue(v, 64);
   size_t k = 0;
   for (; k < tokens.size() && size.empty(); ++k) {
@@ -771,8 +771,8 @@ void THtmlStyleTagParser::ReadSelectors() {
         // element of any name: it stays in the key. Before a class, id or pseudo-class, or after an element
         // name, it adds nothing; at the start it is dropped (every element has an ancestor).
         const char16_t next = Doc->PeekChar();
-        const bool ownCompound = !Trim(sel).empty() && (sel.back() == u' ' || sel.back() == u'>') &&
-                                 next != u'#' && next != u'.' && next != u':' && !IsIdentChar(next);
+        const bool ownCompound = !Trim(sel).empty() && (sel.back() == u' ' || sel.back() == u'>') && next != u'#' &&
+                                 next != u'.' && next != u':' && !IsIdentChar(next);
         sel.push_back(ownCompound ? u'*' : u' ');
         marks = 0;
         bareStar = true;
