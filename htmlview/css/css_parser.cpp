@@ -894,9 +894,9 @@ bool ParseMediaQuery(TMediaReader& r, ThtMediaQuery& q, bool& typed) {
     r.SkipWs();
     id = r.Ident();
   }
-  bool needAnd = true;
+  bool needAnd = true, unknownType = false;
   if (!id.empty()) {
-    if (!KeywordToMediaType(id, q.MediaType)) q.Negated = true;
+    unknownType = !KeywordToMediaType(id, q.MediaType);
   } else if (r.Ch() == u'(') {
     needAnd = false;
   } else {
@@ -910,6 +910,8 @@ bool ParseMediaQuery(TMediaReader& r, ThtMediaQuery& q, bool& typed) {
         r.i = save;
         break;
       }
+      // "and(" is a function name, not the word and a condition.
+      if (r.Ch() == u'(') return false;
       r.SkipWs();
     }
     needAnd = true;
@@ -918,7 +920,15 @@ bool ParseMediaQuery(TMediaReader& r, ThtMediaQuery& q, bool& typed) {
     q.Expressions.push_back(e);
   }
   r.SkipWs();
-  return r.Ch() == 0 || r.Ch() == u',';
+  if (r.Ch() != 0 && r.Ch() != u',') return false;
+  if (unknownType) {
+    // A medium nobody has matches nothing, whatever its conditions; "not" before it makes a query that
+    // matches every medium ("not" negates the whole query).
+    q.Expressions.clear();
+    q.MediaType = mtAll;
+    q.Negated = !q.Negated;
+  }
+  return true;
 }
 
 }  // namespace
@@ -1002,8 +1012,13 @@ void THtmlStyleTagParser::ProcessAtRule() {
   ReadCssIdentifier(name);
   name = Lower(name);
   if (name == u"media") {
+    // A "(" left open takes in the braces and semicolons after it: an unclosed condition swallows the rules
+    // that follow it instead of letting them apply.
     std::u16string list;
-    while (LCh != 0 && LCh != u';' && LCh != u'<' && LCh != u'{') {
+    int open = 0;
+    while (LCh != 0 && LCh != u'<' && ((LCh != u';' && LCh != u'{') || open > 0)) {
+      if (LCh == u'(') ++open;
+      if (LCh == u')' && open > 0) --open;
       list.push_back(LCh);
       NextStyleChar();
     }

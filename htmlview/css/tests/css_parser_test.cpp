@@ -291,7 +291,7 @@ TEST_F(CssParser, AtRules) {
             (std::vector<std::u16string>{u"div", u"h1"}));
   EXPECT_EQ(AuthorKeys(u"@media all and (min-width: 100px) { div { color: red } }"),
             (std::vector<std::u16string>{u"div"}));
-  EXPECT_EQ(AuthorKeys(u"@media ((( { div { color: red } }"), (std::vector<std::u16string>{u"div"}));
+  EXPECT_EQ(AuthorKeys(u"@media ((( ))) { div { color: red } }"), (std::vector<std::u16string>{u"div"}));
   // Statements end at their ";" and blocks at their brace: the next rule keeps its selector.
   EXPECT_EQ(AuthorKeys(u"@charset \"x;y\"; p { color: red }"), (std::vector<std::u16string>{u"p"}));
   EXPECT_EQ(AuthorKeys(u"@font-face { font-family: x; } p { color: red }"), (std::vector<std::u16string>{u"p"}));
@@ -549,6 +549,19 @@ TEST_F(CssParser, MediaQueryWithTrailingWordsMatchesNothing) {
   StyleDoc d;
   d.Sheet(u"p { color: red }", true, u"print foo");
   EXPECT_EQ(d.Styles.Find(u"p")->Props[Color], TPropValue());
+}
+
+// A condition whose "(" is never closed takes in the rest of the sheet: the rules after it do not apply.
+TEST_F(CssParser, UnclosedMediaConditionTakesInTheRestOfTheSheet) {
+  EXPECT_EQ(AuthorKeys(u"@media screen and (min-width: 1px{p{color:red}} p{margin-left:3px}"),
+            std::vector<std::u16string>{});
+  EXPECT_EQ(AuthorKeys(u"@media screen and (min-width: 1px; p{margin-left:3px}"), std::vector<std::u16string>{});
+  // Closed later, the rule after the block is read again.
+  EXPECT_EQ(AuthorKeys(u"@media print and (x{y}) {p{color:red}} div{margin-left:3px}"),
+            (std::vector<std::u16string>{u"div"}));
+  // Without a matcher only the medium counts: "not" before an unknown medium matches every one.
+  EXPECT_EQ(AuthorKeys(u"@media not hologram {p{color:red}} @media hologram {div{color:red}}"),
+            (std::vector<std::u16string>{u"p"}));
 }
 
 TEST_F(CssParser, NormalizeCompound) {
