@@ -400,10 +400,18 @@ TEST_F(CssValues, MarginArrayOfABox) {
   InitMarginContext(400, 300, 16, 8, 4, ctx);
   vm[MarginTop] = int64_t{AutoParagraphValue};
   vm[MarginBottom] = std::u16string(u"10%");
+  vm[PaddingTop] = std::u16string(u"5%");
+  vm[PaddingBottom] = std::u16string(u"1%");
   ResolveVerticalMargins(vm, ctx, m, 96);
   EXPECT_EQ(m[MarginTop], 14);
   EXPECT_TRUE(ctx.AutoParagraphSet[MarginTop]);
-  EXPECT_EQ(m[MarginBottom], 30);  // of the height
+  // Margins and paddings above and below are of the width too.
+  EXPECT_EQ(m[MarginBottom], 40);
+  EXPECT_EQ(m[PaddingTop], 20);
+  EXPECT_EQ(m[PaddingBottom], 4);
+  m[PaddingTop] = 0;
+  ResolveMarginArray(vm, 400, 300, 16, 8, 4, autoCount, m, 96);
+  EXPECT_EQ(m[PaddingTop], 20);
 }
 
 TEST_F(CssValues, CellPaddingPercentagesComeBackNegative) {
