@@ -823,7 +823,6 @@ void THtmlStyleTagParser::ReadRuleBody() {
   if (LCh != u'{') return;
   ReadDeclarations(u"}", u"<", false);
   if (LCh == u'}') NextStyleChar();
-  if (LCh == u'\n') LCh = u' ';
 }
 
 void THtmlStyleTagParser::AddProperty(const std::u16string& name, const std::u16string& value, bool isImportant) {

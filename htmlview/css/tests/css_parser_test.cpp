@@ -396,6 +396,48 @@ TEST_F(CssParser, Shorthands) {
   }
 }
 
+// Every long-hand a declaration gives, those the property list does not keep (list-style-position) too.
+class DeclarationRecorder : public THtmlStyleAttrParser {
+ public:
+  using THtmlStyleAttrParser::THtmlStyleAttrParser;
+  std::vector<std::pair<std::u16string, std::u16string>> Added;
+
+ protected:
+  void AddProperty(const std::u16string& name, const std::u16string& value, bool) override {
+    Added.emplace_back(name, value);
+  }
+};
+
+std::vector<std::pair<std::u16string, std::u16string>> LongHands(std::u16string_view declaration, bool quirks) {
+  auto buffer = TBuffer::CreateFromText(declaration, 1200, u"");
+  DeclarationRecorder parser(quirks);
+  TProperties props(quirks, 96);
+  parser.ParseProperties(*buffer, props);
+  return parser.Added;
+}
+
+TEST_F(CssParser, ShorthandDefaultsFollowTheMode) {
+  using Pairs = std::vector<std::pair<std::u16string, std::u16string>>;
+  // Quirks mode puts a list's markers inside its items unless the value says otherwise.
+  EXPECT_EQ(LongHands(u"list-style: square", true),
+            (Pairs{{u"list-style-type", u"square"}, {u"list-style-position", u"inside"}, {u"list-style-image", u"none"}}));
+  EXPECT_EQ(LongHands(u"list-style: square", false), (Pairs{{u"list-style-type", u"square"},
+                                                            {u"list-style-position", u"outside"},
+                                                            {u"list-style-image", u"none"}}));
+  EXPECT_EQ(LongHands(u"list-style: outside", true), (Pairs{{u"list-style-type", u"disc"},
+                                                            {u"list-style-position", u"outside"},
+                                                            {u"list-style-image", u"none"}}));
+  // A font without a size gives nothing in either mode (no default size replaces the element's own).
+  EXPECT_EQ(LongHands(u"font: bold Arial", true), Pairs{});
+  EXPECT_EQ(LongHands(u"font: bold Arial", false), Pairs{});
+  EXPECT_EQ(LongHands(u"font: 12px / 1.5 Times New Roman", true), (Pairs{{u"font-style", u"normal"},
+                                                                         {u"font-variant", u"normal"},
+                                                                         {u"font-weight", u"normal"},
+                                                                         {u"font-size", u"12px"},
+                                                                         {u"line-height", u"1.5"},
+                                                                         {u"font-family", u"times new roman"}}));
+}
+
 TEST_F(CssParser, StyleAttributes) {
   TProperties p(false, 96);
   ParseStyleAttribute(u"COLOR: Red; margin: 0 auto; background-image: url(rel/a.png); bogus: 1; width: 3px !important",
