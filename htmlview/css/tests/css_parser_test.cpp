@@ -419,14 +419,15 @@ std::vector<std::pair<std::u16string, std::u16string>> LongHands(std::u16string_
 TEST_F(CssParser, ShorthandDefaultsFollowTheMode) {
   using Pairs = std::vector<std::pair<std::u16string, std::u16string>>;
   // Quirks mode puts a list's markers inside its items unless the value says otherwise.
-  EXPECT_EQ(LongHands(u"list-style: square", true),
-            (Pairs{{u"list-style-type", u"square"}, {u"list-style-position", u"inside"}, {u"list-style-image", u"none"}}));
-  EXPECT_EQ(LongHands(u"list-style: square", false), (Pairs{{u"list-style-type", u"square"},
-                                                            {u"list-style-position", u"outside"},
-                                                            {u"list-style-image", u"none"}}));
-  EXPECT_EQ(LongHands(u"list-style: outside", true), (Pairs{{u"list-style-type", u"disc"},
-                                                            {u"list-style-position", u"outside"},
-                                                            {u"list-style-image", u"none"}}));
+  EXPECT_EQ(
+      LongHands(u"list-style: square", true),
+      (Pairs{{u"list-style-type", u"square"}, {u"list-style-position", u"inside"}, {u"list-style-image", u"none"}}));
+  EXPECT_EQ(
+      LongHands(u"list-style: square", false),
+      (Pairs{{u"list-style-type", u"square"}, {u"list-style-position", u"outside"}, {u"list-style-image", u"none"}}));
+  EXPECT_EQ(
+      LongHands(u"list-style: outside", true),
+      (Pairs{{u"list-style-type", u"disc"}, {u"list-style-position", u"outside"}, {u"list-style-image", u"none"}}));
   // A font without a size gives nothing in either mode (no default size replaces the element's own).
   EXPECT_EQ(LongHands(u"font: bold Arial", true), Pairs{});
   EXPECT_EQ(LongHands(u"font: bold Arial", false), Pairs{});
