@@ -24,6 +24,7 @@
 
 #include "htmlview/css/css_text.h"
 #include "htmlview/parser/vocabulary.h"
+#include "htmlview/printing/media_match.h"
 #include "htmlview/tests/fake_font_provider.h"
 #include "htmlview/tests/htmlview_fixture.h"
 #include "htmlview/tests/style_doc.h"
@@ -49,6 +50,7 @@ struct Case {
   std::vector<El> chain;  // inside body; the last element is compared
   std::vector<std::string> props;
   bool quirks = false;
+  bool windowMedia = false;  // media queries matched as the viewer's window matches them (300 x 150, a frame's)
 };
 
 // UTF-8 text (the pages are written in it) to UTF-16.
@@ -235,6 +237,20 @@ std::vector<Case> Cases() {
       {"font_without_size", "p{font-size:20px; font: Arial}", {{"p"}}, {"font-size", "font-family"}},
       {"font_without_size_bold", "p{font-size:20px; font: bold Arial}", {{"p"}}, {"font-size", "font-weight"}},
       {"font_word_before_size", "p{font-size:20px; font: Arial 12px}", {{"p"}}, {"font-size"}},
+      // Media queries as the window matches them.
+      {"media_window_width", "@media screen and (max-width: 400px){p{color:red}}", {{"p"}}, C, false, true},
+      {"media_window_too_narrow", "@media screen and (min-width: 400px){p{color:red}}", {{"p"}}, C, false, true},
+      {"media_not_unknown", "@media not hologram{p{color:red}}", {{"p"}}, C, false, true},
+      {"media_unknown", "@media hologram{p{color:red}}", {{"p"}}, C, false, true},
+      {"media_not_whole_query", "@media not screen and (max-width:1px){p{color:red}}", {{"p"}}, C, false, true},
+      {"media_not_all_monochrome", "@media not all and (monochrome){p{color:red}}", {{"p"}}, C, false, true},
+      {"media_and_function", "@media screen and(min-width:1px){p{color:red}}", {{"p"}}, C, false, true},
+      {"media_unclosed_condition",
+       "@media screen and (min-width: 1px{p{color:red}} p{margin-left:3px}",
+       {{"p"}},
+       {"color", "margin-left"},
+       false,
+       true},
       {"list_style_url",
        "li{list-style: square url(img/b.png)}",
        {{"ul"}, {"li"}},
@@ -372,6 +388,11 @@ void CheckCascade(const json& data) {
     ASSERT_TRUE(data[c.name].contains(target)) << "no element " << target;
     const json& t = data[c.name][target];
     test::StyleDoc doc(c.quirks, 12, u"Times New Roman");
+    if (c.windowMedia) {
+      doc.MatchMedia = [](void*, const ThtMediaQuery& q, bool& matches) {
+        matches = MatchMediaQuery(TMediaEnvironment{300, 150, 1920, 1080, 24, 96, 16}, q);
+      };
+    }
     doc.Sheet(U(c.css), false);
     doc.Push(u"html");
     doc.Push(u"body");
