@@ -134,6 +134,30 @@ bool SplitFunctionArgs(std::u16string_view s, std::u16string parts[4]) {
   if (open == std::u16string_view::npos || close == std::u16string_view::npos) return false;
   std::u16string_view inner = close > open ? s.substr(open + 1, close - open - 1) : std::u16string_view();
   inner = TrimView(inner);
+  if (inner.find(u',') == std::u16string_view::npos) {
+    // The form without commas: "255 0 0", "120 100% 50% / 0.5".
+    int k = 0;
+    for (size_t i = 0; i < inner.size() && k < 4;) {
+      if (inner[i] == u' ' || inner[i] == u'\t' || inner[i] == u'\n' || inner[i] == u'\r') {
+        ++i;
+        continue;
+      }
+      if (inner[i] == u'/') {
+        if (k != 3) return false;  // the alpha follows the third value
+        ++i;
+        continue;
+      }
+      size_t j = i;
+      while (j < inner.size() && inner[j] != u' ' && inner[j] != u'\t' && inner[j] != u'\n' && inner[j] != u'\r' &&
+             inner[j] != u'/')
+        ++j;
+      if (k == 3 && inner.substr(0, i).find(u'/') == std::u16string_view::npos) return false;
+      parts[k++] = std::u16string(inner.substr(i, j - i));
+      i = j;
+    }
+    for (; k < 4; ++k) parts[k].clear();
+    return true;
+  }
   size_t start = 0;
   for (int k = 0; k < 4; ++k) {
     if (start > inner.size()) {
@@ -150,7 +174,12 @@ bool SplitFunctionArgs(std::u16string_view s, std::u16string parts[4]) {
 
 uint8_t AlphaPart(const std::u16string& part) {
   double a = 0;
-  if (!TryStrToFloat(part, a)) return 255;
+  if (!part.empty() && part.back() == u'%') {
+    if (!TryStrToFloat(part.substr(0, part.size() - 1), a)) return 255;
+    a /= 100;
+  } else if (!TryStrToFloat(part, a)) {
+    return 255;
+  }
   const double v = std::trunc(a * 255.0);
   return static_cast<uint8_t>(std::clamp(v, 0.0, 255.0));
 }
@@ -189,11 +218,26 @@ bool ParseRgbFunction(std::u16string_view s, TColor& color, uint8_t& alpha) {
   return true;
 }
 
+// A hue with a unit (120deg, 0.5turn, 200grad, 2rad) or with decimals, in whole degrees (the nearest).
+bool HueDegrees(const std::u16string& text, int64_t& h) {
+  static constexpr std::pair<std::u16string_view, double> kUnits[] = {
+      {u"deg", 1.0}, {u"grad", 0.9}, {u"rad", 180 / 3.14159265358979323846}, {u"turn", 360.0}, {u"", 1.0}};
+  for (const auto& [unit, factor] : kUnits) {
+    if (text.size() <= unit.size() || Lower(text.substr(text.size() - unit.size())) != unit) continue;
+    double d = 0;
+    if (!TryStrToFloat(text.substr(0, text.size() - unit.size()), d) || !std::isfinite(d)) return false;
+    d = std::fmod(d * factor, 360.0);
+    h = static_cast<int64_t>(std::lround(d));
+    return true;
+  }
+  return false;
+}
+
 bool ParseHslFunction(std::u16string_view s, TColor& color, uint8_t& alpha) {
   std::u16string parts[4];
   if (!SplitFunctionArgs(s, parts)) return false;
   int64_t h = 0;
-  if (!TryStrToInt(parts[0], h)) h = 0;
+  if (!TryStrToInt(parts[0], h) && !HueDegrees(parts[0], h)) h = 0;
   h %= 360;
   if (h < 0) h += 360;
   int sl[2];
@@ -371,6 +415,22 @@ bool ParseColorAlpha(std::u16string_view text, bool needPound, TColor& color, ui
   std::u16string hex = Trim(rest);
   if (hex.empty() || hex.size() > 8) return false;
   if (!std::all_of(hex.begin(), hex.end(), IsHexDigit)) return false;
+  if (rest.size() < s.size() && (hex.size() == 4 || hex.size() == 8)) {
+    // "#RGBA" and "#RRGGBBAA": the colour and its opacity (as "#RGB" and "#RRGGBB" followed by the alpha).
+    if (hex.size() == 4) {
+      std::u16string d;
+      for (char16_t c : hex) d.append(2, c);
+      hex = d;
+    }
+    const auto byte = [&](size_t at) {
+      uint32_t b = 0;
+      for (size_t k = at; k < at + 2; ++k)
+        b = (b << 4) | static_cast<uint32_t>(hex[k] <= u'9' ? hex[k] - u'0' : LowerCh(hex[k]) - u'a' + 10);
+      return b;
+    };
+    alpha = static_cast<uint8_t>(byte(6));
+    return remember(RgbToColor((byte(0) << 16) | (byte(2) << 8) | byte(4)) | PaletteRelativeFlag());
+  }
   if (hex.size() <= 3) {
     std::u16string d;
     for (char16_t c : hex) d.append(2, c);

@@ -582,38 +582,51 @@ void THtmlStyleParser::ExpandBackground(bool important, const std::u16string& l)
 }
 
 void THtmlStyleParser::ExpandFont(bool important, const std::u16string& v) {
+  // Style, variant and weight words in any order, then the size (required), an optional "/" and line height,
+  // and the family: everything after them, so that an unquoted name of several words ("Times New Roman") stays
+  // whole. A value without a size or a family, or with a word before the size that is none of those, is
+  // dropped: applying it would reset the size the element already has.
   std::u16string style = u"normal", variant = u"normal", weight = u"normal";
-  std::u16string size = FUseQuirksMode ? u"small" : u"medium";
-  std::u16string lineHeight = u"normal", family;
+  std::u16string size, lineHeight = u"normal", family;
   static constexpr std::u16string_view kSizes[] = {u"larger", u"smaller", u"xx-small", u"x-small", u"small",
                                                    u"medium", u"large",   u"x-large",  u"xx-large"};
-  for (const auto& tok : SplitShorthandValue(v, 7)) {
-    if (tok.empty()) continue;
-    if (tok.front() == u'/') {
-      lineHeight = tok.substr(1);
-    } else if (tok.front() >= u'0' && tok.front() <= u'9') {
-      const size_t slash = tok.find(u'/', 1);
-      int64_t n = 0;
-      if (slash != std::u16string::npos) {
-        size = tok.substr(0, slash);
-        lineHeight = tok.substr(slash + 1);
-      } else if (!TryStrToInt(tok, n) || n < 100) {
-        size = tok;
-      } else {
-        weight = tok;  // a numeric weight such as 700
-      }
+  static constexpr std::u16string_view kStretches[] = {u"ultra-condensed", u"extra-condensed", u"condensed",
+                                                       u"semi-condensed",  u"semi-expanded",   u"expanded",
+                                                       u"extra-expanded",  u"ultra-expanded"};
+  const std::vector<std::u16string> tokens = SplitShorthandValue(v, 64);
+  size_t k = 0;
+  for (; k < tokens.size() && size.empty(); ++k) {
+    const std::u16string& tok = tokens[k];
+    const bool numeric = (tok.front() >= u'0' && tok.front() <= u'9') || tok.front() == u'.';
+    int64_t n = 0;
+    if (numeric && TryStrToInt(tok, n) && n >= 100) {
+      weight = tok;  // a numeric weight such as 700
+    } else if (numeric || std::find(std::begin(kSizes), std::end(kSizes), tok) != std::end(kSizes)) {
+      size = tok;
     } else if (tok == u"italic" || tok == u"oblique") {
       style = tok;
-    } else if (tok == u"normal" || tok == u"bolder" || tok == u"lighter" || tok == u"bold") {
+    } else if (tok == u"bolder" || tok == u"lighter" || tok == u"bold") {
       weight = tok;
     } else if (tok == u"small-caps") {
       variant = tok;
-    } else if (std::find(std::begin(kSizes), std::end(kSizes), tok) != std::end(kSizes)) {
-      size = tok;
-    } else {
-      family = tok;
+    } else if (tok != u"normal" &&
+               std::find(std::begin(kStretches), std::end(kStretches), tok) == std::end(kStretches)) {
+      return;
     }
   }
+  if (size.empty()) return;
+  if (k < tokens.size() && tokens[k].front() == u'/') {
+    if (tokens[k].size() > 1) {
+      lineHeight = tokens[k].substr(1);
+      ++k;
+    } else if (k + 1 < tokens.size()) {  // "12px / 20px"
+      lineHeight = tokens[k + 1];
+      k += 2;
+    } else {
+      return;
+    }
+  }
+  for (; k < tokens.size(); ++k) family += (family.empty() ? u"" : u" ") + tokens[k];
   if (family.empty()) return;
   AddProperty(u"font-style", style, important);
   AddProperty(u"font-variant", variant, important);
@@ -754,10 +767,16 @@ void THtmlStyleTagParser::ReadSelectors() {
         last = c;
       }
       if (c == u'*') {
-        sel.push_back(u' ');
+        // A star that is a compound of its own between two others ("div * p", "div > * > p") stands for one
+        // element of any name: it stays in the key. Before a class, id or pseudo-class, or after an element
+        // name, it adds nothing; at the start it is dropped (every element has an ancestor).
+        const char16_t next = Doc->PeekChar();
+        const bool ownCompound = !Trim(sel).empty() && (sel.back() == u' ' || sel.back() == u'>') && next != u'#' &&
+                                 next != u'.' && next != u':' && !IsIdentChar(next);
+        sel.push_back(ownCompound ? u'*' : u' ');
         marks = 0;
         bareStar = true;
-        if (Doc->PeekChar() == u'/') NextStyleChar();
+        if (next == u'/') NextStyleChar();
       } else if (c == u'+' || c == u'[' || c == u']' || c == u'(' || c == u')') {
         unsupported = true;
         if (c == u'[' || c == u'(')
@@ -804,7 +823,6 @@ void THtmlStyleTagParser::ReadRuleBody() {
   if (LCh != u'{') return;
   ReadDeclarations(u"}", u"<", false);
   if (LCh == u'}') NextStyleChar();
-  if (LCh == u'\n') LCh = u' ';
 }
 
 void THtmlStyleTagParser::AddProperty(const std::u16string& name, const std::u16string& value, bool isImportant) {
@@ -875,9 +893,9 @@ bool ParseMediaQuery(TMediaReader& r, ThtMediaQuery& q, bool& typed) {
     r.SkipWs();
     id = r.Ident();
   }
-  bool needAnd = true;
+  bool needAnd = true, unknownType = false;
   if (!id.empty()) {
-    if (!KeywordToMediaType(id, q.MediaType)) q.Negated = true;
+    unknownType = !KeywordToMediaType(id, q.MediaType);
   } else if (r.Ch() == u'(') {
     needAnd = false;
   } else {
@@ -891,6 +909,8 @@ bool ParseMediaQuery(TMediaReader& r, ThtMediaQuery& q, bool& typed) {
         r.i = save;
         break;
       }
+      // "and(" is a function name, not the word and a condition.
+      if (r.Ch() == u'(') return false;
       r.SkipWs();
     }
     needAnd = true;
@@ -899,7 +919,15 @@ bool ParseMediaQuery(TMediaReader& r, ThtMediaQuery& q, bool& typed) {
     q.Expressions.push_back(e);
   }
   r.SkipWs();
-  return r.Ch() == 0 || r.Ch() == u',';
+  if (r.Ch() != 0 && r.Ch() != u',') return false;
+  if (unknownType) {
+    // A medium nobody has matches nothing, whatever its conditions; "not" before it makes a query that
+    // matches every medium ("not" negates the whole query).
+    q.Expressions.clear();
+    q.MediaType = mtAll;
+    q.Negated = !q.Negated;
+  }
+  return true;
 }
 
 }  // namespace
@@ -983,8 +1011,13 @@ void THtmlStyleTagParser::ProcessAtRule() {
   ReadCssIdentifier(name);
   name = Lower(name);
   if (name == u"media") {
+    // A "(" left open takes in the braces and semicolons after it: an unclosed condition swallows the rules
+    // that follow it instead of letting them apply.
     std::u16string list;
-    while (LCh != 0 && LCh != u';' && LCh != u'<' && LCh != u'{') {
+    int open = 0;
+    while (LCh != 0 && LCh != u'<' && ((LCh != u';' && LCh != u'{') || open > 0)) {
+      if (LCh == u'(') ++open;
+      if (LCh == u')' && open > 0) --open;
       list.push_back(LCh);
       NextStyleChar();
     }

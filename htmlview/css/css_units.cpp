@@ -52,12 +52,10 @@ int ClampPx(double v) {
       std::trunc(std::clamp(v, -static_cast<double>(kMaxLengthPx), static_cast<double>(kMaxLengthPx))));
 }
 
+// The entries whose percentages are of the containing block's height. Margins and paddings take theirs of its
+// width on all four sides, so that a box keeps its proportions whatever the height it is given.
 bool IsVerticalIndex(int i) {
   switch (i) {
-    case MarginTop:
-    case MarginBottom:
-    case PaddingTop:
-    case PaddingBottom:
     case BorderTopWidth:
     case BorderBottomWidth:
     case piMinHeight:

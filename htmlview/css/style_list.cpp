@@ -41,7 +41,8 @@ TCompound SplitCompound(std::u16string s) {
     c.Class = s.substr(p + 1);
     s.erase(p);
   }
-  c.Tag = s;
+  // The universal selector between two compounds: any element.
+  if (s != u"*") c.Tag = s;
   return c;
 }
 

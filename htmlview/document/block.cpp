@@ -275,7 +275,7 @@ void TBlock::ContentMinMaxWidth(ICanvas* canvas, int& min, int& max, int availab
 
 int TBlock::PercentMargin(int index, int width) const {
   ThtMarginContext ctx;
-  InitMarginContext(width, width, FEmSize, FExSize, GetBorderWidth(), ctx);  // vertical entries use the height base
+  InitMarginContext(width, width, FEmSize, FExSize, GetBorderWidth(), ctx);
   ThtMarginArray m;
   ResolveMarginEntry(index, MargArrayO, ctx, PixelsPerInch(*this), m);
   return m[index];

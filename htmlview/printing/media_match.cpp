@@ -80,11 +80,11 @@ bool MatchExpression(const TMediaEnvironment& env, const ThtMediaExpression& e) 
 }  // namespace
 
 bool MatchMediaQuery(const TMediaEnvironment& env, const ThtMediaQuery& query) {
-  const bool typeMatches = query.MediaType == mtAll || query.MediaType == mtScreen;
-  if (typeMatches == query.Negated) return false;
+  // "not" negates the whole query, the medium and its conditions together.
+  bool matches = query.MediaType == mtAll || query.MediaType == mtScreen;
   for (const auto& e : query.Expressions)
-    if (!MatchExpression(env, e)) return false;
-  return true;
+    if (matches && !MatchExpression(env, e)) matches = false;
+  return matches != query.Negated;
 }
 
 }  // namespace tidewell::htmlview

@@ -46,6 +46,7 @@ class StyleDoc {
   char16_t Sheet(std::u16string_view css, bool fromLink = true, std::u16string_view media = u"") {
     auto buffer = TBuffer::CreateFromText(css, 1200, u"sheet.css");
     THtmlStyleTagParser parser(Quirks);
+    parser.OnMatchMediaQuery = MatchMedia;
     char16_t c = u'?';
     parser.DoStyle(Styles, c, *buffer, u"", media, fromLink);
     return c;
@@ -69,6 +70,7 @@ class StyleDoc {
   void Pop() { Stack.Delete(Stack.Count() - 1); }
 
   TStyleList Styles;
+  ThtMediaQueryEvent MatchMedia;  // the window's media matcher, when a test installs one
   TPropStack Stack;
   std::vector<std::unique_ptr<TProperties>> StyleAttrs;
   bool Quirks;

@@ -24,6 +24,7 @@
 
 #include "htmlview/css/css_text.h"
 #include "htmlview/parser/vocabulary.h"
+#include "htmlview/printing/media_match.h"
 #include "htmlview/tests/fake_font_provider.h"
 #include "htmlview/tests/htmlview_fixture.h"
 #include "htmlview/tests/style_doc.h"
@@ -49,6 +50,7 @@ struct Case {
   std::vector<El> chain;  // inside body; the last element is compared
   std::vector<std::string> props;
   bool quirks = false;
+  bool windowMedia = false;  // media queries matched as the viewer's window matches them (300 x 150, a frame's)
 };
 
 // UTF-8 text (the pages are written in it) to UTF-16.
@@ -212,6 +214,43 @@ std::vector<Case> Cases() {
        "p{border: 4px\nsolid\n red}",
        {{"p"}},
        {"border-top-width", "border-top-style", "border-top-color"}},
+      // A star between two compounds is one element of any name.
+      {"universal_between_children_direct", "div > * > p{margin-left:5px}", {{"div"}, {"p"}}, ML},
+      {"universal_between_children", "div > * > p{margin-left:5px}", {{"div"}, {"span"}, {"p"}}, ML},
+      {"universal_between_children_nospace", "div>*>p{margin-left:5px}", {{"div"}, {"p"}}, ML},
+      {"universal_between_descendants_direct", "div * p{margin-left:5px}", {{"div"}, {"p"}}, ML},
+      {"universal_between_descendants", "div * p{margin-left:5px}", {{"div"}, {"b"}, {"span"}, {"p"}}, ML},
+      {"universal_with_class_between", "div *.c p{margin-left:5px}", {{"div"}, {"span", "c"}, {"p"}}, ML},
+      {"universal_first", "* > p{margin-left:5px}", {{"p"}}, ML},
+      // Font shorthand: the size, however the line height is written, and the family as the rest of the value.
+      {"font_size_leading_point", "p{font: .5em Arial}", {{"p"}}, {"font-size", "font-family"}},
+      {"font_line_height_spaced", "p{font: 12px / 20px Arial}", {{"p"}}, {"font-size", "font-family"}},
+      {"font_line_height_space_after", "p{font: 12px/ 20px Arial}", {{"p"}}, {"font-size", "font-family"}},
+      {"font_line_height_space_before", "p{font: 12px /20px Arial}", {{"p"}}, {"font-size", "font-family"}},
+      {"font_point_em_line_height", "p{font: .8em/1.5 Verdana, sans-serif}", {{"p"}}, {"font-size", "font-family"}},
+      {"font_family_words", "p{font: 12px Times New Roman}", {{"p"}}, {"font-size", "font-family"}},
+      {"font_family_words_list", "p{font: 16px Arial, Times New Roman}", {{"p"}}, {"font-family"}},
+      {"font_family_quoted",
+       "p{font: italic 15px \"Courier New\", monospace}",
+       {{"p"}},
+       {"font-size", "font-style", "font-family"}},
+      {"font_without_size", "p{font-size:20px; font: Arial}", {{"p"}}, {"font-size", "font-family"}},
+      {"font_without_size_bold", "p{font-size:20px; font: bold Arial}", {{"p"}}, {"font-size", "font-weight"}},
+      {"font_word_before_size", "p{font-size:20px; font: Arial 12px}", {{"p"}}, {"font-size"}},
+      // Media queries as the window matches them.
+      {"media_window_width", "@media screen and (max-width: 400px){p{color:red}}", {{"p"}}, C, false, true},
+      {"media_window_too_narrow", "@media screen and (min-width: 400px){p{color:red}}", {{"p"}}, C, false, true},
+      {"media_not_unknown", "@media not hologram{p{color:red}}", {{"p"}}, C, false, true},
+      {"media_unknown", "@media hologram{p{color:red}}", {{"p"}}, C, false, true},
+      {"media_not_whole_query", "@media not screen and (max-width:1px){p{color:red}}", {{"p"}}, C, false, true},
+      {"media_not_all_monochrome", "@media not all and (monochrome){p{color:red}}", {{"p"}}, C, false, true},
+      {"media_and_function", "@media screen and(min-width:1px){p{color:red}}", {{"p"}}, C, false, true},
+      {"media_unclosed_condition",
+       "@media screen and (min-width: 1px{p{color:red}} p{margin-left:3px}",
+       {{"p"}},
+       {"color", "margin-left"},
+       false,
+       true},
       {"list_style_url",
        "li{list-style: square url(img/b.png)}",
        {{"ul"}, {"li"}},
@@ -292,6 +331,18 @@ const std::vector<std::string> kColourFunctions = {
     "rgb(10%,90%,50%)",
     "hsl(0,100%,95%)",
     "hsl(0,80%,50%)",
+    // With an opacity (compared without it: the viewer draws colours opaque), without commas, with units.
+    "#ff000080",
+    "#f008",
+    "#00FF0033",
+    "#0f0c",
+    "rgb(255 0 0)",
+    "rgb(10 20 30 / 50%)",
+    "rgba(10, 20, 30, 0.5)",
+    "hsl(120deg,100%,50%)",
+    "hsl(240 100% 50%)",
+    "hsl(0.5turn, 100%, 50%)",
+    "hsl(200grad, 100%, 50%)",
 };
 
 // A border and a background in system colours, in a red text.
@@ -337,6 +388,11 @@ void CheckCascade(const json& data) {
     ASSERT_TRUE(data[c.name].contains(target)) << "no element " << target;
     const json& t = data[c.name][target];
     test::StyleDoc doc(c.quirks, 12, u"Times New Roman");
+    if (c.windowMedia) {
+      doc.MatchMedia = [](void*, const ThtMediaQuery& q, bool& matches) {
+        matches = MatchMediaQuery(TMediaEnvironment{300, 150, 1920, 1080, 24, 96, 16}, q);
+      };
+    }
     doc.Sheet(U(c.css), false);
     doc.Push(u"html");
     doc.Push(u"body");
@@ -383,6 +439,18 @@ void CheckCascade(const json& data) {
           KeywordToBorderStyle(U(theirs), s);
           return static_cast<int>(s);
         }());
+      } else if (p == "font-family") {
+        // Compared as names: without case, quotation marks and the spaces after commas.
+        const auto names = [](std::string f) {
+          std::string r;
+          for (size_t i = 0; i < f.size(); ++i) {
+            if (f[i] == '"' || f[i] == '\'' || (f[i] == ' ' && i > 0 && f[i - 1] == ',')) continue;
+            r.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(f[i]))));
+          }
+          return r;
+        };
+        EXPECT_EQ(names(css::ToUtf8(VarIsStr(el->Props[FontFamily]) ? VarStr(el->Props[FontFamily]) : u"")),
+                  names(theirs));
       } else if (p == "list-style-type") {
         EXPECT_EQ(css::ToUtf8(VarIsStr(el->Props[ListStyleType]) ? VarStr(el->Props[ListStyleType]) : u""), theirs);
       } else if (p == "list-style-image") {
@@ -424,7 +492,10 @@ void CheckColours(const json& data) {
   for (const auto& f : kColourFunctions) {
     TColor ours = 0;
     ASSERT_TRUE(ParseColor(U(f), true, ours)) << f;
-    EXPECT_EQ(Rgb(ours), frame["f" + std::to_string(k++)].value("color", "")) << f;
+    std::string theirs = frame["f" + std::to_string(k++)].value("color", "");
+    if (theirs.rfind("rgba(", 0) == 0 && theirs.rfind(", ") != std::string::npos)
+      theirs = "rgb(" + theirs.substr(5, theirs.rfind(", ") - 5) + ")";
+    EXPECT_EQ(Rgb(ours), theirs) << f;
   }
 }
 

@@ -291,7 +291,7 @@ TEST_F(CssParser, AtRules) {
             (std::vector<std::u16string>{u"div", u"h1"}));
   EXPECT_EQ(AuthorKeys(u"@media all and (min-width: 100px) { div { color: red } }"),
             (std::vector<std::u16string>{u"div"}));
-  EXPECT_EQ(AuthorKeys(u"@media ((( { div { color: red } }"), (std::vector<std::u16string>{u"div"}));
+  EXPECT_EQ(AuthorKeys(u"@media ((( ))) { div { color: red } }"), (std::vector<std::u16string>{u"div"}));
   // Statements end at their ";" and blocks at their brace: the next rule keeps its selector.
   EXPECT_EQ(AuthorKeys(u"@charset \"x;y\"; p { color: red }"), (std::vector<std::u16string>{u"p"}));
   EXPECT_EQ(AuthorKeys(u"@font-face { font-family: x; } p { color: red }"), (std::vector<std::u16string>{u"p"}));
@@ -394,6 +394,49 @@ TEST_F(CssParser, Shorthands) {
     for (const auto& [index, value] : c.expected)
       EXPECT_EQ(Utf8(Text(styles.Find(u"p"), index)), Utf8(value)) << Utf8(c.decl) << " index " << index;
   }
+}
+
+// Every long-hand a declaration gives, those the property list does not keep (list-style-position) too.
+class DeclarationRecorder : public THtmlStyleAttrParser {
+ public:
+  using THtmlStyleAttrParser::THtmlStyleAttrParser;
+  std::vector<std::pair<std::u16string, std::u16string>> Added;
+
+ protected:
+  void AddProperty(const std::u16string& name, const std::u16string& value, bool) override {
+    Added.emplace_back(name, value);
+  }
+};
+
+std::vector<std::pair<std::u16string, std::u16string>> LongHands(std::u16string_view declaration, bool quirks) {
+  auto buffer = TBuffer::CreateFromText(declaration, 1200, u"");
+  DeclarationRecorder parser(quirks);
+  TProperties props(quirks, 96);
+  parser.ParseProperties(*buffer, props);
+  return parser.Added;
+}
+
+TEST_F(CssParser, ShorthandDefaultsFollowTheMode) {
+  using Pairs = std::vector<std::pair<std::u16string, std::u16string>>;
+  // Quirks mode puts a list's markers inside its items unless the value says otherwise.
+  EXPECT_EQ(
+      LongHands(u"list-style: square", true),
+      (Pairs{{u"list-style-type", u"square"}, {u"list-style-position", u"inside"}, {u"list-style-image", u"none"}}));
+  EXPECT_EQ(
+      LongHands(u"list-style: square", false),
+      (Pairs{{u"list-style-type", u"square"}, {u"list-style-position", u"outside"}, {u"list-style-image", u"none"}}));
+  EXPECT_EQ(
+      LongHands(u"list-style: outside", true),
+      (Pairs{{u"list-style-type", u"disc"}, {u"list-style-position", u"outside"}, {u"list-style-image", u"none"}}));
+  // A font without a size gives nothing in either mode (no default size replaces the element's own).
+  EXPECT_EQ(LongHands(u"font: bold Arial", true), Pairs{});
+  EXPECT_EQ(LongHands(u"font: bold Arial", false), Pairs{});
+  EXPECT_EQ(LongHands(u"font: 12px / 1.5 Times New Roman", true), (Pairs{{u"font-style", u"normal"},
+                                                                         {u"font-variant", u"normal"},
+                                                                         {u"font-weight", u"normal"},
+                                                                         {u"font-size", u"12px"},
+                                                                         {u"line-height", u"1.5"},
+                                                                         {u"font-family", u"times new roman"}}));
 }
 
 TEST_F(CssParser, StyleAttributes) {
@@ -549,6 +592,19 @@ TEST_F(CssParser, MediaQueryWithTrailingWordsMatchesNothing) {
   StyleDoc d;
   d.Sheet(u"p { color: red }", true, u"print foo");
   EXPECT_EQ(d.Styles.Find(u"p")->Props[Color], TPropValue());
+}
+
+// A condition whose "(" is never closed takes in the rest of the sheet: the rules after it do not apply.
+TEST_F(CssParser, UnclosedMediaConditionTakesInTheRestOfTheSheet) {
+  EXPECT_EQ(AuthorKeys(u"@media screen and (min-width: 1px{p{color:red}} p{margin-left:3px}"),
+            std::vector<std::u16string>{});
+  EXPECT_EQ(AuthorKeys(u"@media screen and (min-width: 1px; p{margin-left:3px}"), std::vector<std::u16string>{});
+  // Closed later, the rule after the block is read again.
+  EXPECT_EQ(AuthorKeys(u"@media print and (x{y}) {p{color:red}} div{margin-left:3px}"),
+            (std::vector<std::u16string>{u"div"}));
+  // Without a matcher only the medium counts: "not" before an unknown medium matches every one.
+  EXPECT_EQ(AuthorKeys(u"@media not hologram {p{color:red}} @media hologram {div{color:red}}"),
+            (std::vector<std::u16string>{u"p"}));
 }
 
 TEST_F(CssParser, NormalizeCompound) {

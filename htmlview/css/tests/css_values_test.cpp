@@ -83,6 +83,19 @@ TEST_F(CssValues, AlphaOfRgbaAndHsla) {
   EXPECT_EQ(a, 255);
   ASSERT_TRUE(ParseColorAlpha(u"#010203", true, c, a));
   EXPECT_EQ(a, 255);
+  // The last pair (or digit) after "#" is the opacity, the others the colour.
+  ASSERT_TRUE(ParseColorAlpha(u"#ff000080", true, c, a));
+  EXPECT_EQ(c, Bgr(0xFF, 0, 0));
+  EXPECT_EQ(a, 0x80);
+  ASSERT_TRUE(ParseColorAlpha(u"#0f08", true, c, a));
+  EXPECT_EQ(c, Bgr(0, 0xFF, 0));
+  EXPECT_EQ(a, 0x88);
+  ASSERT_TRUE(ParseColorAlpha(u"rgb(0 0 255 / 50%)", true, c, a));
+  EXPECT_EQ(c, Bgr(0, 0, 0xFF));
+  EXPECT_EQ(a, 127);
+  ASSERT_TRUE(ParseColorAlpha(u"hsl(120 100% 50% / 0.25)", true, c, a));
+  EXPECT_EQ(c, Bgr(0, 0xFF, 0));
+  EXPECT_EQ(a, 63);
 }
 
 // The one-entry cache must not hand a colour accepted without "#" to a caller that requires it.
@@ -387,10 +400,18 @@ TEST_F(CssValues, MarginArrayOfABox) {
   InitMarginContext(400, 300, 16, 8, 4, ctx);
   vm[MarginTop] = int64_t{AutoParagraphValue};
   vm[MarginBottom] = std::u16string(u"10%");
+  vm[PaddingTop] = std::u16string(u"5%");
+  vm[PaddingBottom] = std::u16string(u"1%");
   ResolveVerticalMargins(vm, ctx, m, 96);
   EXPECT_EQ(m[MarginTop], 14);
   EXPECT_TRUE(ctx.AutoParagraphSet[MarginTop]);
-  EXPECT_EQ(m[MarginBottom], 30);  // of the height
+  // Margins and paddings above and below are of the width too.
+  EXPECT_EQ(m[MarginBottom], 40);
+  EXPECT_EQ(m[PaddingTop], 20);
+  EXPECT_EQ(m[PaddingBottom], 4);
+  m[PaddingTop] = 0;
+  ResolveMarginArray(vm, 400, 300, 16, 8, 4, autoCount, m, 96);
+  EXPECT_EQ(m[PaddingTop], 20);
 }
 
 TEST_F(CssValues, CellPaddingPercentagesComeBackNegative) {

@@ -60,6 +60,17 @@ TEST_F(MediaMatch, EdgeCases) {
       {&wide, u"screen and (device-width)", true},
       {&wide, u"screen and (min-device-height: 1000px)", true},
       {&wide, u"print, screen and (max-width: 1000px)", true},
+      // "not" negates the whole query; a medium nobody has matches nothing, so "not" before it everything.
+      {&wide, u"not screen and (max-width: 1px)", true},
+      {&wide, u"not screen and (min-width: 1px)", false},
+      {&wide, u"not all and (monochrome)", true},
+      {&wide, u"not print and (max-width: 1px)", true},
+      {&wide, u"not hologram", true},
+      {&wide, u"not hologram and (max-width: 1px)", true},
+      {&wide, u"hologram and (min-width: 1px)", false},
+      // "and(" is no word and condition: the query is not understood and matches nothing.
+      {&wide, u"screen and(min-width: 1px)", false},
+      {&wide, u"not screen and(max-width: 1px)", false},
   };
   for (const auto& c : cases) EXPECT_EQ(Matches(*c.env, c.query), c.matches) << test::Utf8(c.query);
 }
