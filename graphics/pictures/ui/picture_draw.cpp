@@ -5,8 +5,8 @@
 #include <QPainter>
 #include <memory>
 #include <new>
-#include <stdexcept>
 #include <sstream>
+#include <stdexcept>
 
 #include "graphics/gdiplus/static_gdiplus.h"
 #include "graphics/json/vg_errors.h"

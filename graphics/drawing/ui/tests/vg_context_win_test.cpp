@@ -427,9 +427,9 @@ TEST_F(NativeContext, BitmapsWithoutMemoryForTheirBytesRaise) {
 // context's fill was set to on its own.
 TEST_F(NativeContext, TextGivesBackTheDrawingObjectsFill) {
   auto g = Native();
-  g->SetFillColor(0x0000FF);      // red, for the object and its context
-  ctx_->SetFillColor(0xFF0000);   // blue, for the context alone
-  g->Font().SetColor(0x00FF00);   // green
+  g->SetFillColor(0x0000FF);     // red, for the object and its context
+  ctx_->SetFillColor(0xFF0000);  // blue, for the context alone
+  g->Font().SetColor(0x00FF00);  // green
   g->DrawText(TPointF{0, 0}, "x");
   ctx_->FillRect(g->Fill(), TRectF{20, 10, 30, 20}, gcrmNone);
   EXPECT_EQ(g->Bitmap()->pixel(25, 15), qRgb(255, 0, 0));

@@ -8,10 +8,10 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
-#include <string_view>
 #include <memory>
 #include <new>
 #include <sstream>
+#include <string_view>
 
 #include "graphics/graphics_init.h"
 #include "graphics/json/vg_errors.h"
@@ -276,10 +276,11 @@ TEST_F(HtmlPictures, AFailedLoadLeavesThePictureEmpty) {
     const char* name;
     std::filesystem::path before, failing;
   };
-  for (const Case& c : {Case{"svg, then a missing file", svg, dir.Path() / "missing.png"},
-                        Case{"png, then a missing file", png, dir.Path() / "missing.png"},
-                        Case{"svg, then unreadable text", svg, notSvg},
-                        Case{"png, then unreadable text", png, notSvg}}) {
+  const Case cases[] = {{"svg, then a missing file", svg, dir.Path() / "missing.png"},
+                        {"png, then a missing file", png, dir.Path() / "missing.png"},
+                        {"svg, then unreadable text", svg, notSvg},
+                        {"png, then unreadable text", png, notSvg}};
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     THTMLPicture pic;
     pic.LoadFromFile(c.before);
