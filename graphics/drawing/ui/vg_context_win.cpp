@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <new>
 #include <sstream>
 #include <stdexcept>
 
+#include "graphics/json/vg_errors.h"
 #include "platform/ui/painter_canvas.h"
 
 namespace tidewell {
@@ -652,10 +655,19 @@ void TVgGraphicsContextWin::ResetTextAngle(float AAngle) {
 
 void TVgGraphicsContextWin::DrawBitmap(const TGraphic& ABitmap, const TRectF&, const TRectF& ADstRect, float) {
   if (!FGPGraphics) return;
+  // The graphic's saved form in a memory stream, and the image read from it. Memory that runs out on the way (a
+  // picture too large for what is left) is an error of its own, not an image that is silently not drawn.
   std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
-  ABitmap.SaveToStream(stream);
-  stream.seekg(0);
-  auto image = std::make_unique<TGPImage>(&stream);
+  std::unique_ptr<TGPImage> image;
+  try {
+    ABitmap.SaveToStream(stream);
+    // A memory stream fails only when it cannot grow: the saved form is not all there.
+    if (stream.bad()) throw std::bad_alloc();
+    stream.seekg(0);
+    image = std::make_unique<TGPImage>(&stream);
+  } catch (const std::bad_alloc&) {
+    throw EVgException("Could not allocate memory for image");
+  }
   std::unique_ptr<TGPImage> drawn;
   if (image->GetType() == ImageTypeBitmap) {
     const auto w = static_cast<std::int32_t>(image->GetWidth()), h = static_cast<std::int32_t>(image->GetHeight());

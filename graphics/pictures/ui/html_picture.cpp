@@ -138,11 +138,23 @@ void THTMLPicture::TakeData(std::string Bytes, const std::function<void(std::ist
     FDatastream = std::move(Bytes);
   } else {
     FDatastream.clear();
+    FWidth = FHeight = 0;
     std::istringstream in(std::move(Bytes));
     ReadSVG(in);
   }
-  FIsEmpty = false;
+  // Text that is neither a known raster format nor a readable SVG document leaves nothing to show.
+  FIsEmpty = FDatastream.empty() && !HasSVG();
   UpdateImageInfo();
+}
+
+void THTMLPicture::MakeEmpty() {
+  const bool held = HasSVG() || !FDatastream.empty() || !FStream.empty();
+  FDatastream.clear();
+  FWidth = FHeight = 0;
+  FFrameCount = -1;
+  FIsEmpty = true;
+  // Clear also tells the picture's users, so that nothing goes on showing what was held.
+  if (held) TVgSVGBitmap::Clear();
 }
 
 void THTMLPicture::LoadFromFile(const std::filesystem::path& FileName) {
@@ -153,7 +165,8 @@ void THTMLPicture::LoadFromFile(const std::filesystem::path& FileName) {
     TakeData(ReadWholeStream(f), [this, &FileName](std::istream&) { TVgSVGBitmap::LoadFromFile(FileName); });
     Changed();
   } catch (...) {
-    FIsEmpty = true;
+    // The previous picture goes too: a failed load must not leave it on show.
+    MakeEmpty();
   }
 }
 

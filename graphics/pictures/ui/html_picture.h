@@ -100,10 +100,13 @@ class THTMLPicture : public TVgSVGGraphic {
 
  private:
   // Takes a picture file's bytes: raster data is kept as it is (any SVG document is cleared), anything else goes
-  // to ReadSVG. The picture is then not empty and its size is known; nothing is announced.
+  // to ReadSVG. The picture is then not empty (unless nothing readable came) and its size is known; nothing is
+  // announced.
   void TakeData(std::string Bytes, const std::function<void(std::istream&)>& ReadSVG);
   void UpdateImageInfo();
   void Reset();
+  // Drops whatever is held (data, SVG document, sizes): what a failed load leaves.
+  void MakeEmpty();
   // Byte offset of GIF frame marker n (1-based); -1 when there is none.
   int64_t FrameMarker(int n) const;
 

@@ -4,9 +4,12 @@
 #include <QImageReader>
 #include <QPainter>
 #include <memory>
+#include <new>
 #include <sstream>
+#include <stdexcept>
 
 #include "graphics/gdiplus/static_gdiplus.h"
+#include "graphics/json/vg_errors.h"
 #include "platform/ui/painter_canvas.h"
 
 namespace tidewell {
@@ -17,8 +20,17 @@ namespace {
 
 std::unique_ptr<TGPBitmap> DecodeBitmap(std::string_view bytes) {
   if (bytes.empty()) return nullptr;
-  std::stringstream s(std::string(bytes), std::ios::in | std::ios::out | std::ios::binary);
-  auto b = std::make_unique<TGPBitmap>(&s, false);
+  // The decoder reads a stream of its own over a copy of the bytes; a copy that cannot be had is an error of its
+  // own (a picture too large for the memory left), not a picture that is not there.
+  std::unique_ptr<std::stringstream> s;
+  try {
+    s = std::make_unique<std::stringstream>(std::string(bytes), std::ios::in | std::ios::out | std::ios::binary);
+  } catch (const std::bad_alloc&) {
+    throw EVgException("Could not allocate memory for image");
+  } catch (const std::length_error&) {
+    throw EVgException("Could not allocate memory for image");
+  }
+  auto b = std::make_unique<TGPBitmap>(s.get(), false);
   if (b->GetLastStatus() != Ok) return nullptr;
   return b;
 }

@@ -5,10 +5,12 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <new>
 
 #include "graphics/drawing/ui/vg_context_win.h"
 #include "graphics/drawing/ui/vg_graphics.h"
 #include "graphics/gdiplus/tests/bound_layer.h"
+#include "graphics/json/vg_errors.h"
 #include "graphics/pictures/ui/raster_graphics.h"
 #include "platform/ui/painter_canvas.h"
 
@@ -385,6 +387,52 @@ TEST_F(NativeContext, BitmapsDrawScaledIntoTheDestination) {
   // A nil picture through the API draws nothing.
   g->DrawBitmap(TRectF{0, 0, 40, 30}, nullptr);
   EXPECT_EQ(qAlpha(g->Bitmap()->pixel(5, 5)), 0);
+}
+
+// A graphic whose saved form cannot be had for want of memory: by running out while saving, or by leaving the
+// memory stream unable to take all of it.
+class UnsavableGraphic : public TGraphic {
+ public:
+  explicit UnsavableGraphic(bool AThrows) : throws_(AThrows) {}
+  void Draw(ICanvas&, const TRect&) override {}
+  bool Empty() const override { return false; }
+  int Width() const override { return 1; }
+  int Height() const override { return 1; }
+  void LoadFromStream(std::istream&) override {}
+  void SaveToStream(std::ostream& AStream) const override {
+    if (throws_) throw std::bad_alloc();
+    AStream.setstate(std::ios::badbit);
+  }
+
+ private:
+  bool throws_;
+};
+
+TEST_F(NativeContext, BitmapsWithoutMemoryForTheirBytesRaise) {
+  auto g = Native();
+  for (const bool throws : {true, false}) {
+    SCOPED_TRACE(throws ? "saving runs out" : "stream cannot grow");
+    UnsavableGraphic graphic(throws);
+    try {
+      ctx_->DrawBitmap(graphic, {0, 0, 1, 1}, {0, 0, 40, 30}, 1);
+      ADD_FAILURE() << "no error";
+    } catch (const EVgException& e) {
+      EXPECT_STREQ(e.what(), "Could not allocate memory for image");
+    }
+    EXPECT_EQ(qAlpha(g->Bitmap()->pixel(5, 5)), 0);
+  }
+}
+
+// Text borrows the context's fill for the font colour and gives back the drawing object's own fill, whatever the
+// context's fill was set to on its own.
+TEST_F(NativeContext, TextGivesBackTheDrawingObjectsFill) {
+  auto g = Native();
+  g->SetFillColor(0x0000FF);     // red, for the object and its context
+  ctx_->SetFillColor(0xFF0000);  // blue, for the context alone
+  g->Font().SetColor(0x00FF00);  // green
+  g->DrawText(TPointF{0, 0}, "x");
+  ctx_->FillRect(g->Fill(), TRectF{20, 10, 30, 20}, gcrmNone);
+  EXPECT_EQ(g->Bitmap()->pixel(25, 15), qRgb(255, 0, 0));
 }
 
 TEST_F(NativeContext, TextDrawsInTheFontColour) {

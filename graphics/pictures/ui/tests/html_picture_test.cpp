@@ -6,11 +6,15 @@
 #include <QImage>
 #include <QImageWriter>
 #include <cstddef>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <new>
 #include <sstream>
+#include <string_view>
 
 #include "graphics/graphics_init.h"
+#include "graphics/json/vg_errors.h"
 #include "graphics/pictures/tests/fake_svg_import.h"
 #include "graphics/pictures/ui/html_picture.h"
 #include "graphics/pictures/ui/picture_draw.h"
@@ -18,6 +22,14 @@
 #include "graphics/pictures/ui/tests/pillow_fixtures.h"
 #include "testsupport/peer_skip.h"
 #include "testsupport/qt/qt_app.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// The memory test asks for more than the address space holds: the allocator answers with nothing, as the C
+// library's does, instead of stopping the program.
+extern "C" const char* __asan_default_options() {
+  return "allocator_may_return_null=1";
+}
+#endif
 
 namespace tidewell {
 namespace {
@@ -267,6 +279,79 @@ TEST_F(HtmlPictures, SvgIsTheBaseClassesBusiness) {
   std::ostringstream data;
   pic.WriteData(data);
   EXPECT_EQ(data.str().size(), 4 + std::string("<svg viewBox=\"0 0 30 10\"><g/></svg>").size());
+}
+
+// A load that fails leaves nothing of what was shown before: not an SVG document, not raster data, not its size.
+TEST_F(HtmlPictures, AFailedLoadLeavesThePictureEmpty) {
+  test::UseFakeSVGImport fake;
+  test::TempDir dir;
+  const auto svg = dir.Write("p.svg", "<svg viewBox=\"0 0 10 10\"><rect/></svg>");
+  const auto png = dir.Write("p.png", Png(12, 10, Qt::blue));
+  const auto notSvg = dir.Write("bad.svg", "neither a picture nor a drawing");
+  struct Case {
+    const char* name;
+    std::filesystem::path before, failing;
+  };
+  const Case cases[] = {{"svg, then a missing file", svg, dir.Path() / "missing.png"},
+                        {"png, then a missing file", png, dir.Path() / "missing.png"},
+                        {"svg, then unreadable text", svg, notSvg},
+                        {"png, then unreadable text", png, notSvg}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    THTMLPicture pic;
+    pic.LoadFromFile(c.before);
+    ASSERT_FALSE(pic.Empty());
+    int changes = 0;
+    pic.OnChange = [&](TObject*) { ++changes; };
+    pic.LoadFromFile(c.failing);
+    EXPECT_TRUE(pic.Empty());
+    EXPECT_FALSE(pic.HasSVG());
+    EXPECT_EQ(pic.Width(), 0);
+    EXPECT_EQ(pic.Height(), 0);
+    EXPECT_GE(changes, 1) << "the users of the picture hear that it went";
+    std::ostringstream saved;
+    pic.SaveToStream(saved);
+    EXPECT_TRUE(saved.str().empty());
+    QImage out(20, 20, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    PaintOnImage(out, [&](ICanvas& canvas) { pic.Draw(canvas, TRect{0, 0, 20, 20}); });
+    EXPECT_EQ(out.pixel(10, 10), 0u) << "nothing is drawn";
+    auto* imp = static_cast<test::FakeSVGImport*>(pic.SVG());
+    ASSERT_NE(imp, nullptr);
+    EXPECT_TRUE(imp->Drawn.empty());
+  }
+  // From a stream too: unreadable text after a picture leaves it empty, without a stale size.
+  THTMLPicture pic;
+  std::istringstream in(Png(12, 10, Qt::blue));
+  pic.LoadFromStream(in);
+  std::istringstream bad("neither a picture nor a drawing");
+  pic.LoadFromStream(bad);
+  EXPECT_TRUE(pic.Empty());
+  EXPECT_EQ(pic.Width(), 0);
+  EXPECT_EQ(pic.Height(), 0);
+}
+
+// Picture bytes whose copy for the decoder cannot be had (they claim more than the address space holds; none
+// is read) raise the memory error, for the size of a picture and for its drawing alike.
+TEST_F(HtmlPictures, BytesTooLargeToCopyRaiseTheMemoryError) {
+  const std::string png = Png(2, 2, Qt::red);
+  const std::string_view huge(png.data(), std::size_t{1} << 50);
+  auto expectMemoryError = [](const std::function<void()>& f) {
+    try {
+      f();
+      ADD_FAILURE() << "no error";
+    } catch (const EVgException& e) {
+      EXPECT_STREQ(e.what(), "Could not allocate memory for image");
+    }
+  };
+  expectMemoryError([&] { DecodeImageInfo(huge); });
+  QImage out(4, 4, QImage::Format_ARGB32_Premultiplied);
+  out.fill(Qt::transparent);
+  expectMemoryError(
+      [&] { PaintOnImage(out, [&](ICanvas& c) { CanvasDrawBytes(c, huge, 0, 0, 4, 4, TBmpDrawMode::Stretched); }); });
+  EXPECT_EQ(qAlpha(out.pixel(2, 2)), 0);
+  // Bytes of an ordinary size decode as before.
+  EXPECT_EQ(DecodeImageInfo(png).Width, 2);
 }
 
 class Client : public picture_container::IPictureContainerClient {
