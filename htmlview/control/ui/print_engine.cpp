@@ -193,15 +193,24 @@ void TViewerPrinting::OpenPrint() {
   if (!vwP) vwP = std::make_unique<TvwPrinter>();
 }
 
+void TViewerPrinting::Release(std::unique_ptr<ThtPrinter>& printer) {
+  // A close or a cancel from one of a run's events (a host's cancel button, a page event) ends the job at
+  // once, and the run stops at the page; but the run still holds the printer until it returns.
+  if (FRuns > 0) FReleased.push_back(std::move(printer));
+  printer.reset();
+}
+
 void TViewerPrinting::ClosePrint() {
   if (!vwP) return;
-  auto printer = std::move(vwP);
+  std::unique_ptr<ThtPrinter> printer = std::move(vwP);
+  TScopeExit release{[&] { Release(printer); }};
   if (printer->Printing()) printer->EndDoc();
 }
 
 void TViewerPrinting::AbortPrint() {
   if (!vwP) return;
-  auto printer = std::move(vwP);
+  std::unique_ptr<ThtPrinter> printer = std::move(vwP);
+  TScopeExit release{[&] { Release(printer); }};
   if (printer->Printing()) printer->Abort();
 }
 
@@ -284,6 +293,10 @@ void TViewerPrinting::ClearMargins(TRun& run, int cut) {
 int TViewerPrinting::Print(ThtPrinter* prn, int fromPage, int toPage, ThtPrintPreviewMode mode) {
   if (!prn) throw EIllegalArgument("No printer to print or preview to.");
   mode = ResolvePrintMode(mode, dynamic_cast<TMetaFilePrinter*>(prn) != nullptr, prn->ClassName());
+  ++FRuns;
+  TScopeExit runEnds{[&] {
+    if (--FRuns == 0) FReleased.clear();
+  }};
   FPage = 0;
   TRun run;
   run.Prn = prn;
@@ -297,8 +310,14 @@ int TViewerPrinting::Print(ThtPrinter* prn, int fromPage, int toPage, ThtPrintPr
   TScopeExit cleanup{[&] {
     run.Header.reset();
     run.Footer.reset();
-    // A run that failed half way leaves the canvas as it found it (while the printer still has one).
-    if (run.Token > 0 && prn->Printing()) run.Canvas->Restore(run.Token);
+    // A run that failed half way leaves the canvas as it found it (while the printer still has one), and
+    // ends the document of a preview or a count as a finished run does: the page printer starts afresh next
+    // time. A print's job is the caller's to cancel.
+    try {
+      if (run.Token > 0 && prn->Printing()) run.Canvas->Restore(run.Token);
+      if ((mode == ppNoOutput || mode == ppPreview) && prn->Printing()) prn->EndDoc();
+    } catch (...) {
+    }
     FViewer.SetPrintMarginTop(marginTop);
   }};
   run.Copy = copy.get();
@@ -420,6 +439,11 @@ int TViewerPrinting::Print(ThtPrinter* prn, int fromPage, int toPage, ThtPrintPr
       if (h < hPages - 1) {
         if (shown && FPage < toPage) prn->NewPage();
         ++FPage;
+        // The job was cancelled while the printer turned the page (it runs the application's events).
+        if (!prn->Printing()) {
+          run.Stop = true;
+          break;
+        }
       }
     }
     const int previous = pageBottom;
@@ -431,6 +455,7 @@ int TViewerPrinting::Print(ThtPrinter* prn, int fromPage, int toPage, ThtPrintPr
     if (pageBottom >= run.Total - FViewer.MarginHeight() || pageBottom <= previous) run.Stop = true;
     if (!run.Stop && fromPage <= FPage && FPage < toPage) prn->NewPage();
     ++FPage;
+    if (!prn->Printing()) run.Stop = true;
   }
 
   run.Header.reset();

@@ -96,11 +96,17 @@ class TViewerPrinting {
   void DrawTableParts(ThtDocument& copy, ICanvas* canvas, ThtRect rect, int x, int offSheetX,
                       const std::function<void(const ThtRect&)>& clip, const std::function<void(int)>& clear);
 
+  // Lets go of the printer of OpenPrint, at once or, while a run may still be drawing on it, when the runs end.
+  void Release(std::unique_ptr<ThtPrinter>& printer);
+
   TDocViewer& FViewer;
   QPoint FPrintedSize;
   int FPage = 0;
   double FWidthRatio = 0.0;
   std::unique_ptr<ThtPrinter> vwP;
+  // Print runs in progress (a run's events may start another).
+  int FRuns = 0;
+  std::vector<std::unique_ptr<ThtPrinter>> FReleased;  // printers closed or aborted during a run
 };
 
 }  // namespace tidewell::htmlview

@@ -50,6 +50,29 @@ TPrinterCaps PrinterCapsOf(QPrinter& printer) {
   return c;
 }
 
+std::unique_ptr<QPrinter> PrinterLike(const QPrinter& model) {
+  std::unique_ptr<QPrinter> p;
+  if (model.outputFormat() == QPrinter::NativeFormat) {
+    p = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(model.printerName()), QPrinter::HighResolution);
+  } else {
+    p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    p->setOutputFormat(model.outputFormat());
+    p->setPdfVersion(model.pdfVersion());
+  }
+  // An empty name would turn the printer back to the native format.
+  if (!model.outputFileName().isEmpty()) p->setOutputFileName(model.outputFileName());
+  p->setResolution(model.resolution());
+  p->setFullPage(model.fullPage());
+  p->setPageLayout(model.pageLayout());
+  p->setColorMode(model.colorMode());
+  p->setDuplex(model.duplex());
+  p->setCopyCount(model.copyCount());
+  p->setCollateCopies(model.collateCopies());
+  p->setPageOrder(model.pageOrder());
+  p->setCreator(model.creator());
+  return p;
+}
+
 QPainter* CanvasPainter(ICanvas* canvas) {
   auto* qc = dynamic_cast<QPainterCanvas*>(canvas);
   return qc ? qc->Painter() : nullptr;
@@ -145,7 +168,12 @@ TvwPrinter::~TvwPrinter() {
   FCanvas.reset();
 }
 
-QPrinter* TvwPrinter::Target() const { return FGiven ? FGiven : SystemPrinter(); }
+QPrinter* TvwPrinter::MakeDevice() {
+  if (FGiven) return FGiven;
+  const QPrinter* system = SystemPrinter();
+  FOwn = system ? PrinterLike(*system) : nullptr;
+  return FOwn.get();
+}
 
 QPrinter* TvwPrinter::Handle() {
   SetState(psHandleIC);
@@ -153,7 +181,7 @@ QPrinter* TvwPrinter::Handle() {
 }
 
 std::optional<TPrinterCaps> TvwPrinter::MeasurePrinter() {
-  QPrinter* p = FDevice ? FDevice : Target();
+  QPrinter* p = FDevice ? FDevice : FGiven ? FGiven : SystemPrinter();
   if (!p) return std::nullopt;
   return PrinterCapsOf(*p);
 }
@@ -165,17 +193,24 @@ void TvwPrinter::SetState(TvwPrinterState value) {
       CheckPrinting(false);
       if (FPainter.isActive()) FPainter.end();
       FDevice = nullptr;
+      FOwn.reset();
       break;
     case psHandleIC:
       // A painter on the printer serves as well as the printer itself.
       if (FState == psHandleDC) return;
-      FDevice = Target();
+      FDevice = MakeDevice();
       if (!FDevice) throw EPrinter(SPrinterNotAvailable);
       break;
     case psHandleDC:
+      // A device made afresh, so that the document follows the system printer as it is now.
       if (FPainter.isActive()) FPainter.end();
-      FDevice = Target();
-      if (!FDevice) throw EPrinter(SPrinterNotAvailable);
+      FDevice = MakeDevice();
+      if (!FDevice) {
+        FState = psNoHandle;
+        throw EPrinter(SPrinterNotAvailable);
+      }
+      // The painter starts the job, so the job's name goes first.
+      FDevice->setDocName(QString::fromStdU16String(Title()));
       if (!FDevice->isValid() || !FPainter.begin(FDevice)) {
         FDevice = nullptr;
         FState = psNoHandle;
@@ -193,10 +228,6 @@ ICanvas* TvwPrinter::Canvas() {
 
 void TvwPrinter::BeginDoc() {
   CheckPrinting(false);
-  QPrinter* target = Target();
-  if (!target) throw EPrinter(SPrinterNotAvailable);
-  // The painter starts the job, so the job's name goes first.
-  target->setDocName(QString::fromStdU16String(Title()));
   SetState(psHandleDC);
   GetPrinterCaps();
   FAborted = false;

@@ -5,8 +5,10 @@
 // QPrinter (a CUPS printer, or a PDF file when the QPrinter is set up for one).
 //
 // "The system printer" is QPrinterInfo::defaultPrinter() unless a host (or a test) installs a source of its
-// own with SetSystemPrinterSource. A printer's geometry comes from QPrinter's device metrics: device pixels
-// from the printable area's corner, as the page's painter sees them.
+// own with SetSystemPrinterSource. A spooler printer on the system printer never paints that QPrinter itself:
+// it prints through a device of its own made like it (same printer or file, paper and resolution), so that
+// several jobs can run at once. A printer's geometry comes from QPrinter's device metrics: device pixels from
+// the printable area's corner, as the page's painter sees them.
 
 #include <QPicture>
 #include <QPainter>
@@ -27,6 +29,8 @@ void SetSystemPrinterSource(TSystemPrinterSource source);
 QPrinter* SystemPrinter();
 // What a QPrinter says about its paper (its layout's page size at its resolution).
 TPrinterCaps PrinterCapsOf(QPrinter& printer);
+// A new QPrinter on the same printer (or file) as `model`, with its paper, resolution and print settings.
+std::unique_ptr<QPrinter> PrinterLike(const QPrinter& model);
 
 // The painter behind a printer's canvas, where the mapping and the device clip are set.
 QPainter* CanvasPainter(ICanvas* canvas);
@@ -73,7 +77,7 @@ class TPrinterCanvas : public QPainterCanvas {
 
 class TvwPrinter : public ThtPrinter {
  public:
-  // On the system printer.
+  // On the system printer (through a device of its own, made like it for each document).
   TvwPrinter();
   // On a given printer (the caller's; it must outlive this object).
   explicit TvwPrinter(QPrinter* printer);
@@ -86,7 +90,8 @@ class TvwPrinter : public ThtPrinter {
   void NewPage() override;
   void EndDoc() override;
   void Abort() override;
-  // The printer pages go to (the system printer's when none was given); raises "Printer not available".
+  // The printer pages go to (its own device on the system printer when none was given); raises "Printer not
+  // available". It is the key of the open document in PrinterMap.
   QPrinter* Handle();
   TvwPrinterState State() const { return FState; }
 
@@ -99,10 +104,12 @@ class TvwPrinter : public ThtPrinter {
 
  private:
   void SetState(TvwPrinterState value);
-  QPrinter* Target() const;
+  // The given printer, or a new device of its own made like the system printer; none without a printer.
+  QPrinter* MakeDevice();
 
   QPrinter* FGiven = nullptr;
-  QPrinter* FDevice = nullptr;  // the printer of the open (or last) document
+  std::unique_ptr<QPrinter> FOwn;  // the device of its own on the system printer
+  QPrinter* FDevice = nullptr;     // the printer of the open (or last) document
   QPainter FPainter;
   std::unique_ptr<TPrinterCanvas> FCanvas;
   int FPageNumber = 0;

@@ -63,6 +63,8 @@ TEST(UrlHelpers, UrlBaseAndExtension) {
       {u"page.htm#sec.2", u"htm"},
       {u"archive.tar.gz", u"gz"},
       {u"file.toolong", u""},
+      {u"page.abcde", u"abcde"},  // five characters after the stop: the longest found
+      {u"page.abcdef", u""},
       {u"image.jpeg?x=1", u"jpeg"},
       {u"noext", u""},
       {u"a.b/c", u"b/c"},
@@ -201,6 +203,9 @@ TEST(UrlHelpers, DecodeUrl) {
       {u"%F0%9F%98%80!", nullptr, u"\uFFFD!"},
       {u"%F0%9F!", nullptr, u"%F0%9F!"},
       {u"%C3%A9%C3", nullptr, u"\u00E9%C3"},
+      // A sequence that breaks off keeps the escapes it read; decoding goes on after them.
+      {u"%C3%41", nullptr, u"%C3%41"},
+      {u"%E2%41%42", nullptr, u"%E2%41B"},
       {u"no escapes", nullptr, u"no escapes"},
   };
   for (const auto& c : cases) EXPECT_EQ(Utf8(DecodeUrl(c.a)), Utf8(c.expected)) << Utf8(c.a);

@@ -2,6 +2,9 @@
 // pictures, headers and footers, and the pictures made without a printer.
 
 #include <QFile>
+#include <QMetaObject>
+#include <cstring>
+#include <stdexcept>
 
 #include "htmlview/control/ui/tests/print_test_support.h"
 #include "htmlview/ui/tests/painted_document.h"
@@ -120,6 +123,172 @@ TEST_F(PrintTest, AHostCancelBetweenPagesEndsTheRunQuietly) {
   EXPECT_EQ(pages, (std::vector<int>{0, 1, 1, 2}));
   EXPECT_FALSE(prn.Printing());
   EXPECT_FALSE(QFile::exists(Path("system.pdf")));
+}
+
+// Takes back the heap blocks of `size` bytes freed last and scribbles on them: a run that went on reading a
+// printer freed under it then goes wrong at once instead of by chance. The blocks are given back at the end.
+class TScribbledBlocks {
+ public:
+  explicit TScribbledBlocks(size_t size) {
+    for (int i = 0; i < 16; ++i) {
+      blocks.push_back(std::make_unique<char[]>(size));
+      std::memset(blocks.back().get(), 0xFF, size);
+    }
+  }
+
+ private:
+  std::vector<std::unique_ptr<char[]>> blocks;
+};
+
+// A host's cancel or close button pressed while an OpenPrint job is being printed: the job is cancelled or
+// sent as far as it got, the run ends after the page, and the printer goes away only once the run is over.
+TEST_F(PrintTest, AbortOrClosePrintDuringARunEndsTheJobAndTheRun) {
+  if (!HavePoppler()) TW_PEER_MISSING() << "poppler-utils";
+  const struct {
+    bool abort;
+    int pagesLeft;  // -1: no document at all
+  } cases[] = {{true, -1}, {false, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.abort ? "AbortPrint" : "ClosePrint");
+    Load(FiveSections());
+    QFile::remove(Path("system.pdf"));
+    printing->OpenPrint();
+    std::vector<int> pages;
+    std::unique_ptr<TScribbledBlocks> scribbled;
+    printing->OnPageEvent = [&](TViewerPrinting*, int page, bool&) {
+      pages.push_back(page);
+      if (page != 2) return;
+      if (c.abort)
+        printing->AbortPrint();
+      else
+        printing->ClosePrint();
+      EXPECT_EQ(printing->OpenPrinter(), nullptr);
+      scribbled = std::make_unique<TScribbledBlocks>(sizeof(TvwPrinter));
+    };
+    EXPECT_NO_THROW(printing->Print());
+    printing->OnPageEvent = nullptr;
+    scribbled.reset();
+    EXPECT_EQ(pages, (std::vector<int>{0, 1, 1, 2}));
+    EXPECT_EQ(printing->OpenPrinter(), nullptr);
+    if (c.pagesLeft < 0)
+      EXPECT_FALSE(QFile::exists(Path("system.pdf")));
+    else
+      EXPECT_EQ(Pages(Path("system.pdf")), c.pagesLeft);
+    // The viewer prints on as usual afterwards.
+    QFile::remove(Path("system.pdf"));
+    printing->Print();
+    EXPECT_EQ(Pages(Path("system.pdf")), 5);
+  }
+}
+
+// The cancel can also arrive while the printer moves to the next page (it runs the application's events
+// there): the run ends quietly at that page.
+TEST_F(PrintTest, ACancelArrivingWhileThePrinterTurnsThePageEndsTheRunQuietly) {
+  Load(FiveSections());
+  QFile::remove(Path("system.pdf"));
+  printing->OpenPrint();
+  std::vector<int> pages;
+  std::unique_ptr<TScribbledBlocks> scribbled;
+  printing->OnPageEvent = [&](TViewerPrinting*, int page, bool&) {
+    pages.push_back(page);
+    // Queued now, handled by the next event loop pass: the one of the page turn that follows this event.
+    if (page == 2)
+      QMetaObject::invokeMethod(
+          qApp,
+          [&] {
+            printing->AbortPrint();
+            scribbled = std::make_unique<TScribbledBlocks>(sizeof(TvwPrinter));
+          },
+          Qt::QueuedConnection);
+  };
+  EXPECT_NO_THROW(printing->Print());
+  printing->OnPageEvent = nullptr;
+  scribbled.reset();
+  EXPECT_EQ(pages, (std::vector<int>{0, 1, 1, 2}));
+  EXPECT_EQ(printing->OpenPrinter(), nullptr);
+  EXPECT_FALSE(QFile::exists(Path("system.pdf")));
+}
+
+// Two spooler printers on the system printer each get a device of their own, made like the system printer, so
+// that both can print at once and the cancel of one leaves the other going.
+TEST_F(PrintTest, TwoSpoolerPrintersOnTheSystemPrinterPrintAtOnce) {
+  TvwPrinter a, b;
+  a.BeginDoc();
+  EXPECT_EQ(ErrorOf([&] { b.BeginDoc(); }), "no error");
+  ASSERT_TRUE(b.Printing());
+  const void* ka = a.Handle();
+  const void* kb = b.Handle();
+  EXPECT_NE(ka, kb);
+  EXPECT_NE(ka, static_cast<const void*>(system.get()));
+  EXPECT_EQ(PrinterMap().Get(ka), &a);
+  EXPECT_EQ(PrinterMap().Get(kb), &b);
+  // Both measure the system printer's paper.
+  const TPrinterCaps caps = PrinterCapsOf(*system);
+  for (const ThtPrinter* p : {static_cast<ThtPrinter*>(&a), static_cast<ThtPrinter*>(&b)}) {
+    EXPECT_EQ(p->PixelsPerInchX(), caps.PixelsPerInchX);
+    EXPECT_EQ(p->PaperWidth(), caps.PaperWidth);
+    EXPECT_EQ(p->PageHeight(), caps.PageHeight);
+  }
+  a.Canvas()->FillRect({0, 0, 10, 10});
+  b.Canvas()->FillRect({0, 0, 10, 10});
+  a.Abort();
+  EXPECT_FALSE(TvwPrinter::AbortProc(ka));
+  EXPECT_TRUE(TvwPrinter::AbortProc(kb));
+  b.NewPage();
+  EXPECT_EQ(b.PageNumber(), 2);
+  b.EndDoc();
+}
+
+// A viewer holding an OpenPrint job does not keep another viewer from printing to the system printer.
+TEST_F(PrintTest, AnotherViewerPrintsWhileAJobIsOpen) {
+  Load(FiveSections());
+  printing->OpenPrint();
+  printing->Print(1, 2);
+  TDocViewer other;
+  other.resize(526, 344);
+  other.LoadFromString(FiveSections());
+  TViewerPrinting otherPrinting(other);
+  bool printed = false;
+  otherPrinting.OnPrinted = [&](TViewerPrinting*) { printed = true; };
+  EXPECT_EQ(ErrorOf([&] { otherPrinting.Print(); }), "no error");
+  EXPECT_TRUE(printed);
+  ASSERT_NE(printing->OpenPrinter(), nullptr);
+  EXPECT_TRUE(printing->OpenPrinter()->Printing());
+  printing->Print(3, 3);
+  EXPECT_EQ(printing->OpenPrinter()->PageNumber(), 3);
+  printing->ClosePrint();
+}
+
+// A preview or a count that fails once the page printer's document is open (no room between the margins, a
+// header event that raises) still ends that document: the next preview into the printer starts afresh.
+TEST_F(PrintTest, APreviewThatFailsStillEndsThePagePrintersDocument) {
+  const std::u16string onePage = u"<!DOCTYPE HTML><html><body><p>Only line</p></body></html>";
+  const struct {
+    const char* name;
+    bool noOutput;
+    bool margins;  // else a header event raises
+  } cases[] = {{"preview, margins", false, true}, {"count, margins", true, true}, {"preview, header", false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load(onePage);
+    TMetaFilePrinter mf;
+    if (c.margins) {
+      viewer->SetPrintMarginTop(15.0);
+      viewer->SetPrintMarginBottom(15.0);
+    } else {
+      printing->OnPrintHeader = [](TViewerPrinting*, ICanvas*, int, int, int, bool&) {
+        throw std::runtime_error("header failed");
+      };
+    }
+    EXPECT_NE(ErrorOf([&] { printing->PrintPreview(&mf, c.noOutput); }), "no error");
+    EXPECT_FALSE(mf.Printing());
+    viewer->SetPrintMarginTop(2.0);
+    viewer->SetPrintMarginBottom(2.0);
+    printing->OnPrintHeader = nullptr;
+    EXPECT_EQ(printing->PrintPreview(&mf, c.noOutput), 1);
+    EXPECT_FALSE(mf.Printing());
+    EXPECT_EQ(mf.LastAvailablePage(), 1);
+  }
 }
 
 TEST_F(PrintTest, EngineArgumentErrors) {
