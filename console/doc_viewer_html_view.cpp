@@ -4,24 +4,61 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QMouseEvent>
 #include <QString>
 
+#include <functional>
+#include <utility>
+
 namespace tidewell {
+
+namespace {
+
+// Calls back when the last mouse button held over the watched widget comes up.
+class TReleaseWatch final : public QObject {
+ public:
+  TReleaseWatch(QObject* parent, std::function<void()> released) : QObject(parent), FReleased(std::move(released)) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->buttons() == Qt::NoButton) FReleased();
+    return false;
+  }
+
+ private:
+  std::function<void()> FReleased;
+};
+
+}  // namespace
 
 TDocViewerHtmlView::TDocViewerHtmlView(QWidget* parent) : FViewer(new htmlview::TDocViewer(parent)) {
   FViewer->setObjectName("DocViewer1");
   // The window's panel frames the page: the viewer draws no border of its own, focused or not.
   FViewer->SetBorderStyle(htmlview::htNone);
   FViewer->OnMouseDown = [this](htmlview::TDocViewer*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+    FButtonDown = true;
     if (OnMouseDown) OnMouseDown();
   };
   FViewer->OnMouseUp = [this](htmlview::TDocViewer*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
-    if (OnMouseUp) OnMouseUp();
+    ButtonReleased();
   };
+  // The viewer keeps some releases to itself (the one that ends middle-button scrolling fires no mouse-up);
+  // the view still tells them once the last button is up, so a window waiting for the release waits no longer.
+  FReleaseWatch = new TReleaseWatch(FViewer, [this] { ButtonReleased(); });
+  FViewer->PaintPanel()->installEventFilter(FReleaseWatch);
 }
 
-// The viewer belongs to its Qt parent.
-TDocViewerHtmlView::~TDocViewerHtmlView() = default;
+// The viewer belongs to its Qt parent and may outlive the view: the watch goes with the view.
+TDocViewerHtmlView::~TDocViewerHtmlView() {
+  delete FReleaseWatch.data();
+}
+
+// One mouse-up for each mouse-down, whichever of the viewer's mouse-up and the watch comes first.
+void TDocViewerHtmlView::ButtonReleased() {
+  if (!FButtonDown) return;
+  FButtonDown = false;
+  if (OnMouseUp) OnMouseUp();
+}
 
 QWidget* TDocViewerHtmlView::Widget() { return FViewer; }
 

@@ -5,6 +5,8 @@
 
 #include "console/html_view.h"
 
+#include <QPointer>
+
 namespace tidewell {
 
 namespace htmlview {
@@ -34,7 +36,11 @@ class TDocViewerHtmlView final : public IHtmlView {
   htmlview::TDocViewer& Viewer() const { return *FViewer; }
 
  private:
+  void ButtonReleased();
+
   htmlview::TDocViewer* FViewer;
+  QPointer<QObject> FReleaseWatch;
+  bool FButtonDown = false;
 };
 
 std::unique_ptr<IHtmlView> MakeDocViewerHtmlView(QWidget* parent);

@@ -104,6 +104,9 @@ TFormMessageInfo::TFormMessageInfo(QWidget* owner, const THtmlViewFactory& htmlV
   FPopupMenuHtml->setObjectName("PopupMenuHtml");
   FPopupMenuRichEdit->setObjectName("PopupMenuRichEdit");
   connect(FPopupMenuHtml, &QMenu::aboutToShow, this, [this] { PopupHtmlAboutToShow(); });
+  // The menu opens on the press and takes the release: the page never hears the button come up. Once the
+  // menu is gone no button is held in the page, so the refresh may go on.
+  connect(FPopupMenuHtml, &QMenu::aboutToHide, this, [this] { DisableUpdate = false; });
   FDocViewer->SetPopupMenu(FPopupMenuHtml);
   RichEdit1->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(RichEdit1, &QWidget::customContextMenuRequested, this,
@@ -259,6 +262,7 @@ void TFormMessageInfo::UpdateInfo(const std::vector<std::string>& Data, bool For
 void TFormMessageInfo::Clear() {
   RichEdit1->clear();
   FDocViewer->Clear();
+  // A page still waiting for the timer would otherwise fill the window again right after it was emptied.
   FPacer.Cancel();
   FUpdateData = false;
 }

@@ -5,16 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QMenu>
 #include <QScrollBar>
-#include <QTextBlock>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "foundation/tests/settings_sandbox.h"
 #include "testsupport/fake_clock.h"
@@ -146,6 +149,56 @@ TEST_F(MessageInfo, RefreshKeepsScrollCaretAndSelectionAndWaitsForTheMouse) {
   EXPECT_EQ(v->Text().find("third"), std::string::npos);
   QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(20, 20));
   EXPECT_TRUE(test::WaitUntil([&] { return v->Text().find("third") != std::string::npos; }));
+}
+
+// Gestures whose release the viewer never reports as a mouse-up: the popup menu opened by a right press takes
+// the release, and the release that ends a middle-button scroll is the viewer's own. Once the button is up, the
+// page refreshes again.
+TEST_F(MessageInfo, RefreshComesBackAfterAPopupMenuOrAMiddleButtonScroll) {
+  TFormMessageInfo info(&owner);
+  info.resize(400, 200);
+  info.show();
+  info.AddHtml(false, Writes(Page("start", 80)));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&info));
+  info.activateWindow();
+  IHtmlView* v = info.DocViewer();
+  QWidget* panel = test::ViewerPaintPanel(info);
+  ASSERT_NE(panel, nullptr);
+  QWindow* window = info.windowHandle();
+  const QPoint at = panel->mapTo(&info, QPoint(20, 20));
+  const struct {
+    const char* gesture;
+    std::function<void()> run;
+  } cases[] = {
+      {"right click, menu closed with nothing chosen",
+       [&] {
+         // Through the window, as the platform delivers it: the menu opens on the press.
+         QTest::mousePress(window, Qt::RightButton, {}, at);
+         QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+         ASSERT_NE(menu, nullptr);
+         EXPECT_EQ(menu->objectName(), "PopupMenuHtml");
+         QTest::mouseRelease(window, Qt::RightButton, {}, at);
+         QTest::keyClick(menu, Qt::Key_Escape);
+         ASSERT_TRUE(test::WaitUntil([] { return QApplication::activePopupWidget() == nullptr; }));
+       }},
+      {"middle button dragged down and released",
+       [&] {
+         QTest::mousePress(panel, Qt::MiddleButton, {}, QPoint(20, 20));
+         QTest::mouseMove(panel, QPoint(20, 60));
+         QTest::qWait(150);
+         QTest::mouseRelease(panel, Qt::MiddleButton, {}, QPoint(20, 60));
+       }},
+  };
+  int page = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.gesture);
+    c.run();
+    const std::string word = "page" + std::to_string(++page);
+    clock.Advance(1);
+    info.UpdateHtml(false, Writes(Page(word, 80)));
+    EXPECT_TRUE(test::WaitUntil([&] { return v->Text().find(word + " line") != std::string::npos; }));
+    EXPECT_FALSE(info.UpdatePending());
+  }
 }
 
 // A selection dragged from left to right (the caret at its end) outlives the refreshes of a page that keeps

@@ -263,6 +263,8 @@ TFrameObj::TFrameObj(TCellBasic* parent, int position, const TAttributeList* l, 
   SetHeight = FControl->Height();
 }
 
+// A print copy draws through the source's frame viewer (the shared control), so the printed frame shows the page
+// loaded on screen: a viewer of its own would hold nothing, as a frame loads its page only when it is created.
 TFrameObj::TFrameObj(TCellBasic* parent, const TFrameObj& s) : TControlObj(parent, s) {
   FSource = s.FSource;
   FUrl = s.FUrl;

@@ -710,6 +710,7 @@ void TEditFormControlObj::PaintPicture(ICanvas* canvas, int x1, int y1) {
   const int a = border ? 4 : 2;
   SetCanvasFont(canvas, FFont);
   std::u16string text = FControl->Text();
+  // Paper is no safer place for a password than the screen: it prints as the edit shows it, one "*" a character.
   if (FInputType == u"password") text.assign(text.size(), u'*');
   DrawTextInRect(canvas, x1 + a, y1 + (h - std::abs(FFont.Height)) / 2 - 1, {x1 + a, y1, x1 + w - a / 2, y1 + h},
                  text);

@@ -322,7 +322,12 @@ void TLinkStop::focusOutEvent(QFocusEvent* e) {
 }
 
 void TDocViewer::DestroyLinkStops() {
-  for (TLinkStop* w : FLinkStops) delete w;
+  for (TLinkStop* w : FLinkStops) {
+    // A stop leaving with the focus hands it to the drawing surface first: the window would otherwise have no
+    // focused widget, and the keys would stop scrolling the page until the next click.
+    if (w->window()->focusWidget() == w) FPaintPanel->setFocus(Qt::OtherFocusReason);
+    delete w;
+  }
   FLinkStops.clear();
 }
 
@@ -361,21 +366,24 @@ void TDocViewer::OrderTabStops() {
   // layout gave them (by index, then as read), then the others as the document has them. Shift+Tab walks the
   // same chain backwards.
   struct Stop {
-    const ThtTabControl* Control;
+    int TabOrder;
+    int Sequence;
     QWidget* Widget;
   };
   std::vector<Stop> stops;
-  for (TLinkStop* w : FLinkStops) stops.push_back({w->Control(), w});
+  for (TLinkStop* w : FLinkStops) stops.push_back({w->Control()->TabOrder, w->Control()->Sequence, w});
+  // A control's tab index is what its class answers (a host's own control class may answer its own).
   if (FSectionList->Forms)
     for (TFormControlObj* c : FSectionList->Forms->FormControlList) {
       if (c->Hidden()) continue;
-      if (QWidget* w = c->TheControl() ? NativeWidget(c->TheControl()) : nullptr) stops.push_back({&c->TabEntry, w});
+      if (QWidget* w = c->TheControl() ? NativeWidget(c->TheControl()) : nullptr)
+        stops.push_back({c->TabOrder(), c->TabEntry.Sequence, w});
     }
   if (stops.empty()) return;
   std::stable_sort(stops.begin(), stops.end(), [](const Stop& a, const Stop& b) {
-    const bool ai = a.Control->TabOrder >= 0, bi = b.Control->TabOrder >= 0;
+    const bool ai = a.TabOrder >= 0, bi = b.TabOrder >= 0;
     if (ai != bi) return ai;
-    return ai ? a.Control->TabOrder < b.Control->TabOrder : a.Control->Sequence < b.Control->Sequence;
+    return ai ? a.TabOrder < b.TabOrder : a.Sequence < b.Sequence;
   });
   for (size_t i = 1; i < stops.size(); ++i) QWidget::setTabOrder(stops[i - 1].Widget, stops[i].Widget);
 }
@@ -496,7 +504,9 @@ TDocViewer::~TDocViewer() {
   if (FImagesInserted) FImagesInserted->stop();
   if (FHTMLTimer) FHTMLTimer->stop();
   FInsertedImages.clear();
-  DestroyLinkStops();
+  // The whole view goes: no focus to hand on.
+  for (TLinkStop* w : FLinkStops) delete w;
+  FLinkStops.clear();
   FSectionList->Clear();
   FForms.reset();
   // The document gives its pictures back to the cache before the cache goes.

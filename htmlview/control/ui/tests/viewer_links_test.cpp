@@ -3,14 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QBuffer>
 #include <QCursor>
 #include <QImage>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "htmlview/control/ui/form_controls.h"
 #include "htmlview/control/ui/tests/viewer_fixture.h"
 #include "htmlview/document/html_section.h"
+#include "htmlview/forms/forms.h"
 #include "htmlview/images/gif_image.h"
 #include "htmlview/images/image_obj.h"
 #include "htmlview/images/tests/gif_builder.h"
@@ -468,6 +472,88 @@ TEST_F(ViewerLinks, TabWalksLinksAndControlsInOneOrder) {
     back.push_back(name(QApplication::focusWidget()));
   }
   EXPECT_EQ(back, (std::vector<std::string>{"d.htm", "plain", "c.htm", "s4", "i3", "a.htm", "b.htm"}));
+}
+
+// A control class of a host's own that answers its own tab index takes that place in the Tab chain too: the
+// edit below answers 0, so it comes before the page's two inputs that have none.
+class TOwnOrderEdit : public TEditFormControlObj {
+ public:
+  explicit TOwnOrderEdit(TCellBasic* parent) : TEditFormControlObj(parent, 0, nullptr, nullptr) { FName = u"own"; }
+  int TabOrder() const override { return 0; }
+};
+
+TEST_F(ViewerLinks, TabFollowsTheTabIndexAControlClassAnswers) {
+  viewer->LoadFromString(u"<p><input name=a> <input name=b></p>");
+  auto own = std::make_unique<TOwnOrderEdit>(&viewer->Document());
+  viewer->Reformat();
+  viewer->PaintPanel()->repaint();
+  QApplication::processEvents();
+  const auto name = [this](QWidget* w) -> std::string {
+    for (TFormControlObj* c : viewer->Document().Forms->FormControlList)
+      if (c->TheControl() && (NativeWidget(c->TheControl()) == w || NativeWidget(c->TheControl())->isAncestorOf(w)))
+        return QString::fromStdU16String(c->FName).toStdString();
+    return w ? w->metaObject()->className() : "none";
+  };
+  std::vector<std::string> documentOrder;
+  for (TFormControlObj* c : viewer->Document().Forms->TabOrder())
+    documentOrder.push_back(QString::fromStdU16String(c->FName).toStdString());
+  ASSERT_EQ(documentOrder, (std::vector<std::string>{"own", "a", "b"}));
+  viewer->activateWindow();
+  viewer->setFocus();
+  QApplication::processEvents();
+  std::vector<std::string> tabs;
+  for (int i = 0; i < 3; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    tabs.push_back(name(QApplication::focusWidget()));
+  }
+  EXPECT_EQ(tabs, documentOrder);
+  own.reset();
+}
+
+// A link holding the keyboard focus whose page goes (Enter on a link the host answers with a new page, or any
+// reload) hands the focus to the page first: the next PageDown still scrolls, without a click.
+TEST_F(ViewerLinks, AFocusedLinkThatGoesWithItsPageLeavesTheKeysToThePage) {
+  viewer.reset();
+  QWidget window;  // the viewer inside a window of the host, as a program shows it
+  auto* layout = new QVBoxLayout(&window);
+  auto* inside = new TDocViewer;
+  layout->addWidget(inside);
+  window.resize(526, 344);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  const std::u16string links = u"<p><a href=\"x.htm\">first</a> <a href=\"y.htm\">second</a></p>" + RowsPage(80);
+  const struct {
+    const char* how;
+    std::function<void()> leave;
+  } cases[] = {
+      {"Enter on a link that loads a page",
+       [&] {
+         inside->OnHotSpotClick = [](TDocViewer* v, const std::u16string&, bool& handled) {
+           handled = true;
+           v->LoadFromString(RowsPage(80));
+         };
+         QTest::keyClick(window.windowHandle(), Qt::Key_Return);
+         QApplication::processEvents();
+         inside->OnHotSpotClick = nullptr;
+       }},
+      {"the page reloaded", [&] { inside->LoadFromString(RowsPage(80)); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    inside->LoadFromString(links);
+    ASSERT_EQ(inside->LinkStops().size(), 2u);
+    inside->LinkStops()[0]->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), inside->LinkStops()[0]);
+    c.leave();
+    ASSERT_TRUE(inside->LinkStops().empty());
+    EXPECT_EQ(QApplication::focusWidget(), inside->PaintPanel());
+    const int before = inside->VScrollBarPosition();
+    QTest::keyClick(window.windowHandle(), Qt::Key_PageDown);
+    QApplication::processEvents();
+    EXPECT_GT(inside->VScrollBarPosition(), before);
+  }
 }
 
 TEST_F(ViewerLinks, LinkStopsTakeTheTabIndexOrderAndEnterTellsTheLinksTextAndAttributes) {
