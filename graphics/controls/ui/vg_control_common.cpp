@@ -178,57 +178,66 @@ void TVgComponentReference::Notification(TComponent* AComponent, TOperation Oper
 }
 
 void TVgSizeConstraints::Bind(QWidget* AControl) {
-  if (FControl != AControl) {
-    FControl = AControl;
-    if (FControl == nullptr) return;
-    // Limits given before there was a control to hold them; the rest stay as the control has them.
-    if (MinWidth > 0) FControl->setMinimumWidth(MinWidth);
-    if (MinHeight > 0) FControl->setMinimumHeight(MinHeight);
-    if (MaxWidth > 0) FControl->setMaximumWidth(MaxWidth);
-    if (MaxHeight > 0) FControl->setMaximumHeight(MaxHeight);
-  }
+  if (FControl == AControl) return;
+  FControl = AControl;
   if (FControl == nullptr) return;
-  auto limit = [](int v) { return v >= QWIDGETSIZE_MAX ? 0 : v; };
-  MinWidth = FControl->minimumWidth();
-  MinHeight = FControl->minimumHeight();
-  MaxWidth = limit(FControl->maximumWidth());
-  MaxHeight = limit(FControl->maximumHeight());
+  // Limits given before there was a control to hold them; the rest stay as the control has them.
+  for (TKind k : {kMinWidth, kMinHeight, kMaxWidth, kMaxHeight})
+    if (FValues[k] > 0) Set(k, FValues[k]);
 }
 
-void TVgSizeConstraints::Apply() {
+std::int32_t TVgSizeConstraints::Get(TKind AKind) const {
+  if (FControl == nullptr) return FValues[AKind];
+  auto limit = [](int v) { return v >= QWIDGETSIZE_MAX ? 0 : v; };
+  switch (AKind) {
+    case kMaxHeight:
+      return limit(FControl->maximumHeight());
+    case kMaxWidth:
+      return limit(FControl->maximumWidth());
+    case kMinHeight:
+      return FControl->minimumHeight();
+    case kMinWidth:
+      return FControl->minimumWidth();
+  }
+  return 0;
+}
+
+void TVgSizeConstraints::Set(TKind AKind, std::int32_t AValue) {
+  FValues[AKind] = AValue;
   if (FControl == nullptr) return;
-  auto limit = [](std::int32_t v) { return v > 0 ? v : QWIDGETSIZE_MAX; };
-  FControl->setMinimumSize(std::max(MinWidth, 0), std::max(MinHeight, 0));
-  FControl->setMaximumSize(limit(MaxWidth), limit(MaxHeight));
+  const int lower = std::max(AValue, 0);
+  const int upper = AValue > 0 ? std::min(AValue, QWIDGETSIZE_MAX) : QWIDGETSIZE_MAX;
+  switch (AKind) {
+    case kMaxHeight:
+      FControl->setMaximumHeight(upper);
+      break;
+    case kMaxWidth:
+      FControl->setMaximumWidth(upper);
+      break;
+    case kMinHeight:
+      FControl->setMinimumHeight(std::min(lower, QWIDGETSIZE_MAX));
+      break;
+    case kMinWidth:
+      FControl->setMinimumWidth(std::min(lower, QWIDGETSIZE_MAX));
+      break;
+  }
 }
 
 void RegisterControlCommonClasses() {
   using S = TVgSizeConstraints;
   RegisterVgClass<S>("TSizeConstraints", "TPersistent")
       .Ordinal(
-          "MaxHeight", tkInteger, "TConstraintSize", [](const S& o) { return o.MaxHeight; },
-          [](auto& o, std::int32_t v) {
-            o.MaxHeight = v;
-            o.Apply();
-          })
+          "MaxHeight", tkInteger, "TConstraintSize", [](const S& o) { return static_cast<std::int32_t>(o.MaxHeight); },
+          [](auto& o, std::int32_t v) { o.MaxHeight = v; })
       .Ordinal(
-          "MaxWidth", tkInteger, "TConstraintSize", [](const S& o) { return o.MaxWidth; },
-          [](auto& o, std::int32_t v) {
-            o.MaxWidth = v;
-            o.Apply();
-          })
+          "MaxWidth", tkInteger, "TConstraintSize", [](const S& o) { return static_cast<std::int32_t>(o.MaxWidth); },
+          [](auto& o, std::int32_t v) { o.MaxWidth = v; })
       .Ordinal(
-          "MinHeight", tkInteger, "TConstraintSize", [](const S& o) { return o.MinHeight; },
-          [](auto& o, std::int32_t v) {
-            o.MinHeight = v;
-            o.Apply();
-          })
+          "MinHeight", tkInteger, "TConstraintSize", [](const S& o) { return static_cast<std::int32_t>(o.MinHeight); },
+          [](auto& o, std::int32_t v) { o.MinHeight = v; })
       .Ordinal(
-          "MinWidth", tkInteger, "TConstraintSize", [](const S& o) { return o.MinWidth; },
-          [](auto& o, std::int32_t v) {
-            o.MinWidth = v;
-            o.Apply();
-          });
+          "MinWidth", tkInteger, "TConstraintSize", [](const S& o) { return static_cast<std::int32_t>(o.MinWidth); },
+          [](auto& o, std::int32_t v) { o.MinWidth = v; });
   using P = TVgPadding;
   RegisterVgClass<P>("TPadding", "TPersistent")
       .Ordinal(

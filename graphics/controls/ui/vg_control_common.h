@@ -23,20 +23,46 @@
 namespace tidewell {
 
 // The smallest and largest size of a control (0: no limit), applied to the control it is bound to. Once bound,
-// the limits are the control's own, however they were set (here or on the widget in code).
+// the object is a view of the control's limits: reading a limit reads the control's (however it was set, here or
+// on the widget in code) and writing one applies it to the control at once.
 class TVgSizeConstraints : public TPersistent {
   TW_VG_CLASS()
  public:
-  std::int32_t MaxHeight = 0, MaxWidth = 0, MinHeight = 0, MinWidth = 0;
-  // Binds the control whose size the limits hold and takes its current limits. On the first binding a limit
-  // given here before (non-zero) is applied to the control; the others are read from it, so that binding never
-  // lifts a limit the control already has.
+  enum TKind : std::uint8_t { kMaxHeight, kMaxWidth, kMinHeight, kMinWidth };
+  // One limit, read and written as an integer.
+  class TLimit {
+   public:
+    TLimit(const TLimit&) = default;
+    operator std::int32_t() const { return FOwner->Get(FKind); }
+    TLimit& operator=(std::int32_t AValue) {
+      FOwner->Set(FKind, AValue);
+      return *this;
+    }
+    TLimit& operator=(const TLimit& AOther) { return *this = static_cast<std::int32_t>(AOther); }
+
+   private:
+    friend class TVgSizeConstraints;
+    TLimit(TVgSizeConstraints* AOwner, TKind AKind) : FOwner(AOwner), FKind(AKind) {}
+    TVgSizeConstraints* FOwner;
+    TKind FKind;
+  };
+
+  TVgSizeConstraints() = default;
+  TVgSizeConstraints(const TVgSizeConstraints&) = delete;
+  TVgSizeConstraints& operator=(const TVgSizeConstraints&) = delete;
+
+  TLimit MaxHeight{this, kMaxHeight}, MaxWidth{this, kMaxWidth}, MinHeight{this, kMinHeight},
+      MinWidth{this, kMinWidth};
+  // Binds the control whose size the limits hold. On the first binding a limit given here before (non-zero) is
+  // applied to the control; the others stay as the control has them, so that binding never lifts a limit the
+  // control already has.
   void Bind(QWidget* AControl);
-  // Applies the limits to the bound control (which Qt then keeps within them).
-  void Apply();
+  std::int32_t Get(TKind AKind) const;
+  void Set(TKind AKind, std::int32_t AValue);
 
  private:
   QWidget* FControl = nullptr;
+  std::int32_t FValues[4] = {0, 0, 0, 0};  // the limits while no control is bound
 };
 
 class TVgPadding : public TPersistent {

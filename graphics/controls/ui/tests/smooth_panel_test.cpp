@@ -346,6 +346,41 @@ TEST_F(SmoothPanel, ChildOverTheLinkOrTheGripTakesItsOwnPress) {
   EXPECT_EQ(panel->size(), QSize(300, 200));
 }
 
+// The grip square moves in by a third of the rounding, fractions included: with rounding 10 its right and
+// bottom edges lie at 3 1/3 pixels from the panel's, so a press 3 pixels in misses it; square corners put the
+// square 3 pixels further in. A press inside starts a resize, one outside leaves the size.
+TEST_F(SmoothPanel, GripSquareFollowsAThirdOfTheRounding) {
+  QWidget form;
+  form.resize(600, 400);
+  auto* panel = new TVgSmoothPanel(&form);
+  panel->setGeometry(0, 0, 300, 200);
+  panel->SetResizable(true);
+  panel->SetResizeHandleSize(17);
+  panel->Fill().SetShadowOffset(0);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  QWindow* window = form.windowHandle();
+  struct Case {
+    int rounding;
+    QPoint press;
+    bool drags;
+  } cases[] = {
+      {10, {297, 190}, false}, {10, {296, 190}, true},  {10, {290, 197}, false}, {10, {290, 196}, true},
+      {10, {279, 190}, false}, {10, {280, 190}, true}, {0, {297, 197}, true}, {0, {298, 190}, false},
+      {0, {279, 190}, false},  {0, {280, 180}, true},
+  };
+  for (const Case& c : cases) {
+    panel->resize(300, 200);
+    panel->Fill().SetRounding(c.rounding);
+    QTest::mouseMove(window, c.press);
+    QTest::mousePress(window, Qt::LeftButton, {}, c.press);
+    QTest::mouseMove(window, c.press + QPoint(10, 10));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, c.press + QPoint(10, 10));
+    EXPECT_EQ(panel->size(), c.drags ? QSize(310, 210) : QSize(300, 200))
+        << "rounding " << c.rounding << " press " << c.press.x() << "," << c.press.y();
+  }
+}
+
 // The HTML caption: drawn below the caption text, its anchor found where it is drawn (target, or title with
 // focus), clicked, pointed at with the hand cursor and hinted.
 TEST_F(SmoothPanel, HtmlCaptionAnchorsClickAndHint) {
