@@ -75,6 +75,11 @@ class TVgPadding : public TPersistent {
 // swallow the press and its release.
 enum TVgMouseActivate : std::uint8_t { maDefault, maActivate, maActivateAndEat, maNoActivate, maNoActivateAndEat };
 
+// Where a drag over a control is (OnDragOver): coming in, going out, moving over it.
+enum TVgDragState : std::uint8_t { dsDragEnter, dsDragLeave, dsDragMove };
+
+enum TVgDragMode : std::uint8_t { dmManual, dmAutomatic };
+
 enum TVgBiDiMode : std::uint8_t { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
 
 // A reference to another component of the form (a popup menu, an action): written as that component's name,
@@ -115,7 +120,11 @@ struct TVgControlCommon {
   // (Key set to 0) or the menu (Handled); a menu request nobody handled opens PopupMenu. A button going down raises
   // OnMouseActivate before the control sees the press, whose handler may eat it. A left press and its release inside
   // the control raise OnClick between OnMouseDown and OnMouseUp; a double click raises OnDblClick, then OnMouseDown,
-  // and its release no click. Returns what the control's handling returned (true when a handler swallowed the event).
+  // and its release no click. With DragMode dmAutomatic a left press followed by a move past the drag distance
+  // starts a drag of the control: OnStartDrag first, OnEndDrag when it ends (its release then reaches nobody).
+  // While OnDragOver is bound the control accepts drops: OnDragOver as a drag enters, moves over and leaves it,
+  // its Accept answer deciding whether a drop is taken, and OnDragDrop on a drop it took. Returns what the
+  // control's handling returned (true when a handler swallowed the event).
   bool RaiseEvents(QWidget& AControl, TObject& ASender, QEvent* AEvent, const std::function<bool(QEvent*)>& AInherited);
 
   // Raises the bound event AName with these arguments after the sender; a method taking other arguments is
@@ -139,7 +148,15 @@ struct TVgControlCommon {
   }
 
  private:
+  // Runs a drag of the control (DragMode dmAutomatic) with its start and end events.
+  void StartDrag(QWidget& AControl, TObject& ASender);
+
   bool FPressed = false;    // a button went down on the control itself (not on a child)
+  bool FDragArmed = false;  // a left press of an automatic drag waits for the mouse to move far enough
+  QPoint FDragStart;
+  bool FDropAccepted = false;           // the last OnDragOver answer of the drag over the control
+  TObject* FDragOverSource = nullptr;  // and the source and point it was asked with
+  QPoint FDragOverPoint;
   bool FClicked = false;    // a left press on the control waits for its release
   Qt::MouseButtons FEaten;  // presses an OnMouseActivate handler swallowed: their releases go too
 };
@@ -154,6 +171,13 @@ struct TVgControlCommon {
 //     itself on the user's request (the panel's grip) before it takes the new size
 //   OnMouseActivate (TMouseActivateEvent): Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y,
 //     int HitTest (1: the client area), TVgMouseActivate& MouseActivate; raised as a button goes down on the control
+//   OnStartDrag (TStartDragEvent): TObject*& DragObject (what drop targets get as the source; the control when
+//     left null)
+//   OnEndDrag (TEndDragEvent): TObject* Target (the control that took the drop, null when none did), int X, int Y
+//     (the drop's point in the target)
+//   OnDragOver (TDragOverEvent): TObject* Source, int X, int Y, TVgDragState State, bool& Accept (true unless the
+//     handler refuses; the source is the dragged control or its drag object, null for a drag from elsewhere)
+//   OnDragDrop (TDragDropEvent): TObject* Source, int X, int Y
 //   OnClick, OnDblClick, OnMouseEnter, OnMouseLeave, OnResize, OnEnter, OnExit: the sender only.
 
 // Registers the two helper classes once.
@@ -275,6 +299,8 @@ TVgClassBuilder<C>& PublishControlCommon(TVgClassBuilder<C>& B, TVgControlCommon
               // Moves without a button pressed reach the control only while it tracks the mouse.
               if (name == "OnMouseMove") c.setMouseTracking(true);
             }
+            // A control takes drops while a handler decides whether to.
+            if (name == "OnDragOver") c.setAcceptDrops(m.Code != nullptr);
           });
     }
   }
