@@ -238,6 +238,40 @@ TEST_F(SmoothLabel, SaveToImageWritesEachFormat) {
   EXPECT_FALSE(std::filesystem::exists(unknown));
 }
 
+// A surrounding shadow moves the caption in by the shadow's offset, across and down, against the same label
+// with its shadow below.
+TEST_F(SmoothLabel, SurroundShadowMovesTheCaptionAcrossAndDown) {
+  auto textBox = [](TShadowType AType) {
+    TVgSmoothLabel label;
+    label.resize(220, 90);
+    label.SetTransparent(false);
+    TGDIPFill& f = label.Fill();
+    f.SetColor(0xFFFFFF);
+    f.SetColorTo(0xFFFFFF);
+    f.SetColorMirror(clNone);
+    f.SetColorMirrorTo(clNone);
+    f.SetBorderColor(clNone);
+    f.SetShadowColor(clNone);
+    f.SetShadowOffset(8);
+    f.SetShadowType(AType);
+    label.Caption().SetLocation(plTopLeft);
+    label.Caption().SetColorStart(0);
+    label.Caption().SetColorEnd(0);
+    label.Caption().Font().SetHeight(-24);
+    label.Caption().SetText("Depth");
+    const QImage img = label.grab().toImage();
+    QRect box;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x)
+        if (qGray(img.pixel(x, y)) < 80) box |= QRect(x, y, 1, 1);
+    return box;
+  };
+  const QRect below = textBox(stBottom), around = textBox(stSurround);
+  ASSERT_FALSE(below.isEmpty());
+  EXPECT_EQ(around.topLeft() - below.topLeft(), QPoint(8, 8));
+  EXPECT_EQ(around.size(), below.size());
+}
+
 // A texture caption tiles its picture through the text; without a picture it draws no text. Assigning a
 // caption brings its picture along.
 TEST_F(SmoothLabel, TextureCaptionTilesItsPicture) {

@@ -444,6 +444,41 @@ TEST_F(SmoothPanel, HtmlCaptionAnchorsClickAndHint) {
   QToolTip::hideText();
 }
 
+// Below a tall caption text, an HTML caption placed at the bottom sits in the room the text leaves: its link
+// is at the panel's foot, where a click reaches it.
+TEST_F(SmoothPanel, HtmlCaptionAtTheBottomSitsAtThePanelsFoot) {
+  QWidget form;
+  form.resize(400, 200);
+  auto* panel = new TVgSmoothPanel(&form);
+  panel->setGeometry(0, 0, 300, 120);
+  MakeFlat(*panel, 0xFFFFFF);
+  panel->Caption().SetText("Title");
+  panel->Caption().SetLocation(plTopLeft);
+  panel->Caption().Font().SetHeight(-40);
+  panel->Caption().SetHTMLLocation(plBottomLeft);
+  panel->Caption().HTMLFont().SetHeight(-16);
+  panel->Caption().SetHTMLText("<a href=\"go\">LINKLINK</a>");
+  std::vector<std::string> clicked;
+  panel->OnAnchorClick = [&](TObject*, const std::string& a) { clicked.push_back(a); };
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  (void)panel->grab();
+  ASSERT_GT(panel->GetCaptionHeight(), 30);
+  int top = -1, bottom = -1, x = -1;
+  for (int y = 0; y < panel->height(); ++y)
+    for (int px = 0; px < panel->width(); px += 2)
+      if (!panel->GetAnchorAt(px, y, false).empty()) {
+        if (top < 0) top = y, x = px;
+        bottom = y;
+        break;
+      }
+  ASSERT_GE(top, 0) << "the link lies inside the panel";
+  EXPECT_GE(bottom, 120 - 8);
+  EXPECT_GT(top, 120 - 30);
+  QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, QPoint(x + 2, (top + bottom) / 2));
+  EXPECT_EQ(clicked, std::vector<std::string>{"go"});
+}
+
 // With a custom place the HTML caption sits at HTMLLeft/HTMLTop and runs to the right edge.
 TEST_F(SmoothPanel, HtmlCaptionCustomPlace) {
   TVgSmoothPanel panel;
