@@ -177,6 +177,33 @@ TEST_F(SmoothPanel, CaptionLineBelowTopTextAboveBottomTextAndNoneWithoutText) {
   EXPECT_EQ(panel.GetCaptionHeight(), 0);
 }
 
+// A caption at the bottom has its line right above its background band: the band's edge keeps the band's
+// colour, the line lies on the row just above it.
+TEST_F(SmoothPanel, BottomCaptionLineSitsRightAboveItsBand) {
+  TVgSmoothPanel panel;
+  panel.resize(300, 100);
+  MakeFlat(panel, 0xFFFFFF);
+  panel.Caption().SetLineColor(0x0000FF);              // red
+  panel.Caption().SetBackgroundColor(0x00FF00);        // green
+  panel.Caption().SetBackgroundColorTo(0x00FF00);
+  panel.Caption().SetText("Progress");
+  panel.Caption().SetLocation(plBottomCenter);
+  const QImage img = panel.grab().toImage();
+  const int x = 150;
+  int bandTop = -1;
+  for (int y = 0; y < img.height() && bandTop < 0; ++y)
+    if (img.pixel(x, y) == qRgb(0, 255, 0)) bandTop = y;
+  ASSERT_GT(bandTop, 50);
+  // The band's top edge is half a pixel into the row above its first whole row; the line is the row above that.
+  for (int px = 20; px < 280; px += 10) {
+    const QRgb edge = img.pixel(px, bandTop - 1), line = img.pixel(px, bandTop - 2);
+    EXPECT_GT(qGreen(edge), qRed(edge) + 50) << px << ": the band's edge, not the line";
+    EXPECT_GT(qRed(line), 200) << px;
+    EXPECT_LT(qGreen(line), 60) << px;
+    EXPECT_EQ(img.pixel(px, bandTop - 3), qRgb(255, 255, 255)) << px;
+  }
+}
+
 TEST_F(SmoothPanel, RadialCaptionDrawsNoTextButTheLine) {
   TVgSmoothPanel panel;
   panel.resize(300, 100);
