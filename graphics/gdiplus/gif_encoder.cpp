@@ -79,8 +79,8 @@ std::vector<QRgb> MedianCut(std::vector<ColourCount> AColours, int AWanted) {
       bl += c.count * static_cast<std::uint64_t>(qBlue(c.colour));
     }
     n = std::max<std::uint64_t>(n, 1);
-    palette.push_back(qRgb(static_cast<int>((r + n / 2) / n), static_cast<int>((g + n / 2) / n),
-                           static_cast<int>((bl + n / 2) / n)));
+    palette.push_back(
+        qRgb(static_cast<int>((r + n / 2) / n), static_cast<int>((g + n / 2) / n), static_cast<int>((bl + n / 2) / n)));
   }
   return palette;
 }
@@ -195,7 +195,8 @@ QByteArray EncodeGif(const QImage& AImage) {
     std::vector<ColourCount> colours;
     colours.reserve(counts.size());
     for (const auto& [colour, n] : counts) colours.push_back({colour, n});
-    std::sort(colours.begin(), colours.end(), [](const ColourCount& a, const ColourCount& b) { return a.colour < b.colour; });
+    std::sort(colours.begin(), colours.end(),
+              [](const ColourCount& a, const ColourCount& b) { return a.colour < b.colour; });
     palette = MedianCut(std::move(colours), room);
   }
   const int transparentIndex = transparent ? static_cast<int>(palette.size()) : -1;
@@ -233,8 +234,8 @@ QByteArray EncodeGif(const QImage& AImage) {
   PutWord(out, w);
   PutWord(out, h);
   out.append(static_cast<char>(0x80 | (bits - 1) << 4 | (bits - 1)));  // a global colour table of 2^bits
-  out.append('\0');                                                     // background: entry 0
-  out.append('\0');                                                     // square pixels
+  out.append('\0');                                                    // background: entry 0
+  out.append('\0');                                                    // square pixels
   for (int i = 0; i < (1 << bits); ++i) {
     const QRgb c = i < static_cast<int>(palette.size()) ? palette[static_cast<std::size_t>(i)] : qRgb(0, 0, 0);
     out.append(static_cast<char>(qRed(c)));

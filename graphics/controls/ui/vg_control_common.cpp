@@ -1,10 +1,10 @@
 #include "graphics/controls/ui/vg_control_common.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -146,7 +146,7 @@ bool TVgControlCommon::RaiseEvents(QWidget& AControl, TObject& ASender, QEvent* 
       FDragOverPoint = p;
       bool accept = true;
       Raise<TObject*, int, int, TVgDragState, bool&>("OnDragOver", sender, FDragOverSource, p.x(), p.y(),
-                                                      enter ? dsDragEnter : dsDragMove, accept);
+                                                     enter ? dsDragEnter : dsDragMove, accept);
       FDropAccepted = accept;
       // The entering drag is always taken, so that the handler is asked again as it moves; whether a drop may
       // happen is the last answer's.
@@ -165,7 +165,7 @@ bool TVgControlCommon::RaiseEvents(QWidget& AControl, TObject& ASender, QEvent* 
       {
         bool accept = false;
         Raise<TObject*, int, int, TVgDragState, bool&>("OnDragOver", sender, FDragOverSource, FDragOverPoint.x(),
-                                                        FDragOverPoint.y(), dsDragLeave, accept);
+                                                       FDragOverPoint.y(), dsDragLeave, accept);
       }
       FDragOverSource = nullptr;
       FDropAccepted = false;

@@ -51,8 +51,7 @@ class TVgSizeConstraints : public TPersistent {
   TVgSizeConstraints(const TVgSizeConstraints&) = delete;
   TVgSizeConstraints& operator=(const TVgSizeConstraints&) = delete;
 
-  TLimit MaxHeight{this, kMaxHeight}, MaxWidth{this, kMaxWidth}, MinHeight{this, kMinHeight},
-      MinWidth{this, kMinWidth};
+  TLimit MaxHeight{this, kMaxHeight}, MaxWidth{this, kMaxWidth}, MinHeight{this, kMinHeight}, MinWidth{this, kMinWidth};
   // Binds the control whose size the limits hold. On the first binding a limit given here before (non-zero) is
   // applied to the control; the others stay as the control has them, so that binding never lifts a limit the
   // control already has.
@@ -154,7 +153,7 @@ struct TVgControlCommon {
   bool FPressed = false;    // a button went down on the control itself (not on a child)
   bool FDragArmed = false;  // a left press of an automatic drag waits for the mouse to move far enough
   QPoint FDragStart;
-  bool FDropAccepted = false;           // the last OnDragOver answer of the drag over the control
+  bool FDropAccepted = false;          // the last OnDragOver answer of the drag over the control
   TObject* FDragOverSource = nullptr;  // and the source and point it was asked with
   QPoint FDragOverPoint;
   bool FClicked = false;    // a left press on the control waits for its release

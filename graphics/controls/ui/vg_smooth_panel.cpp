@@ -534,7 +534,8 @@ bool TVgSmoothPanel::InGrip(const QPoint& P) const {
 
 QPointF TVgSmoothPanel::GripCorner(int AWidth, int AHeight) const {
   // A third of the rounding, not rounded down: the square moves in by fractions of a pixel as the corner rounds.
-  const double inset = FFill.ShadowOffset() + FResizeHandleSize + FFill.Rounding() / 3.0 + (FFill.Rounding() == 0 ? 3 : 0);
+  const double inset =
+      FFill.ShadowOffset() + FResizeHandleSize + FFill.Rounding() / 3.0 + (FFill.Rounding() == 0 ? 3 : 0);
   return {AWidth - inset, AHeight - inset};
 }
 

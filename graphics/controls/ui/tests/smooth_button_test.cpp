@@ -396,12 +396,9 @@ TEST_F(SmoothButton, BadgeClickIsAStatusClickOnly) {
   struct Edge {
     QPoint at;
     bool badge;
-  } edges[] = {{{r.right(), r.center().y()}, true},
-               {{r.right() + 1, r.center().y()}, false},
-               {{r.center().x(), r.bottom()}, true},
-               {{r.center().x(), r.bottom() + 1}, false},
-               {{r.left(), r.top()}, true},
-               {{r.left() - 1, r.center().y()}, false}};
+  } edges[] = {{{r.right(), r.center().y()}, true},  {{r.right() + 1, r.center().y()}, false},
+               {{r.center().x(), r.bottom()}, true}, {{r.center().x(), r.bottom() + 1}, false},
+               {{r.left(), r.top()}, true},          {{r.left() - 1, r.center().y()}, false}};
   for (const Edge& e : edges) {
     const int statusBefore = status, clicksBefore = clicks;
     QTest::mouseClick(&b, Qt::LeftButton, {}, e.at, 600);  // apart from the last: no double click

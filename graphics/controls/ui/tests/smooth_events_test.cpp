@@ -7,10 +7,10 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDropEvent>
-#include <QMimeData>
 #include <QEnterEvent>
 #include <QImage>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QTest>
 #include <QWidget>
@@ -115,7 +115,10 @@ class EventForm : public TComponent {
   bool AcceptAnswer = true;  // what DragOver answers
   void DragOver(TObject* Sender, TObject* Source, int X, int Y, TVgDragState State, bool& Accept) {
     Log.push_back("DragOver " + NameOf(Sender) + " " + NameOf(Source) + " " + std::to_string(X) + "," +
-                  std::to_string(Y) + (State == dsDragEnter ? " enter" : State == dsDragMove ? " move" : " leave") +
+                  std::to_string(Y) +
+                  (State == dsDragEnter  ? " enter"
+                   : State == dsDragMove ? " move"
+                                         : " leave") +
                   (Accept ? " asked" : " refused"));
     Accept = AcceptAnswer;
   }
@@ -743,8 +746,9 @@ TEST_F(SmoothEvents, ADragOverHandlerDecidesWhichDropsTheControlTakes) {
     EXPECT_TRUE(send(QEvent::DragEnter, QPoint(20, 30)));
     EXPECT_TRUE(send(QEvent::DragMove, QPoint(25, 35)));
     EXPECT_TRUE(send(QEvent::Drop, QPoint(26, 36)));
-    EXPECT_EQ(form_.Log, (std::vector<std::string>{"DragOver Target nil 20,30 enter asked",
-                                                   "DragOver Target nil 25,35 move asked", "DragDrop Target nil 26,36"}));
+    EXPECT_EQ(form_.Log,
+              (std::vector<std::string>{"DragOver Target nil 20,30 enter asked", "DragOver Target nil 25,35 move asked",
+                                        "DragDrop Target nil 26,36"}));
     // Refused while moving: no drop; leaving is told at the last point.
     form_.Log.clear();
     EXPECT_TRUE(send(QEvent::DragEnter, QPoint(40, 50)));
@@ -753,10 +757,9 @@ TEST_F(SmoothEvents, ADragOverHandlerDecidesWhichDropsTheControlTakes) {
     EXPECT_FALSE(send(QEvent::Drop, QPoint(41, 51)));
     send(QEvent::DragEnter, QPoint(60, 70));
     send(QEvent::DragLeave, QPoint());
-    EXPECT_EQ(form_.Log, (std::vector<std::string>{"DragOver Target nil 40,50 enter asked",
-                                                   "DragOver Target nil 41,51 move asked",
-                                                   "DragOver Target nil 60,70 enter asked",
-                                                   "DragOver Target nil 60,70 leave refused"}));
+    EXPECT_EQ(form_.Log, (std::vector<std::string>{
+                             "DragOver Target nil 40,50 enter asked", "DragOver Target nil 41,51 move asked",
+                             "DragOver Target nil 60,70 enter asked", "DragOver Target nil 60,70 leave refused"}));
     form_.AcceptAnswer = true;
     // Unbound: the control takes drops no more.
     std::string bound = Save(o);

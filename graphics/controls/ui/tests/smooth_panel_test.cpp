@@ -183,8 +183,8 @@ TEST_F(SmoothPanel, BottomCaptionLineSitsRightAboveItsBand) {
   TVgSmoothPanel panel;
   panel.resize(300, 100);
   MakeFlat(panel, 0xFFFFFF);
-  panel.Caption().SetLineColor(0x0000FF);              // red
-  panel.Caption().SetBackgroundColor(0x00FF00);        // green
+  panel.Caption().SetLineColor(0x0000FF);        // red
+  panel.Caption().SetBackgroundColor(0x00FF00);  // green
   panel.Caption().SetBackgroundColorTo(0x00FF00);
   panel.Caption().SetText("Progress");
   panel.Caption().SetLocation(plBottomCenter);
@@ -392,8 +392,8 @@ TEST_F(SmoothPanel, GripSquareFollowsAThirdOfTheRounding) {
     QPoint press;
     bool drags;
   } cases[] = {
-      {10, {297, 190}, false}, {10, {296, 190}, true},  {10, {290, 197}, false}, {10, {290, 196}, true},
-      {10, {279, 190}, false}, {10, {280, 190}, true}, {0, {297, 197}, true}, {0, {298, 190}, false},
+      {10, {297, 190}, false}, {10, {296, 190}, true}, {10, {290, 197}, false}, {10, {290, 196}, true},
+      {10, {279, 190}, false}, {10, {280, 190}, true}, {0, {297, 197}, true},   {0, {298, 190}, false},
       {0, {279, 190}, false},  {0, {280, 180}, true},
   };
   for (const Case& c : cases) {
