@@ -20,6 +20,7 @@
 #include <tiffio.h>
 
 #include "graphics/gdiplus/flat_internal.h"
+#include "graphics/gdiplus/gif_encoder.h"
 #include "platform/resources.h"
 #include "platform/ui/metafile_decoder.h"
 
@@ -210,9 +211,11 @@ constexpr Encoder kEncoders[] = {
      "JPEG"},
     {&EncoderClsidTIFF, &ImageFormatTIFF, "Built-in TIFF Codec", "TIFF", "*.TIF;*.TIFF", "image/tiff", "TIFF"},
     {&EncoderClsidPNG, &ImageFormatPNG, "Built-in PNG Codec", "PNG", "*.PNG", "image/png", "PNG"},
+    {&EncoderClsidGIF, &ImageFormatGIF, "Built-in GIF Codec", "GIF", "*.GIF", "image/gif", "GIF"},
 };
 
 bool Writable(const Encoder& e) {
+  if (e.clsid == &EncoderClsidGIF) return true;  // our own writer
   return QImageWriter::supportedImageFormats().contains(QByteArray(e.qt).toLower());
 }
 
@@ -297,6 +300,10 @@ Status Encode(GpImage* image, QIODevice* device, const Encoder& e, const WriteOp
     for (const auto& p : image->properties)
       if (p.id == t.id && p.type == PropertyTagType::ASCII)
         img.setText(t.key, QString::fromUtf8(p.value.constData(), qstrnlen(p.value.constData(), p.value.size())));
+  if (e.clsid == &EncoderClsidGIF) {
+    const QByteArray bytes = EncodeGif(img);
+    return !bytes.isEmpty() && device->write(bytes) == bytes.size() ? Ok : Win32Error;
+  }
   QImageWriter writer(device, e.qt);
   if (options.quality >= 0) writer.setQuality(options.quality);
   if (options.compression != 0) writer.setCompression(options.compression == EncoderValue::CompressionLZW ? 1 : 0);

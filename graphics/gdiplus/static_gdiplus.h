@@ -575,7 +575,7 @@ inline constexpr std::uint8_t GetGreen(ARGB c) { return static_cast<std::uint8_t
 inline constexpr std::uint8_t GetBlue(ARGB c) { return static_cast<std::uint8_t>(c & 0xFF); }
 Single GetDrawScale();
 
-// The encoder for type 0 PNG, 1 BMP, 2 JPEG, 3 TIFF, 4 GIF (none here: nothing writes GIF); false and the zero
+// The encoder for type 0 PNG, 1 BMP, 2 JPEG, 3 TIFF, 4 GIF; false and the zero
 // CLSID without one.
 bool GetEncoderClsid(int type, CLSID& clsid);
 

@@ -2,15 +2,68 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDrag>
+#include <QDropEvent>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QToolTip>
 #include <algorithm>
 
 namespace tidewell {
+namespace {
+
+// The drag a control of ours runs (one at a time): the dragged control, what targets get as its source, and
+// the control that took its drop and where.
+struct TVgControlDrag {
+  QPointer<QWidget> Control;
+  TObject* Source = nullptr;
+  TObject* Target = nullptr;
+  QPoint DropPoint;
+};
+TVgControlDrag& ActiveControlDrag() {
+  static TVgControlDrag drag;
+  return drag;
+}
+
+// The source a drag event carries as the handlers see it: the dragged control's drag object for our own drags,
+// a component for anyone else's, null for a drag from outside the program.
+TObject* DragSourceOf(const QDropEvent* AEvent) {
+  const TVgControlDrag& d = ActiveControlDrag();
+  if (AEvent->source() != nullptr && AEvent->source() == d.Control) return d.Source;
+  return dynamic_cast<TObject*>(AEvent->source());
+}
+
+}  // namespace
+
+void TVgControlCommon::StartDrag(QWidget& AControl, TObject& ASender) {
+  FPressed = false;  // the release ends the drag, not a click
+  FClicked = false;
+  QPointer<QWidget> alive(&AControl);
+  TObject* dragObject = nullptr;
+  Raise<TObject*&>("OnStartDrag", &ASender, dragObject);
+  if (!alive) return;
+  TVgControlDrag& d = ActiveControlDrag();
+  d = TVgControlDrag{&AControl, dragObject != nullptr ? dragObject : &ASender, nullptr, {}};
+  QPointer<QDrag> drag = new QDrag(&AControl);
+  auto* mime = new QMimeData;
+  mime->setData("application/x-tidewell-control", QByteArray());
+  drag->setMimeData(mime);
+  drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
+  if (drag) drag->deleteLater();
+  // A window system that ran the drag took its release; one that did not (nothing to drop on) leaves the button
+  // down, and its release ends the drag here: no click, no mouse-up.
+  if ((QGuiApplication::mouseButtons() & Qt::LeftButton) != 0) FEaten |= Qt::LeftButton;
+  TObject* target = d.Target;
+  const QPoint at = d.DropPoint;
+  d = TVgControlDrag{};
+  if (!alive) return;
+  Raise<TObject*, int, int>("OnEndDrag", &ASender, target, at.x(), at.y());
+}
 
 bool TVgControlCommon::RaiseEvents(QWidget& AControl, TObject& ASender, QEvent* AEvent,
                                    const std::function<bool(QEvent*)>& AInherited) {
@@ -69,6 +122,8 @@ bool TVgControlCommon::RaiseEvents(QWidget& AControl, TObject& ASender, QEvent* 
       // Before the control: a handler may answer that the press is eaten, then neither the control nor the
       // mouse events see it or its release. Activating the window and focusing stay the window system's.
       auto* m = static_cast<QMouseEvent*>(AEvent);
+      // A release waited for that never came (it went to a drag) is waited for no more.
+      FEaten &= ~m->button();
       const QPoint p = m->position().toPoint();
       if (AControl.childAt(p) != nullptr) break;
       TVgMouseActivate answer = maDefault;
@@ -80,6 +135,60 @@ bool TVgControlCommon::RaiseEvents(QWidget& AControl, TObject& ASender, QEvent* 
         return true;
       }
       break;
+    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+      if (Events.find("OnDragOver") == Events.end()) return AInherited(AEvent);
+      auto* e = static_cast<QDragMoveEvent*>(AEvent);
+      const QPoint p = e->position().toPoint();
+      const bool enter = AEvent->type() == QEvent::DragEnter;
+      FDragOverSource = DragSourceOf(e);
+      FDragOverPoint = p;
+      bool accept = true;
+      Raise<TObject*, int, int, TVgDragState, bool&>("OnDragOver", sender, FDragOverSource, p.x(), p.y(),
+                                                     enter ? dsDragEnter : dsDragMove, accept);
+      FDropAccepted = accept;
+      // The entering drag is always taken, so that the handler is asked again as it moves; whether a drop may
+      // happen is the last answer's.
+      if (accept) {
+        e->acceptProposedAction();
+      } else if (enter) {
+        e->accept();
+        e->setDropAction(Qt::IgnoreAction);
+      } else {
+        e->ignore();
+      }
+      return true;
+    }
+    case QEvent::DragLeave:
+      if (Events.find("OnDragOver") == Events.end()) return AInherited(AEvent);
+      {
+        bool accept = false;
+        Raise<TObject*, int, int, TVgDragState, bool&>("OnDragOver", sender, FDragOverSource, FDragOverPoint.x(),
+                                                       FDragOverPoint.y(), dsDragLeave, accept);
+      }
+      FDragOverSource = nullptr;
+      FDropAccepted = false;
+      AEvent->accept();
+      return true;
+    case QEvent::Drop: {
+      if (Events.find("OnDragOver") == Events.end()) return AInherited(AEvent);
+      auto* e = static_cast<QDropEvent*>(AEvent);
+      if (!FDropAccepted) {
+        e->ignore();
+        return true;
+      }
+      FDropAccepted = false;
+      FDragOverSource = nullptr;
+      const QPoint p = e->position().toPoint();
+      TVgControlDrag& d = ActiveControlDrag();
+      if (e->source() != nullptr && e->source() == d.Control) {
+        d.Target = sender;
+        d.DropPoint = p;
+      }
+      e->acceptProposedAction();
+      Raise<TObject*, int, int>("OnDragDrop", sender, DragSourceOf(e), p.x(), p.y());
+      return true;
     }
     case QEvent::MouseButtonRelease:
       if ((FEaten & static_cast<QMouseEvent*>(AEvent)->button()) != 0) {
@@ -104,7 +213,11 @@ bool TVgControlCommon::RaiseEvents(QWidget& AControl, TObject& ASender, QEvent* 
       const auto [m, p] = mouse(AEvent);
       if (AControl.childAt(p) != nullptr) break;
       FPressed = true;
-      if (m->button() == Qt::LeftButton) FClicked = true;
+      if (m->button() == Qt::LeftButton) {
+        FClicked = true;
+        FDragArmed = DragMode == dmAutomatic;
+        FDragStart = p;
+      }
       Raise<Qt::MouseButton, Mods, int, int>("OnMouseDown", sender, m->button(), m->modifiers(), p.x(), p.y());
       break;
     }
@@ -123,6 +236,7 @@ bool TVgControlCommon::RaiseEvents(QWidget& AControl, TObject& ASender, QEvent* 
     }
     case QEvent::MouseButtonRelease: {
       const auto [m, p] = mouse(AEvent);
+      FDragArmed = false;
       if (!FPressed) break;  // the press was a child's
       FPressed = m->buttons() != Qt::NoButton;
       const Qt::MouseButton button = m->button();
@@ -142,6 +256,12 @@ bool TVgControlCommon::RaiseEvents(QWidget& AControl, TObject& ASender, QEvent* 
       // A drag that started on a child stays the child's, wherever the mouse goes.
       if (m->buttons() != Qt::NoButton ? !FPressed : AControl.childAt(p) != nullptr) break;
       Raise<Mods, int, int>("OnMouseMove", sender, m->modifiers(), p.x(), p.y());
+      if (!alive) return result;
+      if (FDragArmed && (m->buttons() & Qt::LeftButton) != 0 && DragMode == dmAutomatic &&
+          (p - FDragStart).manhattanLength() >= QApplication::startDragDistance()) {
+        FDragArmed = false;
+        StartDrag(AControl, ASender);
+      }
       break;
     }
     case QEvent::Enter:
@@ -178,57 +298,66 @@ void TVgComponentReference::Notification(TComponent* AComponent, TOperation Oper
 }
 
 void TVgSizeConstraints::Bind(QWidget* AControl) {
-  if (FControl != AControl) {
-    FControl = AControl;
-    if (FControl == nullptr) return;
-    // Limits given before there was a control to hold them; the rest stay as the control has them.
-    if (MinWidth > 0) FControl->setMinimumWidth(MinWidth);
-    if (MinHeight > 0) FControl->setMinimumHeight(MinHeight);
-    if (MaxWidth > 0) FControl->setMaximumWidth(MaxWidth);
-    if (MaxHeight > 0) FControl->setMaximumHeight(MaxHeight);
-  }
+  if (FControl == AControl) return;
+  FControl = AControl;
   if (FControl == nullptr) return;
-  auto limit = [](int v) { return v >= QWIDGETSIZE_MAX ? 0 : v; };
-  MinWidth = FControl->minimumWidth();
-  MinHeight = FControl->minimumHeight();
-  MaxWidth = limit(FControl->maximumWidth());
-  MaxHeight = limit(FControl->maximumHeight());
+  // Limits given before there was a control to hold them; the rest stay as the control has them.
+  for (TKind k : {kMinWidth, kMinHeight, kMaxWidth, kMaxHeight})
+    if (FValues[k] > 0) Set(k, FValues[k]);
 }
 
-void TVgSizeConstraints::Apply() {
+std::int32_t TVgSizeConstraints::Get(TKind AKind) const {
+  if (FControl == nullptr) return FValues[AKind];
+  auto limit = [](int v) { return v >= QWIDGETSIZE_MAX ? 0 : v; };
+  switch (AKind) {
+    case kMaxHeight:
+      return limit(FControl->maximumHeight());
+    case kMaxWidth:
+      return limit(FControl->maximumWidth());
+    case kMinHeight:
+      return FControl->minimumHeight();
+    case kMinWidth:
+      return FControl->minimumWidth();
+  }
+  return 0;
+}
+
+void TVgSizeConstraints::Set(TKind AKind, std::int32_t AValue) {
+  FValues[AKind] = AValue;
   if (FControl == nullptr) return;
-  auto limit = [](std::int32_t v) { return v > 0 ? v : QWIDGETSIZE_MAX; };
-  FControl->setMinimumSize(std::max(MinWidth, 0), std::max(MinHeight, 0));
-  FControl->setMaximumSize(limit(MaxWidth), limit(MaxHeight));
+  const int lower = std::max(AValue, 0);
+  const int upper = AValue > 0 ? std::min(AValue, QWIDGETSIZE_MAX) : QWIDGETSIZE_MAX;
+  switch (AKind) {
+    case kMaxHeight:
+      FControl->setMaximumHeight(upper);
+      break;
+    case kMaxWidth:
+      FControl->setMaximumWidth(upper);
+      break;
+    case kMinHeight:
+      FControl->setMinimumHeight(std::min(lower, QWIDGETSIZE_MAX));
+      break;
+    case kMinWidth:
+      FControl->setMinimumWidth(std::min(lower, QWIDGETSIZE_MAX));
+      break;
+  }
 }
 
 void RegisterControlCommonClasses() {
   using S = TVgSizeConstraints;
   RegisterVgClass<S>("TSizeConstraints", "TPersistent")
       .Ordinal(
-          "MaxHeight", tkInteger, "TConstraintSize", [](const S& o) { return o.MaxHeight; },
-          [](auto& o, std::int32_t v) {
-            o.MaxHeight = v;
-            o.Apply();
-          })
+          "MaxHeight", tkInteger, "TConstraintSize", [](const S& o) { return static_cast<std::int32_t>(o.MaxHeight); },
+          [](auto& o, std::int32_t v) { o.MaxHeight = v; })
       .Ordinal(
-          "MaxWidth", tkInteger, "TConstraintSize", [](const S& o) { return o.MaxWidth; },
-          [](auto& o, std::int32_t v) {
-            o.MaxWidth = v;
-            o.Apply();
-          })
+          "MaxWidth", tkInteger, "TConstraintSize", [](const S& o) { return static_cast<std::int32_t>(o.MaxWidth); },
+          [](auto& o, std::int32_t v) { o.MaxWidth = v; })
       .Ordinal(
-          "MinHeight", tkInteger, "TConstraintSize", [](const S& o) { return o.MinHeight; },
-          [](auto& o, std::int32_t v) {
-            o.MinHeight = v;
-            o.Apply();
-          })
+          "MinHeight", tkInteger, "TConstraintSize", [](const S& o) { return static_cast<std::int32_t>(o.MinHeight); },
+          [](auto& o, std::int32_t v) { o.MinHeight = v; })
       .Ordinal(
-          "MinWidth", tkInteger, "TConstraintSize", [](const S& o) { return o.MinWidth; },
-          [](auto& o, std::int32_t v) {
-            o.MinWidth = v;
-            o.Apply();
-          });
+          "MinWidth", tkInteger, "TConstraintSize", [](const S& o) { return static_cast<std::int32_t>(o.MinWidth); },
+          [](auto& o, std::int32_t v) { o.MinWidth = v; });
   using P = TVgPadding;
   RegisterVgClass<P>("TPadding", "TPersistent")
       .Ordinal(

@@ -23,20 +23,45 @@
 namespace tidewell {
 
 // The smallest and largest size of a control (0: no limit), applied to the control it is bound to. Once bound,
-// the limits are the control's own, however they were set (here or on the widget in code).
+// the object is a view of the control's limits: reading a limit reads the control's (however it was set, here or
+// on the widget in code) and writing one applies it to the control at once.
 class TVgSizeConstraints : public TPersistent {
   TW_VG_CLASS()
  public:
-  std::int32_t MaxHeight = 0, MaxWidth = 0, MinHeight = 0, MinWidth = 0;
-  // Binds the control whose size the limits hold and takes its current limits. On the first binding a limit
-  // given here before (non-zero) is applied to the control; the others are read from it, so that binding never
-  // lifts a limit the control already has.
+  enum TKind : std::uint8_t { kMaxHeight, kMaxWidth, kMinHeight, kMinWidth };
+  // One limit, read and written as an integer.
+  class TLimit {
+   public:
+    TLimit(const TLimit&) = default;
+    operator std::int32_t() const { return FOwner->Get(FKind); }
+    TLimit& operator=(std::int32_t AValue) {
+      FOwner->Set(FKind, AValue);
+      return *this;
+    }
+    TLimit& operator=(const TLimit& AOther) { return *this = static_cast<std::int32_t>(AOther); }
+
+   private:
+    friend class TVgSizeConstraints;
+    TLimit(TVgSizeConstraints* AOwner, TKind AKind) : FOwner(AOwner), FKind(AKind) {}
+    TVgSizeConstraints* FOwner;
+    TKind FKind;
+  };
+
+  TVgSizeConstraints() = default;
+  TVgSizeConstraints(const TVgSizeConstraints&) = delete;
+  TVgSizeConstraints& operator=(const TVgSizeConstraints&) = delete;
+
+  TLimit MaxHeight{this, kMaxHeight}, MaxWidth{this, kMaxWidth}, MinHeight{this, kMinHeight}, MinWidth{this, kMinWidth};
+  // Binds the control whose size the limits hold. On the first binding a limit given here before (non-zero) is
+  // applied to the control; the others stay as the control has them, so that binding never lifts a limit the
+  // control already has.
   void Bind(QWidget* AControl);
-  // Applies the limits to the bound control (which Qt then keeps within them).
-  void Apply();
+  std::int32_t Get(TKind AKind) const;
+  void Set(TKind AKind, std::int32_t AValue);
 
  private:
   QWidget* FControl = nullptr;
+  std::int32_t FValues[4] = {0, 0, 0, 0};  // the limits while no control is bound
 };
 
 class TVgPadding : public TPersistent {
@@ -48,6 +73,11 @@ class TVgPadding : public TPersistent {
 // A handler's answer to a mouse press about to reach the control (OnMouseActivate): the "AndEat" answers
 // swallow the press and its release.
 enum TVgMouseActivate : std::uint8_t { maDefault, maActivate, maActivateAndEat, maNoActivate, maNoActivateAndEat };
+
+// Where a drag over a control is (OnDragOver): coming in, going out, moving over it.
+enum TVgDragState : std::uint8_t { dsDragEnter, dsDragLeave, dsDragMove };
+
+enum TVgDragMode : std::uint8_t { dmManual, dmAutomatic };
 
 enum TVgBiDiMode : std::uint8_t { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
 
@@ -89,7 +119,11 @@ struct TVgControlCommon {
   // (Key set to 0) or the menu (Handled); a menu request nobody handled opens PopupMenu. A button going down raises
   // OnMouseActivate before the control sees the press, whose handler may eat it. A left press and its release inside
   // the control raise OnClick between OnMouseDown and OnMouseUp; a double click raises OnDblClick, then OnMouseDown,
-  // and its release no click. Returns what the control's handling returned (true when a handler swallowed the event).
+  // and its release no click. With DragMode dmAutomatic a left press followed by a move past the drag distance
+  // starts a drag of the control: OnStartDrag first, OnEndDrag when it ends (its release then reaches nobody).
+  // While OnDragOver is bound the control accepts drops: OnDragOver as a drag enters, moves over and leaves it,
+  // its Accept answer deciding whether a drop is taken, and OnDragDrop on a drop it took. Returns what the
+  // control's handling returned (true when a handler swallowed the event).
   bool RaiseEvents(QWidget& AControl, TObject& ASender, QEvent* AEvent, const std::function<bool(QEvent*)>& AInherited);
 
   // Raises the bound event AName with these arguments after the sender; a method taking other arguments is
@@ -113,7 +147,15 @@ struct TVgControlCommon {
   }
 
  private:
+  // Runs a drag of the control (DragMode dmAutomatic) with its start and end events.
+  void StartDrag(QWidget& AControl, TObject& ASender);
+
   bool FPressed = false;    // a button went down on the control itself (not on a child)
+  bool FDragArmed = false;  // a left press of an automatic drag waits for the mouse to move far enough
+  QPoint FDragStart;
+  bool FDropAccepted = false;          // the last OnDragOver answer of the drag over the control
+  TObject* FDragOverSource = nullptr;  // and the source and point it was asked with
+  QPoint FDragOverPoint;
   bool FClicked = false;    // a left press on the control waits for its release
   Qt::MouseButtons FEaten;  // presses an OnMouseActivate handler swallowed: their releases go too
 };
@@ -128,6 +170,13 @@ struct TVgControlCommon {
 //     itself on the user's request (the panel's grip) before it takes the new size
 //   OnMouseActivate (TMouseActivateEvent): Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y,
 //     int HitTest (1: the client area), TVgMouseActivate& MouseActivate; raised as a button goes down on the control
+//   OnStartDrag (TStartDragEvent): TObject*& DragObject (what drop targets get as the source; the control when
+//     left null)
+//   OnEndDrag (TEndDragEvent): TObject* Target (the control that took the drop, null when none did), int X, int Y
+//     (the drop's point in the target)
+//   OnDragOver (TDragOverEvent): TObject* Source, int X, int Y, TVgDragState State, bool& Accept (true unless the
+//     handler refuses; the source is the dragged control or its drag object, null for a drag from elsewhere)
+//   OnDragDrop (TDragDropEvent): TObject* Source, int X, int Y
 //   OnClick, OnDblClick, OnMouseEnter, OnMouseLeave, OnResize, OnEnter, OnExit: the sender only.
 
 // Registers the two helper classes once.
@@ -249,6 +298,8 @@ TVgClassBuilder<C>& PublishControlCommon(TVgClassBuilder<C>& B, TVgControlCommon
               // Moves without a button pressed reach the control only while it tracks the mouse.
               if (name == "OnMouseMove") c.setMouseTracking(true);
             }
+            // A control takes drops while a handler decides whether to.
+            if (name == "OnDragOver") c.setAcceptDrops(m.Code != nullptr);
           });
     }
   }

@@ -139,7 +139,7 @@ class TVgSmoothLabel : public QWidget, public TComponent, public IVgStyle, publi
   int TextWidth();
   // Draws the label at its own size, stretches it to ImageWidth x ImageHeight and saves it with the encoder of
   // ImageType (0 PNG, 1 BMP, 2 JPEG, 3 TIFF, 4 GIF) at the given quality. The drawing layer's status of the
-  // save comes back as it is (there is no GIF encoder: a GIF save fails with the encoder's error).
+  // save comes back as it is.
   int SaveToImage(const std::string& FileName, int ImageWidth, int ImageHeight, int ImageType,
                   int ImageQualityPercentage);
 

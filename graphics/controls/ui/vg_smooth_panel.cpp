@@ -361,16 +361,12 @@ void TVgSmoothPanel::DrawPanel(TGPGraphics& G) {
   }
   if (FResizable && FResizeHandle) {
     const int n = FResizeHandleSize;
-    int gx = Width - FFill.ShadowOffset() - n - FFill.Rounding() / 3;
-    int gy = Height - FFill.ShadowOffset() - n - FFill.Rounding() / 3;
-    if (FFill.Rounding() == 0) {
-      gx -= 3;
-      gy -= 3;
-    }
+    const QPointF g = GripCorner(Width, Height);
+    const auto gx = static_cast<Single>(g.x()), gy = static_cast<Single>(g.y());
     TGPPen pen(ColorToARGB(FResizeHandleOpacity, FResizeHandleColor), 1);
     for (int k = 3; k >= 1; --k) {
       const float a = static_cast<float>(k * n) / 4;
-      G.DrawLine(&pen, gx + a, static_cast<Single>(gy + n), static_cast<Single>(gx + n), gy + a);
+      G.DrawLine(&pen, gx + a, gy + static_cast<Single>(n), gx + static_cast<Single>(n), gy + a);
     }
   }
 }
@@ -532,13 +528,15 @@ bool TVgSmoothPanel::event(QEvent* e) {
 bool TVgSmoothPanel::InGrip(const QPoint& P) const {
   if (!FResizable) return false;
   const int n = FResizeHandleSize;
-  int gx = width() - FFill.ShadowOffset() - n - FFill.Rounding() / 3;
-  int gy = height() - FFill.ShadowOffset() - n - FFill.Rounding() / 3;
-  if (FFill.Rounding() == 0) {
-    gx -= 3;
-    gy -= 3;
-  }
-  return P.x() >= gx && P.x() <= gx + n && P.y() >= gy && P.y() <= gy + n;
+  const QPointF g = GripCorner(width(), height());
+  return P.x() >= g.x() && P.x() <= g.x() + n && P.y() >= g.y() && P.y() <= g.y() + n;
+}
+
+QPointF TVgSmoothPanel::GripCorner(int AWidth, int AHeight) const {
+  // A third of the rounding, not rounded down: the square moves in by fractions of a pixel as the corner rounds.
+  const double inset =
+      FFill.ShadowOffset() + FResizeHandleSize + FFill.Rounding() / 3.0 + (FFill.Rounding() == 0 ? 3 : 0);
+  return {AWidth - inset, AHeight - inset};
 }
 
 void TVgSmoothPanel::paintEvent(QPaintEvent*) {

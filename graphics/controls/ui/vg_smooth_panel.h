@@ -6,6 +6,7 @@
 // its background, so rounded corners and shadows show the parent; otherwise its Color shows there.
 
 #include <QImage>
+#include <QPointF>
 #include <QWidget>
 #include <filesystem>
 #include <functional>
@@ -284,6 +285,8 @@ class TVgSmoothPanel : public QWidget, public TComponent, public IVgStyle, publi
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void Refresh();
   bool InGrip(const QPoint& P) const;
+  // The top left corner of the grip square in a panel of this size.
+  QPointF GripCorner(int AWidth, int AHeight) const;
   // Starts moving the panel by its caption bar (the window system moves a top-level one).
   void StartMove(QMouseEvent* e);
   // Takes the visual style's tones when a visual style is in use and the client is among StyleElements.

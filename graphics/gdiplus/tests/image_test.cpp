@@ -2,6 +2,8 @@
 
 #include <QProcess>
 #include <QStringList>
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -93,10 +95,9 @@ TEST_F(Images, SavedFilesLoadBackWithTheirFormat) {
   EXPECT_GT(out.str().size(), 100u);
   TGPImage fromStream(&out);
   EXPECT_EQ(fromStream.GetFormat(), ifJPEG);
-  // No GIF writer: the zero CLSID saves nothing.
-  CLSID gif;
-  EXPECT_FALSE(GetEncoderClsid(4, gif));
-  EXPECT_EQ(b->Save((dir_ / "p.gif").string(), gif), UnknownImageFormat);
+  // An encoder nobody offers saves nothing.
+  CLSID unknown{};
+  EXPECT_EQ(b->Save((dir_ / "p.xyz").string(), unknown), UnknownImageFormat);
   TGPImage missing((dir_ / "none.png").string());
   EXPECT_EQ(missing.GetLastStatus(), FileNotFound);
 }
@@ -149,6 +150,93 @@ TEST_F(Images, PillowReadsWhatWeWriteAndWeReadWhatPillowWrites) {
         }
       }
   }
+}
+
+// GIF: a picture of up to 256 colours, with fully transparent pixels beside opaque ones, comes back pixel for
+// pixel through Pillow and through our own reader; a wide gradient of many more colours (whose codes fill the
+// compression table many times over) comes back close to each pixel through both.
+TEST_F(Images, GifFilesDecodeToThePixelsSaved) {
+  if (python_.empty()) TW_PEER_MISSING() << "python3-pil is not installed";
+  CLSID gif;
+  ASSERT_TRUE(GetEncoderClsid(4, gif));
+  // 37 x 23: 200 colours, and every seventh pixel transparent.
+  const int w = 37, h = 23;
+  Bitmap few(w, h, PixelFormats::ARGB32);
+  auto fewAt = [](int x, int y) -> ARGB {
+    if ((x + y * 37) % 7 == 3) return 0;
+    const int k = (x * 13 + y * 29) % 200;
+    return MakeARGB(255, std::uint8_t(k), std::uint8_t(255 - k), std::uint8_t((k * 7) % 256));
+  };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) few.SetPixel(x, y, fewAt(x, y));
+  ASSERT_EQ(few.Save((dir_ / "few.gif").string(), gif), Ok);
+  // One colour: the smallest colour table and code size.
+  Bitmap one(3, 2, PixelFormats::RGB24);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) one.SetPixel(x, y, 0xFF102030);
+  ASSERT_EQ(one.Save((dir_ / "one.gif").string(), gif), Ok);
+  Image oneBack((dir_ / "one.gif").string());
+  ASSERT_EQ(oneBack.GetLastStatus(), Ok);
+  EXPECT_EQ(oneBack.PixelAt(2, 1), 0xFF102030u);
+  // 300 x 200: every pixel its own colour.
+  const int W = 300, H = 200;
+  Bitmap many(W, H, PixelFormats::RGB24);
+  auto manyAt = [](int x, int y) -> ARGB {
+    return MakeARGB(255, std::uint8_t(x * 255 / 299), std::uint8_t(y * 255 / 199), std::uint8_t((x + y) % 256));
+  };
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) many.SetPixel(x, y, manyAt(x, y));
+  ASSERT_EQ(many.Save((dir_ / "many.gif").string(), gif), Ok);
+
+  const std::string d = dir_.Path().string();
+  std::string script = "from PIL import Image\n";
+  script += "for name in ['few', 'many', 'one']:\n";
+  script += "    im = Image.open('" + d + "/' + name + '.gif')\n";
+  script += "    print(im.format, im.size[0], im.size[1])\n";
+  script += "    open('" + d + "/' + name + '.rgba', 'wb').write(im.convert('RGBA').tobytes())\n";
+  const QStringList lines = RunPillow(script);
+  ASSERT_EQ(lines, (QStringList{"GIF 37 23", "GIF 300 200", "GIF 3 2"}));
+  auto pillowAt = [](const std::string& bytes, int width, int x, int y) -> ARGB {
+    const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data()) + 4 * (y * width + x);
+    return MakeARGB(p[3], p[0], p[1], p[2]);
+  };
+  const std::string fewBytes = tidewell::test::TempDir::Read(dir_.Path() / "few.rgba");
+  ASSERT_EQ(fewBytes.size(), std::size_t(4 * w * h));
+  Image fewBack((dir_ / "few.gif").string());
+  ASSERT_EQ(fewBack.GetLastStatus(), Ok);
+  EXPECT_EQ(fewBack.GetFormat(), ifGIF);
+  int wrong = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const ARGB want = fewAt(x, y);
+      const ARGB pillow = pillowAt(fewBytes, w, x, y), ours = fewBack.PixelAt(x, y);
+      // A transparent pixel is transparent, whatever colour it carries.
+      const bool same = want == 0 ? (pillow >> 24) == 0 && (ours >> 24) == 0 : pillow == want && ours == want;
+      if (!same && ++wrong <= 5)
+        ADD_FAILURE() << x << "," << y << " want " << std::hex << want << " Pillow " << pillow << " ours " << ours;
+    }
+  EXPECT_EQ(wrong, 0);
+
+  const std::string manyBytes = tidewell::test::TempDir::Read(dir_.Path() / "many.rgba");
+  ASSERT_EQ(manyBytes.size(), std::size_t(4 * W * H));
+  Image manyBack((dir_ / "many.gif").string());
+  ASSERT_EQ(manyBack.GetLastStatus(), Ok);
+  ASSERT_EQ(manyBack.GetWidth(), std::uint32_t(W));
+  int far = 0;
+  double total = 0;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      const ARGB want = manyAt(x, y), pillow = pillowAt(manyBytes, W, x, y);
+      EXPECT_EQ(manyBack.PixelAt(x, y), pillow) << x << "," << y;
+      const int e = std::max({std::abs(int(GetRed(pillow)) - GetRed(want)),
+                              std::abs(int(GetGreen(pillow)) - GetGreen(want)),
+                              std::abs(int(GetBlue(pillow)) - GetBlue(want))});
+      total += e;
+      if (e > 48) ++far;
+      if (HasFailure()) return;
+    }
+  EXPECT_LT(total / (W * H), 16.0);
+  EXPECT_EQ(far, 0);
 }
 
 TEST_F(Images, ImagesDrawAtTheirPlaceAndThroughTextureBrushes) {

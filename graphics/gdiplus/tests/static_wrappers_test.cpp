@@ -174,7 +174,7 @@ TEST_F(Wrappers, EncoderClsidsAndQualityParameters) {
     CLSID clsid;
   };
   const Case cases[] = {{0, EncoderClsidPNG}, {1, EncoderClsidBMP}, {2, EncoderClsidJPEG},
-                        {3, EncoderClsidTIFF}, {4, CLSID{}},        {7, CLSID{}}};
+                        {3, EncoderClsidTIFF}, {4, EncoderClsidGIF}, {7, CLSID{}}};
   for (const Case& c : cases) {
     CLSID got{1, 2, 3, {4}};
     EXPECT_EQ(GetEncoderClsid(c.type, got), !(c.clsid == CLSID{})) << c.type;

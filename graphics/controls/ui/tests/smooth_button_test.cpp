@@ -392,6 +392,21 @@ TEST_F(SmoothButton, BadgeClickIsAStatusClickOnly) {
   QTest::mouseClick(&b, Qt::LeftButton, {}, QPoint(116, r.center().y()));  // the corner right of the badge
   EXPECT_EQ(status, 1);
   EXPECT_EQ(clicks, 1);
+  // The badge's last column and row are the badge's; the pixel past each is the button's.
+  struct Edge {
+    QPoint at;
+    bool badge;
+  } edges[] = {{{r.right(), r.center().y()}, true},  {{r.right() + 1, r.center().y()}, false},
+               {{r.center().x(), r.bottom()}, true}, {{r.center().x(), r.bottom() + 1}, false},
+               {{r.left(), r.top()}, true},          {{r.left() - 1, r.center().y()}, false}};
+  for (const Edge& e : edges) {
+    const int statusBefore = status, clicksBefore = clicks;
+    QTest::mouseClick(&b, Qt::LeftButton, {}, e.at, 600);  // apart from the last: no double click
+    EXPECT_EQ(status - statusBefore, e.badge ? 1 : 0) << e.at.x() << "," << e.at.y();
+    EXPECT_EQ(clicks - clicksBefore, e.badge ? 0 : 1) << e.at.x() << "," << e.at.y();
+  }
+  status = 1;
+  clicks = 1;
   // The hand over the badge; elsewhere the button's own cursor, kept however often the mouse moves.
   b.setCursor(Qt::IBeamCursor);
   auto moveTo = [&](QPoint p) {
@@ -410,6 +425,26 @@ TEST_F(SmoothButton, BadgeClickIsAStatusClickOnly) {
   EXPECT_FALSE(b.XYToIndicator(r.center().x(), r.center().y()));
   QTest::mouseClick(&b, Qt::LeftButton, {}, r.center());
   EXPECT_EQ(clicks, 2);
+}
+
+// Tones draw the button in the simple layout whatever layout it had: a button given tones looks the same
+// whether or not it was simple before, and unlike one put back to the full layout afterwards.
+TEST_F(SmoothButton, TonesDrawTheSimpleLayout) {
+  TColorTones t;
+  t.Foreground = {0x30A050, 0x204030, 0};
+  t.Selected = {0x102030, 0x203040, 0x000000};
+  auto shot = [&](bool ASimpleBefore, bool AFullAfter) {
+    TVgSmoothButton b;
+    b.resize(120, 35);
+    b.SetCaption("Tones");
+    b.Appearance().SetSimpleLayout(ASimpleBefore);
+    b.SetColorTones(t);
+    if (AFullAfter) b.Appearance().SetSimpleLayout(false);
+    return b.grab().toImage();
+  };
+  const QImage simple = shot(true, false);
+  EXPECT_EQ(shot(false, false), simple);
+  EXPECT_NE(shot(false, true), simple) << "the layout shows in the picture";
 }
 
 // The button's own picture is laid out beside the caption; a new picture repaints the button.

@@ -6,9 +6,11 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QEnterEvent>
 #include <QImage>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QTest>
 #include <QWidget>
@@ -100,6 +102,30 @@ class EventForm : public TComponent {
     NewWidth = std::min(NewWidth, 250);
     Resize = NewHeight <= 150;
   }
+  // Drags.
+  TObject* DragObjectAnswer = nullptr;  // what StartDrag hands out as the drag object
+  void StartDrag(TObject* Sender, TObject*& DragObject) {
+    Log.push_back("StartDrag " + NameOf(Sender));
+    DragObject = DragObjectAnswer;
+  }
+  void EndDrag(TObject* Sender, TObject* Target, int X, int Y) {
+    Log.push_back("EndDrag " + NameOf(Sender) + " " + NameOf(Target) + " " + std::to_string(X) + "," +
+                  std::to_string(Y));
+  }
+  bool AcceptAnswer = true;  // what DragOver answers
+  void DragOver(TObject* Sender, TObject* Source, int X, int Y, TVgDragState State, bool& Accept) {
+    Log.push_back("DragOver " + NameOf(Sender) + " " + NameOf(Source) + " " + std::to_string(X) + "," +
+                  std::to_string(Y) +
+                  (State == dsDragEnter  ? " enter"
+                   : State == dsDragMove ? " move"
+                                         : " leave") +
+                  (Accept ? " asked" : " refused"));
+    Accept = AcceptAnswer;
+  }
+  void DragDrop(TObject* Sender, TObject* Source, int X, int Y) {
+    Log.push_back("DragDrop " + NameOf(Sender) + " " + NameOf(Source) + " " + std::to_string(X) + "," +
+                  std::to_string(Y));
+  }
   TVgMouseActivate ActivateAnswer = maDefault;  // what MouseActivate answers
   void MouseActivate(TObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers, int X, int Y, int HitTest,
                      TVgMouseActivate& Answer) {
@@ -142,6 +168,10 @@ class SmoothEvents : public ::testing::Test {
         .Method<int&, Qt::KeyboardModifiers>("KeyDown", &EventForm::KeyDown)
         .Method<const QPoint&, bool&>("ContextPopup", &EventForm::ContextPopup)
         .Method<int&, int&, bool&>("CanResize", &EventForm::CanResize)
+        .Method<TObject*&>("StartDrag", &EventForm::StartDrag)
+        .Method<TObject*, int, int>("EndDrag", &EventForm::EndDrag)
+        .Method<TObject*, int, int, TVgDragState, bool&>("DragOver", &EventForm::DragOver)
+        .Method<TObject*, int, int>("DragDrop", &EventForm::DragDrop)
         .Method<Qt::MouseButton, Qt::KeyboardModifiers, int, int, int, TVgMouseActivate&>("MouseActivate",
                                                                                           &EventForm::MouseActivate);
     settings_ = TVgPersistence::Settings();
@@ -620,6 +650,123 @@ TEST_F(SmoothEvents, OnMouseActivateComesFirstAndMayEatThePress) {
     QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(30, 40));
     EXPECT_EQ(form_.Log, (std::vector<std::string>{"MouseActivate Bound left 30,40 hit 1", "MouseDown Bound left 30,40",
                                                    "Clicked Bound", "MouseUp Bound left 30,40"}));
+  }
+}
+
+// A control dragged automatically: a left press and a move past the drag distance start a drag (OnStartDrag),
+// whose end raises OnEndDrag (here, with no window system to drop on, on no target); the release that ends it
+// is no click. A shorter move, or a control dragged by hand, stays a click.
+TEST_F(SmoothEvents, AnAutomaticDragStartsPastTheDragDistanceAndEnds) {
+  const int far = QApplication::startDragDistance() + 2;
+  for (const SmoothEventsControl& c : EveryControl()) {
+    SCOPED_TRACE(c.name);
+    QWidget window;
+    window.resize(400, 200);
+    QWidget* w = c.make(&window);
+    auto* o = dynamic_cast<TComponent*>(w);
+    ASSERT_NE(o, nullptr);
+    w->setGeometry(10, 10, 200, 100);
+    // The button publishes neither drag event: it is dragged all the same.
+    const bool told = Save(o).find(R"("OnStartDrag":null)") != std::string::npos;
+    std::vector<std::pair<std::string, std::string>> events{{"OnClick", "Clicked"}};
+    if (told) events.insert(events.end(), {{"OnStartDrag", "StartDrag"}, {"OnEndDrag", "EndDrag"}});
+    Load(o, Bind(Save(o), events));
+    o->SetName("Bound");
+    if (auto* b = dynamic_cast<TVgSmoothButton*>(w)) b->SetClickDelay(false);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QWindow* handle = window.windowHandle();
+    auto pressMoveRelease = [&](int ADistance) {
+      form_.Log.clear();
+      const QPoint from = w->mapTo(&window, QPoint(30, 40)), to = from + QPoint(ADistance, 0);
+      QTest::mouseMove(handle, from);
+      QTest::mousePress(handle, Qt::LeftButton, {}, from);
+      QTest::mouseMove(handle, to);
+      QTest::mouseRelease(handle, Qt::LeftButton, {}, to);
+      return form_.Log;
+    };
+    // By hand (the default): no drag however far the mouse goes.
+    EXPECT_EQ(pressMoveRelease(far), std::vector<std::string>{"Clicked Bound"});
+    // The bar does not publish DragMode: set in code.
+    if (auto* b = dynamic_cast<TVgSmoothButton*>(w)) b->ControlCommon.DragMode = dmAutomatic;
+    if (auto* l = dynamic_cast<TVgSmoothLabel*>(w)) l->ControlCommon.DragMode = dmAutomatic;
+    if (auto* p = dynamic_cast<TVgSmoothPanel*>(w)) p->ControlCommon.DragMode = dmAutomatic;
+    if (auto* b = dynamic_cast<TVgSmoothProgressBar*>(w)) b->ControlCommon.DragMode = dmAutomatic;
+    EXPECT_EQ(pressMoveRelease(far - 3), std::vector<std::string>{"Clicked Bound"});
+    EXPECT_EQ(pressMoveRelease(far), told ? (std::vector<std::string>{"StartDrag Bound", "EndDrag Bound nil 0,0"})
+                                          : std::vector<std::string>{});
+    // The next press and release are a click again.
+    EXPECT_EQ(pressMoveRelease(0), std::vector<std::string>{"Clicked Bound"});
+  }
+}
+
+// A control with an OnDragOver handler takes drops: the handler is asked as a drag enters and moves over it
+// (Accept starting true) and told when it leaves; a drop it accepted raises OnDragDrop where it fell, one it
+// refused is turned down and raises nothing. A control without the handler takes none.
+TEST_F(SmoothEvents, ADragOverHandlerDecidesWhichDropsTheControlTakes) {
+  for (const SmoothEventsControl& c : EveryControl()) {
+    SCOPED_TRACE(c.name);
+    QWidget window;
+    window.resize(400, 200);
+    QWidget* w = c.make(&window);
+    auto* o = dynamic_cast<TComponent*>(w);
+    ASSERT_NE(o, nullptr);
+    w->setGeometry(10, 10, 200, 100);
+    EXPECT_FALSE(w->acceptDrops());
+    Load(o, Bind(Save(o), {{"OnDragOver", "DragOver"}, {"OnDragDrop", "DragDrop"}}));
+    o->SetName("Target");
+    EXPECT_TRUE(w->acceptDrops());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QMimeData data;
+    data.setText("cargo");
+    auto send = [&](QEvent::Type AType, QPoint AAt) {
+      if (AType == QEvent::DragLeave) {
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(w, &leave);
+        return true;
+      }
+      if (AType == QEvent::Drop) {
+        QDropEvent drop(AAt, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(w, &drop);
+        return drop.isAccepted();
+      }
+      std::unique_ptr<QDragMoveEvent> e;
+      if (AType == QEvent::DragEnter) {
+        e = std::make_unique<QDragEnterEvent>(AAt, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      } else {
+        e = std::make_unique<QDragMoveEvent>(AAt, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      }
+      e->setAccepted(false);
+      QApplication::sendEvent(w, e.get());
+      return e->isAccepted();
+    };
+    form_.Log.clear();
+    form_.AcceptAnswer = true;
+    EXPECT_TRUE(send(QEvent::DragEnter, QPoint(20, 30)));
+    EXPECT_TRUE(send(QEvent::DragMove, QPoint(25, 35)));
+    EXPECT_TRUE(send(QEvent::Drop, QPoint(26, 36)));
+    EXPECT_EQ(form_.Log,
+              (std::vector<std::string>{"DragOver Target nil 20,30 enter asked", "DragOver Target nil 25,35 move asked",
+                                        "DragDrop Target nil 26,36"}));
+    // Refused while moving: no drop; leaving is told at the last point.
+    form_.Log.clear();
+    EXPECT_TRUE(send(QEvent::DragEnter, QPoint(40, 50)));
+    form_.AcceptAnswer = false;
+    EXPECT_FALSE(send(QEvent::DragMove, QPoint(41, 51)));
+    EXPECT_FALSE(send(QEvent::Drop, QPoint(41, 51)));
+    send(QEvent::DragEnter, QPoint(60, 70));
+    send(QEvent::DragLeave, QPoint());
+    EXPECT_EQ(form_.Log, (std::vector<std::string>{
+                             "DragOver Target nil 40,50 enter asked", "DragOver Target nil 41,51 move asked",
+                             "DragOver Target nil 60,70 enter asked", "DragOver Target nil 60,70 leave refused"}));
+    form_.AcceptAnswer = true;
+    // Unbound: the control takes drops no more.
+    std::string bound = Save(o);
+    const std::string named = R"("OnDragOver":"DragOver")";
+    ASSERT_NE(bound.find(named), std::string::npos);
+    Load(o, bound.replace(bound.find(named), named.size(), R"("OnDragOver":null)"));
+    EXPECT_FALSE(w->acceptDrops());
   }
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -201,8 +202,8 @@ TEST_F(SmoothLabel, AssigningACaptionKeepsTheTargetsFont) {
   EXPECT_EQ(b.CaptionShadow().Text(), "x");
 }
 
-// The label saved as a picture: stretched to the asked size in each format, read back by Pillow; GIF has no
-// encoder and its failure comes back as the save's status.
+// The label saved as a picture: stretched to the asked size in each format, read back by Pillow; an unknown
+// type's failure comes back as the save's status.
 TEST_F(SmoothLabel, SaveToImageWritesEachFormat) {
   const std::string py = tidewell::test::PythonWith("PIL");
   if (py.empty()) TW_PEER_MISSING() << "python3 with PIL (python3-pil) is needed to read the saved pictures";
@@ -211,7 +212,7 @@ TEST_F(SmoothLabel, SaveToImageWritesEachFormat) {
   label.resize(200, 50);
   label.Caption().SetText("Save me");
   label.Caption().Font().SetHeight(-30);
-  const std::pair<int, const char*> kinds[] = {{0, "PNG"}, {1, "BMP"}, {2, "JPEG"}, {3, "TIFF"}};
+  const std::pair<int, const char*> kinds[] = {{0, "PNG"}, {1, "BMP"}, {2, "JPEG"}, {3, "TIFF"}, {4, "GIF"}};
   for (const auto& [type, format] : kinds) {
     const std::string file = (dir / (std::string("label.") + format)).string();
     EXPECT_EQ(label.SaveToImage(file, 400, 100, type, 90), static_cast<int>(gdiplus::Ok)) << format;
@@ -232,8 +233,43 @@ TEST_F(SmoothLabel, SaveToImageWritesEachFormat) {
     EXPECT_EQ(h, 100) << format;
     EXPECT_LT(darkest, 128) << format << ": the text is in the picture";
   }
-  const std::string gif = (dir / "label.gif").string();
-  EXPECT_NE(label.SaveToImage(gif, 400, 100, 4, 90), static_cast<int>(gdiplus::Ok));
+  const std::string unknown = (dir / "label.xyz").string();
+  EXPECT_NE(label.SaveToImage(unknown, 400, 100, 5, 90), static_cast<int>(gdiplus::Ok));
+  EXPECT_FALSE(std::filesystem::exists(unknown));
+}
+
+// A surrounding shadow moves the caption in by the shadow's offset, across and down, against the same label
+// with its shadow below.
+TEST_F(SmoothLabel, SurroundShadowMovesTheCaptionAcrossAndDown) {
+  auto textBox = [](TShadowType AType) {
+    TVgSmoothLabel label;
+    label.resize(220, 90);
+    label.SetTransparent(false);
+    TGDIPFill& f = label.Fill();
+    f.SetColor(0xFFFFFF);
+    f.SetColorTo(0xFFFFFF);
+    f.SetColorMirror(clNone);
+    f.SetColorMirrorTo(clNone);
+    f.SetBorderColor(clNone);
+    f.SetShadowColor(clNone);
+    f.SetShadowOffset(8);
+    f.SetShadowType(AType);
+    label.Caption().SetLocation(plTopLeft);
+    label.Caption().SetColorStart(0);
+    label.Caption().SetColorEnd(0);
+    label.Caption().Font().SetHeight(-24);
+    label.Caption().SetText("Depth");
+    const QImage img = label.grab().toImage();
+    QRect box;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x)
+        if (qGray(img.pixel(x, y)) < 80) box |= QRect(x, y, 1, 1);
+    return box;
+  };
+  const QRect below = textBox(stBottom), around = textBox(stSurround);
+  ASSERT_FALSE(below.isEmpty());
+  EXPECT_EQ(around.topLeft() - below.topLeft(), QPoint(8, 8));
+  EXPECT_EQ(around.size(), below.size());
 }
 
 // A texture caption tiles its picture through the text; without a picture it draws no text. Assigning a

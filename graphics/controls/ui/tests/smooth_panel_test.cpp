@@ -177,6 +177,33 @@ TEST_F(SmoothPanel, CaptionLineBelowTopTextAboveBottomTextAndNoneWithoutText) {
   EXPECT_EQ(panel.GetCaptionHeight(), 0);
 }
 
+// A caption at the bottom has its line right above its background band: the band's edge keeps the band's
+// colour, the line lies on the row just above it.
+TEST_F(SmoothPanel, BottomCaptionLineSitsRightAboveItsBand) {
+  TVgSmoothPanel panel;
+  panel.resize(300, 100);
+  MakeFlat(panel, 0xFFFFFF);
+  panel.Caption().SetLineColor(0x0000FF);        // red
+  panel.Caption().SetBackgroundColor(0x00FF00);  // green
+  panel.Caption().SetBackgroundColorTo(0x00FF00);
+  panel.Caption().SetText("Progress");
+  panel.Caption().SetLocation(plBottomCenter);
+  const QImage img = panel.grab().toImage();
+  const int x = 150;
+  int bandTop = -1;
+  for (int y = 0; y < img.height() && bandTop < 0; ++y)
+    if (img.pixel(x, y) == qRgb(0, 255, 0)) bandTop = y;
+  ASSERT_GT(bandTop, 50);
+  // The band's top edge is half a pixel into the row above its first whole row; the line is the row above that.
+  for (int px = 20; px < 280; px += 10) {
+    const QRgb edge = img.pixel(px, bandTop - 1), line = img.pixel(px, bandTop - 2);
+    EXPECT_GT(qGreen(edge), qRed(edge) + 50) << px << ": the band's edge, not the line";
+    EXPECT_GT(qRed(line), 200) << px;
+    EXPECT_LT(qGreen(line), 60) << px;
+    EXPECT_EQ(img.pixel(px, bandTop - 3), qRgb(255, 255, 255)) << px;
+  }
+}
+
 TEST_F(SmoothPanel, RadialCaptionDrawsNoTextButTheLine) {
   TVgSmoothPanel panel;
   panel.resize(300, 100);
@@ -346,6 +373,41 @@ TEST_F(SmoothPanel, ChildOverTheLinkOrTheGripTakesItsOwnPress) {
   EXPECT_EQ(panel->size(), QSize(300, 200));
 }
 
+// The grip square moves in by a third of the rounding, fractions included: with rounding 10 its right and
+// bottom edges lie at 3 1/3 pixels from the panel's, so a press 3 pixels in misses it; square corners put the
+// square 3 pixels further in. A press inside starts a resize, one outside leaves the size.
+TEST_F(SmoothPanel, GripSquareFollowsAThirdOfTheRounding) {
+  QWidget form;
+  form.resize(600, 400);
+  auto* panel = new TVgSmoothPanel(&form);
+  panel->setGeometry(0, 0, 300, 200);
+  panel->SetResizable(true);
+  panel->SetResizeHandleSize(17);
+  panel->Fill().SetShadowOffset(0);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  QWindow* window = form.windowHandle();
+  struct Case {
+    int rounding;
+    QPoint press;
+    bool drags;
+  } cases[] = {
+      {10, {297, 190}, false}, {10, {296, 190}, true}, {10, {290, 197}, false}, {10, {290, 196}, true},
+      {10, {279, 190}, false}, {10, {280, 190}, true}, {0, {297, 197}, true},   {0, {298, 190}, false},
+      {0, {279, 190}, false},  {0, {280, 180}, true},
+  };
+  for (const Case& c : cases) {
+    panel->resize(300, 200);
+    panel->Fill().SetRounding(c.rounding);
+    QTest::mouseMove(window, c.press);
+    QTest::mousePress(window, Qt::LeftButton, {}, c.press);
+    QTest::mouseMove(window, c.press + QPoint(10, 10));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, c.press + QPoint(10, 10));
+    EXPECT_EQ(panel->size(), c.drags ? QSize(310, 210) : QSize(300, 200))
+        << "rounding " << c.rounding << " press " << c.press.x() << "," << c.press.y();
+  }
+}
+
 // The HTML caption: drawn below the caption text, its anchor found where it is drawn (target, or title with
 // focus), clicked, pointed at with the hand cursor and hinted.
 TEST_F(SmoothPanel, HtmlCaptionAnchorsClickAndHint) {
@@ -407,6 +469,41 @@ TEST_F(SmoothPanel, HtmlCaptionAnchorsClickAndHint) {
   EXPECT_EQ(QToolTip::text().toStdString(), "Open Target");
   EXPECT_EQ(TVgSmoothPanel::AnchorHintPos(QPoint(100, 100)), QPoint(110, 90));
   QToolTip::hideText();
+}
+
+// Below a tall caption text, an HTML caption placed at the bottom sits in the room the text leaves: its link
+// is at the panel's foot, where a click reaches it.
+TEST_F(SmoothPanel, HtmlCaptionAtTheBottomSitsAtThePanelsFoot) {
+  QWidget form;
+  form.resize(400, 200);
+  auto* panel = new TVgSmoothPanel(&form);
+  panel->setGeometry(0, 0, 300, 120);
+  MakeFlat(*panel, 0xFFFFFF);
+  panel->Caption().SetText("Title");
+  panel->Caption().SetLocation(plTopLeft);
+  panel->Caption().Font().SetHeight(-40);
+  panel->Caption().SetHTMLLocation(plBottomLeft);
+  panel->Caption().HTMLFont().SetHeight(-16);
+  panel->Caption().SetHTMLText("<a href=\"go\">LINKLINK</a>");
+  std::vector<std::string> clicked;
+  panel->OnAnchorClick = [&](TObject*, const std::string& a) { clicked.push_back(a); };
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  (void)panel->grab();
+  ASSERT_GT(panel->GetCaptionHeight(), 30);
+  int top = -1, bottom = -1, x = -1;
+  for (int y = 0; y < panel->height(); ++y)
+    for (int px = 0; px < panel->width(); px += 2)
+      if (!panel->GetAnchorAt(px, y, false).empty()) {
+        if (top < 0) top = y, x = px;
+        bottom = y;
+        break;
+      }
+  ASSERT_GE(top, 0) << "the link lies inside the panel";
+  EXPECT_GE(bottom, 120 - 8);
+  EXPECT_GT(top, 120 - 30);
+  QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, QPoint(x + 2, (top + bottom) / 2));
+  EXPECT_EQ(clicked, std::vector<std::string>{"go"});
 }
 
 // With a custom place the HTML caption sits at HTMLLeft/HTMLTop and runs to the right edge.

@@ -646,6 +646,51 @@ TEST_F(SmoothPersistence, SizeLimitsSetInCodeSurviveASaveAndAreWritten) {
   LimitsSetInCodeSurviveASave<TVgSmoothButton>("TVgSmoothButton");
 }
 
+// Once a save has bound the control's limits object, a limit written on the object in code holds for the
+// control at once and is what the next save writes; a limit set on the widget reads back through the object;
+// 0 lifts a limit.
+template <class T>
+void LimitsWrittenOnTheObjectHold(const char* AClass) {
+  SCOPED_TRACE(AClass);
+  QWidget form;
+  form.resize(600, 400);
+  auto* c = new T(&form);
+  c->resize(100, 100);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  auto save = [&] {
+    std::ostringstream out;
+    TVgPersistence::SaveSettingsToStream(c, out, TVgPersistence::Settings());
+    return out.str();
+  };
+  save();
+  TVgSizeConstraints& limits = c->ControlCommon.Constraints;
+  limits.MinWidth = 140;
+  limits.MaxHeight = 60;
+  EXPECT_EQ(c->minimumWidth(), 140);
+  EXPECT_EQ(c->maximumHeight(), 60);
+  EXPECT_EQ(c->size(), QSize(140, 60));
+  const std::string second = save();
+  EXPECT_NE(second.find(R"("MinWidth":140)"), std::string::npos) << second;
+  EXPECT_NE(second.find(R"("MaxHeight":60)"), std::string::npos) << second;
+  EXPECT_EQ(c->minimumWidth(), 140);
+  c->setMinimumHeight(20);
+  EXPECT_EQ(static_cast<int>(limits.MinHeight), 20);
+  limits.MaxHeight = 0;
+  c->resize(140, 300);
+  EXPECT_EQ(c->height(), 300);
+  const std::string third = save();
+  EXPECT_NE(third.find(R"("MinHeight":20)"), std::string::npos) << third;
+  EXPECT_NE(third.find(R"("MaxHeight":0)"), std::string::npos) << third;
+}
+
+TEST_F(SmoothPersistence, SizeLimitsWrittenOnTheConstraintsObjectHoldAtOnce) {
+  LimitsWrittenOnTheObjectHold<TVgSmoothProgressBar>("TVgSmoothProgressBar");
+  LimitsWrittenOnTheObjectHold<TVgSmoothPanel>("TVgSmoothPanel");
+  LimitsWrittenOnTheObjectHold<TVgSmoothLabel>("TVgSmoothLabel");
+  LimitsWrittenOnTheObjectHold<TVgSmoothButton>("TVgSmoothButton");
+}
+
 // A control saved in a style comes back in that style (UIStyle is written, and applied when read); "VUDStyle"
 // carries 0 for the panel and the bar and the style's number for the button, and reading it changes nothing.
 TEST_F(SmoothPersistence, ControlsSavedInAStyleComeBackInIt) {
