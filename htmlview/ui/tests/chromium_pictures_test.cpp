@@ -172,6 +172,10 @@ std::vector<Case> Cases() {
        "<div style='width:200px;text-indent:40px'>" + pictureWord + " " + pictureWord +
            " <img style='float:left' src='" + SolidPngDataUri(40, 30, qRgb(0, 150, 0)) + "'>" + pictureWords +
            "</div>"},
+      // Line ends in pre-line text end lines; the cell is as wide as its longest line.
+      {"pre-line-cell", "",
+       "<table cellspacing=0><tr><td style='padding:0;background:#0c0;white-space:pre-line'>HH\nHHHH\nH</td></tr>"
+       "</table>"},
       // Inline pictures in running text.
       {"inline-baseline", "",
        "<div>HH<img src='" + SolidPngDataUri(12, 30, qRgb(200, 0, 0)) + "'>HH<img src='" +
