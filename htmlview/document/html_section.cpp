@@ -77,6 +77,17 @@ struct TSection::TLayoutState {
   int LastPlaced = -1;
   int NN = 0;
   bool Hide = false;
+  // The first line's indent while that line is fitted (0 on the other lines).
+  int LineIndent = 0;
+  // The bands of the floats a line places (from these counts on), and the floats themselves with their band:
+  // a float that finds no room beside the line goes below it, band and picture together.
+  int LineLeftCount = 0, LineRightCount = 0;
+  struct TPlaced {
+    TFloatingObj* Obj;
+    bool Left;
+    int Band;
+  };
+  std::vector<TPlaced> LinePlaced;
 };
 
 // ---------------------------------------------------------------------------------------------------------
@@ -716,6 +727,10 @@ int TSection::DrawLogic1(ICanvas* canvas, int x, int y, int, int, int aWidth, in
 }
 
 void TSection::SpacerLine(TLayoutState& st, int p, int height) {
+  // The text moves down to where it fits: floats its first try placed stay where they went.
+  st.LinePlaced.clear();
+  st.LineLeftCount = st.IMgr->LeftCount();
+  st.LineRightCount = st.IMgr->RightCount();
   ThtLineRec lr;
   lr.Start = p;
   lr.LineHt = height;
@@ -753,6 +768,9 @@ int TSection::LayoutLines(TLayoutState& st) {
     }
   st.YY = st.Y;
   st.LastPlaced = -1;
+  st.LinePlaced.clear();
+  st.LineLeftCount = im.LeftCount();
+  st.LineRightCount = im.RightCount();
   st.Low = st.Y;
   // pre-line keeps the source's line breaks but wraps like normal text: taken as one unbreakable line, a long
   // paragraph would run off the right of the page (and of the printed page) with no way to read it.
@@ -840,7 +858,9 @@ int TSection::LayoutLines(TLayoutState& st) {
       }
     }
     count = std::min(count, rest);
+    const int lineY = st.Y;
     FinishLine(st, p, count, p + count >= Len);
+    FloatsBelowLine(st, lineY, st.Y - lineY);
     p += count;
   }
   ThtDocument* doc = FDocument;
@@ -902,15 +922,19 @@ int TSection::PlaceFloat(TLayoutState& st, int p, TFloatingObj* obj, int count, 
     obj->FIndent = (left ? im.AlignLeft(st.YY, tw) : im.AlignRight(st.YY, tw)) + obj->HSpaceL;
     if (st.YY > kMaxLayoutExtent)
       st.YY = kMaxLayoutExtent;
-    else if (left)
+    else if (left) {
       im.AddLeft(st.YY, st.YY + th, tw);
-    else
+      st.LinePlaced.push_back({obj, true, im.LeftCount() - 1});
+    } else {
       im.AddRight(st.YY, st.YY + th, tw);
+      st.LinePlaced.push_back({obj, false, im.RightCount() - 1});
+    }
     obj->DrawXX = obj->FIndent;
     obj->DrawYY = st.YY + obj->VSpaceT;
     st.NN = std::max(st.NN, th);
     st.LastPlaced = p;
-    avail = im.RightSide(st.Y) - im.LeftIndent(st.Y);
+    // The first line keeps its indent beside the float.
+    avail = im.RightSide(st.Y) - im.LeftIndent(st.Y) - st.LineIndent;
     ++f;
     return count >= f ? 1 : 0;
   }
@@ -922,7 +946,6 @@ int TSection::PlaceFloat(TLayoutState& st, int p, TFloatingObj* obj, int count, 
 
 int TSection::FitLine(TLayoutState& st, int p, int rest) {
   TIndentManager& im = *st.IMgr;
-  const int lc = im.LeftCount(), rc = im.RightCount();
   int max = rest;
   bool atBreak = false;
   const int bm = NextBreak(p);
@@ -931,13 +954,14 @@ int TSection::FitLine(TLayoutState& st, int p, int rest) {
     atBreak = true;
     if (max == 0) return 1;
   }
-  const int left = im.LeftIndent(st.Y) + (p == 0 ? FirstLineIndent : 0);
+  st.LineIndent = p == 0 ? FirstLineIndent : 0;
+  const int left = im.LeftIndent(st.Y) + st.LineIndent;
   int avail = im.RightSide(st.Y) - left;
   if (p == 0 && Images.Count() == 0 && FormControls.Count() == 0 && Fonts.Count() == 1 &&
       static_cast<int64_t>(Fonts[0]->tmMaxCharWidth + Fonts[0]->TheFont->CharExtra) * max <= avail &&
       Fonts[0]->tmMaxCharWidth > 0)
     return max + (atBreak ? 1 : 0);
-  int count = 0, w = 0, h = 0, f = -1;
+  int count = 0, w = 0, f = -1;
   // A float placed in the line narrows it, and the line is fitted again from its start. The leading marks that
   // such a new pass passes over without a change (floats already placed, absolute objects, marks without an
   // object) are not walked again: a line of many floats would cost the square of their number.
@@ -976,20 +1000,25 @@ int TSection::FitLine(TLayoutState& st, int p, int rest) {
     count += n;
     if (n < runLen) break;
     w += size.cx;
-    h = std::max(h, size.cy);
   }
-  const int result = count + ((atBreak && count == max) ? 1 : 0);
-  im.AdjustY(lc, rc, st.Y, h);
-  for (TFloatingObjList* list : {&Images, &FormControls}) {
-    int shift = 0;
-    for (const auto& o : *list) {
-      if (o->FFloating != aLeft && o->FFloating != aRight) continue;
-      if (o->DrawYY <= st.Y + o->VSpaceT) continue;
-      shift = std::max(shift, st.Y + h + o->VSpaceT - o->DrawYY);
-      o->DrawYY += shift;
-    }
+  return count + ((atBreak && count == max) ? 1 : 0);
+}
+
+void TSection::FloatsBelowLine(TLayoutState& st, int lineY, int lineHeight) {
+  TIndentManager& im = *st.IMgr;
+  // The floats this line placed lower than its top, for want of room beside what came before them on the
+  // line, go below the whole line (its pictures and the part of a run that fit count too); each picture
+  // follows its band, so that the lines beside it wrap around it where it is drawn. Floats of earlier lines
+  // stay where they are.
+  im.AdjustY(st.LineLeftCount, st.LineRightCount, lineY, lineHeight);
+  for (const TLayoutState::TPlaced& f : st.LinePlaced) {
+    const TIndentList& bands = f.Left ? im.L : im.R;
+    if (f.Band >= 0 && f.Band < static_cast<int>(bands.size()))
+      f.Obj->DrawYY = bands[static_cast<size_t>(f.Band)].YT + f.Obj->VSpaceT;
   }
-  return result;
+  st.LinePlaced.clear();
+  st.LineLeftCount = im.LeftCount();
+  st.LineRightCount = im.RightCount();
 }
 
 void TSection::FinishLine(TLayoutState& st, int p, int n, bool lastLine) {

@@ -146,6 +146,8 @@ class TSection : public TSectionBase {
   int FitLine(TLayoutState& st, int p, int rest);
   int PlaceFloat(TLayoutState& st, int p, TFloatingObj* obj, int count, int& f, int& w, int& avail);
   void FinishLine(TLayoutState& st, int p, int n, bool lastLine);
+  // After a line: the floats it placed below its top go below it (lineY, lineHeight: the finished line).
+  void FloatsBelowLine(TLayoutState& st, int lineY, int lineHeight);
   void SpacerLine(TLayoutState& st, int p, int height);
   void DrawLineText(ICanvas* canvas, ThtLineRec& line, int x, int y, int yOff, const ThtRect& aRect,
                     TIndentManager* iMgr);

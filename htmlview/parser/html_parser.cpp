@@ -304,16 +304,33 @@ void THtmlParser::DoBody(const TSymbolSet& stop) {
   Next();
 }
 
+void THtmlParser::AddText() {
+  const TTokenObj& t = FTok->LCToken;
+  if (Section->WhiteSpaceStyle != wsPreLine || FTok->LineEnds.empty()) {
+    Section->AddTokenObj(t);
+    return;
+  }
+  // Pre-line text keeps its line ends: each becomes a line break (the spaces around it go with the others).
+  TTokenObj kept;
+  size_t next = 0;
+  for (int i = 1; i <= t.Count(); ++i) {
+    const bool lineEnd = next < FTok->LineEnds.size() && FTok->LineEnds[next] == i;
+    if (lineEnd) ++next;
+    kept.AddUnicodeChar(lineEnd ? BreakMark : t.Char(i), t.Index(i));
+  }
+  Section->AddTokenObj(kept);
+}
+
 void THtmlParser::DoInline() {
   if (DoHeadElement()) return;
   const TElemSymb s = Sy();
   switch (s) {
     case StringSy:
       if (Section) {
-        Section->AddTokenObj(FTok->LCToken);
+        AddText();
       } else if (!(FTok->LCToken.Count() == 1 && FTok->LCToken.S() == u" ")) {
         NewSection(true, true);
-        Section->AddTokenObj(FTok->LCToken);
+        AddText();
       }
       Next();
       return;

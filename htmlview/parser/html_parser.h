@@ -148,6 +148,8 @@ class THtmlParser : public IHtmlParserContext {
   void DoBodyTag();
   void GiveHoverColor(TColor color);
   void DoPre();
+  // The current text token into the open section.
+  void AddText();
   void DoHR();
   // An img element (an inline picture) and a map with its areas.
   void DoImage();

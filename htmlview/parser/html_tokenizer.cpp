@@ -345,6 +345,7 @@ void THtmlTokenizer::DoInclude() {
 
 void THtmlTokenizer::Next() {
   LCToken.Clear();
+  LineEnds.clear();
   IsXhtmlEndSy = false;
   if (LCh == 0) {
     Sy = EofSy;
@@ -495,8 +496,13 @@ void THtmlTokenizer::CollectText(TTokenObj& token, bool pre) {
     const int index = FContext->SIndex();
     if (!pre && (c == TAB || c == LF || c == CR || c == ' ')) {
       FCollection.Add(u' ', index);
+      bool lineEnd = c == LF || c == CR;
       GetCh();
-      while (IsWhite(LCh)) GetCh();
+      while (IsWhite(LCh)) {
+        lineEnd = lineEnd || LCh == LF || LCh == CR;
+        GetCh();
+      }
+      if (lineEnd && &token == &LCToken && !LinkSearch) LineEnds.push_back(token.Count() + FCollection.Size());
     } else if (c == '&') {
       FCollection.Add(GetEntity(codePage), index);
     } else {

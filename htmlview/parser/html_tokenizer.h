@@ -104,6 +104,9 @@ class THtmlTokenizer {
   TElemSymb Sy = OtherChar;
   bool IsXhtmlEndSy = false;
   TTokenObj LCToken;
+  // The characters of LCToken (1-based) that stand for white space holding a line end: text that keeps its
+  // line ends (white-space pre-line) breaks its lines there.
+  std::vector<int> LineEnds;
   TAttributeList Attributes;
   int TagIndex = 0;
   bool InComment = false;

@@ -117,6 +117,27 @@ TEST_F(DocumentBuildingTest, ACenterTagDirectlyInsideAHeadingCentresIt) {
   EXPECT_EQ(plain->Justify, Left);
 }
 
+TEST_F(DocumentBuildingTest, PreLineTextKeepsItsLineEndsAsLineBreaks) {
+  struct Case {
+    const char16_t* html;
+    const char* tree;
+  };
+  const Case cases[] = {
+      {u"<div style='white-space:pre-line'>a\nb  \n  c\r\nd\n</div>",
+       "block default.#\n  block div.#\n    text \"a|b|c|d\"\n"},
+      {u"<div style='white-space:pre-line'>a <b>b\n</b>\tc</div>",
+       "block default.#\n  block div.#\n    text \"a b|c\"\n"},
+      // Other text folds its line ends into spaces.
+      {u"<div>a\nb</div><div style='white-space:nowrap'>c\nd</div>",
+       "block default.#\n  block div.#\n    text \"a b\"\n  block div.#\n    text \"c d\"\n"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Parse(c.html);
+    EXPECT_EQ(Tree(), c.tree) << test::Utf8(c.html);
+  }
+}
+
 TEST_F(DocumentBuildingTest, LineBreaksClearingOrPlain) {
   // A plain break ends its section (a break mark that ends text is dropped there); a break on an empty line
   // is a section of the mark alone.

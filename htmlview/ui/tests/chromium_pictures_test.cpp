@@ -61,6 +61,10 @@ struct Case {
 std::vector<Case> Cases() {
   const std::string t = Tile(), o = OddTile(), solid = SolidPngDataUri(4, 4, qRgb(90, 90, 255));
   const std::string box = "<div style='width:60px;height:40px'></div>";
+  // A word of running text that is a small picture; such words part at the spaces between them.
+  const std::string pictureWord = "<img src='" + SolidPngDataUri(20, 10, qRgb(200, 0, 0)) + "'>";
+  std::string pictureWords;
+  for (int i = 0; i < 9; ++i) pictureWords += " " + pictureWord;
   return {
       // Blocks.
       {"block-repeat", "", "<div style='width:150px;height:70px;background:url(" + t + ")'></div>"},
@@ -141,6 +145,37 @@ std::vector<Case> Cases() {
       {"list-image-float-then-break",
        "ul{margin:0;padding:20px 0 0 40px;list-style-image:url(" + SolidPngDataUri(8, 16, qRgb(0, 0, 200)) + ")}",
        "<ul><li><img style='float:left' src='" + SolidPngDataUri(30, 50, qRgb(0, 150, 0)) + "'><br>HH</li></ul>"},
+      // An item whose nested list holds only a floating or a positioned item: the outer marker stands beside
+      // the text after it, not on a line of the nested item.
+      {"list-image-float-nested",
+       "ul{margin:0;padding:0 0 0 40px;list-style-image:url(" + SolidPngDataUri(8, 16, qRgb(0, 0, 200)) + ")}",
+       "<ul><li><ul style='padding:0'><li style='float:left;list-style:none'>HH</li></ul><div "
+       "style='clear:left;padding-top:30px'>HH</div></li></ul>"},
+      {"list-image-absolute-nested",
+       "ul{margin:0;padding:0 0 0 40px;list-style-image:url(" + SolidPngDataUri(8, 16, qRgb(0, 0, 200)) + ")}",
+       "<ul><li><ul style='padding:0'><li style='position:absolute;left:120px;top:0;list-style:none'>HH</li></ul>"
+       "<div style='padding-top:30px'>HH</div></li></ul>"},
+      // Floats and lines of small pictures (white text, so that only the pictures show). A float that finds no
+      // room beside an earlier one goes below it, and the lines beside it keep clear of it where it is drawn.
+      {"float-below-float-pictures", "div{color:#fff}",
+       "<div style='width:200px'><img style='float:left' src='" + SolidPngDataUri(150, 50, qRgb(0, 150, 0)) +
+           "'><img style='float:left' src='" + SolidPngDataUri(150, 40, qRgb(0, 0, 200)) + "'>" + pictureWords +
+           "</div>"},
+      // A float met between the pictures of a line beside an earlier float, with no room there: it goes below
+      // that line (of pictures only, the space after them left for the next line).
+      {"float-after-pictures-goes-below-line", "div{color:#fff}",
+       "<div style='width:200px'><img style='float:left' src='" + SolidPngDataUri(150, 50, qRgb(0, 150, 0)) + "'>" +
+           pictureWord + " " + pictureWord + " " + pictureWord + "<img style='float:left' src='" +
+           SolidPngDataUri(150, 40, qRgb(0, 0, 200)) + "'>" + pictureWord + pictureWords + "</div>"},
+      // A float met in the middle of an indented first line: the line, still indented, fits what is left.
+      {"indent-float-mid-line", "div{color:#fff}",
+       "<div style='width:200px;text-indent:40px'>" + pictureWord + " " + pictureWord +
+           " <img style='float:left' src='" + SolidPngDataUri(40, 30, qRgb(0, 150, 0)) + "'>" + pictureWords +
+           "</div>"},
+      // Line ends in pre-line text end lines; the cell is as wide as its longest line.
+      {"pre-line-cell", "",
+       "<table cellspacing=0><tr><td style='padding:0;background:#0c0;white-space:pre-line'>HH\nHHHH\nH</td></tr>"
+       "</table>"},
       // Inline pictures in running text.
       {"inline-baseline", "",
        "<div>HH<img src='" + SolidPngDataUri(12, 30, qRgb(200, 0, 0)) + "'>HH<img src='" +
