@@ -609,7 +609,9 @@ std::string ROziVerav::FixMarkup(std::string_view su, bool SpecialChars) {
   return out;
 }
 
-// One pass, so that a decoded "&" never starts a second entity ("&amp;quot;" is "&quot;", not a quote).
+// One pass, so that a decoded "&" never starts a second entity ("&amp;quot;" is "&quot;", not a quote). The
+// four basic entities are read in any letter case ("&LT;" is "<" as well); the other rows keep their case,
+// which tells some of them apart ("&Aacute;" and "&aacute;").
 std::string ROziVerav::UnFixMarkup(std::string_view su, bool SpecialChars, bool SpecialCharsOnly) {
   static constexpr MarkupRow kBasic[] = {{"<", "&lt;"}, {">", "&gt;"}, {"&", "&amp;"}, {"\"", "&quot;"}};
   std::string out;
@@ -621,7 +623,8 @@ std::string ROziVerav::UnFixMarkup(std::string_view su, bool SpecialChars, bool 
       size_t len = 0;
       if (!SpecialCharsOnly) {
         for (const MarkupRow& r : kBasic)
-          if (rest.starts_with(r.text)) ch = r.ch, len = std::strlen(r.text);
+          if (const size_t n = std::strlen(r.text); rest.size() >= n && SameTextAscii(rest.substr(0, n), r.text))
+            ch = r.ch, len = n;
       }
       if (ch == nullptr && SpecialChars) {
         // Only the whole entity "&quot;" is a quote, also when just the special characters are decoded (it is

@@ -156,6 +156,9 @@ class TVgPersistence {
   static void SetSystemColorResolver(TVgSystemColorResolver AResolver);
 
   // --- property descriptions ---
+  // These and the class tests below are class-wide helpers: static, since a C++ class has no virtual class
+  // functions, and nothing derives from this class to replace them (the writer and the reader call them
+  // directly).
   static TTypeKind GetPropInfoType(const TVgPropInfo* APropInfo) { return APropInfo->Kind; }
   static const std::string& GetPropInfoName(const TVgPropInfo* APropInfo) { return APropInfo->Name; }
   static const std::string& GetPropInfoTypeName(const TVgPropInfo* APropInfo) { return APropInfo->TypeName; }

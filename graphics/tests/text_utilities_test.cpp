@@ -70,6 +70,20 @@ TEST(TextUtilities, UnFixMarkupDecodesInOnePass) {
   EXPECT_EQ(Z::UnFixMarkup(Z::FixMarkup(text, true), true, false), text);
 }
 
+TEST(TextUtilities, UnFixMarkupReadsTheBasicEntitiesInAnyLetterCase) {
+  struct Case {
+    const char* markup;
+    bool specialCharsOnly;
+    const char* text;
+  };
+  for (const Case& c : {Case{"&LT;b", false, "<b"}, Case{"a&Gt;", false, "a>"}, Case{"&AMP;x", false, "&x"},
+                        Case{"&QuOt;q&quot;", false, "\"q\""}, Case{"&LT;&lt;&lT;", false, "<<<"},
+                        Case{"&AMP;LT;", false, "&LT;"}, Case{"&LT;", true, "&LT;"}})
+    EXPECT_EQ(Z::UnFixMarkup(c.markup, true, c.specialCharsOnly), c.text) << c.markup;
+  // The other entities keep their letter case.
+  EXPECT_EQ(Z::UnFixMarkup("&OTILDE;&NBSP;", true, false), "&OTILDE;&NBSP;");
+}
+
 TEST(TextUtilities, MarkupRowsAndTheirIndex) {
   EXPECT_EQ(Z::GetMarkupIndex("amp;"), 0);
   EXPECT_EQ(Z::GetMarkupIndex("QUOT;"), 3);

@@ -249,40 +249,61 @@ TCellObj::TCellObj(TTableBlock* parent, ThtAlignmentStyle vAlign, const TAttribu
   FHideOverflow = prop->IsOverflowHidden();
 }
 
+void TCellObjBase::AssignTo(TCellObjBase& d) const {
+  d.FColSpan = FColSpan;
+  d.FRowSpan = FRowSpan;
+  d.FHzSpace = FHzSpace;
+  d.FVrSpace = FVrSpace;
+  d.FSpecWd = FSpecWd;
+  d.FSpecWdMin = FSpecWdMin;
+  d.FSpecWdMax = FSpecWdMax;
+  d.FSpecHt = FSpecHt;
+}
+
 TCellObj::TCellObj(TBlockBase* ownerBlock, const TCellObj& s)
-    : TCellObjBase(s), FContent(ownerBlock ? ownerBlock->FDocument : nullptr, ownerBlock) {
-  ThtDocument* doc = ownerBlock ? ownerBlock->FDocument : nullptr;
+    : FContent(ownerBlock ? ownerBlock->FDocument : nullptr, ownerBlock) {
   FCell->CopySectionsFrom(*s.FCell);
   FCell->CopyExtra(*s.FCell);
-  if (doc && doc->PrintTableBackground) {
-    FCell->BkGnd = s.FCell->BkGnd;
-    FCell->BkColor = s.FCell->BkColor;
-    if (s.FCell->Extra().Background)
-      FCell->EditExtra().Background = std::make_unique<TBackgroundImage>(FCell, *s.FCell->Extra().Background);
-  } else if (!FCell->Extra().BkImage.empty()) {
-    FCell->EditExtra().BkImage.clear();
-  }
-  FWd = s.FWd;
-  FHt = s.FHt;
-  FVSize = s.FVSize;
-  FYIndent = s.FYIndent;
-  FVAlign = s.FVAlign;
-  FEmSize = s.FEmSize;
-  FExSize = s.FExSize;
-  std::copy(std::begin(s.FPad), std::end(s.FPad), FPad);
-  std::copy(std::begin(s.FBrd), std::end(s.FBrd), FBrd);
-  FHideOverflow = s.FHideOverflow;
-  FHasBorderStyle = s.FHasBorderStyle;
-  FShowEmptyCells = s.FShowEmptyCells;
-  BreakBefore = s.BreakBefore;
-  BreakAfter = s.BreakAfter;
-  KeepIntact = s.KeepIntact;
-  MargArrayO = s.MargArrayO;
-  MargArray = s.MargArray;
 }
 
 std::unique_ptr<TCellObjBase> TCellObj::Clone(TBlockBase* ownerBlock) const {
-  return std::make_unique<TCellObj>(ownerBlock, *this);
+  auto copy = std::make_unique<TCellObj>(ownerBlock, *this);
+  AssignTo(*copy);
+  return copy;
+}
+
+void TCellObj::AssignTo(TCellObjBase& destin) const {
+  TCellObjBase::AssignTo(destin);
+  TCellObj* d = destin.AsCellObj();
+  if (!d) return;
+  d->FWd = FWd;
+  d->FHt = FHt;
+  d->FVSize = FVSize;
+  d->FYIndent = FYIndent;
+  d->FVAlign = FVAlign;
+  d->FEmSize = FEmSize;
+  d->FExSize = FExSize;
+  std::copy(std::begin(FPad), std::end(FPad), d->FPad);
+  std::copy(std::begin(FBrd), std::end(FBrd), d->FBrd);
+  d->FHideOverflow = FHideOverflow;
+  d->FHasBorderStyle = FHasBorderStyle;
+  d->FShowEmptyCells = FShowEmptyCells;
+  d->BreakBefore = BreakBefore;
+  d->BreakAfter = BreakAfter;
+  d->KeepIntact = KeepIntact;
+  d->MargArrayO = MargArrayO;
+  d->MargArray = MargArray;
+  TCellObjCell* dc = d->FCell;
+  if (dc->FDocument && dc->FDocument->PrintTableBackground) {
+    dc->BkGnd = FCell->BkGnd;
+    dc->BkColor = FCell->BkColor;
+    if (FCell->Extra().Background)
+      dc->EditExtra().Background = std::make_unique<TBackgroundImage>(dc, *FCell->Extra().Background);
+  } else {
+    dc->BkGnd = false;
+    dc->BkColor = NoColor;
+    if (!dc->Extra().BkImage.empty()) dc->EditExtra().BkImage.clear();
+  }
 }
 
 void TCellObj::InitializeCell(int cellPadding, bool border, const std::u16string& rowImage,

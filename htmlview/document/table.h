@@ -111,8 +111,11 @@ class TCellObjBase : public TNodePoolObject {
   virtual void DrawCell(ICanvas*, const ThtRect& /*aRect*/, int /*x*/, int /*y*/, int /*spacingHorz*/,
                         int /*spacingVert*/, bool /*border*/) {}
   virtual void LayoutCell(ICanvas*, int /*y*/, int /*spacingHorz*/, int /*spacingVert*/, int& /*curs*/) {}
-  // A copy for a print copy of the document; `ownerBlock` is the copied table block.
+  // A copy for a print copy of the document; `ownerBlock` is the copied table block. The copy takes this
+  // entry's fields through AssignTo, so a cell class of its own hands over what it adds there.
   virtual std::unique_ptr<TCellObjBase> Clone(TBlockBase* ownerBlock) const = 0;
+  // Copies the spans, the padding-and-border sums and the size specifications into `destin`.
+  virtual void AssignTo(TCellObjBase& destin) const;
 
   int FColSpan = 1;
   int FRowSpan = 1;
@@ -128,16 +131,24 @@ class TDummyCellObj : public TCellObjBase {
     FColSpan = 0;
     FRowSpan = rowSpan;
   }
-  std::unique_ptr<TCellObjBase> Clone(TBlockBase*) const override { return std::make_unique<TDummyCellObj>(*this); }
+  std::unique_ptr<TCellObjBase> Clone(TBlockBase*) const override {
+    auto copy = std::make_unique<TDummyCellObj>(FRowSpan);
+    AssignTo(*copy);
+    return copy;
+  }
 };
 
 class TCellObj : public TCellObjBase {
  public:
   TCellObj(TTableBlock* parent, ThtAlignmentStyle vAlign, const TAttributeList* attributes, TProperties* prop);
-  // CreateCopy: the content copied into the copied table block; the background colour only when the copy
-  // prints table backgrounds.
+  // CreateCopy: the content copied into the copied table block; Clone then gives the copy the rest of the
+  // source's fields through the source's AssignTo.
   TCellObj(TBlockBase* ownerBlock, const TCellObj& source);
   std::unique_ptr<TCellObjBase> Clone(TBlockBase* ownerBlock) const override;
+  // The base fields to any entry; to a real cell also its sizes, paddings, borders, flags and margins, and
+  // the content's background colour and picture only when the destination's document prints table
+  // backgrounds (else the destination's content has no background colour).
+  void AssignTo(TCellObjBase& destin) const override;
   TCellObjCell* Cell() const override { return FCell; }
   TCellObj* AsCellObj() override { return this; }
   // Unset paddings take the table's cell padding, a bordered table gives borderless cells 1 px borders, and

@@ -120,21 +120,15 @@ int TXdNVStringList::CompareItems(std::string_view a, std::string_view b) const 
   return FCaseSensitive ? CompareBytes(a, b) : CompareBytesFolded(a, b);
 }
 
-int TXdNVStringList::AddItem(TXdNVStringItem item) {
-  int index = FCount;
-  if (FSorted) {
-    const bool found = item.FNVS ? FindNameValue(item.FName, item.FValue, index) : FindName(item.FName, false, index);
-    if (found) {
-      if (FDuplicates == TDuplicates::dupIgnore) return index;
-      if (FDuplicates == TDuplicates::dupError) DuplicateError();
-    }
+bool TXdNVStringList::AddPosition(std::string_view name, std::string_view value, bool nvs, int& index) const {
+  index = FCount;
+  if (!FSorted) return true;
+  const bool found = nvs ? FindNameValue(name, value, index) : FindName(name, false, index);
+  if (found) {
+    if (FDuplicates == TDuplicates::dupIgnore) return false;
+    if (FDuplicates == TDuplicates::dupError) DuplicateError();
   }
-  // Through the overridable placing steps, so a descendant sees every line that comes in.
-  if (item.FNVS)
-    PlaceNameValue(index, item.FName, item.FObject, item.FValue);
-  else
-    PlaceName(index, item.FName, item.FObject, false);
-  return index;
+  return true;
 }
 
 int TXdNVStringList::Add(std::string_view s) {
@@ -142,10 +136,14 @@ int TXdNVStringList::Add(std::string_view s) {
 }
 
 int TXdNVStringList::AddObject(std::string_view s, TXdObject* obj) {
-  TXdNVStringItem item;
-  item.FNVS = SplitLine(s, item.FName, item.FValue);
-  item.FObject = obj;
-  return AddItem(std::move(item));
+  std::string name;
+  std::string value;
+  const bool nvs = SplitLine(s, name, value);
+  int index = 0;
+  // Through the overridable placing steps, so a descendant sees every whole line that comes in, as it does
+  // for Insert.
+  if (AddPosition(name, value, nvs, index)) PlaceItem(index, s, obj);
+  return index;
 }
 
 int TXdNVStringList::AddNameValue(std::string_view name, std::string_view value) {
@@ -153,7 +151,9 @@ int TXdNVStringList::AddNameValue(std::string_view name, std::string_view value)
 }
 
 int TXdNVStringList::AddNameValueObject(std::string_view name, std::string_view value, TXdObject* obj) {
-  return AddItem(TXdNVStringItem{std::string(name), std::string(value), true, obj});
+  int index = 0;
+  if (AddPosition(name, value, true, index)) PlaceNameValue(index, name, obj, value);
+  return index;
 }
 
 int TXdNVStringList::IndexOf(std::string_view s) const {

@@ -72,7 +72,9 @@ class TXdNVStringList : public TXdItemStringList<TXdNVStringItem> {
   virtual void PlaceNameValue(int index, std::string_view name, TXdObject* obj, std::string_view value);
 
  private:
-  int AddItem(TXdNVStringItem item);
+  // Where an added line goes: the end of an unsorted list, its sorted place otherwise; false when the
+  // duplicates policy ignores it (`index` is then the line already there).
+  bool AddPosition(std::string_view name, std::string_view value, bool nvs, int& index) const;
   void StoreValue(int index, std::string_view value);
 };
 

@@ -150,9 +150,9 @@ TEST_F(NVStringList, ADescendantsStepsAreReachedByTheListsOwnOperations) {
   list.InsertObject(1, "b", nullptr);
   EXPECT_EQ(steps(), (Lines{"PlaceItem 1 b", "PlaceName 1 b", "FireChanging", "FireChange"}));
   list.Add("c=3");
-  EXPECT_EQ(steps(), (Lines{"PlaceNameValue 2 c=3", "FireChanging", "FireChange"}));
-  list.Add("d");
-  EXPECT_EQ(steps(), (Lines{"PlaceName 3 d", "FireChanging", "FireChange"}));
+  EXPECT_EQ(steps(), (Lines{"PlaceItem 2 c=3", "PlaceNameValue 2 c=3", "FireChanging", "FireChange"}));
+  list.AddObject("d", nullptr);
+  EXPECT_EQ(steps(), (Lines{"PlaceItem 3 d", "PlaceName 3 d", "FireChanging", "FireChange"}));
   list.AddNameValue("e", "");
   EXPECT_EQ(steps(), (Lines{"PlaceNameValue 4 e=", "FireChanging", "FireChange"}));
   list.InsertNameValue(0, "z", "9");
@@ -181,6 +181,16 @@ TEST_F(NVStringList, ADescendantsStepsAreReachedByTheListsOwnOperations) {
   list.CustomSort([](TXdNVStringList& x, int i, int j) { return x.CompareItems(x.Get(j), x.Get(i)); });
   EXPECT_EQ(steps(), (Lines{"CustomSort", "FireChanging", "FireChange"}));
   EXPECT_EQ(list.ToStringArray(), (Lines{"z=9", "e=", "d", "c=3", "a=1"}));
+
+  // A sorted list places an added line at its sorted position through the same step; an ignored
+  // duplicate places nothing.
+  list.SetSorted(true);
+  steps();
+  EXPECT_EQ(list.Add("b"), 1);
+  EXPECT_EQ(steps(), (Lines{"PlaceItem 1 b", "PlaceName 1 b", "FireChanging", "FireChange"}));
+  EXPECT_EQ(list.Add("B"), 1);
+  EXPECT_EQ(steps(), Lines{});
+  EXPECT_EQ(list.ToStringArray(), (Lines{"a=1", "b", "c=3", "d", "e=", "z=9"}));
 
   list.Clear();
   EXPECT_EQ(steps(), (Lines{"FireChanging", "InitList", "FireChange"}));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include "htmlview/document/special_blocks.h"
 #include "htmlview/document/tests/table_test_support.h"
@@ -110,6 +111,59 @@ TEST_F(DocumentCopyTest, CellBackgroundsAreCopiedOnlyWhenTableBackgroundsPrint) 
       EXPECT_EQ(t.Rows[0]->Items[0]->Cell()->BkColor, 0x0000FFu);
     }
   }
+}
+
+// A cell class of its own: it adds a label, copies itself as its own class and hands the label over where the
+// copy takes the cell's fields.
+class TLabelledCell : public TCellObj {
+ public:
+  TLabelledCell(TBlockBase* ownerBlock, const TCellObj& source) : TCellObj(ownerBlock, source) {}
+  std::unique_ptr<TCellObjBase> Clone(TBlockBase* ownerBlock) const override {
+    auto copy = std::make_unique<TLabelledCell>(ownerBlock, *this);
+    AssignTo(*copy);
+    return copy;
+  }
+  void AssignTo(TCellObjBase& destin) const override {
+    ++Assigned;
+    TCellObj::AssignTo(destin);
+    if (auto* d = dynamic_cast<TLabelledCell*>(&destin)) d->Label = Label;
+  }
+  std::string Label;
+  mutable int Assigned = 0;
+};
+
+TEST_F(DocumentCopyTest, ACellClassOfItsOwnIsCopiedThroughItsOwnSteps) {
+  Parse(u"<table border=1 cellpadding=3><tr><td style='width:60px;padding-left:7px'>a<td rowspan=2>b"
+        u"<tr><td colspan=1 style='height:40px'>c</table>");
+  // The source's first cell is replaced by one of the class of its own, made from it by the same steps.
+  std::unique_ptr<TCellObjBase>& slot = Tables()[0]->Table->Rows[0]->Items[0];
+  TCellObj* plain = slot->AsCellObj();
+  ASSERT_NE(plain, nullptr);
+  auto labelled = std::make_unique<TLabelledCell>(plain->FCell->FOwnerBlock, *plain);
+  plain->AssignTo(*labelled);
+  labelled->Label = "first";
+  TLabelledCell* source = labelled.get();
+  slot = std::move(labelled);
+  Layout(300);
+  const std::string layout = DumpLayout(*doc);
+  ASSERT_GT(source->FWd, 0);
+
+  std::unique_ptr<ThtDocument> copy = doc->CreateCopy();
+  EXPECT_EQ(source->Assigned, 1);
+  std::vector<TTableBlock*> tables;
+  Collect(*copy, tables);
+  ASSERT_EQ(tables.size(), 1u);
+  auto* copied = dynamic_cast<TLabelledCell*>(tables[0]->Table->Rows[0]->Items[0].get());
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(copied->Label, "first");
+  // The fields the plain cell hands over came along: spans, paddings, size specifications, placeholders.
+  EXPECT_EQ(copied->FHzSpace, source->FHzSpace);
+  EXPECT_EQ(copied->FPad[0], 7);
+  EXPECT_EQ(copied->FWd, source->FWd);
+  EXPECT_EQ(tables[0]->Table->Rows[1]->Items[1]->FColSpan, 0);
+  int sw = 0, curs = 0;
+  copy->DoLogic(nullptr, 0, 300, 0, 0, sw, curs);
+  EXPECT_EQ(DumpLayout(*copy), layout);
 }
 
 }  // namespace
