@@ -114,7 +114,7 @@ class TCellObjBase : public TNodePoolObject {
   // A copy for a print copy of the document; `ownerBlock` is the copied table block. The copy takes this
   // entry's fields through AssignTo, so a cell class of its own hands over what it adds there.
   virtual std::unique_ptr<TCellObjBase> Clone(TBlockBase* ownerBlock) const = 0;
-  // Copies the spans, the padding-and-border sums and the size specifications into `destin`.
+  // Copies the spans, the padding-and-border sums and the width and height settings into `destin`.
   virtual void AssignTo(TCellObjBase& destin) const;
 
   int FColSpan = 1;

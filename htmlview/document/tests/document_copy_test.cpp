@@ -156,7 +156,7 @@ TEST_F(DocumentCopyTest, ACellClassOfItsOwnIsCopiedThroughItsOwnSteps) {
   auto* copied = dynamic_cast<TLabelledCell*>(tables[0]->Table->Rows[0]->Items[0].get());
   ASSERT_NE(copied, nullptr);
   EXPECT_EQ(copied->Label, "first");
-  // The fields the plain cell hands over came along: spans, paddings, size specifications, placeholders.
+  // The fields the plain cell hands over came along: spans, paddings, width and height settings, placeholders.
   EXPECT_EQ(copied->FHzSpace, source->FHzSpace);
   EXPECT_EQ(copied->FPad[0], 7);
   EXPECT_EQ(copied->FWd, source->FWd);
