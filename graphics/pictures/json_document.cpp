@@ -40,8 +40,13 @@ class TJSONDocBuilder {
   // text they were written as ("-0" aside, which reads as "0").
   bool number_integer(json::number_integer_t v) { return Add(TJSONDocValue(TJSONDocKind::Number, std::to_string(v))); }
   bool number_unsigned(json::number_unsigned_t v) { return Add(TJSONDocValue(TJSONDocKind::Number, std::to_string(v))); }
-  bool number_float(json::number_float_t, const json::string_t& text) {
-    return Add(TJSONDocValue(TJSONDocKind::Number, text));
+  // The reader hands over the number's text with the C locale's decimal point put in for the ".", so under a
+  // decimal-comma locale "1.5" would arrive as "1,5". A JSON number holds only digits, signs, "e"/"E" and that one
+  // point, so whatever else is in the text is the point and goes back to "." (the value is read from the text).
+  bool number_float(json::number_float_t, json::string_t text) {
+    for (char& c : text)
+      if ((c < '0' || c > '9') && c != '-' && c != '+' && c != 'e' && c != 'E') c = '.';
+    return Add(TJSONDocValue(TJSONDocKind::Number, std::move(text)));
   }
   bool string(json::string_t& v) { return Add(TJSONDocValue(TJSONDocKind::String, std::move(v))); }
   bool binary(json::binary_t&) { return false; }
