@@ -5,6 +5,7 @@
 #include <pthread.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,31 @@ TEST(JsonDocumentMembers, NumbersReadTheSameUnderADecimalCommaLocale) {
   auto again = ParseJSON(GetJSONValueAsString(d));
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(GetJSONArraySize(GetJSONValue(again.get(), "list")), 3);
+}
+
+TEST(JsonDocumentMembers, NumbersBeyondTheDoubleKeepTheirTextAndReadAsInfinity) {
+  const std::string text = R"({"big":1e400,"neg":-2.5E+999,"tiny":1e-400,"long":1)" + std::string(400, '0') +
+                           R"(,"list":[1e400,"1e400",0.5],"after":3})";
+  auto doc = ParseJSON(text);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_TRUE(IsJSON(text));
+  const TJSONDocValue* d = doc.get();
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(GetJSONDoubleValue(d, "big"), inf);
+  EXPECT_EQ(GetJSONDoubleValue(d, "neg"), -inf);
+  EXPECT_EQ(GetJSONDoubleValue(d, "long"), inf);
+  EXPECT_EQ(GetJSONDoubleValue(d, "tiny"), 0);
+  EXPECT_EQ(GetJSONIntegerValue(d, "big"), 0);
+  EXPECT_EQ(GetJSONProp(d, "big"), "1e400");
+  EXPECT_EQ(GetJSONProp(d, "neg"), "-2.5E+999");
+  EXPECT_EQ(GetJSONProp(d, "list"), R"([1e400,"1e400",0.5])");
+  EXPECT_EQ(GetJSONIntegerValue(d, "after"), 3);
+  EXPECT_EQ(GetJSONValueAsString(d), text);
+  // Still refused: what is not a JSON number at all.
+  EXPECT_EQ(ParseJSON("[1e400e1]"), nullptr);
+  EXPECT_EQ(ParseJSON("[01e400]"), nullptr);
+  EXPECT_EQ(ParseJSON("[1e400"), nullptr);
+  EXPECT_EQ(ParseJSON("[\"1e400]"), nullptr);
 }
 
 // Runs AWork on a thread whose stack is small (512 KiB), so that work recursing once per level of a deep
