@@ -151,6 +151,7 @@ TEST(JsonDocumentMembers, TextAgreesWithAReaderThatKeepsPairsAndNumberTexts) {
       R"({"a":1,"a":2})",
       R"({"a":1.50,"b":[1e3,2E+2,-0.5e-3],"a":{"x":"y","x":"z"}})",
       R"([{"n":12345678901234567890},{"n":1.0},{},[]])",
+      R"([1e400,-2.5E+999,1e-400,"1e400"])",
       R"( {"s":"tab\tquote\"slash\\","t":true,"f":false,"u":null,"s":"again"} )",
   };
   test::TempDir dir;
