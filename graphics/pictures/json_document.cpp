@@ -1,10 +1,12 @@
 #include "graphics/pictures/json_document.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <system_error>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -33,15 +35,23 @@ class TJSONDocBuilder {
   using json = nlohmann::json;
 
   TJSONDocValue Root;
+  // The texts of the numbers too large for a double, by their place among the document's numbers: the reader
+  // was given "0" in their stead (see ParseJSON).
+  std::vector<std::pair<size_t, std::string>> Overflowed;
 
   bool null() { return Add(TJSONDocValue(TJSONDocKind::Null)); }
   bool boolean(bool v) { return Add(TJSONDocValue(v ? TJSONDocKind::True : TJSONDocKind::False)); }
   // Whole numbers reach here as values only; JSON allows no leading zeros or "+", so their decimal form is the
   // text they were written as ("-0" aside, which reads as "0").
-  bool number_integer(json::number_integer_t v) { return Add(TJSONDocValue(TJSONDocKind::Number, std::to_string(v))); }
-  bool number_unsigned(json::number_unsigned_t v) { return Add(TJSONDocValue(TJSONDocKind::Number, std::to_string(v))); }
-  bool number_float(json::number_float_t, const json::string_t& text) {
-    return Add(TJSONDocValue(TJSONDocKind::Number, text));
+  bool number_integer(json::number_integer_t v) { return Number(std::to_string(v)); }
+  bool number_unsigned(json::number_unsigned_t v) { return Number(std::to_string(v)); }
+  // The reader hands over the number's text with the C locale's decimal point put in for the ".", so under a
+  // decimal-comma locale "1.5" would arrive as "1,5". A JSON number holds only digits, signs, "e"/"E" and that one
+  // point, so whatever else is in the text is the point and goes back to "." (the value is read from the text).
+  bool number_float(json::number_float_t, json::string_t text) {
+    for (char& c : text)
+      if ((c < '0' || c > '9') && c != '-' && c != '+' && c != 'e' && c != 'E') c = '.';
+    return Number(std::move(text));
   }
   bool string(json::string_t& v) { return Add(TJSONDocValue(TJSONDocKind::String, std::move(v))); }
   bool binary(json::binary_t&) { return false; }
@@ -56,6 +66,14 @@ class TJSONDocBuilder {
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
 
  private:
+  bool Number(std::string AText) {
+    if (FNextOverflow < Overflowed.size() && Overflowed[FNextOverflow].first == FNumbers) {
+      AText = std::move(Overflowed[FNextOverflow].second);
+      ++FNextOverflow;
+    }
+    ++FNumbers;
+    return Add(TJSONDocValue(TJSONDocKind::Number, std::move(AText)));
+  }
   TJSONDocValue* Place(TJSONDocValue&& v) {
     if (FOpen.empty()) {
       Root = std::move(v);
@@ -83,7 +101,56 @@ class TJSONDocBuilder {
 
   std::vector<TJSONDocValue*> FOpen;
   std::string FKey;
+  size_t FNumbers = 0, FNextOverflow = 0;
 };
+
+// Whether AText is a number as JSON writes it: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+bool IsJSONNumberText(std::string_view AText) {
+  size_t i = 0;
+  const size_t n = AText.size();
+  auto digits = [&] {
+    const size_t from = i;
+    while (i < n && AText[i] >= '0' && AText[i] <= '9') ++i;
+    return i > from;
+  };
+  if (i < n && AText[i] == '-') ++i;
+  if (i < n && AText[i] == '0')
+    ++i;
+  else if (!digits())
+    return false;
+  if (i < n && AText[i] == '.') {
+    ++i;
+    if (!digits()) return false;
+  }
+  if (i < n && (AText[i] == 'e' || AText[i] == 'E')) {
+    ++i;
+    if (i < n && (AText[i] == '+' || AText[i] == '-')) ++i;
+    if (!digits()) return false;
+  }
+  return i == n;
+}
+
+// For a JSON number's text: whether its size (the power of ten of its first significant digit) is at least 1,
+// so that a value out of the double's range is too large rather than too small. All zeros: false.
+bool JSONNumberIsLarge(std::string_view AText) {
+  const size_t e = AText.find_first_of("eE");
+  const std::string_view mantissa = AText.substr(0, e);
+  const size_t point = mantissa.find('.');
+  const size_t first = mantissa.find_first_of("123456789");
+  if (first == std::string_view::npos) return false;
+  const size_t intEnd = point == std::string_view::npos ? mantissa.size() : point;
+  // The power of ten of the first significant digit without the exponent.
+  int64_t power = first < intEnd ? static_cast<int64_t>(intEnd - first - 1) : -static_cast<int64_t>(first - intEnd);
+  if (e != std::string_view::npos) {
+    size_t i = e + 1;
+    const bool negative = i < AText.size() && AText[i] == '-';
+    if (i < AText.size() && (AText[i] == '+' || AText[i] == '-')) ++i;
+    int64_t exponent = 0;
+    for (; i < AText.size(); ++i) exponent = std::min<int64_t>(exponent * 10 + (AText[i] - '0'), 1000000000);
+    power += negative ? -exponent : exponent;
+  }
+  return power >= 0;
+}
 
 std::string JSONDocQuoted(const std::string& AText) {
   return nlohmann::json(AText).dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace);
@@ -155,8 +222,10 @@ double JSONDocNumber(const std::string& AText) {
   const auto [end, ec] = std::from_chars(AText.data(), AText.data() + AText.size(), d);
   (void)end;
   if (ec == std::errc::result_out_of_range) {
-    // The reader refuses a number too large for a double, so what is left is one too small: 0.
-    return 0;
+    // Too large for a double reads as infinity of its sign, too small as 0.
+    if (!JSONNumberIsLarge(AText)) return 0;
+    const double inf = std::numeric_limits<double>::infinity();
+    return !AText.empty() && AText[0] == '-' ? -inf : inf;
   }
   return ec == std::errc() ? d : 0;
 }
@@ -179,6 +248,41 @@ int64_t AsInteger(const TJSONDocValue& v) {
 std::unique_ptr<TJSONDocValue> ParseJSON(std::string_view AJSON) {
   try {
     TJSONDocBuilder builder;
+    // The reader refuses a number too large for a double although it is valid JSON. Such numbers are found
+    // first (outside strings, in order; in valid JSON a run of number characters starting with "-" or a digit
+    // is exactly one number) and the reader is given "0" in their place, the builder their own text.
+    std::string patched;
+    size_t copied = 0, numbers = 0;
+    for (size_t i = 0; i < AJSON.size();) {
+      const char c = AJSON[i];
+      if (c == '"') {
+        for (++i; i < AJSON.size() && AJSON[i] != '"'; ++i)
+          if (AJSON[i] == '\\') ++i;
+        ++i;
+        continue;
+      }
+      if (c != '-' && (c < '0' || c > '9')) {
+        ++i;
+        continue;
+      }
+      const size_t start = i;
+      while (i < AJSON.size() && std::string_view("0123456789+-.eE").find(AJSON[i]) != std::string_view::npos) ++i;
+      const std::string_view token = AJSON.substr(start, i - start);
+      if (IsJSONNumberText(token)) {
+        double d = 0;
+        if (std::from_chars(token.data(), token.data() + token.size(), d).ec == std::errc::result_out_of_range &&
+            JSONNumberIsLarge(token)) {
+          builder.Overflowed.emplace_back(numbers, std::string(token));
+          patched.append(AJSON.substr(copied, start - copied)).append("0");
+          copied = i;
+        }
+      }
+      ++numbers;
+    }
+    if (!builder.Overflowed.empty()) {
+      patched.append(AJSON.substr(copied));
+      AJSON = patched;
+    }
     if (!nlohmann::json::sax_parse(AJSON.begin(), AJSON.end(), &builder)) return nullptr;
     return std::make_unique<TJSONDocValue>(std::move(builder.Root));
   } catch (...) {

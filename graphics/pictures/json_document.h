@@ -48,6 +48,8 @@ const TJSONDocValue* FindJSONValue(const TJSONDocValue* AJSONValue, std::string_
 std::string GetJSONProp(const TJSONDocValue* AJSONValue, std::string_view APropertyName);
 // The value's JSON text (a string value with its quotes); empty for nil.
 std::string GetJSONValueAsString(const TJSONDocValue* AJSONValue);
+// A number's value; 0 for nil or another kind. A number beyond the double's range reads as infinity of its
+// sign (as an integer: 0), one too small for it as 0.
 int64_t GetJSONValueAsInteger(const TJSONDocValue* AJSONValue);
 double GetJSONValueAsDouble(const TJSONDocValue* AJSONValue);
 int64_t GetJSONIntegerValue(const TJSONDocValue* AJSONValue, std::string_view APropertyName);

@@ -1,6 +1,7 @@
 #include "graphics/svg/svg_element.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "graphics/svg/svg_values.h"
 
@@ -94,8 +95,14 @@ bool TVgGraphicsSVGElement::ApplyPaint(std::string_view AValue, bool AStroke) {
   if (paint.Kind == TVgSVGPaint::pkInvalid) return false;
   std::string& text = AStroke ? FStrokeColorValue : FFillColorValue;
   TColor& color = AStroke ? FStrokeColor : FFillColor;
-  // A colour function with alpha 0 paints nothing.
-  text = paint.Kind == TVgSVGPaint::pkNone && SvgIsColorFunction(AValue) ? "none" : std::string(AValue);
+  // A colour function with alpha 0 paints nothing; "None" or "TRANSPARENT" is kept in the lower case the
+  // renderer and the paint tests look for.
+  if (paint.Kind == TVgSVGPaint::pkNone) {
+    text = SvgIsColorFunction(AValue) ? "none" : std::string(SvgTrim(AValue));
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  } else {
+    text = std::string(AValue);
+  }
   switch (paint.Kind) {
     case TVgSVGPaint::pkColor:
       color = paint.Color;

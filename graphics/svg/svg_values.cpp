@@ -297,6 +297,11 @@ bool SvgIsColorFunction(std::string_view AValue) {
   return StartsFunctionName(SvgTrim(AValue), "rgb");
 }
 
+bool SvgIsNoPaintKeyword(std::string_view AValue) {
+  const std::string_view v = SvgTrim(AValue);
+  return (v.size() == 4 && StartsFunctionName(v, "none")) || (v.size() == 11 && StartsFunctionName(v, "transparent"));
+}
+
 TColor SvgColorFunction(std::string_view AText, bool* AZeroAlpha) {
   if (AZeroAlpha) *AZeroAlpha = false;
   std::string_view s = SvgTrim(AText);
@@ -328,7 +333,8 @@ TColor SvgColorFunction(std::string_view AText, bool* AZeroAlpha) {
 TVgSVGPaint SvgParsePaint(std::string_view AValue, bool AStroke) {
   TVgSVGPaint p;
   const std::string_view v = SvgTrim(AValue);
-  if (v == "none" || v == "transparent") {
+  // Keywords carry no case either: "None" paints nothing as "none" does.
+  if (SvgIsNoPaintKeyword(v)) {
     p.Kind = TVgSVGPaint::pkNone;
   } else if (StartsWith(v, "#")) {
     try {

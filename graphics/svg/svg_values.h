@@ -57,6 +57,8 @@ float SvgUnitFactor(TVgSVGUnit AUnit);
 TColor SvgColorFunction(std::string_view AText, bool* AZeroAlpha = nullptr);
 // Whether a paint value goes to the colour function parser: it starts with "rgb" in any letter case.
 bool SvgIsColorFunction(std::string_view AValue);
+// "none" or "transparent" in any letter case (white space around allowed): a paint of nothing.
+bool SvgIsNoPaintKeyword(std::string_view AValue);
 
 // A paint (fill or stroke) value.
 struct TVgSVGPaint {
@@ -65,8 +67,9 @@ struct TVgSVGPaint {
   std::string URL;  // the referenced id for pkURL
 };
 // "#RGB" or "#RRGGBB" (through HTMLToColor), "url(#id)" and "url('#id')", "rgb(...)"/"rgba(...)" (alpha 0 is
-// none), the words "none" and "transparent", or a colour keyword (an unknown one is black). AStroke: the quoted
-// url form of a stroke keeps the "#" in its id. A malformed "#" colour or colour function is pkInvalid.
+// none), the words "none" and "transparent" (any case), or a colour keyword (an unknown one is black).
+// AStroke: the quoted url form of a stroke keeps the "#" in its id. A malformed "#" colour or colour function
+// is pkInvalid.
 TVgSVGPaint SvgParsePaint(std::string_view AValue, bool AStroke = false);
 
 // An angle in degrees from a number with an optional "deg", "grad" or "rad" suffix; 0 when unparsable.

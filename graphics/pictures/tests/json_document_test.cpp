@@ -2,11 +2,15 @@
 // and every number as it was written. Checked against Python's json reader told to keep pairs and number texts.
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "graphics/pictures/json_document.h"
+#include "testsupport/comma_locale.h"
 #include "testsupport/peer_skip.h"
 #include "testsupport/python_peer.h"
 #include "testsupport/temp_dir.h"
@@ -57,15 +61,87 @@ TEST(JsonDocumentMembers, NumbersKeepTheTextTheyWereWrittenIn) {
   EXPECT_EQ(GetJSONProp(d, "n"), "[0.10,-7]");
 }
 
-TEST(JsonDocumentMembers, DeepNestingParsesAndFrees) {
-  // Deep enough that recursion over it, one frame a level, would run out of stack.
-  const int depth = 200000;
-  const std::string text = std::string(depth, '[') + "1" + std::string(depth, ']');
+TEST(JsonDocumentMembers, NumbersReadTheSameUnderADecimalCommaLocale) {
+  // A desktop program runs in the user's locale; a German one writes "1,5" for one and a half.
+  test::ScopedCommaLocale comma;
+  if (!comma.Active()) GTEST_SKIP() << "no German locale available";
+  const std::string text = R"({"scale":1.5,"list":[0.25,2.75e2,-3.5E-1],"n":7})";
   auto doc = ParseJSON(text);
   ASSERT_NE(doc, nullptr);
-  EXPECT_EQ(GetJSONValueAsString(doc.get()), text);
-  doc.reset();
-  EXPECT_EQ(ParseJSON(std::string(depth, '[')), nullptr);
+  const TJSONDocValue* d = doc.get();
+  EXPECT_EQ(GetJSONProp(d, "scale"), "1.5");
+  EXPECT_DOUBLE_EQ(GetJSONDoubleValue(d, "scale"), 1.5);
+  EXPECT_EQ(GetJSONIntegerValue(d, "scale"), 1);
+  const TJSONDocValue* list = GetJSONValue(d, "list");
+  EXPECT_DOUBLE_EQ(GetJSONValueAsDouble(GetJSONArrayItem(list, 0)), 0.25);
+  EXPECT_DOUBLE_EQ(GetJSONValueAsDouble(GetJSONArrayItem(list, 1)), 275);
+  EXPECT_EQ(GetJSONValueAsInteger(GetJSONArrayItem(list, 1)), 275);
+  EXPECT_DOUBLE_EQ(GetJSONValueAsDouble(GetJSONArrayItem(list, 2)), -0.35);
+  // Written back it is the same document, which reads again.
+  EXPECT_EQ(GetJSONValueAsString(d), text);
+  auto again = ParseJSON(GetJSONValueAsString(d));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(GetJSONArraySize(GetJSONValue(again.get(), "list")), 3);
+}
+
+TEST(JsonDocumentMembers, NumbersBeyondTheDoubleKeepTheirTextAndReadAsInfinity) {
+  const std::string text = R"({"big":1e400,"neg":-2.5E+999,"tiny":1e-400,"long":1)" + std::string(400, '0') +
+                           R"(,"list":[1e400,"1e400",0.5],"after":3})";
+  auto doc = ParseJSON(text);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_TRUE(IsJSON(text));
+  const TJSONDocValue* d = doc.get();
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(GetJSONDoubleValue(d, "big"), inf);
+  EXPECT_EQ(GetJSONDoubleValue(d, "neg"), -inf);
+  EXPECT_EQ(GetJSONDoubleValue(d, "long"), inf);
+  EXPECT_EQ(GetJSONDoubleValue(d, "tiny"), 0);
+  EXPECT_EQ(GetJSONIntegerValue(d, "big"), 0);
+  EXPECT_EQ(GetJSONProp(d, "big"), "1e400");
+  EXPECT_EQ(GetJSONProp(d, "neg"), "-2.5E+999");
+  EXPECT_EQ(GetJSONProp(d, "list"), R"([1e400,"1e400",0.5])");
+  EXPECT_EQ(GetJSONIntegerValue(d, "after"), 3);
+  EXPECT_EQ(GetJSONValueAsString(d), text);
+  // Still refused: what is not a JSON number at all.
+  EXPECT_EQ(ParseJSON("[1e400e1]"), nullptr);
+  EXPECT_EQ(ParseJSON("[01e400]"), nullptr);
+  EXPECT_EQ(ParseJSON("[1e400"), nullptr);
+  EXPECT_EQ(ParseJSON("[\"1e400]"), nullptr);
+}
+
+// Runs AWork on a thread whose stack is small (512 KiB), so that work recursing once per level of a deep
+// document overflows it for certain instead of depending on how big the main thread's stack happens to be.
+void RunOnSmallStack(const std::function<void()>& AWork) {
+  pthread_attr_t attr;
+  ASSERT_EQ(pthread_attr_init(&attr), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, 512 * 1024), 0);
+  pthread_t thread;
+  auto run = [](void* AArg) -> void* {
+    (*static_cast<const std::function<void()>*>(AArg))();
+    return nullptr;
+  };
+  const int made = pthread_create(&thread, &attr, run, const_cast<std::function<void()>*>(&AWork));
+  pthread_attr_destroy(&attr);
+  ASSERT_EQ(made, 0);
+  pthread_join(thread, nullptr);
+}
+
+TEST(JsonDocumentMembers, DeepNestingParsesAndFrees) {
+  // Far deeper than a stack of 512 KiB could hold with one frame a level.
+  const int depth = 200000;
+  const std::string text = std::string(depth, '[') + "1" + std::string(depth, ']');
+  bool parsed = false, unclosedRefused = false;
+  std::string written;
+  RunOnSmallStack([&] {
+    auto doc = ParseJSON(text);
+    parsed = doc != nullptr;
+    if (doc) written = GetJSONValueAsString(doc.get());
+    doc.reset();
+    unclosedRefused = ParseJSON(std::string(depth, '[')) == nullptr;
+  });
+  EXPECT_TRUE(parsed);
+  EXPECT_EQ(written, text);
+  EXPECT_TRUE(unclosedRefused);
 }
 
 TEST(JsonDocumentMembers, TextAgreesWithAReaderThatKeepsPairsAndNumberTexts) {
@@ -75,6 +151,7 @@ TEST(JsonDocumentMembers, TextAgreesWithAReaderThatKeepsPairsAndNumberTexts) {
       R"({"a":1,"a":2})",
       R"({"a":1.50,"b":[1e3,2E+2,-0.5e-3],"a":{"x":"y","x":"z"}})",
       R"([{"n":12345678901234567890},{"n":1.0},{},[]])",
+      R"([1e400,-2.5E+999,1e-400,"1e400"])",
       R"( {"s":"tab\tquote\"slash\\","t":true,"f":false,"u":null,"s":"again"} )",
   };
   test::TempDir dir;

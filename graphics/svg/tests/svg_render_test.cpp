@@ -172,6 +172,20 @@ TEST_F(SvgRender, DefaultsInheritanceAndDisplay) {
   EXPECT_EQ(d[3].Depth, 2);  // each element inside its own saved state
 }
 
+TEST_F(SvgRender, NoPaintKeywordsInAnyLetterCasePaintNothing) {
+  auto& d = Render(R"svg(<rect width="4" height="4" fill="None" stroke="NONE"/>
+      <rect width="4" height="4" fill="Transparent" stroke="#00f"/>
+      <g fill="NONE"><rect width="4" height="4"/></g>
+      <rect width="4" height="4" style="fill:TRANSPARENT"/>)svg");
+  ASSERT_EQ(d.size(), 4u);
+  for (size_t i = 0; i < d.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(d[i].FillKind, gfkNone);
+  }
+  EXPECT_EQ(d[0].StrokeKind, gskNone);
+  EXPECT_EQ(d[1].StrokeKind, gskSolid);
+}
+
 TEST_F(SvgRender, StrokeWidthScalesWithTheDrawing) {
   auto& d =
       Render(R"svg(<rect width="5" height="5" stroke="red" stroke-width="2"/><rect width="5" height="5" stroke="red"/>

@@ -159,6 +159,12 @@ TEST_F(SvgPaints, PaintValues) {
       {"Rgba(0,0,255,1)", true, TVgSVGPaint::pkColor, 0xFF0000, ""},
       {"RGBA(0,0,0,0)", false, TVgSVGPaint::pkNone, 0, ""},
       {"RGB(1.5,0,0)", false, TVgSVGPaint::pkInvalid, -1, ""},
+      // So do the keywords for no paint.
+      {"None", false, TVgSVGPaint::pkNone, 0, ""},
+      {"NONE", true, TVgSVGPaint::pkNone, 0, ""},
+      {"Transparent", false, TVgSVGPaint::pkNone, 0, ""},
+      {" TRANSPARENT ", true, TVgSVGPaint::pkNone, 0, ""},
+      {"nones", false, TVgSVGPaint::pkColor, 0, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
