@@ -209,6 +209,45 @@ TEST_F(PrintTest, ACancelArrivingWhileThePrinterTurnsThePageEndsTheRunQuietly) {
   EXPECT_FALSE(QFile::exists(Path("system.pdf")));
 }
 
+// A host may ask for the page count or a preview from a page event while the document prints: that run has
+// page numbers of its own, and the print goes on from where it was, every page of the range on paper.
+TEST_F(PrintTest, ACountOrPreviewFromAPageEventLeavesThePrintsPagesAlone) {
+  if (!HavePoppler()) TW_PEER_MISSING() << "poppler-utils";
+  const struct {
+    const char* name;
+    bool preview;  // else a count
+    int toPage;
+    std::vector<int> events;
+    int pages;
+  } cases[] = {{"count", false, INT_MAX, {0, 1, 1, 2, 3, 4, 5}, 5},
+               {"preview", true, INT_MAX, {0, 1, 1, 2, 3, 4, 5}, 5},
+               {"count, pages 1 to 3", false, 3, {0, 1, 1, 2, 3}, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load(FiveSections());
+    QFile::remove(Path("system.pdf"));
+    std::vector<int> events;
+    int nested = -1;
+    bool inside = false;
+    printing->OnPageEvent = [&](TViewerPrinting*, int page, bool&) {
+      if (inside) return;  // the preview's own page events
+      events.push_back(page);
+      if (page != 2 || nested >= 0) return;
+      inside = true;
+      TMetaFilePrinter mf;
+      nested = c.preview ? printing->PrintPreview(&mf, false) : printing->NumPrinterPages();
+      inside = false;
+    };
+    EXPECT_NO_THROW(printing->Print(1, c.toPage));
+    printing->OnPageEvent = nullptr;
+    EXPECT_EQ(nested, 5);
+    EXPECT_EQ(events, c.events);
+    ASSERT_EQ(Pages(Path("system.pdf")), c.pages);
+    for (int p = 1; p <= c.pages; ++p)
+      EXPECT_TRUE(Text(Path("system.pdf"), p).contains(QString("Section %1 begins").arg(p))) << p;
+  }
+}
+
 // Two spooler printers on the system printer each get a device of their own, made like the system printer, so
 // that both can print at once and the cancel of one leaves the other going.
 TEST_F(PrintTest, TwoSpoolerPrintersOnTheSystemPrinterPrintAtOnce) {
