@@ -418,20 +418,31 @@ int TViewerPrinting::Print(ThtPrinter* prn, int fromPage, int toPage, ThtPrintPr
         run.RestoreCanvasState();
         run.Canvas->SetTextAlign(CanvasTextAlign::Top);
         SelectDeviceClip(run.Painter, pageClip);
+        // A host that cancelled or closed the job from one of these events ends the run there: the printer
+        // has stopped, and nothing more can be drawn on the page.
+        const auto goesOn = [&] {
+          if (!prn->Printing()) run.Stop = true;
+          return prn->Printing();
+        };
         if (OnPrintHeader) {
           run.Canvas->SetWindowOrg(run.XOrg, 0);
           OnPrintHeader(this, run.Canvas, run.Page, g.PageW, g.Top, run.Stop);
         }
-        if (OnPrintFooter) {
+        if (OnPrintFooter && goesOn()) {
           run.Canvas->SetWindowOrg(run.XOrg, -(g.Top + g.H));
           OnPrintFooter(this, run.Canvas, run.Page, g.PageW, g.PageH - g.Top - g.H, run.Stop);
         }
-        PrintHtmlHeaderFooter(run, false);
-        PrintHtmlHeaderFooter(run, true);
-        run.Painter->setClipping(false);
+        if (goesOn()) PrintHtmlHeaderFooter(run, false);
+        if (goesOn()) PrintHtmlHeaderFooter(run, true);
+        if (goesOn()) run.Painter->setClipping(false);
       }
+      // The sheet's saved state is dropped also when the printer stopped, so the canvas starts clean next time.
       run.Canvas->Restore(run.Token);
       run.Token = 0;
+      if (!prn->Printing()) {
+        run.Stop = true;
+        break;
+      }
 
       // A header event moved the top margin: the body moves with it from here on.
       if (FViewer.PrintMarginTop() != lastMargin) {

@@ -248,6 +248,89 @@ TEST_F(PrintTest, ACountOrPreviewFromAPageEventLeavesThePrintsPagesAlone) {
   }
 }
 
+// Two pages, each two sheets wide.
+std::u16string TwoWidePages() {
+  std::u16string s = u"<!DOCTYPE HTML><html><body>";
+  for (int i = 1; i <= 2; ++i)
+    s += std::u16string(i == 1 ? u"<div>" : u"<div style=\"page-break-before: always\">") +
+         u"<table width=1280><tr><td>Left " + Num(i) + u"</td><td align=right>Right " + Num(i) + u"</td></tr></table></div>";
+  return s + u"</body></html>";
+}
+
+// A cancel or close pressed during a page's header event: the job ends there, the run stops at once (no
+// footer drawn on a printer that has stopped, no turn to the next sheet) and the print ends as usual.
+TEST_F(PrintTest, ACancelOrCloseFromAHeaderEventEndsTheRunAtThatPage) {
+  if (!HavePoppler()) TW_PEER_MISSING() << "poppler-utils";
+  const struct {
+    const char* name;
+    bool wide;
+    bool abort;
+    int page;       // whose header cancels or closes
+    int footers;    // footer events (canvas and HTML) seen
+    int pagesLeft;  // -1: no document at all
+  } cases[] = {{"abort", false, true, 2, 1, -1},
+               {"close", false, false, 2, 1, 2},
+               {"abort, wide", true, true, 1, 0, -1},
+               {"close, wide", true, false, 1, 0, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load(c.wide ? TwoWidePages() : FiveSections());
+    QFile::remove(Path("system.pdf"));
+    printing->OpenPrint();
+    int footers = 0, htmlFooters = 0;
+    bool printed = false;
+    printing->OnPrintHeader = [&](TViewerPrinting*, ICanvas*, int page, int, int, bool&) {
+      if (page != c.page) return;
+      if (c.abort)
+        printing->AbortPrint();
+      else
+        printing->ClosePrint();
+    };
+    if (!c.wide) {
+      printing->OnPrintFooter = [&](TViewerPrinting*, ICanvas* canvas, int page, int, int, bool&) {
+        ++footers;
+        canvas->TextOut(10, 10, "Footer " + std::to_string(page));
+      };
+      printing->OnPrintHTMLFooter = [&](TViewerPrinting*, TDocViewer* hf, int, bool, int&, int&, bool&) {
+        ++htmlFooters;
+        hf->LoadFromString(u"<p>Band</p>");
+      };
+    }
+    printing->OnPrinted = [&](TViewerPrinting*) { printed = true; };
+    EXPECT_EQ(ErrorOf([&] { printing->Print(); }), "no error");
+    printing->OnPrintHeader = nullptr;
+    printing->OnPrintFooter = nullptr;
+    printing->OnPrintHTMLFooter = nullptr;
+    printing->OnPrinted = nullptr;
+    EXPECT_TRUE(printed);
+    EXPECT_EQ(footers, c.footers);
+    EXPECT_EQ(htmlFooters, c.footers);
+    EXPECT_EQ(printing->OpenPrinter(), nullptr);
+    if (c.pagesLeft < 0)
+      EXPECT_FALSE(QFile::exists(Path("system.pdf")));
+    else
+      EXPECT_EQ(Pages(Path("system.pdf")), c.pagesLeft);
+  }
+}
+
+// The cancel can arrive while the printer turns to the second sheet of a wide page: the run ends there.
+TEST_F(PrintTest, ACancelArrivingBetweenTheSheetsOfAWidePageEndsTheRunQuietly) {
+  Load(TwoWidePages());
+  QFile::remove(Path("system.pdf"));
+  printing->OpenPrint();
+  std::vector<int> pages;
+  printing->OnPageEvent = [&](TViewerPrinting*, int page, bool&) {
+    pages.push_back(page);
+    // Handled by the next event loop pass: the one of the turn to the page's second sheet.
+    if (page == 1) QMetaObject::invokeMethod(qApp, [&] { printing->AbortPrint(); }, Qt::QueuedConnection);
+  };
+  EXPECT_EQ(ErrorOf([&] { printing->Print(); }), "no error");
+  printing->OnPageEvent = nullptr;
+  EXPECT_EQ(pages, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(printing->OpenPrinter(), nullptr);
+  EXPECT_FALSE(QFile::exists(Path("system.pdf")));
+}
+
 // Two spooler printers on the system printer each get a device of their own, made like the system printer, so
 // that both can print at once and the cancel of one leaves the other going.
 TEST_F(PrintTest, TwoSpoolerPrintersOnTheSystemPrinterPrintAtOnce) {
