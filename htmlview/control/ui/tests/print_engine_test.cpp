@@ -351,6 +351,9 @@ TEST_F(PrintTest, TwoSpoolerPrintersOnTheSystemPrinterPrintAtOnce) {
     EXPECT_EQ(p->PaperWidth(), caps.PaperWidth);
     EXPECT_EQ(p->PageHeight(), caps.PageHeight);
   }
+  // The system printer prints to a file: the second job writes beside the first one's, not over it.
+  EXPECT_EQ(a.Handle()->outputFileName().toStdString(), Path("system.pdf").toStdString());
+  EXPECT_EQ(b.Handle()->outputFileName().toStdString(), Path("system-2.pdf").toStdString());
   a.Canvas()->FillRect({0, 0, 10, 10});
   b.Canvas()->FillRect({0, 0, 10, 10});
   a.Abort();
@@ -359,16 +362,31 @@ TEST_F(PrintTest, TwoSpoolerPrintersOnTheSystemPrinterPrintAtOnce) {
   b.NewPage();
   EXPECT_EQ(b.PageNumber(), 2);
   b.EndDoc();
+  EXPECT_FALSE(QFile::exists(Path("system.pdf")));
+  if (HavePoppler()) {
+    EXPECT_EQ(Pages(Path("system-2.pdf")), 2);
+  }
+  // With the other job over, the next one writes the system printer's own file again.
+  TvwPrinter c;
+  c.BeginDoc();
+  EXPECT_EQ(c.Handle()->outputFileName().toStdString(), Path("system.pdf").toStdString());
+  c.EndDoc();
 }
 
-// A viewer holding an OpenPrint job does not keep another viewer from printing to the system printer.
+// A viewer holding an OpenPrint job does not keep another viewer from printing to the system printer; on a
+// system printer that prints to a file, each job keeps a file of its own (a file already there is left alone).
 TEST_F(PrintTest, AnotherViewerPrintsWhileAJobIsOpen) {
   Load(FiveSections());
+  {
+    QFile earlier(Path("system-2.pdf"));
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier");
+  }
   printing->OpenPrint();
   printing->Print(1, 2);
   TDocViewer other;
   other.resize(526, 344);
-  other.LoadFromString(FiveSections());
+  other.LoadFromString(u"<!DOCTYPE HTML><html><body><p>The other viewer's page</p></body></html>");
   TViewerPrinting otherPrinting(other);
   bool printed = false;
   otherPrinting.OnPrinted = [&](TViewerPrinting*) { printed = true; };
@@ -379,6 +397,16 @@ TEST_F(PrintTest, AnotherViewerPrintsWhileAJobIsOpen) {
   printing->Print(3, 3);
   EXPECT_EQ(printing->OpenPrinter()->PageNumber(), 3);
   printing->ClosePrint();
+  QFile earlier(Path("system-2.pdf"));
+  ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+  EXPECT_EQ(earlier.readAll(), "earlier");
+  if (HavePoppler()) {
+    ASSERT_EQ(Pages(Path("system.pdf")), 3);
+    for (int p = 1; p <= 3; ++p)
+      EXPECT_TRUE(Text(Path("system.pdf"), p).contains(QString("Section %1 begins").arg(p))) << p;
+    ASSERT_EQ(Pages(Path("system-3.pdf")), 1);
+    EXPECT_TRUE(Text(Path("system-3.pdf"), 1).contains("The other viewer's page"));
+  }
 }
 
 // A preview or a count that fails once the page printer's document is open (no room between the margins, a
