@@ -170,6 +170,14 @@ void TPrinterCanvas::Polygon(const CanvasPoint* points, int count) {
   Changing();
   QPainterCanvas::Polygon(points, count);
 }
+void TPrinterCanvas::DrawFocusRect(const CanvasRect& r) {
+  Changing();
+  QPainterCanvas::DrawFocusRect(r);
+}
+void TPrinterCanvas::PolyPolygon(const CanvasPoint* points, const int* counts, int figures, bool winding) {
+  Changing();
+  QPainterCanvas::PolyPolygon(points, counts, figures, winding);
+}
 void TPrinterCanvas::Polyline(const CanvasPoint* points, int count, bool closed) {
   Changing();
   QPainterCanvas::Polyline(points, count, closed);

@@ -67,7 +67,9 @@ class TPrinterCanvas : public QPainterCanvas {
   void Ellipse(const CanvasRect& r) override;
   void LineTo(int x, int y) override;
   int ExtTextOut(int x, int y, const CanvasRect* clip, std::u16string_view text, const int* advances) override;
+  void DrawFocusRect(const CanvasRect& r) override;
   void Polygon(const CanvasPoint* points, int count) override;
+  void PolyPolygon(const CanvasPoint* points, const int* counts, int figures, bool winding) override;
   void Polyline(const CanvasPoint* points, int count, bool closed) override;
   void DrawBitmap(const CanvasRect& dest, const CanvasBitmap& bitmap, const CanvasRect& src) override;
 

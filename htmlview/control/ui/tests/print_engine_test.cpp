@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QMetaObject>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 
 #include "htmlview/control/ui/tests/print_test_support.h"
@@ -44,7 +45,16 @@ TEST_F(PrintTest, SpoolerPrinterStateErrors) {
 
   auto target = PdfPrinter(Path("state.pdf"));
   TvwPrinter prn(target.get());
-  EXPECT_EQ(ErrorOf([&] { prn.Canvas()->FillRect({0, 0, 10, 10}); }), "Printer is not currently printing");
+  // Every drawing operation of the canvas needs an open document.
+  const CanvasPoint points[3] = {{0, 0}, {10, 0}, {0, 10}};
+  const int counts[1] = {3};
+  const std::function<void(ICanvas*)> drawings[] = {
+      [](ICanvas* c) { c->FillRect({0, 0, 10, 10}); },
+      [&](ICanvas* c) { c->PolyPolygon(points, counts, 1, false); },
+      [](ICanvas* c) { c->DrawFocusRect({0, 0, 10, 10}); },
+  };
+  for (const auto& draw : drawings)
+    EXPECT_EQ(ErrorOf([&] { draw(prn.Canvas()); }), "Printer is not currently printing");
   EXPECT_EQ(ErrorOf([&] { prn.NewPage(); }), "Printer is not currently printing");
   EXPECT_EQ(ErrorOf([&] { prn.EndDoc(); }), "Printer is not currently printing");
   EXPECT_EQ(ErrorOf([&] { prn.Abort(); }), "Printer is not currently printing");
