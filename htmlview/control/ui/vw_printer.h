@@ -8,8 +8,8 @@
 // own with SetSystemPrinterSource. A spooler printer on the system printer never paints that QPrinter itself:
 // it prints through a device of its own made like it (same printer or file, paper and resolution), so that
 // several jobs can run at once; on a system printer that prints to a file, a job begun while another writes
-// that file writes beside it ("name-2.pdf", the first free number). A printer's geometry comes from QPrinter's device metrics: device pixels from
-// the printable area's corner, as the page's painter sees them.
+// that file writes beside it ("name-2.pdf", the first free number). A printer's geometry comes from QPrinter's
+// device metrics: device pixels from the printable area's corner, as the page's painter sees them.
 
 #include <QPicture>
 #include <QPainter>

@@ -263,7 +263,8 @@ std::u16string TwoWidePages() {
   std::u16string s = u"<!DOCTYPE HTML><html><body>";
   for (int i = 1; i <= 2; ++i)
     s += std::u16string(i == 1 ? u"<div>" : u"<div style=\"page-break-before: always\">") +
-         u"<table width=1280><tr><td>Left " + Num(i) + u"</td><td align=right>Right " + Num(i) + u"</td></tr></table></div>";
+         u"<table width=1280><tr><td>Left " + Num(i) + u"</td><td align=right>Right " + Num(i) +
+         u"</td></tr></table></div>";
   return s + u"</body></html>";
 }
 
