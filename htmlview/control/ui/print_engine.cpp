@@ -85,6 +85,9 @@ struct TViewerPrinting::TRun {
   int XOrg = 0;
   int Token = 0;  // the canvas state saved for the sheet
   int Total = 0;
+  // The page being produced. The run's own: a count or preview a host starts from one of this run's events
+  // runs with page numbers of its own. The viewer's FPage follows it.
+  int Page = 0;
   bool Stop = false;
   std::unique_ptr<TDocViewer> Header, Footer;
 
@@ -297,10 +300,11 @@ int TViewerPrinting::Print(ThtPrinter* prn, int fromPage, int toPage, ThtPrintPr
   TScopeExit runEnds{[&] {
     if (--FRuns == 0) FReleased.clear();
   }};
-  FPage = 0;
   TRun run;
   run.Prn = prn;
   run.Mode = mode;
+  auto setPage = [&](int page) { FPage = run.Page = page; };
+  setPage(0);
   if (OnPageEvent) OnPageEvent(this, 0, run.Stop);
   if (NothingToPrint()) return 0;
 
@@ -322,7 +326,7 @@ int TViewerPrinting::Print(ThtPrinter* prn, int fromPage, int toPage, ThtPrintPr
   }};
   run.Copy = copy.get();
   copy->SetYOffset(0);
-  FPage = 1;
+  setPage(1);
   copy->Printing = true;
   copy->NoOutput = mode == ppNoOutput;
   copy->SetBackground(clWhite);
@@ -373,7 +377,7 @@ int TViewerPrinting::Print(ThtPrinter* prn, int fromPage, int toPage, ThtPrintPr
   int pageBottom = 0;
   double lastMargin = marginTop;
   bool anyShown = false;
-  while (FPage <= toPage && !run.Stop) {
+  while (run.Page <= toPage && !run.Stop) {
     copy->SetYOffset(pageBottom - g.Top);
     run.XOrg = 0;
     copy->FPageArea = run.PageArea();
@@ -381,7 +385,7 @@ int TViewerPrinting::Print(ThtPrinter* prn, int fromPage, int toPage, ThtPrintPr
       run.XOrg = h * g.W;
       // Every sheet is a page of its own number; one outside the range is drawn off the sheet, so that the
       // page cut is still found, and takes no paper.
-      const bool shown = fromPage <= FPage && FPage <= toPage;
+      const bool shown = fromPage <= run.Page && run.Page <= toPage;
       anyShown = anyShown || shown;
       takeCanvas();
       run.Token = run.Canvas->Save();
@@ -414,20 +418,31 @@ int TViewerPrinting::Print(ThtPrinter* prn, int fromPage, int toPage, ThtPrintPr
         run.RestoreCanvasState();
         run.Canvas->SetTextAlign(CanvasTextAlign::Top);
         SelectDeviceClip(run.Painter, pageClip);
+        // A host that cancelled or closed the job from one of these events ends the run there: the printer
+        // has stopped, and nothing more can be drawn on the page.
+        const auto goesOn = [&] {
+          if (!prn->Printing()) run.Stop = true;
+          return prn->Printing();
+        };
         if (OnPrintHeader) {
           run.Canvas->SetWindowOrg(run.XOrg, 0);
-          OnPrintHeader(this, run.Canvas, FPage, g.PageW, g.Top, run.Stop);
+          OnPrintHeader(this, run.Canvas, run.Page, g.PageW, g.Top, run.Stop);
         }
-        if (OnPrintFooter) {
+        if (OnPrintFooter && goesOn()) {
           run.Canvas->SetWindowOrg(run.XOrg, -(g.Top + g.H));
-          OnPrintFooter(this, run.Canvas, FPage, g.PageW, g.PageH - g.Top - g.H, run.Stop);
+          OnPrintFooter(this, run.Canvas, run.Page, g.PageW, g.PageH - g.Top - g.H, run.Stop);
         }
-        PrintHtmlHeaderFooter(run, false);
-        PrintHtmlHeaderFooter(run, true);
-        run.Painter->setClipping(false);
+        if (goesOn()) PrintHtmlHeaderFooter(run, false);
+        if (goesOn()) PrintHtmlHeaderFooter(run, true);
+        if (goesOn()) run.Painter->setClipping(false);
       }
+      // The sheet's saved state is dropped also when the printer stopped, so the canvas starts clean next time.
       run.Canvas->Restore(run.Token);
       run.Token = 0;
+      if (!prn->Printing()) {
+        run.Stop = true;
+        break;
+      }
 
       // A header event moved the top margin: the body moves with it from here on.
       if (FViewer.PrintMarginTop() != lastMargin) {
@@ -437,8 +452,8 @@ int TViewerPrinting::Print(ThtPrinter* prn, int fromPage, int toPage, ThtPrintPr
         bodyClip = run.BodyClip();
       }
       if (h < hPages - 1) {
-        if (shown && FPage < toPage) prn->NewPage();
-        ++FPage;
+        if (shown && run.Page < toPage) prn->NewPage();
+        setPage(run.Page + 1);
         // The job was cancelled while the printer turned the page (it runs the application's events).
         if (!prn->Printing()) {
           run.Stop = true;
@@ -449,12 +464,12 @@ int TViewerPrinting::Print(ThtPrinter* prn, int fromPage, int toPage, ThtPrintPr
     const int previous = pageBottom;
     pageBottom = copy->PageBottom;
     QCoreApplication::processEvents();
-    if (OnPageEvent) OnPageEvent(this, FPage, run.Stop);
+    if (OnPageEvent) OnPageEvent(this, run.Page, run.Stop);
     // A host that cancelled the job meanwhile (from an event or the page event) ends the run.
     if (!prn->Printing()) run.Stop = true;
     if (pageBottom >= run.Total - FViewer.MarginHeight() || pageBottom <= previous) run.Stop = true;
-    if (!run.Stop && fromPage <= FPage && FPage < toPage) prn->NewPage();
-    ++FPage;
+    if (!run.Stop && fromPage <= run.Page && run.Page < toPage) prn->NewPage();
+    setPage(run.Page + 1);
     if (!prn->Printing()) run.Stop = true;
   }
 
@@ -477,7 +492,8 @@ int TViewerPrinting::Print(ThtPrinter* prn, int fromPage, int toPage, ThtPrintPr
         break;
     }
   }
-  return FPage - 1;
+  FPage = run.Page;
+  return run.Page - 1;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -507,7 +523,7 @@ void TViewerPrinting::PrintHtmlHeaderFooter(TRun& run, bool isFooter) {
   try {
     const ThtPrintGeometry& g = run.G;
     int xl = g.Left, xr = g.Left + g.W;
-    event(this, hf, FPage, run.Copy->PageBottom > run.Total, xl, xr, run.Stop);
+    event(this, hf, run.Page, run.Copy->PageBottom > run.Total, xl, xr, run.Stop);
     if (xr <= xl || hf->Document().Count() == 0) return;
     auto copy = hf->Document().CreateCopy();
     copy->Printing = true;

@@ -2,11 +2,14 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QScreen>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace tidewell::htmlview {
 
@@ -18,6 +21,27 @@ TSystemPrinterSource& Source() {
 }
 
 int Px(double v) { return static_cast<int>(std::lround(v)); }
+
+// The files open documents are being written to (absolute paths).
+std::vector<QString>& FilesInUse() {
+  static std::vector<QString> files;
+  return files;
+}
+
+bool InUse(const QString& file) {
+  const auto& files = FilesInUse();
+  return std::find(files.begin(), files.end(), file) != files.end();
+}
+
+// A name beside `file` that no open document writes and no file has: "name-2.pdf", "name-3.pdf", ...
+QString FreeNameBeside(const QString& file) {
+  const QFileInfo info(file);
+  const QString suffix = info.suffix().isEmpty() ? QString() : "." + info.suffix();
+  for (int n = 2;; ++n) {
+    const QString name = info.absolutePath() + "/" + info.completeBaseName() + "-" + QString::number(n) + suffix;
+    if (!InUse(name) && !QFile::exists(name)) return name;
+  }
+}
 
 }  // namespace
 
@@ -146,6 +170,14 @@ void TPrinterCanvas::Polygon(const CanvasPoint* points, int count) {
   Changing();
   QPainterCanvas::Polygon(points, count);
 }
+void TPrinterCanvas::DrawFocusRect(const CanvasRect& r) {
+  Changing();
+  QPainterCanvas::DrawFocusRect(r);
+}
+void TPrinterCanvas::PolyPolygon(const CanvasPoint* points, const int* counts, int figures, bool winding) {
+  Changing();
+  QPainterCanvas::PolyPolygon(points, counts, figures, winding);
+}
 void TPrinterCanvas::Polyline(const CanvasPoint* points, int count, bool closed) {
   Changing();
   QPainterCanvas::Polyline(points, count, closed);
@@ -209,6 +241,10 @@ void TvwPrinter::SetState(TvwPrinterState value) {
         FState = psNoHandle;
         throw EPrinter(SPrinterNotAvailable);
       }
+      // A second job at once on a system printer that prints to a file writes beside the first one's file, not
+      // over it (which would lose one of them and damage the other).
+      if (FOwn && !FOwn->outputFileName().isEmpty() && InUse(QFileInfo(FOwn->outputFileName()).absoluteFilePath()))
+        FOwn->setOutputFileName(FreeNameBeside(FOwn->outputFileName()));
       // The painter starts the job, so the job's name goes first.
       FDevice->setDocName(QString::fromStdU16String(Title()));
       if (!FDevice->isValid() || !FPainter.begin(FDevice)) {
@@ -233,6 +269,10 @@ void TvwPrinter::BeginDoc() {
   FAborted = false;
   FPageNumber = 1;
   PrinterMap().Put(FDevice, this);
+  if (!FDevice->outputFileName().isEmpty()) {
+    FFileInUse = QFileInfo(FDevice->outputFileName()).absoluteFilePath();
+    FilesInUse().push_back(FFileInUse);
+  }
   FPrinting = true;
 }
 
@@ -250,6 +290,11 @@ void TvwPrinter::NewPage() {
 void TvwPrinter::EndDoc() {
   CheckPrinting(true);
   PrinterMap().Remove(FDevice);
+  if (!FFileInUse.isEmpty()) {
+    auto& files = FilesInUse();
+    if (const auto it = std::find(files.begin(), files.end(), FFileInUse); it != files.end()) files.erase(it);
+    FFileInUse.clear();
+  }
   // The painter ends the job: after an abort there is nothing left to end.
   if (!Aborted() && FPainter.isActive()) FPainter.end();
   FState = psHandleIC;

@@ -7,11 +7,13 @@
 // "The system printer" is QPrinterInfo::defaultPrinter() unless a host (or a test) installs a source of its
 // own with SetSystemPrinterSource. A spooler printer on the system printer never paints that QPrinter itself:
 // it prints through a device of its own made like it (same printer or file, paper and resolution), so that
-// several jobs can run at once. A printer's geometry comes from QPrinter's device metrics: device pixels from
-// the printable area's corner, as the page's painter sees them.
+// several jobs can run at once; on a system printer that prints to a file, a job begun while another writes
+// that file writes beside it ("name-2.pdf", the first free number). A printer's geometry comes from QPrinter's
+// device metrics: device pixels from the printable area's corner, as the page's painter sees them.
 
 #include <QPicture>
 #include <QPainter>
+#include <QString>
 #include <functional>
 #include <memory>
 
@@ -65,7 +67,9 @@ class TPrinterCanvas : public QPainterCanvas {
   void Ellipse(const CanvasRect& r) override;
   void LineTo(int x, int y) override;
   int ExtTextOut(int x, int y, const CanvasRect* clip, std::u16string_view text, const int* advances) override;
+  void DrawFocusRect(const CanvasRect& r) override;
   void Polygon(const CanvasPoint* points, int count) override;
+  void PolyPolygon(const CanvasPoint* points, const int* counts, int figures, bool winding) override;
   void Polyline(const CanvasPoint* points, int count, bool closed) override;
   void DrawBitmap(const CanvasRect& dest, const CanvasBitmap& bitmap, const CanvasRect& src) override;
 
@@ -110,6 +114,7 @@ class TvwPrinter : public ThtPrinter {
   QPrinter* FGiven = nullptr;
   std::unique_ptr<QPrinter> FOwn;  // the device of its own on the system printer
   QPrinter* FDevice = nullptr;     // the printer of the open (or last) document
+  QString FFileInUse;              // the file the open document writes, when it prints to one
   QPainter FPainter;
   std::unique_ptr<TPrinterCanvas> FCanvas;
   int FPageNumber = 0;

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QMetaObject>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 
 #include "htmlview/control/ui/tests/print_test_support.h"
@@ -44,7 +45,16 @@ TEST_F(PrintTest, SpoolerPrinterStateErrors) {
 
   auto target = PdfPrinter(Path("state.pdf"));
   TvwPrinter prn(target.get());
-  EXPECT_EQ(ErrorOf([&] { prn.Canvas()->FillRect({0, 0, 10, 10}); }), "Printer is not currently printing");
+  // Every drawing operation of the canvas needs an open document.
+  const CanvasPoint points[3] = {{0, 0}, {10, 0}, {0, 10}};
+  const int counts[1] = {3};
+  const std::function<void(ICanvas*)> drawings[] = {
+      [](ICanvas* c) { c->FillRect({0, 0, 10, 10}); },
+      [&](ICanvas* c) { c->PolyPolygon(points, counts, 1, false); },
+      [](ICanvas* c) { c->DrawFocusRect({0, 0, 10, 10}); },
+  };
+  for (const auto& draw : drawings)
+    EXPECT_EQ(ErrorOf([&] { draw(prn.Canvas()); }), "Printer is not currently printing");
   EXPECT_EQ(ErrorOf([&] { prn.NewPage(); }), "Printer is not currently printing");
   EXPECT_EQ(ErrorOf([&] { prn.EndDoc(); }), "Printer is not currently printing");
   EXPECT_EQ(ErrorOf([&] { prn.Abort(); }), "Printer is not currently printing");
@@ -209,6 +219,129 @@ TEST_F(PrintTest, ACancelArrivingWhileThePrinterTurnsThePageEndsTheRunQuietly) {
   EXPECT_FALSE(QFile::exists(Path("system.pdf")));
 }
 
+// A host may ask for the page count or a preview from a page event while the document prints: that run has
+// page numbers of its own, and the print goes on from where it was, every page of the range on paper.
+TEST_F(PrintTest, ACountOrPreviewFromAPageEventLeavesThePrintsPagesAlone) {
+  if (!HavePoppler()) TW_PEER_MISSING() << "poppler-utils";
+  const struct {
+    const char* name;
+    bool preview;  // else a count
+    int toPage;
+    std::vector<int> events;
+    int pages;
+  } cases[] = {{"count", false, INT_MAX, {0, 1, 1, 2, 3, 4, 5}, 5},
+               {"preview", true, INT_MAX, {0, 1, 1, 2, 3, 4, 5}, 5},
+               {"count, pages 1 to 3", false, 3, {0, 1, 1, 2, 3}, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load(FiveSections());
+    QFile::remove(Path("system.pdf"));
+    std::vector<int> events;
+    int nested = -1;
+    bool inside = false;
+    printing->OnPageEvent = [&](TViewerPrinting*, int page, bool&) {
+      if (inside) return;  // the preview's own page events
+      events.push_back(page);
+      if (page != 2 || nested >= 0) return;
+      inside = true;
+      TMetaFilePrinter mf;
+      nested = c.preview ? printing->PrintPreview(&mf, false) : printing->NumPrinterPages();
+      inside = false;
+    };
+    EXPECT_NO_THROW(printing->Print(1, c.toPage));
+    printing->OnPageEvent = nullptr;
+    EXPECT_EQ(nested, 5);
+    EXPECT_EQ(events, c.events);
+    ASSERT_EQ(Pages(Path("system.pdf")), c.pages);
+    for (int p = 1; p <= c.pages; ++p)
+      EXPECT_TRUE(Text(Path("system.pdf"), p).contains(QString("Section %1 begins").arg(p))) << p;
+  }
+}
+
+// Two pages, each two sheets wide.
+std::u16string TwoWidePages() {
+  std::u16string s = u"<!DOCTYPE HTML><html><body>";
+  for (int i = 1; i <= 2; ++i)
+    s += std::u16string(i == 1 ? u"<div>" : u"<div style=\"page-break-before: always\">") +
+         u"<table width=1280><tr><td>Left " + Num(i) + u"</td><td align=right>Right " + Num(i) +
+         u"</td></tr></table></div>";
+  return s + u"</body></html>";
+}
+
+// A cancel or close pressed during a page's header event: the job ends there, the run stops at once (no
+// footer drawn on a printer that has stopped, no turn to the next sheet) and the print ends as usual.
+TEST_F(PrintTest, ACancelOrCloseFromAHeaderEventEndsTheRunAtThatPage) {
+  if (!HavePoppler()) TW_PEER_MISSING() << "poppler-utils";
+  const struct {
+    const char* name;
+    bool wide;
+    bool abort;
+    int page;       // whose header cancels or closes
+    int footers;    // footer events (canvas and HTML) seen
+    int pagesLeft;  // -1: no document at all
+  } cases[] = {{"abort", false, true, 2, 1, -1},
+               {"close", false, false, 2, 1, 2},
+               {"abort, wide", true, true, 1, 0, -1},
+               {"close, wide", true, false, 1, 0, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load(c.wide ? TwoWidePages() : FiveSections());
+    QFile::remove(Path("system.pdf"));
+    printing->OpenPrint();
+    int footers = 0, htmlFooters = 0;
+    bool printed = false;
+    printing->OnPrintHeader = [&](TViewerPrinting*, ICanvas*, int page, int, int, bool&) {
+      if (page != c.page) return;
+      if (c.abort)
+        printing->AbortPrint();
+      else
+        printing->ClosePrint();
+    };
+    if (!c.wide) {
+      printing->OnPrintFooter = [&](TViewerPrinting*, ICanvas* canvas, int page, int, int, bool&) {
+        ++footers;
+        canvas->TextOut(10, 10, "Footer " + std::to_string(page));
+      };
+      printing->OnPrintHTMLFooter = [&](TViewerPrinting*, TDocViewer* hf, int, bool, int&, int&, bool&) {
+        ++htmlFooters;
+        hf->LoadFromString(u"<p>Band</p>");
+      };
+    }
+    printing->OnPrinted = [&](TViewerPrinting*) { printed = true; };
+    EXPECT_EQ(ErrorOf([&] { printing->Print(); }), "no error");
+    printing->OnPrintHeader = nullptr;
+    printing->OnPrintFooter = nullptr;
+    printing->OnPrintHTMLFooter = nullptr;
+    printing->OnPrinted = nullptr;
+    EXPECT_TRUE(printed);
+    EXPECT_EQ(footers, c.footers);
+    EXPECT_EQ(htmlFooters, c.footers);
+    EXPECT_EQ(printing->OpenPrinter(), nullptr);
+    if (c.pagesLeft < 0)
+      EXPECT_FALSE(QFile::exists(Path("system.pdf")));
+    else
+      EXPECT_EQ(Pages(Path("system.pdf")), c.pagesLeft);
+  }
+}
+
+// The cancel can arrive while the printer turns to the second sheet of a wide page: the run ends there.
+TEST_F(PrintTest, ACancelArrivingBetweenTheSheetsOfAWidePageEndsTheRunQuietly) {
+  Load(TwoWidePages());
+  QFile::remove(Path("system.pdf"));
+  printing->OpenPrint();
+  std::vector<int> pages;
+  printing->OnPageEvent = [&](TViewerPrinting*, int page, bool&) {
+    pages.push_back(page);
+    // Handled by the next event loop pass: the one of the turn to the page's second sheet.
+    if (page == 1) QMetaObject::invokeMethod(qApp, [&] { printing->AbortPrint(); }, Qt::QueuedConnection);
+  };
+  EXPECT_EQ(ErrorOf([&] { printing->Print(); }), "no error");
+  printing->OnPageEvent = nullptr;
+  EXPECT_EQ(pages, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(printing->OpenPrinter(), nullptr);
+  EXPECT_FALSE(QFile::exists(Path("system.pdf")));
+}
+
 // Two spooler printers on the system printer each get a device of their own, made like the system printer, so
 // that both can print at once and the cancel of one leaves the other going.
 TEST_F(PrintTest, TwoSpoolerPrintersOnTheSystemPrinterPrintAtOnce) {
@@ -229,6 +362,9 @@ TEST_F(PrintTest, TwoSpoolerPrintersOnTheSystemPrinterPrintAtOnce) {
     EXPECT_EQ(p->PaperWidth(), caps.PaperWidth);
     EXPECT_EQ(p->PageHeight(), caps.PageHeight);
   }
+  // The system printer prints to a file: the second job writes beside the first one's, not over it.
+  EXPECT_EQ(a.Handle()->outputFileName().toStdString(), Path("system.pdf").toStdString());
+  EXPECT_EQ(b.Handle()->outputFileName().toStdString(), Path("system-2.pdf").toStdString());
   a.Canvas()->FillRect({0, 0, 10, 10});
   b.Canvas()->FillRect({0, 0, 10, 10});
   a.Abort();
@@ -237,16 +373,31 @@ TEST_F(PrintTest, TwoSpoolerPrintersOnTheSystemPrinterPrintAtOnce) {
   b.NewPage();
   EXPECT_EQ(b.PageNumber(), 2);
   b.EndDoc();
+  EXPECT_FALSE(QFile::exists(Path("system.pdf")));
+  if (HavePoppler()) {
+    EXPECT_EQ(Pages(Path("system-2.pdf")), 2);
+  }
+  // With the other job over, the next one writes the system printer's own file again.
+  TvwPrinter c;
+  c.BeginDoc();
+  EXPECT_EQ(c.Handle()->outputFileName().toStdString(), Path("system.pdf").toStdString());
+  c.EndDoc();
 }
 
-// A viewer holding an OpenPrint job does not keep another viewer from printing to the system printer.
+// A viewer holding an OpenPrint job does not keep another viewer from printing to the system printer; on a
+// system printer that prints to a file, each job keeps a file of its own (a file already there is left alone).
 TEST_F(PrintTest, AnotherViewerPrintsWhileAJobIsOpen) {
   Load(FiveSections());
+  {
+    QFile earlier(Path("system-2.pdf"));
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier");
+  }
   printing->OpenPrint();
   printing->Print(1, 2);
   TDocViewer other;
   other.resize(526, 344);
-  other.LoadFromString(FiveSections());
+  other.LoadFromString(u"<!DOCTYPE HTML><html><body><p>The other viewer's page</p></body></html>");
   TViewerPrinting otherPrinting(other);
   bool printed = false;
   otherPrinting.OnPrinted = [&](TViewerPrinting*) { printed = true; };
@@ -257,6 +408,16 @@ TEST_F(PrintTest, AnotherViewerPrintsWhileAJobIsOpen) {
   printing->Print(3, 3);
   EXPECT_EQ(printing->OpenPrinter()->PageNumber(), 3);
   printing->ClosePrint();
+  QFile earlier(Path("system-2.pdf"));
+  ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+  EXPECT_EQ(earlier.readAll(), "earlier");
+  if (HavePoppler()) {
+    ASSERT_EQ(Pages(Path("system.pdf")), 3);
+    for (int p = 1; p <= 3; ++p)
+      EXPECT_TRUE(Text(Path("system.pdf"), p).contains(QString("Section %1 begins").arg(p))) << p;
+    ASSERT_EQ(Pages(Path("system-3.pdf")), 1);
+    EXPECT_TRUE(Text(Path("system-3.pdf"), 1).contains("The other viewer's page"));
+  }
 }
 
 // A preview or a count that fails once the page printer's document is open (no room between the margins, a
