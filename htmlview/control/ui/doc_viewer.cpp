@@ -1683,6 +1683,15 @@ void TDocViewer::Draw(QImage& image, int yTop, int formatWidth) {
   Draw(canvas, yTop, formatWidth, image.width(), image.height());
 }
 
+void TDocViewer::DrawFramePage(QImage& image) {
+  // Half a page is no page to draw: a frame still loading shows its background.
+  if (Has(vsProcessing)) {
+    image.fill(ToQColor(static_cast<TColor>(FSectionList->ThemedColorToRGB(FBackGround, htseClient))));
+    return;
+  }
+  Draw(image, VScrollBarPosition(), width());
+}
+
 QSize TDocViewer::FullDisplaySize(int formatWidth) {
   if (formatWidth < 1) return {0, 0};
   int scrollWidth = 0, maxY = 0;

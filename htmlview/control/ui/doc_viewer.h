@@ -573,6 +573,7 @@ class TDocViewer : public QWidget, public IFormsViewer {
   IFormsViewer& CreateFrameViewer(QWidget* owner) override;
   void LoadFrameUrl(std::u16string_view url) override { Load(url); }
   TColor FrameDefBackground() const override { return FBackGround; }
+  void DrawFramePage(QImage& image) override;
 
   void LoadHistoryItem(ThvHistoryItem* item);
   void HoverTimerTimer();
