@@ -698,15 +698,16 @@ TEST_F(FormViewerTest, ProgressAndMeter) {
 }
 
 // A bar shows its value within its range: a value past the maximum fills it, one below the minimum leaves it
-// empty, and a maximum of 0 or less is no busy bar (a progress bar then has the default maximum, a meter
-// whose maximum is not above its minimum stays empty). Each bar is compared, as painted, with the bar it must
-// look like.
+// empty, and a maximum of 0 or less is no busy bar (a progress bar then runs to 1, so any value above 0 fills
+// it, as a browser shows it; a meter whose maximum is not above its minimum stays empty). Each bar is compared,
+// as painted, with the bar it must look like.
 TEST_F(FormViewerTest, BarsShowValuesOutsideTheirRangeAtTheRangesEnds) {
   const std::pair<std::u16string, std::u16string> cases[] = {
       {u"<progress value=250 max=200></progress>", u"<progress value=200 max=200></progress>"},
       {u"<progress value=-7 max=200></progress>", u"<progress value=0 max=200></progress>"},
-      {u"<progress value=0 max=0></progress>", u"<progress value=0 max=100></progress>"},
-      {u"<progress value=30 max=-5></progress>", u"<progress value=30 max=100></progress>"},
+      {u"<progress value=0 max=0></progress>", u"<progress value=0 max=1></progress>"},
+      {u"<progress value=30 max=-5></progress>", u"<progress value=1 max=1></progress>"},
+      {u"<progress value=40 max=0></progress>", u"<progress value=1 max=1></progress>"},
       {u"<meter value=150></meter>", u"<meter value=100></meter>"},
       {u"<meter value=-5></meter>", u"<meter value=0></meter>"},
       {u"<meter low=30 high=70 value=150 max=90></meter>", u"<meter low=30 high=70 value=90 max=90></meter>"},
