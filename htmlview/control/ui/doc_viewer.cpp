@@ -211,6 +211,7 @@ void TPaintPanel::mouseDoubleClickEvent(QMouseEvent* e) {
   const QPoint p = e->position().toPoint();
   if (e->button() == Qt::LeftButton) {
     FViewer->PaintPanelDblClick(e->modifiers(), p.x(), p.y());
+    FViewer->PaintPanelSecondPress(e->modifiers(), p.x(), p.y());
   } else {
     FViewer->PaintPanelMouseDown(e->button(), e->modifiers(), p.x(), p.y());
   }
@@ -1894,6 +1895,13 @@ void TDocViewer::PaintPanelDblClick(Qt::KeyboardModifiers shift, int x, int y) {
     }
   }
   if (OnMouseDouble) OnMouseDouble(this, Qt::LeftButton, shift, x, y);
+}
+
+void TDocViewer::PaintPanelSecondPress(Qt::KeyboardModifiers shift, int x, int y) {
+  if (OnMouseDown) OnMouseDown(this, Qt::LeftButton, shift, x, y);
+  setFocus(Qt::MouseFocusReason);
+  Set(vsHotSpotAction, false);
+  FMousePos = {x, y};
 }
 
 bool TDocViewer::GetWordAt(int x, int y, std::u16string& word, int& first, int& last) {
