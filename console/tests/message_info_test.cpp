@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -149,6 +150,38 @@ TEST_F(MessageInfo, RefreshKeepsScrollCaretAndSelectionAndWaitsForTheMouse) {
   EXPECT_EQ(v->Text().find("third"), std::string::npos);
   QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(20, 20));
   EXPECT_TRUE(test::WaitUntil([&] { return v->Text().find("third") != std::string::npos; }));
+}
+
+// The second press of a double click holds the button in the view as the first did: the refresh waits until it
+// is released, and the word the double click selected stays selected.
+TEST_F(MessageInfo, ADoubleClickHeldWaitsForItsRelease) {
+  TFormMessageInfo info(&owner);
+  info.resize(400, 200);
+  info.show();
+  info.AddHtml(false, Writes(Page("alpha", 50)));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&info));
+  IHtmlView* v = info.DocViewer();
+  htmlview::TDocViewer& viewer = test::Viewer(info);
+  QWidget* panel = test::ViewerPaintPanel(info);
+  ASSERT_NE(panel, nullptr);
+  // As the platform delivers a double click: press, release, then the second press as a double click.
+  auto send = [&](QEvent::Type type, Qt::MouseButtons held) {
+    const QPointF at(20, 20);
+    QMouseEvent e(type, at, panel->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(panel, &e);
+  };
+  send(QEvent::MouseButtonPress, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, Qt::NoButton);
+  send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+  EXPECT_EQ(QString::fromStdU16String(viewer.SelText()).toStdString(), "alpha");
+  clock.Advance(1);
+  info.UpdateHtml(false, Writes(Page("bravo", 50)));
+  QTest::qWait(200);
+  EXPECT_EQ(v->Text().find("bravo"), std::string::npos);
+  EXPECT_TRUE(info.UpdatePending());
+  send(QEvent::MouseButtonRelease, Qt::NoButton);
+  EXPECT_TRUE(test::WaitUntil([&] { return v->Text().find("bravo") != std::string::npos; }));
+  EXPECT_EQ(QString::fromStdU16String(viewer.SelText()).toStdString(), "bravo");
 }
 
 // Gestures whose release the viewer never reports as a mouse-up: the popup menu opened by a right press takes

@@ -305,8 +305,9 @@ TProgressObj::TProgressObj(TCellBasic* parent, int position, const TAttributeLis
   int max = 100, value = 0;
   for (int i = 0; l && i < l->Count(); ++i) {
     const TAttribute& a = (*l)[i];
-    // A maximum of 0 or less is no range to fill (and an empty range is the busy bar): the default holds.
-    if (a.Which == MaxSy && IntOr(a, 100) > 0) max = IntOr(a, 100);
+    // A maximum of 0 or less is no range (and an empty range is the busy bar): the bar runs to 1 instead, as
+    // a browser shows it, so any value above 0 fills it.
+    if (a.Which == MaxSy) max = IntOr(a, 100) > 0 ? IntOr(a, 100) : 1;
     if (a.Which == ValueSy) {
       value = IntOr(a, 0);
       FBusy = false;

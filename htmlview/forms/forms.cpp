@@ -1139,11 +1139,14 @@ void TCheckBoxFormControlObj::PaintPicture(ICanvas* canvas, int x1, int y1) {
   const int w = FControl->Width(), h = FControl->Height();
   DrawFormControlFrame(*canvas, x1, y1, x1 + w, y1 + h, 0xFFFFFF, Disabled, PrintsMonoBlack(), false, FDocument);
   if (Checked()) {
+    // The tick's black pen is the picture's own: what the page draws next gets its pen back.
+    const int token = canvas->Save();
     const int m = y1 + h / 2;
     canvas->SetPen(0, 1);
     canvas->MoveTo(x1 + 3, m);
     canvas->LineTo(x1 + 5, m + 2);
     canvas->LineTo(x1 + 9, m - 2);
+    canvas->Restore(token);
   }
 }
 
@@ -1266,12 +1269,13 @@ void TRadioButtonFormControlObj::PaintPicture(ICanvas* canvas, int x1, int y1) {
   const double cx = x1 + 7.0, cy = y1 + 7.0;
   FillArcBand(canvas, cx, cy, 7.0, mono ? 6.0 : 5.0, 45.0, 225.0, mono ? 0 : kBtnShadow);
   FillArcBand(canvas, cx, cy, 7.0, mono ? 6.0 : 5.0, 225.0, 405.0, mono ? 0 : kBtnHighlight);
-  canvas->Restore(token);
   if (Checked()) {
     canvas->SetPen(0);
     canvas->SetBrush(0);
     canvas->Ellipse({x1 + 5, y1 + 5, x1 + 9, y1 + 9});
   }
+  // The dot's black is the picture's own: what the page draws next gets its pen and brush back.
+  canvas->Restore(token);
 }
 
 // ---------------------------------------------------------------------------------------------------------

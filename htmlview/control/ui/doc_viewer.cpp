@@ -211,6 +211,7 @@ void TPaintPanel::mouseDoubleClickEvent(QMouseEvent* e) {
   const QPoint p = e->position().toPoint();
   if (e->button() == Qt::LeftButton) {
     FViewer->PaintPanelDblClick(e->modifiers(), p.x(), p.y());
+    FViewer->PaintPanelSecondPress(e->modifiers(), p.x(), p.y());
   } else {
     FViewer->PaintPanelMouseDown(e->button(), e->modifiers(), p.x(), p.y());
   }
@@ -1683,6 +1684,15 @@ void TDocViewer::Draw(QImage& image, int yTop, int formatWidth) {
   Draw(canvas, yTop, formatWidth, image.width(), image.height());
 }
 
+void TDocViewer::DrawFramePage(QImage& image) {
+  // Half a page is no page to draw: a frame still loading shows its background.
+  if (Has(vsProcessing)) {
+    image.fill(ToQColor(static_cast<TColor>(FSectionList->ThemedColorToRGB(FBackGround, htseClient))));
+    return;
+  }
+  Draw(image, VScrollBarPosition(), width());
+}
+
 QSize TDocViewer::FullDisplaySize(int formatWidth) {
   if (formatWidth < 1) return {0, 0};
   int scrollWidth = 0, maxY = 0;
@@ -1885,6 +1895,13 @@ void TDocViewer::PaintPanelDblClick(Qt::KeyboardModifiers shift, int x, int y) {
     }
   }
   if (OnMouseDouble) OnMouseDouble(this, Qt::LeftButton, shift, x, y);
+}
+
+void TDocViewer::PaintPanelSecondPress(Qt::KeyboardModifiers shift, int x, int y) {
+  if (OnMouseDown) OnMouseDown(this, Qt::LeftButton, shift, x, y);
+  setFocus(Qt::MouseFocusReason);
+  Set(vsHotSpotAction, false);
+  FMousePos = {x, y};
 }
 
 bool TDocViewer::GetWordAt(int x, int y, std::u16string& word, int& first, int& last) {

@@ -573,7 +573,11 @@ class TDocViewer : public QWidget, public IFormsViewer {
   IFormsViewer& CreateFrameViewer(QWidget* owner) override;
   void LoadFrameUrl(std::u16string_view url) override { Load(url); }
   TColor FrameDefBackground() const override { return FBackGround; }
+  void DrawFramePage(QImage& image) override;
 
+  // The second press of a left double click, after its double-click handling: a mouse-down for the host (a
+  // mouse-up follows) that leaves the word the double click selected.
+  void PaintPanelSecondPress(Qt::KeyboardModifiers shift, int x, int y);
   void LoadHistoryItem(ThvHistoryItem* item);
   void HoverTimerTimer();
   void InsertedImagesTimer();

@@ -108,7 +108,6 @@ class TFormComboBox : public ThtComboBox {
 
 class TQtFormWidget;
 void DrawImageOnCanvas(const QImage& image, ICanvas& canvas, int x, int y);
-void DrawWidgetPicture(QWidget& widget, ICanvas& canvas, int x, int y);
 QImage WidgetPicture(QWidget& widget);
 
 // Focus, keys and mouse moves of a widget reach its node through this filter.
@@ -647,17 +646,14 @@ QImage WidgetPicture(QWidget& widget) {
   return image;
 }
 
-// A picture of a widget onto a canvas at (x, y).
-void DrawWidgetPicture(QWidget& widget, ICanvas& canvas, int x, int y) {
-  if (widget.width() <= 0 || widget.height() <= 0) return;
-  DrawImageOnCanvas(WidgetPicture(widget), canvas, x, y);
-}
-
 void TQtFormWidget::DrawFrame(ICanvas& canvas, int x, int y, int width, int height) {
   QWidget* frame = FFrame ? FFrame->FormsWindow() : nullptr;
   if (!frame || width <= 0 || height <= 0) return;
+  // The frame's viewer keeps the frame's size, so that its scroll range and position are the frame's.
   if (frame->width() != width || frame->height() != height) frame->resize(width, height);
-  DrawWidgetPicture(*frame, canvas, x, y);
+  QImage page(width, height, QImage::Format_RGB32);
+  FFrame->DrawFramePage(page);
+  DrawImageOnCanvas(page, canvas, x, y);
 }
 
 bool TQtFormWidget::PaintTo(ThtPixmap& bitmap) {

@@ -9,6 +9,7 @@
 // The viewer's colour type (0x00BBGGRR, NoColor), whatever the including file read before.
 #include "htmlview/css/css_keywords.h"
 
+class QImage;
 class QWidget;
 
 namespace tidewell::htmlview {
@@ -33,6 +34,9 @@ class IFormsViewer {
   // A frame's viewer shows the frame's source on the frame's background.
   virtual void LoadFrameUrl(std::u16string_view url) = 0;
   virtual TColor FrameDefBackground() const = 0;
+  // A frame's viewer draws its page into `image` as the frame shows it: from its scroll position, laid out at
+  // its width. Only the page: the viewer's own window (its scroll bars) sits out of sight and takes no clicks.
+  virtual void DrawFramePage(QImage& image) = 0;
 
  protected:
   ~IFormsViewer() = default;

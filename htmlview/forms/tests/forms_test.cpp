@@ -572,6 +572,51 @@ TEST_F(FormsTest, PrintCopySharesTheControlsAndPaintsPictures) {
   EXPECT_EQ(test::Utf8(control(0)->TheControl()->Text()), "typed");
 }
 
+// A canvas that hands back the pen and brush colours as Save and Restore do, and keeps the brush of every
+// ellipse drawn.
+class TPenKeepingCanvas : public test::NullCanvas {
+ public:
+  void SetPen(tidewell::TColor color, int, CanvasPenStyle, CanvasPenCap) override { Pen = color; }
+  void SetBrush(tidewell::TColor color, CanvasBrushStyle) override { Brush = color; }
+  void Ellipse(const CanvasRect&) override { EllipseBrushes.push_back(Brush); }
+  int Save() override {
+    Saved.push_back({Pen, Brush});
+    return static_cast<int>(Saved.size());
+  }
+  void Restore(int token) override {
+    if (token < 1 || token > static_cast<int>(Saved.size())) return;
+    Pen = Saved[static_cast<size_t>(token - 1)].first;
+    Brush = Saved[static_cast<size_t>(token - 1)].second;
+    Saved.resize(static_cast<size_t>(token - 1));
+  }
+  tidewell::TColor Pen = NoColor, Brush = NoColor;
+  std::vector<tidewell::TColor> EllipseBrushes;
+  std::vector<std::pair<tidewell::TColor, tidewell::TColor>> Saved;
+};
+
+// A control's print picture leaves the canvas as it found it: what the page draws next keeps its own pen and
+// brush (a checked radio button's dot stays black all the same).
+TEST_F(FormsTest, APrintPictureGivesThePenAndBrushBack) {
+  Load(u"<form><input name=a value=typed><input type=checkbox name=c><input type=checkbox name=c2 checked>"
+       u"<input type=radio name=r><input type=radio name=q checked><select name=s><option>o1</select>"
+       u"<select name=l size=3><option>o1</select><textarea name=t>x</textarea><input type=submit></form>");
+  Layout(800);
+  ASSERT_EQ(forms().FormControlList.size(), 9u);
+  for (int i = 0; i < 9; ++i) {
+    TPenKeepingCanvas canvas;
+    canvas.SetPen(0x00FF00, 1, CanvasPenStyle::Solid, CanvasPenCap::Round);
+    canvas.SetBrush(0xFF0000, CanvasBrushStyle::Solid);
+    control(i)->PaintPicture(&canvas, 10, 10);
+    EXPECT_EQ(canvas.Pen, 0x00FF00u) << i;
+    EXPECT_EQ(canvas.Brush, 0xFF0000u) << i;
+    EXPECT_TRUE(canvas.Saved.empty()) << i;
+  }
+  TPenKeepingCanvas canvas;
+  control<TRadioButtonFormControlObj>(4)->PaintPicture(&canvas, 10, 10);
+  ASSERT_FALSE(canvas.EllipseBrushes.empty());
+  EXPECT_EQ(canvas.EllipseBrushes.back(), 0u) << "the dot";
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Every member of the form classes, called once; what each does is checked where it is stated.
 

@@ -698,15 +698,16 @@ TEST_F(FormViewerTest, ProgressAndMeter) {
 }
 
 // A bar shows its value within its range: a value past the maximum fills it, one below the minimum leaves it
-// empty, and a maximum of 0 or less is no busy bar (a progress bar then has the default maximum, a meter
-// whose maximum is not above its minimum stays empty). Each bar is compared, as painted, with the bar it must
-// look like.
+// empty, and a maximum of 0 or less is no busy bar (a progress bar then runs to 1, so any value above 0 fills
+// it, as a browser shows it; a meter whose maximum is not above its minimum stays empty). Each bar is compared,
+// as painted, with the bar it must look like.
 TEST_F(FormViewerTest, BarsShowValuesOutsideTheirRangeAtTheRangesEnds) {
   const std::pair<std::u16string, std::u16string> cases[] = {
       {u"<progress value=250 max=200></progress>", u"<progress value=200 max=200></progress>"},
       {u"<progress value=-7 max=200></progress>", u"<progress value=0 max=200></progress>"},
-      {u"<progress value=0 max=0></progress>", u"<progress value=0 max=100></progress>"},
-      {u"<progress value=30 max=-5></progress>", u"<progress value=30 max=100></progress>"},
+      {u"<progress value=0 max=0></progress>", u"<progress value=0 max=1></progress>"},
+      {u"<progress value=30 max=-5></progress>", u"<progress value=1 max=1></progress>"},
+      {u"<progress value=40 max=0></progress>", u"<progress value=1 max=1></progress>"},
       {u"<meter value=150></meter>", u"<meter value=100></meter>"},
       {u"<meter value=-5></meter>", u"<meter value=0></meter>"},
       {u"<meter low=30 high=70 value=150 max=90></meter>", u"<meter low=30 high=70 value=90 max=90></meter>"},
@@ -835,6 +836,46 @@ TEST_F(FormViewerTest, InlineFramesLoadOnceAndNestAtMostEightDeep) {
     ++depth;
   }
   EXPECT_EQ(depth, TViewerForms::kMaxFrameNesting);
+}
+
+// A frame shows its page, never the window of its viewer, which sits out of sight: a page longer than the
+// frame gets no scroll bar in the picture (one there would take no clicks), on screen or on paper, and the
+// picture follows the viewer's scroll position.
+TEST_F(FormViewerTest, AFramePaintsItsPageWithoutItsViewersScrollBar) {
+  std::u16string lines;
+  for (int i = 0; i < 100; ++i) lines += u"<p>line " + QString::number(i).toStdU16String() + u"</p>";
+  Load(u"<body style='margin:0'><iframe src=\"source:<body bgcolor=white>" + lines +
+       u"\" width=200 height=80 frameborder=0></iframe></body>");
+  auto frames = Embedded<TFrameObj>();
+  ASSERT_EQ(frames.size(), 1u);
+  auto* inner = qobject_cast<TDocViewer*>(NativeWidget(frames[0]->GetControl()));
+  ASSERT_NE(inner, nullptr);
+  ASSERT_GT(inner->VScrollBarRange(), 80);  // the page is longer than the frame
+  const QRect frame(frames[0]->DrawXX, frames[0]->DrawYY, frames[0]->GetClientWidth(), frames[0]->GetClientHeight());
+  ASSERT_EQ(frame.size(), QSize(200, 80));
+  // The frame's right edge is the page's white background from top to bottom; its left shows text.
+  auto check = [&](const QImage& picture, const char* where) {
+    int marks = 0, ink = 0;
+    for (int y = frame.top(); y <= frame.bottom(); ++y) {
+      for (int x = frame.right() - 20; x <= frame.right(); ++x)
+        if (picture.pixel(x, y) != qRgb(255, 255, 255)) ++marks;
+      for (int x = frame.left(); x < frame.left() + 60; ++x)
+        if (qGray(picture.pixel(x, y)) < 100) ++ink;
+    }
+    EXPECT_EQ(marks, 0) << where;
+    EXPECT_GT(ink, 0) << where;
+  };
+  const QImage top = viewer->PaintPanel()->grab().toImage().copy(frame);
+  check(viewer->PaintPanel()->grab().toImage(), "on screen");
+  std::unique_ptr<ThtDocument> copy;
+  check(PaintCopy(copy, 200), "on paper");
+  copy.reset();
+
+  inner->SetVScrollBarPosition(inner->VScrollBarRange());
+  Paint();
+  const QImage shot = viewer->PaintPanel()->grab().toImage();
+  check(shot, "scrolled");
+  EXPECT_FALSE(shot.copy(frame) == top);
 }
 
 TEST_F(FormViewerTest, TheHostMayGiveTheFrameViewer) {
