@@ -757,7 +757,7 @@ void THtmlStyleTagParser::ReadSelectors() {
     // The first and last characters the author wrote: a ">" there has nothing on one side. (A star is replaced
     // by a blank in the key, so the key alone cannot tell "* > p" from "> p".)
     char16_t first = 0, last = 0;
-    while (LCh != 0 && LCh != u'{' && LCh != u'<' && !(LCh == u',' && depth == 0)) {
+    while (LCh != 0 && LCh != u'{' && !AtStyleEndTag() && !(LCh == u',' && depth == 0)) {
       const char16_t c = LCh;
       if (c != u' ') {
         any = true;
@@ -797,7 +797,7 @@ void THtmlStyleTagParser::ReadSelectors() {
           if (ReadQuotedString(ignored)) continue;
         } else if (c == u'\\') {
           NextStyleChar();
-          if (LCh == 0 || LCh == u'<') break;
+          if (LCh == 0 || AtStyleEndTag()) break;
         }
       }
       NextStyleChar();
@@ -821,7 +821,7 @@ void THtmlStyleTagParser::ReadSelectors() {
 
 void THtmlStyleTagParser::ReadRuleBody() {
   if (LCh != u'{') return;
-  ReadDeclarations(u"}", u"<", false);
+  ReadDeclarations(u"}", u"", false);
   if (LCh == u'}') NextStyleChar();
 }
 
@@ -870,7 +870,7 @@ bool ParseMediaExpression(TMediaReader& r, ThtMediaExpression& e) {
   std::u16string value;
   for (;;) {
     const char16_t c = r.Ch();
-    if (c == 0 || c == u',' || c == u'{' || c == u'<') return false;
+    if (c == 0 || c == u',' || c == u'{') return false;
     ++r.i;
     if (c == u')') break;
     value.push_back(c);
@@ -987,7 +987,7 @@ bool THtmlStyleTagParser::MediaQueriesMatch(const ThtMediaQueries& queries) {
 
 void THtmlStyleTagParser::SkipBlock(int depth) {
   for (;;) {
-    if (LCh == 0 || LCh == u'<') return;
+    if (LCh == 0 || AtStyleEndTag()) return;
     if (IsQuote(LCh)) {
       SkipQuotedString();
       continue;
@@ -1015,7 +1015,7 @@ void THtmlStyleTagParser::ProcessAtRule() {
     // that follow it instead of letting them apply.
     std::u16string list;
     int open = 0;
-    while (LCh != 0 && LCh != u'<' && ((LCh != u';' && LCh != u'{') || open > 0)) {
+    while (LCh != 0 && !AtStyleEndTag() && ((LCh != u';' && LCh != u'{') || open > 0)) {
       if (LCh == u'(') ++open;
       if (LCh == u')' && open > 0) --open;
       list.push_back(LCh);
@@ -1034,7 +1034,7 @@ void THtmlStyleTagParser::ProcessAtRule() {
             NextStyleChar();
             return;
           }
-          if (LCh == 0 || LCh == u'<') return;
+          if (LCh == 0 || AtStyleEndTag()) return;
           Selectors.clear();
           ReadSelectors();
           ReadRuleBody();
@@ -1056,7 +1056,7 @@ void THtmlStyleTagParser::ProcessAtRule() {
         SkipStyleWhiteSpace();
         bool read = ReadQuotedString(address);
         if (!read) {  // url(x.css) unquoted: the address runs to the closing bracket or a space
-          while (LCh != 0 && LCh != u')' && LCh != u' ' && LCh != u'\n' && LCh != u';' && LCh != u'<' &&
+          while (LCh != 0 && LCh != u')' && LCh != u' ' && LCh != u'\n' && LCh != u';' && !AtStyleEndTag() &&
                  !IsQuote(LCh) && LCh != u'(') {
             address.push_back(LCh);
             NextStyleChar();
@@ -1074,7 +1074,7 @@ void THtmlStyleTagParser::ProcessAtRule() {
     }
     if (ok) {
       std::u16string list;
-      while (LCh != 0 && LCh != u';' && LCh != u'<') {
+      while (LCh != 0 && LCh != u';' && !AtStyleEndTag()) {
         list.push_back(LCh);
         NextStyleChar();
       }
@@ -1090,7 +1090,7 @@ void THtmlStyleTagParser::ProcessAtRule() {
 
 // Any other at-rule: a statement ends at ";", a block at its closing brace; neither touches the next rule.
 void THtmlStyleTagParser::SkipAtRule() {
-  while (LCh != 0 && LCh != u';' && LCh != u'{' && LCh != u'<') {
+  while (LCh != 0 && LCh != u';' && LCh != u'{' && !AtStyleEndTag()) {
     if (IsQuote(LCh)) {
       std::u16string ignored;
       if (!ReadQuotedString(ignored)) continue;
@@ -1159,7 +1159,7 @@ void THtmlStyleTagParser::DoStyle(TStyleList& styles, char16_t& c, TBuffer& doc,
     dashes = LCh == u'-' ? dashes + 1 : 0;
     if (LCh == u' ' || LCh == u'-' || LCh == u'>' || LCh == u'\n') {
       NextStyleChar();
-    } else if (LCh == u'<') {
+    } else if (LCh == u'<' && (AtStyleEndTag() || Doc->PeekChar() == u'!' || Doc->PeekChar() == u'-')) {
       const int ltPos = FCharPos;
       NextStyleChar();
       if (LCh == u'!' || LCh == u'-') {
@@ -1173,7 +1173,7 @@ void THtmlStyleTagParser::DoStyle(TStyleList& styles, char16_t& c, TBuffer& doc,
           }
           prev = LCh;
         }
-      } else if (!fromLink) {
+      } else {  // the style element's end tag
         Doc->SetPosition(ltPos);
         LCh = u'<';
         break;

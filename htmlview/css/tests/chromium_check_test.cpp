@@ -245,6 +245,13 @@ std::vector<Case> Cases() {
       {"media_not_whole_query", "@media not screen and (max-width:1px){p{color:red}}", {{"p"}}, C, false, true},
       {"media_not_all_monochrome", "@media not all and (monochrome){p{color:red}}", {{"p"}}, C, false, true},
       {"media_and_function", "@media screen and(min-width:1px){p{color:red}}", {{"p"}}, C, false, true},
+      {"media_range_keeps_the_rest",
+       "@media (width <= 100px){p{color:red}} p{margin-left:5px}",
+       {{"p"}},
+       ML,
+       false,
+       true},
+      {"less_than_in_a_value", "p{color:red; x: a<b; margin-left:4px} i{margin-left:2px}", {{"i"}}, ML},
       {"media_unclosed_condition",
        "@media screen and (min-width: 1px{p{color:red}} p{margin-left:3px}",
        {{"p"}},
@@ -362,8 +369,8 @@ class ChromiumCheck : public test::HtmlViewTest {
     for (const auto& f : kColourFunctions)
       colours += "<p id=\"f" + std::to_string(k++) + "\" style=\"color:" + f + "\">x</p>";
     frames.emplace_back("colours", colours + "</body></html>");
-    frames.emplace_back("system_colours", std::string("<!DOCTYPE HTML><html><body>") + kSystemColourElement +
-                                              "</body></html>");
+    frames.emplace_back("system_colours",
+                        std::string("<!DOCTYPE HTML><html><body>") + kSystemColourElement + "</body></html>");
     Result =
         new tidewell::test::ChromiumProbeResult(tidewell::test::RunComputedStyleProbe(frames, dir.Path().string()));
     if (Result->Started) Data = new json(json::parse(Result->Json, nullptr, false));
@@ -509,7 +516,8 @@ void CheckSystemColours(const json& data) {
   test::StyleDoc doc(false, 12, u"Times New Roman");
   doc.Push(u"html");
   doc.Push(u"body");
-  TProperties& p = doc.Push(u"p", u"", u"", u"", u"color:red; border:2px solid ButtonShadow; background-color:ButtonFace");
+  TProperties& p =
+      doc.Push(u"p", u"", u"", u"", u"color:red; border:2px solid ButtonShadow; background-color:ButtonFace");
   ThtVMarginArray vm;
   p.GetVMarginArray(vm);
   ThtMarginArray m;

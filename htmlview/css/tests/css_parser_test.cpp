@@ -60,13 +60,39 @@ TEST_F(CssParser, InfoPageKeysAndStopAtEndTag) {
   }
 }
 
-TEST_F(CssParser, LessThanEndsOnlyAStyleElement) {
-  StyleDoc a;
-  EXPECT_EQ(a.Sheet(u"p { color: red; < margin-left: 3px } div { color: blue }", false), u'<');
-  EXPECT_EQ(a.Styles.Find(u"div"), nullptr);
-  StyleDoc b;
-  EXPECT_EQ(b.Sheet(u"p { color: red } < div { color: blue }", true), 0);
-  EXPECT_NE(b.Styles.Find(u"div"), nullptr);
+// Only the style element's end tag ends its sheet: a "<" anywhere else is an ordinary character, which makes
+// its declaration, selector or media query invalid but leaves the rules after it (and keeps the rest of the
+// sheet from being shown on the page as text).
+TEST_F(CssParser, OnlyTheEndTagEndsAStyleElement) {
+  for (const bool fromLink : {false, true}) {
+    SCOPED_TRACE(fromLink ? "linked sheet" : "style element");
+    StyleDoc a;
+    EXPECT_EQ(a.Sheet(u"p { color: red; < margin-left: 3px } div { color: blue }", fromLink), 0);
+    EXPECT_EQ(Text(a.Styles.Find(u"p"), Color), u"#255");
+    EXPECT_EQ(Text(a.Styles.Find(u"div"), Color), u"#16711680");
+    StyleDoc b;
+    EXPECT_EQ(b.Sheet(u"p { color: red } < div { color: blue } i { color: green }", fromLink), 0);
+    EXPECT_EQ(b.Styles.Find(u"div"), nullptr);
+    EXPECT_EQ(b.Styles.Find(u" div"), nullptr);
+    EXPECT_NE(b.Styles.Find(u"i"), nullptr);
+    StyleDoc c;
+    EXPECT_EQ(c.Sheet(u"@media (width <= 600px) { p { color: red } } p { margin-left: 5px }", fromLink), 0);
+    EXPECT_EQ(Text(c.Styles.Find(u"p"), MarginLeft), u"5px");
+    StyleDoc d;
+    EXPECT_EQ(d.Sheet(u"a<b { color: red } @import url(x<y.css); b { color: blue }", fromLink), 0);
+    EXPECT_EQ(Text(d.Styles.Find(u"b"), Color), u"#16711680");
+  }
+  const std::u16string page = u"@media (width <= 600px) { p { color: red } } p { margin-left: 5px }</style><p>hi";
+  auto buffer = TBuffer::CreateFromText(page, 1200, u"page");
+  TStyleList styles;
+  THtmlStyleTagParser parser(false);
+  char16_t c = 0;
+  parser.DoStyle(styles, c, *buffer, u"", u"", false);
+  EXPECT_EQ(c, u'<');
+  std::u16string rest;
+  for (char16_t ch; (ch = buffer->NextChar()) != 0;) rest.push_back(ch);
+  EXPECT_EQ(Utf8(rest), "</style><p>hi");
+  EXPECT_EQ(Text(styles.Find(u"p"), MarginLeft), u"5px");
 }
 
 // An unclosed quotation or bracket in a style element must not carry the sheet past the element's end tag:
