@@ -879,12 +879,10 @@ bool ParseMediaExpression(TMediaReader& r, ThtMediaExpression& e) {
   return true;
 }
 
-// typed: set when the query starts with a media type (or "not"/"only"), so that what follows can be judged.
-bool ParseMediaQuery(TMediaReader& r, ThtMediaQuery& q, bool& typed) {
+bool ParseMediaQuery(TMediaReader& r, ThtMediaQuery& q) {
   q = ThtMediaQuery{};
   r.SkipWs();
   std::u16string id = r.Ident();
-  typed = !id.empty();
   if (id == u"not") {
     q.Negated = true;
     r.SkipWs();
@@ -935,29 +933,31 @@ bool ParseMediaQuery(TMediaReader& r, ThtMediaQuery& q, bool& typed) {
 ThtMediaQueries ParseMediaQueryList(std::u16string_view text) {
   ThtMediaQueries list;
   TMediaReader r{text};
+  r.SkipWs();
+  if (r.Ch() == 0) {  // no query at all: every medium
+    list.push_back(ThtMediaQuery{});
+    return list;
+  }
   for (;;) {
     ThtMediaQuery q;
-    bool typed = false;
-    if (!ParseMediaQuery(r, q, typed)) {
-      if (typed) {
-        // A media type followed by words that make no query ("print foo", "screen and foo") is a query that
-        // matches nothing, and the list goes on after its comma; taken as the whole list's failure it would
-        // match every medium and show a print sheet on screen.
-        q = ThtMediaQuery{};
-        q.Negated = true;  // "not all"
-        list.push_back(q);
-        int depth = 0;
-        while (r.Ch() != 0 && !(r.Ch() == u',' && depth == 0)) {
-          if (r.Ch() == u'(') ++depth;
-          if (r.Ch() == u')' && depth > 0) --depth;
-          ++r.i;
-        }
-        if (r.Ch() != u',') break;
+    const size_t start = r.i;
+    if (!ParseMediaQuery(r, q)) {
+      // A query that cannot be read ("print foo", "screen and foo", "(width <= 600px)", "(max-width: 200px) foo")
+      // matches nothing, and the list goes on after its comma; taken as the whole list's failure it would match
+      // every medium, showing a print sheet on screen or a narrow window's rules in any window.
+      q = ThtMediaQuery{};
+      q.Negated = true;  // "not all"
+      list.push_back(q);
+      r.i = start;
+      int depth = 0;
+      while (r.Ch() != 0 && !(r.Ch() == u',' && depth == 0)) {
+        if (r.Ch() == u'(') ++depth;
+        if (r.Ch() == u')' && depth > 0) --depth;
         ++r.i;
-        continue;
       }
-      if (list.empty()) list.push_back(ThtMediaQuery{});
-      break;
+      if (r.Ch() != u',') break;
+      ++r.i;
+      continue;
     }
     list.push_back(q);
     if (r.Ch() != u',') break;

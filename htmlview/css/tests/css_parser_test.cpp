@@ -77,6 +77,7 @@ TEST_F(CssParser, OnlyTheEndTagEndsAStyleElement) {
     EXPECT_NE(b.Styles.Find(u"i"), nullptr);
     StyleDoc c;
     EXPECT_EQ(c.Sheet(u"@media (width <= 600px) { p { color: red } } p { margin-left: 5px }", fromLink), 0);
+    EXPECT_EQ(Text(c.Styles.Find(u"p"), Color), u"<empty>");
     EXPECT_EQ(Text(c.Styles.Find(u"p"), MarginLeft), u"5px");
     StyleDoc d;
     EXPECT_EQ(d.Sheet(u"a<b { color: red } @import url(x<y.css); b { color: blue }", fromLink), 0);
@@ -317,7 +318,8 @@ TEST_F(CssParser, AtRules) {
             (std::vector<std::u16string>{u"div", u"h1"}));
   EXPECT_EQ(AuthorKeys(u"@media all and (min-width: 100px) { div { color: red } }"),
             (std::vector<std::u16string>{u"div"}));
-  EXPECT_EQ(AuthorKeys(u"@media ((( ))) { div { color: red } }"), (std::vector<std::u16string>{u"div"}));
+  EXPECT_EQ(AuthorKeys(u"@media ((( ))) { div { color: red } }"), std::vector<std::u16string>{});
+  EXPECT_EQ(AuthorKeys(u"@media { div { color: red } }"), (std::vector<std::u16string>{u"div"}));
   // Statements end at their ";" and blocks at their brace: the next rule keeps its selector.
   EXPECT_EQ(AuthorKeys(u"@charset \"x;y\"; p { color: red }"), (std::vector<std::u16string>{u"p"}));
   EXPECT_EQ(AuthorKeys(u"@font-face { font-family: x; } p { color: red }"), (std::vector<std::u16string>{u"p"}));
@@ -354,10 +356,11 @@ TEST_F(CssParser, MediaQueryLists) {
   q = ParseMediaQueryList(u"(((");
   ASSERT_EQ(q.size(), 1u);
   EXPECT_EQ(q[0].MediaType, mtAll);
-  EXPECT_FALSE(q[0].Negated);
+  EXPECT_TRUE(q[0].Negated);
   q = ParseMediaQueryList(u"screen, (bad");
-  ASSERT_EQ(q.size(), 1u);
+  ASSERT_EQ(q.size(), 2u);
   EXPECT_EQ(q[0].MediaType, mtScreen);
+  EXPECT_TRUE(q[1].Negated);
   q = ParseMediaQueryList(u"hologram");
   EXPECT_TRUE(q[0].Negated);
 }
@@ -596,17 +599,22 @@ TEST_F(CssParser, ShorthandUrlsAndValuesOverLines) {
   EXPECT_EQ(Text(p, FontFamily), u"arial");
 }
 
-// A media type followed by words that make no query is a query that matches nothing; the list goes on after
-// its comma.
+// A query that cannot be read (words after a media type or a condition, a range, a function for a value)
+// matches nothing, with or without a media type; the list goes on after its comma.
 TEST_F(CssParser, MediaQueryWithTrailingWordsMatchesNothing) {
   for (const char16_t* list :
-       {u"print foo", u"screen foo", u"all and foo", u"screen and (color) foo", u"not screen x"}) {
+       {u"print foo", u"screen foo", u"all and foo", u"screen and (color) foo", u"not screen x", u"(width <= 200px)",
+        u"(max-width: calc(100px))", u"(max-width: 200px) foo", u"(color) foo", u"((a, b)"}) {
     const ThtMediaQueries q = ParseMediaQueryList(list);
     ASSERT_EQ(q.size(), 1u) << Utf8(list);
     EXPECT_EQ(q[0].MediaType, mtAll) << Utf8(list);
     EXPECT_TRUE(q[0].Negated) << Utf8(list);
     EXPECT_FALSE(MediaQueriesMatch(q, nullptr, nullptr)) << Utf8(list);
   }
+  const ThtMediaQueries u = ParseMediaQueryList(u"(min-width: 1px) foo (a, b), print");
+  ASSERT_EQ(u.size(), 2u);
+  EXPECT_TRUE(u[0].Negated);
+  EXPECT_EQ(u[1].MediaType, mtPrint);
   const ThtMediaQueries q = ParseMediaQueryList(u"screen foo (a, b), print, screen");
   ASSERT_EQ(q.size(), 3u);
   EXPECT_TRUE(q[0].Negated);
