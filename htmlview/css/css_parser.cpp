@@ -262,11 +262,12 @@ bool THtmlStyleParser::ReadQuotedString(std::u16string& s) {
   s.assign(1, q);
   NextStyleChar(true, true);
   while (LCh != q) {
-    if (LCh == 0 || LCh == u'\n') return false;
+    // An unclosed string ends at a line end and at the style element's end tag: the page after it is not CSS.
+    if (LCh == 0 || LCh == u'\n' || AtStyleEndTag()) return false;
     if (LCh == u'\\') {
       s.push_back(LCh);
       NextStyleChar(true, true);
-      if (LCh == 0) return false;
+      if (LCh == 0 || AtStyleEndTag()) return false;
     }
     s.push_back(LCh);
     NextStyleChar(true, true);
@@ -794,7 +795,7 @@ void THtmlStyleTagParser::ReadSelectors() {
         unsupported = true;
         if (IsQuote(c)) {
           std::u16string ignored;
-          if (ReadQuotedString(ignored)) continue;
+          if (ReadQuotedString(ignored) || AtStyleEndTag()) continue;
         } else if (c == u'\\') {
           NextStyleChar();
           if (LCh == 0 || AtStyleEndTag()) break;

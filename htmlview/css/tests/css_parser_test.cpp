@@ -113,6 +113,21 @@ TEST_F(CssParser, EndTagEndsAnUnclosedValue) {
     EXPECT_EQ(Utf8(rest), "</STYLE><b>hello</b>\n<i>more</i>") << Utf8(sheet);
     EXPECT_NE(styles.Find(u"p"), nullptr) << Utf8(sheet);
   }
+  // An unclosed string in an at-rule or a selector ends there too.
+  for (const char16_t* sheet : {u"p { color: red } @import \"x.css", u"p { color: red } @charset 'x",
+                                u"p { color: red } a[title=\"x]{color:red}", u"p { color: red } i, a[title=\"x\\"}) {
+    const std::u16string page = std::u16string(sheet) + u"</style></head><body><p>hi</p>";
+    auto buffer = TBuffer::CreateFromText(page, 1200, u"page");
+    TStyleList styles;
+    THtmlStyleTagParser parser(false);
+    char16_t c = 0;
+    parser.DoStyle(styles, c, *buffer, u"", u"", false);
+    EXPECT_EQ(c, u'<') << Utf8(sheet);
+    std::u16string rest;
+    for (char16_t ch; (ch = buffer->NextChar()) != 0;) rest.push_back(ch);
+    EXPECT_EQ(Utf8(rest), "</style></head><body><p>hi</p>") << Utf8(sheet);
+    EXPECT_NE(styles.Find(u"p"), nullptr) << Utf8(sheet);
+  }
   StyleDoc d;
   EXPECT_EQ(d.Sheet(u"p { font-family: \"a</b\", serif; margin-left: 2px }", false), 0);
   EXPECT_EQ(Text(d.Styles.Find(u"p"), FontFamily), u"\"a</b\", serif");
