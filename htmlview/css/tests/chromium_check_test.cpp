@@ -325,6 +325,11 @@ std::vector<std::string> ColourNames() {
   return names;
 }
 const std::vector<std::string> kColourFunctions = {
+    "hsl(0, 100%, 50.5%)",
+    "hsl(120, 50.5%, 40%)",
+    "hsl(210, 33.3%, 66.7%)",
+    "rgb(127.5, 0, 0)",
+    "rgb(10.4, 20.6, 200.2)",
     "hsl(120,100%,50%)",
     "hsl(480,100%,50%)",
     "hsl(0,0%,50%)",
