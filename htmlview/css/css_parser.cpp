@@ -599,9 +599,15 @@ void THtmlStyleParser::ExpandFont(bool important, const std::u16string& v) {
   for (; k < tokens.size() && size.empty(); ++k) {
     const std::u16string& tok = tokens[k];
     const bool numeric = (tok.front() >= u'0' && tok.front() <= u'9') || tok.front() == u'.';
-    int64_t n = 0;
-    if (numeric && TryStrToInt(tok, n) && n >= 100) {
-      weight = tok;  // a numeric weight such as 700
+    int64_t n = 0, mantissa = 0;
+    int scale = 0;
+    // A number without a unit is no size (unless it is zero): a whole one from 1 to 1000 is a weight ("50",
+    // "700"), any other makes the value invalid.
+    const bool unitless = numeric && ReadExactDecimal(tok, mantissa, scale) && mantissa != 0;
+    if (unitless && TryStrToInt(tok, n) && n >= 1 && n <= 1000) {
+      weight = tok;
+    } else if (unitless) {
+      return;
     } else if (numeric || std::find(std::begin(kSizes), std::end(kSizes), tok) != std::end(kSizes)) {
       size = tok;
     } else if (tok == u"italic" || tok == u"oblique") {

@@ -483,6 +483,34 @@ TEST_F(CssParser, ShorthandDefaultsFollowTheMode) {
                                                                          {u"font-family", u"times new roman"}}));
 }
 
+// In the font shorthand a number without a unit is a weight (1 to 1000), never a size; zero is a size; a width
+// word is taken and not stored. In both modes.
+TEST_F(CssParser, FontShorthandNumbersAndWidths) {
+  using Pairs = std::vector<std::pair<std::u16string, std::u16string>>;
+  const auto font = [](const char16_t* weight, const char16_t* size, const char16_t* family) {
+    return Pairs{{u"font-style", u"normal"}, {u"font-variant", u"normal"}, {u"font-weight", weight},
+                 {u"font-size", size},       {u"line-height", u"normal"},  {u"font-family", family}};
+  };
+  const struct {
+    const char16_t* text;
+    Pairs added;
+  } cases[] = {
+      {u"font: 50 12px serif", font(u"50", u"12px", u"serif")},
+      {u"font: 99 12px serif", font(u"99", u"12px", u"serif")},
+      {u"font: 700 12px serif", font(u"700", u"12px", u"serif")},
+      {u"font: 1000 12px serif", font(u"1000", u"12px", u"serif")},
+      {u"font: 0 Arial", font(u"normal", u"0", u"arial")},
+      {u"font: 20 Arial", {}},
+      {u"font: 1001 12px serif", {}},
+      {u"font: 1.5 12px serif", {}},
+      {u"font: condensed 12px serif", font(u"normal", u"12px", u"serif")},
+      {u"font: bold ultra-expanded 12px serif", font(u"bold", u"12px", u"serif")},
+      {u"font: wide 12px serif", {}},
+  };
+  for (const bool quirks : {false, true})
+    for (const auto& c : cases) EXPECT_EQ(LongHands(c.text, quirks), c.added) << Utf8(c.text) << " quirks " << quirks;
+}
+
 TEST_F(CssParser, StyleAttributes) {
   TProperties p(false, 96);
   ParseStyleAttribute(u"COLOR: Red; margin: 0 auto; background-image: url(rel/a.png); bogus: 1; width: 3px !important",
