@@ -764,6 +764,8 @@ void THtmlStyleTagParser::ReadSelectors() {
     // The first and last characters the author wrote: a ">" there has nothing on one side. (A star is replaced
     // by a blank in the key, so the key alone cannot tell "* > p" from "> p".)
     char16_t first = 0, last = 0;
+    int leadingStars = 0;
+    size_t firstLeadingStar = 0;
     while (LCh != 0 && LCh != u'{' && !AtStyleEndTag() && !(LCh == u',' && depth == 0)) {
       const char16_t c = LCh;
       if (c != u' ') {
@@ -777,9 +779,15 @@ void THtmlStyleTagParser::ReadSelectors() {
         // A star that is a compound of its own between two others ("div * p", "div > * > p") stands for one
         // element of any name: it stays in the key. Before a class, id or pseudo-class, or after an element
         // name, it adds nothing; at the start it is dropped (every element has an ancestor).
+        // Leading stars with a combinator after them ("* * * p") are kept too: each stands for an ancestor that
+        // must exist. A single one ("* p", "* > p") is dropped below, as every element of a page has one.
         const char16_t next = Doc->PeekChar();
-        const bool ownCompound = !Trim(sel).empty() && (sel.back() == u' ' || sel.back() == u'>') && next != u'#' &&
-                                 next != u'.' && next != u':' && !IsIdentChar(next);
+        const bool leading =
+            sel.find_first_not_of(u" >*") == std::u16string::npos && (next == u' ' || next == u'>' || next == u'\n');
+        const bool afterCompound = !Trim(sel).empty() && (sel.back() == u' ' || sel.back() == u'>');
+        const bool ownCompound =
+            (afterCompound || leading) && next != u'#' && next != u'.' && next != u':' && !IsIdentChar(next);
+        if (ownCompound && leading && leadingStars++ == 0) firstLeadingStar = sel.size();
         sel.push_back(ownCompound ? u'*' : u' ');
         marks = 0;
         bareStar = true;
@@ -812,6 +820,7 @@ void THtmlStyleTagParser::ReadSelectors() {
     if (!any && (anyComma || LCh == u',')) invalidGroup = true;
     // A combinator at either end has nothing on that side, whatever else the member holds.
     if (IsSelectorCombinator(first) || IsSelectorCombinator(last)) invalidGroup = true;
+    if (leadingStars == 1) sel[firstLeadingStar] = u' ';
     if (!unsupported && !bareStar) {
       sel = Lower(Trim(sel));
       if (!sel.empty()) Selectors.push_back(BuildRuleKey(sel, normalise, *Styles));
