@@ -377,6 +377,8 @@ const std::vector<std::string> kColourFunctions = {
     "hsl(240 100% 50%)",
     "hsl(0.5turn, 100%, 50%)",
     "hsl(200grad, 100%, 50%)",
+    "hsl(3.14159265rad, 100%, 50%)",
+    "hsl(1.0471976rad 100% 50%)",
 };
 
 // A border and a background in system colours, in a red text.

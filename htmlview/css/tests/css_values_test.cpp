@@ -50,6 +50,12 @@ TEST_F(CssValues, ColourTextsParseToBgrValues) {
       {u"hsl(480,100%,50%)", true, true, Bgr(0, 0xFF, 0)},
       {u"hsl(-240,100%,50%)", true, true, Bgr(0, 0xFF, 0)},
       {u"hsl(0,0%,50%)", true, true, Bgr(128, 128, 128)},
+      {u"hsl(3.14159265rad, 100%, 50%)", true, true, Bgr(0, 0xFF, 0xFF)},  // 180 degrees
+      {u"hsl(1.0471976rad 100% 50%)", true, true, Bgr(0xFF, 0xFF, 0)},     // 60 degrees
+      // Space-separated values take a fourth (the alpha) only after a "/".
+      {u"rgb(10 20 30 / 50%)", true, true, Bgr(10, 20, 30)},
+      {u"rgb(10 20 30 40)", true, false, 0},
+      {u"hsl(120 100% 50% 0.5)", true, false, 0},
       {u"crimson", true, true, Bgr(0xDC, 0x14, 0x3C)},
       {u"rebeccapurple", true, true, Bgr(0x66, 0x33, 0x99)},
       {u"appworkspace", true, true, 0xFF00000C},
