@@ -198,6 +198,21 @@ int64_t PercentChannel(std::u16string_view text) {
   return TryStrToFloat(text, d) ? static_cast<int64_t>(std::clamp(std::nearbyint(d * 2.55), -1.0, 256.0)) : 0;
 }
 
+// A number times factor, to the nearest whole (halves to even): a decimal as written exactly, other forms
+// (an exponent, many digits) as reals; 0 when the text is no number.
+int64_t ScaledNumber(std::u16string_view text, int64_t factor) {
+  int64_t mantissa = 0;
+  int scale = 0;
+  if (ReadExactDecimal(text, mantissa, scale)) {
+    int64_t den = 1;
+    for (int k = 0; k < scale; ++k) den *= 10;
+    return DivRoundHalfEven(mantissa * factor, den);
+  }
+  double d = 0;
+  if (!TryStrToFloat(text, d) || !std::isfinite(d)) return 0;
+  return static_cast<int64_t>(std::clamp(std::nearbyint(d * static_cast<double>(factor)), -1e9, 1e9));
+}
+
 bool ParseRgbFunction(std::u16string_view s, TColor& color, uint8_t& alpha) {
   std::u16string parts[4];
   if (!SplitFunctionArgs(s, parts)) return false;
@@ -208,8 +223,8 @@ bool ParseRgbFunction(std::u16string_view s, TColor& color, uint8_t& alpha) {
     if (const size_t pc = p.find(u'%'); pc != std::u16string::npos) {
       p.erase(pc, 1);
       v = PercentChannel(Trim(p));
-    } else if (!TryStrToInt(p, v)) {
-      v = 0;
+    } else {
+      v = ScaledNumber(Trim(p), 1);
     }
     ch[i] = static_cast<int>(std::clamp<int64_t>(v, 0, 255));
   }
@@ -233,6 +248,38 @@ bool HueDegrees(const std::u16string& text, int64_t& h) {
   return false;
 }
 
+// Worked out in whole numbers: saturation and lightness in hundredths of a percent make m1 and m2 whole in
+// units of 1e-8, and the hue in degrees makes every channel N / (60 * 1e8) with N whole. A channel that lies on
+// a half is then exactly a half and rounds to even; the same sums in binary reals land just either side of it.
+TColor HslHundredthsToColor(int h, int64_t s, int64_t l) {
+  h %= 360;
+  if (h < 0) h += 360;
+  s = std::clamp<int64_t>(s, 0, 10000);
+  l = std::clamp<int64_t>(l, 0, 10000);
+  const int64_t m2 = l <= 5000 ? l * (10000 + s) : 10000 * l + 10000 * s - l * s;
+  const int64_t m1 = 20000 * l - m2;
+  // t in degrees (the hue plus or minus 120), brought into 0..360; the channel is
+  // 255 * (m1 + (m2 - m1) * x / 60) / 1e8 with x the position on the ramp: 0 (m1) .. 60 (m2).
+  auto channel = [&](int t) -> uint32_t {
+    if (t < 0)
+      t += 360;
+    else if (t > 360)
+      t -= 360;
+    int64_t x;
+    if (t < 60)
+      x = t;
+    else if (t < 180)
+      x = 60;
+    else if (t < 240)
+      x = 240 - t;
+    else
+      x = 0;
+    const int64_t v = DivRoundHalfEven(255 * (60 * m1 + (m2 - m1) * x), int64_t{6000000000});
+    return static_cast<uint32_t>(std::clamp<int64_t>(v, 0, 255));
+  };
+  return channel(h + 120) | (channel(h) << 8) | (channel(h - 120) << 16);
+}
+
 bool ParseHslFunction(std::u16string_view s, TColor& color, uint8_t& alpha) {
   std::u16string parts[4];
   if (!SplitFunctionArgs(s, parts)) return false;
@@ -240,16 +287,14 @@ bool ParseHslFunction(std::u16string_view s, TColor& color, uint8_t& alpha) {
   if (!TryStrToInt(parts[0], h) && !HueDegrees(parts[0], h)) h = 0;
   h %= 360;
   if (h < 0) h += 360;
-  int sl[2];
+  int64_t sl[2];
   for (int i = 0; i < 2; ++i) {
     std::u16string p = parts[i + 1];
     std::erase(p, u'%');
-    int64_t v = 0;
-    if (!TryStrToInt(Trim(p), v)) v = 0;
-    sl[i] = static_cast<int>(std::clamp<int64_t>(v, 0, 100));
+    sl[i] = ScaledNumber(Trim(p), 100);  // in hundredths of a percent: 50.5% is 5050
   }
   if (!parts[3].empty()) alpha = AlphaPart(parts[3]);
-  color = HslToColor(static_cast<int>(h), sl[0], sl[1]);
+  color = HslHundredthsToColor(static_cast<int>(h), sl[0], sl[1]);
   return true;
 }
 
@@ -345,36 +390,8 @@ double ConvertLengthByTable(std::u16string_view s, bool relative, double pixelsP
   return defaultValue;
 }
 
-// Worked out in whole numbers: lightness and saturation in hundredths make m1 and m2 whole in ten-thousandths,
-// and the hue in degrees makes every channel N / 600000 with N whole. A channel that lies on a half is then
-// exactly a half and rounds to even; the same sums in binary reals land just either side of it.
 TColor HslToColor(int h, int s, int l) {
-  h %= 360;
-  if (h < 0) h += 360;
-  s = std::clamp(s, 0, 100);
-  l = std::clamp(l, 0, 100);
-  const int64_t m2 = l <= 50 ? int64_t{l} * (100 + s) : int64_t{100} * l + int64_t{100} * s - int64_t{l} * s;
-  const int64_t m1 = int64_t{200} * l - m2;
-  // t in degrees (the hue plus or minus 120), brought into 0..360; the channel is
-  // 255 * (m1 + (m2 - m1) * x / 60) / 10000 with x the position on the ramp: 0 (m1) .. 60 (m2).
-  auto channel = [&](int t) -> uint32_t {
-    if (t < 0)
-      t += 360;
-    else if (t > 360)
-      t -= 360;
-    int64_t x;
-    if (t < 60)
-      x = t;
-    else if (t < 180)
-      x = 60;
-    else if (t < 240)
-      x = 240 - t;
-    else
-      x = 0;
-    const int64_t v = DivRoundHalfEven(255 * (60 * m1 + (m2 - m1) * x), 600000);
-    return static_cast<uint32_t>(std::clamp<int64_t>(v, 0, 255));
-  };
-  return channel(h + 120) | (channel(h) << 8) | (channel(h - 120) << 16);
+  return HslHundredthsToColor(h, int64_t{s} * 100, int64_t{l} * 100);
 }
 
 bool ParseColorAlpha(std::u16string_view text, bool needPound, TColor& color, uint8_t& alpha) {
@@ -452,7 +469,8 @@ void InitCssColorNames() {
   list->reserve(178);
   list->push_back({u"none", NoColor});
   list->push_back({u"transparent", NoColor});
-  for (const auto& c : kCssColorNames) list->push_back({std::u16string(c.Name, c.Name + std::char_traits<char>::length(c.Name)), RgbToColor(c.Rgb)});
+  for (const auto& c : kCssColorNames)
+    list->push_back({std::u16string(c.Name, c.Name + std::char_traits<char>::length(c.Name)), RgbToColor(c.Rgb)});
   for (const auto& c : kSystemColorNames) list->push_back({c.Name, 0xFF000000u | static_cast<uint32_t>(c.Index)});
   std::stable_sort(list->begin(), list->end(),
                    [](const TColorEntry& a, const TColorEntry& b) { return CompareText(a.Name, b.Name) < 0; });

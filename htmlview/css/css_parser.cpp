@@ -262,11 +262,12 @@ bool THtmlStyleParser::ReadQuotedString(std::u16string& s) {
   s.assign(1, q);
   NextStyleChar(true, true);
   while (LCh != q) {
-    if (LCh == 0 || LCh == u'\n') return false;
+    // An unclosed string ends at a line end and at the style element's end tag: the page after it is not CSS.
+    if (LCh == 0 || LCh == u'\n' || AtStyleEndTag()) return false;
     if (LCh == u'\\') {
       s.push_back(LCh);
       NextStyleChar(true, true);
-      if (LCh == 0) return false;
+      if (LCh == 0 || AtStyleEndTag()) return false;
     }
     s.push_back(LCh);
     NextStyleChar(true, true);
@@ -598,9 +599,15 @@ void THtmlStyleParser::ExpandFont(bool important, const std::u16string& v) {
   for (; k < tokens.size() && size.empty(); ++k) {
     const std::u16string& tok = tokens[k];
     const bool numeric = (tok.front() >= u'0' && tok.front() <= u'9') || tok.front() == u'.';
-    int64_t n = 0;
-    if (numeric && TryStrToInt(tok, n) && n >= 100) {
-      weight = tok;  // a numeric weight such as 700
+    int64_t n = 0, mantissa = 0;
+    int scale = 0;
+    // A number without a unit is no size (unless it is zero): a whole one from 1 to 1000 is a weight ("50",
+    // "700"), any other makes the value invalid.
+    const bool unitless = numeric && ReadExactDecimal(tok, mantissa, scale) && mantissa != 0;
+    if (unitless && TryStrToInt(tok, n) && n >= 1 && n <= 1000) {
+      weight = tok;
+    } else if (unitless) {
+      return;
     } else if (numeric || std::find(std::begin(kSizes), std::end(kSizes), tok) != std::end(kSizes)) {
       size = tok;
     } else if (tok == u"italic" || tok == u"oblique") {
@@ -757,7 +764,9 @@ void THtmlStyleTagParser::ReadSelectors() {
     // The first and last characters the author wrote: a ">" there has nothing on one side. (A star is replaced
     // by a blank in the key, so the key alone cannot tell "* > p" from "> p".)
     char16_t first = 0, last = 0;
-    while (LCh != 0 && LCh != u'{' && LCh != u'<' && !(LCh == u',' && depth == 0)) {
+    int leadingStars = 0;
+    size_t firstLeadingStar = 0;
+    while (LCh != 0 && LCh != u'{' && !AtStyleEndTag() && !(LCh == u',' && depth == 0)) {
       const char16_t c = LCh;
       if (c != u' ') {
         any = true;
@@ -770,9 +779,15 @@ void THtmlStyleTagParser::ReadSelectors() {
         // A star that is a compound of its own between two others ("div * p", "div > * > p") stands for one
         // element of any name: it stays in the key. Before a class, id or pseudo-class, or after an element
         // name, it adds nothing; at the start it is dropped (every element has an ancestor).
+        // Leading stars with a combinator after them ("* * * p") are kept too: each stands for an ancestor that
+        // must exist. A single one ("* p", "* > p") is dropped below, as every element of a page has one.
         const char16_t next = Doc->PeekChar();
-        const bool ownCompound = !Trim(sel).empty() && (sel.back() == u' ' || sel.back() == u'>') && next != u'#' &&
-                                 next != u'.' && next != u':' && !IsIdentChar(next);
+        const bool leading =
+            sel.find_first_not_of(u" >*") == std::u16string::npos && (next == u' ' || next == u'>' || next == u'\n');
+        const bool afterCompound = !Trim(sel).empty() && (sel.back() == u' ' || sel.back() == u'>');
+        const bool ownCompound =
+            (afterCompound || leading) && next != u'#' && next != u'.' && next != u':' && !IsIdentChar(next);
+        if (ownCompound && leading && leadingStars++ == 0) firstLeadingStar = sel.size();
         sel.push_back(ownCompound ? u'*' : u' ');
         marks = 0;
         bareStar = true;
@@ -794,10 +809,10 @@ void THtmlStyleTagParser::ReadSelectors() {
         unsupported = true;
         if (IsQuote(c)) {
           std::u16string ignored;
-          if (ReadQuotedString(ignored)) continue;
+          if (ReadQuotedString(ignored) || AtStyleEndTag()) continue;
         } else if (c == u'\\') {
           NextStyleChar();
-          if (LCh == 0 || LCh == u'<') break;
+          if (LCh == 0 || AtStyleEndTag()) break;
         }
       }
       NextStyleChar();
@@ -805,6 +820,7 @@ void THtmlStyleTagParser::ReadSelectors() {
     if (!any && (anyComma || LCh == u',')) invalidGroup = true;
     // A combinator at either end has nothing on that side, whatever else the member holds.
     if (IsSelectorCombinator(first) || IsSelectorCombinator(last)) invalidGroup = true;
+    if (leadingStars == 1) sel[firstLeadingStar] = u' ';
     if (!unsupported && !bareStar) {
       sel = Lower(Trim(sel));
       if (!sel.empty()) Selectors.push_back(BuildRuleKey(sel, normalise, *Styles));
@@ -821,7 +837,7 @@ void THtmlStyleTagParser::ReadSelectors() {
 
 void THtmlStyleTagParser::ReadRuleBody() {
   if (LCh != u'{') return;
-  ReadDeclarations(u"}", u"<", false);
+  ReadDeclarations(u"}", u"", false);
   if (LCh == u'}') NextStyleChar();
 }
 
@@ -870,7 +886,7 @@ bool ParseMediaExpression(TMediaReader& r, ThtMediaExpression& e) {
   std::u16string value;
   for (;;) {
     const char16_t c = r.Ch();
-    if (c == 0 || c == u',' || c == u'{' || c == u'<') return false;
+    if (c == 0 || c == u',' || c == u'{') return false;
     ++r.i;
     if (c == u')') break;
     value.push_back(c);
@@ -879,12 +895,10 @@ bool ParseMediaExpression(TMediaReader& r, ThtMediaExpression& e) {
   return true;
 }
 
-// typed: set when the query starts with a media type (or "not"/"only"), so that what follows can be judged.
-bool ParseMediaQuery(TMediaReader& r, ThtMediaQuery& q, bool& typed) {
+bool ParseMediaQuery(TMediaReader& r, ThtMediaQuery& q) {
   q = ThtMediaQuery{};
   r.SkipWs();
   std::u16string id = r.Ident();
-  typed = !id.empty();
   if (id == u"not") {
     q.Negated = true;
     r.SkipWs();
@@ -935,29 +949,31 @@ bool ParseMediaQuery(TMediaReader& r, ThtMediaQuery& q, bool& typed) {
 ThtMediaQueries ParseMediaQueryList(std::u16string_view text) {
   ThtMediaQueries list;
   TMediaReader r{text};
+  r.SkipWs();
+  if (r.Ch() == 0) {  // no query at all: every medium
+    list.push_back(ThtMediaQuery{});
+    return list;
+  }
   for (;;) {
     ThtMediaQuery q;
-    bool typed = false;
-    if (!ParseMediaQuery(r, q, typed)) {
-      if (typed) {
-        // A media type followed by words that make no query ("print foo", "screen and foo") is a query that
-        // matches nothing, and the list goes on after its comma; taken as the whole list's failure it would
-        // match every medium and show a print sheet on screen.
-        q = ThtMediaQuery{};
-        q.Negated = true;  // "not all"
-        list.push_back(q);
-        int depth = 0;
-        while (r.Ch() != 0 && !(r.Ch() == u',' && depth == 0)) {
-          if (r.Ch() == u'(') ++depth;
-          if (r.Ch() == u')' && depth > 0) --depth;
-          ++r.i;
-        }
-        if (r.Ch() != u',') break;
+    const size_t start = r.i;
+    if (!ParseMediaQuery(r, q)) {
+      // A query that cannot be read ("print foo", "screen and foo", "(width <= 600px)", "(max-width: 200px) foo")
+      // matches nothing, and the list goes on after its comma; taken as the whole list's failure it would match
+      // every medium, showing a print sheet on screen or a narrow window's rules in any window.
+      q = ThtMediaQuery{};
+      q.Negated = true;  // "not all"
+      list.push_back(q);
+      r.i = start;
+      int depth = 0;
+      while (r.Ch() != 0 && !(r.Ch() == u',' && depth == 0)) {
+        if (r.Ch() == u'(') ++depth;
+        if (r.Ch() == u')' && depth > 0) --depth;
         ++r.i;
-        continue;
       }
-      if (list.empty()) list.push_back(ThtMediaQuery{});
-      break;
+      if (r.Ch() != u',') break;
+      ++r.i;
+      continue;
     }
     list.push_back(q);
     if (r.Ch() != u',') break;
@@ -987,7 +1003,7 @@ bool THtmlStyleTagParser::MediaQueriesMatch(const ThtMediaQueries& queries) {
 
 void THtmlStyleTagParser::SkipBlock(int depth) {
   for (;;) {
-    if (LCh == 0 || LCh == u'<') return;
+    if (LCh == 0 || AtStyleEndTag()) return;
     if (IsQuote(LCh)) {
       SkipQuotedString();
       continue;
@@ -1015,7 +1031,7 @@ void THtmlStyleTagParser::ProcessAtRule() {
     // that follow it instead of letting them apply.
     std::u16string list;
     int open = 0;
-    while (LCh != 0 && LCh != u'<' && ((LCh != u';' && LCh != u'{') || open > 0)) {
+    while (LCh != 0 && !AtStyleEndTag() && ((LCh != u';' && LCh != u'{') || open > 0)) {
       if (LCh == u'(') ++open;
       if (LCh == u')' && open > 0) --open;
       list.push_back(LCh);
@@ -1034,7 +1050,7 @@ void THtmlStyleTagParser::ProcessAtRule() {
             NextStyleChar();
             return;
           }
-          if (LCh == 0 || LCh == u'<') return;
+          if (LCh == 0 || AtStyleEndTag()) return;
           Selectors.clear();
           ReadSelectors();
           ReadRuleBody();
@@ -1056,7 +1072,7 @@ void THtmlStyleTagParser::ProcessAtRule() {
         SkipStyleWhiteSpace();
         bool read = ReadQuotedString(address);
         if (!read) {  // url(x.css) unquoted: the address runs to the closing bracket or a space
-          while (LCh != 0 && LCh != u')' && LCh != u' ' && LCh != u'\n' && LCh != u';' && LCh != u'<' &&
+          while (LCh != 0 && LCh != u')' && LCh != u' ' && LCh != u'\n' && LCh != u';' && !AtStyleEndTag() &&
                  !IsQuote(LCh) && LCh != u'(') {
             address.push_back(LCh);
             NextStyleChar();
@@ -1074,7 +1090,7 @@ void THtmlStyleTagParser::ProcessAtRule() {
     }
     if (ok) {
       std::u16string list;
-      while (LCh != 0 && LCh != u';' && LCh != u'<') {
+      while (LCh != 0 && LCh != u';' && !AtStyleEndTag()) {
         list.push_back(LCh);
         NextStyleChar();
       }
@@ -1090,7 +1106,7 @@ void THtmlStyleTagParser::ProcessAtRule() {
 
 // Any other at-rule: a statement ends at ";", a block at its closing brace; neither touches the next rule.
 void THtmlStyleTagParser::SkipAtRule() {
-  while (LCh != 0 && LCh != u';' && LCh != u'{' && LCh != u'<') {
+  while (LCh != 0 && LCh != u';' && LCh != u'{' && !AtStyleEndTag()) {
     if (IsQuote(LCh)) {
       std::u16string ignored;
       if (!ReadQuotedString(ignored)) continue;
@@ -1159,7 +1175,7 @@ void THtmlStyleTagParser::DoStyle(TStyleList& styles, char16_t& c, TBuffer& doc,
     dashes = LCh == u'-' ? dashes + 1 : 0;
     if (LCh == u' ' || LCh == u'-' || LCh == u'>' || LCh == u'\n') {
       NextStyleChar();
-    } else if (LCh == u'<') {
+    } else if (LCh == u'<' && (AtStyleEndTag() || Doc->PeekChar() == u'!' || Doc->PeekChar() == u'-')) {
       const int ltPos = FCharPos;
       NextStyleChar();
       if (LCh == u'!' || LCh == u'-') {
@@ -1173,7 +1189,7 @@ void THtmlStyleTagParser::DoStyle(TStyleList& styles, char16_t& c, TBuffer& doc,
           }
           prev = LCh;
         }
-      } else if (!fromLink) {
+      } else {  // the style element's end tag
         Doc->SetPosition(ltPos);
         LCh = u'<';
         break;

@@ -38,7 +38,8 @@ class THtmlStyleParser {
   void NextStyleChar(bool keepLineEnds = false, bool inQuote = false);
   void SkipStyleWhiteSpace(bool keepLineEnds = false);
   bool ReadCssIdentifier(std::u16string& id);
-  // LCh is the "<" of the style element's end tag ("</style", any case).
+  // LCh is the "<" of the style element's end tag ("</style", any case): only it ends the sheet, a "<" elsewhere
+  // is an ordinary character.
   bool AtStyleEndTag();
   bool ReadQuotedString(std::u16string& s);
   void SkipQuotedString();

@@ -543,7 +543,7 @@ void TProperties::CombineForClasses(TStyleList& styles, std::u16string_view tag,
       const TCompound& s = comps[0];
       const bool anyMatch = s.Tag == T ||
                             (!s.Class.empty() && std::find(classes.begin(), classes.end(), s.Class) != classes.end()) ||
-                            (!s.Pseudo.empty() && s.Pseudo == P);
+                            (!s.Pseudo.empty() && s.Pseudo == P) || (!s.ID.empty() && s.ID == D);
       if (!anyMatch) break;
       if (comps.size() < 2) continue;
       const bool classOk = s.Class.empty() || std::find(classes.begin(), classes.end(), s.Class) != classes.end();

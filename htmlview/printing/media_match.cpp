@@ -29,8 +29,13 @@ bool CompareMediaValue(ThtMediaOperator oper, int64_t value, int64_t n) {
 
 bool MatchLength(const TMediaEnvironment& env, const ThtMediaExpression& e, int value, int base) {
   if (e.Oper == moIs) return value > 0;
+  // Units are written in any case ("400PX"); a number without one is no length, unless it is zero.
+  const std::u16string v = Lower(Trim(e.Expression));
+  if (!v.empty() && ((v.back() >= u'0' && v.back() <= u'9') || v.back() == u'.') &&
+      v.find_first_not_of(u"+-0.") != std::u16string::npos)
+    return false;
   const int em = std::abs(env.FontSize);
-  const int n = ConvertLength(e.Expression, false, base, em, em / 2, -1, env.PixelsPerInch);
+  const int n = ConvertLength(v, false, base, em, em / 2, -1, env.PixelsPerInch);
   if (n < 0) return false;
   return CompareMediaValue(e.Oper, value, n);
 }

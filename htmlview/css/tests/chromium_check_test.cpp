@@ -245,6 +245,35 @@ std::vector<Case> Cases() {
       {"media_not_whole_query", "@media not screen and (max-width:1px){p{color:red}}", {{"p"}}, C, false, true},
       {"media_not_all_monochrome", "@media not all and (monochrome){p{color:red}}", {{"p"}}, C, false, true},
       {"media_and_function", "@media screen and(min-width:1px){p{color:red}}", {{"p"}}, C, false, true},
+      {"leading_stars_need_ancestors", "* * * p{margin-left:5px}", {{"p"}}, ML},
+      {"leading_stars_met", "* * * p{margin-left:5px}", {{"div"}, {"p"}}, ML},
+      {"leading_star_child", "* > p{margin-left:5px}", {{"p"}}, ML},
+      {"leading_star_then_class", "* p{color:red} .c{color:blue}", {{"p", "c"}}, C},
+      {"star_before_pseudo_class", "div *:link{margin-left:5px}", {{"div"}, {"a", "", "", "", "href=\"x\""}}, ML},
+      {"id_subject_descendant", "div #i{margin-left:5px}", {{"div"}, {"b"}, {"p", "", "i"}}, ML},
+      {"id_subject_two_ancestors", "div b #i{margin-left:5px}", {{"div"}, {"b"}, {"p", "", "i"}}, ML},
+      {"id_subject_star_children", "div > * > #i{margin-left:5px}", {{"div"}, {"b"}, {"p", "", "i"}}, ML},
+      {"id_subject_class_star", ".x * #i{margin-left:5px}", {{"div", "x"}, {"b"}, {"p", "", "i"}}, ML},
+      {"id_subject_no_match", "span #i{margin-left:5px}", {{"div"}, {"b"}, {"p", "", "i"}}, ML},
+      {"id_subject_other_id", "div #j{margin-left:5px}", {{"div"}, {"b"}, {"p", "", "i"}}, ML},
+      {"font_small_weight", "p{font: 50 12px serif}", {{"p"}}, {"font-size", "font-family", "font-weight"}},
+      {"font_unitless_number", "p{font-size:30px; font: 20 Arial}", {{"p"}}, {"font-size", "font-family"}},
+      {"font_unitless_number_quirks", "p{font: 20 Arial}", {{"p"}}, {"font-size", "font-family"}, true},
+      {"font_zero_size", "p{font: 0 Arial}", {{"p"}}, {"font-size", "font-family"}},
+      {"font_width_word", "p{font: condensed 12px serif}", {{"p"}}, {"font-size", "font-family"}},
+      {"media_range_keeps_the_rest",
+       "@media (width <= 100px){p{color:red}} p{margin-left:5px}",
+       {{"p"}},
+       {"color", "margin-left"},
+       false,
+       true},
+      {"media_unit_in_capitals", "@media SCREEN AND (MAX-WIDTH: 400PX){p{color:red}}", {{"p"}}, C, false, true},
+      {"media_unitless_width", "@media (min-width: 100){p{color:red}}", {{"p"}}, C, false, true},
+      {"media_unitless_zero", "@media (min-width: 0){p{color:red}}", {{"p"}}, C, false, true},
+      {"media_calc_value", "@media (max-width: calc(100px)){p{color:red}}", {{"p"}}, C, false, true},
+      {"media_condition_then_words", "@media (max-width: 200px) foo{p{color:red}}", {{"p"}}, C, false, true},
+      {"media_unreadable_then_match", "@media (a b c), (min-width: 1px){p{color:red}}", {{"p"}}, C, false, true},
+      {"less_than_in_a_value", "p{color:red; x: a<b; margin-left:4px} i{margin-left:2px}", {{"i"}}, ML},
       {"media_unclosed_condition",
        "@media screen and (min-width: 1px{p{color:red}} p{margin-left:3px}",
        {{"p"}},
@@ -312,6 +341,11 @@ std::vector<std::string> ColourNames() {
   return names;
 }
 const std::vector<std::string> kColourFunctions = {
+    "hsl(0, 100%, 50.5%)",
+    "hsl(120, 50.5%, 40%)",
+    "hsl(210, 33.3%, 66.7%)",
+    "rgb(127.5, 0, 0)",
+    "rgb(10.4, 20.6, 200.2)",
     "hsl(120,100%,50%)",
     "hsl(480,100%,50%)",
     "hsl(0,0%,50%)",
@@ -343,6 +377,8 @@ const std::vector<std::string> kColourFunctions = {
     "hsl(240 100% 50%)",
     "hsl(0.5turn, 100%, 50%)",
     "hsl(200grad, 100%, 50%)",
+    "hsl(3.14159265rad, 100%, 50%)",
+    "hsl(1.0471976rad 100% 50%)",
 };
 
 // A border and a background in system colours, in a red text.
@@ -362,8 +398,8 @@ class ChromiumCheck : public test::HtmlViewTest {
     for (const auto& f : kColourFunctions)
       colours += "<p id=\"f" + std::to_string(k++) + "\" style=\"color:" + f + "\">x</p>";
     frames.emplace_back("colours", colours + "</body></html>");
-    frames.emplace_back("system_colours", std::string("<!DOCTYPE HTML><html><body>") + kSystemColourElement +
-                                              "</body></html>");
+    frames.emplace_back("system_colours",
+                        std::string("<!DOCTYPE HTML><html><body>") + kSystemColourElement + "</body></html>");
     Result =
         new tidewell::test::ChromiumProbeResult(tidewell::test::RunComputedStyleProbe(frames, dir.Path().string()));
     if (Result->Started) Data = new json(json::parse(Result->Json, nullptr, false));
@@ -509,7 +545,8 @@ void CheckSystemColours(const json& data) {
   test::StyleDoc doc(false, 12, u"Times New Roman");
   doc.Push(u"html");
   doc.Push(u"body");
-  TProperties& p = doc.Push(u"p", u"", u"", u"", u"color:red; border:2px solid ButtonShadow; background-color:ButtonFace");
+  TProperties& p =
+      doc.Push(u"p", u"", u"", u"", u"color:red; border:2px solid ButtonShadow; background-color:ButtonFace");
   ThtVMarginArray vm;
   p.GetVMarginArray(vm);
   ThtMarginArray m;

@@ -60,13 +60,40 @@ TEST_F(CssParser, InfoPageKeysAndStopAtEndTag) {
   }
 }
 
-TEST_F(CssParser, LessThanEndsOnlyAStyleElement) {
-  StyleDoc a;
-  EXPECT_EQ(a.Sheet(u"p { color: red; < margin-left: 3px } div { color: blue }", false), u'<');
-  EXPECT_EQ(a.Styles.Find(u"div"), nullptr);
-  StyleDoc b;
-  EXPECT_EQ(b.Sheet(u"p { color: red } < div { color: blue }", true), 0);
-  EXPECT_NE(b.Styles.Find(u"div"), nullptr);
+// Only the style element's end tag ends its sheet: a "<" anywhere else is an ordinary character, which makes
+// its declaration, selector or media query invalid but leaves the rules after it (and keeps the rest of the
+// sheet from being shown on the page as text).
+TEST_F(CssParser, OnlyTheEndTagEndsAStyleElement) {
+  for (const bool fromLink : {false, true}) {
+    SCOPED_TRACE(fromLink ? "linked sheet" : "style element");
+    StyleDoc a;
+    EXPECT_EQ(a.Sheet(u"p { color: red; < margin-left: 3px } div { color: blue }", fromLink), 0);
+    EXPECT_EQ(Text(a.Styles.Find(u"p"), Color), u"#255");
+    EXPECT_EQ(Text(a.Styles.Find(u"div"), Color), u"#16711680");
+    StyleDoc b;
+    EXPECT_EQ(b.Sheet(u"p { color: red } < div { color: blue } i { color: green }", fromLink), 0);
+    EXPECT_EQ(b.Styles.Find(u"div"), nullptr);
+    EXPECT_EQ(b.Styles.Find(u" div"), nullptr);
+    EXPECT_NE(b.Styles.Find(u"i"), nullptr);
+    StyleDoc c;
+    EXPECT_EQ(c.Sheet(u"@media (width <= 600px) { p { color: red } } p { margin-left: 5px }", fromLink), 0);
+    EXPECT_EQ(Text(c.Styles.Find(u"p"), Color), u"<empty>");
+    EXPECT_EQ(Text(c.Styles.Find(u"p"), MarginLeft), u"5px");
+    StyleDoc d;
+    EXPECT_EQ(d.Sheet(u"a<b { color: red } @import url(x<y.css); b { color: blue }", fromLink), 0);
+    EXPECT_EQ(Text(d.Styles.Find(u"b"), Color), u"#16711680");
+  }
+  const std::u16string page = u"@media (width <= 600px) { p { color: red } } p { margin-left: 5px }</style><p>hi";
+  auto buffer = TBuffer::CreateFromText(page, 1200, u"page");
+  TStyleList styles;
+  THtmlStyleTagParser parser(false);
+  char16_t c = 0;
+  parser.DoStyle(styles, c, *buffer, u"", u"", false);
+  EXPECT_EQ(c, u'<');
+  std::u16string rest;
+  for (char16_t ch; (ch = buffer->NextChar()) != 0;) rest.push_back(ch);
+  EXPECT_EQ(Utf8(rest), "</style><p>hi");
+  EXPECT_EQ(Text(styles.Find(u"p"), MarginLeft), u"5px");
 }
 
 // An unclosed quotation or bracket in a style element must not carry the sheet past the element's end tag:
@@ -84,6 +111,21 @@ TEST_F(CssParser, EndTagEndsAnUnclosedValue) {
     std::u16string rest;
     for (char16_t ch; (ch = buffer->NextChar()) != 0;) rest.push_back(ch);
     EXPECT_EQ(Utf8(rest), "</STYLE><b>hello</b>\n<i>more</i>") << Utf8(sheet);
+    EXPECT_NE(styles.Find(u"p"), nullptr) << Utf8(sheet);
+  }
+  // An unclosed string in an at-rule or a selector ends there too.
+  for (const char16_t* sheet : {u"p { color: red } @import \"x.css", u"p { color: red } @charset 'x",
+                                u"p { color: red } a[title=\"x]{color:red}", u"p { color: red } i, a[title=\"x\\"}) {
+    const std::u16string page = std::u16string(sheet) + u"</style></head><body><p>hi</p>";
+    auto buffer = TBuffer::CreateFromText(page, 1200, u"page");
+    TStyleList styles;
+    THtmlStyleTagParser parser(false);
+    char16_t c = 0;
+    parser.DoStyle(styles, c, *buffer, u"", u"", false);
+    EXPECT_EQ(c, u'<') << Utf8(sheet);
+    std::u16string rest;
+    for (char16_t ch; (ch = buffer->NextChar()) != 0;) rest.push_back(ch);
+    EXPECT_EQ(Utf8(rest), "</style></head><body><p>hi</p>") << Utf8(sheet);
     EXPECT_NE(styles.Find(u"p"), nullptr) << Utf8(sheet);
   }
   StyleDoc d;
@@ -291,7 +333,8 @@ TEST_F(CssParser, AtRules) {
             (std::vector<std::u16string>{u"div", u"h1"}));
   EXPECT_EQ(AuthorKeys(u"@media all and (min-width: 100px) { div { color: red } }"),
             (std::vector<std::u16string>{u"div"}));
-  EXPECT_EQ(AuthorKeys(u"@media ((( ))) { div { color: red } }"), (std::vector<std::u16string>{u"div"}));
+  EXPECT_EQ(AuthorKeys(u"@media ((( ))) { div { color: red } }"), std::vector<std::u16string>{});
+  EXPECT_EQ(AuthorKeys(u"@media { div { color: red } }"), (std::vector<std::u16string>{u"div"}));
   // Statements end at their ";" and blocks at their brace: the next rule keeps its selector.
   EXPECT_EQ(AuthorKeys(u"@charset \"x;y\"; p { color: red }"), (std::vector<std::u16string>{u"p"}));
   EXPECT_EQ(AuthorKeys(u"@font-face { font-family: x; } p { color: red }"), (std::vector<std::u16string>{u"p"}));
@@ -328,10 +371,11 @@ TEST_F(CssParser, MediaQueryLists) {
   q = ParseMediaQueryList(u"(((");
   ASSERT_EQ(q.size(), 1u);
   EXPECT_EQ(q[0].MediaType, mtAll);
-  EXPECT_FALSE(q[0].Negated);
+  EXPECT_TRUE(q[0].Negated);
   q = ParseMediaQueryList(u"screen, (bad");
-  ASSERT_EQ(q.size(), 1u);
+  ASSERT_EQ(q.size(), 2u);
   EXPECT_EQ(q[0].MediaType, mtScreen);
+  EXPECT_TRUE(q[1].Negated);
   q = ParseMediaQueryList(u"hologram");
   EXPECT_TRUE(q[0].Negated);
 }
@@ -437,6 +481,34 @@ TEST_F(CssParser, ShorthandDefaultsFollowTheMode) {
                                                                          {u"font-size", u"12px"},
                                                                          {u"line-height", u"1.5"},
                                                                          {u"font-family", u"times new roman"}}));
+}
+
+// In the font shorthand a number without a unit is a weight (1 to 1000), never a size; zero is a size; a width
+// word is taken and not stored. In both modes.
+TEST_F(CssParser, FontShorthandNumbersAndWidths) {
+  using Pairs = std::vector<std::pair<std::u16string, std::u16string>>;
+  const auto font = [](const char16_t* weight, const char16_t* size, const char16_t* family) {
+    return Pairs{{u"font-style", u"normal"}, {u"font-variant", u"normal"}, {u"font-weight", weight},
+                 {u"font-size", size},       {u"line-height", u"normal"},  {u"font-family", family}};
+  };
+  const struct {
+    const char16_t* text;
+    Pairs added;
+  } cases[] = {
+      {u"font: 50 12px serif", font(u"50", u"12px", u"serif")},
+      {u"font: 99 12px serif", font(u"99", u"12px", u"serif")},
+      {u"font: 700 12px serif", font(u"700", u"12px", u"serif")},
+      {u"font: 1000 12px serif", font(u"1000", u"12px", u"serif")},
+      {u"font: 0 Arial", font(u"normal", u"0", u"arial")},
+      {u"font: 20 Arial", {}},
+      {u"font: 1001 12px serif", {}},
+      {u"font: 1.5 12px serif", {}},
+      {u"font: condensed 12px serif", font(u"normal", u"12px", u"serif")},
+      {u"font: bold ultra-expanded 12px serif", font(u"bold", u"12px", u"serif")},
+      {u"font: wide 12px serif", {}},
+  };
+  for (const bool quirks : {false, true})
+    for (const auto& c : cases) EXPECT_EQ(LongHands(c.text, quirks), c.added) << Utf8(c.text) << " quirks " << quirks;
 }
 
 TEST_F(CssParser, StyleAttributes) {
@@ -570,17 +642,22 @@ TEST_F(CssParser, ShorthandUrlsAndValuesOverLines) {
   EXPECT_EQ(Text(p, FontFamily), u"arial");
 }
 
-// A media type followed by words that make no query is a query that matches nothing; the list goes on after
-// its comma.
+// A query that cannot be read (words after a media type or a condition, a range, a function for a value)
+// matches nothing, with or without a media type; the list goes on after its comma.
 TEST_F(CssParser, MediaQueryWithTrailingWordsMatchesNothing) {
   for (const char16_t* list :
-       {u"print foo", u"screen foo", u"all and foo", u"screen and (color) foo", u"not screen x"}) {
+       {u"print foo", u"screen foo", u"all and foo", u"screen and (color) foo", u"not screen x", u"(width <= 200px)",
+        u"(max-width: calc(100px))", u"(max-width: 200px) foo", u"(color) foo", u"((a, b)"}) {
     const ThtMediaQueries q = ParseMediaQueryList(list);
     ASSERT_EQ(q.size(), 1u) << Utf8(list);
     EXPECT_EQ(q[0].MediaType, mtAll) << Utf8(list);
     EXPECT_TRUE(q[0].Negated) << Utf8(list);
     EXPECT_FALSE(MediaQueriesMatch(q, nullptr, nullptr)) << Utf8(list);
   }
+  const ThtMediaQueries u = ParseMediaQueryList(u"(min-width: 1px) foo (a, b), print");
+  ASSERT_EQ(u.size(), 2u);
+  EXPECT_TRUE(u[0].Negated);
+  EXPECT_EQ(u[1].MediaType, mtPrint);
   const ThtMediaQueries q = ParseMediaQueryList(u"screen foo (a, b), print, screen");
   ASSERT_EQ(q.size(), 3u);
   EXPECT_TRUE(q[0].Negated);

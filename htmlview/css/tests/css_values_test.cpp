@@ -44,12 +44,18 @@ TEST_F(CssValues, ColourTextsParseToBgrValues) {
       {u"rgb(255, 0, 0)", true, true, Bgr(0xFF, 0, 0)},
       {u"rgb(100%,0,0)", true, true, Bgr(0xFF, 0, 0)},
       {u"rgb(300,-5,12)", true, true, Bgr(0xFF, 0, 12)},
-      {u"rgb(x%,1.5,7)", true, true, Bgr(0, 0, 7)},
+      {u"rgb(x%,1.5,7)", true, true, Bgr(0, 2, 7)},  // a channel with decimals rounds (halves to even)
       {u"rgb 1,2,3", true, false, 0},
       {u"hsl(120,100%,50%)", true, true, Bgr(0, 0xFF, 0)},
       {u"hsl(480,100%,50%)", true, true, Bgr(0, 0xFF, 0)},
       {u"hsl(-240,100%,50%)", true, true, Bgr(0, 0xFF, 0)},
       {u"hsl(0,0%,50%)", true, true, Bgr(128, 128, 128)},
+      {u"hsl(3.14159265rad, 100%, 50%)", true, true, Bgr(0, 0xFF, 0xFF)},  // 180 degrees
+      {u"hsl(1.0471976rad 100% 50%)", true, true, Bgr(0xFF, 0xFF, 0)},     // 60 degrees
+      // Space-separated values take a fourth (the alpha) only after a "/".
+      {u"rgb(10 20 30 / 50%)", true, true, Bgr(10, 20, 30)},
+      {u"rgb(10 20 30 40)", true, false, 0},
+      {u"hsl(120 100% 50% 0.5)", true, false, 0},
       {u"crimson", true, true, Bgr(0xDC, 0x14, 0x3C)},
       {u"rebeccapurple", true, true, Bgr(0x66, 0x33, 0x99)},
       {u"appworkspace", true, true, 0xFF00000C},
@@ -152,6 +158,13 @@ TEST_F(CssValues, ColourChannelsOnAHalfRoundToEven) {
       {u"hsl(5,40%,5%)", Bgr(0x12, 0x08, 0x08)},      // 17.85, 8.5, 7.65
       {u"hsl(200,50%,70%)", Bgr(0x8C, 0xBF, 0xD9)},   // no half
       {u"hsl(120,100%,25%)", Bgr(0, 0x80, 0)},        // 127.5
+      // Decimals in plain channels and in saturation and lightness.
+      {u"rgb(127.5, 0, 0)", Bgr(128, 0, 0)},
+      {u"rgb(126.5, 10.4, 20.6)", Bgr(126, 10, 21)},
+      {u"rgb(1e2, 0, 0)", Bgr(100, 0, 0)},
+      {u"hsl(0, 100%, 50.5%)", Bgr(255, 3, 3)},     // 255, 2.55, 2.55
+      {u"hsl(120, 50.5%, 40%)", Bgr(50, 154, 50)},  // 50.49, 153.51, 50.49
+      {u"hsl(0, 0%, 50.2%)", Bgr(128, 128, 128)},   // 128.01
   };
   for (const auto& c : cases) {
     TColor got = 0;

@@ -35,6 +35,14 @@ TEST_F(MediaMatch, EdgeCases) {
       {&wide, u"screen and (min-width: 801px)", false},
       {&wide, u"screen and (max-width: 50%)", false},
       {&wide, u"screen and (width: 800px)", true},
+      {&wide, u"screen and (MAX-WIDTH: 800PX)", true},
+      {&wide, u"(min-width: 5Em)", true},
+      {&wide, u"(max-width: 799Px)", false},
+      // A length needs its unit; only zero may stand alone.
+      {&wide, u"screen and (min-width: 100)", false},
+      {&wide, u"screen and (max-width: 1000)", false},
+      {&wide, u"screen and (min-width: 0)", true},
+      {&wide, u"screen and (min-width: 0.0)", true},
       {&wide, u"screen and (max-height: 50em)", true},  // em is the viewer font: 12 * 50 = 600
       {&wide, u"screen and (max-height: 49em)", false},
       {&square, u"screen and (orientation: landscape)", false},
