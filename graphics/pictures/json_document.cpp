@@ -240,7 +240,9 @@ int64_t AsInteger(const TJSONDocValue& v) {
     return ec == std::errc() ? i : 0;
   }
   const double d = JSONDocNumber(v.Text);
-  if (!std::isfinite(d) || std::fabs(d) >= 9.2e18) return 0;
+  // The integer holds [-2^63, 2^63); both bounds are exact doubles.
+  constexpr double kTwoTo63 = 9223372036854775808.0;
+  if (!std::isfinite(d) || d >= kTwoTo63 || d < -kTwoTo63) return 0;
   return static_cast<int64_t>(d);
 }
 }  // namespace
