@@ -222,10 +222,11 @@ double JSONDocNumber(const std::string& AText) {
   const auto [end, ec] = std::from_chars(AText.data(), AText.data() + AText.size(), d);
   (void)end;
   if (ec == std::errc::result_out_of_range) {
-    // Too large for a double reads as infinity of its sign, too small as 0.
-    if (!JSONNumberIsLarge(AText)) return 0;
+    // Too large for a double reads as infinity of its sign, too small as 0 of its sign.
+    const bool negative = !AText.empty() && AText[0] == '-';
+    if (!JSONNumberIsLarge(AText)) return negative ? -0.0 : 0.0;
     const double inf = std::numeric_limits<double>::infinity();
-    return !AText.empty() && AText[0] == '-' ? -inf : inf;
+    return negative ? -inf : inf;
   }
   return ec == std::errc() ? d : 0;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
@@ -96,12 +97,22 @@ TEST(JsonDocumentMembers, NumbersBeyondTheDoubleKeepTheirTextAndReadAsInfinity) 
   EXPECT_EQ(GetJSONDoubleValue(d, "neg"), -inf);
   EXPECT_EQ(GetJSONDoubleValue(d, "long"), inf);
   EXPECT_EQ(GetJSONDoubleValue(d, "tiny"), 0);
+  EXPECT_FALSE(std::signbit(GetJSONDoubleValue(d, "tiny")));
   EXPECT_EQ(GetJSONIntegerValue(d, "big"), 0);
   EXPECT_EQ(GetJSONProp(d, "big"), "1e400");
   EXPECT_EQ(GetJSONProp(d, "neg"), "-2.5E+999");
   EXPECT_EQ(GetJSONProp(d, "list"), R"([1e400,"1e400",0.5])");
   EXPECT_EQ(GetJSONIntegerValue(d, "after"), 3);
   EXPECT_EQ(GetJSONValueAsString(d), text);
+  // Too small for a double keeps its sign, as Python's reader gives -0.0.
+  auto negative = ParseJSON(R"([-1e-400,-1e-99999,-0.0,1e-400])");
+  ASSERT_NE(negative, nullptr);
+  const bool negativeZero[] = {true, true, true, false};
+  for (int i = 0; i < 4; ++i) {
+    const double v = GetJSONValueAsDouble(GetJSONArrayItem(negative.get(), i));
+    EXPECT_EQ(v, 0) << i;
+    EXPECT_EQ(std::signbit(v), negativeZero[i]) << i;
+  }
   // Still refused: what is not a JSON number at all.
   EXPECT_EQ(ParseJSON("[1e400e1]"), nullptr);
   EXPECT_EQ(ParseJSON("[01e400]"), nullptr);
