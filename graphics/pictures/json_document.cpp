@@ -35,8 +35,8 @@ class TJSONDocBuilder {
   using json = nlohmann::json;
 
   TJSONDocValue Root;
-  // The texts of the numbers too large for a double, by their place among the document's numbers: the reader
-  // was given "0" in their stead (see ParseJSON).
+  // The texts of the numbers too large for a double (or whose whole part is), by their place among the
+  // document's numbers: the reader was given "0" in their stead (see ParseJSON).
   std::vector<std::pair<size_t, std::string>> Overflowed;
 
   bool null() { return Add(TJSONDocValue(TJSONDocKind::Null)); }
@@ -273,8 +273,14 @@ std::unique_ptr<TJSONDocValue> ParseJSON(std::string_view AJSON) {
       const std::string_view token = AJSON.substr(start, i - start);
       if (IsJSONNumberText(token)) {
         double d = 0;
-        if (std::from_chars(token.data(), token.data() + token.size(), d).ec == std::errc::result_out_of_range &&
-            JSONNumberIsLarge(token)) {
+        // Under a locale whose decimal point is more than one byte (Pashto's U+066B) the reader puts in only its
+        // first byte and so reads the whole part alone: one beyond the double is refused though the number,
+        // with its exponent, is finite. Such a number is handed over by its text too.
+        const std::string_view whole = token.substr(0, token.find('.'));
+        if ((std::from_chars(token.data(), token.data() + token.size(), d).ec == std::errc::result_out_of_range &&
+             JSONNumberIsLarge(token)) ||
+            (whole.size() < token.size() &&
+             std::from_chars(whole.data(), whole.data() + whole.size(), d).ec == std::errc::result_out_of_range)) {
           builder.Overflowed.emplace_back(numbers, std::string(token));
           patched.append(AJSON.substr(copied, start - copied)).append("0");
           copied = i;

@@ -85,6 +85,23 @@ TEST(JsonDocumentMembers, NumbersReadTheSameUnderADecimalCommaLocale) {
   EXPECT_EQ(GetJSONArraySize(GetJSONValue(again.get(), "list")), 3);
 }
 
+TEST(JsonDocumentMembers, NumbersReadTheSameUnderATwoByteDecimalPointLocale) {
+  // Pashto's decimal point is U+066B, two bytes in UTF-8. A number whose whole part alone is beyond the double
+  // is still a finite value with its exponent: Python reads this one as 1e9.
+  test::ScopedCommaLocale pashto("ps_AF");
+  if (!pashto.Active()) GTEST_SKIP() << "no ps_AF locale available and none could be generated";
+  const std::string big = "1" + std::string(309, '0') + ".5e-300";
+  const std::string text = "[" + big + ",-" + big + ",1.5,2.75e2]";
+  auto doc = ParseJSON(text);
+  ASSERT_NE(doc, nullptr);
+  const TJSONDocValue* d = doc.get();
+  EXPECT_DOUBLE_EQ(GetJSONValueAsDouble(GetJSONArrayItem(d, 0)), 1e9);
+  EXPECT_DOUBLE_EQ(GetJSONValueAsDouble(GetJSONArrayItem(d, 1)), -1e9);
+  EXPECT_DOUBLE_EQ(GetJSONValueAsDouble(GetJSONArrayItem(d, 2)), 1.5);
+  EXPECT_EQ(GetJSONValueAsInteger(GetJSONArrayItem(d, 3)), 275);
+  EXPECT_EQ(GetJSONValueAsString(d), text);
+}
+
 TEST(JsonDocumentMembers, NumbersBeyondTheDoubleKeepTheirTextAndReadAsInfinity) {
   const std::string text = R"({"big":1e400,"neg":-2.5E+999,"tiny":1e-400,"long":1)" + std::string(400, '0') +
                            R"(,"list":[1e400,"1e400",0.5],"after":3})";
