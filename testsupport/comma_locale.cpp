@@ -12,13 +12,11 @@ namespace tidewell::test {
 
 namespace {
 
-constexpr const char* kName = "de_DE.UTF-8";
-
-bool Switch() {
+bool Switch(const std::string& AName) {
   [[maybe_unused]] LeakCheckPause pause;
-  if (std::setlocale(LC_ALL, kName) == nullptr) return false;
+  if (std::setlocale(LC_ALL, AName.c_str()) == nullptr) return false;
   try {
-    std::locale::global(std::locale(kName));
+    std::locale::global(std::locale(AName));
   } catch (...) {
     std::setlocale(LC_ALL, "C");
     return false;
@@ -28,15 +26,16 @@ bool Switch() {
 
 }  // namespace
 
-ScopedCommaLocale::ScopedCommaLocale() {
-  active_ = Switch();
+ScopedCommaLocale::ScopedCommaLocale(const std::string& ALocale) : name_(ALocale + ".UTF-8") {
+  active_ = Switch(name_);
   if (active_) return;
   generated_ = std::make_unique<TempDir>();
-  const std::string cmd = "localedef -i de_DE -f UTF-8 '" + (generated_->Path() / kName).string() + "' >/dev/null 2>&1";
+  const std::string cmd =
+      "localedef -i " + ALocale + " -f UTF-8 '" + (generated_->Path() / name_).string() + "' >/dev/null 2>&1";
   // localedef may report warnings with a non-zero status and still write a usable locale.
   (void)std::system(cmd.c_str());
   setenv("LOCPATH", generated_->Path().c_str(), 1);
-  active_ = Switch();
+  active_ = Switch(name_);
 }
 
 ScopedCommaLocale::~ScopedCommaLocale() {

@@ -3,6 +3,7 @@
 #include "testsupport/temp_dir.h"
 
 #include <memory>
+#include <string>
 
 namespace tidewell::test {
 
@@ -10,9 +11,10 @@ namespace tidewell::test {
 // code under test writes and reads numbers the same whatever the user's locale; the "C" locale comes back
 // when the object dies. When the system has no German locale one is generated with localedef into a temp
 // folder. Active() is false when neither works (then the test should skip).
+// ALocale names another locale source to use instead (e.g. "ps_AF", whose decimal point is two bytes, U+066B).
 class ScopedCommaLocale {
  public:
-  ScopedCommaLocale();
+  explicit ScopedCommaLocale(const std::string& ALocale = "de_DE");
   ~ScopedCommaLocale();
   ScopedCommaLocale(const ScopedCommaLocale&) = delete;
   ScopedCommaLocale& operator=(const ScopedCommaLocale&) = delete;
@@ -21,6 +23,7 @@ class ScopedCommaLocale {
 
  private:
   std::unique_ptr<TempDir> generated_;
+  std::string name_;
   bool active_ = false;
 };
 

@@ -35,8 +35,8 @@ class TJSONDocBuilder {
   using json = nlohmann::json;
 
   TJSONDocValue Root;
-  // The texts of the numbers too large for a double, by their place among the document's numbers: the reader
-  // was given "0" in their stead (see ParseJSON).
+  // The texts of the numbers too large for a double (or whose whole part is), by their place among the
+  // document's numbers: the reader was given "0" in their stead (see ParseJSON).
   std::vector<std::pair<size_t, std::string>> Overflowed;
 
   bool null() { return Add(TJSONDocValue(TJSONDocKind::Null)); }
@@ -222,10 +222,11 @@ double JSONDocNumber(const std::string& AText) {
   const auto [end, ec] = std::from_chars(AText.data(), AText.data() + AText.size(), d);
   (void)end;
   if (ec == std::errc::result_out_of_range) {
-    // Too large for a double reads as infinity of its sign, too small as 0.
-    if (!JSONNumberIsLarge(AText)) return 0;
+    // Too large for a double reads as infinity of its sign, too small as 0 of its sign.
+    const bool negative = !AText.empty() && AText[0] == '-';
+    if (!JSONNumberIsLarge(AText)) return negative ? -0.0 : 0.0;
     const double inf = std::numeric_limits<double>::infinity();
-    return !AText.empty() && AText[0] == '-' ? -inf : inf;
+    return negative ? -inf : inf;
   }
   return ec == std::errc() ? d : 0;
 }
@@ -240,7 +241,9 @@ int64_t AsInteger(const TJSONDocValue& v) {
     return ec == std::errc() ? i : 0;
   }
   const double d = JSONDocNumber(v.Text);
-  if (!std::isfinite(d) || std::fabs(d) >= 9.2e18) return 0;
+  // The integer holds [-2^63, 2^63); both bounds are exact doubles.
+  constexpr double kTwoTo63 = 9223372036854775808.0;
+  if (!std::isfinite(d) || d >= kTwoTo63 || d < -kTwoTo63) return 0;
   return static_cast<int64_t>(d);
 }
 }  // namespace
@@ -270,8 +273,14 @@ std::unique_ptr<TJSONDocValue> ParseJSON(std::string_view AJSON) {
       const std::string_view token = AJSON.substr(start, i - start);
       if (IsJSONNumberText(token)) {
         double d = 0;
-        if (std::from_chars(token.data(), token.data() + token.size(), d).ec == std::errc::result_out_of_range &&
-            JSONNumberIsLarge(token)) {
+        // Under a locale whose decimal point is more than one byte (Pashto's U+066B) the reader puts in only its
+        // first byte and so reads the whole part alone: one beyond the double is refused though the number,
+        // with its exponent, is finite. Such a number is handed over by its text too.
+        const std::string_view whole = token.substr(0, token.find('.'));
+        if ((std::from_chars(token.data(), token.data() + token.size(), d).ec == std::errc::result_out_of_range &&
+             JSONNumberIsLarge(token)) ||
+            (whole.size() < token.size() &&
+             std::from_chars(whole.data(), whole.data() + whole.size(), d).ec == std::errc::result_out_of_range)) {
           builder.Overflowed.emplace_back(numbers, std::string(token));
           patched.append(AJSON.substr(copied, start - copied)).append("0");
           copied = i;

@@ -102,6 +102,12 @@ bool TVgGraphicsSVGElement::ApplyPaint(std::string_view AValue, bool AStroke) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   } else {
     text = std::string(AValue);
+    // "URL(#g)" is kept as "url(#g)", the form the renderer looks for a paint reference in.
+    if (paint.Kind == TVgSVGPaint::pkURL) {
+      text = std::string(SvgTrim(AValue));
+      for (size_t i = 0; i < 3 && i < text.size(); ++i)
+        text[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+    }
   }
   switch (paint.Kind) {
     case TVgSVGPaint::pkColor:

@@ -343,7 +343,7 @@ TVgSVGPaint SvgParsePaint(std::string_view AValue, bool AStroke) {
     } catch (const EVgConvertError&) {
       p.Kind = TVgSVGPaint::pkInvalid;
     }
-  } else if (StartsWith(v, "url('#")) {
+  } else if (StartsFunctionName(v, "url('#")) {  // "URL(" names the same reference as "url("
     const size_t hash = v.find('#');
     const size_t end = v.find("')", hash);
     if (end != std::string_view::npos) {
@@ -351,7 +351,7 @@ TVgSVGPaint SvgParsePaint(std::string_view AValue, bool AStroke) {
       p.URL = std::string(AStroke ? v.substr(hash, end - hash) : v.substr(hash + 1, end - hash - 1));
       p.Kind = TVgSVGPaint::pkURL;
     }
-  } else if (StartsWith(v, "url(#")) {
+  } else if (StartsFunctionName(v, "url(#")) {
     const size_t end = v.find(')');
     if (end != std::string_view::npos) {
       p.URL = std::string(v.substr(5, end - 5));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
@@ -84,6 +85,23 @@ TEST(JsonDocumentMembers, NumbersReadTheSameUnderADecimalCommaLocale) {
   EXPECT_EQ(GetJSONArraySize(GetJSONValue(again.get(), "list")), 3);
 }
 
+TEST(JsonDocumentMembers, NumbersReadTheSameUnderATwoByteDecimalPointLocale) {
+  // Pashto's decimal point is U+066B, two bytes in UTF-8. A number whose whole part alone is beyond the double
+  // is still a finite value with its exponent: Python reads this one as 1e9.
+  test::ScopedCommaLocale pashto("ps_AF");
+  if (!pashto.Active()) GTEST_SKIP() << "no ps_AF locale available and none could be generated";
+  const std::string big = "1" + std::string(309, '0') + ".5e-300";
+  const std::string text = "[" + big + ",-" + big + ",1.5,2.75e2]";
+  auto doc = ParseJSON(text);
+  ASSERT_NE(doc, nullptr);
+  const TJSONDocValue* d = doc.get();
+  EXPECT_DOUBLE_EQ(GetJSONValueAsDouble(GetJSONArrayItem(d, 0)), 1e9);
+  EXPECT_DOUBLE_EQ(GetJSONValueAsDouble(GetJSONArrayItem(d, 1)), -1e9);
+  EXPECT_DOUBLE_EQ(GetJSONValueAsDouble(GetJSONArrayItem(d, 2)), 1.5);
+  EXPECT_EQ(GetJSONValueAsInteger(GetJSONArrayItem(d, 3)), 275);
+  EXPECT_EQ(GetJSONValueAsString(d), text);
+}
+
 TEST(JsonDocumentMembers, NumbersBeyondTheDoubleKeepTheirTextAndReadAsInfinity) {
   const std::string text = R"({"big":1e400,"neg":-2.5E+999,"tiny":1e-400,"long":1)" + std::string(400, '0') +
                            R"(,"list":[1e400,"1e400",0.5],"after":3})";
@@ -96,12 +114,22 @@ TEST(JsonDocumentMembers, NumbersBeyondTheDoubleKeepTheirTextAndReadAsInfinity) 
   EXPECT_EQ(GetJSONDoubleValue(d, "neg"), -inf);
   EXPECT_EQ(GetJSONDoubleValue(d, "long"), inf);
   EXPECT_EQ(GetJSONDoubleValue(d, "tiny"), 0);
+  EXPECT_FALSE(std::signbit(GetJSONDoubleValue(d, "tiny")));
   EXPECT_EQ(GetJSONIntegerValue(d, "big"), 0);
   EXPECT_EQ(GetJSONProp(d, "big"), "1e400");
   EXPECT_EQ(GetJSONProp(d, "neg"), "-2.5E+999");
   EXPECT_EQ(GetJSONProp(d, "list"), R"([1e400,"1e400",0.5])");
   EXPECT_EQ(GetJSONIntegerValue(d, "after"), 3);
   EXPECT_EQ(GetJSONValueAsString(d), text);
+  // Too small for a double keeps its sign, as Python's reader gives -0.0.
+  auto negative = ParseJSON(R"([-1e-400,-1e-99999,-0.0,1e-400])");
+  ASSERT_NE(negative, nullptr);
+  const bool negativeZero[] = {true, true, true, false};
+  for (int i = 0; i < 4; ++i) {
+    const double v = GetJSONValueAsDouble(GetJSONArrayItem(negative.get(), i));
+    EXPECT_EQ(v, 0) << i;
+    EXPECT_EQ(std::signbit(v), negativeZero[i]) << i;
+  }
   // Still refused: what is not a JSON number at all.
   EXPECT_EQ(ParseJSON("[1e400e1]"), nullptr);
   EXPECT_EQ(ParseJSON("[01e400]"), nullptr);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <limits>
 
 #include "graphics/pictures/json_document.h"
@@ -33,6 +34,22 @@ TEST(JsonIntegerRange, ValuesBeyondTheIntegerReadAsZero) {
     EXPECT_EQ(GetJSONIntegerValue(d, c.name), c.expected) << c.name;
     EXPECT_EQ(GetJSONValueAsInteger(GetJSONValue(d, c.name)), c.expected) << c.name;
   }
+  // Written with an exponent the bound is the same, 2^63: every value in [-2^63, 2^63) converts.
+  auto exp = ParseJSON(R"([9.21e18,-9.22e18,9.2e18,9210000000000000000,9.2233720368547748e18,
+                           9.223372036854775807e18,-9.223372036854775808e18,-9.2233720368547778e18,1e19])");
+  ASSERT_NE(exp, nullptr);
+  const int64_t expected[] = {9210000000000000000,
+                              -9220000000000000000,
+                              9200000000000000000,
+                              9210000000000000000,
+                              9223372036854774784,  // the largest double below 2^63
+                              0,                    // the nearest double is 2^63 itself
+                              std::numeric_limits<int64_t>::min(),
+                              0,  // the next double below -2^63
+                              0};
+  ASSERT_EQ(GetJSONArraySize(exp.get()), static_cast<int>(std::size(expected)));
+  for (size_t i = 0; i < std::size(expected); ++i)
+    EXPECT_EQ(GetJSONValueAsInteger(GetJSONArrayItem(exp.get(), static_cast<int>(i))), expected[i]) << i;
   // The double reading of the same members keeps their size.
   EXPECT_DOUBLE_EQ(GetJSONDoubleValue(d, "umax"), 18446744073709551615.0);
 }

@@ -297,6 +297,26 @@ TEST_F(SvgRender, LinkedAndInheritedGradients) {
   EXPECT_EQ(d[6].GradientCenter, (TPointF{7, 7}));
 }
 
+// The url() reference carries no case, as the colour functions and keywords do: "URL(#g)" paints the gradient
+// (own or inherited), where read as a colour name it painted solid black.
+TEST_F(SvgRender, PaintReferencesInAnyLetterCase) {
+  auto& d = Render(R"svg(<defs>
+        <linearGradient id="down" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="red"/>
+          <stop offset="1" stop-color="blue"/></linearGradient></defs>
+      <rect width="10" height="10" fill="URL(#down)"/>
+      <rect width="10" height="10" style="fill:Url('#down')"/>
+      <g fill="URL(#down)"><rect width="4" height="4"/></g>
+      <rect width="1" height="1" fill="red" stroke="URL(#down)"/>)svg");
+  ASSERT_EQ(d.size(), 4u);
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(d[i].FillKind, gfkGradient);
+    EXPECT_EQ(d[i].Stops, (std::vector<TColor>{0x0000FF, 0xFF0000}));
+  }
+  EXPECT_EQ(d[3].FillKind, gfkSolid);
+  EXPECT_EQ(d[3].FillColor, 0x0000FF);
+}
+
 TEST_F(SvgRender, ClassRulesAreTheStyleSource) {
   auto& d = Render(R"svg(<style>.hidden{display:none}.blue{fill:blue}</style>
       <rect class="blue" width="1" height="1" fill="red"/><rect class="hidden" width="1" height="1"/>)svg");

@@ -165,6 +165,11 @@ TEST_F(SvgPaints, PaintValues) {
       {"Transparent", false, TVgSVGPaint::pkNone, 0, ""},
       {" TRANSPARENT ", true, TVgSVGPaint::pkNone, 0, ""},
       {"nones", false, TVgSVGPaint::pkColor, 0, ""},
+      // And the url() reference: "URL(#g)" names the gradient, not an unknown colour.
+      {"URL(#g1)", false, TVgSVGPaint::pkURL, 0, "g1"},
+      {"Url(#g1)", false, TVgSVGPaint::pkURL, 0, "g1"},
+      {"URL('#g1')", false, TVgSVGPaint::pkURL, 0, "g1"},
+      {"uRl('#g1')", true, TVgSVGPaint::pkURL, 0, "#g1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
