@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QToolTip>
 #include <algorithm>
+#include <utility>
 
 namespace tidewell {
 namespace {
@@ -202,7 +203,9 @@ bool TVgControlCommon::RaiseEvents(QWidget& AControl, TObject& ASender, QEvent* 
   }
   // The rest after the control's own handling; a handler (the control's or the user's) may destroy it.
   QPointer<QWidget> alive(&AControl);
+  FPressKept = false;
   const bool result = AInherited(AEvent);
+  const bool pressKept = std::exchange(FPressKept, false);
   if (!alive) return result;
   auto mouse = [](QEvent* e) {
     auto* m = static_cast<QMouseEvent*>(e);
@@ -215,7 +218,7 @@ bool TVgControlCommon::RaiseEvents(QWidget& AControl, TObject& ASender, QEvent* 
       FPressed = true;
       if (m->button() == Qt::LeftButton) {
         FClicked = true;
-        FDragArmed = DragMode == dmAutomatic;
+        FDragArmed = DragMode == dmAutomatic && !pressKept;
         FDragStart = p;
       }
       Raise<Qt::MouseButton, Mods, int, int>("OnMouseDown", sender, m->button(), m->modifiers(), p.x(), p.y());

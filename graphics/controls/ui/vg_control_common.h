@@ -126,6 +126,10 @@ struct TVgControlCommon {
   // control's handling returned (true when a handler swallowed the event).
   bool RaiseEvents(QWidget& AControl, TObject& ASender, QEvent* AEvent, const std::function<bool(QEvent*)>& AInherited);
 
+  // Called by the control while it handles a press it takes for a drag of its own (a resize by the grip, a move):
+  // no automatic drag starts from that press, so that its release reaches the control and ends its drag.
+  void KeepPress() { FPressKept = true; }
+
   // Raises the bound event AName with these arguments after the sender; a method taking other arguments is
   // not called. True when a handler ran. The argument types are given: Raise<int&, Qt::KeyboardModifiers>(...).
   template <class... Args>
@@ -152,6 +156,7 @@ struct TVgControlCommon {
 
   bool FPressed = false;    // a button went down on the control itself (not on a child)
   bool FDragArmed = false;  // a left press of an automatic drag waits for the mouse to move far enough
+  bool FPressKept = false;  // the control took the press being handled for a drag of its own
   QPoint FDragStart;
   bool FDropAccepted = false;          // the last OnDragOver answer of the drag over the control
   TObject* FDragOverSource = nullptr;  // and the source and point it was asked with

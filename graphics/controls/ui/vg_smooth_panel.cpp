@@ -598,6 +598,7 @@ void TVgSmoothPanel::mousePressEvent(QMouseEvent* e) {
   if (e->button() == Qt::LeftButton && InGrip(p)) {
     FMouseDown = true;
     FOldPos = p;
+    ControlCommon.KeepPress();  // the resize is this press's drag
     grabMouse();
     return;
   }
