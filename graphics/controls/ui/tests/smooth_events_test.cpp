@@ -742,6 +742,39 @@ TEST_F(SmoothEvents, AnAutomaticDragLeavesTheGripsResizeAlone) {
   }
 }
 
+// A repeating button dragged away: the drag takes the release, and the button's press ends with it all the
+// same: the repeat stops, the button is up again, and no click comes then or later.
+TEST_F(SmoothEvents, ADraggedRepeatingButtonStopsRepeatingAndDoesNotClick) {
+  QWidget window;
+  window.resize(400, 200);
+  auto* button = new TVgSmoothButton(&window);
+  button->setGeometry(10, 10, 200, 100);
+  button->SetClickDelay(false);
+  button->SetAllowTimer(true);
+  int clicks = 0;
+  button->OnClick.Handler = [&](TObject*) { ++clicks; };
+  button->ControlCommon.DragMode = dmAutomatic;
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QWindow* handle = window.windowHandle();
+  const QPoint from = button->mapTo(&window, QPoint(30, 40));
+  const QPoint to = from + QPoint(QApplication::startDragDistance() + 5, 0);
+  QTest::mouseMove(handle, from);
+  QTest::mousePress(handle, Qt::LeftButton, {}, from);
+  ASSERT_NE(button->RepeatTimer(), nullptr);
+  EXPECT_TRUE(button->RepeatTimer()->isActive());
+  QTest::mouseMove(handle, to);
+  QTest::mouseRelease(handle, Qt::LeftButton, {}, to);
+  EXPECT_FALSE(button->RepeatTimer()->isActive());
+  EXPECT_FALSE(button->Down());
+  QTest::qWait(2 * button->RepeatTimer()->interval());  // a repeat still running would have clicked by now
+  EXPECT_EQ(clicks, 0);
+  // The next press and release click once.
+  QTest::mousePress(handle, Qt::LeftButton, {}, from);
+  QTest::mouseRelease(handle, Qt::LeftButton, {}, from);
+  EXPECT_EQ(clicks, 1);
+}
+
 // A control with an OnDragOver handler takes drops: the handler is asked as a drag enters and moves over it
 // (Accept starting true) and told when it leaves; a drop it accepted raises OnDragDrop where it fell, one it
 // refused is turned down and raises nothing. A control without the handler takes none.
