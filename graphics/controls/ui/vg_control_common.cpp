@@ -41,8 +41,7 @@ TObject* DragSourceOf(const QDropEvent* AEvent) {
 
 }  // namespace
 
-void TVgControlCommon::StartDrag(QWidget& AControl, TObject& ASender,
-                                 const std::function<bool(QEvent*)>& AInherited) {
+void TVgControlCommon::StartDrag(QWidget& AControl, TObject& ASender, const std::function<bool(QEvent*)>& AInherited) {
   FPressed = false;  // the release ends the drag, not a click
   FClicked = false;
   QPointer<QWidget> alive(&AControl);
