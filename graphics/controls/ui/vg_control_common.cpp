@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QToolTip>
 #include <algorithm>
+#include <utility>
 
 namespace tidewell {
 namespace {
@@ -40,7 +41,7 @@ TObject* DragSourceOf(const QDropEvent* AEvent) {
 
 }  // namespace
 
-void TVgControlCommon::StartDrag(QWidget& AControl, TObject& ASender) {
+void TVgControlCommon::StartDrag(QWidget& AControl, TObject& ASender, const std::function<bool(QEvent*)>& AInherited) {
   FPressed = false;  // the release ends the drag, not a click
   FClicked = false;
   QPointer<QWidget> alive(&AControl);
@@ -55,12 +56,21 @@ void TVgControlCommon::StartDrag(QWidget& AControl, TObject& ASender) {
   drag->setMimeData(mime);
   drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
   if (drag) drag->deleteLater();
-  // A window system that ran the drag took its release; one that did not (nothing to drop on) leaves the button
-  // down, and its release ends the drag here: no click, no mouse-up.
-  if ((QGuiApplication::mouseButtons() & Qt::LeftButton) != 0) FEaten |= Qt::LeftButton;
   TObject* target = d.Target;
   const QPoint at = d.DropPoint;
   d = TVgControlDrag{};
+  if (!alive) return;
+  // A window system that ran the drag took its release; one that did not (nothing to drop on) leaves the button
+  // down, and its release ends the drag here: no click, no mouse-up.
+  if ((QGuiApplication::mouseButtons() & Qt::LeftButton) != 0) FEaten |= Qt::LeftButton;
+  {
+    // Either way the control's press is over: its own release handling hears of it, far outside the control,
+    // where nothing of it is clicked.
+    const QPointF away(-QWIDGETSIZE_MAX, -QWIDGETSIZE_MAX);
+    QMouseEvent release(QEvent::MouseButtonRelease, away, AControl.mapToGlobal(away), Qt::LeftButton,
+                        QGuiApplication::mouseButtons() & ~Qt::LeftButton, QGuiApplication::keyboardModifiers());
+    AInherited(&release);
+  }
   if (!alive) return;
   Raise<TObject*, int, int>("OnEndDrag", &ASender, target, at.x(), at.y());
 }
@@ -202,7 +212,9 @@ bool TVgControlCommon::RaiseEvents(QWidget& AControl, TObject& ASender, QEvent* 
   }
   // The rest after the control's own handling; a handler (the control's or the user's) may destroy it.
   QPointer<QWidget> alive(&AControl);
+  FPressKept = false;
   const bool result = AInherited(AEvent);
+  const bool pressKept = std::exchange(FPressKept, false);
   if (!alive) return result;
   auto mouse = [](QEvent* e) {
     auto* m = static_cast<QMouseEvent*>(e);
@@ -215,7 +227,7 @@ bool TVgControlCommon::RaiseEvents(QWidget& AControl, TObject& ASender, QEvent* 
       FPressed = true;
       if (m->button() == Qt::LeftButton) {
         FClicked = true;
-        FDragArmed = DragMode == dmAutomatic;
+        FDragArmed = DragMode == dmAutomatic && !pressKept;
         FDragStart = p;
       }
       Raise<Qt::MouseButton, Mods, int, int>("OnMouseDown", sender, m->button(), m->modifiers(), p.x(), p.y());
@@ -260,7 +272,7 @@ bool TVgControlCommon::RaiseEvents(QWidget& AControl, TObject& ASender, QEvent* 
       if (FDragArmed && (m->buttons() & Qt::LeftButton) != 0 && DragMode == dmAutomatic &&
           (p - FDragStart).manhattanLength() >= QApplication::startDragDistance()) {
         FDragArmed = false;
-        StartDrag(AControl, ASender);
+        StartDrag(AControl, ASender, AInherited);
       }
       break;
     }

@@ -120,11 +120,16 @@ struct TVgControlCommon {
   // OnMouseActivate before the control sees the press, whose handler may eat it. A left press and its release inside
   // the control raise OnClick between OnMouseDown and OnMouseUp; a double click raises OnDblClick, then OnMouseDown,
   // and its release no click. With DragMode dmAutomatic a left press followed by a move past the drag distance
-  // starts a drag of the control: OnStartDrag first, OnEndDrag when it ends (its release then reaches nobody).
+  // starts a drag of the control: OnStartDrag first, OnEndDrag when it ends (its release then reaches nobody;
+  // the control's own press ends without a click).
   // While OnDragOver is bound the control accepts drops: OnDragOver as a drag enters, moves over and leaves it,
   // its Accept answer deciding whether a drop is taken, and OnDragDrop on a drop it took. Returns what the
   // control's handling returned (true when a handler swallowed the event).
   bool RaiseEvents(QWidget& AControl, TObject& ASender, QEvent* AEvent, const std::function<bool(QEvent*)>& AInherited);
+
+  // Called by the control while it handles a press it takes for a drag of its own (a resize by the grip, a move):
+  // no automatic drag starts from that press, so that its release reaches the control and ends its drag.
+  void KeepPress() { FPressKept = true; }
 
   // Raises the bound event AName with these arguments after the sender; a method taking other arguments is
   // not called. True when a handler ran. The argument types are given: Raise<int&, Qt::KeyboardModifiers>(...).
@@ -147,11 +152,14 @@ struct TVgControlCommon {
   }
 
  private:
-  // Runs a drag of the control (DragMode dmAutomatic) with its start and end events.
-  void StartDrag(QWidget& AControl, TObject& ASender);
+  // Runs a drag of the control (DragMode dmAutomatic) with its start and end events. The drag takes the press's
+  // release, so the control's own release handling (AInherited) is given one away from it: its press ends (a
+  // repeat stops, a grab goes) without a click.
+  void StartDrag(QWidget& AControl, TObject& ASender, const std::function<bool(QEvent*)>& AInherited);
 
   bool FPressed = false;    // a button went down on the control itself (not on a child)
   bool FDragArmed = false;  // a left press of an automatic drag waits for the mouse to move far enough
+  bool FPressKept = false;  // the control took the press being handled for a drag of its own
   QPoint FDragStart;
   bool FDropAccepted = false;          // the last OnDragOver answer of the drag over the control
   TObject* FDragOverSource = nullptr;  // and the source and point it was asked with

@@ -51,6 +51,8 @@ bool TVgSmoothButtonStatus::Shows() const {
 }
 
 TVgSmoothButton::TVgSmoothButton(QWidget* AParent) : QWidget(AParent) {
+  // The size limits are the widget's from the start: written in code they hold at once.
+  ControlCommon.Constraints.Bind(this);
   setMouseTracking(true);  // the hand cursor over the badge
   FButtonStatus.OnRefresh = [this] { Refresh(); };
   setAutoFillBackground(false);

@@ -53,6 +53,8 @@ void TVgSmoothLabelCaption::Assign(const TPersistent& Source) {
 }
 
 TVgSmoothLabel::TVgSmoothLabel(QWidget* AParent) : QWidget(AParent) {
+  // The size limits are the widget's from the start: written in code they hold at once.
+  ControlCommon.Constraints.Bind(this);
   setAutoFillBackground(false);
   setAttribute(Qt::WA_OpaquePaintEvent, false);
   resize(280, 50);

@@ -139,6 +139,8 @@ void TVgSmoothPanelCaption::Assign(const TPersistent& Source) {
 // --- panel ---
 
 TVgSmoothPanel::TVgSmoothPanel(QWidget* AParent) : QWidget(AParent) {
+  // The size limits are the widget's from the start: written in code they hold at once.
+  ControlCommon.Constraints.Bind(this);
   // The parent shows through rounded corners and shadows: never an opaque or auto-filled background.
   setAutoFillBackground(false);
   setAttribute(Qt::WA_OpaquePaintEvent, false);
@@ -598,6 +600,7 @@ void TVgSmoothPanel::mousePressEvent(QMouseEvent* e) {
   if (e->button() == Qt::LeftButton && InGrip(p)) {
     FMouseDown = true;
     FOldPos = p;
+    ControlCommon.KeepPress();  // the resize is this press's drag
     grabMouse();
     return;
   }

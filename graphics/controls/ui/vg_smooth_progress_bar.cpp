@@ -16,6 +16,8 @@ namespace tidewell {
 using namespace static_gdiplus;
 
 TVgSmoothProgressBar::TVgSmoothProgressBar(QWidget* AParent) : QWidget(AParent) {
+  // The size limits are the widget's from the start: written in code they hold at once.
+  ControlCommon.Constraints.Bind(this);
   setAutoFillBackground(false);
   setAttribute(Qt::WA_OpaquePaintEvent, false);
   setFocusPolicy(Qt::TabFocus);

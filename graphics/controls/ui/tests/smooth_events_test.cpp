@@ -700,6 +700,81 @@ TEST_F(SmoothEvents, AnAutomaticDragStartsPastTheDragDistanceAndEnds) {
   }
 }
 
+// A resizable panel set to drag itself still resizes by its grip: the grip's press is the resize's, no drag
+// starts from it, and its release ends the resize (the mouse let go, later moves leave the size alone). A press
+// elsewhere on the panel drags it as before.
+TEST_F(SmoothEvents, AnAutomaticDragLeavesTheGripsResizeAlone) {
+  for (const bool automatic : {false, true}) {
+    SCOPED_TRACE(automatic ? "dmAutomatic" : "dmManual");
+    QWidget form;
+    form.resize(400, 300);
+    auto* panel = new TVgSmoothPanel(&form);
+    panel->setGeometry(0, 0, 200, 100);
+    panel->SetResizable(true);
+    panel->Fill().SetRounding(0);
+    panel->Fill().SetShadowOffset(0);
+    Load(panel, Bind(Save(panel), {{"OnStartDrag", "StartDrag"}, {"OnEndDrag", "EndDrag"}}));
+    panel->SetName("Bound");
+    if (automatic) panel->ControlCommon.DragMode = dmAutomatic;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form_.Log.clear();
+    QWindow* window = form.windowHandle();
+    const QPoint grip(190, 90), to = grip + QPoint(QApplication::startDragDistance() + 10, 10);
+    QTest::mouseMove(window, grip);
+    QTest::mousePress(window, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(window, to);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, to);
+    const QSize resized(200 + to.x() - grip.x(), 110);
+    EXPECT_EQ(panel->size(), resized);
+    EXPECT_NE(QWidget::mouseGrabber(), panel);
+    QTest::mouseMove(window, QPoint(300, 250));  // no button held
+    EXPECT_EQ(panel->size(), resized);
+    EXPECT_EQ(form_.Log, std::vector<std::string>{});
+    if (!automatic) continue;
+    const QPoint from(40, 40);
+    QTest::mouseMove(window, from);
+    QTest::mousePress(window, Qt::LeftButton, {}, from);
+    QTest::mouseMove(window, from + QPoint(QApplication::startDragDistance() + 2, 0));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, from + QPoint(QApplication::startDragDistance() + 2, 0));
+    EXPECT_EQ(form_.Log, (std::vector<std::string>{"StartDrag Bound", "EndDrag Bound nil 0,0"}));
+    EXPECT_EQ(panel->size(), resized);
+  }
+}
+
+// A repeating button dragged away: the drag takes the release, and the button's press ends with it all the
+// same: the repeat stops, the button is up again, and no click comes then or later.
+TEST_F(SmoothEvents, ADraggedRepeatingButtonStopsRepeatingAndDoesNotClick) {
+  QWidget window;
+  window.resize(400, 200);
+  auto* button = new TVgSmoothButton(&window);
+  button->setGeometry(10, 10, 200, 100);
+  button->SetClickDelay(false);
+  button->SetAllowTimer(true);
+  int clicks = 0;
+  button->OnClick.Handler = [&](TObject*) { ++clicks; };
+  button->ControlCommon.DragMode = dmAutomatic;
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QWindow* handle = window.windowHandle();
+  const QPoint from = button->mapTo(&window, QPoint(30, 40));
+  const QPoint to = from + QPoint(QApplication::startDragDistance() + 5, 0);
+  QTest::mouseMove(handle, from);
+  QTest::mousePress(handle, Qt::LeftButton, {}, from);
+  ASSERT_NE(button->RepeatTimer(), nullptr);
+  EXPECT_TRUE(button->RepeatTimer()->isActive());
+  QTest::mouseMove(handle, to);
+  QTest::mouseRelease(handle, Qt::LeftButton, {}, to);
+  EXPECT_FALSE(button->RepeatTimer()->isActive());
+  EXPECT_FALSE(button->Down());
+  QTest::qWait(2 * button->RepeatTimer()->interval());  // a repeat still running would have clicked by now
+  EXPECT_EQ(clicks, 0);
+  // The next press and release click once.
+  QTest::mousePress(handle, Qt::LeftButton, {}, from);
+  QTest::mouseRelease(handle, Qt::LeftButton, {}, from);
+  EXPECT_EQ(clicks, 1);
+}
+
 // A control with an OnDragOver handler takes drops: the handler is asked as a drag enters and moves over it
 // (Accept starting true) and told when it leaves; a drop it accepted raises OnDragDrop where it fell, one it
 // refused is turned down and raises nothing. A control without the handler takes none.

@@ -691,6 +691,32 @@ TEST_F(SmoothPersistence, SizeLimitsWrittenOnTheConstraintsObjectHoldAtOnce) {
   LimitsWrittenOnTheObjectHold<TVgSmoothButton>("TVgSmoothButton");
 }
 
+// A control just made, never saved nor read: its limits are the widget's from the start, both ways.
+template <class T>
+void FreshLimitsHold(const char* AClass) {
+  SCOPED_TRACE(AClass);
+  QWidget form;
+  form.resize(600, 400);
+  auto* c = new T(&form);
+  c->resize(200, 100);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  TVgSizeConstraints& limits = c->ControlCommon.Constraints;
+  limits.MaxWidth = 120;
+  limits.MaxHeight = 50;
+  EXPECT_EQ(c->maximumSize(), QSize(120, 50));
+  EXPECT_EQ(c->size(), QSize(120, 50));
+  c->setMinimumWidth(30);
+  EXPECT_EQ(static_cast<int>(limits.MinWidth), 30);
+}
+
+TEST_F(SmoothPersistence, SizeLimitsOfAControlJustMadeHoldWithoutASaveOrLoad) {
+  FreshLimitsHold<TVgSmoothProgressBar>("TVgSmoothProgressBar");
+  FreshLimitsHold<TVgSmoothPanel>("TVgSmoothPanel");
+  FreshLimitsHold<TVgSmoothLabel>("TVgSmoothLabel");
+  FreshLimitsHold<TVgSmoothButton>("TVgSmoothButton");
+}
+
 // A control saved in a style comes back in that style (UIStyle is written, and applied when read); "VUDStyle"
 // carries 0 for the panel and the bar and the style's number for the button, and reading it changes nothing.
 TEST_F(SmoothPersistence, ControlsSavedInAStyleComeBackInIt) {
