@@ -660,7 +660,8 @@ TEST_F(Journey, ConsolesDeviceListCommandsAndInformationShowTheTraffic) {
         5000))
         << "the information window shows nothing";
     EXPECT_NE(info->DocViewer()->Text().find("PGN"), std::string::npos) << info->DocViewer()->Text();
-    test::GrabJourney(info->isWindow() ? static_cast<QWidget*>(info) : console, "message_info");
+    // Docked, the information shows inside the console (the form itself stays a hidden window).
+    test::GrabJourney(info->Docked() ? static_cast<QWidget*>(console) : info, "message_info");
   }
   {
     Step s("Message list", "Tools, Message list...: one row per kind and sender");
