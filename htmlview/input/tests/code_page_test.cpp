@@ -36,6 +36,36 @@ TEST_F(CodePageTest, RegistryRowsAreAscendingAndEveryAliasHasARow) {
   }
 }
 
+// The registry's lists on their own: rows added out of order are found before and after sorting, and an
+// addition leaves the list unsorted again; an alias is found in any letter case, and a longer name (a whole
+// content type) by the last alias it holds.
+TEST_F(CodePageTest, RegistryListsFindTheirRows) {
+  TBuffConvInfoList rows;
+  rows.Add({1252, "b", 0, TConverterKind::BuffConvHighMap});
+  rows.Add({437, "a", 0, TConverterKind::BuffConvHighMap});
+  EXPECT_FALSE(rows.Sorted());
+  EXPECT_EQ(rows.Find(437), 1);
+  rows.Sort();
+  EXPECT_TRUE(rows.Sorted());
+  EXPECT_EQ(rows.Items(0).CodePage, 437);
+  EXPECT_EQ(rows.GetItem(rows.Find(1252)).Name, std::string("b"));
+  EXPECT_EQ(rows.Find(850), -1);
+  rows.Add({850, "c", 0, TConverterKind::BuffConvHighMap});
+  EXPECT_FALSE(rows.Sorted());
+  EXPECT_EQ(rows.Find(850), 2);
+
+  TBuffCodePageNameList names;
+  for (const TBuffCodePageName& row : {TBuffCodePageName{"utf-8", 65001}, TBuffCodePageName{"latin1", 28591},
+                                       TBuffCodePageName{"koi8-r", 20866}, TBuffCodePageName{"koi8", 20866}}) {
+    names.Add(row);
+  }
+  names.Sort();
+  ASSERT_EQ(names.Count(), 4);
+  EXPECT_EQ(names.GetItem(names.IndexOf("UTF-8")).CodePage, 65001);
+  EXPECT_EQ(names.Items(names.IndexOf("text/html; charset=KOI8-R")).Name, std::string("koi8-r"));
+  EXPECT_EQ(names.IndexOf("cp1252"), -1);
+}
+
 TEST_F(CodePageTest, ConverterClassesFollowTheRows) {
   EXPECT_EQ(ConverterClassOf(65001), &TBuffConvUTF8::Create);
   EXPECT_EQ(ConverterClassOf(1200), &TBuffConverter::Create);
