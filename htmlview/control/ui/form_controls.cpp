@@ -678,8 +678,9 @@ void TFormRadioPanel::resizeEvent(QResizeEvent*) {
 
 void ThvMeter::SetPosition(double value) {
   TMeterState::SetPosition(value);
+  // A meter whose maximum is not above its minimum stays empty.
   const double whole = std::clamp(std::trunc(value), -1e9, 1e9);
-  setValue(std::clamp(static_cast<int>(whole), minimum(), maximum()));
+  setValue(Max > Min ? std::clamp(static_cast<int>(whole), minimum(), maximum()) : minimum());
 }
 
 void ThvMeter::SetBarColor(TColor value) {

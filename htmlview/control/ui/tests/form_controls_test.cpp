@@ -701,7 +701,7 @@ TEST_F(FormViewerTest, ProgressAndMeter) {
 // colour they give, the node reads the same values, a limit the range refuses changes nothing, and the node's
 // own writes reach the same window.
 TEST_F(FormViewerTest, AHostWritesAMetersLimitsOnItsWindow) {
-  Load(u"<meter low=30 high=70 value=50></meter>");
+  Load(u"<meter low=30 high=70 value=50></meter><meter min=10 max=5 value=7></meter>");
   TMeterObj* node = Embedded<TMeterObj>().at(0);
   auto* m = qobject_cast<ThvMeter*>(NativeWidget(node->GetControl()));
   ASSERT_NE(m, nullptr);
@@ -733,6 +733,11 @@ TEST_F(FormViewerTest, AHostWritesAMetersLimitsOnItsWindow) {
   m->SetPosition(250);  // the bar stops at its maximum
   EXPECT_EQ(m->value(), 100);
   EXPECT_EQ(node->GetControl()->BarColor(), TColor{0x808080});
+  // A meter whose maximum is not above its minimum stays empty whatever the host writes.
+  auto* empty = qobject_cast<ThvMeter*>(NativeWidget(Embedded<TMeterObj>().at(1)->GetControl()));
+  ASSERT_NE(empty, nullptr);
+  empty->SetPosition(12);
+  EXPECT_EQ(empty->value(), empty->minimum());
 }
 
 // A bar shows its value within its range: a value past the maximum fills it, one below the minimum leaves it
