@@ -30,19 +30,45 @@ int IntOr(const TAttribute& a, int fallback) {
 // Meter state
 
 void TMeterState::SetLow(double v) {
-  if (v > Min && v < High && v < Max) Low = v;
+  if (v == FLow) return;
+  if (v > Min && v < FHigh && v < Max) FLow = v;
+  UpdateBarColor();
 }
 
 void TMeterState::SetHigh(double v) {
-  if (v < Max && v > Low && v > Min) High = v;
+  if (v == FHigh) return;
+  if (v < Max && v > FLow && v > Min) FHigh = v;
+  UpdateBarColor();
+}
+
+void TMeterState::SetOptimum(double v) {
+  FOptimum = v;
+}
+
+void TMeterState::SetLowColor(TColor c) {
+  if (c == FLowColor) return;
+  FLowColor = c;
+  UpdateBarColor();
+}
+
+void TMeterState::SetHighColor(TColor c) {
+  if (c == FHighColor) return;
+  FHighColor = c;
+  UpdateBarColor();
+}
+
+void TMeterState::SetPosition(double v) {
+  if (v == FPosition) return;
+  FPosition = v;
+  UpdateBarColor();
 }
 
 TColor TMeterState::BarColor() const {
   // The bar never shows a value outside its range.
-  const double v = std::clamp(Value, Min, std::max(Min, Max));
-  if (v < Low) return LowColor;
-  if (v <= High) return kNormalColor;
-  return HighColor;
+  const double v = std::clamp(FPosition, Min, std::max(Min, Max));
+  if (v < FLow) return FLowColor;
+  if (v <= FHigh) return kNormalColor;
+  return FHighColor;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -332,26 +358,27 @@ std::unique_ptr<TFloatingObj> TProgressObj::Clone(TCellBasic* parent) const {
 TMeterObj::TMeterObj(TCellBasic* parent, int position, const TAttributeList* l, TProperties* prop)
     : TControlObj(parent, position, l, prop) {
   CreateWidget(fwMeter, 100, 20);
+  TMeterState& m = Meter();
   for (int i = 0; l && i < l->Count(); ++i) {
     const TAttribute& a = (*l)[i];
     switch (a.Which) {
       case HighSy:
-        FState.SetHigh(IntOr(a, 100));
+        m.SetHigh(IntOr(a, 100));
         break;
       case LowSy:
-        FState.SetLow(IntOr(a, 0));
+        m.SetLow(IntOr(a, 0));
         break;
       case MaxSy:
-        FState.Max = IntOr(a, 100);
+        m.Max = IntOr(a, 100);
         break;
       case MinSy:
-        FState.Min = IntOr(a, 0);
+        m.Min = IntOr(a, 0);
         break;
       case OptimumSy:
-        FState.Optimum = IntOr(a, 50);
+        m.SetOptimum(IntOr(a, 50));
         break;
       case ValueSy:
-        FState.Value = IntOr(a, 0);
+        m.SetPosition(IntOr(a, 0));
         break;
       default:
         break;
@@ -362,53 +389,68 @@ TMeterObj::TMeterObj(TCellBasic* parent, int position, const TAttributeList* l, 
   SetHeight = FControl->Height();
 }
 
-TMeterObj::TMeterObj(TCellBasic* parent, const TMeterObj& s) : TControlObj(parent, s), FState(s.FState) {}
+// A copy (for printing) shares the window but keeps the state as it was, in itself.
+TMeterObj::TMeterObj(TCellBasic* parent, const TMeterObj& s) : TControlObj(parent, s), FState(s.State()) {}
 
 std::unique_ptr<TFloatingObj> TMeterObj::Clone(TCellBasic* parent) const {
   return std::make_unique<TMeterObj>(parent, *this);
 }
 
+TMeterState& TMeterObj::Meter() {
+  TMeterState* window = FIsCopy || !FControl ? nullptr : FControl->MeterState();
+  return window ? *window : FState;
+}
+
+const TMeterState& TMeterObj::State() const {
+  return const_cast<TMeterObj*>(this)->Meter();
+}
+
 void TMeterObj::SetPosition(double value) {
-  if (value == FState.Value) return;
-  FState.Value = value;
+  if (value == State().Position()) return;
+  Meter().SetPosition(value);
   UpdateBar();
 }
 
 void TMeterObj::SetLow(double v) {
-  FState.SetLow(v);
+  Meter().SetLow(v);
   UpdateBar();
 }
 
 void TMeterObj::SetHigh(double v) {
-  FState.SetHigh(v);
+  Meter().SetHigh(v);
   UpdateBar();
 }
 
+void TMeterObj::SetOptimum(double v) {
+  Meter().SetOptimum(v);
+}
+
 void TMeterObj::SetLowColor(TColor c) {
-  if (c == FState.LowColor) return;
-  FState.LowColor = c;
+  if (c == State().LowColor()) return;
+  Meter().SetLowColor(c);
   UpdateBar();
 }
 
 void TMeterObj::SetHighColor(TColor c) {
-  if (c == FState.HighColor) return;
-  FState.HighColor = c;
+  if (c == State().HighColor()) return;
+  Meter().SetHighColor(c);
   UpdateBar();
 }
 
 void TMeterObj::UpdateBar() {
   if (!FControl || FIsCopy) return;
+  const TMeterState& m = Meter();
   auto whole = [](double v) { return static_cast<int>(std::clamp(std::trunc(v), -1e9, 1e9)); };
-  const int min = whole(FState.Min), max = whole(FState.Max);
+  const int min = whole(m.Min), max = whole(m.Max);
   if (max > min) {
     FControl->SetRange(min, max);
-    FControl->SetPosition(whole(FState.Value));
+    FControl->SetPosition(whole(m.Position()));
   } else {
     // No room between the ends: an empty bar, never the busy one an empty range makes.
     FControl->SetRange(min, min + 1);
     FControl->SetPosition(min);
   }
-  FControl->SetBarColor(FState.BarColor());
+  FControl->SetBarColor(m.BarColor());
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -18,22 +18,47 @@ namespace tidewell::htmlview {
 class TDocumentForms;
 class TSection;
 
-// The meter's value range and colour rule. The page's attributes are whole numbers (other text gives the
-// default); the limits a host sets later may be real.
+// A meter's range, limits, colours and position, and the rule that colours its bar. A meter's window
+// (ThvMeter) is one, so a host that holds the window reads and writes them there; a meter without a window
+// keeps its own in its node. The page's attributes are whole numbers (other text gives the default); the
+// limits a host sets later may be real. Every setter that may change the colour ends in UpdateBarColor.
 class TMeterState {
  public:
   static constexpr TColor kNormalColor = 0xFF0000;  // blue (0x00BBGGRR)
-  double Min = 0, Max = 100, Value = 0;
-  double Low = 2.2250738585072014e-308;   // the smallest normal double: no low limit yet
-  double High = 1.7976931348623157e+308;  // the largest double: no high limit yet
-  double Optimum = 50;
-  TColor LowColor = 0x0000FF;   // red
-  TColor HighColor = 0x00FFFF;  // yellow
+  TMeterState() = default;
+  TMeterState(const TMeterState&) = default;
+  TMeterState& operator=(const TMeterState&) = default;
+  virtual ~TMeterState() = default;
+
+  double Min = 0, Max = 100;
+  double Low() const { return FLow; }
+  double High() const { return FHigh; }
+  double Optimum() const { return FOptimum; }
+  TColor LowColor() const { return FLowColor; }
+  TColor HighColor() const { return FHighColor; }
+  double Position() const { return FPosition; }
   // Stored only above the minimum, below High and below the maximum.
-  void SetLow(double v);
+  virtual void SetLow(double v);
   // Stored only below the maximum, above Low and above the minimum.
-  void SetHigh(double v);
+  virtual void SetHigh(double v);
+  // Kept; the bar's colour does not depend on it.
+  virtual void SetOptimum(double v);
+  virtual void SetLowColor(TColor c);
+  virtual void SetHighColor(TColor c);
+  virtual void SetPosition(double v);
   TColor BarColor() const;
+
+ protected:
+  // After each request that may change the bar's colour (a window repaints its bar).
+  virtual void UpdateBarColor() {}
+
+ private:
+  double FLow = 2.2250738585072014e-308;   // the smallest normal double: no low limit yet
+  double FHigh = 1.7976931348623157e+308;  // the largest double: no high limit yet
+  double FOptimum = 50;
+  TColor FLowColor = 0x0000FF;   // red
+  TColor FHighColor = 0x00FFFF;  // yellow
+  double FPosition = 0;
 };
 
 class TControlObj : public TSizeableObj {
@@ -44,7 +69,8 @@ class TControlObj : public TSizeableObj {
   void DrawLogicInline(ICanvas* canvas, TFontObj* fo, int availableWidth, int availableHeight) override;
   void DrawInline(ICanvas* canvas, int x, int y, int yBaseline, TFontObj* fo) override;
   virtual TColor GetControlColor() const { return NoColor; }
-  IFormWidget* GetControl() const { return FControl; }
+  // The embedded window control.
+  virtual IFormWidget* GetControl() const = 0;
 
   int SetWidth = 0, SetHeight = 0;
   bool ShowIt = false;
@@ -68,6 +94,7 @@ class TPanelObj : public TControlObj {
   TPanelObj(TCellBasic* parent, const TPanelObj& source);
   ~TPanelObj() override;
   std::unique_ptr<TFloatingObj> Clone(TCellBasic* parent) const override;
+  IFormWidget* GetControl() const override { return FControl; }
   TColor GetControlColor() const override { return FControl ? FControl->Color() : NoColor; }
   void DrawInline(ICanvas* canvas, int x, int y, int yBaseline, TFontObj* fo) override;
   // The host hides a panel by writing Visible (here or on the panel window).
@@ -91,6 +118,7 @@ class TFrameObj : public TControlObj {
   TFrameObj(TCellBasic* parent, int position, const TAttributeList* l, TProperties* prop);
   TFrameObj(TCellBasic* parent, const TFrameObj& source);
   std::unique_ptr<TFloatingObj> Clone(TCellBasic* parent) const override;
+  IFormWidget* GetControl() const override { return FControl; }
   TColor GetControlColor() const override { return FControl ? FControl->FrameBackground() : NoColor; }
   void DrawInline(ICanvas* canvas, int x, int y, int yBaseline, TFontObj* fo) override;
 
@@ -110,6 +138,7 @@ class TProgressObj : public TControlObj {
   TProgressObj(TCellBasic* parent, int position, const TAttributeList* l, TProperties* prop);
   TProgressObj(TCellBasic* parent, const TProgressObj& source);
   std::unique_ptr<TFloatingObj> Clone(TCellBasic* parent) const override;
+  IFormWidget* GetControl() const override { return FControl; }
   bool Busy() const { return FBusy; }
 
  private:
@@ -121,16 +150,18 @@ class TMeterObj : public TControlObj {
   TMeterObj(TCellBasic* parent, int position, const TAttributeList* l, TProperties* prop);
   TMeterObj(TCellBasic* parent, const TMeterObj& source);
   std::unique_ptr<TFloatingObj> Clone(TCellBasic* parent) const override;
-  const TMeterState& State() const { return FState; }
+  IFormWidget* GetControl() const override { return FControl; }
+  // The meter's window's state when it has one, else the node's own.
+  const TMeterState& State() const;
   void SetPosition(double value);
   void SetLow(double v);
   void SetHigh(double v);
-  // The optimum is kept; the bar's colour does not depend on it.
-  void SetOptimum(double v) { FState.Optimum = v; }
+  void SetOptimum(double v);
   void SetLowColor(TColor c);
   void SetHighColor(TColor c);
 
  private:
+  TMeterState& Meter();
   void UpdateBar();
   TMeterState FState;
 };

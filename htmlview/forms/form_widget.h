@@ -18,6 +18,8 @@ class ICanvas;
 
 namespace tidewell::htmlview {
 
+class TMeterState;
+
 class ThtFont;
 class ThtPixmap;
 
@@ -119,6 +121,9 @@ class IFormWidget {
   virtual void SetPosition(int value) = 0;
   virtual TColor BarColor() const = 0;
   virtual void SetBarColor(TColor value) = 0;
+  // A meter window's own limits, colours and position (null for every other window, and where the meter
+  // has no window of its own: its node keeps them then).
+  virtual TMeterState* MeterState() { return nullptr; }
 
   // Frames (a nested viewer): loads a document, paints it, tells its background.
   virtual void LoadFrame(const std::u16string& url) = 0;

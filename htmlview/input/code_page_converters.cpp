@@ -107,6 +107,15 @@ TIconvCache& IconvCache() {
   return cache;
 }
 
+// The IBM EBCDIC pages of the registry: their letters and digits are not where ASCII has them.
+bool IsEbcdicPage(int codePage) {
+  static constexpr int kPages[] = {37,    500,   870,   875,   1026,  1047,  20273, 20277, 20278, 20280, 20284,
+                                   20285, 20290, 20297, 20420, 20423, 20424, 20833, 20838, 20871, 20880, 20905,
+                                   20924, 21025, 21027, 50930, 50931, 50933, 50935, 50936, 50937, 50939};
+  if (codePage >= 1140 && codePage <= 1149) return true;
+  return std::find(std::begin(kPages), std::end(kPages), codePage) != std::end(kPages);
+}
+
 // ---- single-byte rule decoders
 
 char16_t DecodeLatin1(int, uint8_t b) {
@@ -258,7 +267,9 @@ char16_t PlatformByteToWideChar(int codePage, uint8_t byte) {
     it = cache.descriptors.emplace(codePage, cd).first;
   }
   iconv_t cd = it->second;
-  if (cd == reinterpret_cast<iconv_t>(-1)) return byte < 0x80 ? byte : kReplacement;
+  // Without a converter the bytes below 0x80 are read as ASCII, which every page but the EBCDIC ones shares
+  // (a document's markup stays readable); in an EBCDIC page no byte can be read.
+  if (cd == reinterpret_cast<iconv_t>(-1)) return byte < 0x80 && !IsEbcdicPage(codePage) ? byte : kReplacement;
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
   char in[1] = {static_cast<char>(byte)};
   char out[8];
@@ -327,7 +338,9 @@ char16_t TBuffConvUTF7::InRun() {
       FBits = 0;
       FBitCount = 0;
       if (pending || usedDigits || highSurrogate) {
-        FPos = before;  // the unit that ended the run is read again, outside the run
+        // A minus sign closes the run and is gone with it; any other unit that ended the run is a character
+        // of the text and is read again, outside the run.
+        if (u != '-') FPos = before;
         return kReplacement;
       }
       return Direct(u == '-' ? ReadCodeUnit() : u);
@@ -356,10 +369,14 @@ char16_t TBuffConvUTF7::NextChar() {
 
 // ---- UTF-8
 
+// U+FFFF, a noncharacter no document holds, marks what is not UTF-8: a stray continuation or an 0xFE/0xFF
+// byte, a broken sequence, a character beyond 16 bits, an overlong form or an encoded surrogate. An overlong
+// form (C0 80 would be 0, the end of the text) or a surrogate would smuggle in what the text cannot hold.
 char16_t TBuffConvUTF8::NextChar() {
+  constexpr char16_t kNotUtf8 = u'\uFFFF';
   const char16_t b = ReadCodeUnit();
   if (b < 0x80 || b > 0xFF) return b;
-  if (b <= 0xBF || b >= 0xFE) return kReplacement;
+  if (b <= 0xBF || b >= 0xFE) return kNotUtf8;
   int count;
   uint32_t value;
   uint32_t minimum;
@@ -388,14 +405,14 @@ char16_t TBuffConvUTF8::NextChar() {
   for (int i = 0; i < count; ++i) {
     const char16_t c = ReadCodeUnit();
     if ((c & 0xFFC0) != 0x80) {
-      // A broken sequence: the units after the lead are read again as characters of their own.
+      // A broken sequence: the units after the lead are read again as characters of their own. One cut
+      // short by the end of the text (or a zero byte) ends the text there.
       FPos = afterLead;
-      return kReplacement;
+      return c == 0 ? 0 : kNotUtf8;
     }
     value = (value << 6) | (c & 0x3F);
   }
-  // Overlong forms, encoded surrogates and characters beyond 16 bits have no single unit.
-  if (value < minimum || (value >= 0xD800 && value <= 0xDFFF) || value > 0xFFFF) return kReplacement;
+  if (value < minimum || (value >= 0xD800 && value <= 0xDFFF) || value > 0xFFFF) return kNotUtf8;
   return static_cast<char16_t>(value);
 }
 
@@ -563,6 +580,9 @@ char16_t TBuffConvIBM936::NextChar() {
   return DecodeGbkPair(lead, trail);
 }
 
+// Four-byte codes read as the edition most programs write: U+1E3F, U+9FB4..U+9FBB and U+FE10..U+FE19 have
+// four-byte codes there. The later edition's two-byte codes for them (A8BC, FE59 ..., A6D9 ...) read as the same
+// characters, so text written after either edition reads back.
 char16_t TBuffConvGB18030::NextChar() {
   const char16_t lead = ReadCodeUnit();
   if (lead < 0x80 || lead > 0xFF) return lead;
@@ -640,8 +660,10 @@ char16_t TBuffConvShiftJis932::NextChar() {
   if (lead < 0x80 || lead > 0xFF) return lead;
   if (lead == 0x80 || lead == 0xA0 || lead == 0xEB || lead == 0xEC || lead == 0xEF || lead >= 0xFD) return lead;
   if (lead >= 0xA1 && lead <= 0xDF) return static_cast<char16_t>(lead + 0xFEC0);
+  // A trail that is none, or a pair without a character, gives the lead byte's value (the trail is read).
   const char16_t trail = ReadCodeUnit();
-  if (!((trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFC))) return kReplacement;
+  if (!((trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFC))) return lead;
+  const auto orLead = [lead](uint16_t c) { return c == 0xFFFD ? lead : static_cast<char16_t>(c); };
   const unsigned cellIndex = GbkTrailIndex(trail);  // 0..187
   if (lead >= 0xF0 && lead <= 0xF9) return static_cast<char16_t>(0xE000 + (lead - 0xF0) * 188 + cellIndex);
   int extRow = -1;
@@ -667,7 +689,7 @@ char16_t TBuffConvShiftJis932::NextChar() {
     default:
       break;
   }
-  if (extRow >= 0) return FromTable(kCp932Ext[extRow * 188 + cellIndex]);
+  if (extRow >= 0) return orLead(kCp932Ext[extRow * 188 + cellIndex]);
   // Shift_JIS to a JIS X 0208 row and cell.
   const unsigned s1 = lead >= 0xE0 ? lead - 0x40 : lead;
   unsigned row = (s1 - 0x81) * 2 + 1;
@@ -678,8 +700,8 @@ char16_t TBuffConvShiftJis932::NextChar() {
   } else {
     cell = cellIndex + 1;
   }
-  if (row < 1 || row > 94 || cell < 1 || cell > 94) return kReplacement;
-  return FromTable(kJisX0208[(row - 1) * 94 + (cell - 1)]);
+  if (row < 1 || row > 94 || cell < 1 || cell > 94) return lead;
+  return orLead(kJisX0208[(row - 1) * 94 + (cell - 1)]);
 }
 
 char16_t TBuffConvEUC_JP::NextChar() {

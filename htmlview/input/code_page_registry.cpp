@@ -26,7 +26,8 @@ int CompareNoCase(std::string_view a, std::string_view b) {
 }
 
 struct TRegistry {
-  std::vector<const TBuffCodePageName*> names;  // sorted without regard to letter case
+  TBuffConvInfoList rows;
+  TBuffCodePageNameList names;
 };
 
 std::atomic<TRegistry*> gRegistry{nullptr};
@@ -41,13 +42,64 @@ std::string Narrow(std::u16string_view name) {
 
 }  // namespace
 
+void TBuffConvInfoList::Add(const TBuffConvInfo& row) {
+  FRows.push_back(std::make_unique<TBuffConvInfo>(row));
+  FSorted = false;
+}
+
+void TBuffConvInfoList::Sort() {
+  std::stable_sort(FRows.begin(), FRows.end(), [](const auto& a, const auto& b) { return a->CodePage < b->CodePage; });
+  FSorted = true;
+}
+
+int TBuffConvInfoList::Find(int codePage) const {
+  if (!FSorted) {
+    for (size_t i = 0; i < FRows.size(); ++i) {
+      if (FRows[i]->CodePage == codePage) return static_cast<int>(i);
+    }
+    return -1;
+  }
+  auto it = std::lower_bound(FRows.begin(), FRows.end(), codePage,
+                             [](const auto& row, int cp) { return row->CodePage < cp; });
+  return it != FRows.end() && (*it)->CodePage == codePage ? static_cast<int>(it - FRows.begin()) : -1;
+}
+
+void TBuffCodePageNameList::Add(const TBuffCodePageName& row) {
+  FRows.push_back(std::make_unique<TBuffCodePageName>(row));
+}
+
+void TBuffCodePageNameList::Sort() {
+  std::stable_sort(FRows.begin(), FRows.end(),
+                   [](const auto& a, const auto& b) { return CompareNoCase(a->Name, b->Name) < 0; });
+  FSorted = true;
+}
+
+int TBuffCodePageNameList::IndexOf(std::string_view name) const {
+  if (FSorted) {
+    auto it = std::lower_bound(FRows.begin(), FRows.end(), name,
+                               [](const auto& row, std::string_view n) { return CompareNoCase(row->Name, n) < 0; });
+    if (it != FRows.end() && CompareNoCase((*it)->Name, name) == 0) return static_cast<int>(it - FRows.begin());
+  } else {
+    for (size_t i = 0; i < FRows.size(); ++i) {
+      if (CompareNoCase(FRows[i]->Name, name) == 0) return static_cast<int>(i);
+    }
+  }
+  // A longer value (a whole content type, say) that contains an alias: the last such alias in the list.
+  std::string lower(name);
+  for (char& c : lower) c = LowerAscii(c);
+  for (size_t i = FRows.size(); i-- > 0;) {
+    if (lower.find(FRows[i]->Name) != std::string::npos) return static_cast<int>(i);
+  }
+  return -1;
+}
+
 void InitCodePageRegistry() {
   if (gRegistry.load()) return;
   auto* r = new TRegistry;
-  r->names.reserve(kBuffCodePageNameCount);
-  for (const auto& row : kBuffCodePageNameRows) r->names.push_back(&row);
-  std::sort(r->names.begin(), r->names.end(),
-            [](const TBuffCodePageName* a, const TBuffCodePageName* b) { return CompareNoCase(a->Name, b->Name) < 0; });
+  for (const auto& row : kBuffConvInfoRows) r->rows.Add(row);
+  r->rows.Sort();  // already ascending: the look-ups may then run on any thread
+  for (const auto& row : kBuffCodePageNameRows) r->names.Add(row);
+  r->names.Sort();
   gRegistry.store(r);
 }
 
@@ -60,12 +112,10 @@ bool CodePageRegistryReady() {
 }
 
 const TBuffConvInfo* FindBuffConvInfo(int codePage) {
-  if (!CodePageRegistryReady()) return nullptr;
-  const TBuffConvInfo* first = kBuffConvInfoRows;
-  const TBuffConvInfo* last = kBuffConvInfoRows + kBuffConvInfoCount;
-  const TBuffConvInfo* it =
-      std::lower_bound(first, last, codePage, [](const TBuffConvInfo& row, int cp) { return row.CodePage < cp; });
-  return it != last && it->CodePage == codePage ? it : nullptr;
+  TRegistry* r = gRegistry.load();
+  if (!r) return nullptr;
+  const int i = r->rows.Find(codePage);
+  return i >= 0 ? &r->rows.GetItem(i) : nullptr;
 }
 
 TBuffConverterClass ConverterClassOf(TConverterKind kind) {
@@ -118,17 +168,8 @@ TBuffConverterClass ConverterClassOf(int codePage) {
 const TBuffCodePageName* FindCodePageName(std::string_view name) {
   TRegistry* r = gRegistry.load();
   if (!r) return nullptr;
-  auto it = std::lower_bound(
-      r->names.begin(), r->names.end(), name,
-      [](const TBuffCodePageName* row, std::string_view n) { return CompareNoCase(row->Name, n) < 0; });
-  if (it != r->names.end() && CompareNoCase((*it)->Name, name) == 0) return *it;
-  // A longer value (a whole content type, say) that contains an alias: the last such alias in table order.
-  std::string lower(name);
-  for (char& c : lower) c = LowerAscii(c);
-  for (auto rit = r->names.rbegin(); rit != r->names.rend(); ++rit) {
-    if (lower.find((*rit)->Name) != std::string::npos) return *rit;
-  }
-  return nullptr;
+  const int i = r->names.IndexOf(name);
+  return i >= 0 ? &r->names.GetItem(i) : nullptr;
 }
 
 const TBuffCodePageName* FindCodePageName(std::u16string_view name) {

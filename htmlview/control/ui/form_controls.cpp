@@ -363,8 +363,9 @@ class TQtFormWidget : public IFormWidget {
   }
   TColor BarColor() const override {
     auto* m = qobject_cast<ThvMeter*>(FInner);
-    return m ? m->BarColor() : NoColor;
+    return m ? m->ShownColor() : NoColor;
   }
+  TMeterState* MeterState() override { return qobject_cast<ThvMeter*>(FInner); }
   void SetBarColor(TColor value) override {
     if (auto* m = qobject_cast<ThvMeter*>(FInner)) m->SetBarColor(value);
   }
@@ -675,9 +676,16 @@ void TFormRadioPanel::resizeEvent(QResizeEvent*) {
   Button->resize(size());
 }
 
+void ThvMeter::SetPosition(double value) {
+  TMeterState::SetPosition(value);
+  // A meter whose maximum is not above its minimum stays empty.
+  const double whole = std::clamp(std::trunc(value), -1e9, 1e9);
+  setValue(Max > Min ? std::clamp(static_cast<int>(whole), minimum(), maximum()) : minimum());
+}
+
 void ThvMeter::SetBarColor(TColor value) {
-  if (value == FBarColor) return;
-  FBarColor = value;
+  if (value == FShownColor) return;
+  FShownColor = value;
   QPalette p = palette();
   p.setColor(QPalette::Highlight, ToQColor(value));
   setPalette(p);

@@ -20,6 +20,7 @@
 
 #include "htmlview/control/ui/forms_viewer.h"
 #include "htmlview/document/ht_document.h"
+#include "htmlview/forms/embedded.h"
 #include "htmlview/forms/forms.h"
 
 class QImage;
@@ -46,16 +47,23 @@ class ThvPanel : public QFrame {
   bool FVisible = true;
 };
 
-// A meter: a progress bar whose colour is the meter's computed state.
-class ThvMeter : public QProgressBar {
+// A meter: a progress bar that keeps the meter's limits, colours and position (Low, High, Optimum, LowColor,
+// HighColor, Position: a host that holds the window writes them here) and colours its bar by them.
+class ThvMeter : public QProgressBar, public TMeterState {
   Q_OBJECT
  public:
   using QProgressBar::QProgressBar;
-  TColor BarColor() const { return FBarColor; }
+  // Also moves the bar (within its range).
+  void SetPosition(double value) override;
+  // Paints the bar in a colour.
   void SetBarColor(TColor value);
+  TColor ShownColor() const { return FShownColor; }
+
+ protected:
+  void UpdateBarColor() override { SetBarColor(BarColor()); }
 
  private:
-  TColor FBarColor = NoColor;
+  TColor FShownColor = NoColor;
 };
 
 // The window of a form's check box.

@@ -1187,9 +1187,9 @@ TEST_F(FormsTest, MeterColours) {
   SetUp();
   Load(u"<meter high=100 low=0.5 value=0.25></meter>");
   const TMeterState& s = Embedded<TMeterObj>()[0]->State();
-  EXPECT_EQ(s.High, TMeterState().High);
-  EXPECT_EQ(s.Low, TMeterState().Low);
-  EXPECT_EQ(s.Value, 0);
+  EXPECT_EQ(s.High(), TMeterState().High());
+  EXPECT_EQ(s.Low(), TMeterState().Low());
+  EXPECT_EQ(s.Position(), 0);
 }
 
 TEST_F(FormsTest, AMetersColoursAndOptimumCanBeChangedLater) {
@@ -1200,7 +1200,7 @@ TEST_F(FormsTest, AMetersColoursAndOptimumCanBeChangedLater) {
   meter->SetLowColor(green);
   EXPECT_EQ(meter->GetControl()->BarColor(), green);
   meter->SetOptimum(5);  // kept, and no colour follows from it
-  EXPECT_EQ(meter->State().Optimum, 5);
+  EXPECT_EQ(meter->State().Optimum(), 5);
   EXPECT_EQ(meter->GetControl()->BarColor(), green);
   meter->SetPosition(90);
   meter->SetHighColor(grey);

@@ -269,10 +269,12 @@ TEST_F(CodePageIconvTest, DoubleBytePages) {
   const Page pages[] = {
       // Shift_JIS: leads F0..F9 are the user-defined area, which glibc's table leaves out; row 1 follows
       // JIS X 0208 itself (wave dash, double vertical line, minus, cent, pound, not sign) where the Windows
-      // table has full-width forms; and the bytes 80, A0, EB, EC, EF, FD..FF stand for themselves.
+      // table has full-width forms; the bytes 80, A0, EB, EC, EF, FD..FF stand for themselves, and a pair
+      // without a character gives its lead byte.
       {932, "WINDOWS-31J",
        [](const auto& b, char16_t ours, char16_t theirs) {
          if (b.size() == 1) return ours == b[0];
+         if (theirs == 0xFFFD && ours == b[0]) return true;
          if (b[0] == 0x81) {
            const std::pair<int, char16_t> jis[] = {{0x60, 0x301C}, {0x61, 0x2016}, {0x7C, 0x2212},
                                                    {0x91, 0x00A2}, {0x92, 0x00A3}, {0xCA, 0x00AC}};
@@ -319,7 +321,11 @@ TEST_F(CodePageIconvTest, Gb18030FourByteCodes) {
     const std::vector<uint8_t> bytes = {
         static_cast<uint8_t>(0x81 + index / 12600), static_cast<uint8_t>(0x30 + index % 12600 / 1260),
         static_cast<uint8_t>(0x81 + index % 1260 / 10), static_cast<uint8_t>(0x30 + index % 10)};
-    if (Ours(54936, bytes) != conv.Decode(bytes)) ++differences;
+    // glibc follows the later edition, which gives these characters two-byte codes and their four-byte
+    // codes none; the editions most programs write are checked against Python's codec.
+    const char16_t ours = Ours(54936, bytes);
+    if (ours == 0x1E3F || (ours >= 0x9FB4 && ours <= 0x9FBB) || (ours >= 0xFE10 && ours <= 0xFE19)) continue;
+    if (ours != conv.Decode(bytes)) ++differences;
   }
   EXPECT_EQ(differences, 0);
 }

@@ -36,6 +36,36 @@ TEST_F(CodePageTest, RegistryRowsAreAscendingAndEveryAliasHasARow) {
   }
 }
 
+// The registry's lists on their own: rows added out of order are found before and after sorting, and an
+// addition leaves the list unsorted again; an alias is found in any letter case, and a longer name (a whole
+// content type) by the last alias it holds.
+TEST_F(CodePageTest, RegistryListsFindTheirRows) {
+  TBuffConvInfoList rows;
+  rows.Add({1252, "b", 0, TConverterKind::BuffConvHighMap});
+  rows.Add({437, "a", 0, TConverterKind::BuffConvHighMap});
+  EXPECT_FALSE(rows.Sorted());
+  EXPECT_EQ(rows.Find(437), 1);
+  rows.Sort();
+  EXPECT_TRUE(rows.Sorted());
+  EXPECT_EQ(rows.Items(0).CodePage, 437);
+  EXPECT_EQ(rows.GetItem(rows.Find(1252)).Name, std::string("b"));
+  EXPECT_EQ(rows.Find(850), -1);
+  rows.Add({850, "c", 0, TConverterKind::BuffConvHighMap});
+  EXPECT_FALSE(rows.Sorted());
+  EXPECT_EQ(rows.Find(850), 2);
+
+  TBuffCodePageNameList names;
+  for (const TBuffCodePageName& row : {TBuffCodePageName{"utf-8", 65001}, TBuffCodePageName{"latin1", 28591},
+                                       TBuffCodePageName{"koi8-r", 20866}, TBuffCodePageName{"koi8", 20866}}) {
+    names.Add(row);
+  }
+  names.Sort();
+  ASSERT_EQ(names.Count(), 4);
+  EXPECT_EQ(names.GetItem(names.IndexOf("UTF-8")).CodePage, 65001);
+  EXPECT_EQ(names.Items(names.IndexOf("text/html; charset=KOI8-R")).Name, std::string("koi8-r"));
+  EXPECT_EQ(names.IndexOf("cp1252"), -1);
+}
+
 TEST_F(CodePageTest, ConverterClassesFollowTheRows) {
   EXPECT_EQ(ConverterClassOf(65001), &TBuffConvUTF8::Create);
   EXPECT_EQ(ConverterClassOf(1200), &TBuffConverter::Create);
@@ -71,29 +101,42 @@ struct ConvCase {
 
 TEST_F(CodePageTest, ConverterEdgeCases) {
   const std::vector<ConvCase> cases = {
-      // UTF-8; every malformed form gives U+FFFD, never U+FFFF or an early end.
+      // UTF-8: U+FFFF marks every malformed form (overlong forms and surrogates too); a sequence cut short by the
+      // end of the text ends it.
       {65001, "\xE2\x82\xAC", u"\u20AC"},
       {65001,
        "\xF0\x9F\x98\x80"
        "a",
-       u"\uFFFDa"},
-      {65001, "\xC3\x41", u"\uFFFDA"},
-      {65001, "a\xC3", u"a\uFFFD"},
-      {65001, "\x80", u"\uFFFD"},
+       u"\uFFFFa"},
+      {65001, "\xC3\x41", u"\uFFFFA"},
+      {65001, "a\xC3", u"a"},
+      {65001, "a\xE2\x82", u"a"},
+      {65001, "\x80", u"\uFFFF"},
+      {65001,
+       "\xFF\xFE"
+       "c",
+       u"\uFFFF\uFFFFc"},
+      {65001,
+       "\xF8\x88\x80\x80\x80"
+       "d",
+       u"\uFFFFd"},
       {65001,
        "\xC0\x80"
        "b",
-       u"\uFFFDb"},
-      {65001, "\xE0\x80\xAF", u"\uFFFD"},
-      {65001, "\xED\xA0\x80", u"\uFFFD"},
+       u"\uFFFFb"},
+      {65001, "\xE0\x80\xAF", u"\uFFFF"},
+      {65001, "\xED\xA0\x80", u"\uFFFF"},
       {65001, "\xEF\xBF\xBF", u"\uFFFF"},
       {65001, "\xC3\xA9\xE4\xB8\x80", u"\u00E9\u4E00"},
-      // UTF-7
+      // UTF-7; a run broken inside a character gives U+FFFD, and the minus sign closing it goes with it
       {65000, "+AGE-x", u"ax"},
       {65000, "+-", u"+"},
       {65000, "~", u"\uFFFD"},
       {65000, "a+ZeVnLIqe-b", u"a\u65E5\u672C\u8A9Eb"},
       {65000, "+AGEAYQ-", u"aa"},
+      {65000, "+AG-x", u"\uFFFDx"},
+      {65000, "+2D3eAA-y", u"\uFFFDy"},
+      {65000, "+AG x", u"\uFFFD x"},
       // single-byte pages
       {28605, "\xA4", u"\u20AC"},
       {1252, "\x80\x81", u"\u20AC\uFFFD"},
@@ -109,10 +152,24 @@ TEST_F(CodePageTest, ConverterEdgeCases) {
       {437, "\x82", u"\u00E9"},
       // Shift_JIS
       {932, "\x82\xA0", u"\u3042"},
+      // Shift_JIS: an invalid trail, or a pair without a character, gives the lead byte (the trail is read).
       {932,
        "\x81\x30"
        "a",
-       u"\uFFFDa"},
+       u"\u0081a"},
+      {932,
+       "\x81\xFF"
+       "a",
+       u"\u0081a"},
+      {932,
+       "\x85\x40"
+       "Z",
+       u"\u0085Z"},
+      {932,
+       "\x87\xFC"
+       "A",
+       u"\u0087A"},
+      {932, "\xEA\xA5", u"\u00EA"},
       {932, "\xF0\x40", u"\uE000"},
       {932, "\xA1", u"\uFF61"},
       {932, "\x81\x60\x81\x7C\x81\x91", u"\u301C\u2212\u00A2"},
@@ -135,6 +192,15 @@ TEST_F(CodePageTest, ConverterEdgeCases) {
       {54936, "\x90\x30\x81\x30", u"\uFFFD"},
       {54936, "\xA2\xE3\xFE\x50", u"\u20AC\u2E81"},
       {54936, "\xB0\xA1", u"\u554A"},
+      // the two-byte codes the later edition gives these characters read as the characters too
+      {54936, "\xFE\x59\xA6\xD9\xA8\xBC\xFE\xA0", u"\u9FB4\uFE10\u1E3F\u9FBB"},
+      // EBCDIC pages the system cannot convert read no byte as ASCII
+      {20833,
+       "\xC1"
+       "A",
+       u"\uFFFD\uFFFD"},
+      {20924, "\x41", u"\uFFFD"},
+      {37, "\xC1\x81", u"Aa"},
       // Korean, Big5, EUC-CN
       {949, "\xB0\xA1", u"\uAC00"},
       {949, "\x81\x41", u"\uAC02"},
@@ -208,9 +274,12 @@ TEST_F(CodePageTest, PeekingNeverDisturbsTheDecodingState) {
            {50220, "\x1B$B0!0!\x1B(BA", u"\u4E9C\u4E9CA"},
            {65000, "a+ZeVnLIqe-b", u"a\u65E5\u672C\u8A9Eb"},
            // UTF-8 peeks by stepping back: multi-byte forms, a broken sequence read again unit by unit, a
-           // lead byte cut by the end.
-           {65001, "a\xC3\xA9\xE2\x82\xAC\xC3z\xE2\x82", u"a\u00E9\u20AC\uFFFDz\uFFFD\uFFFD"},
-           {1252, "a\x80" "b", u"a\u20ACb"},
+           // sequence cut by the end (the text ends there).
+           {65001, "a\xC3\xA9\xE2\x82\xAC\xC3z\xE2\x82", u"a\u00E9\u20AC\uFFFFz"},
+           {1252,
+            "a\x80"
+            "b",
+            u"a\u20ACb"},
            {28592, "\xB1z", u"\u0105z"},
        }) {
     auto b = TBuffer::CreateFromBytes(Bytes(text), cp, u"p");

@@ -697,6 +697,49 @@ TEST_F(FormViewerTest, ProgressAndMeter) {
   EXPECT_EQ(busy->size(), QSize(100, 20));
 }
 
+// A host that holds a meter's window writes its limits, colours and position there: the bar is painted in the
+// colour they give, the node reads the same values, a limit the range refuses changes nothing, and the node's
+// own writes reach the same window.
+TEST_F(FormViewerTest, AHostWritesAMetersLimitsOnItsWindow) {
+  Load(u"<meter low=30 high=70 value=50></meter><meter min=10 max=5 value=7></meter>");
+  TMeterObj* node = Embedded<TMeterObj>().at(0);
+  auto* m = qobject_cast<ThvMeter*>(NativeWidget(node->GetControl()));
+  ASSERT_NE(m, nullptr);
+  const auto painted = [m] { return m->palette().color(QPalette::Highlight); };
+  const QColor blue(0, 0, 255), red(255, 0, 0), yellow(255, 255, 0), green(0, 255, 0), grey(128, 128, 128);
+  EXPECT_EQ(m->Low(), 30);
+  EXPECT_EQ(m->High(), 70);
+  EXPECT_EQ(painted(), blue);
+  m->SetLow(60);  // 50 now lies below the low limit
+  EXPECT_EQ(node->State().Low(), 60);
+  EXPECT_EQ(painted(), red);
+  m->SetLowColor(0x00FF00);
+  EXPECT_EQ(painted(), green);
+  m->SetHigh(40);   // not above the low limit: refused
+  m->SetHigh(100);  // not below the maximum: refused
+  EXPECT_EQ(m->High(), 70);
+  m->SetPosition(95);
+  EXPECT_EQ(m->value(), 95);
+  EXPECT_EQ(painted(), yellow);
+  m->SetHighColor(0x808080);
+  EXPECT_EQ(painted(), grey);
+  m->SetOptimum(20);
+  EXPECT_EQ(node->State().Optimum(), 20);
+  EXPECT_EQ(painted(), grey);
+  node->SetPosition(65);
+  EXPECT_EQ(m->Position(), 65);
+  EXPECT_EQ(m->value(), 65);
+  EXPECT_EQ(painted(), blue);
+  m->SetPosition(250);  // the bar stops at its maximum
+  EXPECT_EQ(m->value(), 100);
+  EXPECT_EQ(node->GetControl()->BarColor(), TColor{0x808080});
+  // A meter whose maximum is not above its minimum stays empty whatever the host writes.
+  auto* empty = qobject_cast<ThvMeter*>(NativeWidget(Embedded<TMeterObj>().at(1)->GetControl()));
+  ASSERT_NE(empty, nullptr);
+  empty->SetPosition(12);
+  EXPECT_EQ(empty->value(), empty->minimum());
+}
+
 // A bar shows its value within its range: a value past the maximum fills it, one below the minimum leaves it
 // empty, and a maximum of 0 or less is no busy bar (a progress bar then runs to 1, so any value above 0 fills
 // it, as a browser shows it; a meter whose maximum is not above its minimum stays empty). Each bar is compared,
