@@ -77,7 +77,7 @@ TFramePGNSelector::TFramePGNSelector(QWidget* parent) : TFrame(parent) {
   l->addWidget(CBPGNList, 1, 0, 1, 5);
   l->setColumnStretch(4, 1);
   FPGNSelector = new TPGNSelectorData(this);
-  FPGNSelector->SetEdits(EditDoublePGN, EditDoubleMfgCode, LabelMfgCode, CBMfgCodes, CBPGNList);
+  FPGNSelector->SetEdits(EditDoublePGN, EditDoubleMfgCode, CBPGNList, CBMfgCodes, LabelMfgCode);
 }
 
 void TFramePGNSelector::SetEnabled(bool v) {

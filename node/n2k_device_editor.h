@@ -78,7 +78,8 @@ int32_t SelectItemByCode(const std::vector<std::string>& Rows, int64_t Code);
 // modal run given as a function that may change the values and answers OK (true) or Cancel.
 class TN2kDeviceEditor {
  public:
-  // Shows the values; true for OK. The dialog implements it.
+  // Shows the values; true for OK. The values left in the dialog come back in Values on OK and on Cancel, so
+  // that the next Add shows them. The dialog implements it.
   using TRunDialog = std::function<bool(TN2kDeviceEditValues& Values)>;
   TN2kDeviceEditor(TN2kSimulatorDevices* Devices, TRunDialog Run);
 
@@ -86,7 +87,8 @@ class TN2kDeviceEditor {
   TN2kDeviceEditValues& Values() { return FValues; }
   TN2kSimulatorDevice* CurrentDevice() const { return FCurrentDevice; }
 
-  // The values left from the last run; OK gives a new device, Cancel null.
+  // Shows the values left in the dialog by the last run (the defaults on the first), whether it ended with OK or
+  // Cancel; OK gives a new device, Cancel null.
   TN2kSimulatorDevicePtr AddDevice();
   // Null: false (Cancel) without running the dialog. OK applies the values to the device.
   bool EditDevice(TN2kSimulatorDevice* Device);

@@ -76,7 +76,10 @@ bool TSimulatorRun::OpenPorts(bool Open) {
     FToldListenerFailure.clear();
     if (!ok) {
       // Each part that failed, by name, with the reason: two failures must not read as one.
-      if (FHooks.MessageBox) FHooks.MessageBox("Failed to open communication port", NothingOpenText(e1, e2, udpError));
+      // The listener is named only when the options asked for it: a listener left off did not fail.
+      if (FHooks.MessageBox)
+        FHooks.MessageBox("Failed to open communication port",
+                          NothingOpenText(e1, e2, ListenWanted() ? udpError : std::string()));
     } else {
       // Run goes on on a serial port; a listener asked for that did not start must not pass unnoticed.
       TellListenerFailure(udp, udpError);
@@ -131,7 +134,7 @@ std::string TSimulatorRun::NothingOpenText(const std::string& Error0183, const s
   else
     text = PortFailureText("NMEA 0183", FOptions.NMEA0183Port(), Error0183) + "\n" +
            PortFailureText("NMEA 2000", FOptions.NMEA2000Port(), ErrorN2k);
-  return text + "\n" + UdpError;
+  return UdpError.empty() ? text : text + "\n" + UdpError;
 }
 
 void TSimulatorRun::OptionsApplied() {
@@ -147,9 +150,12 @@ void TSimulatorRun::OptionsApplied() {
     TellListenerFailure(udp, udpError);
     return;
   }
-  // Nothing is left to run on: Run stops rather than stay ticked with nothing running.
+  // Nothing is left to run on: Run stops rather than stay ticked with nothing running. The listener is named when
+  // the options ask for it or it listened in this Run (turning it off is then why Run stops).
+  const bool listened = FUdpListenedPort[0] || FUdpListenedPort[1];
   const std::string text =
-      "Nothing is open to run on any more:\n" + NothingOpenText(FShown[1].Error, FShown[0].Error, udpError);
+      "Nothing is open to run on any more:\n" +
+      NothingOpenText(FShown[1].Error, FShown[0].Error, ListenWanted() || listened ? udpError : std::string());
   if (FHooks.StopRun) {
     FHooks.StopRun("Run stopped", text);
   } else {

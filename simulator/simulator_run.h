@@ -111,7 +111,8 @@ class TSimulatorRun {
   bool ListenWanted() const;
   // A listener failure beside an open port, told once for each reason until the listener listens again.
   void TellListenerFailure(bool Listening, const std::string& Error);
-  // Each part that did not open, one per line: the serial ports with their errors, then the listener's reason.
+  // Each part that did not open, one per line: the serial ports with their errors, then the listener's reason
+  // (no line when UdpError is empty).
   std::string NothingOpenText(const std::string& Error0183, const std::string& ErrorN2k,
                               const std::string& UdpError) const;
 

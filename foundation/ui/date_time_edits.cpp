@@ -299,6 +299,16 @@ void TDateEditPicker::SetEditColor(const QColor& color) {
   SetBaseColor(DateEdit, color);
 }
 
+void TDateEditPicker::Loaded() {
+  FLoading = false;
+  SetBounds(x(), y(), width(), DateEdit->sizeHint().height());
+  SetHintFromFormat();
+}
+
+void TDateEditPicker::SetReadOnly(bool value) {
+  DateEdit->setReadOnly(value);
+}
+
 void TDateEditPicker::SetAutoSize(bool value) {
   FAutoSize = value;
   SetBounds(x(), y(), width(), DateEdit->sizeHint().height());

@@ -5,6 +5,7 @@
 
 #include "foundation/date_time.h"
 #include "foundation/number_text.h"
+#include "foundation/ui/component_tree.h"
 
 #include <QColor>
 #include <QLineEdit>
@@ -107,8 +108,9 @@ class TDateTimePicker2 : public QWidget {
 };
 
 // A date typed as "31.01.2024", "310124", "2024-03-"... with a button (or Page Down) that opens a month
-// calendar.
-class TDateEditPicker : public QWidget {
+// calendar. Loaded, SetBounds, SetFocus, SetAutoSize and SetReadOnly are virtual: a derived picker's own versions
+// are the ones the picker and its users reach.
+class TDateEditPicker : public QWidget, public IComponentLoad {
   Q_OBJECT
  public:
   // Class-scoped: the drawing layer names a different TNotifyEvent at namespace scope.
@@ -133,9 +135,9 @@ class TDateEditPicker : public QWidget {
   TDateTime MaxDate() const { return Calendar->MaxDate(); }
   void SetMaxDate(TDateTime date) { Calendar->SetMaxDate(date); }
   bool ReadOnly() const { return DateEdit->isReadOnly(); }
-  void SetReadOnly(bool value) { DateEdit->setReadOnly(value); }
+  virtual void SetReadOnly(bool value);
   bool AutoSize() const { return FAutoSize; }
-  void SetAutoSize(bool value);
+  virtual void SetAutoSize(bool value);
   bool AllowInvalidExit() const { return FAllowInvalidExit; }
   void SetAllowInvalidExit(bool value) { FAllowInvalidExit = value; }
   QColor InvalidColor() const { return FInvalidColor; }
@@ -149,9 +151,13 @@ class TDateEditPicker : public QWidget {
   // The edit's colour.
   QColor Color() const;
 
-  void SetBounds(int left, int top, int width, int height);
+  // Set-up complete (ComponentsLoaded): the height follows the edit's, and the hint shows the regional short date
+  // format.
+  void Loaded() override;
+  bool IsLoading() const override { return FLoading; }
+  virtual void SetBounds(int left, int top, int width, int height);
   QSize sizeHint() const override;
-  void SetFocus();
+  virtual void SetFocus();
   // Opens the calendar when it is closed and closes it when it is open (button click, Page Down).
   void ToggleCalendar();
 
@@ -174,6 +180,7 @@ class TDateEditPicker : public QWidget {
   bool FValid = false;
   bool FAllowInvalidExit = true;
   bool FAutoSize = true;
+  bool FLoading = true;
   QColor FInvalidColor = QColor(255, 0, 0);
   TDateTime FDate = 0;
   TFormatSettings FFormat;

@@ -738,10 +738,10 @@ void TFormNMEA2000Commands::showEvent(QShowEvent* event) {
 void TFormNMEA2000Commands::BuildGroupFunctionPages() {
   if (FGroupFunctionBuilt) return;
   FGroupFunctionBuilt = true;
-  PGNRequestSelector->SetEdits(EditDoubleGFRequestPGN, EditDoubleGFRequestMfgCode, LabelGFRequestMfgCode,
-                               CBGFRequestMfgCodes, CBGFRequestPGNList);
-  PGNCommandSelector->SetEdits(EditDoubleGFCommandPGN, EditDoubleGFCommandMfgCode, LabelGFCommandMfgCode,
-                               CBGFCommandMfgCodes, CBGFCommandPGNList);
+  PGNRequestSelector->SetEdits(EditDoubleGFRequestPGN, EditDoubleGFRequestMfgCode, CBGFRequestPGNList,
+                               CBGFRequestMfgCodes, LabelGFRequestMfgCode);
+  PGNCommandSelector->SetEdits(EditDoubleGFCommandPGN, EditDoubleGFCommandMfgCode, CBGFCommandPGNList,
+                               CBGFCommandMfgCodes, LabelGFCommandMfgCode);
   const int sub = static_cast<int>(EditUInt(EditSelectedGroupFunction));
   PageControlGroupFunction->setCurrentIndex(sub == 1 ? 1 : 0);
   // The shown sub-page gets its pairs first.

@@ -40,6 +40,12 @@ void SelectItemByCode(QComboBox* cb, int code) {
   cb->setCurrentIndex(tidewell::SelectItemByCode(rows, code));
 }
 
+// The chosen row's code (the number before its first ',') into the edit; a row without one changes nothing.
+void ListRowToEdit(const QComboBox* cb, TEditDouble* edit) {
+  const int code = CodeOfListRow(cb->currentText().toStdString());
+  if (code >= 0) edit->SetValue(code);
+}
+
 // The edit's value rounded to a whole number, held to lo..hi: the most the device's field can store (a value
 // typed beyond it would otherwise wrap around into another one).
 int32_t WholeValue(const TEditDouble* edit, double lo, double hi) {
@@ -140,17 +146,10 @@ TFormNMEA2000Device::TFormNMEA2000Device(QWidget* parent) : QDialog(parent) {
   for (TEditDouble* e : {EditIndustryGroup, EditDeviceInstanceLower, EditDeviceInstanceUpper, EditSystemInstance})
     e->OnChange = [this](TEditDouble&) { EditIndustryGroupChange(); };
   EditManufacturerCode->OnChange = [this](TEditDouble&) { EditManufacturerCodeChange(); };
-  auto toEdit = [](QComboBox* cb, TEditDouble* edit) {
-    const int code = CodeOfListRow(cb->currentText().toStdString());
-    if (code >= 0) edit->SetValue(code);
-  };
   connect(ComboBoxClassCodes, &QComboBox::activated, this, &TFormNMEA2000Device::ComboBoxClassCodesChange);
-  connect(ComboBoxFunctionCodes, &QComboBox::activated, this,
-          [this, toEdit] { toEdit(ComboBoxFunctionCodes, EditDeviceFunction); });
-  connect(ComboBoxIndustryGroups, &QComboBox::activated, this,
-          [this, toEdit] { toEdit(ComboBoxIndustryGroups, EditIndustryGroup); });
-  connect(ComboBoxManufacturers, &QComboBox::activated, this,
-          [this, toEdit] { toEdit(ComboBoxManufacturers, EditManufacturerCode); });
+  connect(ComboBoxFunctionCodes, &QComboBox::activated, this, &TFormNMEA2000Device::ComboBoxFunctionCodesChange);
+  connect(ComboBoxIndustryGroups, &QComboBox::activated, this, &TFormNMEA2000Device::ComboBoxIndustryGroupsChange);
+  connect(ComboBoxManufacturers, &QComboBox::activated, this, &TFormNMEA2000Device::ComboBoxManufacturersChange);
 
   FillEnumDescriptions();
   FillLists();
@@ -182,6 +181,18 @@ void TFormNMEA2000Device::ComboBoxClassCodesChange() {
   const int code = CodeOfListRow(ComboBoxClassCodes->currentText().toStdString());
   if (code >= 0) EditDeviceClass->SetValue(code);
   EditDeviceClassOrFunctionChange();
+}
+
+void TFormNMEA2000Device::ComboBoxFunctionCodesChange() {
+  ListRowToEdit(ComboBoxFunctionCodes, EditDeviceFunction);
+}
+
+void TFormNMEA2000Device::ComboBoxIndustryGroupsChange() {
+  ListRowToEdit(ComboBoxIndustryGroups, EditIndustryGroup);
+}
+
+void TFormNMEA2000Device::ComboBoxManufacturersChange() {
+  ListRowToEdit(ComboBoxManufacturers, EditManufacturerCode);
 }
 
 void TFormNMEA2000Device::EditIndustryGroupChange() {
@@ -269,9 +280,10 @@ bool TFormNMEA2000Device::FormCloseQuery() {
 TN2kDeviceEditor::TRunDialog TFormNMEA2000Device::RunFunction() {
   return [this](TN2kDeviceEditValues& v) {
     ShowValues(v);
-    if (exec() != QDialog::Accepted) return false;
+    const bool ok = exec() == QDialog::Accepted;
+    // Cancel leaves the device alone, but what was typed stays in the dialog: the next Add shows it.
     v = Values();
-    return true;
+    return ok;
   };
 }
 

@@ -28,7 +28,8 @@ class TFormNMEA2000Device : public QDialog {
   const TN2kSimulatorDevice* CurrentDevice = nullptr;
   // OK pressed: true when the dialog may close (the check passed or the user forced the values).
   bool FormCloseQuery();
-  // The editor's dialog run: shows the values modally, gives them back on OK.
+  // The editor's dialog run: shows the values modally and gives back the values left in it, on OK and on
+  // Cancel alike; true for OK.
   TN2kDeviceEditor::TRunDialog RunFunction();
 
   QLineEdit *EditSwCode, *EditModelID, *EditModelSerialCode, *EditModelVersion;
@@ -47,7 +48,11 @@ class TFormNMEA2000Device : public QDialog {
   void EditDeviceClassOrFunctionChange();
   void EditIndustryGroupChange();
   void EditManufacturerCodeChange();
+  // A list row chosen: its code into the edit (a class also refills the function list).
   void ComboBoxClassCodesChange();
+  void ComboBoxFunctionCodesChange();
+  void ComboBoxIndustryGroupsChange();
+  void ComboBoxManufacturersChange();
 
  private:
   void FillLists();

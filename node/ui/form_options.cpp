@@ -153,7 +153,10 @@ class TDeviceCellDelegate : public QStyledItemDelegate {
   TDeviceCellDelegate(bool CheckMark, QObject* parent) : QStyledItemDelegate(parent), FCheckMark(CheckMark) {}
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const bool disabled = index.data(DeviceDisabledRole).toBool();
-    if (!disabled && !FCheckMark) {
+    // The empty row the grid keeps when there is no device has no marks to show.
+    const auto* grid = qobject_cast<const TStringGrid*>(option.widget);
+    const bool noDevice = grid && !grid->Object(index.row());
+    if ((!disabled && !FCheckMark) || noDevice) {
       QStyledItemDelegate::paint(painter, option, index);
       return;
     }
@@ -1163,7 +1166,8 @@ void TFormOptions::FillDeviceRow(int Row, const TN2kSimulatorDevice& Device) {
 }
 
 void TFormOptions::AddDevices() {
-  SGDevices->SetRowCount(1);
+  // The grid keeps one data row, empty while there is no device; the first device added fills it.
+  StringGridClear(SGDevices);
   const char* headers[] = {"Enabled", "Info", "Source", "Man. ID", "Uniq. ID", "Model ID"};
   for (int c = 0; c < 6; ++c) SGDevices->SetCell(c, 0, headers[c]);
   SGDevices->setHorizontalHeaderLabels({headers[0], headers[1], headers[2], headers[3], headers[4], headers[5]});
@@ -1171,20 +1175,19 @@ void TFormOptions::AddDevices() {
   for (int c = 0; c < 5; ++c) SGDevices->setColumnWidth(c, c < 3 ? 60 : 80);
   for (size_t i = 0; auto d = FDevices.Device(i); ++i) AddDeviceRow(d);
   // The list starts on its first device (where Tab into the table stops), not on the last one added.
-  if (SGDevices->RowCount() > 1) SGDevices->selectRow(1);
+  if (SGDevices->ObjectAs<TN2kSimulatorDevice>(1)) StringGridSelectRow(SGDevices, 1);
 }
 
 void TFormOptions::AddDeviceRow(const TN2kSimulatorDevicePtr& Device) {
-  const int row = SGDevices->RowCount();
-  SGDevices->SetRowCount(row + 1);
+  const int row = StringGridAddRow(SGDevices, false);
   SGDevices->SetObject(row, Device);
   FillDeviceRow(row, *Device);
-  SGDevices->selectRow(row);
+  StringGridSelectRow(SGDevices, row);
 }
 
 TN2kSimulatorDevicePtr TFormOptions::SelectedDevice() const {
-  const int row = SGDevices->currentRow();
-  return row >= 1 ? SGDevices->ObjectAs<TN2kSimulatorDevice>(row) : nullptr;
+  const int row = StringGridSelectedRow(SGDevices);
+  return row >= 0 ? SGDevices->ObjectAs<TN2kSimulatorDevice>(row) : nullptr;
 }
 
 void TFormOptions::ActionDeviceAddExecute() {
@@ -1205,7 +1208,8 @@ void TFormOptions::ActionDeviceEditExecute() {
 void TFormOptions::ActionDeviceRemoveExecute() {
   TN2kSimulatorDevicePtr d = SelectedDevice();
   if (!d || !YesNoBox(RemoveDeviceQuestion(*d), true)) return;
-  SGDevices->removeRow(SGDevices->currentRow());
+  // The last device's row stays, emptied: the grid always keeps one data row.
+  StringGridDeleteRow(SGDevices, StringGridSelectedRow(SGDevices));
   FDevicesModel.RemoveDevice(d);
 }
 
@@ -1213,14 +1217,14 @@ void TFormOptions::ActionDeviceEnabledExecute(bool Checked) {
   TN2kSimulatorDevicePtr d = SelectedDevice();
   if (!d) return;
   FDevicesModel.SetDeviceEnabled(*d, Checked);
-  FillDeviceRow(SGDevices->currentRow(), *d);
+  FillDeviceRow(StringGridSelectedRow(SGDevices), *d);
 }
 
 void TFormOptions::ActionDeviceSendInfoExecute(bool Checked) {
   auto d = SelectedDevice();
   if (!d) return;
   FDevicesModel.SetDeviceSendInfo(*d, Checked);
-  FillDeviceRow(SGDevices->currentRow(), *d);
+  FillDeviceRow(StringGridSelectedRow(SGDevices), *d);
 }
 
 void TFormOptions::ActionEnableAllDevicesExecute() {

@@ -31,8 +31,8 @@ TPGNSelectorData::TPGNSelectorData(QObject* parent) : QObject(parent), TimerPGNU
   connect(TimerPGNUpdate, &QTimer::timeout, this, &TPGNSelectorData::Update);
 }
 
-void TPGNSelectorData::SetEdits(TEditDoubleIni* AEditPGN, TEditDoubleIni* AEditMfgCode, QLabel* ALabelMfgCode,
-                                QComboBox* ACBMfgCode, QComboBox* ACBPGN) {
+void TPGNSelectorData::SetEdits(TEditDoubleIni* AEditPGN, TEditDoubleIni* AEditMfgCode, QComboBox* ACBPGN,
+                                QComboBox* ACBMfgCode, QLabel* ALabelMfgCode) {
   EditPGN = AEditPGN;
   EditMfgCode = AEditMfgCode;
   LabelMfgCode = ALabelMfgCode;

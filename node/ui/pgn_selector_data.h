@@ -28,8 +28,8 @@ class TPGNSelectorData : public QObject {
   explicit TPGNSelectorData(QObject* parent);
 
   // Takes the controls, fills both lists, brings everything in step and installs the change handlers.
-  void SetEdits(TEditDoubleIni* AEditPGN, TEditDoubleIni* AEditMfgCode, QLabel* ALabelMfgCode, QComboBox* ACBMfgCode,
-                QComboBox* ACBPGN);
+  void SetEdits(TEditDoubleIni* AEditPGN, TEditDoubleIni* AEditMfgCode, QComboBox* ACBPGN, QComboBox* ACBMfgCode,
+                QLabel* ALabelMfgCode);
   // Stops the timer, takes the key from the edits and, when it changed, brings the lists in step.
   void Update();
 

@@ -200,31 +200,31 @@ TEST_F(SimulatorRunTest, StatusRowsSayWhenALineHangsUpComesBackOrStopsReading) {
 }
 
 TEST_F(SimulatorRunTest, FailedPortsNeverLeaveRunCheckedWithNothingRunning) {
-  // Equal names on a port that does not open: Run fails with the box.
-  options.Ports("/nonexistent/tty0", "/nonexistent/tty0");
-  EXPECT_FALSE(run.ActionRunExecute(true));
-  EXPECT_FALSE(RunActive);
-  ASSERT_EQ(boxes.size(), 1u);
+  // UDP listening stays off in the options: the box names the serial ports that failed and nothing of UDP,
+  // which the user did not ask for.
   const std::string reason = std::strerror(ENOENT);
-  const std::string udpOff = "\nUDP: listening is off in the options";
-  EXPECT_EQ(boxes[0], "Failed to open communication port: NMEA 0183 and NMEA 2000 port \"/nonexistent/tty0\": " +
-                          reason + udpOff);
-  // Both ports fail: Run fails, one box that names each port with its reason.
-  boxes.clear();
-  options.Port0183("/nonexistent/tty1");
-  EXPECT_FALSE(run.ActionRunExecute(true));
-  EXPECT_FALSE(RunActive);
-  ASSERT_FALSE(boxes.empty());
-  EXPECT_EQ(boxes.back(), "Failed to open communication port: NMEA 0183 port \"/nonexistent/tty1\": " + reason +
-                              "\nNMEA 2000 port \"/nonexistent/tty0\": " + reason + udpOff);
-  // No port chosen (an options file that did not name one): the box says so instead of staying empty.
-  boxes.clear();
-  options.Ports("", "");
-  EXPECT_FALSE(run.ActionRunExecute(true));
-  ASSERT_FALSE(boxes.empty());
-  EXPECT_EQ(boxes.back(),
-            "Failed to open communication port: NMEA 0183 and NMEA 2000 port: no port is chosen in the options" +
-                udpOff);
+  const struct {
+    const char* what;
+    std::string port0183, portN2k, said;
+  } cases[] = {
+      // Equal names on a port that does not open.
+      {"one shared port", "/nonexistent/tty0", "/nonexistent/tty0",
+       "NMEA 0183 and NMEA 2000 port \"/nonexistent/tty0\": " + reason},
+      // Both ports fail: one box that names each port with its reason.
+      {"two ports", "/nonexistent/tty1", "/nonexistent/tty0",
+       "NMEA 0183 port \"/nonexistent/tty1\": " + reason + "\nNMEA 2000 port \"/nonexistent/tty0\": " + reason},
+      // No port chosen (an options file that did not name one): the box says so instead of staying empty.
+      {"no port chosen", "", "", "NMEA 0183 and NMEA 2000 port: no port is chosen in the options"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    options.Ports(c.port0183, c.portN2k);
+    boxes.clear();
+    EXPECT_FALSE(run.ActionRunExecute(true));
+    EXPECT_FALSE(RunActive);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Failed to open communication port: " + c.said);
+  }
   // One of two ports opens: Run runs, the sender stays paused without the NMEA 2000 port.
   test::PtyPair n0183;
   ASSERT_TRUE(n0183.Ok());

@@ -1,6 +1,7 @@
 #include "foundation/ui/date_time_edits.h"
 
 #include "foundation/tests/date_formats.h"
+#include "foundation/ui/component_tree.h"
 
 #include "testsupport/build_paths.h"
 #include "testsupport/qt/qt_app.h"
@@ -10,6 +11,10 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -303,6 +308,77 @@ TEST_F(DateTimeEdits, TheButtonShowsTheProgramsCalendarBitmap) {
     }
   EXPECT_GT(opaque, 0);
   EXPECT_FALSE(p.CalBtn->icon().isNull());
+}
+
+// A picker of a derived class: each of its own versions records that it was reached, then does what the
+// picker does.
+class DateTimeEditsOwnPicker : public TDateEditPicker {
+ public:
+  using TDateEditPicker::TDateEditPicker;
+  void Loaded() override {
+    Reached.push_back("Loaded");
+    TDateEditPicker::Loaded();
+  }
+  void SetBounds(int left, int top, int width, int height) override {
+    Reached.push_back("SetBounds");
+    TDateEditPicker::SetBounds(left, top, width, height);
+  }
+  void SetFocus() override {
+    Reached.push_back("SetFocus");
+    TDateEditPicker::SetFocus();
+  }
+  void SetAutoSize(bool value) override {
+    Reached.push_back("SetAutoSize");
+    TDateEditPicker::SetAutoSize(value);
+  }
+  void SetReadOnly(bool value) override {
+    Reached.push_back("SetReadOnly");
+    TDateEditPicker::SetReadOnly(value);
+  }
+  std::vector<std::string> Reached;
+};
+
+// The picker's own calls and those of a window that holds it as a picker reach a derived picker's versions.
+TEST_F(DateTimeEdits, ADerivedPickersOwnVersionsAreTheOnesCalled) {
+  // Placed by hand, as a form's designer places it: no layout moves it.
+  QWidget window;
+  window.resize(300, 100);
+  auto* made = new DateTimeEditsOwnPicker(&window);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(test::WaitUntil([&] { return window.isActiveWindow(); }));
+  DateTimeEditsOwnPicker& own = *made;
+  TDateEditPicker& picker = own;
+  picker.SetFormatSettings(test::DateFormat('-', "yyyy-mm-dd"));
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    std::vector<std::string> reached;
+  } cases[] = {
+      // The window's set-up done: the picker takes the edit's height and shows the date format in its hint.
+      {"the window loaded", [&] { ComponentsLoaded(&window); }, {"Loaded", "SetBounds"}},
+      {"read-only set", [&] { picker.SetReadOnly(true); }, {"SetReadOnly"}},
+      // A read-only picker's button only puts the focus in the edit.
+      {"button clicked", [&] { QTest::mouseClick(own.CalBtn, Qt::LeftButton); }, {"SetFocus"}},
+      {"auto-size set", [&] { picker.SetAutoSize(false); }, {"SetAutoSize", "SetBounds"}},
+      {"font changed", [&] { own.setFont(QFont(own.font().family(), 20)); }, {"SetBounds"}},
+      {"bounds set", [&] { picker.SetBounds(0, 0, 180, 30); }, {"SetBounds"}},
+      {"focus set", [&] { picker.SetFocus(); }, {"SetFocus"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    own.Reached.clear();
+    c.act();
+    EXPECT_EQ(own.Reached, c.reached);
+  }
+  // What the picker's own versions do still happened.
+  EXPECT_FALSE(own.IsLoading());
+  EXPECT_EQ(own.Hint(), "yyyy-mm-dd");
+  EXPECT_TRUE(own.ReadOnly());
+  EXPECT_FALSE(own.AutoSize());
+  EXPECT_EQ(own.size(), QSize(180, 30));
+  EXPECT_EQ(own.DateEdit->width(), 180 - 30 - 2);
+  EXPECT_TRUE(test::WaitUntil([&] { return own.DateEdit->hasFocus(); }));
 }
 
 TEST_F(DateTimeEdits, DatePickerGeometry) {

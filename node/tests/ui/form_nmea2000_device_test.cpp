@@ -17,6 +17,8 @@
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QTest>
 
 #include <functional>
 #include <string>
@@ -50,6 +52,42 @@ TEST_F(DeviceDialog, TypingAClassSelectsItsRowAndRefillsTheFunctions) {
   const int code = CodeOfListRow(dialog.ComboBoxManufacturers->itemText(2).toStdString());
   dialog.EditManufacturerCode->SetValue(code);
   EXPECT_EQ(dialog.ComboBoxManufacturers->currentIndex(), 2);
+}
+
+// Choosing a row of a code list, by the keyboard or by the window's own handler, puts the row's code into the
+// list's number edit.
+TEST_F(DeviceDialog, ChoosingAListRowPutsItsCodeIntoTheEdit) {
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  const struct {
+    QComboBox* list;
+    TEditDouble* edit;
+    void (TFormNMEA2000Device::*handler)();
+  } lists[] = {
+      {dialog.ComboBoxFunctionCodes, dialog.EditDeviceFunction, &TFormNMEA2000Device::ComboBoxFunctionCodesChange},
+      {dialog.ComboBoxIndustryGroups, dialog.EditIndustryGroup, &TFormNMEA2000Device::ComboBoxIndustryGroupsChange},
+      {dialog.ComboBoxManufacturers, dialog.EditManufacturerCode, &TFormNMEA2000Device::ComboBoxManufacturersChange},
+      {dialog.ComboBoxClassCodes, dialog.EditDeviceClass, &TFormNMEA2000Device::ComboBoxClassCodesChange},
+  };
+  for (const auto& l : lists) {
+    SCOPED_TRACE(l.list->objectName().toStdString());
+    ASSERT_GT(l.list->count(), 2);
+    // The user: the list has the focus, Home then Down chooses its second row.
+    l.list->setFocus();
+    QTest::keyClick(l.list, Qt::Key_Home);
+    QTest::keyClick(l.list, Qt::Key_Down);
+    const int row = l.list->currentIndex();
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(l.edit->Value(), CodeOfListRow(l.list->itemText(row).toStdString()));
+    // The handler itself, on a row chosen without a signal.
+    const int last = l.list->count() - 1;
+    {
+      const QSignalBlocker quiet(l.list);
+      l.list->setCurrentIndex(last);
+    }
+    (dialog.*l.handler)();
+    EXPECT_EQ(l.edit->Value(), CodeOfListRow(l.list->itemText(last).toStdString()));
+  }
 }
 
 TEST_F(DeviceDialog, ValuesRoundTripAndDefaults) {

@@ -21,6 +21,7 @@
 #include "node/n2k_pgn_options_list.h"
 #include "node/option_set.h"
 #include "node/tests/ui/value_frame_double.h"
+#include "node/ui/form_nmea2000_device.h"
 #include "node/ui/form_track_selection.h"
 #include "node/ui/frame_pgn_options_view.h"
 #include "node/ui/ui_services.h"
@@ -38,6 +39,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QListWidget>
 #include <QMenu>
@@ -531,6 +533,104 @@ TEST_F(OptionsWindow, DeviceAddWithTheEditorAndItsCheck) {
   EXPECT_EQ(check, "Source address has to be unique!\nForce setting?");
   ASSERT_EQ(devices->DeviceCount(), 7);
   EXPECT_EQ(form->SGDevices->Cell(2, 7).toStdString(), "150");
+}
+
+// As a user adds a device through the devices grid's menu: what was typed into the dialog before Cancel is
+// there at the next Add, and OK with it adds that device, which the options keep for the next start.
+TEST_F(OptionsWindow, TheNextAddShowsWhatACancelledAddLeftInTheDialog) {
+  std::string asked;
+  InstallYesNoBox([&](const std::string& text, bool) {
+    asked = text;
+    return true;
+  });
+  ShowNMEA2000Page();
+  TStringGrid* grid = form->SGDevices;
+  const int before = devices->DeviceCount();
+  const auto add = [&](const std::function<void(TFormNMEA2000Device&)>& act) {
+    test::AnswerModalDialogs answer([&](QWidget* d) {
+      if (auto* dialog = qobject_cast<TFormNMEA2000Device*>(d)) act(*dialog);
+    });
+    RightClick(grid->viewport(), grid->visualItemRect(grid->item(1, 5)).center());
+    Choose(form->DevicesPopupMenu(), "ActionDeviceAdd");
+    EXPECT_EQ(answer.Answered(), 1);
+  };
+  const auto click = [](TFormNMEA2000Device& d, QDialogButtonBox::StandardButton which) {
+    QTest::mouseClick(d.findChild<QDialogButtonBox*>()->button(which), Qt::LeftButton);
+  };
+  const struct {
+    const char* edit;
+    const char* typed;
+  } typed[] = {{"EditModelID", "Bilge pump"}, {"EditSource", "140"}, {"EditUniqueNumber", "4321"}};
+  add([&](TFormNMEA2000Device& d) {
+    for (const auto& t : typed) {
+      auto* edit = d.findChild<QLineEdit*>(t.edit);
+      ASSERT_NE(edit, nullptr) << t.edit;
+      QTest::mouseClick(edit, Qt::LeftButton);
+      QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(edit, t.typed);
+    }
+    click(d, QDialogButtonBox::Cancel);
+  });
+  EXPECT_EQ(devices->DeviceCount(), before) << "Cancel added a device";
+  std::map<std::string, std::string> shown;
+  add([&](TFormNMEA2000Device& d) {
+    for (const auto& t : typed) shown[t.edit] = d.findChild<QLineEdit*>(t.edit)->text().toStdString();
+    click(d, QDialogButtonBox::Ok);
+  });
+  for (const auto& t : typed) EXPECT_EQ(shown[t.edit], t.typed) << t.edit;
+  EXPECT_EQ(asked, "") << "the typed device is unique";
+  ASSERT_EQ(devices->DeviceCount(), before + 1);
+  const auto stored = LoadSimulatorDevices(ReadSetting("", OptionsSection, "Devices", ""));
+  ASSERT_EQ(stored->DeviceCount(), before + 1);
+  const auto device = stored->DeviceBySource(140);
+  ASSERT_NE(device, nullptr);
+  EXPECT_EQ(device->ModelID, "Bilge pump");
+  EXPECT_EQ(device->UniqueNumber(), 4321u);
+}
+
+// Removing every device through the grid's menu leaves the grid one empty row, on which the menu has no device
+// to act on, and the next device added fills that row.
+TEST_F(OptionsWindow, RemovingTheLastDeviceKeepsOneEmptyRowThatTheNextAddFills) {
+  InstallYesNoBox([](const std::string&, bool) { return true; });
+  form->DeviceEditor() = TN2kDeviceEditor(devices.get(), [](TN2kDeviceEditValues& v) {
+    v.Source = 150;
+    v.UniqueNumber = 77;
+    return true;
+  });
+  ShowNMEA2000Page();
+  TStringGrid* grid = form->SGDevices;
+  const auto rightClickFirstRow = [&] {
+    RightClick(grid->viewport(), grid->visualItemRect(grid->item(1, 5)).center());
+  };
+  const auto stored = [] {
+    return LoadSimulatorDevices(ReadSetting("", OptionsSection, "Devices", ""))->DeviceCount();
+  };
+  for (int n = devices->DeviceCount(); n > 0; --n) {
+    rightClickFirstRow();
+    Choose(form->DevicesPopupMenu(), "ActionDeviceRemove");
+  }
+  ASSERT_EQ(devices->DeviceCount(), 0);
+  EXPECT_EQ(stored(), 0);
+  ASSERT_EQ(grid->RowCount(), 2) << "the heading and one empty row";
+  for (int c = 0; c < grid->ColCount(); ++c) EXPECT_EQ(grid->Cell(c, 1), "") << c;
+  EXPECT_EQ(grid->Object(1), nullptr);
+  rightClickFirstRow();
+  QMenu* menu = form->DevicesPopupMenu();
+  ASSERT_TRUE(test::WaitUntil([&] { return menu->isVisible(); }, 5000));
+  EXPECT_EQ(form->SelectedDevice(), nullptr);
+  for (const char* name : {"ActionDeviceEdit", "ActionDeviceRemove", "ActionDeviceEnabled", "ActionDeviceSendInfo"})
+    EXPECT_FALSE(menu->findChild<QAction*>(name)->isEnabled()) << name;
+  QTest::keyClick(menu, Qt::Key_Escape);
+  ASSERT_TRUE(test::WaitUntil([&] { return !menu->isVisible(); }, 5000));
+
+  rightClickFirstRow();
+  Choose(form->DevicesPopupMenu(), "ActionDeviceAdd");
+  ASSERT_EQ(devices->DeviceCount(), 1);
+  EXPECT_EQ(grid->RowCount(), 2) << "the empty row is filled, not kept beside the new one";
+  EXPECT_EQ(grid->Cell(2, 1), "150");
+  EXPECT_EQ(grid->Object(1), devices->Device(0));
+  EXPECT_EQ(form->SelectedDevice(), devices->Device(0));
+  EXPECT_EQ(stored(), 1);
 }
 
 TEST_F(OptionsWindow, TrackPageLimitsThePointEdits) {

@@ -2507,6 +2507,10 @@ TEST_F(Journey, TurningUdpListeningOffDuringARunOnUdpAloneStopsRunAndSaysWhy) {
     QTest::mouseClick(Main().CBRun(), Qt::LeftButton, {}, QPoint(8, Main().CBRun()->height() / 2));
     ASSERT_TRUE(test::WaitUntil([&] { return boxes.Messages.size() > 1; }, 5000));
     EXPECT_EQ(boxes.Messages[1].Title, "Failed to open communication port");
+    // Listening is off now: what failed is the serial side alone, and UDP has no line in the box.
+    EXPECT_NE(boxes.Messages[1].Text.find("no port is chosen in the options"), std::string::npos)
+        << boxes.Messages[1].Text;
+    EXPECT_EQ(boxes.Messages[1].Text.find("UDP"), std::string::npos) << boxes.Messages[1].Text;
     EXPECT_FALSE(Main().CBRun()->isChecked());
   }
 }
