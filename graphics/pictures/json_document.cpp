@@ -29,30 +29,21 @@ TJSONDocValue::~TJSONDocValue() {
 
 namespace {
 // Builds the document from the validating reader's events. The reader checks the grammar, the escapes and the
-// UTF-8; this keeps every member (a repeated name too) and a fractional or exponent number's own text.
+// UTF-8; this keeps every member (a repeated name too) and every number's own text.
 class TJSONDocBuilder {
  public:
   using json = nlohmann::json;
 
   TJSONDocValue Root;
-  // The texts of the numbers too large for a double (or whose whole part is), by their place among the
-  // document's numbers: the reader was given "0" in their stead (see ParseJSON).
-  std::vector<std::pair<size_t, std::string>> Overflowed;
+  // The text of every number of the document, in order: the reader was given "0" in each one's stead (see
+  // ParseJSON), so it never converts a number itself.
+  std::vector<std::string> NumberTexts;
 
   bool null() { return Add(TJSONDocValue(TJSONDocKind::Null)); }
   bool boolean(bool v) { return Add(TJSONDocValue(v ? TJSONDocKind::True : TJSONDocKind::False)); }
-  // Whole numbers reach here as values only; JSON allows no leading zeros or "+", so their decimal form is the
-  // text they were written as ("-0" aside, which reads as "0").
-  bool number_integer(json::number_integer_t v) { return Number(std::to_string(v)); }
-  bool number_unsigned(json::number_unsigned_t v) { return Number(std::to_string(v)); }
-  // The reader hands over the number's text with the C locale's decimal point put in for the ".", so under a
-  // decimal-comma locale "1.5" would arrive as "1,5". A JSON number holds only digits, signs, "e"/"E" and that one
-  // point, so whatever else is in the text is the point and goes back to "." (the value is read from the text).
-  bool number_float(json::number_float_t, json::string_t text) {
-    for (char& c : text)
-      if ((c < '0' || c > '9') && c != '-' && c != '+' && c != 'e' && c != 'E') c = '.';
-    return Number(std::move(text));
-  }
+  bool number_integer(json::number_integer_t) { return Number(); }
+  bool number_unsigned(json::number_unsigned_t) { return Number(); }
+  bool number_float(json::number_float_t, const json::string_t&) { return Number(); }
   bool string(json::string_t& v) { return Add(TJSONDocValue(TJSONDocKind::String, std::move(v))); }
   bool binary(json::binary_t&) { return false; }
   bool start_object(std::size_t) { return Open(TJSONDocKind::Object); }
@@ -66,13 +57,9 @@ class TJSONDocBuilder {
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
 
  private:
-  bool Number(std::string AText) {
-    if (FNextOverflow < Overflowed.size() && Overflowed[FNextOverflow].first == FNumbers) {
-      AText = std::move(Overflowed[FNextOverflow].second);
-      ++FNextOverflow;
-    }
-    ++FNumbers;
-    return Add(TJSONDocValue(TJSONDocKind::Number, std::move(AText)));
+  bool Number() {
+    if (FNumbers >= NumberTexts.size()) return false;
+    return Add(TJSONDocValue(TJSONDocKind::Number, std::move(NumberTexts[FNumbers++])));
   }
   TJSONDocValue* Place(TJSONDocValue&& v) {
     if (FOpen.empty()) {
@@ -101,7 +88,7 @@ class TJSONDocBuilder {
 
   std::vector<TJSONDocValue*> FOpen;
   std::string FKey;
-  size_t FNumbers = 0, FNextOverflow = 0;
+  size_t FNumbers = 0;
 };
 
 // Whether AText is a number as JSON writes it: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
@@ -250,17 +237,63 @@ int64_t AsInteger(const TJSONDocValue& v) {
 
 std::unique_ptr<TJSONDocValue> ParseJSON(std::string_view AJSON) {
   try {
+    // The validating reader stops at a NUL byte as at the end of the text, so "[1]\0xyz" would pass. JSON has
+    // no place for one (inside a string it must be escaped), so the text is not JSON.
+    if (AJSON.find('\0') != std::string_view::npos) return nullptr;
     TJSONDocBuilder builder;
-    // The reader refuses a number too large for a double although it is valid JSON. Such numbers are found
-    // first (outside strings, in order; in valid JSON a run of number characters starting with "-" or a digit
-    // is exactly one number) and the reader is given "0" in their place, the builder their own text.
+    // What is handed to the reader differs from the text in two ways, each keeping it JSON exactly when the
+    // text is:
+    // - Every number is handed over as "0" and its text to the builder. The reader converts numbers with the C
+    //   library, which uses the process's decimal point (a decimal comma, or Pashto's two-byte U+066B that it
+    //   cannot even put in), and it refuses a number too large for a double although that is valid JSON.
+    //   Outside strings, in valid JSON a run of number characters starting with "-" or a digit is exactly one
+    //   number; a run that is no number makes the text invalid.
+    // - An escaped surrogate that is not half of a pair ("\ud800") is valid JSON but no character; the reader
+    //   refuses it, so it is handed over as U+FFFD, the replacement character, which the string then keeps.
     std::string patched;
-    size_t copied = 0, numbers = 0;
+    size_t copied = 0;
+    auto replace = [&](size_t AFrom, size_t ATo, std::string_view AWith) {
+      patched.append(AJSON.substr(copied, AFrom - copied)).append(AWith);
+      copied = ATo;
+    };
+    // The value of the four hexadecimal digits at AAt, or -1.
+    auto hex4 = [&](size_t AAt) {
+      if (AAt + 4 > AJSON.size()) return -1;
+      int v = 0;
+      for (size_t k = AAt; k < AAt + 4; ++k) {
+        const char h = AJSON[k];
+        const int d = h >= '0' && h <= '9'   ? h - '0'
+                      : h >= 'a' && h <= 'f' ? h - 'a' + 10
+                      : h >= 'A' && h <= 'F' ? h - 'A' + 10
+                                             : -1;
+        if (d < 0) return -1;
+        v = v * 16 + d;
+      }
+      return v;
+    };
     for (size_t i = 0; i < AJSON.size();) {
       const char c = AJSON[i];
       if (c == '"') {
-        for (++i; i < AJSON.size() && AJSON[i] != '"'; ++i)
-          if (AJSON[i] == '\\') ++i;
+        for (++i; i < AJSON.size() && AJSON[i] != '"';) {
+          if (AJSON[i] != '\\') {
+            ++i;
+            continue;
+          }
+          if (i + 1 < AJSON.size() && AJSON[i + 1] == 'u') {
+            const int unit = hex4(i + 2);
+            if (unit >= 0xD800 && unit <= 0xDBFF && i + 7 < AJSON.size() && AJSON[i + 6] == '\\' &&
+                AJSON[i + 7] == 'u' && hex4(i + 8) >= 0xDC00 && hex4(i + 8) <= 0xDFFF) {
+              i += 12;  // a pair: one character
+              continue;
+            }
+            if (unit >= 0xD800 && unit <= 0xDFFF) {
+              replace(i, i + 6, "\\ufffd");
+              i += 6;
+              continue;
+            }
+          }
+          i += 2;
+        }
         ++i;
         continue;
       }
@@ -271,24 +304,12 @@ std::unique_ptr<TJSONDocValue> ParseJSON(std::string_view AJSON) {
       const size_t start = i;
       while (i < AJSON.size() && std::string_view("0123456789+-.eE").find(AJSON[i]) != std::string_view::npos) ++i;
       const std::string_view token = AJSON.substr(start, i - start);
-      if (IsJSONNumberText(token)) {
-        double d = 0;
-        // Under a locale whose decimal point is more than one byte (Pashto's U+066B) the reader puts in only its
-        // first byte and so reads the whole part alone: one beyond the double is refused though the number,
-        // with its exponent, is finite. Such a number is handed over by its text too.
-        const std::string_view whole = token.substr(0, token.find('.'));
-        if ((std::from_chars(token.data(), token.data() + token.size(), d).ec == std::errc::result_out_of_range &&
-             JSONNumberIsLarge(token)) ||
-            (whole.size() < token.size() &&
-             std::from_chars(whole.data(), whole.data() + whole.size(), d).ec == std::errc::result_out_of_range)) {
-          builder.Overflowed.emplace_back(numbers, std::string(token));
-          patched.append(AJSON.substr(copied, start - copied)).append("0");
-          copied = i;
-        }
-      }
-      ++numbers;
+      if (!IsJSONNumberText(token)) return nullptr;
+      // A whole number is kept in its decimal form; only "-0" has another one, "0".
+      builder.NumberTexts.emplace_back(token == "-0" ? std::string_view("0") : token);
+      replace(start, i, "0");
     }
-    if (!builder.Overflowed.empty()) {
+    if (copied > 0) {
       patched.append(AJSON.substr(copied));
       AJSON = patched;
     }

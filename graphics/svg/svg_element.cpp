@@ -133,8 +133,9 @@ bool TVgGraphicsSVGElement::ApplyDeclaration(std::string_view AName, std::string
   } else if (AName == "fill" || AName == "stroke") {
     ApplyPaint(value, AName == "stroke");
   } else if (AName == "stroke-width") {
-    // A width with a unit ("2px") is a length like any other. A width that does not parse is ignored whole,
-    // so the width set before (or the parent's) stays.
+    // A width with a unit ("2px") is a length like any other; a percentage keeps its number here and is taken
+    // of the view when drawn. A width that does not parse is ignored whole, so the width set before (or the
+    // parent's) stays.
     TVgSVGLength width;
     if (value == "default") {
       FStrokeWidthValue = value;

@@ -288,7 +288,14 @@ void SvgResolvePaint(const TVgSVGImport& AImport, TVgGraphicsSVGElement& E, cons
     AStroke.SetKind(gskNone);
   }
   const TVgGraphicsSVGElement& w = Inherited(S, [](const TVgGraphicsSVGElement& e) { return e.StrokeWidthValue(); });
-  AStroke.SetWidth(w.HasStrokeWidth() ? std::max(0.0f, w.StrokeWidth() * ASx) : 1.0f);
+  float width = w.StrokeWidth();
+  // A percentage is of the view's normalised diagonal, sqrt((w² + h²) / 2), as browsers draw it: "20%" of a
+  // 200 x 200 view is 40 units, not 20.
+  if (w.HasStrokeWidth() && !w.StrokeWidthValue().empty() && w.StrokeWidthValue().back() == '%') {
+    const double vw = AImport.ViewRect().Width(), vh = AImport.ViewRect().Height();
+    width = static_cast<float>(width / 100.0 * std::sqrt((vw * vw + vh * vh) / 2));
+  }
+  AStroke.SetWidth(w.HasStrokeWidth() ? std::max(0.0f, width * ASx) : 1.0f);
 
   const TVgGraphicsSVGElement& o = Inherited(S, [](const TVgGraphicsSVGElement& e) { return e.OpacityValue(); });
   float opacity = 1;

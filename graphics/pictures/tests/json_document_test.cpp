@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -65,7 +66,7 @@ TEST(JsonDocumentMembers, NumbersKeepTheTextTheyWereWrittenIn) {
 TEST(JsonDocumentMembers, NumbersReadTheSameUnderADecimalCommaLocale) {
   // A desktop program runs in the user's locale; a German one writes "1,5" for one and a half.
   test::ScopedCommaLocale comma;
-  if (!comma.Active()) GTEST_SKIP() << "no German locale available";
+  if (!comma.Active()) TW_PEER_MISSING() << "no German locale available and none could be generated";
   const std::string text = R"({"scale":1.5,"list":[0.25,2.75e2,-3.5E-1],"n":7})";
   auto doc = ParseJSON(text);
   ASSERT_NE(doc, nullptr);
@@ -89,7 +90,7 @@ TEST(JsonDocumentMembers, NumbersReadTheSameUnderATwoByteDecimalPointLocale) {
   // Pashto's decimal point is U+066B, two bytes in UTF-8. A number whose whole part alone is beyond the double
   // is still a finite value with its exponent: Python reads this one as 1e9.
   test::ScopedCommaLocale pashto("ps_AF");
-  if (!pashto.Active()) GTEST_SKIP() << "no ps_AF locale available and none could be generated";
+  if (!pashto.Active()) TW_PEER_MISSING() << "no ps_AF locale available and none could be generated";
   const std::string big = "1" + std::string(309, '0') + ".5e-300";
   const std::string text = "[" + big + ",-" + big + ",1.5,2.75e2]";
   auto doc = ParseJSON(text);
@@ -100,6 +101,29 @@ TEST(JsonDocumentMembers, NumbersReadTheSameUnderATwoByteDecimalPointLocale) {
   EXPECT_DOUBLE_EQ(GetJSONValueAsDouble(GetJSONArrayItem(d, 2)), 1.5);
   EXPECT_EQ(GetJSONValueAsInteger(GetJSONArrayItem(d, 3)), 275);
   EXPECT_EQ(GetJSONValueAsString(d), text);
+  // The C library cannot even put this decimal point in for the ".": no number may reach it, whether valid or
+  // not, and the document reads the same as under any other locale.
+  const struct {
+    const char* text;
+    const char* written;  // nullptr: not JSON
+  } cases[] = {
+      {"[0.5,-2.25E-1,1e2,-0.0]", "[0.5,-2.25E-1,1e2,-0.0]"},
+      {R"({"a":[1.5],"b":{"c":3.25}})", R"({"a":[1.5],"b":{"c":3.25}})"},
+      {"[1.5.3]", nullptr},
+      {"[1.]", nullptr},
+      {"[1.5e]", nullptr},
+      {"[.5]", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto v = ParseJSON(c.text);
+    if (c.written == nullptr) {
+      EXPECT_EQ(v, nullptr);
+      continue;
+    }
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(GetJSONValueAsString(v.get()), c.written);
+  }
 }
 
 TEST(JsonDocumentMembers, NumbersBeyondTheDoubleKeepTheirTextAndReadAsInfinity) {
@@ -203,6 +227,86 @@ TEST(JsonDocumentMembers, TextAgreesWithAReaderThatKeepsPairsAndNumberTexts) {
     ours += GetJSONValueAsString(doc.get()) + "\n";
   }
   EXPECT_EQ(ours, out);
+}
+
+// What is JSON and what is not, as Python's reader (strict UTF-8, then json.loads) decides, for texts whose
+// bytes after the first value or whose escapes are out of the ordinary.
+TEST(JsonDocumentValidity, AgreesWithPythonOnWhatIsJSON) {
+  const std::string py = test::PythonWith("json");
+  if (py.empty()) TW_PEER_MISSING() << "no python3";
+  using namespace std::string_literals;
+  const std::vector<std::string> docs = {
+      "[1]\0xyz"s,
+      "{\"a\":1}\0{{{{"s,
+      "[1]\0"s,
+      "[1\0]"s,
+      "\"a\0b\""s,
+      "\0"s,
+      "[\"a\\u0000b\"]",
+      R"("\ud800")",
+      R"(["\udc00x"])",
+      R"("\ud800\ud800\udc00")",
+      R"("\ud83d\ude00")",
+      R"("\udbff\udfff")",
+      R"({"\udfff":"\ud800\u0041"})",
+      R"(["\ud800\"])",
+      R"("\ud80")",
+      R"("\ud800\ud")",
+      "[1.5.3]",
+      "[-]",
+      "[1e5e]",
+      "[0.5,1e400,-0]",
+  };
+  test::TempDir dir;
+  const auto script = dir.Write("valid.py",
+                                "import json,sys\n"
+                                "for a in sys.argv[1:]:\n"
+                                "    try:\n"
+                                "        json.loads(bytes.fromhex(a).decode('utf-8'))\n"
+                                "        print(1)\n"
+                                "    except ValueError:\n"
+                                "        print(0)\n");
+  std::vector<std::string> hex;
+  for (const std::string& d : docs) hex.push_back(test::HexOf(d));
+  std::string out;
+  ASSERT_TRUE(test::RunPython(py, script, hex, out)) << out;
+  std::string ours;
+  for (const std::string& d : docs) ours += IsJSON(d) ? "1\n" : "0\n";
+  ASSERT_EQ(std::count(out.begin(), out.end(), '\n'), static_cast<long>(docs.size())) << out;
+  for (size_t i = 0, at = 0; i < docs.size(); ++i, at += 2)
+    EXPECT_EQ(ours.substr(at, 1), out.substr(at, 1)) << test::HexOf(docs[i]);
+}
+
+// An escaped surrogate with no partner is no character: the string keeps the replacement character U+FFFD in
+// its place, so the document's text stays UTF-8 and writes back as JSON. A pair is the one character it encodes.
+TEST(JsonDocumentValidity, LoneSurrogatesReadAsTheReplacementCharacter) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  const struct {
+    const char* text;
+    std::string kept;
+  } cases[] = {
+      {R"("\ud800")", fffd},
+      {R"("\udc00x")", fffd + "x"},
+      {R"("a\ud800\ud800\udc00")", "a" + fffd + "\xF0\x90\x80\x80"},
+      {R"("\ud83d\ude00\udfff")", "\xF0\x9F\x98\x80" + fffd},
+      {R"("\uD800\u0041")", fffd + "A"},
+      {R"("\\ud800")", "\\ud800"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto v = ParseJSON(c.text);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->Kind, TJSONDocValue::TKind::String);
+    EXPECT_EQ(v->Text, c.kept);
+    auto again = ParseJSON(GetJSONValueAsString(v.get()));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Text, c.kept);
+  }
+  // In names and inside containers alike.
+  auto doc = ParseJSON(R"({"k\udc00":["\ud800",1.5]})");
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(GetJSONObjectName(doc.get(), 0), "k" + fffd);
+  EXPECT_EQ(GetJSONValueAsString(doc.get()), "{\"k" + fffd + "\":[\"" + fffd + "\",1.5]}");
 }
 
 }  // namespace

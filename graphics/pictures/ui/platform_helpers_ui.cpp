@@ -17,6 +17,8 @@
 #include <QStandardPaths>
 #include <QUrl>
 #include <cmath>
+#include <memory>
+#include <sstream>
 
 #include "graphics/controls/ui/smooth_accessible.h"
 #include "graphics/controls/ui/smooth_controls.h"
@@ -298,23 +300,28 @@ std::unique_ptr<std::stringstream> ConvertBitmapToJPEGStream(const TPicture& ABi
     out->write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return out;
   }
-  const QImage img = DecodeQImage(bytes);
-  if (img.isNull()) return nullptr;
+  // Drawn by a graphic of its own class, so every format that class draws converts (a metafile too, which no
+  // image reader decodes).
+  std::unique_ptr<TGraphic> graphic = CreateGraphicOfClass(cls);
+  if (!graphic) return nullptr;
+  {
+    std::istringstream in(bytes);
+    graphic->LoadFromStream(in);
+  }
+  const int width = graphic->Width(), height = graphic->Height();
+  if (width <= 0 || height <= 0) return nullptr;
   const TColor bg = (ABackgroundColor == static_cast<uint32_t>(clNone) || ABackgroundColor == 0xFFFFFFFFu)
                         ? TColor(0xFFFFFF)
                         : ColorToRGB(static_cast<TColor>(ABackgroundColor));
-  QImage canvas(img.size(), QImage::Format_RGB32);
+  QImage canvas(width, height, QImage::Format_ARGB32_Premultiplied);
   canvas.fill(QColor(bg & 0xFF, (bg >> 8) & 0xFF, (bg >> 16) & 0xFF));
-  {
-    QPainter p(&canvas);
-    p.drawImage(0, 0, img);
-  }
+  PaintOnImage(canvas, [&](ICanvas& c) { graphic->Draw(c, TRect{0, 0, width, height}); });
   QByteArray jpeg;
   QBuffer buf(&jpeg);
   buf.open(QIODevice::WriteOnly);
   QImageWriter w(&buf, "JPEG");
   w.setQuality(std::clamp(static_cast<int>(std::nearbyint(AQuality * 100)), 1, 100));
-  if (!w.write(canvas)) return nullptr;
+  if (!w.write(canvas.convertToFormat(QImage::Format_RGB32))) return nullptr;
   out->write(jpeg.constData(), jpeg.size());
   return out;
 }

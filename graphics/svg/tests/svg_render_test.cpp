@@ -90,8 +90,10 @@ class TRecorder : public IVgSVGCanvas {
 class SvgRender : public ::testing::Test {
  protected:
   // Loads the body and draws it with the view (0, 0, 24, 24) into ATarget.
-  std::vector<TDrawn>& Render(const std::string& ABody, TRectF ATarget = {0, 0, 24, 24}) {
-    svg.LoadFromText(R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">)svg" + ABody + "</svg>");
+  std::vector<TDrawn>& Render(const std::string& ABody, TRectF ATarget = {0, 0, 24, 24},
+                              const std::string& AViewBox = "0 0 24 24") {
+    svg.LoadFromText(R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox=")svg" + AViewBox + "\">" + ABody +
+                     "</svg>");
     TVgGraphicsMatrix m;
     float sx = 0, sy = 0;
     recorder.Drawn.clear();
@@ -208,6 +210,21 @@ TEST_F(SvgRender, StrokeWidthThatDoesNotParseIsIgnored) {
   EXPECT_FLOAT_EQ(d[0].StrokeWidth, 6);
   EXPECT_FLOAT_EQ(d[1].StrokeWidth, 4);  // the group's
   EXPECT_FLOAT_EQ(d[2].StrokeWidth, 1);  // none anywhere
+}
+
+TEST_F(SvgRender, PercentStrokeWidthsAreOfTheViewsNormalisedDiagonal) {
+  // A 300 x 100 view drawn at half size: its normalised diagonal, sqrt((300² + 100²) / 2), is about 223.6 units.
+  auto& d = Render(R"svg(<rect width="5" height="5" stroke="red" stroke-width="10%"/>
+                      <g stroke-width="20%"><rect width="5" height="5" stroke="red"/></g>
+                      <rect width="5" height="5" stroke="red" style="stroke-width:5%"/>
+                      <rect width="5" height="5" stroke="red" stroke-width="20"/>)svg",
+                   {0, 0, 150, 50}, "0 0 300 100");
+  ASSERT_EQ(d.size(), 4u);
+  const float diagonal = std::sqrt((300.0f * 300 + 100 * 100) / 2);
+  EXPECT_NEAR(d[0].StrokeWidth, 0.10f * diagonal * 0.5f, 1e-3);
+  EXPECT_NEAR(d[1].StrokeWidth, 0.20f * diagonal * 0.5f, 1e-3);  // the group's, inherited
+  EXPECT_NEAR(d[2].StrokeWidth, 0.05f * diagonal * 0.5f, 1e-3);
+  EXPECT_FLOAT_EQ(d[3].StrokeWidth, 10);  // a plain number is user units
 }
 
 TEST_F(SvgRender, ColourOverrides) {

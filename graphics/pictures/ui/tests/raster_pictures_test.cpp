@@ -8,6 +8,7 @@
 #include <QImageWriter>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "graphics/gdiplus/gdiplus_types.h"
 #include "graphics/gdiplus/tests/metafile_fixtures.h"
@@ -396,6 +397,33 @@ TEST_F(RasterPictures, MetafilesMeasureAndDrawThroughThePlatformDecoder) {
   std::istringstream none("not a metafile");
   mf.LoadFromStream(none);
   EXPECT_EQ(mf.Width(), 0);
+}
+
+TEST_F(RasterPictures, MetafilesConvertToJpegDrawnOnTheBackground) {
+  TVgBitmap pic;
+  std::istringstream in(RedRectangleWmf());
+  pic.LoadFromStream(in);
+  ASSERT_NE(pic.Graphic(), nullptr);
+  ASSERT_EQ(pic.Graphic()->ClassName(), "TMetafile");
+  auto jpeg = ConvertBitmapToJPEGStream(pic, 0xFF0000, 1.0f);  // TColor: blue in the high byte
+  ASSERT_NE(jpeg, nullptr);
+  std::string cls;
+  const std::string bytes = jpeg->str();
+  ASSERT_TRUE(FindGraphicClass(bytes.data(), static_cast<int64_t>(bytes.size()), cls));
+  EXPECT_EQ(cls, "TJPEGImage");
+  const QImage img = DecodeQImage(bytes);
+  ASSERT_EQ(img.size(), QSize(100, 100));
+  // The rectangle (10, 10)-(90, 60) in red, the rest of the picture the background.
+  for (auto [x, y, expect] : {std::tuple<int, int, QRgb>{50, 35, qRgb(255, 0, 0)},
+                              {20, 50, qRgb(255, 0, 0)},
+                              {50, 80, qRgb(0, 0, 255)},
+                              {3, 3, qRgb(0, 0, 255)}}) {
+    SCOPED_TRACE(testing::Message() << x << "," << y);
+    const QRgb px = img.pixel(x, y);
+    EXPECT_NEAR(qRed(px), qRed(expect), 12);
+    EXPECT_NEAR(qGreen(px), qGreen(expect), 12);
+    EXPECT_NEAR(qBlue(px), qBlue(expect), 12);
+  }
 }
 
 }  // namespace

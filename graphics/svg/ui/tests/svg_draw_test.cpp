@@ -10,13 +10,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "graphics/gdiplus/gdiplus_binding.h"
 #include "graphics/graphics_init.h"
 #include "graphics/pictures/ui/platform_helpers_ui.h"
 #include "graphics/svg/ui/svg_draw.h"
+#include "testsupport/chromium_probe.h"
 #include "testsupport/peer_skip.h"
 #include "testsupport/qt/qt_app.h"
 #include "testsupport/temp_dir.h"
@@ -254,6 +258,72 @@ TEST_F(SvgDrawing, FixturesAgreeWithRsvgConvert) {
   }
   EXPECT_GE(compared, 8);
   EXPECT_GE(deviations, 6);
+}
+
+// The length of the run of red pixels through (x, y) along a column (AVertical) or a row.
+int RedRunThrough(const QImage& AImage, int x, int y, bool AVertical) {
+  auto red = [&](int i) {
+    const int px = AVertical ? x : i, py = AVertical ? i : y;
+    const QColor c = AImage.pixelColor(px, py);
+    return c.red() > 200 && c.green() < 128 && c.blue() < 128;
+  };
+  const int at = AVertical ? y : x, end = AVertical ? AImage.height() : AImage.width();
+  if (!red(at)) return 0;
+  int from = at, to = at;
+  while (from > 0 && red(from - 1)) --from;
+  while (to + 1 < end && red(to + 1)) ++to;
+  return to - from + 1;
+}
+
+TEST_F(SvgDrawing, PercentStrokeWidthsAreAsThickAsChromiumDrawsThem) {
+  // A percentage is of the view's normalised diagonal; bands across views of three shapes.
+  const struct {
+    const char* name;
+    std::string svg;
+    int width, height;
+    bool vertical;  // the band runs across: measured down a column
+  } cases[] = {
+      {"square",
+       R"(viewBox="0 0 200 200" width="100" height="100"><line x1="0" y1="100" x2="200" y2="100" stroke="red" )"
+       R"(stroke-width="20%"/>)",
+       100, 100, true},
+      {"wide",
+       R"(viewBox="0 0 300 100" width="150" height="50"><line x1="0" y1="50" x2="300" y2="50" stroke="red" )"
+       R"(stroke-width="10%"/>)",
+       150, 50, true},
+      {"tall",
+       R"(viewBox="0 0 100 300" width="50" height="150"><g style="stroke-width:8%"><line x1="50" y1="0" x2="50" )"
+       R"(y2="300" stroke="red"/></g>)",
+       50, 150, false},
+      {"plain",
+       R"(viewBox="0 0 200 200" width="100" height="100"><line x1="0" y1="100" x2="200" y2="100" stroke="red" )"
+       R"(stroke-width="20"/>)",
+       100, 100, true},
+  };
+  constexpr int kFrame = 160;
+  std::vector<std::pair<std::string, std::string>> frames;
+  for (const auto& c : cases)
+    frames.emplace_back(c.name, R"(<!DOCTYPE html><html><body style="margin:0;background:white">)"
+                                R"(<svg xmlns="http://www.w3.org/2000/svg" style="display:block" )" +
+                                    c.svg + "</svg></body></html>");
+  test::TempDir dir;
+  const test::ChromiumScreenshot shot = test::RunChromiumScreenshot(frames, dir.Path().string(), kFrame, kFrame);
+  if (!shot.Started) TW_PEER_MISSING() << "headless Chromium did not run: " << shot.Error;
+  const QImage page = QImage(QString::fromStdString(shot.PngPath)).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(page.isNull());
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const QImage theirs =
+        page.copy(static_cast<int>(i % static_cast<size_t>(shot.Columns)) * kFrame,
+                  static_cast<int>(i / static_cast<size_t>(shot.Columns)) * kFrame, c.width, c.height);
+    TVgGraphicsSVGImport svg;
+    svg.LoadFromText(R"(<svg xmlns="http://www.w3.org/2000/svg" )" + c.svg + "</svg>");
+    const QImage ours = Draw(svg, c.width, c.height, {0, 0, static_cast<float>(c.width), static_cast<float>(c.height)});
+    const int theirRun = RedRunThrough(theirs, c.width / 2, c.height / 2, c.vertical);
+    ASSERT_GT(theirRun, 0);
+    EXPECT_NEAR(RedRunThrough(ours, c.width / 2, c.height / 2, c.vertical), theirRun, 1);
+  }
 }
 
 }  // namespace
