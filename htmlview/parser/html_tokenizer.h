@@ -79,7 +79,8 @@ class THtmlTokenizer {
   void GetCh();
   void Next();
   void SkipWhiteSpace();
-  std::u16string GetEntity(int codePage);
+  // lineFeed (when given): whether the reference was one of a line feed.
+  std::u16string GetEntity(int codePage, bool* lineFeed = nullptr);
   void GetText(TTokenObj& token);
   void GetPreText(TTokenObj& token);
   void GetTextByWhiteSpace(TTokenObj& token, TWhiteSpaceStyle ws);
@@ -104,8 +105,9 @@ class THtmlTokenizer {
   TElemSymb Sy = OtherChar;
   bool IsXhtmlEndSy = false;
   TTokenObj LCToken;
-  // The characters of LCToken (1-based) that stand for white space holding a line end: text that keeps its
-  // line ends (white-space pre-line) breaks its lines there.
+  // The characters of LCToken (1-based) that stand for white space holding a line end, once per line end (a
+  // blank line lists its character twice): text that keeps its line ends (white-space pre-line) breaks its
+  // lines there.
   std::vector<int> LineEnds;
   TAttributeList Attributes;
   int TagIndex = 0;
