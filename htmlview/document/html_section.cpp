@@ -394,13 +394,15 @@ void TSection::ProcessText(int) {
         while (i + 1 < len() && ch(i + 1) == u' ') RemoveChar(i + 1);
       }
       // The section's end ends its last line, so a final break goes, unless only floats or positioned objects
-      // stand before it: the break then still ends a line of the font's height, as a lone break does.
+      // stand before it: the break then still ends a line of the font's height, as a lone break does. After
+      // another break (blank lines at the end of pre-line text) it stays too: it ends the last blank line.
       const auto outOfFlowOnly = [&](int end) {
         for (int i = 0; i < end; ++i)
           if (const TFloatingObj* o = ObjectAt(i); !o || o->IsInFlow()) return false;
         return true;
       };
-      const bool keepBreak = len() > 1 && ch(len() - 1) == BreakMark && outOfFlowOnly(len() - 1);
+      const bool keepBreak =
+          len() > 1 && ch(len() - 1) == BreakMark && (ch(len() - 2) == BreakMark || outOfFlowOnly(len() - 1));
       if (len() > 1 && ch(len() - 1) == BreakMark && !keepBreak) RemoveChar(len() - 1);
       if (len() > 1 && ch(len() - 1) == u' ') RemoveChar(len() - 1);
       if (!(len() == 0 || (len() == 1 && ch(0) == BreakMark) || keepBreak) && ch(len() - 1) != u' ')

@@ -195,11 +195,13 @@ std::vector<Case> Cases() {
       {"float-in-item-after-text", "ul{margin:0;padding-left:40px}",
        "<ul><li style='width:160px'>HHHHHH <img style='float:right' src='" + SolidPngDataUri(60, 20, qRgb(0, 0, 200)) +
            "'>HHHH HH</li></ul>"},
-      // Pre-line text: every line end of the source ends a line, blank lines included (a carriage return alone
-      // too), and so does a line feed written as a character reference; text inside it whose own white space
+      // Pre-line text: every line end of the source ends a line, blank lines included (at the end too; a
+      // carriage return alone too), and so does a line feed written as a character reference; text inside it whose own
+      // white space
       // is normal folds its line ends into spaces, and pre-line text inside normal text keeps them. (Boxes as
       // wide as their longest line, the text in their colour where a space stays inside a line.)
       {"pre-line-blank-line", "", "<div style='white-space:pre-line'>HH\n\nHHH\n \n\nH</div>"},
+      {"pre-line-blank-lines-at-end", "", "<div style='white-space:pre-line;background:#0c0'>HH\n\n\n</div>HHH"},
       {"pre-line-carriage-returns", "", "<div style='white-space:pre-line'>HH\r\rH</div>"},
       {"pre-line-reference", "", "<div style='white-space:pre-line'>HH&#10;H&#10;&#10;HHH</div>"},
       {"pre-line-normal-inside", "div{float:left;color:#0c0;background:#0c0}",
