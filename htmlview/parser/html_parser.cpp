@@ -313,6 +313,22 @@ void THtmlParser::AddText() {
     whiteSpace = static_cast<ThtWhiteSpaceStyle>(VarInt(ws));
   else if (VarIsStr(ws))
     KeywordToWhiteSpace(VarStr(ws), whiteSpace);
+  if (whiteSpace == wsPreWrap && !FTok->WhiteRuns.empty()) {
+    // Pre-wrap text keeps its spaces, and its line ends become line breaks.
+    TTokenObj kept;
+    size_t next = 0;
+    for (int i = 1; i <= t.Count(); ++i) {
+      if (next < FTok->WhiteRuns.size() && FTok->WhiteRuns[next].first == i) {
+        for (const char16_t c : FTok->WhiteRuns[next].second)
+          kept.AddUnicodeChar(c == u'\n' ? BreakMark : u' ', t.Index(i));
+        ++next;
+      } else {
+        kept.AddUnicodeChar(t.Char(i), t.Index(i));
+      }
+    }
+    Section->AddTokenObj(kept);
+    return;
+  }
   if (whiteSpace != wsPreLine || FTok->LineEnds.empty()) {
     Section->AddTokenObj(t);
     return;

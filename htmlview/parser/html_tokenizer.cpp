@@ -350,6 +350,7 @@ void THtmlTokenizer::DoInclude() {
 void THtmlTokenizer::Next() {
   LCToken.Clear();
   LineEnds.clear();
+  WhiteRuns.clear();
   IsXhtmlEndSy = false;
   if (LCh == 0) {
     Sy = EofSy;
@@ -503,13 +504,17 @@ void THtmlTokenizer::CollectText(TTokenObj& token, bool pre) {
     auto noteLineEnd = [&] {
       if (&token == &LCToken && !LinkSearch) LineEnds.push_back(token.Count() + FCollection.Size());
     };
+    const bool keep = &token == &LCToken && !LinkSearch;
     if (!pre && (c == TAB || c == LF || c == CR || c == ' ')) {
       FCollection.Add(u' ', index);
+      std::u16string run;
       for (;;) {
         if (LCh == LF || LCh == CR) noteLineEnd();
+        run.push_back(LCh == LF || LCh == CR ? u'\n' : u' ');
         GetCh();
         if (!IsWhite(LCh)) break;
       }
+      if (keep && run != u" ") WhiteRuns.emplace_back(token.Count() + FCollection.Size(), std::move(run));
     } else if (c == '&') {
       bool lineFeed = false;
       const std::u16string text = GetEntity(codePage, &lineFeed);
@@ -517,6 +522,7 @@ void THtmlTokenizer::CollectText(TTokenObj& token, bool pre) {
       if (!pre && lineFeed) {
         FCollection.Add(u' ', index);
         noteLineEnd();
+        if (keep) WhiteRuns.emplace_back(token.Count() + FCollection.Size(), u"\n");
       } else {
         FCollection.Add(text, index);
       }

@@ -109,6 +109,10 @@ class THtmlTokenizer {
   // blank line lists its character twice): text that keeps its line ends (white-space pre-line) breaks its
   // lines there.
   std::vector<int> LineEnds;
+  // The runs of white space of LCToken other than one plain space, for text that keeps its spaces and line
+  // ends (white-space pre-wrap): the character (1-based) that stands for the run, and the run as written
+  // (line ends as '\n').
+  std::vector<std::pair<int, std::u16string>> WhiteRuns;
   TAttributeList Attributes;
   int TagIndex = 0;
   bool InComment = false;

@@ -212,6 +212,9 @@ std::vector<Case> Cases() {
       {"pre-line-cell", "",
        "<table cellspacing=0><tr><td style='padding:0;background:#0c0;white-space:pre-line'>HH\nHHHH\nH</td></tr>"
        "</table>"},
+      // Pre-wrap text keeps its spaces and its line ends, blank lines included.
+      {"pre-wrap-spaces-and-line-ends", "div{float:left;color:#0c0;background:#0c0}",
+       "<div style='white-space:pre-wrap'>HH   H\n\nH</div>"},
       // Inline pictures in running text.
       {"inline-baseline", "",
        "<div>HH<img src='" + SolidPngDataUri(12, 30, qRgb(200, 0, 0)) + "'>HH<img src='" +
