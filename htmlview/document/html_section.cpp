@@ -88,6 +88,9 @@ struct TSection::TLayoutState {
     int Band;
   };
   std::vector<TPlaced> LinePlaced;
+  // Floats met after the content of a line with no room beside it, and the floats after them on that line
+  // (a float never stands above an earlier one): they go below the finished line.
+  std::vector<TFloatingObj*> Deferred;
 };
 
 // ---------------------------------------------------------------------------------------------------------
@@ -391,13 +394,15 @@ void TSection::ProcessText(int) {
         while (i + 1 < len() && ch(i + 1) == u' ') RemoveChar(i + 1);
       }
       // The section's end ends its last line, so a final break goes, unless only floats or positioned objects
-      // stand before it: the break then still ends a line of the font's height, as a lone break does.
+      // stand before it: the break then still ends a line of the font's height, as a lone break does. After
+      // another break (blank lines at the end of pre-line text) it stays too: it ends the last blank line.
       const auto outOfFlowOnly = [&](int end) {
         for (int i = 0; i < end; ++i)
           if (const TFloatingObj* o = ObjectAt(i); !o || o->IsInFlow()) return false;
         return true;
       };
-      const bool keepBreak = len() > 1 && ch(len() - 1) == BreakMark && outOfFlowOnly(len() - 1);
+      const bool keepBreak =
+          len() > 1 && ch(len() - 1) == BreakMark && (ch(len() - 2) == BreakMark || outOfFlowOnly(len() - 1));
       if (len() > 1 && ch(len() - 1) == BreakMark && !keepBreak) RemoveChar(len() - 1);
       if (len() > 1 && ch(len() - 1) == u' ') RemoveChar(len() - 1);
       if (!(len() == 0 || (len() == 1 && ch(0) == BreakMark) || keepBreak) && ch(len() - 1) != u' ')
@@ -861,6 +866,7 @@ int TSection::LayoutLines(TLayoutState& st) {
     const int lineY = st.Y;
     FinishLine(st, p, count, p + count >= Len);
     FloatsBelowLine(st, lineY, st.Y - lineY);
+    PlaceDeferredFloats(st);
     p += count;
   }
   ThtDocument* doc = FDocument;
@@ -914,25 +920,16 @@ int TSection::PlaceFloat(TLayoutState& st, int p, TFloatingObj* obj, int count, 
   TIndentManager& im = *st.IMgr;
   if (obj->FFloating == aLeft || obj->FFloating == aRight) {
     if (p <= st.LastPlaced) return 0;
-    st.YY = std::max(st.YY, st.Y);
-    const int tw = obj->TotalWidth(), th = obj->TotalHeight();
-    // Floats pushed below one another past the layout's extent are placed at its end, and no longer narrow
-    // the lines there (side by side at one height they would push each other sideways beyond int).
-    const bool left = obj->FFloating == aLeft;
-    obj->FIndent = (left ? im.AlignLeft(st.YY, tw) : im.AlignRight(st.YY, tw)) + obj->HSpaceL;
-    if (st.YY > kMaxLayoutExtent)
-      st.YY = kMaxLayoutExtent;
-    else if (left) {
-      im.AddLeft(st.YY, st.YY + th, tw);
-      st.LinePlaced.push_back({obj, true, im.LeftCount() - 1});
-    } else {
-      im.AddRight(st.YY, st.YY + th, tw);
-      st.LinePlaced.push_back({obj, false, im.RightCount() - 1});
-    }
-    obj->DrawXX = obj->FIndent;
-    obj->DrawYY = st.YY + obj->VSpaceT;
-    st.NN = std::max(st.NN, th);
     st.LastPlaced = p;
+    // Beside what the line already holds (the spaces that end it aside) there is no room: the float goes below
+    // the line, which keeps its text (placed at the line's top instead, it would push that text down below
+    // itself). The characters from the line's start to p are those of count.
+    if (!st.Deferred.empty() || (w > 0 && obj->TotalWidth() > avail - FindTextSize(p - count, count, true).cx)) {
+      st.Deferred.push_back(obj);
+      return 0;
+    }
+    PlaceFloatAt(st, obj, true);
+    st.NN = std::max(st.NN, obj->TotalHeight());
     // The first line keeps its indent beside the float.
     avail = im.RightSide(st.Y) - im.LeftIndent(st.Y) - st.LineIndent;
     ++f;
@@ -942,6 +939,39 @@ int TSection::PlaceFloat(TLayoutState& st, int p, TFloatingObj* obj, int count, 
   st.NN = std::max(st.NN, obj->TotalHeight());
   w = SatAdd(w, obj->TotalWidth());
   return w > avail ? 2 : 0;
+}
+
+void TSection::PlaceFloatAt(TLayoutState& st, TFloatingObj* obj, bool onLine) {
+  TIndentManager& im = *st.IMgr;
+  st.YY = std::max(st.YY, st.Y);
+  const int tw = obj->TotalWidth(), th = obj->TotalHeight();
+  // Floats pushed below one another past the layout's extent are placed at its end, and no longer narrow
+  // the lines there (side by side at one height they would push each other sideways beyond int).
+  const bool left = obj->FFloating == aLeft;
+  obj->FIndent = (left ? im.AlignLeft(st.YY, tw) : im.AlignRight(st.YY, tw)) + obj->HSpaceL;
+  if (st.YY > kMaxLayoutExtent) {
+    st.YY = kMaxLayoutExtent;
+  } else {
+    if (left)
+      im.AddLeft(st.YY, st.YY + th, tw);
+    else
+      im.AddRight(st.YY, st.YY + th, tw);
+    if (onLine) st.LinePlaced.push_back({obj, left, (left ? im.LeftCount() : im.RightCount()) - 1});
+  }
+  obj->DrawXX = obj->FIndent;
+  obj->DrawYY = st.YY + obj->VSpaceT;
+}
+
+void TSection::PlaceDeferredFloats(TLayoutState& st) {
+  if (st.Deferred.empty()) return;
+  // st.Y is the finished line's bottom.
+  for (TFloatingObj* obj : st.Deferred) {
+    PlaceFloatAt(st, obj, false);
+    st.Low = std::max(st.Low, ExtentAdd(st.YY, obj->TotalHeight()));
+  }
+  st.Deferred.clear();
+  st.LineLeftCount = st.IMgr->LeftCount();
+  st.LineRightCount = st.IMgr->RightCount();
 }
 
 int TSection::FitLine(TLayoutState& st, int p, int rest) {

@@ -145,6 +145,11 @@ class TSection : public TSectionBase {
   int LayoutLines(TLayoutState& st);
   int FitLine(TLayoutState& st, int p, int rest);
   int PlaceFloat(TLayoutState& st, int p, TFloatingObj* obj, int count, int& f, int& w, int& avail);
+  // A float at the running float y and beside the bands there (onLine: placed while fitting a line, it goes
+  // below that line when it turns out to start inside it).
+  void PlaceFloatAt(TLayoutState& st, TFloatingObj* obj, bool onLine);
+  // After a line: the floats that found no room beside its content go below it.
+  void PlaceDeferredFloats(TLayoutState& st);
   void FinishLine(TLayoutState& st, int p, int n, bool lastLine);
   // After a line: the floats it placed below its top go below it (lineY, lineHeight: the finished line).
   void FloatsBelowLine(TLayoutState& st, int lineY, int lineHeight);

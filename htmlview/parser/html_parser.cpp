@@ -306,7 +306,30 @@ void THtmlParser::DoBody(const TSymbolSet& stop) {
 
 void THtmlParser::AddText() {
   const TTokenObj& t = FTok->LCToken;
-  if (Section->WhiteSpaceStyle != wsPreLine || FTok->LineEnds.empty()) {
+  // The text's own white space decides, which may differ from that of the block around it (a span).
+  ThtWhiteSpaceStyle whiteSpace = Section->WhiteSpaceStyle;
+  if (const TPropValue& ws = Top().Props[piWhiteSpace];
+      VarIsInt(ws) && VarInt(ws) >= wsNormal && VarInt(ws) <= wsPreLine)
+    whiteSpace = static_cast<ThtWhiteSpaceStyle>(VarInt(ws));
+  else if (VarIsStr(ws))
+    KeywordToWhiteSpace(VarStr(ws), whiteSpace);
+  if (whiteSpace == wsPreWrap && !FTok->WhiteRuns.empty()) {
+    // Pre-wrap text keeps its spaces, and its line ends become line breaks.
+    TTokenObj kept;
+    size_t next = 0;
+    for (int i = 1; i <= t.Count(); ++i) {
+      if (next < FTok->WhiteRuns.size() && FTok->WhiteRuns[next].first == i) {
+        for (const char16_t c : FTok->WhiteRuns[next].second)
+          kept.AddUnicodeChar(c == u'\n' ? BreakMark : u' ', t.Index(i));
+        ++next;
+      } else {
+        kept.AddUnicodeChar(t.Char(i), t.Index(i));
+      }
+    }
+    Section->AddTokenObj(kept);
+    return;
+  }
+  if (whiteSpace != wsPreLine || FTok->LineEnds.empty()) {
     Section->AddTokenObj(t);
     return;
   }
@@ -314,9 +337,10 @@ void THtmlParser::AddText() {
   TTokenObj kept;
   size_t next = 0;
   for (int i = 1; i <= t.Count(); ++i) {
-    const bool lineEnd = next < FTok->LineEnds.size() && FTok->LineEnds[next] == i;
-    if (lineEnd) ++next;
-    kept.AddUnicodeChar(lineEnd ? BreakMark : t.Char(i), t.Index(i));
+    int lineEnds = 0;
+    for (; next < FTok->LineEnds.size() && FTok->LineEnds[next] == i; ++next) ++lineEnds;
+    if (lineEnds == 0) kept.AddUnicodeChar(t.Char(i), t.Index(i));
+    for (int k = 0; k < lineEnds; ++k) kept.AddUnicodeChar(BreakMark, t.Index(i));
   }
   Section->AddTokenObj(kept);
 }
@@ -415,8 +439,7 @@ void THtmlParser::DoInline() {
     DoHeading();
     return;
   }
-  if (s == SpanSy || In(s, BSy, TTSy) || In(s, EmSy, DfnSy) || In(s, DelSy, TimeSy) || s == LabelSy ||
-      s == ButtonSy) {
+  if (s == SpanSy || In(s, BSy, TTSy) || In(s, EmSy, DfnSy) || In(s, DelSy, TimeSy) || s == LabelSy || s == ButtonSy) {
     if (FDepth < kMaxOpenLevels) {
       ++FDepth;  // inline elements count until their end tag pops them
       PushElement(s);
@@ -431,8 +454,7 @@ void THtmlParser::DoInline() {
       s == LabelEndSy || s == ButtonEndSy) {
     const TElemSymb start = StartSymbolOf(s);
     bool open = false;
-    for (int i = FDoc->FPropStack->Count() - 1; i >= 1 && !open; --i)
-      open = (*FDoc->FPropStack)[i].PropSym == start;
+    for (int i = FDoc->FPropStack->Count() - 1; i >= 1 && !open; --i) open = (*FDoc->FPropStack)[i].PropSym == start;
     if (open) {
       PopElement(start);
       if (FDepth > 0) --FDepth;
@@ -737,8 +759,9 @@ void THtmlParser::DoListContent(TElemSymb sym, const TSymbolSet& stop) {
     const TElemSymb t = Sy();
     if (t == EofSy || t == end || Has(stop, t)) break;
     if (t == StringSy || In(t, StyleSy, ScriptEndSy) || t == BaseFontSy || In(t, HRSy, MapSy) ||
-        In(t, PageSy, ObjectEndSy) || In(t, SpanSy, DfnEndSy) || t == MarkSy || t == TimeSy || In(t, MarkEndSy, AEndSy) ||
-        In(t, H1Sy, H6EndSy) || t == PreSy || t == TableSy || In(t, LabelSy, SelectSy) || In(t, ButtonSy, TextAreaEndSy)) {
+        In(t, PageSy, ObjectEndSy) || In(t, SpanSy, DfnEndSy) || t == MarkSy || t == TimeSy ||
+        In(t, MarkEndSy, AEndSy) || In(t, H1Sy, H6EndSy) || t == PreSy || t == TableSy || In(t, LabelSy, SelectSy) ||
+        In(t, ButtonSy, TextAreaEndSy)) {
       DoInline();
     } else if (t == PSy) {
       DoParagraph(listStop);
@@ -778,8 +801,8 @@ void THtmlParser::DoListItem(TElemSymb listType, TElemSymb itemSym, const TSymbo
   CloseSection();
   PushElement(itemSym);
   TCellBasic* owner = SectionList;
-  auto li = std::make_unique<TBlockLI>(SectionList, &FTok->Attributes, &Top(), listType, plain, indexType, number,
-                                       ListLevel);
+  auto li =
+      std::make_unique<TBlockLI>(SectionList, &FTok->Attributes, &Top(), listType, plain, indexType, number, ListLevel);
   TBlock* b = AddBlock(std::move(li));
   SectionList = b->MyCell.get();
   NewSection(true, true);
@@ -1018,8 +1041,8 @@ void THtmlParser::DoPre() {
   if (const TPropValue& ws = Top().Props[piWhiteSpace]; VarIsStr(ws)) KeywordToWhiteSpace(VarStr(ws), whiteSpace);
   TTokenObj pending;
   auto open = [&](bool firstItem) {
-    Section = std::make_unique<TPreFormated>(SectionList, nullptr, &Top(), InHref ? &CurrentURLTarget : nullptr,
-                                             firstItem);
+    Section =
+        std::make_unique<TPreFormated>(SectionList, nullptr, &Top(), InHref ? &CurrentURLTarget : nullptr, firstItem);
   };
   auto flush = [&]() {
     if (pending.Count() > 0 && Section) Section->AddTokenObj(pending);
@@ -1373,8 +1396,7 @@ bool THtmlParser::DoHeadElement(bool readOn) {
   }
 }
 
-void THtmlParser::DoStyleElement(TBuffer& buffer, std::u16string_view path, std::u16string_view media,
-                                 bool fromLink) {
+void THtmlParser::DoStyleElement(TBuffer& buffer, std::u16string_view path, std::u16string_view media, bool fromLink) {
   if (!FDoc->Styles) return;
   THtmlStyleTagParser parser(FUseQuirksMode);
   parser.OnMatchMediaQuery = MatchMediaQuery;

@@ -45,8 +45,10 @@ bool EndsWith(std::u16string_view s, std::u16string_view p) {
 
 // One character reference at the reader's "&". The reader offers Cur() (the current character, 0 at the
 // end) and Advance() (move to the next).
+// lineFeed (when given) tells whether the reference was one of a line feed (which reads as a space).
 template <typename Reader>
-std::u16string DecodeReference(Reader& r, int codePage) {
+std::u16string DecodeReference(Reader& r, int codePage, bool* lineFeed = nullptr) {
+  if (lineFeed) *lineFeed = false;
   std::u16string raw = u"&";
   r.Advance();
   if (r.Cur() == '#') {
@@ -79,6 +81,7 @@ std::u16string DecodeReference(Reader& r, int codePage) {
     }
     if (digits == 0) return raw;
     if (r.Cur() == ';') r.Advance();
+    if (lineFeed) *lineFeed = !overflow && value == 10;
     return std::u16string(1, overflow ? u'\uFFFD' : CharForReference(value, codePage, true));
   }
   std::u16string name;
@@ -90,6 +93,7 @@ std::u16string DecodeReference(Reader& r, int codePage) {
   if (const TEntity* e = FindEntity(name)) {
     if (r.Cur() == ';') {
       r.Advance();
+      if (lineFeed) *lineFeed = e->Value == 10;
       return std::u16string(1, CharForReference(static_cast<uint32_t>(e->Value), codePage, false));
     }
     if (e->Value <= 255) return std::u16string(1, CharForReference(static_cast<uint32_t>(e->Value), codePage, false));
@@ -346,6 +350,7 @@ void THtmlTokenizer::DoInclude() {
 void THtmlTokenizer::Next() {
   LCToken.Clear();
   LineEnds.clear();
+  WhiteRuns.clear();
   IsXhtmlEndSy = false;
   if (LCh == 0) {
     Sy = EofSy;
@@ -468,9 +473,9 @@ bool THtmlTokenizer::GetAttribute() {
   return true;
 }
 
-std::u16string THtmlTokenizer::GetEntity(int codePage) {
+std::u16string THtmlTokenizer::GetEntity(int codePage, bool* lineFeed) {
   TTokenizerReader r{*this};
-  return DecodeReference(r, codePage);
+  return DecodeReference(r, codePage, lineFeed);
 }
 
 std::u16string THtmlTokenizer::DecodeEntities(std::u16string_view s, int codePage) {
@@ -494,17 +499,33 @@ void THtmlTokenizer::CollectText(TTokenObj& token, bool pre) {
     const char16_t c = LCh;
     if (c == '<' || c <= 8 || (pre && c == CR)) break;
     const int index = FContext->SIndex();
+    // Every line end of a run of white space is kept (a blank line is two), for text whose white space keeps
+    // them; the run itself is one space.
+    auto noteLineEnd = [&] {
+      if (&token == &LCToken && !LinkSearch) LineEnds.push_back(token.Count() + FCollection.Size());
+    };
+    const bool keep = &token == &LCToken && !LinkSearch;
     if (!pre && (c == TAB || c == LF || c == CR || c == ' ')) {
       FCollection.Add(u' ', index);
-      bool lineEnd = c == LF || c == CR;
-      GetCh();
-      while (IsWhite(LCh)) {
-        lineEnd = lineEnd || LCh == LF || LCh == CR;
+      std::u16string run;
+      for (;;) {
+        if (LCh == LF || LCh == CR) noteLineEnd();
+        run.push_back(LCh == LF || LCh == CR ? u'\n' : u' ');
         GetCh();
+        if (!IsWhite(LCh)) break;
       }
-      if (lineEnd && &token == &LCToken && !LinkSearch) LineEnds.push_back(token.Count() + FCollection.Size());
+      if (keep && run != u" ") WhiteRuns.emplace_back(token.Count() + FCollection.Size(), std::move(run));
     } else if (c == '&') {
-      FCollection.Add(GetEntity(codePage), index);
+      bool lineFeed = false;
+      const std::u16string text = GetEntity(codePage, &lineFeed);
+      // A line feed written as a reference is white space with a line end, as one in the source is.
+      if (!pre && lineFeed) {
+        FCollection.Add(u' ', index);
+        noteLineEnd();
+        if (keep) WhiteRuns.emplace_back(token.Count() + FCollection.Size(), u"\n");
+      } else {
+        FCollection.Add(text, index);
+      }
     } else {
       FCollection.Add(c, index);
       GetCh();

@@ -79,7 +79,8 @@ class THtmlTokenizer {
   void GetCh();
   void Next();
   void SkipWhiteSpace();
-  std::u16string GetEntity(int codePage);
+  // lineFeed (when given): whether the reference was one of a line feed.
+  std::u16string GetEntity(int codePage, bool* lineFeed = nullptr);
   void GetText(TTokenObj& token);
   void GetPreText(TTokenObj& token);
   void GetTextByWhiteSpace(TTokenObj& token, TWhiteSpaceStyle ws);
@@ -104,9 +105,14 @@ class THtmlTokenizer {
   TElemSymb Sy = OtherChar;
   bool IsXhtmlEndSy = false;
   TTokenObj LCToken;
-  // The characters of LCToken (1-based) that stand for white space holding a line end: text that keeps its
-  // line ends (white-space pre-line) breaks its lines there.
+  // The characters of LCToken (1-based) that stand for white space holding a line end, once per line end (a
+  // blank line lists its character twice): text that keeps its line ends (white-space pre-line) breaks its
+  // lines there.
   std::vector<int> LineEnds;
+  // The runs of white space of LCToken other than one plain space, for text that keeps its spaces and line
+  // ends (white-space pre-wrap): the character (1-based) that stands for the run, and the run as written
+  // (line ends as '\n').
+  std::vector<std::pair<int, std::u16string>> WhiteRuns;
   TAttributeList Attributes;
   int TagIndex = 0;
   bool InComment = false;

@@ -74,6 +74,11 @@ const std::vector<Row>& Rows() {
        "bbbb\xc2\xad"
        "cccc",
        120, ""},
+      // The first soft hyphen would fit, the second would not with its "-": the line ends at the first.
+      {"aa\xc2\xad"
+       "bb\xc2\xad"
+       "cccc",
+       90, ""},
       {"aa bb cc dd ee ff gg hh", 200, "text-align: right"},
       {"aa bb cc dd ee ff gg", 200, "text-align: center"},
       {"aa bb cc dd ee ff gg hh ii", 200, "text-align: justify"},

@@ -172,10 +172,49 @@ std::vector<Case> Cases() {
        "<div style='width:200px;text-indent:40px'>" + pictureWord + " " + pictureWord +
            " <img style='float:left' src='" + SolidPngDataUri(40, 30, qRgb(0, 150, 0)) + "'>" + pictureWords +
            "</div>"},
+      // A float met after text on a line, with no room left beside that text: the text keeps its line and the
+      // float goes below it (a float after it too, on either side), with the next lines beside the float; what
+      // comes after the float and still fits stays on the first line. The space that ends the text before the
+      // float takes no room from it. (The browser draws a space of the box font as a box: the lines here end at
+      // their spaces; and it splits a tall line's surplus above and below the text: white text there.)
+      {"float-after-text-no-room", "",
+       "<div style='width:200px'>HHHHHHHH <img style='float:left' src='" + SolidPngDataUri(100, 30, qRgb(0, 150, 0)) +
+           "'>HHHH HHHH HHHH</div>"},
+      {"float-right-after-text-tall-line", "div{line-height:30px;color:#fff}",
+       "<div style='width:200px'>HHHHHHHH <img style='float:right' src='" + SolidPngDataUri(100, 30, qRgb(0, 150, 0)) +
+           "'>HHHH HHHH HHHH</div>"},
+      {"two-floats-after-full-line", "",
+       "<div style='width:200px'>HHHHHHHHH <img style='float:left' src='" + SolidPngDataUri(100, 30, qRgb(0, 150, 0)) +
+           "'><img style='float:right' src='" + SolidPngDataUri(60, 20, qRgb(0, 0, 200)) + "'>HH HHHH HHHHHHHHH</div>"},
+      {"float-after-text-rest-fits", "",
+       "<div style='width:200px'>HHHHHHH<img style='float:left' src='" + SolidPngDataUri(100, 30, qRgb(0, 150, 0)) +
+           "'>" + pictureWord + " HHHH HHHH</div>"},
+      {"float-after-text-space-counts", "",
+       "<div style='width:200px'>HHHHH <img style='float:left' src='" + SolidPngDataUri(90, 30, qRgb(0, 150, 0)) +
+           "'>HHHH HHHH</div>"},
+      {"float-in-item-after-text", "ul{margin:0;padding-left:40px}",
+       "<ul><li style='width:160px'>HHHHHH <img style='float:right' src='" + SolidPngDataUri(60, 20, qRgb(0, 0, 200)) +
+           "'>HHHH HH</li></ul>"},
+      // Pre-line text: every line end of the source ends a line, blank lines included (at the end too; a
+      // carriage return alone too), and so does a line feed written as a character reference; text inside it whose own
+      // white space
+      // is normal folds its line ends into spaces, and pre-line text inside normal text keeps them. (Boxes as
+      // wide as their longest line, the text in their colour where a space stays inside a line.)
+      {"pre-line-blank-line", "", "<div style='white-space:pre-line'>HH\n\nHHH\n \n\nH</div>"},
+      {"pre-line-blank-lines-at-end", "", "<div style='white-space:pre-line;background:#0c0'>HH\n\n\n</div>HHH"},
+      {"pre-line-carriage-returns", "", "<div style='white-space:pre-line'>HH\r\rH</div>"},
+      {"pre-line-reference", "", "<div style='white-space:pre-line'>HH&#10;H&#10;&#10;HHH</div>"},
+      {"pre-line-normal-inside", "div{float:left;color:#0c0;background:#0c0}",
+       "<div style='white-space:pre-line'>HH <span style='white-space:normal'>H\nH</span>\nHHH</div>"},
+      {"pre-line-inside-normal", "div{float:left;color:#0c0;background:#0c0}",
+       "<div>HH <span style='white-space:pre-line'>H\nH</span>\nHHH</div>"},
       // Line ends in pre-line text end lines; the cell is as wide as its longest line.
       {"pre-line-cell", "",
        "<table cellspacing=0><tr><td style='padding:0;background:#0c0;white-space:pre-line'>HH\nHHHH\nH</td></tr>"
        "</table>"},
+      // Pre-wrap text keeps its spaces and its line ends, blank lines included.
+      {"pre-wrap-spaces-and-line-ends", "div{float:left;color:#0c0;background:#0c0}",
+       "<div style='white-space:pre-wrap'>HH   H\n\nH</div>"},
       // Inline pictures in running text.
       {"inline-baseline", "",
        "<div>HH<img src='" + SolidPngDataUri(12, 30, qRgb(200, 0, 0)) + "'>HH<img src='" +
