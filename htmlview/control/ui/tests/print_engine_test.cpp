@@ -189,6 +189,42 @@ TEST_F(PrintTest, ACancelledJobNeverOpensThePrinter) {
   }
 }
 
+// A document that puts nothing on paper, because the margins leave no room or the host stops it at its first
+// page events, adds no sheet to an open job.
+TEST_F(PrintTest, APrintIntoAnOpenJobThatPrintsNothingAddsNoSheet) {
+  if (!HavePoppler()) TW_PEER_MISSING() << "poppler-utils";
+  const struct {
+    const char* name;
+    bool noRoom;
+    int stopAt;  // the page event that stops the run, -1: none
+    const char* error;
+  } cases[] = {{"no room between the margins", true, -1, "The print margins leave no room on the page."},
+               {"stopped at page event 0", false, 0, "no error"},
+               {"stopped at page event 1", false, 1, "no error"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load(u"<!DOCTYPE HTML><html><body><p>The first document</p></body></html>");
+    QFile::remove(Path("system.pdf"));
+    printing->OpenPrint();
+    printing->Print();
+    Load(u"<!DOCTYPE HTML><html><body><p>The second document</p></body></html>");
+    if (c.noRoom) {
+      viewer->SetPrintMarginTop(15.0);
+      viewer->SetPrintMarginBottom(15.0);
+    }
+    printing->OnPageEvent = [&](TViewerPrinting*, int page, bool& stop) {
+      if (page == c.stopAt) stop = true;
+    };
+    EXPECT_EQ(ErrorOf([&] { printing->Print(); }), c.error);
+    printing->OnPageEvent = nullptr;
+    viewer->SetPrintMarginTop(2.0);
+    viewer->SetPrintMarginBottom(2.0);
+    printing->ClosePrint();
+    EXPECT_EQ(Pages(Path("system.pdf")), 1);
+    EXPECT_TRUE(Text(Path("system.pdf"), 1).contains("The first document"));
+  }
+}
+
 // Takes back the heap blocks of `size` bytes freed last and scribbles on them: a run that went on reading a
 // printer freed under it then goes wrong at once instead of by chance. The blocks are given back at the end.
 class TScribbledBlocks {
