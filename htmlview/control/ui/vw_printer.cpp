@@ -104,6 +104,8 @@ std::unique_ptr<QPrinter> PrinterLike(const QPrinter& model) {
   p->setCopyCount(model.copyCount());
   p->setCollateCopies(model.collateCopies());
   p->setPageOrder(model.pageOrder());
+  p->setPaperSource(model.paperSource());
+  p->setFontEmbeddingEnabled(model.fontEmbeddingEnabled());
   p->setCreator(model.creator());
   return p;
 }
