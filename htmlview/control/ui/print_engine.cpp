@@ -332,10 +332,10 @@ int TViewerPrinting::Print(ThtPrinter* prn, int fromPage, int toPage, ThtPrintPr
   copy->SetBackground(clWhite);
 
   if (!FViewer.DocumentTitle().empty()) prn->SetTitle(FViewer.DocumentTitle());
-  if (prn->Printing())
-    prn->NewPage();
-  else
-    prn->BeginDoc();
+  // A job that is already open turns to a new sheet only once there is something to put on it: a run that
+  // fails on its margins or is stopped by its first page events adds no blank sheet to the caller's job.
+  bool turnPage = prn->Printing();
+  if (!turnPage) prn->BeginDoc();
 
   // Geometry.
   run.Caps = prn->Caps();
@@ -378,6 +378,12 @@ int TViewerPrinting::Print(ThtPrinter* prn, int fromPage, int toPage, ThtPrintPr
   double lastMargin = marginTop;
   bool anyShown = false;
   while (run.Page <= toPage && !run.Stop) {
+    if (turnPage) {
+      turnPage = false;
+      prn->NewPage();
+      // The job was cancelled while the printer turned the page.
+      if (!prn->Printing()) break;
+    }
     copy->SetYOffset(pageBottom - g.Top);
     run.XOrg = 0;
     copy->FPageArea = run.PageArea();
@@ -444,13 +450,6 @@ int TViewerPrinting::Print(ThtPrinter* prn, int fromPage, int toPage, ThtPrintPr
         break;
       }
 
-      // A header event moved the top margin: the body moves with it from here on.
-      if (FViewer.PrintMarginTop() != lastMargin) {
-        lastMargin = FViewer.PrintMarginTop();
-        MoveTopMargin(g, start, lastMargin - marginTop, run.Caps.PixelsPerInchY);
-        copy->FPageArea = run.PageArea();
-        bodyClip = run.BodyClip();
-      }
       if (h < hPages - 1) {
         if (shown && run.Page < toPage) prn->NewPage();
         setPage(run.Page + 1);
@@ -460,6 +459,14 @@ int TViewerPrinting::Print(ThtPrinter* prn, int fromPage, int toPage, ThtPrintPr
           break;
         }
       }
+    }
+    // A header event moved the top margin: the body moves with it from the next page on. Not between the
+    // sheets of one page: they show the same rows side by side, cut where the page's first sheet was.
+    if (FViewer.PrintMarginTop() != lastMargin) {
+      lastMargin = FViewer.PrintMarginTop();
+      MoveTopMargin(g, start, lastMargin - marginTop, run.Caps.PixelsPerInchY);
+      copy->FPageArea = run.PageArea();
+      bodyClip = run.BodyClip();
     }
     const int previous = pageBottom;
     pageBottom = copy->PageBottom;

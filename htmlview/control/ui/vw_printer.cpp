@@ -43,6 +43,17 @@ QString FreeNameBeside(const QString& file) {
   }
 }
 
+// Whether `printer` can take a document, found without opening it (which would start the job).
+bool CanTakeDocument(const QPrinter& printer) {
+  if (!printer.isValid()) return false;
+  const QString file = printer.outputFileName();
+  if (file.isEmpty()) return true;
+  const QFileInfo info(file);
+  if (info.exists()) return info.isFile() && info.isWritable();
+  const QFileInfo folder(info.absolutePath());
+  return folder.isDir() && folder.isWritable();
+}
+
 }  // namespace
 
 void SetSystemPrinterSource(TSystemPrinterSource source) { Source() = std::move(source); }
@@ -93,6 +104,8 @@ std::unique_ptr<QPrinter> PrinterLike(const QPrinter& model) {
   p->setCopyCount(model.copyCount());
   p->setCollateCopies(model.collateCopies());
   p->setPageOrder(model.pageOrder());
+  p->setPaperSource(model.paperSource());
+  p->setFontEmbeddingEnabled(model.fontEmbeddingEnabled());
   p->setCreator(model.creator());
   return p;
 }
@@ -245,9 +258,8 @@ void TvwPrinter::SetState(TvwPrinterState value) {
       // over it (which would lose one of them and damage the other).
       if (FOwn && !FOwn->outputFileName().isEmpty() && InUse(QFileInfo(FOwn->outputFileName()).absoluteFilePath()))
         FOwn->setOutputFileName(FreeNameBeside(FOwn->outputFileName()));
-      // The painter starts the job, so the job's name goes first.
       FDevice->setDocName(QString::fromStdU16String(Title()));
-      if (!FDevice->isValid() || !FPainter.begin(FDevice)) {
+      if (!CanTakeDocument(*FDevice)) {
         FDevice = nullptr;
         FState = psNoHandle;
         throw EPrinter(SPrinterNotValid);
@@ -262,12 +274,59 @@ ICanvas* TvwPrinter::Canvas() {
   return FCanvas.get();
 }
 
+void TvwPrinter::StartPage() {
+  // What a page turn keeps of the painter.
+  const bool carry = FPainter.isActive();
+  const QFont font = FPainter.font();
+  const QPen pen = FPainter.pen();
+  const QBrush brush = FPainter.brush();
+  const QBrush background = FPainter.background();
+  const Qt::BGMode mode = FPainter.backgroundMode();
+  const QPainter::RenderHints hints = FPainter.renderHints();
+  const QRect window = FPainter.window(), viewport = FPainter.viewport();
+  const bool view = FPainter.viewTransformEnabled();
+  const QTransform world = FPainter.worldTransform();
+  if (carry) FPainter.end();
+  auto page = std::make_unique<QPicture>();
+  page->setBoundingRect(QRect(0, 0, PageWidth(), PageHeight()));
+  FPainter.begin(page.get());
+  FPages.push_back(std::move(page));
+  if (!carry) return;
+  FPainter.setFont(font);
+  FPainter.setPen(pen);
+  FPainter.setBrush(brush);
+  FPainter.setBackground(background);
+  FPainter.setBackgroundMode(mode);
+  FPainter.setRenderHints(hints);
+  FPainter.setWindow(window);
+  FPainter.setViewport(viewport);
+  FPainter.setViewTransformEnabled(view);
+  FPainter.setWorldTransform(world);
+}
+
+void TvwPrinter::Deliver(std::vector<std::unique_ptr<QPicture>> pages) {
+  // The painter starts the job and its end sends it.
+  QPainter out;
+  if (!FDevice || !FDevice->isValid() || !out.begin(FDevice)) throw EPrinter(SPrinterNotValid);
+  for (size_t i = 0; i < pages.size(); ++i) {
+    if (i > 0) FDevice->newPage();
+    // A picture replays scaled by the device's resolution over its own; the pages are in device pixels already.
+    out.resetTransform();
+    out.scale(static_cast<double>(pages[i]->logicalDpiX()) / FDevice->logicalDpiX(),
+              static_cast<double>(pages[i]->logicalDpiY()) / FDevice->logicalDpiY());
+    out.drawPicture(0, 0, *pages[i]);
+  }
+  out.end();
+}
+
 void TvwPrinter::BeginDoc() {
   CheckPrinting(false);
   SetState(psHandleDC);
   GetPrinterCaps();
   FAborted = false;
   FPageNumber = 1;
+  FPages.clear();
+  StartPage();
   PrinterMap().Put(FDevice, this);
   if (!FDevice->outputFileName().isEmpty()) {
     FFileInUse = QFileInfo(FDevice->outputFileName()).absoluteFilePath();
@@ -283,7 +342,7 @@ void TvwPrinter::NewPage() {
     if (Printing()) Abort();
     return;
   }
-  FDevice->newPage();
+  StartPage();
   ++FPageNumber;
 }
 
@@ -295,21 +354,20 @@ void TvwPrinter::EndDoc() {
     if (const auto it = std::find(files.begin(), files.end(), FFileInUse); it != files.end()) files.erase(it);
     FFileInUse.clear();
   }
-  // The painter ends the job: after an abort there is nothing left to end.
-  if (!Aborted() && FPainter.isActive()) FPainter.end();
+  if (FPainter.isActive()) FPainter.end();
+  std::vector<std::unique_ptr<QPicture>> pages = std::move(FPages);
+  FPages.clear();
+  const bool send = !Aborted();
   FState = psHandleIC;
   FPrinting = false;
   FAborted = false;
   FPageNumber = 0;
+  // After an abort the pages are dropped: nothing has reached the printer.
+  if (send) Deliver(std::move(pages));
 }
 
 void TvwPrinter::Abort() {
   CheckPrinting(true);
-  QPrinter* device = FDevice;
-  const bool cancelled = device->abort();
-  if (FPainter.isActive()) FPainter.end();
-  // A file printer that cannot cancel has written a whole file by now: an aborted job leaves no document.
-  if (!cancelled && !device->outputFileName().isEmpty()) QFile::remove(device->outputFileName());
   FAborted = true;
   EndDoc();
 }

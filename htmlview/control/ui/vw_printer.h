@@ -10,12 +10,17 @@
 // several jobs can run at once; on a system printer that prints to a file, a job begun while another writes
 // that file writes beside it ("name-2.pdf", the first free number). A printer's geometry comes from QPrinter's
 // device metrics: device pixels from the printable area's corner, as the page's painter sees them.
+//
+// A spooler printer records the pages of its document and hands them to the printer only when the document
+// ends: a print queue sends whatever its painter was given once that painter ends and cannot take a job back,
+// so a cancelled document must never open it.
 
 #include <QPicture>
 #include <QPainter>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "htmlview/printing/ht_printer.h"
 #include "platform/ui/painter_canvas.h"
@@ -110,12 +115,18 @@ class TvwPrinter : public ThtPrinter {
   void SetState(TvwPrinterState value);
   // The given printer, or a new device of its own made like the system printer; none without a printer.
   QPrinter* MakeDevice();
+  // Ends the recording of the current page (when one is being recorded) and starts the next one, with the
+  // painter's state carried over as a printer's page turn keeps it.
+  void StartPage();
+  // Sends the recorded pages to the device as one job.
+  void Deliver(std::vector<std::unique_ptr<QPicture>> pages);
 
   QPrinter* FGiven = nullptr;
   std::unique_ptr<QPrinter> FOwn;  // the device of its own on the system printer
   QPrinter* FDevice = nullptr;     // the printer of the open (or last) document
   QString FFileInUse;              // the file the open document writes, when it prints to one
-  QPainter FPainter;
+  std::vector<std::unique_ptr<QPicture>> FPages;  // the open document's pages, in device pixels
+  QPainter FPainter;                              // records the current page
   std::unique_ptr<TPrinterCanvas> FCanvas;
   int FPageNumber = 0;
   TvwPrinterState FState = psNoHandle;

@@ -135,6 +135,96 @@ TEST_F(PrintTest, AHostCancelBetweenPagesEndsTheRunQuietly) {
   EXPECT_FALSE(QFile::exists(Path("system.pdf")));
 }
 
+// A job that is cancelled, by the host or because nothing of the range exists or because the run failed half
+// way, never reaches the printer: a print queue sends whatever its printer was opened for, so the printer must
+// not be opened at all. The test printer prints to a file that is already there: opening the printer would
+// overwrite it.
+TEST_F(PrintTest, ACancelledJobNeverOpensThePrinter) {
+  Load(FiveSections());
+  const struct {
+    const char* name;
+    std::function<void()> print;
+  } cases[] = {
+      {"AbortPrint after a document",
+       [&] {
+         printing->OpenPrint();
+         printing->Print();
+         printing->AbortPrint();
+       }},
+      {"a range past the end", [&] { printing->Print(7, INT_MAX); }},
+      {"a page event cancels",
+       [&] {
+         TvwPrinter prn;
+         printing->OnPageEvent = [&](TViewerPrinting*, int page, bool&) {
+           if (page == 2) prn.Abort();
+         };
+         printing->Print(&prn, 1, INT_MAX, ppSinglePrint);
+       }},
+      {"the run fails on page 2",
+       [&] {
+         printing->OnPrintHeader = [](TViewerPrinting*, ICanvas*, int page, int, int, bool&) {
+           if (page == 2) throw std::runtime_error("header failed");
+         };
+         EXPECT_THROW(printing->Print(), std::runtime_error);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      QFile earlier(Path("system.pdf"));
+      ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+      earlier.write("earlier");
+    }
+    c.print();
+    printing->OnPageEvent = nullptr;
+    printing->OnPrintHeader = nullptr;
+    QFile earlier(Path("system.pdf"));
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), "earlier");
+  }
+  // A job that ends is sent as usual.
+  printing->Print();
+  if (HavePoppler()) {
+    EXPECT_EQ(Pages(Path("system.pdf")), 5);
+  }
+}
+
+// A document that puts nothing on paper, because the margins leave no room or the host stops it at its first
+// page events, adds no sheet to an open job.
+TEST_F(PrintTest, APrintIntoAnOpenJobThatPrintsNothingAddsNoSheet) {
+  if (!HavePoppler()) TW_PEER_MISSING() << "poppler-utils";
+  const struct {
+    const char* name;
+    bool noRoom;
+    int stopAt;  // the page event that stops the run, -1: none
+    const char* error;
+  } cases[] = {{"no room between the margins", true, -1, "The print margins leave no room on the page."},
+               {"stopped at page event 0", false, 0, "no error"},
+               {"stopped at page event 1", false, 1, "no error"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load(u"<!DOCTYPE HTML><html><body><p>The first document</p></body></html>");
+    QFile::remove(Path("system.pdf"));
+    printing->OpenPrint();
+    printing->Print();
+    Load(u"<!DOCTYPE HTML><html><body><p>The second document</p></body></html>");
+    if (c.noRoom) {
+      viewer->SetPrintMarginTop(15.0);
+      viewer->SetPrintMarginBottom(15.0);
+    }
+    printing->OnPageEvent = [&](TViewerPrinting*, int page, bool& stop) {
+      if (page == c.stopAt) stop = true;
+    };
+    EXPECT_EQ(ErrorOf([&] { printing->Print(); }), c.error);
+    printing->OnPageEvent = nullptr;
+    viewer->SetPrintMarginTop(2.0);
+    viewer->SetPrintMarginBottom(2.0);
+    printing->ClosePrint();
+    EXPECT_EQ(Pages(Path("system.pdf")), 1);
+    EXPECT_TRUE(Text(Path("system.pdf"), 1).contains("The first document"));
+  }
+}
+
 // Takes back the heap blocks of `size` bytes freed last and scribbles on them: a run that went on reading a
 // printer freed under it then goes wrong at once instead of by chance. The blocks are given back at the end.
 class TScribbledBlocks {

@@ -268,6 +268,132 @@ TEST_F(PrintTest, AHeaderThatLowersTheTopMarginMovesTheBodyFromTheNextPage) {
   }
 }
 
+// The numbers of the rows named "<side> row <n>" on a page, in order.
+std::vector<int> RowsOn(const QString& text, const QString& side) {
+  std::vector<int> rows;
+  const QRegularExpression row(side + " row (\\d+)\\b");
+  for (auto it = row.globalMatch(text); it.hasNext();) rows.push_back(it.next().captured(1).toInt());
+  return rows;
+}
+
+// A header that lowers the top margin on the first sheet of a page two sheets wide: the page's second sheet
+// still shows the rows of the first one side by side, and the body moves down from the next page on.
+TEST_F(PrintTest, AMarginMovedOnAWidePageKeepsTheRowsOfItsSecondSheet) {
+  if (!HavePoppler()) TW_PEER_MISSING() << "poppler-utils";
+  const int rowCount = 80;
+  std::u16string s = u"<!DOCTYPE HTML><html><body><table width=1280>";
+  for (int r = 1; r <= rowCount; ++r)
+    s += u"<tr><td>Left row " + Num(r) + u"</td><td align=right>Right row " + Num(r) + u"</td></tr>";
+  Load(s + u"</table></body></html>");
+  printing->OnPrintHeader = [&](TViewerPrinting*, ICanvas*, int page, int, int, bool&) {
+    if (page == 1) viewer->SetPrintMarginTop(5.0);
+  };
+  printing->Print();
+  printing->OnPrintHeader = nullptr;
+  const QString pdf = Path("system.pdf");
+  const int sheets = Pages(pdf);
+  ASSERT_GE(sheets, 4);
+  ASSERT_EQ(sheets % 2, 0);
+  std::vector<int> all;
+  for (int sheet = 1; sheet < sheets; sheet += 2) {
+    const std::vector<int> left = RowsOn(Text(pdf, sheet), "Left");
+    EXPECT_EQ(RowsOn(Text(pdf, sheet + 1), "Right"), left) << "sheets " << sheet << " and " << sheet + 1;
+    all.insert(all.end(), left.begin(), left.end());
+  }
+  std::vector<int> expected(rowCount);
+  for (int r = 0; r < rowCount; ++r) expected[r] = r + 1;
+  EXPECT_EQ(all, expected);
+  // 2 cm is 75.6 pixels, 5 cm 189.
+  EXPECT_NEAR(FirstDarkRow(Raster(pdf, 2)), 76 + 8, 8);
+  EXPECT_NEAR(FirstDarkRow(Raster(pdf, 3)), 189 + 8, 8);
+  EXPECT_NEAR(FirstDarkRow(Raster(pdf, 4)), 189 + 8, 8);
+}
+
+// The document's own bottom margin (the viewer's margin height) is not a page of its own: a page cut that
+// leaves only that margin below it ends the print.
+TEST_F(PrintTest, TheBottomMarginAloneTakesNoSheet) {
+  if (!HavePoppler()) TW_PEER_MISSING() << "poppler-utils";
+  viewer->SetMarginHeight(300);
+  Load(u"<!DOCTYPE HTML><html><body><div style=\"height:600px;background:#c0c0c0\">Grey block</div>"
+       u"</body></html>");
+  printing->Print();
+  EXPECT_EQ(Pages(Path("system.pdf")), 1);
+  EXPECT_TRUE(Text(Path("system.pdf"), 1).contains("Grey block"));
+}
+
+// An HTML header taller than the top margin shows its bottom part, just above the body.
+TEST_F(PrintTest, ATallHtmlHeaderShowsItsLowestLinesAboveTheBody) {
+  if (!HavePoppler()) TW_PEER_MISSING() << "poppler-utils";
+  Load(u"<!DOCTYPE HTML><html><body><p>Body text</p></body></html>");
+  printing->OnPrintHTMLHeader = [](TViewerPrinting*, TDocViewer* hf, int, bool, int&, int&, bool&) {
+    std::u16string band = u"<!DOCTYPE HTML><html><body style=\"margin:0\">";
+    for (int i = 1; i <= 10; ++i) band += u"<div>Band line " + Num(i) + u"</div>";
+    hf->LoadFromString(band + u"</body></html>");
+  };
+  printing->Print();
+  printing->OnPrintHTMLHeader = nullptr;
+  const QString text = Text(Path("system.pdf"), 1);
+  EXPECT_TRUE(text.contains("Band line 10")) << text.toStdString();
+  EXPECT_FALSE(text.contains(QRegularExpression("Band line 1\\b"))) << text.toStdString();
+}
+
+// The HTML footer learns which page is the last: a host prints "Last page" there.
+TEST_F(PrintTest, TheHtmlFooterKnowsTheLastPage) {
+  if (!HavePoppler()) TW_PEER_MISSING() << "poppler-utils";
+  Load(FiveSections());
+  printing->OnPrintHTMLFooter = [](TViewerPrinting*, TDocViewer* hf, int, bool last, int&, int&, bool&) {
+    hf->LoadFromString(last ? u"<p>Last page</p>" : u"<p>More follows</p>");
+  };
+  printing->Print();
+  printing->OnPrintHTMLFooter = nullptr;
+  const QString pdf = Path("system.pdf");
+  ASSERT_EQ(Pages(pdf), 5);
+  for (int p = 1; p <= 5; ++p) {
+    const QString text = Text(pdf, p);
+    EXPECT_EQ(text.contains("Last page"), p == 5) << p;
+    EXPECT_EQ(text.contains("More follows"), p != 5) << p;
+  }
+}
+
+// What the user chose on the system printer reaches the job's own device: a grey-scale print is grey, and the
+// job asks the printer for the user's copies, collation, order, paper tray and font embedding.
+TEST_F(PrintTest, AJobOnTheSystemPrinterKeepsTheUsersSettings) {
+  system->setColorMode(QPrinter::GrayScale);
+  system->setCopyCount(3);
+  system->setCollateCopies(false);
+  system->setPageOrder(QPrinter::LastPageFirst);
+  system->setPaperSource(QPrinter::Manual);
+  system->setFontEmbeddingEnabled(false);
+  {
+    TvwPrinter job;
+    job.BeginDoc();
+    const QPrinter* device = job.Handle();
+    ASSERT_NE(device, system.get());
+    EXPECT_EQ(device->copyCount(), 3);
+    EXPECT_FALSE(device->collateCopies());
+    EXPECT_EQ(device->pageOrder(), QPrinter::LastPageFirst);
+    EXPECT_EQ(device->paperSource(), QPrinter::Manual);
+    EXPECT_FALSE(device->fontEmbeddingEnabled());
+    job.Abort();
+  }
+  if (!HavePoppler()) TW_PEER_MISSING() << "poppler-utils";
+  system->setFontEmbeddingEnabled(true);
+  Load(u"<!DOCTYPE HTML><html><body><p style=\"color:#ff0000;font-size:60px\">Red heading</p></body></html>");
+  printing->Print();
+  const QImage page = Raster(Path("system.pdf"), 1);
+  ASSERT_FALSE(page.isNull());
+  int inked = 0, coloured = 0;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x) {
+      const QRgb c = page.pixel(x, y);
+      if (qGray(c) > 200) continue;
+      ++inked;
+      if (qRed(c) != qGreen(c) || qGreen(c) != qBlue(c)) ++coloured;
+    }
+  EXPECT_GT(inked, 0);
+  EXPECT_EQ(coloured, 0);
+}
+
 TEST_F(PrintTest, OnPrintingCanCancel) {
   Load(FiveSections());
   QFile::remove(Path("system.pdf"));
