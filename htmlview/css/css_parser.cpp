@@ -889,6 +889,7 @@ namespace {
 struct TMediaReader {
   std::u16string_view s;
   size_t i = 0;
+  int Nesting = 0;  // conditions in parentheses open around the one being read
   char16_t Ch() const { return i < s.size() ? s[i] : 0; }
   void SkipWs() {
     while (i < s.size() && (s[i] == u' ' || s[i] == u'\n' || s[i] == u'\t' || s[i] == u'\r')) ++i;
@@ -907,6 +908,7 @@ using TMediaAlternatives = std::vector<ThtMediaExpressions>;
 
 // More alternatives than this ("(a) or (b)" and-ed many times over) make the query one this reader does not take.
 constexpr size_t kMaxMediaAlternatives = 64;
+constexpr int kMaxMediaNesting = 32;
 
 // "<", "<=", ">", ">=" or "=" of a range ("width <= 600px").
 bool ReadRangeOperator(TMediaReader& r, ThtMediaOperator& op) {
@@ -999,8 +1001,13 @@ bool ParseMediaInParens(TMediaReader& r, TMediaAlternatives& out) {
   ++r.i;
   r.SkipWs();
   if (r.Ch() == u'(') {
-    // A nested condition; a "not" inside one is not a query this reader can hold.
-    if (!ParseMediaCondition(r, true, out, nullptr)) return false;
+    // A nested condition; a "not" inside one is not a query this reader can hold. Deeper nesting than any sheet
+    // needs is refused before it can exhaust the stack.
+    if (r.Nesting >= kMaxMediaNesting) return false;
+    ++r.Nesting;
+    const bool read = ParseMediaCondition(r, true, out, nullptr);
+    --r.Nesting;
+    if (!read) return false;
     r.SkipWs();
     if (r.Ch() != u')') return false;
     ++r.i;

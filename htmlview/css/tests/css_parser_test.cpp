@@ -683,6 +683,14 @@ TEST_F(CssParser, MediaQueryWithTrailingWordsMatchesNothing) {
     EXPECT_TRUE(q[0].Negated) << Utf8(list);
     EXPECT_FALSE(MediaQueriesMatch(q, nullptr, nullptr)) << Utf8(list);
   }
+  // Conditions nested deeper than any sheet needs are refused, not read until the stack runs out.
+  const std::u16string deep = std::u16string(100000, u'(') + u"color" + std::u16string(100000, u')') + u", print";
+  const ThtMediaQueries n = ParseMediaQueryList(deep);
+  ASSERT_EQ(n.size(), 2u);
+  EXPECT_TRUE(n[0].Negated);
+  EXPECT_EQ(n[1].MediaType, mtPrint);
+  const std::u16string nested = u"((((color))))";
+  EXPECT_TRUE(MediaQueriesMatch(ParseMediaQueryList(nested), nullptr, nullptr));
   const ThtMediaQueries u = ParseMediaQueryList(u"(min-width: 1px) foo (a, b), print");
   ASSERT_EQ(u.size(), 2u);
   EXPECT_TRUE(u[0].Negated);
