@@ -75,7 +75,8 @@ enum ThtRectEdge { reLeft, reTop, reRight, reBottom };
 using ThtRectIntegers = int[4];
 
 enum ThtMediaType { mtAll, mtBraille, mtEmbossed, mtHandheld, mtPrint, mtProjection, mtScreen, mtSpeech, mtTty, mtTv };
-enum ThtMediaOperator { moUnknown, moIs, moEq, moLe, moGe };
+// moLt and moGt come from ranges ("width < 600px").
+enum ThtMediaOperator { moUnknown, moIs, moEq, moLe, moGe, moLt, moGt };
 enum ThtMediaFeature {
   mfUnknown,
   mfWidth,

@@ -1,6 +1,9 @@
 #include "htmlview/css/css_parser.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <utility>
 
 #include "htmlview/control/expand_filename.h"
 #include "htmlview/css/css_properties.h"
@@ -27,6 +30,11 @@ bool IsSelectorChar(char16_t c) {
 
 bool IsQuote(char16_t c) {
   return c == u'"' || c == u'\'';
+}
+
+// White space as the buffer gives it: the reader maps tabs, returns and form feeds only when it reads them.
+bool IsRawWhiteSpace(char16_t c) {
+  return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
 }
 
 bool IsSelectorCombinator(char16_t c) {
@@ -582,6 +590,23 @@ void THtmlStyleParser::ExpandBackground(bool important, const std::u16string& l)
   AddProperty(u"background-position", position, important);
 }
 
+namespace {
+
+// A number token with its number part written without an exponent, which the length and weight readers do not
+// take ("1e1px" is "10px"); other tokens as they are.
+std::u16string PlainNumber(const std::u16string& tok, size_t numberLength) {
+  const std::u16string_view number = std::u16string_view(tok).substr(0, numberLength);
+  if (number.find_first_of(u"eE") == std::u16string_view::npos) return tok;
+  double n = 0;
+  if (!TryStrToFloat(number, n) || !std::isfinite(n) || std::abs(n) > 1e9) return tok;
+  char text[64];
+  const auto r = std::to_chars(text, text + sizeof text, n, std::chars_format::fixed);
+  if (r.ec != std::errc()) return tok;
+  return Widen(std::string_view(text, static_cast<size_t>(r.ptr - text))) + tok.substr(numberLength);
+}
+
+}  // namespace
+
 void THtmlStyleParser::ExpandFont(bool important, const std::u16string& v) {
   // Style, variant and weight words in any order, then the size (required), an optional "/" and line height,
   // and the family: everything after them, so that an unquoted name of several words ("Times New Roman") stays
@@ -595,29 +620,38 @@ void THtmlStyleParser::ExpandFont(bool important, const std::u16string& v) {
                                                        u"semi-condensed",  u"semi-expanded",   u"expanded",
                                                        u"extra-expanded",  u"ultra-expanded"};
   const std::vector<std::u16string> tokens = SplitShorthandValue(v, 64);
+  // Each of style, variant, weight and stretch may be given once ("normal" stands for any of them): "bold 700"
+  // is no font.
+  bool styleGiven = false, variantGiven = false, weightGiven = false, stretchGiven = false;
   size_t k = 0;
   for (; k < tokens.size() && size.empty(); ++k) {
     const std::u16string& tok = tokens[k];
-    const bool numeric = (tok.front() >= u'0' && tok.front() <= u'9') || tok.front() == u'.';
-    int64_t n = 0, mantissa = 0;
-    int scale = 0;
-    // A number without a unit is no size (unless it is zero): a whole one from 1 to 1000 is a weight ("50",
-    // "700"), any other makes the value invalid.
-    const bool unitless = numeric && ReadExactDecimal(tok, mantissa, scale) && mantissa != 0;
-    if (unitless && TryStrToInt(tok, n) && n >= 1 && n <= 1000) {
-      weight = tok;
-    } else if (unitless) {
-      return;
-    } else if (numeric || std::find(std::begin(kSizes), std::end(kSizes), tok) != std::end(kSizes)) {
+    // A number starts with a digit or a point and a digit ("." alone is none) and may have an exponent.
+    const size_t numberLength = tok.front() == u'+' || tok.front() == u'-' ? 0 : LeadingNumberLength(tok);
+    double number = 0;
+    const bool unitless = numberLength == tok.size() && TryStrToFloat(tok, number) && number != 0;
+    if (unitless) {
+      // A number without a unit is no size (unless it is zero): one from 1 to 1000, fractions too, is a weight
+      // ("50", "700", "100.5"); any other makes the value invalid.
+      if (weightGiven || !(number >= 1 && number <= 1000)) return;
+      weight = PlainNumber(tok, numberLength);
+      weightGiven = true;
+    } else if (numberLength > 0) {
+      size = PlainNumber(tok, numberLength);
+    } else if (std::find(std::begin(kSizes), std::end(kSizes), tok) != std::end(kSizes)) {
       size = tok;
     } else if (tok == u"italic" || tok == u"oblique") {
+      if (std::exchange(styleGiven, true)) return;
       style = tok;
     } else if (tok == u"bolder" || tok == u"lighter" || tok == u"bold") {
+      if (std::exchange(weightGiven, true)) return;
       weight = tok;
     } else if (tok == u"small-caps") {
+      if (std::exchange(variantGiven, true)) return;
       variant = tok;
-    } else if (tok != u"normal" &&
-               std::find(std::begin(kStretches), std::end(kStretches), tok) == std::end(kStretches)) {
+    } else if (std::find(std::begin(kStretches), std::end(kStretches), tok) != std::end(kStretches)) {
+      if (std::exchange(stretchGiven, true)) return;
+    } else if (tok != u"normal") {
       return;
     }
   }
@@ -766,7 +800,9 @@ void THtmlStyleTagParser::ReadSelectors() {
     char16_t first = 0, last = 0;
     int leadingStars = 0;
     size_t firstLeadingStar = 0;
-    while (LCh != 0 && LCh != u'{' && !AtStyleEndTag() && !(LCh == u',' && depth == 0)) {
+    // Inside a block (an @media rule's) a "}" closes the block, whatever the selector read so far.
+    while (LCh != 0 && LCh != u'{' && !AtStyleEndTag() && !(LCh == u',' && depth == 0) &&
+           !(FInBlock && LCh == u'}' && depth == 0)) {
       const char16_t c = LCh;
       if (c != u' ') {
         any = true;
@@ -783,7 +819,7 @@ void THtmlStyleTagParser::ReadSelectors() {
         // must exist. A single one ("* p", "* > p") is dropped below, as every element of a page has one.
         const char16_t next = Doc->PeekChar();
         const bool leading =
-            sel.find_first_not_of(u" >*") == std::u16string::npos && (next == u' ' || next == u'>' || next == u'\n');
+            sel.find_first_not_of(u" >*") == std::u16string::npos && (IsRawWhiteSpace(next) || next == u'>');
         const bool afterCompound = !Trim(sel).empty() && (sel.back() == u' ' || sel.back() == u'>');
         const bool ownCompound =
             (afterCompound || leading) && next != u'#' && next != u'.' && next != u':' && !IsIdentChar(next);
@@ -853,6 +889,7 @@ namespace {
 struct TMediaReader {
   std::u16string_view s;
   size_t i = 0;
+  int Nesting = 0;  // conditions in parentheses open around the one being read
   char16_t Ch() const { return i < s.size() ? s[i] : 0; }
   void SkipWs() {
     while (i < s.size() && (s[i] == u' ' || s[i] == u'\n' || s[i] == u'\t' || s[i] == u'\r')) ++i;
@@ -866,80 +903,275 @@ struct TMediaReader {
   }
 };
 
-bool ParseMediaExpression(TMediaReader& r, ThtMediaExpression& e) {
-  if (r.Ch() != u'(') return false;
-  ++r.i;
-  r.SkipWs();
-  const std::u16string feature = r.Ident();
-  if (!KeywordToMediaFeature(feature, e.Feature, e.Oper)) {
-    e.Feature = mfUnknown;
-    e.Oper = moUnknown;
-  }
-  r.SkipWs();
-  if (r.Ch() == u')') {
+// A condition in disjunctive form: it holds when every expression of one of the lists holds.
+using TMediaAlternatives = std::vector<ThtMediaExpressions>;
+
+// More alternatives than this ("(a) or (b)" and-ed many times over) make the query one this reader does not take.
+constexpr size_t kMaxMediaAlternatives = 64;
+constexpr int kMaxMediaNesting = 32;
+
+// "<", "<=", ">", ">=" or "=" of a range ("width <= 600px").
+bool ReadRangeOperator(TMediaReader& r, ThtMediaOperator& op) {
+  const char16_t c = r.Ch();
+  if (c == u'=') {
     ++r.i;
-    e.Oper = moIs;
+    op = moEq;
     return true;
   }
-  if (r.Ch() != u':') return false;
+  if (c != u'<' && c != u'>') return false;
   ++r.i;
-  std::u16string value;
-  for (;;) {
-    const char16_t c = r.Ch();
-    if (c == 0 || c == u',' || c == u'{') return false;
-    ++r.i;
-    if (c == u')') break;
-    value.push_back(c);
-  }
-  e.Expression = Trim(value);
+  const bool orEqual = r.Ch() == u'=';
+  if (orEqual) ++r.i;
+  op = c == u'<' ? (orEqual ? moLe : moLt) : (orEqual ? moGe : moGt);
   return true;
 }
 
-bool ParseMediaQuery(TMediaReader& r, ThtMediaQuery& q) {
-  q = ThtMediaQuery{};
+// The operator seen from the other side: "100px < width" is "width > 100px".
+ThtMediaOperator Reversed(ThtMediaOperator op) {
+  switch (op) {
+    case moLt:
+      return moGt;
+    case moLe:
+      return moGe;
+    case moGt:
+      return moLt;
+    case moGe:
+      return moLe;
+    default:
+      return op;
+  }
+}
+
+// The value of a range, up to an operator or ")"; empty or cut by a comma or brace fails.
+bool ReadRangeValue(TMediaReader& r, std::u16string& value) {
+  const size_t start = r.i;
+  for (char16_t c = r.Ch(); c != 0 && c != u'<' && c != u'>' && c != u'=' && c != u')'; c = r.Ch()) {
+    if (c == u',' || c == u'{' || c == u'(') return false;
+    ++r.i;
+  }
+  value = Trim(r.s.substr(start, r.i - start));
+  return !value.empty();
+}
+
+// Features with values along a scale, which may be compared by a range; the others only name a value.
+bool IsRangeFeature(ThtMediaFeature f) {
+  switch (f) {
+    case mfWidth:
+    case mfHeight:
+    case mfDeviceWidth:
+    case mfDeviceHeight:
+    case mfAspectRatio:
+    case mfDeviceAspectRatio:
+    case mfColor:
+    case mfColorIndex:
+    case mfMonochrome:
+    case mfResolution:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The feature of a range by its plain name ("min-width < 1px" is no range); an unknown name gives a feature
+// that never matches.
+bool RangeFeature(const std::u16string& name, ThtMediaFeature& feature) {
+  ThtMediaOperator named = moUnknown;
+  if (!KeywordToMediaFeature(name, feature, named)) {
+    feature = mfUnknown;
+    return !name.empty();
+  }
+  return named == moEq && IsRangeFeature(feature);
+}
+
+bool StartsMediaFeatureName(TMediaReader& r) {
+  const char16_t c = r.Ch();
+  if (c == u'-') {
+    const char16_t n = r.i + 1 < r.s.size() ? r.s[r.i + 1] : 0;
+    return !(n >= u'0' && n <= u'9') && n != u'.';
+  }
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c >= 160;
+}
+
+bool ParseMediaCondition(TMediaReader& r, bool allowOr, TMediaAlternatives& out, bool* negated);
+
+// One condition in parentheses, r at the "(": a feature ("(color)", "(min-width: 600px)"), a range
+// ("(width <= 600px)", "(100px < width <= 600px)") or a condition of its own ("((a) or (b))").
+bool ParseMediaInParens(TMediaReader& r, TMediaAlternatives& out) {
+  if (r.Ch() != u'(') return false;
+  ++r.i;
   r.SkipWs();
-  std::u16string id = r.Ident();
-  if (id == u"not") {
-    q.Negated = true;
+  if (r.Ch() == u'(') {
+    // A nested condition; a "not" inside one is not a query this reader can hold. Deeper nesting than any sheet
+    // needs is refused before it can exhaust the stack.
+    if (r.Nesting >= kMaxMediaNesting) return false;
+    ++r.Nesting;
+    const bool read = ParseMediaCondition(r, true, out, nullptr);
+    --r.Nesting;
+    if (!read) return false;
     r.SkipWs();
-    id = r.Ident();
-  } else if (id == u"only") {
-    r.SkipWs();
-    id = r.Ident();
+    if (r.Ch() != u')') return false;
+    ++r.i;
+    return true;
   }
-  bool needAnd = true, unknownType = false;
-  if (!id.empty()) {
-    unknownType = !KeywordToMediaType(id, q.MediaType);
-  } else if (r.Ch() == u'(') {
-    needAnd = false;
-  } else {
-    return false;
-  }
-  for (;;) {
+  ThtMediaExpression e;
+  out.assign(1, ThtMediaExpressions{});
+  if (StartsMediaFeatureName(r)) {
+    const std::u16string feature = r.Ident();
     r.SkipWs();
-    if (needAnd) {
-      const size_t save = r.i;
-      if (r.Ident() != u"and") {
-        r.i = save;
-        break;
+    if (r.Ch() == u'(') return false;  // "(not (a))" or a function
+    if (r.Ch() == u')' || r.Ch() == u':') {
+      if (!KeywordToMediaFeature(feature, e.Feature, e.Oper)) {
+        e.Feature = mfUnknown;
+        e.Oper = moUnknown;
       }
+      if (r.Ch() == u')') {
+        ++r.i;
+        e.Oper = moIs;
+        out[0].push_back(e);
+        return true;
+      }
+      ++r.i;
+      std::u16string value;
+      for (;;) {
+        const char16_t c = r.Ch();
+        if (c == 0 || c == u',' || c == u'{') return false;
+        ++r.i;
+        if (c == u')') break;
+        value.push_back(c);
+      }
+      e.Expression = Trim(value);
+      out[0].push_back(e);
+      return true;
+    }
+    // "width <= 600px"
+    if (!RangeFeature(feature, e.Feature) || !ReadRangeOperator(r, e.Oper)) return false;
+    r.SkipWs();
+    if (!ReadRangeValue(r, e.Expression) || r.Ch() != u')') return false;
+    ++r.i;
+    if (e.Feature == mfUnknown) e.Oper = moUnknown;
+    out[0].push_back(e);
+    return true;
+  }
+  // "600px >= width", "100px < width <= 600px"
+  std::u16string low;
+  ThtMediaOperator first = moUnknown;
+  if (!ReadRangeValue(r, low) || !ReadRangeOperator(r, first)) return false;
+  r.SkipWs();
+  if (!StartsMediaFeatureName(r) || !RangeFeature(r.Ident(), e.Feature)) return false;
+  r.SkipWs();
+  e.Oper = e.Feature == mfUnknown ? moUnknown : Reversed(first);
+  e.Expression = low;
+  out[0].push_back(e);
+  if (r.Ch() == u')') {
+    ++r.i;
+    return true;
+  }
+  ThtMediaOperator second = moUnknown;
+  if (!ReadRangeOperator(r, second)) return false;
+  // Both bounds point the same way: "a < width <= b" or "a > width >= b".
+  const bool up = (first == moLt || first == moLe) && (second == moLt || second == moLe);
+  const bool down = (first == moGt || first == moGe) && (second == moGt || second == moGe);
+  if (!up && !down) return false;
+  r.SkipWs();
+  if (!ReadRangeValue(r, e.Expression) || r.Ch() != u')') return false;
+  ++r.i;
+  e.Oper = e.Feature == mfUnknown ? moUnknown : second;
+  out[0].push_back(e);
+  return true;
+}
+
+// Conditions in parentheses joined all by "and" or, when allowOr, all by "or"; or "not" and one condition in
+// parentheses when negated is given (it is set then). A negation that would have to apply to some of the
+// alternatives only fails: a query negates itself as a whole.
+bool ParseMediaCondition(TMediaReader& r, bool allowOr, TMediaAlternatives& out, bool* negated) {
+  r.SkipWs();
+  if (r.Ch() != u'(') {
+    if (!negated || r.Ident() != u"not") return false;
+    r.SkipWs();
+    if (!ParseMediaInParens(r, out) || out.size() != 1) return false;
+    *negated = true;
+    return true;
+  }
+  if (!ParseMediaInParens(r, out)) return false;
+  std::u16string joiner;
+  for (;;) {
+    const size_t save = r.i;
+    r.SkipWs();
+    const std::u16string word = r.Ident();
+    if (word != u"and" && !(allowOr && word == u"or")) {
+      r.i = save;
+      return true;
+    }
+    // "and(" is a function name, not the word and a condition; "and" and "or" mix only in parentheses.
+    if (r.Ch() == u'(' || (!joiner.empty() && word != joiner)) return false;
+    joiner = word;
+    r.SkipWs();
+    TMediaAlternatives next;
+    if (!ParseMediaInParens(r, next)) return false;
+    if (word == u"or") {
+      out.insert(out.end(), next.begin(), next.end());
+    } else {
+      TMediaAlternatives both;
+      for (const auto& a : out)
+        for (const auto& b : next) {
+          both.push_back(a);
+          both.back().insert(both.back().end(), b.begin(), b.end());
+        }
+      out = std::move(both);
+    }
+    if (out.size() > kMaxMediaAlternatives) return false;
+  }
+}
+
+// One query of a list; a condition with "or" in it gives a query for each alternative.
+bool ParseMediaQuery(TMediaReader& r, ThtMediaQueries& queries) {
+  r.SkipWs();
+  const size_t start = r.i;
+  std::u16string id = r.Ident();
+  bool conditionOnly = id.empty() && r.Ch() == u'(';
+  if (id == u"not") {
+    const size_t save = r.i;
+    r.SkipWs();
+    conditionOnly = r.Ch() == u'(';
+    r.i = save;
+  }
+  ThtMediaQuery q;
+  TMediaAlternatives alternatives;
+  if (conditionOnly) {
+    r.i = start;
+    if (!ParseMediaCondition(r, true, alternatives, &q.Negated)) return false;
+  } else {
+    if (id == u"not" || id == u"only") {
+      q.Negated = id == u"not";
+      r.SkipWs();
+      id = r.Ident();
+    }
+    if (id.empty()) return false;
+    const bool unknownType = !KeywordToMediaType(id, q.MediaType);
+    const size_t save = r.i;
+    r.SkipWs();
+    if (r.Ident() == u"and") {
       // "and(" is a function name, not the word and a condition.
       if (r.Ch() == u'(') return false;
-      r.SkipWs();
+      if (!ParseMediaCondition(r, false, alternatives, nullptr)) return false;
+      if (q.Negated && alternatives.size() > 1) return false;
+    } else {
+      r.i = save;
     }
-    needAnd = true;
-    ThtMediaExpression e;
-    if (!ParseMediaExpression(r, e)) return false;
-    q.Expressions.push_back(e);
+    if (unknownType) {
+      // A medium nobody has matches nothing, whatever its conditions; "not" before it makes a query that
+      // matches every medium ("not" negates the whole query).
+      alternatives.clear();
+      q.MediaType = mtAll;
+      q.Negated = !q.Negated;
+    }
   }
   r.SkipWs();
   if (r.Ch() != 0 && r.Ch() != u',') return false;
-  if (unknownType) {
-    // A medium nobody has matches nothing, whatever its conditions; "not" before it makes a query that
-    // matches every medium ("not" negates the whole query).
-    q.Expressions.clear();
-    q.MediaType = mtAll;
-    q.Negated = !q.Negated;
+  if (alternatives.empty()) alternatives.emplace_back();
+  for (auto& a : alternatives) {
+    q.Expressions = std::move(a);
+    queries.push_back(q);
   }
   return true;
 }
@@ -955,13 +1187,14 @@ ThtMediaQueries ParseMediaQueryList(std::u16string_view text) {
     return list;
   }
   for (;;) {
-    ThtMediaQuery q;
     const size_t start = r.i;
-    if (!ParseMediaQuery(r, q)) {
-      // A query that cannot be read ("print foo", "screen and foo", "(width <= 600px)", "(max-width: 200px) foo")
-      // matches nothing, and the list goes on after its comma; taken as the whole list's failure it would match
-      // every medium, showing a print sheet on screen or a narrow window's rules in any window.
-      q = ThtMediaQuery{};
+    const size_t count = list.size();
+    if (!ParseMediaQuery(r, list)) {
+      // A query that cannot be read ("print foo", "screen and foo", "(max-width: 200px) foo") matches nothing,
+      // and the list goes on after its comma; taken as the whole list's failure it would match every medium,
+      // showing a print sheet on screen or a narrow window's rules in any window.
+      list.resize(count);
+      ThtMediaQuery q;
       q.Negated = true;  // "not all"
       list.push_back(q);
       r.i = start;
@@ -975,7 +1208,6 @@ ThtMediaQueries ParseMediaQueryList(std::u16string_view text) {
       ++r.i;
       continue;
     }
-    list.push_back(q);
     if (r.Ch() != u',') break;
     ++r.i;
   }
@@ -1052,7 +1284,9 @@ void THtmlStyleTagParser::ProcessAtRule() {
           }
           if (LCh == 0 || AtStyleEndTag()) return;
           Selectors.clear();
+          FInBlock = true;
           ReadSelectors();
+          FInBlock = false;
           ReadRuleBody();
         }
       }

@@ -94,6 +94,7 @@ class THtmlStyleTagParser : public THtmlStyleParser {
   void SkipAtRule();
   bool MediaQueriesMatch(const ThtMediaQueries& queries);
   TStyleList* Styles = nullptr;
+  bool FInBlock = false;  // the selectors read are a rule's inside an @media block
 };
 
 class THtmlStyleAttrParser : public THtmlStyleParser {

@@ -725,8 +725,8 @@ void TProperties::FillFontInfo(ThtFontInfo& info) const {
   info.iColor = VarIsInt(Props[Color]) ? static_cast<TColor>(VarInt(Props[Color])) : 0;
   TFontStyles st = 0;
   const std::u16string& weight = StrOf(Props[FontWeight]);
-  int64_t w = 0;
-  if (Contains(weight, u"bold") || (TryStrToInt(weight, w) && w >= 600) ||
+  double w = 0;  // a numeric weight may have a fraction ("650.5")
+  if (Contains(weight, u"bold") || (TryStrToFloat(weight, w) && w >= 600) ||
       (VarIsInt(Props[FontWeight]) && VarInt(Props[FontWeight]) >= 600))
     st |= fsBold;
   const std::u16string& fs = StrOf(Props[FontStyle]);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "htmlview/css/css_text.h"
@@ -98,6 +99,37 @@ bool ClassesContained(std::u16string_view wanted, std::u16string_view have) {
 
 bool EmptyOrEqual(const std::u16string& a, std::u16string_view b) {
   return a.empty() || a == b;
+}
+
+// An ancestor of the element being combined, as contextual rules see it.
+struct TAncestor {
+  std::u16string_view Tag, Class, ID, Pseudo;
+};
+
+bool CompoundMatches(const TCompound& c, const TAncestor& a) {
+  return EmptyOrEqual(c.Tag, a.Tag) && EmptyOrEqual(c.ID, a.ID) && EmptyOrEqual(c.Pseudo, a.Pseudo) &&
+         (c.Class.empty() || c.Class == a.Class || ClassesContained(c.Class, a.Class));
+}
+
+// Whether compounds cur.. of a contextual key match the ancestors from `from` on (nearest first). A child
+// combinator ties compound cur to the very next ancestor; a descendant combinator lets it be any farther one,
+// and when the rest of the key fails from the nearest candidate the walk tries the next: "div > ul li" styles
+// the item of a list nested in another, whose nearest ul is inside an li. `failed` remembers the pairs (compound,
+// ancestor) already known to fail, so that a long key over a deep stack is not tried over and over.
+bool MatchAncestors(const std::vector<TCompound>& comps, size_t cur, const std::vector<TAncestor>& ancestors,
+                    size_t from, std::vector<char>& failed) {
+  if (cur == comps.size()) return true;
+  if (from >= ancestors.size()) return false;
+  char& known = failed[cur * (ancestors.size() + 1) + from];
+  if (known) return false;
+  const bool child = comps[cur - 1].ChildOfNext;
+  for (size_t a = from; a < ancestors.size(); ++a) {
+    if (CompoundMatches(comps[cur], ancestors[a]) && MatchAncestors(comps, cur + 1, ancestors, a + 1, failed))
+      return true;
+    if (child) break;
+  }
+  known = 1;
+  return false;
 }
 
 }  // namespace
@@ -531,6 +563,29 @@ void TProperties::CombineForClasses(TStyleList& styles, std::u16string_view tag,
   auto merge = [&](const std::u16string& key) {
     if (const TProperties* r = styles.Find(key)) MergeRule(styles, *r, false);
   };
+  // The ancestors for contextual rules, nearest first, made once. A page that leaves out its html and body tags
+  // still has both elements (a browser makes them), and rules count on them ("body p", "* * p"): the missing
+  // ones take their places, body right inside html.
+  std::optional<std::vector<TAncestor>> ancestorList;
+  auto contextAncestors = [&]() -> const std::vector<TAncestor>& {
+    if (ancestorList) return *ancestorList;
+    ancestorList.emplace();
+    std::vector<TAncestor>& list = *ancestorList;
+    if (T == u"html" || !PropStack) return list;
+    bool hasHtml = false, hasBody = T == u"body";
+    for (int e = parentIndex; e >= 1 && e < PropStack->Count(); --e) {
+      const TProperties& entry = (*PropStack)[e];
+      list.push_back({entry.PropTag, entry.PropClass, entry.PropID, entry.PropPseudo});
+      hasHtml = hasHtml || entry.PropTag == u"html";
+      hasBody = hasBody || entry.PropTag == u"body";
+    }
+    if (!hasBody) {
+      const auto html = std::find_if(list.begin(), list.end(), [](const TAncestor& a) { return a.Tag == u"html"; });
+      list.insert(html, TAncestor{u"body", {}, {}, {}});
+    }
+    if (!hasHtml) list.push_back({u"html", {}, {}, {}});
+    return list;
+  };
   // Contextual rules whose subject compound is `key`.
   auto mergeContext = [&](const std::u16string& key) {
     const std::u16string prefix = key + u" ";
@@ -550,23 +605,9 @@ void TProperties::CombineForClasses(TStyleList& styles, std::u16string_view tag,
       const bool subjectOk = EmptyOrEqual(s.Tag, T) && classOk && EmptyOrEqual(s.ID, D) &&
                              (s.Pseudo == P || (s.Pseudo.empty() && P == u"link"));
       if (!subjectOk || !PropStack) continue;
-      size_t cur = 1;
-      bool matched = false;
-      for (int e = parentIndex; e >= 1 && e < PropStack->Count(); --e) {
-        const TProperties& entry = (*PropStack)[e];
-        const TCompound& c = comps[cur];
-        const bool ok = EmptyOrEqual(c.Tag, entry.PropTag) && EmptyOrEqual(c.ID, entry.PropID) &&
-                        EmptyOrEqual(c.Pseudo, entry.PropPseudo) &&
-                        (c.Class.empty() || c.Class == entry.PropClass || ClassesContained(c.Class, entry.PropClass));
-        if (ok) {
-          if (++cur == comps.size()) {
-            matched = true;
-            break;
-          }
-        } else if (comps[cur - 1].ChildOfNext) {
-          break;
-        }
-      }
+      const std::vector<TAncestor>& ancestors = contextAncestors();
+      std::vector<char> failed(comps.size() * (ancestors.size() + 1), 0);
+      const bool matched = MatchAncestors(comps, 1, ancestors, 0, failed);
       if (matched) MergeRule(styles, *it->second, false);
     }
   };

@@ -1,6 +1,7 @@
 // Headless Chromium judges our cascade and colours. Each case is a style sheet and an element chain: the test
 // writes Chromium's page for it and pushes the same chain on our property stack; the resolved values must be
-// equal. The browser starts once for all cases (one page framing every case).
+// equal. Whole pages are read by our HTML parser too. The browser starts once for all cases (one page framing
+// every case).
 //
 // Deliberate divergences, not compared:
 // - h1..h6 margins come from our default sheet (h2 0.75em, Chromium 0.83em); keyword font sizes follow the
@@ -23,11 +24,17 @@
 #include <vector>
 
 #include "htmlview/css/css_text.h"
+#include "htmlview/document/ht_document.h"
+#include "htmlview/document/html_section.h"
+#include "htmlview/document/text_measure.h"
+#include "htmlview/input/buffer.h"
+#include "htmlview/parser/html_parser.h"
 #include "htmlview/parser/vocabulary.h"
 #include "htmlview/printing/media_match.h"
 #include "htmlview/tests/fake_font_provider.h"
 #include "htmlview/tests/htmlview_fixture.h"
 #include "htmlview/tests/style_doc.h"
+#include "htmlview/tests/tree_nodes.h"
 #include "platform/color.h"
 #include "platform/utf8.h"
 #include "testsupport/chromium_probe.h"
@@ -284,7 +291,109 @@ std::vector<Case> Cases() {
        "li{list-style: square url(img/b.png)}",
        {{"ul"}, {"li"}},
        {"list-style-type", "list-style-image"}},
+      // A compound after a child combinator may be a farther ancestor than the nearest that fits it.
+      {"child_then_descendant_nested_list",
+       "div > ul li{margin-left:5px}",
+       {{"div"}, {"ul"}, {"li"}, {"ul"}, {"li"}},
+       ML},
+      {"child_then_descendant_same_tag",
+       "section > div span{margin-left:5px}",
+       {{"section"}, {"div"}, {"div"}, {"span"}},
+       ML},
+      {"child_then_star_descendant", "div > * p{margin-left:5px}", {{"div"}, {"b"}, {"i"}, {"p"}}, ML},
+      {"child_then_descendant_no_parent", "div > ul li{margin-left:5px}", {{"div"}, {"span"}, {"ul"}, {"li"}}, ML},
+      {"descendant_then_child_twice",
+       "div > p > b i{margin-left:5px}",
+       {{"div"}, {"p"}, {"b"}, {"p"}, {"b"}, {"i"}},
+       ML},
+      // Leading stars apart by tabs and line ends count as those apart by spaces.
+      {"leading_stars_tab", "* *\t* p{margin-left:5px}", {{"p"}}, ML},
+      {"leading_stars_tab_first", "*\t* * p{margin-left:5px}", {{"p"}}, ML},
+      {"leading_stars_crlf", "*\r\n* * p{margin-left:5px}", {{"p"}}, ML},
+      {"leading_stars_tab_met", "* *\tp{margin-left:5px}", {{"p"}}, ML},
+      // Inside an @media block a "}" ends the block, also after a stray ";" or a selector without a body.
+      {"media_block_stray_semicolon", "@media screen{p{margin-left:3px};} i{color:blue}", {{"i"}}, C},
+      {"media_block_rule_without_body", "@media screen{p} i{color:blue}", {{"i"}}, C},
+      {"media_block_rule_without_body_p", "@media screen{i} p{color:blue}", {{"p"}}, C},
+      // Font shorthand: a weight may have a fraction; one weight only; a size is a number with its unit.
+      {"font_weight_fraction", "p{font-size:30px; font: 100.5 12px serif}", {{"p"}}, {"font-size", "font-family"}},
+      {"font_weight_fraction_bold", "p{font: 650.5 12px serif}", {{"p"}}, {"font-size", "font-weight"}},
+      {"font_two_weights", "p{font-size:30px; font: bold 700 12px serif}", {{"p"}}, {"font-size", "font-family"}},
+      {"font_two_styles", "p{font-size:30px; font: italic oblique 12px serif}", {{"p"}}, {"font-size", "font-style"}},
+      {"font_point_alone", "p{font-size:30px; font: . serif}", {{"p"}}, {"font-size", "font-family"}},
+      {"font_size_exponent", "p{font: 1e1px serif}", {{"p"}}, {"font-size", "font-family"}},
+      {"font_size_exponent_em", "p{font: 1.5e0em serif}", {{"p"}}, {"font-size", "font-family"}},
+      // Ranges and "or" (the window is 300 x 150).
+      {"media_range_le", "@media (width <= 600px){p{color:red}}", {{"p"}}, C, false, true},
+      {"media_range_ge", "@media (width >= 100px){p{color:red}}", {{"p"}}, C, false, true},
+      {"media_range_lt_equal", "@media (width < 300px){p{color:red}}", {{"p"}}, C, false, true},
+      {"media_range_le_equal", "@media (width <= 300px){p{color:red}}", {{"p"}}, C, false, true},
+      {"media_range_gt", "@media (height > 149px){p{color:red}}", {{"p"}}, C, false, true},
+      {"media_range_eq", "@media (width = 300px){p{color:red}}", {{"p"}}, C, false, true},
+      {"media_range_value_first", "@media (300px < width){p{color:red}}", {{"p"}}, C, false, true},
+      {"media_range_value_first_ge", "@media (300px <= width){p{color:red}}", {{"p"}}, C, false, true},
+      {"media_range_value_first_gt", "@media (400px > width){p{color:red}}", {{"p"}}, C, false, true},
+      {"media_range_two_sided", "@media (100px < width <= 300px){p{color:red}}", {{"p"}}, C, false, true},
+      {"media_range_two_sided_down", "@media (400px >= width > 300px){p{color:red}}", {{"p"}}, C, false, true},
+      {"media_range_two_sided_mixed", "@media (100px < width > 50px){p{color:red}}", {{"p"}}, C, false, true},
+      {"media_range_prefixed", "@media (min-width < 100px){p{color:red}}", {{"p"}}, C, false, true},
+      {"media_range_not", "@media not (width < 100px){p{color:red}}", {{"p"}}, C, false, true},
+      {"media_or", "@media (max-width: 1px) or (min-width: 100px){p{color:red}}", {{"p"}}, C, false, true},
+      {"media_or_neither", "@media (max-width: 1px) or (min-width: 400px){p{color:red}}", {{"p"}}, C, false, true},
+      {"media_or_after_type",
+       "@media screen and (max-width: 1px) or (min-width: 100px){p{color:red}}",
+       {{"p"}},
+       C,
+       false,
+       true},
+      {"media_or_in_brackets",
+       "@media screen and ((max-width: 1px) or (min-width: 100px)){p{color:red}}",
+       {{"p"}},
+       C,
+       false,
+       true},
+      {"media_and_or_mixed",
+       "@media (min-width: 1px) and (max-width: 1px) or (color){p{color:red}}",
+       {{"p"}},
+       C,
+       false,
+       true},
+      {"media_not_and_in_brackets",
+       "@media not ((min-width: 100px) and (max-width: 1px)){p{color:red}}",
+       {{"p"}},
+       C,
+       false,
+       true},
+      // Lengths of a media query keep their fractions and sign; a percentage is none.
+      {"media_fraction_above", "@media (min-width: 300.5px){p{color:red}}", {{"p"}}, C, false, true},
+      {"media_fraction_below", "@media (max-width: 299.5px){p{color:red}}", {{"p"}}, C, false, true},
+      {"media_negative", "@media (min-width: -100px){p{color:red}}", {{"p"}}, C, false, true},
+      {"media_percentage", "@media (max-width: 200%){p{color:red}}", {{"p"}}, C, false, true},
+      {"media_point_without_digit", "@media (min-width: 100.){p{color:red}}", {{"p"}}, C, false, true},
   };
+}
+
+// Whole pages, read by our HTML parser as the viewer reads them; the text of the element with the id "t" is
+// compared by its colour. A page that leaves out its html and body tags still has both elements.
+struct Page {
+  std::string name, html;
+};
+const std::vector<Page>& Pages() {
+  static const std::vector<Page> pages = {
+      {"stars_no_tags", "<style>* * p{color:red}</style><p id=t>x"},
+      {"stars_no_tags_standards", "<!DOCTYPE HTML><style>* * p{color:red}</style><p id=t>x"},
+      {"three_stars_no_tags", "<!DOCTYPE HTML><style>* * * p{color:red}</style><p id=t>x"},
+      {"body_p_no_tags", "<!DOCTYPE HTML><style>body p{color:red}</style><p id=t>x"},
+      {"html_p_no_tags", "<!DOCTYPE HTML><style>html p{color:red}</style><p id=t>x"},
+      {"body_child_no_tags", "<!DOCTYPE HTML><style>body > p{color:red}</style><p id=t>x"},
+      {"html_child_no_tags", "<!DOCTYPE HTML><style>html > p{color:red}</style><p id=t>x"},
+      {"html_tag_only", "<!DOCTYPE HTML><html><style>html > body > p{color:red}</style><p id=t>x</html>"},
+      {"body_tag_only", "<!DOCTYPE HTML><style>html > body > p{color:red}</style><body><p id=t>x</body>"},
+      {"body_subject_no_html_tag", "<!DOCTYPE HTML><style>html > body{color:red}</style><body><p id=t>x</body>"},
+      {"both_tags", "<!DOCTYPE HTML><html><body><style>html > body > p{color:red}</style><p id=t>x</body></html>"},
+      {"div_body_no_tags", "<!DOCTYPE HTML><style>div body p{color:red}</style><div><p id=t>x</p></div>"},
+  };
+  return pages;
 }
 
 std::string ChromiumPage(const Case& c) {
@@ -400,6 +509,7 @@ class ChromiumCheck : public test::HtmlViewTest {
     frames.emplace_back("colours", colours + "</body></html>");
     frames.emplace_back("system_colours",
                         std::string("<!DOCTYPE HTML><html><body>") + kSystemColourElement + "</body></html>");
+    for (const Page& p : Pages()) frames.emplace_back("page_" + p.name, p.html);
     Result =
         new tidewell::test::ChromiumProbeResult(tidewell::test::RunComputedStyleProbe(frames, dir.Path().string()));
     if (Result->Started) Data = new json(json::parse(Result->Json, nullptr, false));
@@ -558,11 +668,37 @@ void CheckSystemColours(const json& data) {
   EXPECT_EQ(resolved(m[BackgroundColor]), Rgb(static_cast<uint32_t>(tidewell::GetSysColor(15))));
 }
 
+void CheckPages(const json& data) {
+  ResetTextMeasureCache();
+  for (const Page& p : Pages()) {
+    SCOPED_TRACE(p.name + ": " + p.html);
+    const std::string theirs = data["page_" + p.name]["t"].value("color", "");
+    ASSERT_FALSE(theirs.empty()) << "no element t";
+    ThtDocument doc;
+    doc.SetFonts(u"Arial", u"Courier New", 15, 0, 0xFF0000, 0x800080, 0xFF, 0xFFFFFF, false, true, 1252, 1, 0, 0);
+    auto buffer = TBuffer::CreateFromText(U(p.html), 1252, u"page.htm");
+    THtmlParser parser(*buffer);
+    parser.ParseHtml(doc);
+    std::string ours = "no text";
+    for (TSection* s : test::AllNodes<TSection>(doc, true)) {
+      const size_t at = s->BuffS.find(u'x');
+      if (at == std::u16string::npos) continue;
+      const TFontObj* run = s->Fonts.GetFontObjAt(static_cast<int>(at));
+      ASSERT_NE(run, nullptr);
+      ours = Rgb(static_cast<uint32_t>(run->TheFont->Color) & 0xFFFFFF);
+      break;
+    }
+    EXPECT_EQ(ours, theirs);
+  }
+  ResetTextMeasureCache();
+}
+
 // One test, so that the browser starts once however the tests are run (ctest runs each test in a process).
 TEST_F(ChromiumCheck, CascadeAndColoursMatch) {
   CheckCascade(*Data);
   CheckColours(*Data);
   CheckSystemColours(*Data);
+  CheckPages(*Data);
 }
 
 }  // namespace

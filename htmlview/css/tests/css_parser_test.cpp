@@ -61,8 +61,8 @@ TEST_F(CssParser, InfoPageKeysAndStopAtEndTag) {
 }
 
 // Only the style element's end tag ends its sheet: a "<" anywhere else is an ordinary character, which makes
-// its declaration, selector or media query invalid but leaves the rules after it (and keeps the rest of the
-// sheet from being shown on the page as text).
+// its declaration or selector invalid (in a media query it may be a range's) but leaves the rules after it (and
+// keeps the rest of the sheet from being shown on the page as text).
 TEST_F(CssParser, OnlyTheEndTagEndsAStyleElement) {
   for (const bool fromLink : {false, true}) {
     SCOPED_TRACE(fromLink ? "linked sheet" : "style element");
@@ -75,9 +75,9 @@ TEST_F(CssParser, OnlyTheEndTagEndsAStyleElement) {
     EXPECT_EQ(b.Styles.Find(u"div"), nullptr);
     EXPECT_EQ(b.Styles.Find(u" div"), nullptr);
     EXPECT_NE(b.Styles.Find(u"i"), nullptr);
-    StyleDoc c;
+    StyleDoc c;  // a range's "<"
     EXPECT_EQ(c.Sheet(u"@media (width <= 600px) { p { color: red } } p { margin-left: 5px }", fromLink), 0);
-    EXPECT_EQ(Text(c.Styles.Find(u"p"), Color), u"<empty>");
+    EXPECT_EQ(Text(c.Styles.Find(u"p"), Color), u"#255");
     EXPECT_EQ(Text(c.Styles.Find(u"p"), MarginLeft), u"5px");
     StyleDoc d;
     EXPECT_EQ(d.Sheet(u"a<b { color: red } @import url(x<y.css); b { color: blue }", fromLink), 0);
@@ -340,6 +340,14 @@ TEST_F(CssParser, AtRules) {
   EXPECT_EQ(AuthorKeys(u"@font-face { font-family: x; } p { color: red }"), (std::vector<std::u16string>{u"p"}));
   EXPECT_EQ(AuthorKeys(u"@import url(\"a.css\") print; p { color: red }"), (std::vector<std::u16string>{u"p"}));
   EXPECT_EQ(AuthorKeys(u"@import 'a.css'; p { color: red }"), (std::vector<std::u16string>{u"p"}));
+  // In a block that is read, a stray ";" or a selector without a body does not take the block's "}" and the rule
+  // after it.
+  EXPECT_EQ(AuthorKeys(u"@media screen { p { color: red }; } i { color: blue }"),
+            (std::vector<std::u16string>{u"i", u"p"}));
+  EXPECT_EQ(AuthorKeys(u"@media screen { p } i { color: blue }"), (std::vector<std::u16string>{u"i"}));
+  EXPECT_EQ(AuthorKeys(u"@media screen { p { color: red } div, } i { color: blue }"),
+            (std::vector<std::u16string>{u"i", u"p"}));
+  EXPECT_EQ(AuthorKeys(u"@media screen{p{color:red};\n}\ni{color:blue}"), (std::vector<std::u16string>{u"i", u"p"}));
 }
 
 TEST_F(CssParser, MediaAttributeDecidesTheSheet) {
@@ -483,8 +491,8 @@ TEST_F(CssParser, ShorthandDefaultsFollowTheMode) {
                                                                          {u"font-family", u"times new roman"}}));
 }
 
-// In the font shorthand a number without a unit is a weight (1 to 1000), never a size; zero is a size; a width
-// word is taken and not stored. In both modes.
+// In the font shorthand a number without a unit is a weight (1 to 1000, fractions too), never a size; zero is a
+// size; a width word is taken and not stored. In both modes.
 TEST_F(CssParser, FontShorthandNumbersAndWidths) {
   using Pairs = std::vector<std::pair<std::u16string, std::u16string>>;
   const auto font = [](const char16_t* weight, const char16_t* size, const char16_t* family) {
@@ -502,7 +510,23 @@ TEST_F(CssParser, FontShorthandNumbersAndWidths) {
       {u"font: 0 Arial", font(u"normal", u"0", u"arial")},
       {u"font: 20 Arial", {}},
       {u"font: 1001 12px serif", {}},
-      {u"font: 1.5 12px serif", {}},
+      {u"font: 1.5 12px serif", font(u"1.5", u"12px", u"serif")},
+      {u"font: 100.5 12px serif", font(u"100.5", u"12px", u"serif")},
+      {u"font: 0.5 12px serif", {}},
+      {u"font: 1E1 12px serif", font(u"10", u"12px", u"serif")},
+      // One weight, one style, one variant, one width.
+      {u"font: bold 700 12px serif", {}},
+      {u"font: 700 bold 12px serif", {}},
+      {u"font: italic oblique 12px serif", {}},
+      {u"font: small-caps small-caps 12px serif", {}},
+      {u"font: condensed expanded 12px serif", {}},
+      {u"font: normal normal bold 12px serif", font(u"bold", u"12px", u"serif")},
+      // A size is a number with its unit, written with an exponent or not; a point alone is none.
+      {u"font: . serif", {}},
+      {u"font: .5em serif", font(u"normal", u".5em", u"serif")},
+      {u"font: 1e1px serif", font(u"normal", u"10px", u"serif")},
+      {u"font: 2.5E-1in serif", font(u"normal", u"0.25in", u"serif")},
+      {u"font: -5px serif", {}},
       {u"font: condensed 12px serif", font(u"normal", u"12px", u"serif")},
       {u"font: bold ultra-expanded 12px serif", font(u"bold", u"12px", u"serif")},
       {u"font: wide 12px serif", {}},
@@ -642,18 +666,31 @@ TEST_F(CssParser, ShorthandUrlsAndValuesOverLines) {
   EXPECT_EQ(Text(p, FontFamily), u"arial");
 }
 
-// A query that cannot be read (words after a media type or a condition, a range, a function for a value)
-// matches nothing, with or without a media type; the list goes on after its comma.
+// A query that cannot be read (words after a media type or a condition, a range or "or" where none can stand, a
+// function for a value) matches nothing, with or without a media type; the list goes on after its comma.
 TEST_F(CssParser, MediaQueryWithTrailingWordsMatchesNothing) {
   for (const char16_t* list :
-       {u"print foo", u"screen foo", u"all and foo", u"screen and (color) foo", u"not screen x", u"(width <= 200px)",
-        u"(max-width: calc(100px))", u"(max-width: 200px) foo", u"(color) foo", u"((a, b)"}) {
+       {u"print foo", u"screen foo", u"all and foo", u"screen and (color) foo", u"not screen x", u"(width <= 200px) x",
+        u"(max-width: calc(100px))", u"(max-width: 200px) foo", u"(color) foo", u"((a, b)",
+        // Ranges and "or" where they cannot stand, and negations of only some of the alternatives.
+        u"(100px < width > 50px)", u"(100px = width = 200px)", u"(min-width < 100px)", u"(orientation = landscape)",
+        u"(width <)", u"(< 100px)", u"(width <= 100px foo < 3px)", u"screen and (color) or (grid)",
+        u"(color) and (grid) or (width)", u"not ((color) or (grid))", u"screen and not (color)", u"(color) or(grid)",
+        u"not screen and ((color) or (grid))"}) {
     const ThtMediaQueries q = ParseMediaQueryList(list);
     ASSERT_EQ(q.size(), 1u) << Utf8(list);
     EXPECT_EQ(q[0].MediaType, mtAll) << Utf8(list);
     EXPECT_TRUE(q[0].Negated) << Utf8(list);
     EXPECT_FALSE(MediaQueriesMatch(q, nullptr, nullptr)) << Utf8(list);
   }
+  // Conditions nested deeper than any sheet needs are refused, not read until the stack runs out.
+  const std::u16string deep = std::u16string(100000, u'(') + u"color" + std::u16string(100000, u')') + u", print";
+  const ThtMediaQueries n = ParseMediaQueryList(deep);
+  ASSERT_EQ(n.size(), 2u);
+  EXPECT_TRUE(n[0].Negated);
+  EXPECT_EQ(n[1].MediaType, mtPrint);
+  const std::u16string nested = u"((((color))))";
+  EXPECT_TRUE(MediaQueriesMatch(ParseMediaQueryList(nested), nullptr, nullptr));
   const ThtMediaQueries u = ParseMediaQueryList(u"(min-width: 1px) foo (a, b), print");
   ASSERT_EQ(u.size(), 2u);
   EXPECT_TRUE(u[0].Negated);

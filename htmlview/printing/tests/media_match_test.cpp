@@ -79,6 +79,53 @@ TEST_F(MediaMatch, EdgeCases) {
       // "and(" is no word and condition: the query is not understood and matches nothing.
       {&wide, u"screen and(min-width: 1px)", false},
       {&wide, u"not screen and(max-width: 1px)", false},
+      // Lengths keep their fractions and their sign; a percentage, a point without a digit after it or an unknown
+      // unit is no length.
+      {&wide, u"(min-width: 800.5px)", false},
+      {&wide, u"(min-width: 799.5px)", true},
+      {&wide, u"(max-width: 799.9px)", false},
+      {&wide, u"(min-width: -100px)", true},
+      {&wide, u"(max-width: -100px)", false},
+      {&wide, u"(max-width: 200%)", false},
+      {&wide, u"(min-width: 1%)", false},
+      {&wide, u"(min-width: 100.)", false},
+      {&wide, u"(min-width: 100.px)", false},
+      {&wide, u"(min-width: 1furlong)", false},
+      {&wide, u"(min-width: 8.3333in)", true},  // 799.99 pixels
+      {&wide, u"(min-width: 8.3334in)", false},
+      {&wide, u"(max-width: 1e3px)", true},
+      {&wide, u"(min-width: 0.0)", true},
+      // Ranges, either way round and with two sides; "or" between conditions.
+      {&wide, u"(width <= 800px)", true},
+      {&wide, u"(width < 800px)", false},
+      {&wide, u"(width > 799.5px)", true},
+      {&wide, u"(width >= 800.5px)", false},
+      {&wide, u"(width = 800px)", true},
+      {&wide, u"(800px = width)", true},
+      {&wide, u"(800px > width)", false},
+      {&wide, u"(800px >= width)", true},
+      {&wide, u"(600px < height)", false},
+      {&wide, u"( 100px<width<=800px )", true},
+      {&wide, u"(100px < width < 800px)", false},
+      {&wide, u"(900px > width >= 800px)", true},
+      {&wide, u"(900px > width > 800px)", false},
+      {&wide, u"(WIDTH <= 800PX)", true},
+      {&wide, u"(color > 7)", true},
+      {&wide, u"(color > 8)", false},
+      {&wide, u"(hologram < 3px)", false},
+      {&wide, u"not (hologram < 3px)", true},
+      {&wide, u"not (width < 100px)", true},
+      {&wide, u"screen and (width > 100px) and (height < 601px)", true},
+      {&wide, u"(max-width: 1px) or (min-width: 100px)", true},
+      {&wide, u"(max-width: 1px) or (min-width: 900px)", false},
+      {&wide, u"(max-width: 1px) or (max-height: 1px) or (color)", true},
+      {&wide, u"screen and ((max-width: 1px) or (orientation: landscape))", true},
+      {&wide, u"print and ((max-width: 1px) or (orientation: landscape))", false},
+      {&wide, u"((min-width: 1px) or (max-width: 1px)) and ((color) or (grid))", true},
+      {&wide, u"((min-width: 1px) or (max-width: 1px)) and ((monochrome) or (grid))", false},
+      {&wide, u"not ((width > 100px) and (height > 100px))", false},
+      {&wide, u"not ((width > 100px) and (height > 900px))", true},
+      {&wide, u"not ((width > 100px) or (height > 900px))", false},  // not read: matches nothing
   };
   for (const auto& c : cases) EXPECT_EQ(Matches(*c.env, c.query), c.matches) << test::Utf8(c.query);
 }
