@@ -45,6 +45,16 @@ void TVgControlCommon::StartDrag(QWidget& AControl, TObject& ASender, const std:
   FPressed = false;  // the release ends the drag, not a click
   FClicked = false;
   QPointer<QWidget> alive(&AControl);
+  {
+    // The control's press is over before the drag runs: a window system that runs the drag keeps the mouse (and
+    // its release) until the drop while events go on, and a press left standing that long would repeat. Its own
+    // release handling hears of it far outside the control, where nothing of it is clicked.
+    const QPointF away(-QWIDGETSIZE_MAX, -QWIDGETSIZE_MAX);
+    QMouseEvent release(QEvent::MouseButtonRelease, away, AControl.mapToGlobal(away), Qt::LeftButton,
+                        QGuiApplication::mouseButtons() & ~Qt::LeftButton, QGuiApplication::keyboardModifiers());
+    AInherited(&release);
+  }
+  if (!alive) return;
   TObject* dragObject = nullptr;
   Raise<TObject*&>("OnStartDrag", &ASender, dragObject);
   if (!alive) return;
@@ -63,15 +73,6 @@ void TVgControlCommon::StartDrag(QWidget& AControl, TObject& ASender, const std:
   // A window system that ran the drag took its release; one that did not (nothing to drop on) leaves the button
   // down, and its release ends the drag here: no click, no mouse-up.
   if ((QGuiApplication::mouseButtons() & Qt::LeftButton) != 0) FEaten |= Qt::LeftButton;
-  {
-    // Either way the control's press is over: its own release handling hears of it, far outside the control,
-    // where nothing of it is clicked.
-    const QPointF away(-QWIDGETSIZE_MAX, -QWIDGETSIZE_MAX);
-    QMouseEvent release(QEvent::MouseButtonRelease, away, AControl.mapToGlobal(away), Qt::LeftButton,
-                        QGuiApplication::mouseButtons() & ~Qt::LeftButton, QGuiApplication::keyboardModifiers());
-    AInherited(&release);
-  }
-  if (!alive) return;
   Raise<TObject*, int, int>("OnEndDrag", &ASender, target, at.x(), at.y());
 }
 

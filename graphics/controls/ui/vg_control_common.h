@@ -120,8 +120,8 @@ struct TVgControlCommon {
   // OnMouseActivate before the control sees the press, whose handler may eat it. A left press and its release inside
   // the control raise OnClick between OnMouseDown and OnMouseUp; a double click raises OnDblClick, then OnMouseDown,
   // and its release no click. With DragMode dmAutomatic a left press followed by a move past the drag distance
-  // starts a drag of the control: OnStartDrag first, OnEndDrag when it ends (its release then reaches nobody;
-  // the control's own press ends without a click).
+  // starts a drag of the control: the control's own press ends without a click, then OnStartDrag, the drag, and
+  // OnEndDrag when it ends (its release then reaches nobody).
   // While OnDragOver is bound the control accepts drops: OnDragOver as a drag enters, moves over and leaves it,
   // its Accept answer deciding whether a drop is taken, and OnDragDrop on a drop it took. Returns what the
   // control's handling returned (true when a handler swallowed the event).
@@ -153,8 +153,8 @@ struct TVgControlCommon {
 
  private:
   // Runs a drag of the control (DragMode dmAutomatic) with its start and end events. The drag takes the press's
-  // release, so the control's own release handling (AInherited) is given one away from it: its press ends (a
-  // repeat stops, a grab goes) without a click.
+  // release, so the control's own release handling (AInherited) is given one away from it before the drag runs:
+  // its press ends (a repeat stops, a grab goes) without a click.
   void StartDrag(QWidget& AControl, TObject& ASender, const std::function<bool(QEvent*)>& AInherited);
 
   bool FPressed = false;    // a button went down on the control itself (not on a child)

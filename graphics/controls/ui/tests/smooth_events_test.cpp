@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -769,6 +770,89 @@ TEST_F(SmoothEvents, ADraggedRepeatingButtonStopsRepeatingAndDoesNotClick) {
   EXPECT_FALSE(button->Down());
   QTest::qWait(2 * button->RepeatTimer()->interval());  // a repeat still running would have clicked by now
   EXPECT_EQ(clicks, 0);
+  // The next press and release click once.
+  QTest::mousePress(handle, Qt::LeftButton, {}, from);
+  QTest::mouseRelease(handle, Qt::LeftButton, {}, from);
+  EXPECT_EQ(clicks, 1);
+}
+
+// Watches a control for the drag it makes and, as the drag object comes, runs the window system's part of a
+// drag that holds the mouse until the drop: events go on being handled for a while (timers tick, the button
+// repeats if it still can), then the button is let go where the drag ends. What the control was like then is
+// kept.
+class SmoothEventsBlockingDrag : public QObject {
+ public:
+  SmoothEventsBlockingDrag(TVgSmoothButton* AButton, QWindow* AWindow, QPoint ADrop, int* AClicks)
+      : FButton(AButton), FWindow(AWindow), FDrop(ADrop), FClicks(AClicks) {
+    AButton->installEventFilter(this);
+  }
+  bool Armed = false;  // the next move starts the drag
+  bool Ran = false;
+  bool DownAsItRan = false, RepeatingAsItRan = false;
+  int ClicksWhileItRan = 0;
+
+ protected:
+  bool eventFilter(QObject* AWatched, QEvent* AEvent) override {
+    // The drag object is the one object the button takes as a child as the mouse passes the drag distance (it
+    // is told while the drag is still being made, so only as some object that is no widget).
+    if (!Armed || Ran || AWatched != FButton || AEvent->type() != QEvent::ChildAdded) return false;
+    if (static_cast<QChildEvent*>(AEvent)->child()->isWidgetType()) return false;
+    Ran = true;
+    const int before = *FClicks;
+    // Many repeat intervals and the first pause: a repeat left running would click several times.
+    QTest::qWait(3 * FButton->InitPause() + 3 * FButton->RepeatInterval());
+    ClicksWhileItRan = *FClicks - before;
+    DownAsItRan = FButton->Down();
+    RepeatingAsItRan = FButton->RepeatTimer() != nullptr && FButton->RepeatTimer()->isActive();
+    // The drop: a window system that runs the drag itself takes this release inside it.
+    QWindow* window = FWindow;
+    const QPoint drop = FDrop;
+    QTimer::singleShot(20, window, [window, drop] { QTest::mouseRelease(window, Qt::LeftButton, {}, drop); });
+    return false;
+  }
+
+ private:
+  TVgSmoothButton* FButton;
+  QWindow* FWindow;
+  QPoint FDrop;
+  int* FClicks;
+};
+
+// While a repeating button is dragged away, the drag holds the mouse until the drop and events go on: the
+// button's press is over before that, so it is up, its repeat stopped and it clicks no more during the drag,
+// at its drop or after.
+TEST_F(SmoothEvents, ARepeatingButtonIsUpAndSilentWhileItsDragRuns) {
+  QWidget window;
+  window.resize(400, 200);
+  auto* button = new TVgSmoothButton(&window);
+  button->setGeometry(10, 10, 200, 100);
+  button->SetClickDelay(false);
+  button->SetAllowTimer(true);
+  button->SetInitPause(40);
+  button->SetRepeatInterval(20);
+  int clicks = 0;
+  button->OnClick.Handler = [&](TObject*) { ++clicks; };
+  button->ControlCommon.DragMode = dmAutomatic;
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QWindow* handle = window.windowHandle();
+  const QPoint from = button->mapTo(&window, QPoint(30, 40));
+  const QPoint to = from + QPoint(QApplication::startDragDistance() + 5, 0);
+  SmoothEventsBlockingDrag drag(button, handle, to, &clicks);
+  QTest::mouseMove(handle, from);
+  QTest::mousePress(handle, Qt::LeftButton, {}, from);
+  ASSERT_TRUE(button->RepeatTimer()->isActive());
+  drag.Armed = true;
+  QTest::mouseMove(handle, to);
+  drag.Armed = false;
+  ASSERT_TRUE(drag.Ran) << "no drag started";
+  EXPECT_FALSE(drag.DownAsItRan);
+  EXPECT_FALSE(drag.RepeatingAsItRan);
+  EXPECT_EQ(drag.ClicksWhileItRan, 0);
+  ASSERT_TRUE(test::WaitUntil([] { return QGuiApplication::mouseButtons() == Qt::NoButton; }));
+  QTest::qWait(3 * button->RepeatInterval());
+  EXPECT_EQ(clicks, 0);
+  EXPECT_FALSE(button->Down());
   // The next press and release click once.
   QTest::mousePress(handle, Qt::LeftButton, {}, from);
   QTest::mouseRelease(handle, Qt::LeftButton, {}, from);
