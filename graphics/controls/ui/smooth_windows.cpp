@@ -9,6 +9,9 @@ namespace tidewell {
 
 namespace {
 
+constexpr std::uint8_t kAlignClient = 5;
+constexpr std::uint8_t kAnchorLeft = 1, kAnchorRight = 4, kAnchorBottom = 8;
+
 void PanelFill(TVgSmoothPanel& p, TColor mirrorTo) {
   TGDIPFill& f = p.Fill();
   f.BeginUpdate();
@@ -54,6 +57,7 @@ TSmoothProgressWindow BuildSmoothProgressWindow(QWidget* AForm) {
   PanelFill(*w.Panel, 0xFAF1E9);
   w.Panel->Fill().SetRounding(8);
   w.Panel->Fill().SetShadowOffset(0);
+  w.Panel->ControlCommon.SetAlign(*w.Panel, kAlignClient);
 
   w.Label = new TVgSmoothLabel(w.Panel);
   w.Label->setGeometry(8, 40, 620, 193);
@@ -63,6 +67,8 @@ TSmoothProgressWindow BuildSmoothProgressWindow(QWidget* AForm) {
   w.Bar = new TVgSmoothProgressBar(w.Panel);
   w.Bar->BeginLoad();
   w.Bar->setGeometry(45, 245, 544, 33);
+  // A window widened for a long message stretches the bar with it.
+  w.Bar->ControlCommon.SetAnchors(*w.Bar, kAnchorLeft | kAnchorRight | kAnchorBottom);
   w.Bar->SetStep(10);
   w.Bar->SetMaximum(100);
   TGDIPProgress& a = w.Bar->Appearance();
@@ -100,6 +106,7 @@ TSmoothMessageBox BuildSmoothMessageBox(QWidget* AForm) {
   PanelFill(*m.Panel, 0xFFF2E7);
   m.Panel->Fill().SetRounding(10);
   m.Panel->Fill().SetShadowOffset(10);
+  m.Panel->ControlCommon.SetAlign(*m.Panel, kAlignClient);
 
   m.Label = new TVgSmoothLabel(m.Panel);
   m.Label->setGeometry(10, 50, 609, 161);

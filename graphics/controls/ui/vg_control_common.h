@@ -95,9 +95,26 @@ class TVgComponentReference : public TComponent {
   TComponent* FTarget = nullptr;
 };
 
+class TVgPlacementKeeper;
+
 struct TVgControlCommon {
+  TVgControlCommon() = default;
+  TVgControlCommon(const TVgControlCommon&) = delete;
+  TVgControlCommon& operator=(const TVgControlCommon&) = delete;
+  ~TVgControlCommon();
+
+  // Where the control goes when its parent changes size (set through SetAlign and SetAnchors to take effect).
+  // Aligned (Align not alNone), it fills a strip of its parent: the parents's aligned controls take the top
+  // strips (in the order of their tops), the bottom ones, the left and the right ones, each as high (top,
+  // bottom) or wide (left, right) as it is, and a client control (alClient) what is left between them. Else it
+  // keeps its distance to each edge in Anchors (akLeft 1, akTop 2, akRight 4, akBottom 8), stretching between
+  // two opposite ones; with neither of a pair its centre keeps its share of the parent's width or height. The
+  // distances are those the control has when its anchors are set or it is placed anew.
   std::uint8_t Align = 0;         // alNone
   std::uint8_t Anchors = 0b0011;  // [akLeft, akTop]
+  void SetAlign(QWidget& AControl, std::uint8_t AValue);
+  void SetAnchors(QWidget& AControl, std::uint8_t AValue);
+
   std::uint8_t BiDiMode = bdLeftToRight;
   std::uint8_t DragKind = 0;           // dkDrag
   std::uint8_t DragMode = 0;           // dmManual
@@ -166,6 +183,8 @@ struct TVgControlCommon {
   QPoint FDragOverPoint;
   bool FClicked = false;    // a left press on the control waits for its release
   Qt::MouseButtons FEaten;  // presses an OnMouseActivate handler swallowed: their releases go too
+  TVgPlacementKeeper* FPlacement = nullptr;  // while Align or Anchors place the control
+  void UpdatePlacement(QWidget& AControl);
 };
 
 // The arguments the common events carry after the sender, as a published method of the form takes them:
@@ -224,12 +243,12 @@ TVgClassBuilder<C>& PublishControlCommon(TVgClassBuilder<C>& B, TVgControlCommon
     } else if (name == "Align") {
       B.Enumeration(
           name, "TAlign", {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient", "alCustom"},
-          [common](const C& c) { return common(c).Align; }, [common](C& c, std::uint8_t v) { common(c).Align = v; });
+          [common](const C& c) { return common(c).Align; }, [common](C& c, std::uint8_t v) { common(c).SetAlign(c, v); });
     } else if (name == "Anchors") {
       B.Set(
           name, "TAnchors", {"akLeft", "akTop", "akRight", "akBottom"},
           [common](const C& c) { return common(c).Anchors; },
-          [common](C& c, std::uint8_t v) { common(c).Anchors = v; });
+          [common](C& c, std::uint8_t v) { common(c).SetAnchors(c, v); });
     } else if (name == "BiDiMode") {
       B.Enumeration(
           name, "TBiDiMode", {"bdLeftToRight", "bdRightToLeft", "bdRightToLeftNoAlign", "bdRightToLeftReadingOnly"},

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPalette>
+#include <QTest>
 #include <QWidget>
 #include <cstdlib>
 #include <fstream>
@@ -129,6 +130,22 @@ TEST_F(SmoothWindows, LaidOutAsTheProgramBuildsThem) {
   EXPECT_EQ(m.Yes->ModalResult(), 6);
   EXPECT_EQ(m.No->ModalResult(), 7);
   EXPECT_EQ(m.Panel->Fill().ShadowOffset(), 10);
+}
+
+// The progress window widened for a long message, and made its own size again: the panel covers the window,
+// and the bar, anchored left, right and bottom, keeps its margins to the window's edges.
+TEST_F(SmoothWindows, TheProgressBarStretchesWithItsWindow) {
+  QWidget form;
+  const TSmoothProgressWindow w = BuildSmoothProgressWindow(&form);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.resize(1200, 335);
+  EXPECT_EQ(w.Panel->geometry(), QRect(0, 0, 1200, 335));
+  EXPECT_EQ(w.Bar->geometry(), QRect(45, 245, 1200 - 45 - 46, 33));
+  form.resize(635, 400);
+  EXPECT_EQ(w.Bar->geometry(), QRect(45, 310, 544, 33));
+  form.resize(635, 335);
+  EXPECT_EQ(w.Bar->geometry(), QRect(45, 245, 544, 33));
 }
 
 TEST_F(SmoothWindows, ScreenshotsMatchTheFormulas) {
