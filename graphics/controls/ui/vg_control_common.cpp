@@ -41,6 +41,37 @@ TObject* DragSourceOf(const QDropEvent* AEvent) {
   return dynamic_cast<TObject*>(AEvent->source());
 }
 
+// Hands the release of the right press that opened a control's popup menu, which the open menu takes, on to
+// the control: the press was a right click of the control's all the same. Goes with the menu's closing or that
+// release.
+class TVgMenuReleaseRelay : public QObject {
+ public:
+  TVgMenuReleaseRelay(QMenu& AMenu, QWidget& AControl) : QObject(&AMenu), FControl(&AControl) {
+    AMenu.installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* AWatched, QEvent* AEvent) override {
+    if (AEvent->type() == QEvent::Hide) {
+      deleteLater();
+    } else if (AEvent->type() == QEvent::MouseButtonRelease) {
+      auto* m = static_cast<QMouseEvent*>(AEvent);
+      if (m->button() != Qt::RightButton) return false;
+      AWatched->removeEventFilter(this);
+      deleteLater();
+      if (!FControl) return false;
+      const QPointF global = m->globalPosition();
+      QMouseEvent release(QEvent::MouseButtonRelease, FControl->mapFromGlobal(global), global, Qt::RightButton,
+                          m->buttons(), m->modifiers());
+      QApplication::sendEvent(FControl, &release);
+    }
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> FControl;
+};
+
 }  // namespace
 
 // Places its control when the control's parent changes size, from the rules of its Align and Anchors; watches
@@ -313,6 +344,10 @@ bool TVgControlCommon::RaiseEvents(QWidget& AControl, TObject& ASender, QEvent* 
       }
       // The control's popup menu opens where the mouse was clicked (or the menu key asked for it).
       if (auto* menu = dynamic_cast<QMenu*>(PopupMenu.Get()); menu != nullptr && AControl.isEnabled()) {
+        // Opened by a right press still held: the menu takes its release, which is the control's right click.
+        if (c->reason() == QContextMenuEvent::Mouse && FPressed &&
+            (QGuiApplication::mouseButtons() & Qt::RightButton) != 0)
+          new TVgMenuReleaseRelay(*menu, AControl);
         menu->popup(c->globalPos());
         AEvent->accept();
         return true;

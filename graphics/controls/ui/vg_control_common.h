@@ -133,7 +133,8 @@ struct TVgControlCommon {
   // bound common events around it. While ShowHint is on, a tooltip request shows Hint (its part before a "|",
   // the short hint) over the control instead; the Mouse and focus events, entering, leaving and resizing are reported
   // after the control has handled them; key events and the context menu before, so that a handler can swallow the key
-  // (Key set to 0) or the menu (Handled); a menu request nobody handled opens PopupMenu. A button going down raises
+  // (Key set to 0) or the menu (Handled); a menu request nobody handled opens PopupMenu (opened by a right press,
+  // the menu takes the press's release, which still reaches the control as its own). A button going down raises
   // OnMouseActivate before the control sees the press, whose handler may eat it. A left press and its release inside
   // the control raise OnClick between OnMouseDown and OnMouseUp; a double click raises OnDblClick, then OnMouseDown,
   // and its release no click. With DragMode dmAutomatic a left press followed by a move past the drag distance

@@ -613,6 +613,55 @@ TEST_F(SmoothEvents, TheControlsPopupMenuOpensOnAMenuRequest) {
   }
 }
 
+// A right click on a control with a popup menu opens the menu and is a right click all the same: its release,
+// which the open menu takes, still reaches the control (OnMouseUp, and the button's OnRightClick), and the menu
+// stays open.
+TEST_F(SmoothEvents, ARightClickThatOpensThePopupMenuStillReachesTheControl) {
+  auto* menu = new EventMenu(&form_);
+  menu->SetName("mnuRight");
+  for (const SmoothEventsControl& c : EveryControl()) {
+    SCOPED_TRACE(c.name);
+    QWidget window;
+    window.resize(400, 200);
+    QWidget* w = c.make(&window);
+    auto* o = dynamic_cast<TComponent*>(w);
+    ASSERT_NE(o, nullptr);
+    w->setGeometry(10, 10, 200, 100);
+    std::string json = Save(o);
+    const auto at = json.find(R"("PopupMenu":"")");
+    ASSERT_NE(at, std::string::npos);
+    json.replace(at, 14, R"("PopupMenu":"mnuRight")");
+    const bool button = dynamic_cast<TVgSmoothButton*>(w) != nullptr;
+    std::vector<std::pair<std::string, std::string>> events = {{"OnMouseDown", "MouseDown"}, {"OnMouseUp", "MouseUp"}};
+    if (button) events.emplace_back("OnRightClick", "RightClicked");
+    Load(o, Bind(json, events));
+    o->SetName("Bound");
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    form_.Log.clear();
+    const QPoint inWindow = w->mapTo(&window, QPoint(30, 40));
+    QTest::mouseMove(window.windowHandle(), inWindow);
+    QTest::mousePress(window.windowHandle(), Qt::RightButton, {}, inWindow);
+    ASSERT_TRUE(test::WaitUntil([&] { return menu->isVisible(); }));
+    QTest::mouseRelease(window.windowHandle(), Qt::RightButton, {}, inWindow);
+    QApplication::processEvents();
+    std::vector<std::string> expected = {"MouseDown Bound right 30,40"};
+    if (button) expected.push_back("RightClicked Bound");
+    expected.push_back("MouseUp Bound right 30,40");
+    EXPECT_EQ(form_.Log, expected);
+    EXPECT_TRUE(menu->isVisible());
+    menu->close();
+    ASSERT_TRUE(test::WaitUntil([&] { return !menu->isVisible(); }));
+    // Closed with the button up, the next right click is told once again.
+    form_.Log.clear();
+    QTest::mouseClick(w, Qt::RightButton, {}, QPoint(5, 6));
+    menu->close();
+    ASSERT_TRUE(test::WaitUntil([&] { return !menu->isVisible(); }));
+    EXPECT_EQ(std::count(form_.Log.begin(), form_.Log.end(), "MouseUp Bound right 5,6"), 1)
+        << ::testing::PrintToString(form_.Log);
+  }
+}
+
 // A button going down on a control raises OnMouseActivate before anything else of the press; a handler that
 // answers that the press is eaten keeps it, and its release, from the control: no mouse events, no click.
 TEST_F(SmoothEvents, OnMouseActivateComesFirstAndMayEatThePress) {
