@@ -38,7 +38,6 @@ TVgSmoothButton* Button(QWidget* parent, const char* caption, int result, int x,
   b->SetCaption(caption);
   b->SetModalResult(result);
   FontOf(b->Appearance().Font(), fontHeight);
-  b->SetComponentStyle(tsOffice2003Blue);
   return b;
 }
 
@@ -88,6 +87,9 @@ TSmoothProgressWindow BuildSmoothProgressWindow(QWidget* AForm) {
 
   w.OK = Button(w.Panel, "OK", 1, 425, 293, 96, 28, -10);
   w.Cancel = Button(w.Panel, "Cancel", 2, 530, 293, 96, 28, -10);
+  // The progress window's buttons are blue; the message box's keep a button's own face.
+  w.OK->SetComponentStyle(tsOffice2003Blue);
+  w.Cancel->SetComponentStyle(tsOffice2003Blue);
   w.Panel->Loaded();
   w.Label->Loaded();
   w.Bar->Loaded();

@@ -7,6 +7,7 @@
 #include <QPalette>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -146,6 +147,31 @@ TEST_F(SmoothWindows, TheProgressBarStretchesWithItsWindow) {
   EXPECT_EQ(w.Bar->geometry(), QRect(45, 310, 544, 33));
   form.resize(635, 335);
   EXPECT_EQ(w.Bar->geometry(), QRect(45, 245, 544, 33));
+}
+
+// The progress window's OK and Cancel wear the blue style; the message box's Yes and No keep a button's own
+// plain grey face. Read from the drawn windows: the face halfway down, beside the caption.
+TEST_F(SmoothWindows, OnlyTheProgressWindowsButtonsAreBlue) {
+  QWidget form;
+  const TSmoothProgressWindow w = BuildSmoothProgressWindow(&form);
+  QWidget box;
+  const TSmoothMessageBox m = BuildSmoothMessageBox(&box);
+  const QImage progress = form.grab().toImage(), message = box.grab().toImage();
+  auto middle = [](const QImage& AImage, const QWidget* AButton) {
+    return QColor(AImage.pixel(AButton->x() + 8, AButton->geometry().center().y()));
+  };
+  for (const TVgSmoothButton* b : {w.OK, w.Cancel}) {
+    SCOPED_TRACE(b->Caption());
+    const QColor c = middle(progress, b);
+    EXPECT_TRUE(c.blue() > c.green() + 10 && c.green() > c.red()) << c.name().toStdString();
+  }
+  for (const TVgSmoothButton* b : {m.Yes, m.No}) {
+    SCOPED_TRACE(b->Caption());
+    const QColor c = middle(message, b);
+    const int spread = std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()});
+    EXPECT_LE(spread, 6) << c.name().toStdString() << " is no grey";
+    EXPECT_EQ(b->Color(), 0x808080u);
+  }
 }
 
 TEST_F(SmoothWindows, ScreenshotsMatchTheFormulas) {
