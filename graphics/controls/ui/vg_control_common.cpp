@@ -298,6 +298,17 @@ void TVgControlCommon::StartDrag(QWidget& AControl, TObject& ASender, const std:
   Raise<TObject*, int, int>("OnEndDrag", &ASender, target, at.x(), at.y());
 }
 
+bool TVgControlCommon::RaiseMouseActivate(TObject& ASender, QMouseEvent* AEvent, int AHitTest) {
+  const QPoint p = AEvent->position().toPoint();
+  TVgMouseActivate answer = maDefault;
+  if (!Raise<Qt::MouseButton, Qt::KeyboardModifiers, int, int, int, TVgMouseActivate&>(
+          "OnMouseActivate", &ASender, AEvent->button(), AEvent->modifiers(), p.x(), p.y(), AHitTest, answer))
+    return false;
+  if (answer != maActivateAndEat && answer != maNoActivateAndEat) return false;
+  FEaten |= AEvent->button();
+  return true;
+}
+
 bool TVgControlCommon::RaiseEvents(QWidget& AControl, TObject& ASender, QEvent* AEvent,
                                    const std::function<bool(QEvent*)>& AInherited) {
   using Mods = Qt::KeyboardModifiers;
@@ -363,11 +374,7 @@ bool TVgControlCommon::RaiseEvents(QWidget& AControl, TObject& ASender, QEvent* 
       FEaten &= ~m->button();
       const QPoint p = m->position().toPoint();
       if (AControl.childAt(p) != nullptr) break;
-      TVgMouseActivate answer = maDefault;
-      if (Raise<Qt::MouseButton, Mods, int, int, int, TVgMouseActivate&>("OnMouseActivate", sender, m->button(),
-                                                                         m->modifiers(), p.x(), p.y(), 1, answer) &&
-          (answer == maActivateAndEat || answer == maNoActivateAndEat)) {
-        FEaten |= m->button();
+      if (RaiseMouseActivate(ASender, m, 1)) {
         AEvent->accept();
         return true;
       }

@@ -6,6 +6,7 @@
 // loses nothing. Events are bound only by name on reading; an unbound one is written as null. A control hands
 // its events to RaiseEvents, which raises the bound common events where the framework raises them.
 
+#include <QMouseEvent>
 #include <QPoint>
 #include <QWidget>
 #include <cstdint>
@@ -145,6 +146,10 @@ struct TVgControlCommon {
   // control's handling returned (true when a handler swallowed the event).
   bool RaiseEvents(QWidget& AControl, TObject& ASender, QEvent* AEvent, const std::function<bool(QEvent*)>& AInherited);
 
+  // Raises OnMouseActivate for a button going down on the control at a point of this hit test (1: the client
+  // area, 2: a caption bar); true when the handler ate the press (its release goes too).
+  bool RaiseMouseActivate(TObject& ASender, QMouseEvent* AEvent, int AHitTest);
+
   // Called by the control while it handles a press it takes for a drag of its own (a resize by the grip, a move):
   // no automatic drag starts from that press, so that its release reaches the control and ends its drag.
   void KeepPress() { FPressKept = true; }
@@ -194,10 +199,11 @@ struct TVgControlCommon {
 //   OnKeyDown, OnKeyUp (TKeyEvent): int& Key (the Qt key; 0 swallows it), Qt::KeyboardModifiers Shift
 //   OnKeyPress (TKeyPressEvent): char16_t& Key (the character typed; 0 swallows it)
 //   OnContextPopup (TContextPopupEvent): const QPoint& MousePos, bool& Handled (else PopupMenu opens)
-//   OnCanResize (TCanResizeEvent): int& NewWidth, int& NewHeight, bool& Resize; raised by a control that sizes
-//     itself on the user's request (the panel's grip) before it takes the new size
+//   OnCanResize (TCanResizeEvent): int& NewWidth, int& NewHeight, bool& Resize; raised by the panel before each new
+//     size it takes while shown (from code, its anchors or its grip)
 //   OnMouseActivate (TMouseActivateEvent): Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y,
-//     int HitTest (1: the client area), TVgMouseActivate& MouseActivate; raised as a button goes down on the control
+//     int HitTest (1: the client area, 2: a caption bar), TVgMouseActivate& MouseActivate; raised as a button goes
+//     down on the control
 //   OnStartDrag (TStartDragEvent): TObject*& DragObject (what drop targets get as the source; the control when
 //     left null)
 //   OnEndDrag (TEndDragEvent): TObject* Target (the control that took the drop, null when none did), int X, int Y

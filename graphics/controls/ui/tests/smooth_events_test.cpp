@@ -1007,6 +1007,81 @@ TEST_F(SmoothEvents, APanelsGripAsksOnCanResizeBeforeEachNewSize) {
                                                  "CanResize Bound 240x170"}));
 }
 
+// A press on a movable panel's caption bar raises OnMouseActivate, told that the point is on a caption (hit
+// test 2, the client area being 1); an answer that eats the press keeps the panel where it is.
+TEST_F(SmoothEvents, APanelsCaptionBarRaisesOnMouseActivateWithTheCaptionHitTest) {
+  QWidget window;
+  window.resize(400, 300);
+  auto* panel = new TVgSmoothPanel(&window);
+  panel->setGeometry(10, 10, 200, 100);
+  Load(panel, Bind(Save(panel), {{"OnMouseActivate", "MouseActivate"}, {"OnMouseDown", "MouseDown"}}));
+  panel->SetName("Bound");
+  panel->SetCanMove(true);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  for (const TVgMouseActivate answer : {maDefault, maActivateAndEat}) {
+    SCOPED_TRACE(answer == maDefault ? "default" : "eaten");
+    form_.ActivateAnswer = answer;
+    form_.Log.clear();
+    const QPoint before = panel->pos();
+    QTest::mousePress(panel, Qt::LeftButton, {}, QPoint(50, 10));
+    QTest::mouseMove(panel, QPoint(70, 15));
+    QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(70, 15));
+    EXPECT_EQ(form_.Log, std::vector<std::string>{"MouseActivate Bound left 50,10 hit 2"});
+    EXPECT_EQ(panel->pos(), answer == maDefault ? before + QPoint(20, 5) : before);
+  }
+  form_.ActivateAnswer = maDefault;
+}
+
+// Every new size a shown panel gets asks OnCanResize first, whoever sets it (code, its anchors, its grip): the
+// handler may trim the size or refuse it, and the panel takes what it answers, once.
+TEST_F(SmoothEvents, EveryNewSizeOfAPanelAsksOnCanResize) {
+  QWidget form;
+  form.resize(400, 300);
+  auto* panel = new TVgSmoothPanel(&form);
+  panel->setGeometry(0, 0, 200, 100);
+  Load(panel, Bind(Save(panel), {{"OnCanResize", "CanResize"}, {"OnResize", "Resized"}}));
+  panel->SetName("Bound");
+  panel->ControlCommon.SetAnchors(*panel, 15);  // all four edges: it grows with the form
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form_.Log.clear();
+  panel->resize(220, 120);
+  panel->resize(300, 120);  // trimmed to 250
+  EXPECT_EQ(panel->size(), QSize(250, 120));
+  panel->resize(240, 200);  // refused
+  EXPECT_EQ(panel->size(), QSize(250, 120));
+  form.resize(390, 300);
+  EXPECT_EQ(panel->size(), QSize(240, 120));
+  EXPECT_EQ(form_.Log, (std::vector<std::string>{"CanResize Bound 220x120", "Resized Bound", "CanResize Bound 300x120",
+                                                 "Resized Bound", "CanResize Bound 240x200", "CanResize Bound 240x120",
+                                                 "Resized Bound"}));
+}
+
+// A resizable panel's grip resizes it with whichever mouse button is pressed on it.
+TEST_F(SmoothEvents, APanelsGripResizesWithAnyButton) {
+  for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+    SCOPED_TRACE(button);
+    QWidget form;
+    form.resize(400, 300);
+    auto* panel = new TVgSmoothPanel(&form);
+    panel->setGeometry(0, 0, 200, 100);
+    panel->SetResizable(true);
+    panel->Fill().SetRounding(0);
+    panel->Fill().SetShadowOffset(0);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QWindow* window = form.windowHandle();
+    QTest::mouseMove(window, QPoint(190, 90));
+    QTest::mousePress(window, button, {}, QPoint(190, 90));
+    QTest::mouseMove(window, QPoint(230, 110));
+    QTest::mouseRelease(window, button, {}, QPoint(230, 110));
+    EXPECT_EQ(panel->size(), QSize(240, 120));
+    QTest::mouseMove(window, QPoint(300, 200));  // let go: the size stays
+    EXPECT_EQ(panel->size(), QSize(240, 120));
+  }
+}
+
 }  // namespace
 }  // namespace smooth_events_test
 }  // namespace tidewell
