@@ -316,6 +316,47 @@ TEST_F(SmoothButton, TheAcceleratorEndsTheModalFormAsTheButtonComesUp) {
   EXPECT_FALSE(visibleWhenUp);
 }
 
+// The focused button shows a dotted frame in its focus colour around its face: along its straight top edge the
+// frame's dots and gaps take turns, pixel by pixel. Without the focus, or with ShowFocus off, there is none.
+TEST_F(SmoothButton, TheFocusFrameIsDotted) {
+  QWidget form;
+  form.resize(300, 100);
+  auto* other = new TVgSmoothButton(&form);
+  other->setGeometry(200, 10, 60, 30);
+  auto* b = new TVgSmoothButton(&form);
+  b->setGeometry(10, 10, 160, 40);
+  b->SetCaption("Go");
+  b->Appearance().SetRounding(4);
+  b->Appearance().SetFocusColor(0x0000FF);  // red, which the grey face has none of
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.activateWindow();
+  // Dots and gaps in the frame's colour along the top edge, away from the rounded corners.
+  auto turns = [&] {
+    const QImage img = b->grab().toImage();
+    int dots = 0, changes = 0;
+    bool last = false;
+    for (int x = 20; x < 140; ++x) {
+      const QColor c = img.pixelColor(x, 0);
+      const bool dot = c.red() > 150 && c.green() < 100 && c.blue() < 100;
+      dots += dot;
+      if (x > 20 && dot != last) ++changes;
+      last = dot;
+    }
+    return std::pair{dots, changes};
+  };
+  other->setFocus();
+  EXPECT_EQ(turns().first, 0);
+  b->setFocus();
+  ASSERT_TRUE(test::WaitUntil([&] { return b->hasFocus(); }));
+  const auto [dots, changes] = turns();
+  EXPECT_GE(dots, 30);
+  EXPECT_LE(dots, 90);
+  EXPECT_GE(changes, 40) << "a solid line, not dots";
+  b->SetShowFocus(false);
+  EXPECT_EQ(turns().first, 0);
+}
+
 // A key held down types its character again and again: each Space or Enter it types is a click.
 TEST_F(SmoothButton, HeldSpaceOrEnterClicksOnEveryRepeat) {
   QWidget form;
