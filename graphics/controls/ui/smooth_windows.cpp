@@ -31,8 +31,7 @@ void FontOf(TFont& f, int height) {
   f.SetHeight(height);
 }
 
-TVgSmoothButton* Button(QWidget* parent, const char* caption, int result, int x, int y, int w, int h,
-                        int fontHeight) {
+TVgSmoothButton* Button(QWidget* parent, const char* caption, int result, int x, int y, int w, int h, int fontHeight) {
   auto* b = new TVgSmoothButton(parent);
   b->setGeometry(x, y, w, h);
   b->SetCaption(caption);

@@ -14,8 +14,8 @@
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
-#include <vector>
 #include <utility>
+#include <vector>
 
 namespace tidewell {
 namespace {
@@ -200,24 +200,24 @@ class TVgPlacementKeeper : public QObject {
       return list;
     };
     const auto geometry = [](TVgPlacementKeeper* k) { return k->Control().geometry(); };
-    for (TVgPlacementKeeper* k : ordered(1, [&](auto* a, auto* b) { return geometry(a).top() < geometry(b).top(); })) {
+    for (TVgPlacementKeeper* k : ordered(1, [&](auto*a, auto*b) { return geometry(a).top() < geometry(b).top(); })) {
       const int h = geometry(k).height();
       k->Place(QRect(rest.left(), rest.top(), rest.width(), h));
       rest.setTop(rest.top() + h);
     }
     for (TVgPlacementKeeper* k :
-         ordered(2, [&](auto* a, auto* b) { return geometry(a).bottom() > geometry(b).bottom(); })) {
+         ordered(2, [&](auto*a, auto*b) { return geometry(a).bottom() > geometry(b).bottom(); })) {
       const int h = geometry(k).height();
       k->Place(QRect(rest.left(), rest.bottom() + 1 - h, rest.width(), h));
       rest.setBottom(rest.bottom() - h);
     }
-    for (TVgPlacementKeeper* k : ordered(3, [&](auto* a, auto* b) { return geometry(a).left() < geometry(b).left(); })) {
+    for (TVgPlacementKeeper* k : ordered(3, [&](auto*a, auto*b) { return geometry(a).left() < geometry(b).left(); })) {
       const int w = geometry(k).width();
       k->Place(QRect(rest.left(), rest.top(), w, std::max(0, rest.height())));
       rest.setLeft(rest.left() + w);
     }
     for (TVgPlacementKeeper* k :
-         ordered(4, [&](auto* a, auto* b) { return geometry(a).right() > geometry(b).right(); })) {
+         ordered(4, [&](auto*a, auto*b) { return geometry(a).right() > geometry(b).right(); })) {
       const int w = geometry(k).width();
       k->Place(QRect(rest.right() + 1 - w, rest.top(), w, std::max(0, rest.height())));
       rest.setRight(rest.right() - w);
@@ -230,14 +230,16 @@ class TVgPlacementKeeper : public QObject {
   QWidget& FControl;
   TVgControlCommon& FCommon;
   QPointer<QWidget> FParent;
-  QRect FRule;             // the control's place the anchors keep
-  QSize FParentSize;       // the parent's size that place belongs to
-  QSize FLastParentSize;   // the parent's size when the control was last placed
-  QRect FPlaced;           // where the control was last placed (or found)
+  QRect FRule;            // the control's place the anchors keep
+  QSize FParentSize;      // the parent's size that place belongs to
+  QSize FLastParentSize;  // the parent's size when the control was last placed
+  QRect FPlaced;          // where the control was last placed (or found)
   bool FPlacing = false;
 };
 
-TVgControlCommon::~TVgControlCommon() { delete FPlacement; }
+TVgControlCommon::~TVgControlCommon() {
+  delete FPlacement;
+}
 
 void TVgControlCommon::SetAlign(QWidget& AControl, std::uint8_t AValue) {
   if (Align == AValue && (AValue == 0 || FPlacement != nullptr)) return;

@@ -187,8 +187,8 @@ struct TVgControlCommon {
   bool FDropAccepted = false;          // the last OnDragOver answer of the drag over the control
   TObject* FDragOverSource = nullptr;  // and the source and point it was asked with
   QPoint FDragOverPoint;
-  bool FClicked = false;    // a left press on the control waits for its release
-  Qt::MouseButtons FEaten;  // presses an OnMouseActivate handler swallowed: their releases go too
+  bool FClicked = false;                     // a left press on the control waits for its release
+  Qt::MouseButtons FEaten;                   // presses an OnMouseActivate handler swallowed: their releases go too
   TVgPlacementKeeper* FPlacement = nullptr;  // while Align or Anchors place the control
   void UpdatePlacement(QWidget& AControl);
 };
@@ -250,7 +250,8 @@ TVgClassBuilder<C>& PublishControlCommon(TVgClassBuilder<C>& B, TVgControlCommon
     } else if (name == "Align") {
       B.Enumeration(
           name, "TAlign", {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient", "alCustom"},
-          [common](const C& c) { return common(c).Align; }, [common](C& c, std::uint8_t v) { common(c).SetAlign(c, v); });
+          [common](const C& c) { return common(c).Align; },
+          [common](C& c, std::uint8_t v) { common(c).SetAlign(c, v); });
     } else if (name == "Anchors") {
       B.Set(
           name, "TAnchors", {"akLeft", "akTop", "akRight", "akBottom"},

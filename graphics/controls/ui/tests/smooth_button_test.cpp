@@ -257,8 +257,8 @@ TEST_F(SmoothButton, TheAcceleratorClicksAButtonThatCanTakeTheFocus) {
     bool tabStop, enabled, visible;
     int clicks;
   } cases[] = {
-      {"tab stop", true, true, true, 1},     {"no tab stop", false, true, true, 1},
-      {"disabled", true, false, true, 0},    {"disabled, no tab stop", false, false, true, 0},
+      {"tab stop", true, true, true, 1},  {"no tab stop", false, true, true, 1},
+      {"disabled", true, false, true, 0}, {"disabled, no tab stop", false, false, true, 0},
       {"hidden", true, true, false, 0},
   };
   for (const auto& c : cases) {
