@@ -112,6 +112,24 @@ TEST_F(FormProgressTest, LongLineWidensTheWindowWithAdjustFormSize) {
   EXPECT_EQ(FormProgress()->width(), 635);
 }
 
+// A window widened for a long message line stretches its bar with it, the bar's margins to the window's edges
+// kept, and gives it its own width back with the window's own size.
+TEST_F(FormProgressTest, AWidenedWindowStretchesItsBar) {
+  StartProgressForm(0, 0, "x", "Job", 100, 0, true);
+  SetProgressFormMsg("Reading the very long track file name " + std::string(40, 'W'));
+  TFormProgress* f = FormProgress();
+  ASSERT_TRUE(test::WaitUntil([&] { return f->isVisible(); }, 5000));
+  auto* bar = f->findChild<TVgSmoothProgressBar*>("ProgressBar1");
+  ASSERT_NE(bar, nullptr);
+  ASSERT_GT(f->width(), 635);
+  EXPECT_EQ(bar->x(), 45);
+  EXPECT_EQ(f->width() - bar->x() - bar->width(), 46);
+  StartProgressForm(0, 0, "x", "Job", 100, 0, false);
+  ASSERT_EQ(f->width(), 635);
+  EXPECT_EQ(bar->geometry(), QRect(45, 245, 544, 33));
+  EndProgressForm("", 0, false);
+}
+
 // A job that learns its size under way changes the maximum from its own thread: the bar the window shows, and
 // what a screen reader hears of it, are measured against the new maximum.
 TEST_F(FormProgressTest, MaximumChangedByAWorkerIsWhatTheBarShowsAndAReaderHears) {

@@ -9,6 +9,9 @@ namespace tidewell {
 
 namespace {
 
+constexpr std::uint8_t kAlignClient = 5;
+constexpr std::uint8_t kAnchorLeft = 1, kAnchorRight = 4, kAnchorBottom = 8;
+
 void PanelFill(TVgSmoothPanel& p, TColor mirrorTo) {
   TGDIPFill& f = p.Fill();
   f.BeginUpdate();
@@ -28,14 +31,12 @@ void FontOf(TFont& f, int height) {
   f.SetHeight(height);
 }
 
-TVgSmoothButton* Button(QWidget* parent, const char* caption, int result, int x, int y, int w, int h,
-                        int fontHeight) {
+TVgSmoothButton* Button(QWidget* parent, const char* caption, int result, int x, int y, int w, int h, int fontHeight) {
   auto* b = new TVgSmoothButton(parent);
   b->setGeometry(x, y, w, h);
   b->SetCaption(caption);
   b->SetModalResult(result);
   FontOf(b->Appearance().Font(), fontHeight);
-  b->SetComponentStyle(tsOffice2003Blue);
   return b;
 }
 
@@ -54,6 +55,7 @@ TSmoothProgressWindow BuildSmoothProgressWindow(QWidget* AForm) {
   PanelFill(*w.Panel, 0xFAF1E9);
   w.Panel->Fill().SetRounding(8);
   w.Panel->Fill().SetShadowOffset(0);
+  w.Panel->ControlCommon.SetAlign(*w.Panel, kAlignClient);
 
   w.Label = new TVgSmoothLabel(w.Panel);
   w.Label->setGeometry(8, 40, 620, 193);
@@ -63,6 +65,8 @@ TSmoothProgressWindow BuildSmoothProgressWindow(QWidget* AForm) {
   w.Bar = new TVgSmoothProgressBar(w.Panel);
   w.Bar->BeginLoad();
   w.Bar->setGeometry(45, 245, 544, 33);
+  // A window widened for a long message stretches the bar with it.
+  w.Bar->ControlCommon.SetAnchors(*w.Bar, kAnchorLeft | kAnchorRight | kAnchorBottom);
   w.Bar->SetStep(10);
   w.Bar->SetMaximum(100);
   TGDIPProgress& a = w.Bar->Appearance();
@@ -82,6 +86,9 @@ TSmoothProgressWindow BuildSmoothProgressWindow(QWidget* AForm) {
 
   w.OK = Button(w.Panel, "OK", 1, 425, 293, 96, 28, -10);
   w.Cancel = Button(w.Panel, "Cancel", 2, 530, 293, 96, 28, -10);
+  // The progress window's buttons are blue; the message box's keep a button's own face.
+  w.OK->SetComponentStyle(tsOffice2003Blue);
+  w.Cancel->SetComponentStyle(tsOffice2003Blue);
   w.Panel->Loaded();
   w.Label->Loaded();
   w.Bar->Loaded();
@@ -100,6 +107,7 @@ TSmoothMessageBox BuildSmoothMessageBox(QWidget* AForm) {
   PanelFill(*m.Panel, 0xFFF2E7);
   m.Panel->Fill().SetRounding(10);
   m.Panel->Fill().SetShadowOffset(10);
+  m.Panel->ControlCommon.SetAlign(*m.Panel, kAlignClient);
 
   m.Label = new TVgSmoothLabel(m.Panel);
   m.Label->setGeometry(10, 50, 609, 161);

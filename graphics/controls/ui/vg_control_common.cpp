@@ -13,7 +13,9 @@
 #include <QPointer>
 #include <QToolTip>
 #include <algorithm>
+#include <cmath>
 #include <utility>
+#include <vector>
 
 namespace tidewell {
 namespace {
@@ -39,12 +41,244 @@ TObject* DragSourceOf(const QDropEvent* AEvent) {
   return dynamic_cast<TObject*>(AEvent->source());
 }
 
+// Hands the release of the right press that opened a control's popup menu, which the open menu takes, on to
+// the control: the press was a right click of the control's all the same. Goes with the menu's closing or that
+// release.
+class TVgMenuReleaseRelay : public QObject {
+ public:
+  TVgMenuReleaseRelay(QMenu& AMenu, QWidget& AControl) : QObject(&AMenu), FControl(&AControl) {
+    AMenu.installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* AWatched, QEvent* AEvent) override {
+    if (AEvent->type() == QEvent::Hide) {
+      deleteLater();
+    } else if (AEvent->type() == QEvent::MouseButtonRelease) {
+      auto* m = static_cast<QMouseEvent*>(AEvent);
+      if (m->button() != Qt::RightButton) return false;
+      AWatched->removeEventFilter(this);
+      deleteLater();
+      if (!FControl) return false;
+      const QPointF global = m->globalPosition();
+      QMouseEvent release(QEvent::MouseButtonRelease, FControl->mapFromGlobal(global), global, Qt::RightButton,
+                          m->buttons(), m->modifiers());
+      QApplication::sendEvent(FControl, &release);
+    }
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> FControl;
+};
+
 }  // namespace
+
+// Places its control when the control's parent changes size, from the rules of its Align and Anchors; watches
+// the parent (its size), the control (placed anew in code, given another parent).
+class TVgPlacementKeeper : public QObject {
+ public:
+  // A child of the control, so that the parent's aligned controls are found by their keepers; the control's
+  // common part deletes it.
+  TVgPlacementKeeper(QWidget& AControl, TVgControlCommon& ACommon)
+      : QObject(&AControl), FControl(AControl), FCommon(ACommon) {
+    AControl.installEventFilter(this);
+    Watch(AControl.parentWidget());
+    Record();
+  }
+  ~TVgPlacementKeeper() override {
+    FControl.removeEventFilter(this);
+    if (FParent) FParent->removeEventFilter(this);
+  }
+
+  // The control's place as it is now is the one its anchors keep, for its parent's size now.
+  void Record() {
+    FRule = FPlaced = FControl.geometry();
+    FParentSize = FLastParentSize = FParent ? FParent->size() : QSize();
+  }
+
+  // Places the control (and, when it is aligned, every aligned control of its parent) for the parent's size.
+  void Apply() {
+    if (!FParent) return;
+    TakeMoveInCode();
+    if (FCommon.Align != 0) {
+      AlignChildren(*FParent);
+      return;
+    }
+    const QSize p = FParent->size();
+    FLastParentSize = p;
+    auto along = [](int AStart, int ALength, int AOld, int ANew, bool ANear, bool AFar, int& APos, int& ASize) {
+      APos = AStart;
+      ASize = ALength;
+      if (ANear && AFar) {
+        ASize = std::max(0, ALength + ANew - AOld);
+      } else if (AFar) {
+        APos = AStart + ANew - AOld;
+      } else if (!ANear && AOld > 0) {
+        // The centre keeps its share, rounded as a multiply-divide rounds.
+        const int centre = AStart + ALength / 2;
+        APos = static_cast<int>(std::lround(static_cast<double>(centre) * ANew / AOld)) - ALength / 2;
+      }
+    };
+    const std::uint8_t a = FCommon.Anchors;
+    QRect r;
+    int pos = 0, size = 0;
+    along(FRule.x(), FRule.width(), FParentSize.width(), p.width(), (a & 1) != 0, (a & 4) != 0, pos, size);
+    r.setX(pos);
+    r.setWidth(size);
+    along(FRule.y(), FRule.height(), FParentSize.height(), p.height(), (a & 2) != 0, (a & 8) != 0, pos, size);
+    r.setY(pos);
+    r.setHeight(size);
+    Place(r);
+  }
+
+  std::uint8_t Align() const { return FCommon.Align; }
+  QWidget& Control() const { return FControl; }
+
+  void Place(const QRect& ARect) {
+    FPlaced = ARect;
+    if (FControl.geometry() == ARect) return;
+    FPlacing = true;
+    FControl.setGeometry(ARect);
+    FPlacing = false;
+  }
+
+ protected:
+  bool eventFilter(QObject* AWatched, QEvent* AEvent) override {
+    if (AWatched == FParent && AEvent->type() == QEvent::Resize) {
+      Apply();
+    } else if (AWatched == &FControl) {
+      switch (AEvent->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+          if (!FPlacing) TakeMoveInCode();
+          break;
+        case QEvent::ParentChange:
+          Watch(FControl.parentWidget());
+          Record();
+          break;
+        default:
+          break;
+      }
+    }
+    return false;
+  }
+
+ private:
+  // A control placed in code since it was last placed here keeps its new place, for the parent's size then.
+  void TakeMoveInCode() {
+    if (FControl.geometry() == FPlaced) return;
+    FRule = FPlaced = FControl.geometry();
+    FParentSize = FLastParentSize;
+  }
+
+  void Watch(QWidget* AParent) {
+    if (FParent == AParent) return;
+    if (FParent) FParent->removeEventFilter(this);
+    FParent = AParent;
+    if (FParent) FParent->installEventFilter(this);
+  }
+
+  // Lays out the parent's aligned controls: top strips in the order of their tops, then bottom strips from the
+  // bottom up, left and right strips in what is left, and the client control in the rest.
+  static void AlignChildren(QWidget& AParent) {
+    std::vector<TVgPlacementKeeper*> aligned;
+    for (QObject* child : AParent.children()) {
+      auto* w = qobject_cast<QWidget*>(child);
+      // Hidden on purpose (not only because the parent is not shown yet): it takes no strip.
+      if (w == nullptr || w->isWindow() || (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+        continue;
+      for (QObject* c : w->children())
+        if (auto* k = dynamic_cast<TVgPlacementKeeper*>(c); k != nullptr && k->Align() != 0) aligned.push_back(k);
+    }
+    QRect rest = AParent.contentsRect();
+    auto ordered = [&](std::uint8_t AAlign, auto ALess) {
+      std::vector<TVgPlacementKeeper*> list;
+      for (TVgPlacementKeeper* k : aligned)
+        if (k->Align() == AAlign) list.push_back(k);
+      std::stable_sort(list.begin(), list.end(), ALess);
+      return list;
+    };
+    const auto geometry = [](TVgPlacementKeeper* k) { return k->Control().geometry(); };
+    for (TVgPlacementKeeper* k : ordered(1, [&](auto*a, auto*b) { return geometry(a).top() < geometry(b).top(); })) {
+      const int h = geometry(k).height();
+      k->Place(QRect(rest.left(), rest.top(), rest.width(), h));
+      rest.setTop(rest.top() + h);
+    }
+    for (TVgPlacementKeeper* k :
+         ordered(2, [&](auto*a, auto*b) { return geometry(a).bottom() > geometry(b).bottom(); })) {
+      const int h = geometry(k).height();
+      k->Place(QRect(rest.left(), rest.bottom() + 1 - h, rest.width(), h));
+      rest.setBottom(rest.bottom() - h);
+    }
+    for (TVgPlacementKeeper* k : ordered(3, [&](auto*a, auto*b) { return geometry(a).left() < geometry(b).left(); })) {
+      const int w = geometry(k).width();
+      k->Place(QRect(rest.left(), rest.top(), w, std::max(0, rest.height())));
+      rest.setLeft(rest.left() + w);
+    }
+    for (TVgPlacementKeeper* k :
+         ordered(4, [&](auto*a, auto*b) { return geometry(a).right() > geometry(b).right(); })) {
+      const int w = geometry(k).width();
+      k->Place(QRect(rest.right() + 1 - w, rest.top(), w, std::max(0, rest.height())));
+      rest.setRight(rest.right() - w);
+    }
+    for (TVgPlacementKeeper* k : ordered(5, [](auto*, auto*) { return false; }))
+      k->Place(QRect(rest.topLeft(), QSize(std::max(0, rest.width()), std::max(0, rest.height()))));
+    for (TVgPlacementKeeper* k : aligned) k->FLastParentSize = AParent.size();
+  }
+
+  QWidget& FControl;
+  TVgControlCommon& FCommon;
+  QPointer<QWidget> FParent;
+  QRect FRule;            // the control's place the anchors keep
+  QSize FParentSize;      // the parent's size that place belongs to
+  QSize FLastParentSize;  // the parent's size when the control was last placed
+  QRect FPlaced;          // where the control was last placed (or found)
+  bool FPlacing = false;
+};
+
+TVgControlCommon::~TVgControlCommon() {
+  delete FPlacement;
+}
+
+void TVgControlCommon::SetAlign(QWidget& AControl, std::uint8_t AValue) {
+  if (Align == AValue && (AValue == 0 || FPlacement != nullptr)) return;
+  Align = AValue;
+  UpdatePlacement(AControl);
+  if (FPlacement != nullptr && Align != 0) FPlacement->Apply();
+}
+
+void TVgControlCommon::SetAnchors(QWidget& AControl, std::uint8_t AValue) {
+  Anchors = AValue;
+  UpdatePlacement(AControl);
+  // The distances to keep are those the control has now.
+  if (FPlacement != nullptr) FPlacement->Record();
+}
+
+void TVgControlCommon::UpdatePlacement(QWidget& AControl) {
+  const bool placed = Align != 0 || Anchors != 0b0011;
+  if (placed && FPlacement == nullptr) {
+    FPlacement = new TVgPlacementKeeper(AControl, *this);
+  } else if (!placed && FPlacement != nullptr) {
+    delete FPlacement;
+    FPlacement = nullptr;
+  }
+}
 
 void TVgControlCommon::StartDrag(QWidget& AControl, TObject& ASender, const std::function<bool(QEvent*)>& AInherited) {
   FPressed = false;  // the release ends the drag, not a click
   FClicked = false;
   QPointer<QWidget> alive(&AControl);
+  {
+    // The control's press is over before the drag runs: a window system that runs the drag keeps the mouse (and
+    // its release) until the drop while events go on, and a press left standing that long would repeat. Its own
+    // release handling hears of it far outside the control, where nothing of it is clicked.
+    const QPointF away(-QWIDGETSIZE_MAX, -QWIDGETSIZE_MAX);
+    QMouseEvent release(QEvent::MouseButtonRelease, away, AControl.mapToGlobal(away), Qt::LeftButton,
+                        QGuiApplication::mouseButtons() & ~Qt::LeftButton, QGuiApplication::keyboardModifiers());
+    AInherited(&release);
+  }
+  if (!alive) return;
   TObject* dragObject = nullptr;
   Raise<TObject*&>("OnStartDrag", &ASender, dragObject);
   if (!alive) return;
@@ -63,16 +297,18 @@ void TVgControlCommon::StartDrag(QWidget& AControl, TObject& ASender, const std:
   // A window system that ran the drag took its release; one that did not (nothing to drop on) leaves the button
   // down, and its release ends the drag here: no click, no mouse-up.
   if ((QGuiApplication::mouseButtons() & Qt::LeftButton) != 0) FEaten |= Qt::LeftButton;
-  {
-    // Either way the control's press is over: its own release handling hears of it, far outside the control,
-    // where nothing of it is clicked.
-    const QPointF away(-QWIDGETSIZE_MAX, -QWIDGETSIZE_MAX);
-    QMouseEvent release(QEvent::MouseButtonRelease, away, AControl.mapToGlobal(away), Qt::LeftButton,
-                        QGuiApplication::mouseButtons() & ~Qt::LeftButton, QGuiApplication::keyboardModifiers());
-    AInherited(&release);
-  }
-  if (!alive) return;
   Raise<TObject*, int, int>("OnEndDrag", &ASender, target, at.x(), at.y());
+}
+
+bool TVgControlCommon::RaiseMouseActivate(TObject& ASender, QMouseEvent* AEvent, int AHitTest) {
+  const QPoint p = AEvent->position().toPoint();
+  TVgMouseActivate answer = maDefault;
+  if (!Raise<Qt::MouseButton, Qt::KeyboardModifiers, int, int, int, TVgMouseActivate&>(
+          "OnMouseActivate", &ASender, AEvent->button(), AEvent->modifiers(), p.x(), p.y(), AHitTest, answer))
+    return false;
+  if (answer != maActivateAndEat && answer != maNoActivateAndEat) return false;
+  FEaten |= AEvent->button();
+  return true;
 }
 
 bool TVgControlCommon::RaiseEvents(QWidget& AControl, TObject& ASender, QEvent* AEvent,
@@ -121,6 +357,10 @@ bool TVgControlCommon::RaiseEvents(QWidget& AControl, TObject& ASender, QEvent* 
       }
       // The control's popup menu opens where the mouse was clicked (or the menu key asked for it).
       if (auto* menu = dynamic_cast<QMenu*>(PopupMenu.Get()); menu != nullptr && AControl.isEnabled()) {
+        // Opened by a right press still held: the menu takes its release, which is the control's right click.
+        if (c->reason() == QContextMenuEvent::Mouse && FPressed &&
+            (QGuiApplication::mouseButtons() & Qt::RightButton) != 0)
+          new TVgMenuReleaseRelay(*menu, AControl);
         menu->popup(c->globalPos());
         AEvent->accept();
         return true;
@@ -136,11 +376,7 @@ bool TVgControlCommon::RaiseEvents(QWidget& AControl, TObject& ASender, QEvent* 
       FEaten &= ~m->button();
       const QPoint p = m->position().toPoint();
       if (AControl.childAt(p) != nullptr) break;
-      TVgMouseActivate answer = maDefault;
-      if (Raise<Qt::MouseButton, Mods, int, int, int, TVgMouseActivate&>("OnMouseActivate", sender, m->button(),
-                                                                         m->modifiers(), p.x(), p.y(), 1, answer) &&
-          (answer == maActivateAndEat || answer == maNoActivateAndEat)) {
-        FEaten |= m->button();
+      if (RaiseMouseActivate(ASender, m, 1)) {
         AEvent->accept();
         return true;
       }

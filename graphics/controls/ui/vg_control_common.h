@@ -6,6 +6,7 @@
 // loses nothing. Events are bound only by name on reading; an unbound one is written as null. A control hands
 // its events to RaiseEvents, which raises the bound common events where the framework raises them.
 
+#include <QMouseEvent>
 #include <QPoint>
 #include <QWidget>
 #include <cstdint>
@@ -95,9 +96,26 @@ class TVgComponentReference : public TComponent {
   TComponent* FTarget = nullptr;
 };
 
+class TVgPlacementKeeper;
+
 struct TVgControlCommon {
+  TVgControlCommon() = default;
+  TVgControlCommon(const TVgControlCommon&) = delete;
+  TVgControlCommon& operator=(const TVgControlCommon&) = delete;
+  ~TVgControlCommon();
+
+  // Where the control goes when its parent changes size (set through SetAlign and SetAnchors to take effect).
+  // Aligned (Align not alNone), it fills a strip of its parent: the parents's aligned controls take the top
+  // strips (in the order of their tops), the bottom ones, the left and the right ones, each as high (top,
+  // bottom) or wide (left, right) as it is, and a client control (alClient) what is left between them. Else it
+  // keeps its distance to each edge in Anchors (akLeft 1, akTop 2, akRight 4, akBottom 8), stretching between
+  // two opposite ones; with neither of a pair its centre keeps its share of the parent's width or height. The
+  // distances are those the control has when its anchors are set or it is placed anew.
   std::uint8_t Align = 0;         // alNone
   std::uint8_t Anchors = 0b0011;  // [akLeft, akTop]
+  void SetAlign(QWidget& AControl, std::uint8_t AValue);
+  void SetAnchors(QWidget& AControl, std::uint8_t AValue);
+
   std::uint8_t BiDiMode = bdLeftToRight;
   std::uint8_t DragKind = 0;           // dkDrag
   std::uint8_t DragMode = 0;           // dmManual
@@ -116,16 +134,21 @@ struct TVgControlCommon {
   // bound common events around it. While ShowHint is on, a tooltip request shows Hint (its part before a "|",
   // the short hint) over the control instead; the Mouse and focus events, entering, leaving and resizing are reported
   // after the control has handled them; key events and the context menu before, so that a handler can swallow the key
-  // (Key set to 0) or the menu (Handled); a menu request nobody handled opens PopupMenu. A button going down raises
+  // (Key set to 0) or the menu (Handled); a menu request nobody handled opens PopupMenu (opened by a right press,
+  // the menu takes the press's release, which still reaches the control as its own). A button going down raises
   // OnMouseActivate before the control sees the press, whose handler may eat it. A left press and its release inside
   // the control raise OnClick between OnMouseDown and OnMouseUp; a double click raises OnDblClick, then OnMouseDown,
   // and its release no click. With DragMode dmAutomatic a left press followed by a move past the drag distance
-  // starts a drag of the control: OnStartDrag first, OnEndDrag when it ends (its release then reaches nobody;
-  // the control's own press ends without a click).
+  // starts a drag of the control: the control's own press ends without a click, then OnStartDrag, the drag, and
+  // OnEndDrag when it ends (its release then reaches nobody).
   // While OnDragOver is bound the control accepts drops: OnDragOver as a drag enters, moves over and leaves it,
   // its Accept answer deciding whether a drop is taken, and OnDragDrop on a drop it took. Returns what the
   // control's handling returned (true when a handler swallowed the event).
   bool RaiseEvents(QWidget& AControl, TObject& ASender, QEvent* AEvent, const std::function<bool(QEvent*)>& AInherited);
+
+  // Raises OnMouseActivate for a button going down on the control at a point of this hit test (1: the client
+  // area, 2: a caption bar); true when the handler ate the press (its release goes too).
+  bool RaiseMouseActivate(TObject& ASender, QMouseEvent* AEvent, int AHitTest);
 
   // Called by the control while it handles a press it takes for a drag of its own (a resize by the grip, a move):
   // no automatic drag starts from that press, so that its release reaches the control and ends its drag.
@@ -153,8 +176,8 @@ struct TVgControlCommon {
 
  private:
   // Runs a drag of the control (DragMode dmAutomatic) with its start and end events. The drag takes the press's
-  // release, so the control's own release handling (AInherited) is given one away from it: its press ends (a
-  // repeat stops, a grab goes) without a click.
+  // release, so the control's own release handling (AInherited) is given one away from it before the drag runs:
+  // its press ends (a repeat stops, a grab goes) without a click.
   void StartDrag(QWidget& AControl, TObject& ASender, const std::function<bool(QEvent*)>& AInherited);
 
   bool FPressed = false;    // a button went down on the control itself (not on a child)
@@ -164,8 +187,10 @@ struct TVgControlCommon {
   bool FDropAccepted = false;          // the last OnDragOver answer of the drag over the control
   TObject* FDragOverSource = nullptr;  // and the source and point it was asked with
   QPoint FDragOverPoint;
-  bool FClicked = false;    // a left press on the control waits for its release
-  Qt::MouseButtons FEaten;  // presses an OnMouseActivate handler swallowed: their releases go too
+  bool FClicked = false;                     // a left press on the control waits for its release
+  Qt::MouseButtons FEaten;                   // presses an OnMouseActivate handler swallowed: their releases go too
+  TVgPlacementKeeper* FPlacement = nullptr;  // while Align or Anchors place the control
+  void UpdatePlacement(QWidget& AControl);
 };
 
 // The arguments the common events carry after the sender, as a published method of the form takes them:
@@ -174,10 +199,11 @@ struct TVgControlCommon {
 //   OnKeyDown, OnKeyUp (TKeyEvent): int& Key (the Qt key; 0 swallows it), Qt::KeyboardModifiers Shift
 //   OnKeyPress (TKeyPressEvent): char16_t& Key (the character typed; 0 swallows it)
 //   OnContextPopup (TContextPopupEvent): const QPoint& MousePos, bool& Handled (else PopupMenu opens)
-//   OnCanResize (TCanResizeEvent): int& NewWidth, int& NewHeight, bool& Resize; raised by a control that sizes
-//     itself on the user's request (the panel's grip) before it takes the new size
+//   OnCanResize (TCanResizeEvent): int& NewWidth, int& NewHeight, bool& Resize; raised by the panel before each new
+//     size it takes while shown (from code, its anchors or its grip)
 //   OnMouseActivate (TMouseActivateEvent): Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y,
-//     int HitTest (1: the client area), TVgMouseActivate& MouseActivate; raised as a button goes down on the control
+//     int HitTest (1: the client area, 2: a caption bar), TVgMouseActivate& MouseActivate; raised as a button goes
+//     down on the control
 //   OnStartDrag (TStartDragEvent): TObject*& DragObject (what drop targets get as the source; the control when
 //     left null)
 //   OnEndDrag (TEndDragEvent): TObject* Target (the control that took the drop, null when none did), int X, int Y
@@ -224,12 +250,13 @@ TVgClassBuilder<C>& PublishControlCommon(TVgClassBuilder<C>& B, TVgControlCommon
     } else if (name == "Align") {
       B.Enumeration(
           name, "TAlign", {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient", "alCustom"},
-          [common](const C& c) { return common(c).Align; }, [common](C& c, std::uint8_t v) { common(c).Align = v; });
+          [common](const C& c) { return common(c).Align; },
+          [common](C& c, std::uint8_t v) { common(c).SetAlign(c, v); });
     } else if (name == "Anchors") {
       B.Set(
           name, "TAnchors", {"akLeft", "akTop", "akRight", "akBottom"},
           [common](const C& c) { return common(c).Anchors; },
-          [common](C& c, std::uint8_t v) { common(c).Anchors = v; });
+          [common](C& c, std::uint8_t v) { common(c).SetAnchors(c, v); });
     } else if (name == "BiDiMode") {
       B.Enumeration(
           name, "TBiDiMode", {"bdLeftToRight", "bdRightToLeft", "bdRightToLeftNoAlign", "bdRightToLeftReadingOnly"},

@@ -228,6 +228,14 @@ void TVgSmoothButton::StartFlash(int AFirstPhaseMs) {
 }
 
 void TVgSmoothButton::FlashStep() {
+  if (FFlashPhase == 3) {
+    // The accelerator's pressed look is over, and with it the click: a modal form ends now.
+    FFlashPhase = 0;
+    FDown = false;
+    Refresh();
+    EndModalForm();
+    return;
+  }
   if (FFlashPhase == 1) {
     FDown = false;
     Refresh();
@@ -241,15 +249,16 @@ void TVgSmoothButton::FlashStep() {
 }
 
 void TVgSmoothButton::Mnemonic() {
-  if (!isEnabled() || !isVisible() || focusPolicy() == Qt::NoFocus) return;
+  // A button that can take the focus (shown and enabled, a tab stop or not) clicks.
+  if (!isEnabled() || !isVisible()) return;
   FDown = true;
   repaint();
   QPointer<TVgSmoothButton> self(this);
   DoClick();
   if (!self) return;
   if (FClickDelay) {
-    // The 150 ms pressed look, then the normal face (phase 2 of the flash ends it, and the modal form).
-    FFlashPhase = 1;
+    // The 150 ms pressed look, then the normal face and the end of a modal form.
+    FFlashPhase = 3;
     FFlashTimer.start(150);
   } else {
     FDown = false;

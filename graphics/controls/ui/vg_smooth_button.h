@@ -257,6 +257,7 @@ class TVgSmoothButton : public QWidget, public TComponent, public IVgStyle, publ
   bool FAfterDoubleClick = false;
   std::string FCaption;
   // The flash: phase 1 shows the pressed face, phase 2 the normal one; then a modal form with a result ends.
+  // Phase 3 is the accelerator's pressed face, whose end ends the modal form at once.
   QTimer FFlashTimer;
   int FFlashPhase = 0;
   QShortcut* FShortcut = nullptr;

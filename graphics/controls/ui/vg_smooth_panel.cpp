@@ -508,13 +508,43 @@ bool TVgSmoothPanel::event(QEvent* e) {
       return true;
     }
   }
+  if (e->type() == QEvent::Resize) {
+    if (FRestoringSize) {
+      // A size refused: the panel is back at its own, which is no new size to tell of.
+      FShownSize = size();
+      return QWidget::event(e);
+    }
+    // A new size of the shown panel is asked for first: the handler may trim it or refuse it.
+    if (isVisible() && !FTakingSize && FShownSize.isValid() && size() != FShownSize) {
+      const QSize asked = size();
+      int w = asked.width(), h = asked.height();
+      bool allow = true;
+      QPointer<TVgSmoothPanel> self(this);
+      ControlCommon.Raise<int&, int&, bool&>("OnCanResize", this, w, h, allow);
+      if (!self) return true;
+      const QSize taken = allow ? QSize(w, h) : FShownSize;
+      if (taken != asked) {
+        (allow ? FTakingSize : FRestoringSize) = true;
+        resize(taken);
+        FTakingSize = FRestoringSize = false;
+        FShownSize = size();
+        return true;
+      }
+    }
+    FShownSize = size();
+  }
   // The caption bar of a movable panel is no part of its client area: a press there moves the panel and
   // raises none of the panel's mouse events (nor clicks an anchor); neither does the release that ends it.
+  // OnMouseActivate hears of it as a press on a caption, and may eat it: then the panel stays.
   if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) {
     auto* m = static_cast<QMouseEvent*>(e);
     const QPoint p = m->position().toPoint();
     if (FCanMove && InMoveArea(p) && childAt(p) == nullptr) {
-      if (m->button() == Qt::LeftButton) StartMove(m);
+      constexpr int kCaptionHit = 2;
+      QPointer<TVgSmoothPanel> self(this);
+      const bool eaten = ControlCommon.RaiseMouseActivate(*this, m, kCaptionHit);
+      if (!self) return true;
+      if (!eaten && m->button() == Qt::LeftButton) StartMove(m);
       e->accept();
       return true;
     }
@@ -597,7 +627,7 @@ void TVgSmoothPanel::mousePressEvent(QMouseEvent* e) {
     OnAnchorClick(this, FOldAnchor);
     if (!self) return;
   }
-  if (e->button() == Qt::LeftButton && InGrip(p)) {
+  if (InGrip(p)) {
     FMouseDown = true;
     FOldPos = p;
     ControlCommon.KeepPress();  // the resize is this press's drag
@@ -611,14 +641,10 @@ void TVgSmoothPanel::mouseMoveEvent(QMouseEvent* e) {
   const QPoint p = e->position().toPoint();
   if (FMouseDown) {
     int w = p.x() + width() - FOldPos.x(), h = p.y() + height() - FOldPos.y();
-    if (w != width() || h != height()) {
-      // The new size is a request: an OnCanResize handler may change it or refuse it.
-      bool allow = true;
-      QPointer<TVgSmoothPanel> self(this);
-      ControlCommon.Raise<int&, int&, bool&>("OnCanResize", this, w, h, allow);
-      if (!self) return;
-      if (allow) resize(w, h);
-    }
+    // The new size is a request: an OnCanResize handler may change it or refuse it.
+    QPointer<TVgSmoothPanel> self(this);
+    if (w != width() || h != height()) resize(w, h);
+    if (!self) return;
     FOldPos = p;
     return;
   }

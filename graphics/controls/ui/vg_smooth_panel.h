@@ -311,6 +311,9 @@ class TVgSmoothPanel : public QWidget, public TComponent, public IVgStyle, publi
   QPoint FOldPos;
   bool FMouseDown = false;
   bool FMoving = false;
+  QSize FShownSize;             // the size the shown panel last took (OnCanResize asks for every other)
+  bool FTakingSize = false;     // taking the size OnCanResize answered
+  bool FRestoringSize = false;  // going back to FShownSize, the size asked for refused
   bool refreshcache = true;
   QImage FCache;
   TVgSmoothPanelCaption FCaption;

@@ -243,9 +243,118 @@ TEST_F(SmoothButton, SpaceAndEnterClickAndTheMnemonicOnlyWhenFocusable) {
   EXPECT_EQ(FormModalResult(&form), 6);
   QTest::keyClick(&form, Qt::Key_Y, Qt::AltModifier);
   EXPECT_EQ(clicks, 3);
+  // Reached by no Tab nor click, the button can still take the focus: the accelerator clicks it.
   b->setFocusPolicy(Qt::NoFocus);
   QTest::keyClick(&form, Qt::Key_Y, Qt::AltModifier);
-  EXPECT_EQ(clicks, 3);
+  EXPECT_EQ(clicks, 4);
+}
+
+// The accelerator clicks a button that can take the focus, a tab stop or not; a disabled or hidden one it
+// leaves alone. The button's description says whether it is a tab stop.
+TEST_F(SmoothButton, TheAcceleratorClicksAButtonThatCanTakeTheFocus) {
+  const struct {
+    const char* name;
+    bool tabStop, enabled, visible;
+    int clicks;
+  } cases[] = {
+      {"tab stop", true, true, true, 1},  {"no tab stop", false, true, true, 1},
+      {"disabled", true, false, true, 0}, {"disabled, no tab stop", false, false, true, 0},
+      {"hidden", true, true, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget form;
+    form.resize(300, 100);
+    auto* other = new TVgSmoothButton(&form);
+    other->setGeometry(150, 10, 96, 28);
+    auto* b = new TVgSmoothButton(&form);
+    b->setGeometry(10, 10, 96, 28);
+    b->SetCaption("&Yes");
+    std::ostringstream out;
+    TVgPersistence::SaveSettingsToStream(b, out, TVgPersistence::Settings());
+    std::string json = out.str();
+    const auto at = json.find(R"("TabStop":true)");
+    ASSERT_NE(at, std::string::npos);
+    if (!c.tabStop) json.replace(at, 14, R"("TabStop":false)");
+    std::istringstream in(json);
+    TVgPersistence::LoadSettingsFromStream(b, in, TVgPersistence::Settings());
+    b->SetClickDelay(false);
+    int clicks = 0;
+    b->OnClick = [&](TObject*) { ++clicks; };
+    b->setEnabled(c.enabled);
+    form.show();
+    if (!c.visible) b->hide();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.activateWindow();
+    other->setFocus();
+    QTest::keyClick(&form, Qt::Key_Y, Qt::AltModifier);
+    EXPECT_EQ(clicks, c.clicks);
+  }
+}
+
+// The accelerator shows the pressed face for a moment and a modal form ends with the button's result as the
+// face comes up again, not later.
+TEST_F(SmoothButton, TheAcceleratorEndsTheModalFormAsTheButtonComesUp) {
+  QDialog form;
+  form.resize(200, 100);
+  auto* yes = new TVgSmoothButton(&form);
+  yes->setGeometry(10, 10, 96, 28);
+  yes->SetCaption("&Yes");
+  yes->SetModalResult(mrYes);
+  bool downAfterClick = false, visibleWhenUp = true;
+  QTimer::singleShot(0, &form, [&] {
+    form.activateWindow();
+    if (!QTest::qWaitForWindowActive(&form)) return;
+    QTest::keyClick(&form, Qt::Key_Y, Qt::AltModifier);
+    downAfterClick = yes->Down();
+    // The moment the face is up again the form has its answer.
+    if (test::WaitUntil([&] { return !yes->Down(); }, 5000)) visibleWhenUp = form.isVisible();
+  });
+  QTimer::singleShot(5000, &form, [&] { form.done(-1); });
+  EXPECT_EQ(form.exec(), mrYes);
+  EXPECT_TRUE(downAfterClick);
+  EXPECT_FALSE(visibleWhenUp);
+}
+
+// The focused button shows a dotted frame in its focus colour around its face: along its straight top edge the
+// frame's dots and gaps take turns, pixel by pixel. Without the focus, or with ShowFocus off, there is none.
+TEST_F(SmoothButton, TheFocusFrameIsDotted) {
+  QWidget form;
+  form.resize(300, 100);
+  auto* other = new TVgSmoothButton(&form);
+  other->setGeometry(200, 10, 60, 30);
+  auto* b = new TVgSmoothButton(&form);
+  b->setGeometry(10, 10, 160, 40);
+  b->SetCaption("Go");
+  b->Appearance().SetRounding(4);
+  b->Appearance().SetFocusColor(0x0000FF);  // red, which the grey face has none of
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.activateWindow();
+  // Dots and gaps in the frame's colour along the top edge, away from the rounded corners.
+  auto turns = [&] {
+    const QImage img = b->grab().toImage();
+    int dots = 0, changes = 0;
+    bool last = false;
+    for (int x = 20; x < 140; ++x) {
+      const QColor c = img.pixelColor(x, 0);
+      const bool dot = c.red() > 150 && c.green() < 100 && c.blue() < 100;
+      dots += dot;
+      if (x > 20 && dot != last) ++changes;
+      last = dot;
+    }
+    return std::pair{dots, changes};
+  };
+  other->setFocus();
+  EXPECT_EQ(turns().first, 0);
+  b->setFocus();
+  ASSERT_TRUE(test::WaitUntil([&] { return b->hasFocus(); }));
+  const auto [dots, changes] = turns();
+  EXPECT_GE(dots, 30);
+  EXPECT_LE(dots, 90);
+  EXPECT_GE(changes, 40) << "a solid line, not dots";
+  b->SetShowFocus(false);
+  EXPECT_EQ(turns().first, 0);
 }
 
 // A key held down types its character again and again: each Space or Enter it types is a click.

@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -612,6 +613,55 @@ TEST_F(SmoothEvents, TheControlsPopupMenuOpensOnAMenuRequest) {
   }
 }
 
+// A right click on a control with a popup menu opens the menu and is a right click all the same: its release,
+// which the open menu takes, still reaches the control (OnMouseUp, and the button's OnRightClick), and the menu
+// stays open.
+TEST_F(SmoothEvents, ARightClickThatOpensThePopupMenuStillReachesTheControl) {
+  auto* menu = new EventMenu(&form_);
+  menu->SetName("mnuRight");
+  for (const SmoothEventsControl& c : EveryControl()) {
+    SCOPED_TRACE(c.name);
+    QWidget window;
+    window.resize(400, 200);
+    QWidget* w = c.make(&window);
+    auto* o = dynamic_cast<TComponent*>(w);
+    ASSERT_NE(o, nullptr);
+    w->setGeometry(10, 10, 200, 100);
+    std::string json = Save(o);
+    const auto at = json.find(R"("PopupMenu":"")");
+    ASSERT_NE(at, std::string::npos);
+    json.replace(at, 14, R"("PopupMenu":"mnuRight")");
+    const bool button = dynamic_cast<TVgSmoothButton*>(w) != nullptr;
+    std::vector<std::pair<std::string, std::string>> events = {{"OnMouseDown", "MouseDown"}, {"OnMouseUp", "MouseUp"}};
+    if (button) events.emplace_back("OnRightClick", "RightClicked");
+    Load(o, Bind(json, events));
+    o->SetName("Bound");
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    form_.Log.clear();
+    const QPoint inWindow = w->mapTo(&window, QPoint(30, 40));
+    QTest::mouseMove(window.windowHandle(), inWindow);
+    QTest::mousePress(window.windowHandle(), Qt::RightButton, {}, inWindow);
+    ASSERT_TRUE(test::WaitUntil([&] { return menu->isVisible(); }));
+    QTest::mouseRelease(window.windowHandle(), Qt::RightButton, {}, inWindow);
+    QApplication::processEvents();
+    std::vector<std::string> expected = {"MouseDown Bound right 30,40"};
+    if (button) expected.push_back("RightClicked Bound");
+    expected.push_back("MouseUp Bound right 30,40");
+    EXPECT_EQ(form_.Log, expected);
+    EXPECT_TRUE(menu->isVisible());
+    menu->close();
+    ASSERT_TRUE(test::WaitUntil([&] { return !menu->isVisible(); }));
+    // Closed with the button up, the next right click is told once again.
+    form_.Log.clear();
+    QTest::mouseClick(w, Qt::RightButton, {}, QPoint(5, 6));
+    menu->close();
+    ASSERT_TRUE(test::WaitUntil([&] { return !menu->isVisible(); }));
+    EXPECT_EQ(std::count(form_.Log.begin(), form_.Log.end(), "MouseUp Bound right 5,6"), 1)
+        << ::testing::PrintToString(form_.Log);
+  }
+}
+
 // A button going down on a control raises OnMouseActivate before anything else of the press; a handler that
 // answers that the press is eaten keeps it, and its release, from the control: no mouse events, no click.
 TEST_F(SmoothEvents, OnMouseActivateComesFirstAndMayEatThePress) {
@@ -775,6 +825,89 @@ TEST_F(SmoothEvents, ADraggedRepeatingButtonStopsRepeatingAndDoesNotClick) {
   EXPECT_EQ(clicks, 1);
 }
 
+// Watches a control for the drag it makes and, as the drag object comes, runs the window system's part of a
+// drag that holds the mouse until the drop: events go on being handled for a while (timers tick, the button
+// repeats if it still can), then the button is let go where the drag ends. What the control was like then is
+// kept.
+class SmoothEventsBlockingDrag : public QObject {
+ public:
+  SmoothEventsBlockingDrag(TVgSmoothButton* AButton, QWindow* AWindow, QPoint ADrop, int* AClicks)
+      : FButton(AButton), FWindow(AWindow), FDrop(ADrop), FClicks(AClicks) {
+    AButton->installEventFilter(this);
+  }
+  bool Armed = false;  // the next move starts the drag
+  bool Ran = false;
+  bool DownAsItRan = false, RepeatingAsItRan = false;
+  int ClicksWhileItRan = 0;
+
+ protected:
+  bool eventFilter(QObject* AWatched, QEvent* AEvent) override {
+    // The drag object is the one object the button takes as a child as the mouse passes the drag distance (it
+    // is told while the drag is still being made, so only as some object that is no widget).
+    if (!Armed || Ran || AWatched != FButton || AEvent->type() != QEvent::ChildAdded) return false;
+    if (static_cast<QChildEvent*>(AEvent)->child()->isWidgetType()) return false;
+    Ran = true;
+    const int before = *FClicks;
+    // Many repeat intervals and the first pause: a repeat left running would click several times.
+    QTest::qWait(3 * FButton->InitPause() + 3 * FButton->RepeatInterval());
+    ClicksWhileItRan = *FClicks - before;
+    DownAsItRan = FButton->Down();
+    RepeatingAsItRan = FButton->RepeatTimer() != nullptr && FButton->RepeatTimer()->isActive();
+    // The drop: a window system that runs the drag itself takes this release inside it.
+    QWindow* window = FWindow;
+    const QPoint drop = FDrop;
+    QTimer::singleShot(20, window, [window, drop] { QTest::mouseRelease(window, Qt::LeftButton, {}, drop); });
+    return false;
+  }
+
+ private:
+  TVgSmoothButton* FButton;
+  QWindow* FWindow;
+  QPoint FDrop;
+  int* FClicks;
+};
+
+// While a repeating button is dragged away, the drag holds the mouse until the drop and events go on: the
+// button's press is over before that, so it is up, its repeat stopped and it clicks no more during the drag,
+// at its drop or after.
+TEST_F(SmoothEvents, ARepeatingButtonIsUpAndSilentWhileItsDragRuns) {
+  QWidget window;
+  window.resize(400, 200);
+  auto* button = new TVgSmoothButton(&window);
+  button->setGeometry(10, 10, 200, 100);
+  button->SetClickDelay(false);
+  button->SetAllowTimer(true);
+  button->SetInitPause(40);
+  button->SetRepeatInterval(20);
+  int clicks = 0;
+  button->OnClick.Handler = [&](TObject*) { ++clicks; };
+  button->ControlCommon.DragMode = dmAutomatic;
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QWindow* handle = window.windowHandle();
+  const QPoint from = button->mapTo(&window, QPoint(30, 40));
+  const QPoint to = from + QPoint(QApplication::startDragDistance() + 5, 0);
+  SmoothEventsBlockingDrag drag(button, handle, to, &clicks);
+  QTest::mouseMove(handle, from);
+  QTest::mousePress(handle, Qt::LeftButton, {}, from);
+  ASSERT_TRUE(button->RepeatTimer()->isActive());
+  drag.Armed = true;
+  QTest::mouseMove(handle, to);
+  drag.Armed = false;
+  ASSERT_TRUE(drag.Ran) << "no drag started";
+  EXPECT_FALSE(drag.DownAsItRan);
+  EXPECT_FALSE(drag.RepeatingAsItRan);
+  EXPECT_EQ(drag.ClicksWhileItRan, 0);
+  ASSERT_TRUE(test::WaitUntil([] { return QGuiApplication::mouseButtons() == Qt::NoButton; }));
+  QTest::qWait(3 * button->RepeatInterval());
+  EXPECT_EQ(clicks, 0);
+  EXPECT_FALSE(button->Down());
+  // The next press and release click once.
+  QTest::mousePress(handle, Qt::LeftButton, {}, from);
+  QTest::mouseRelease(handle, Qt::LeftButton, {}, from);
+  EXPECT_EQ(clicks, 1);
+}
+
 // A control with an OnDragOver handler takes drops: the handler is asked as a drag enters and moves over it
 // (Accept starting true) and told when it leaves; a drop it accepted raises OnDragDrop where it fell, one it
 // refused is turned down and raises nothing. A control without the handler takes none.
@@ -872,6 +1005,81 @@ TEST_F(SmoothEvents, APanelsGripAsksOnCanResizeBeforeEachNewSize) {
   QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(250, 160));
   EXPECT_EQ(form_.Log, (std::vector<std::string>{"CanResize Bound 220x110", "CanResize Bound 270x120",
                                                  "CanResize Bound 240x170"}));
+}
+
+// A press on a movable panel's caption bar raises OnMouseActivate, told that the point is on a caption (hit
+// test 2, the client area being 1); an answer that eats the press keeps the panel where it is.
+TEST_F(SmoothEvents, APanelsCaptionBarRaisesOnMouseActivateWithTheCaptionHitTest) {
+  QWidget window;
+  window.resize(400, 300);
+  auto* panel = new TVgSmoothPanel(&window);
+  panel->setGeometry(10, 10, 200, 100);
+  Load(panel, Bind(Save(panel), {{"OnMouseActivate", "MouseActivate"}, {"OnMouseDown", "MouseDown"}}));
+  panel->SetName("Bound");
+  panel->SetCanMove(true);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  for (const TVgMouseActivate answer : {maDefault, maActivateAndEat}) {
+    SCOPED_TRACE(answer == maDefault ? "default" : "eaten");
+    form_.ActivateAnswer = answer;
+    form_.Log.clear();
+    const QPoint before = panel->pos();
+    QTest::mousePress(panel, Qt::LeftButton, {}, QPoint(50, 10));
+    QTest::mouseMove(panel, QPoint(70, 15));
+    QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(70, 15));
+    EXPECT_EQ(form_.Log, std::vector<std::string>{"MouseActivate Bound left 50,10 hit 2"});
+    EXPECT_EQ(panel->pos(), answer == maDefault ? before + QPoint(20, 5) : before);
+  }
+  form_.ActivateAnswer = maDefault;
+}
+
+// Every new size a shown panel gets asks OnCanResize first, whoever sets it (code, its anchors, its grip): the
+// handler may trim the size or refuse it, and the panel takes what it answers, once.
+TEST_F(SmoothEvents, EveryNewSizeOfAPanelAsksOnCanResize) {
+  QWidget form;
+  form.resize(400, 300);
+  auto* panel = new TVgSmoothPanel(&form);
+  panel->setGeometry(0, 0, 200, 100);
+  Load(panel, Bind(Save(panel), {{"OnCanResize", "CanResize"}, {"OnResize", "Resized"}}));
+  panel->SetName("Bound");
+  panel->ControlCommon.SetAnchors(*panel, 15);  // all four edges: it grows with the form
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form_.Log.clear();
+  panel->resize(220, 120);
+  panel->resize(300, 120);  // trimmed to 250
+  EXPECT_EQ(panel->size(), QSize(250, 120));
+  panel->resize(240, 200);  // refused
+  EXPECT_EQ(panel->size(), QSize(250, 120));
+  form.resize(390, 300);
+  EXPECT_EQ(panel->size(), QSize(240, 120));
+  EXPECT_EQ(form_.Log, (std::vector<std::string>{"CanResize Bound 220x120", "Resized Bound", "CanResize Bound 300x120",
+                                                 "Resized Bound", "CanResize Bound 240x200", "CanResize Bound 240x120",
+                                                 "Resized Bound"}));
+}
+
+// A resizable panel's grip resizes it with whichever mouse button is pressed on it.
+TEST_F(SmoothEvents, APanelsGripResizesWithAnyButton) {
+  for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+    SCOPED_TRACE(button);
+    QWidget form;
+    form.resize(400, 300);
+    auto* panel = new TVgSmoothPanel(&form);
+    panel->setGeometry(0, 0, 200, 100);
+    panel->SetResizable(true);
+    panel->Fill().SetRounding(0);
+    panel->Fill().SetShadowOffset(0);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QWindow* window = form.windowHandle();
+    QTest::mouseMove(window, QPoint(190, 90));
+    QTest::mousePress(window, button, {}, QPoint(190, 90));
+    QTest::mouseMove(window, QPoint(230, 110));
+    QTest::mouseRelease(window, button, {}, QPoint(230, 110));
+    EXPECT_EQ(panel->size(), QSize(240, 120));
+    QTest::mouseMove(window, QPoint(300, 200));  // let go: the size stays
+    EXPECT_EQ(panel->size(), QSize(240, 120));
+  }
 }
 
 }  // namespace

@@ -144,6 +144,52 @@ TEST_F(SmoothPanel, TonesSetThePanelsOwnFontForItsControls) {
   EXPECT_EQ(panel->Caption().Font().Name(), GetDefaultFontName());
 }
 
+// A caption placed by hand (plCustom) is drawn from its Left and Top, wherever the fill's inside is; its
+// background band runs from the panel's top down to the caption's foot.
+TEST_F(SmoothPanel, ACustomPlacedCaptionStartsAtItsLeftAndTop) {
+  struct Ink {
+    QRect text;
+    int bandBottom = -1;
+  };
+  auto draw = [](int ALeft, int ATop) {
+    TVgSmoothPanel panel;
+    panel.resize(300, 200);
+    panel.Fill().SetRounding(0);
+    panel.Fill().SetShadowOffset(0);
+    panel.Caption().SetText("Custom");
+    panel.Caption().SetLocation(plCustom);
+    panel.Caption().SetLeft(ALeft);
+    panel.Caption().SetTop(ATop);
+    panel.Caption().SetGradientType(gtSolid);
+    panel.Caption().SetColorStart(0x0000FF);  // red
+    panel.Caption().SetBackgroundColor(0x00FF00);
+    panel.Caption().SetBackgroundColorTo(0x00FF00);
+    const QImage img = panel.grab().toImage();
+    Ink ink;
+    for (int y = 0; y < img.height(); ++y) {
+      for (int x = 0; x < img.width(); ++x) {
+        const QColor c = img.pixelColor(x, y);
+        if (c.red() > 150 && c.green() < 100 && c.blue() < 100) ink.text |= QRect(x, y, 1, 1);
+      }
+      const QColor band = img.pixelColor(5, y);
+      if (band.green() > 200 && band.red() < 80 && band.blue() < 80) ink.bandBottom = y;
+    }
+    return std::pair{ink, panel.GetCaptionHeight()};
+  };
+  const auto [near, h] = draw(30, 20);
+  const auto [far, h2] = draw(120, 60);
+  ASSERT_FALSE(near.text.isEmpty());
+  EXPECT_EQ(far.text.topLeft() - near.text.topLeft(), QPoint(90, 40));
+  EXPECT_EQ(far.text.size(), near.text.size());
+  // The letters start just inside their box.
+  EXPECT_GE(near.text.left(), 30);
+  EXPECT_LE(near.text.left(), 36);
+  EXPECT_GE(near.text.top(), 20);
+  EXPECT_LE(near.text.top(), 20 + h / 2);
+  EXPECT_LE(std::abs(far.bandBottom - (60 + h)), 1.5);
+  EXPECT_LE(std::abs(near.bandBottom - (20 + h)), 1.5);
+}
+
 TEST_F(SmoothPanel, CaptionLineBelowTopTextAboveBottomTextAndNoneWithoutText) {
   TVgSmoothPanel panel;
   panel.resize(300, 100);

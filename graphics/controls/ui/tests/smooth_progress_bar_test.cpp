@@ -82,6 +82,35 @@ TEST_F(SmoothProgressBar, FilledAndEmptyPartsAndTheGlowBand) {
   EXPECT_LE(Near(img.pixel(400, 16), qRgb(0xAF, 0xD2, 0xFF)), 1);
 }
 
+// Upright, the glow band rises from the bottom as it moves: its brightest row is as far above the bottom as the
+// band has gone, and the fill shows again 30 px above and below it.
+TEST_F(SmoothProgressBar, TheUprightGlowBandRisesFromTheBottom) {
+  TVgSmoothProgressBar bar;
+  bar.AnimationTimer().stop();  // the test steps the ticks
+  bar.resize(33, 300);
+  MakePlain(bar, 0xFFD2AF, 0x1E7DFF);
+  bar.SetDirection(pbdVertical);
+  bar.SetProgressAnimation(false);
+  bar.SetPosition(100);
+  bar.grab();  // the bar knows its painted size
+  auto brightestRow = [&] {
+    const QImage img = bar.grab().toImage();
+    int best = 5;
+    for (int y = 5; y < 295; ++y)
+      if (qBlue(img.pixel(16, y)) > qBlue(img.pixel(16, best))) best = y;
+    return std::pair{best, img};
+  };
+  for (int i = 0; i < 190; ++i) bar.AnimationTick();
+  ASSERT_EQ(bar.GlowPos(), 80);
+  auto [row, img] = brightestRow();
+  EXPECT_LE(std::abs(row - (300 - 80)), 3);
+  EXPECT_LE(Near(img.pixel(16, 300 - 80 - 40), qRgb(0xFF, 0x7D, 0x1E)), 1);
+  EXPECT_LE(Near(img.pixel(16, 300 - 80 + 40), qRgb(0xFF, 0x7D, 0x1E)), 1);
+  for (int i = 0; i < 30; ++i) bar.AnimationTick();
+  ASSERT_EQ(bar.GlowPos(), 170);
+  EXPECT_LE(std::abs(brightestRow().first - (300 - 170)), 3);
+}
+
 TEST_F(SmoothProgressBar, TheTimerMovesTheValueAndReportsEachStep) {
   QWidget form;
   TVgSmoothProgressBar bar(&form);

@@ -5,7 +5,9 @@
 
 #include <QImage>
 #include <QPalette>
+#include <QTest>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -129,6 +131,47 @@ TEST_F(SmoothWindows, LaidOutAsTheProgramBuildsThem) {
   EXPECT_EQ(m.Yes->ModalResult(), 6);
   EXPECT_EQ(m.No->ModalResult(), 7);
   EXPECT_EQ(m.Panel->Fill().ShadowOffset(), 10);
+}
+
+// The progress window widened for a long message, and made its own size again: the panel covers the window,
+// and the bar, anchored left, right and bottom, keeps its margins to the window's edges.
+TEST_F(SmoothWindows, TheProgressBarStretchesWithItsWindow) {
+  QWidget form;
+  const TSmoothProgressWindow w = BuildSmoothProgressWindow(&form);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.resize(1200, 335);
+  EXPECT_EQ(w.Panel->geometry(), QRect(0, 0, 1200, 335));
+  EXPECT_EQ(w.Bar->geometry(), QRect(45, 245, 1200 - 45 - 46, 33));
+  form.resize(635, 400);
+  EXPECT_EQ(w.Bar->geometry(), QRect(45, 310, 544, 33));
+  form.resize(635, 335);
+  EXPECT_EQ(w.Bar->geometry(), QRect(45, 245, 544, 33));
+}
+
+// The progress window's OK and Cancel wear the blue style; the message box's Yes and No keep a button's own
+// plain grey face. Read from the drawn windows: the face halfway down, beside the caption.
+TEST_F(SmoothWindows, OnlyTheProgressWindowsButtonsAreBlue) {
+  QWidget form;
+  const TSmoothProgressWindow w = BuildSmoothProgressWindow(&form);
+  QWidget box;
+  const TSmoothMessageBox m = BuildSmoothMessageBox(&box);
+  const QImage progress = form.grab().toImage(), message = box.grab().toImage();
+  auto middle = [](const QImage& AImage, const QWidget* AButton) {
+    return QColor(AImage.pixel(AButton->x() + 8, AButton->geometry().center().y()));
+  };
+  for (const TVgSmoothButton* b : {w.OK, w.Cancel}) {
+    SCOPED_TRACE(b->Caption());
+    const QColor c = middle(progress, b);
+    EXPECT_TRUE(c.blue() > c.green() + 10 && c.green() > c.red()) << c.name().toStdString();
+  }
+  for (const TVgSmoothButton* b : {m.Yes, m.No}) {
+    SCOPED_TRACE(b->Caption());
+    const QColor c = middle(message, b);
+    const int spread = std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()});
+    EXPECT_LE(spread, 6) << c.name().toStdString() << " is no grey";
+    EXPECT_EQ(b->Color(), 0x808080u);
+  }
 }
 
 TEST_F(SmoothWindows, ScreenshotsMatchTheFormulas) {
