@@ -1,6 +1,8 @@
 #include "console/message_info.h"
 #include "console/message_info_window.h"
 #include "console/tests/console_viewer.h"
+#include "node/n2k_devices.h"
+#include "node/ui/form_device_list.h"
 #include "node/ui/ui_services.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +22,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "foundation/settings.h"
 #include "foundation/tests/settings_sandbox.h"
 #include "testsupport/fake_clock.h"
 #include "testsupport/qt/qt_app.h"
@@ -292,6 +295,38 @@ TEST_F(MessageInfo, TextRefreshKeepsSelectionAndFirstLine) {
   EXPECT_EQ(info.RichEdit()->verticalScrollBar()->value(), 40);
 }
 
+// A text page written into the stream and refreshed by the timer: the reader keeps the lines shown at the top and
+// the selection, and sees the new text.
+TEST_F(MessageInfo, StreamTextRefreshKeepsTheLinesShownAndTheSelection) {
+  TFormMessageInfo info(&owner);
+  info.resize(400, 200);
+  info.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&info));
+  auto page = [](const std::string& word) {
+    return [word](std::string& s) {
+      for (int i = 0; i < 200; ++i) s += word + " " + std::to_string(i) + "\n";
+    };
+  };
+  info.AddInfo(false, TGetMessagesInfoCB2(page("old")));
+  QTextEdit* edit = info.RichEdit();
+  ASSERT_TRUE(test::WaitUntil([&] { return edit->verticalScrollBar()->maximum() > 0; }));
+  QTextCursor c = edit->textCursor();
+  c.setPosition(30);
+  c.setPosition(36, QTextCursor::KeepAnchor);
+  edit->setTextCursor(c);
+  edit->verticalScrollBar()->setValue(edit->verticalScrollBar()->maximum() / 2);
+  auto topLine = [&] { return edit->cursorForPosition(QPoint(4, 4)).block().text().toStdString(); };
+  const std::string top = topLine();
+  ASSERT_NE(top, "old 0");
+  clock.Advance(1);
+  info.UpdateInfo(false, TGetMessagesInfoCB2(page("new")));
+  ASSERT_TRUE(test::WaitUntil([&] { return edit->document()->firstBlock().text() == "new 0"; }));
+  QApplication::processEvents();
+  EXPECT_EQ(topLine(), QString::fromStdString(top).replace("old", "new").toStdString());
+  EXPECT_EQ(edit->textCursor().selectionStart(), 30);
+  EXPECT_EQ(edit->textCursor().selectionEnd(), 36);
+}
+
 TEST_F(MessageInfo, DockingMovesThePanelAndKeepsThePage) {
   TFormMessageInfo info(&owner);
   // Without a dock parent only the check changes.
@@ -397,6 +432,37 @@ TEST_F(MessageInfo, TheNodeWindowsReachItThroughTheSeam) {
   EXPECT_EQ(form->DocViewer()->Text(), "");
   window.reset();  // the window goes with its wrapper
   InstallMessageInfoWindowFactory({});
+}
+
+// The device list's floating info window comes back where the user left it, the next time the program runs.
+TEST_F(MessageInfo, TheDeviceListsFloatingWindowKeepsItsPlace) {
+  InstallConsoleMessageInfoWindow();
+  struct Uninstall {
+    ~Uninstall() { InstallMessageInfoWindowFactory({}); }
+  } uninstall;
+  TN2kDevices devices;
+  const QRect placed(321, 234, 450, 300);
+  std::string saved;  // the place with the window's frame, as the window reports it
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    if (run == 1) box.Create();  // the next start reads the settings from their files
+    auto list = std::make_unique<TFormDeviceList>(
+        devices, [] { return 255; }, nullptr);
+    list->show();
+    IMessageInfoWindow* item = list->FormItemInfo();
+    ASSERT_NE(item, nullptr);
+    item->SetDockedShow(false, true);  // "Docked" unchecked: the window floats
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(item->Window()));
+    if (run == 0) {
+      item->Window()->setGeometry(placed);
+      const QWidget* w = item->Window();
+      saved = std::to_string(w->x()) + "," + std::to_string(w->y()) + ",450,300";
+    } else {
+      EXPECT_EQ(item->Window()->geometry(), placed);
+    }
+    list.reset();
+    EXPECT_EQ(ReadSetting("", "Pos", "FormMessageInfo", ""), saved);
+  }
 }
 
 }  // namespace

@@ -185,6 +185,8 @@ void THtmlForm::AKeyDown(TFormControlObj* sender, int& key, int shift) {
     if (Forms->KeyDown) Forms->KeyDown(key, shift);
     return;
   }
+  const int arrow = key;
+  key = 0;  // the arrow is the group's, also when a handler below frees the page
   const auto it = std::find(ControlList.begin(), ControlList.end(), sender);
   if (it != ControlList.end()) {
     auto peer = [&](TFormControlObj* c) {
@@ -194,7 +196,7 @@ void THtmlForm::AKeyDown(TFormControlObj* sender, int& key, int shift) {
       return r && !r->Disabled && SameText(r->FName, radio->FName) ? r : nullptr;
     };
     TRadioButtonFormControlObj* next = nullptr;
-    if (key == 39 || key == 40) {
+    if (arrow == 39 || arrow == 40) {
       for (auto j = it + 1; j != ControlList.end() && !next; ++j) next = peer(*j);
     } else {
       for (auto j = it; j != ControlList.begin() && !next;) next = peer(*--j);
@@ -205,10 +207,12 @@ void THtmlForm::AKeyDown(TFormControlObj* sender, int& key, int shift) {
       if (!*alive) return;
       next->SetChecked(true);
       DoRadios(next);
+      if (!*alive) return;  // a change handler freed the page
       next->SetTabStop(true);
+      // Checking a button by key is a click on it, as the mouse's is: the host hears every change of choice.
+      next->FormControlClick();
     }
   }
-  key = 0;
 }
 
 void THtmlForm::ControlKeyPress(TFormControlObj* sender, char16_t& key) {
@@ -486,6 +490,8 @@ void TFormControlObj::ProcessProperties(TProperties* prop) {
     } else {
       FWidth = width;
     }
+  } else if (PercentWidth && width == 0) {
+    FWidth = 0;  // 0% is a percentage too: the layout gives the control its least width
   } else {
     PercentWidth = false;
   }

@@ -395,6 +395,8 @@ TFormDeviceList::TFormDeviceList(TN2kDevices& ADevices, std::function<int()> Req
     FFormItemInfo->SetDockParent(FPanelDock);
     FFormItemInfo->SetOnDockingChanged([this] { InfoDockingChanged(); });
     FFormItemInfo->SetOnClose([] {});
+    // The info window keeps its own place and size when it floats: its components load with it.
+    if (QWidget* window = FFormItemInfo->Window()) ComponentsLoaded(window);
   }
   StringGrid1->OnExtScroll = [this](int n) { ExtScroll(n); };
   StringGrid1->OnMouseDown = [this](int r, Qt::MouseButton b, bool shift) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <stdexcept>
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -13,6 +15,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -376,6 +379,77 @@ TEST_F(FormViewerTest, ArrowKeysPassOverADisabledRadioButton) {
   forms().HtmlFormList[0]->SubmitTheForm(u"");
   QApplication::processEvents();
   EXPECT_EQ(Results, (Strings{"r=1"}));
+}
+
+// An arrow key that checks another button of the group clicks it, as a mouse click does: the host hears
+// every change of choice. An arrow that moves nothing clicks nothing.
+TEST_F(FormViewerTest, ArrowKeysClickTheRadioButtonTheyCheck) {
+  Strings clicks;
+  viewer->Forms().OnObjectClick = [&](TDocViewer*, TFormControlObj* obj, const std::u16string& message) {
+    clicks.push_back(QString::fromStdU16String(obj->Value() + u":" + message).toStdString());
+  };
+  Load(
+      u"<form><input type=radio name=r value=1 onclick=c1 checked><input type=radio name=r value=2 onclick=c2>"
+      u"<input type=radio name=r value=3 onclick=c3></form>");
+  QTest::mouseClick(widget<QRadioButton>(1), Qt::LeftButton);
+  EXPECT_EQ(clicks, (Strings{"2:c2"}));
+  struct Step {
+    int from;
+    Qt::Key key;
+    int checked;
+    Strings heard;
+  };
+  const Step steps[] = {
+      {1, Qt::Key_Right, 2, {"3:c3"}}, {2, Qt::Key_Down, 2, {}}, {2, Qt::Key_Left, 1, {"2:c2"}},
+      {1, Qt::Key_Up, 0, {"1:c1"}},    {0, Qt::Key_Up, 0, {}},   {0, Qt::Key_Down, 1, {"2:c2"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(::testing::Message() << "from button " << step.from << ", key 0x" << std::hex << step.key);
+    clicks.clear();
+    widget<QRadioButton>(step.from)->setFocus();
+    QTest::keyClick(widget<QRadioButton>(step.from), step.key);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(widget<QRadioButton>(i)->isChecked(), i == step.checked) << i;
+    EXPECT_EQ(clicks, step.heard);
+  }
+}
+
+// A click the arrow key raises may take the page away: the key's work stops there.
+TEST_F(FormViewerTest, AnArrowKeysClickMayLoadAnotherPage) {
+  viewer->Forms().OnObjectClick = [&](TDocViewer* v, TFormControlObj*, const std::u16string&) {
+    v->LoadFromString(u"<p>next page <input name=n>");
+  };
+  Load(u"<form><input type=radio name=r value=1 checked><input type=radio name=r value=2></form>");
+  QPointer<QRadioButton> first = widget<QRadioButton>(0);
+  first->setFocus();
+  QTest::keyClick(first, Qt::Key_Right);
+  ASSERT_EQ(forms().FormControlList.size(), 1u);
+  EXPECT_EQ(control(0)->FName, u"n");
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(first.isNull());
+}
+
+// A width of 0% is still a percentage: the control shows at its least width, 10 pixels, not at its natural
+// one; 0px is no width at all.
+TEST_F(FormViewerTest, AZeroPercentWidthGivesTheLeastWidth) {
+  Load(u"<input name=n>");
+  const int natural = widget<QWidget>(0)->width();
+  ASSERT_GT(natural, 50);
+  struct Case {
+    std::u16string html;
+    int width;
+  };
+  const Case cases[] = {
+      {u"<input name=a style=\"width:0%\">", 10},
+      {u"<textarea name=a style=\"width:0%\"></textarea>", 10},
+      {u"<select name=a style=\"width:0%\"><option>alpha beta</select>", 10},
+      {u"<select name=a size=3 style=\"width:0%\"><option>alpha beta</select>", 10},
+      {u"<input name=a style=\"width:0px\">", natural},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QString::fromStdU16String(c.html).toStdString());
+    Load(u"<body style=\"margin:0\">" + c.html);
+    EXPECT_EQ(widget<QWidget>(0)->width(), c.width);
+  }
 }
 
 // A list box of one choice sends the row it shows chosen, and nothing once Ctrl+click took the choice away.
@@ -1040,6 +1114,118 @@ TEST_F(FormViewerTest, APrintedPanelWrapsItsAltText) {
   }
   EXPECT_GE(bands, 2);
   EXPECT_LT(inkRight, left + 65);
+}
+
+// A button is as tall as a line of its text and 8 pixels, unless the page asks for more.
+TEST_F(FormViewerTest, AButtonIsALineOfTextAndEightPixelsTall) {
+  struct Case {
+    std::u16string style;
+    int height;  // 0: a line of the button's text and 8
+  };
+  const Case cases[] = {{u"", 0}, {u"height:5px", 0}, {u"height:40px", 40}, {u"font-size:30px", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QString::fromStdU16String(c.style).toStdString());
+    Load(u"<input type=button value=Go style=\"" + c.style + u"\">");
+    auto* button = widget<QPushButton>(0);
+    const QFontMetricsF fm(button->font());
+    const int line = static_cast<int>(std::lround(fm.ascent()) + std::lround(fm.descent()));
+    EXPECT_EQ(button->height(), c.height ? c.height : line + 8) << line;
+  }
+}
+
+// A printed drop-down writes its choice from 4 pixels inside its top and lets it reach down to its bottom
+// edge: a tall text keeps its descenders, nothing is written below the box.
+TEST_F(FormViewerTest, APrintedDropDownsTextReachesItsBottomEdge) {
+  Load(u"<body style=\"margin:0\"><select name=s style=\"font-size:20px;height:22px\"><option>jgjgjg</select>");
+  const TFormControlObj* select = control(0);
+  std::unique_ptr<ThtDocument> copy;
+  const QImage paper = PaintCopy(copy, 100);
+  tidewell::test::TempDir dir;
+  paper.save(QString::fromStdString(dir.GrabPath("printed_drop_down.png").string()));
+  const int x1 = select->DrawXX, y1 = select->DrawYY;
+  const int w = select->TheControl()->Width(), h = select->TheControl()->Height();
+  ASSERT_EQ(h, 22);
+  auto inkRows = [&](int from, int to) {
+    int ink = 0;
+    for (int y = std::max(0, from); y < std::min(paper.height(), to); ++y)
+      for (int x = x1 + 4; x < x1 + w - 4; ++x) ink += qGray(paper.pixel(x, y)) < 100;
+    return ink;
+  };
+  EXPECT_GT(inkRows(y1 + 4, y1 + 12), 0);          // the text is there
+  EXPECT_GT(inkRows(y1 + h - 4, y1 + h + 1), 0);   // its descenders reach the bottom edge
+  EXPECT_EQ(inkRows(y1 + h + 1, y1 + h + 12), 0);  // and stop there
+}
+
+// Restoring a list box's choice from history shows the list from its first row, wherever the user scrolled.
+TEST_F(FormViewerTest, RestoredListBoxShowsItsFirstRow) {
+  Load(
+      u"<form><select name=m multiple size=3><option>o0<option>o1<option>o2<option>o3<option>o4<option>o5"
+      u"<option>o6<option>o7<option>o8<option>o9</select></form>");
+  auto* list = widget<QListWidget>(0);
+  list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+  QApplication::processEvents();
+  ASSERT_NE(list->itemAt(4, 4), list->item(0));
+  SetFormData(*viewer, TFormData{{u"m=o9"}});
+  QApplication::processEvents();
+  EXPECT_EQ(list->itemAt(4, 4), list->item(0));
+  EXPECT_TRUE(list->item(9)->isSelected());
+  EXPECT_FALSE(list->item(0)->isSelected());
+}
+
+// While the host paints a panel for the paper the panel has the printed size; afterwards it is back in its
+// place and size on screen, also when the host moved it or failed.
+TEST_F(FormViewerTest, APrintedPanelComesBackToItsPlace) {
+  for (const bool fails : {false, true}) {
+    SCOPED_TRACE(fails);
+    QSize during;
+    viewer->Forms().OnPanelPrint = [&](TDocViewer*, ThvPanel* panel, QImage& bitmap) {
+      during = panel->size();
+      panel->setGeometry(3, 3, 200, 150);  // the host lays the panel out for its picture
+      if (fails) throw std::runtime_error("no picture");
+      bitmap.fill(Qt::red);
+    };
+    Load(u"<p>text <panel name=p width=60 height=30></panel></p>");
+    QWidget* panel = NativeWidget(Embedded<TPanelObj>().at(0)->GetControl());
+    panel->resize(90, 45);  // the host resized it on screen
+    const QRect before = panel->geometry();
+    std::unique_ptr<ThtDocument> copy;
+    const QImage paper = PaintCopy(copy, 100);
+    EXPECT_EQ(during, QSize(60, 30));
+    EXPECT_EQ(panel->geometry(), before);
+    int red = 0;
+    for (int y = 0; y < paper.height(); ++y)
+      for (int x = 0; x < paper.width(); ++x) {
+        const QRgb p = paper.pixel(x, y);
+        red += qRed(p) > 200 && qGreen(p) < 50 && qBlue(p) < 50;
+      }
+    if (fails)
+      EXPECT_EQ(red, 0);
+    else
+      EXPECT_NEAR(red, 60 * 30, 200);
+  }
+}
+
+// A panel's alt text is printed in 8-point Arial: the wrapped lines stand one such line apart.
+TEST_F(FormViewerTest, APrintedPanelsAltTextIsEightPointArial) {
+  Load(u"<panel alt=\"Hxx Hxx Hxx Hxx\" width=40 height=90></panel>");
+  std::unique_ptr<ThtDocument> copy;
+  const QImage paper = PaintCopy(copy, 120);
+  const TPanelObj* panel = Embedded<TPanelObj>().at(0);
+  std::vector<int> tops;  // the first ink row of each band of text
+  bool inBand = false;
+  for (int y = panel->DrawYY + 2; y < panel->DrawYY + 88; ++y) {
+    bool ink = false;
+    for (int x = panel->DrawXX + 2; x < panel->DrawXX + 38; ++x) ink = ink || qGray(paper.pixel(x, y)) < 128;
+    if (ink && !inBand) tops.push_back(y);
+    inBand = ink;
+  }
+  ASSERT_GE(tops.size(), 3u);
+  QFont arial("Liberation Sans");  // Arial's metric twin, the face this system has for it
+  arial.setPixelSize(static_cast<int>(std::lround(8 * 96.0 / 72.0)));  // 8 points on a 96-dpi surface
+  const QFontMetricsF fm(arial);
+  const int line = static_cast<int>(std::lround(fm.ascent()) + std::lround(fm.descent()));
+  EXPECT_EQ(tops[1] - tops[0], line);
+  EXPECT_EQ(tops[2] - tops[1], line);
 }
 
 TEST_F(FormViewerTest, APictureOfThePageShowsTheControls) {
