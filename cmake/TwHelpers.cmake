@@ -166,13 +166,40 @@ function(tw_add_tests)
   # by a target of its own with the same flags as the test files, so a file's own definitions never invalidate it.
   # Off by default: with GCC the header (over 100 MB) costs more to load in every file than it saves; measured
   # on three folders, per-folder executables alone took 263 processor-seconds, with the header 372.
+  # In the sanitizer build the test files of a folder without windows are not compiled again: the plain build's
+  # objects of the same files are linked with the checked libraries (the test files carry no undefined-behaviour
+  # checks there either, and their address checks cost half the build's test compile: on two cores about six
+  # minutes of a CI run). What the checks are for, the code under test, is compiled with them; its heap, its
+  # stack and its globals keep every check, and so does every copy or compare the test files make through the C
+  # library. A test file that asks whether it runs under the address checks (__SANITIZE_ADDRESS__, or the leak
+  # check pause) compiles on its own in every build, and in the sanitizer build with the checks. The plain
+  # build's list of its objects (<exe>.objects, below) tells which objects to take; without a configured plain
+  # build the files compile here as before.
+  set(plain_objects)
+  file(RELATIVE_PATH rel_bin ${PROJECT_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR})
+  set(plain_list ${TW_PLAIN_BUILD_DIR}/${rel_bin}/${exe}.objects)
+  set(reuse FALSE)
+  if(TW_SANITIZE AND TW_PLAIN_BUILD_DIR AND NOT A_QT AND EXISTS ${plain_list})
+    set(reuse TRUE)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${plain_list})
+  endif()
   set(objects)
   set(shared_files)
+  set(checked_files)
   foreach(src IN LISTS tests)
     get_filename_component(stem ${src} NAME_WE)
+    file(READ ${src} text)
+    string(REGEX MATCH "__SANITIZE_ADDRESS__|leak_check_pause\\.h" asks_for_checks "${text}")
     if(stem IN_LIST A_OWN)
       list(APPEND objects ${prefix}_${stem})
       add_library(${prefix}_${stem} OBJECT ${src})
+    elseif(asks_for_checks)
+      set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      if(reuse)
+        list(APPEND checked_files ${src})
+      else()
+        list(APPEND shared_files ${src})
+      endif()
     else()
       list(APPEND shared_files ${src})
       if(stem IN_LIST A_ALONE)
@@ -180,6 +207,32 @@ function(tw_add_tests)
       endif()
     endif()
   endforeach()
+  if(reuse)
+    # The plain build's objects of this folder's batches (not those of OWN files or of files that ask for the
+    # checks, which compile here), brought up to date by the plain build itself: one such run at a time (the
+    # console pool), as two builds of one tree must not run at once.
+    file(STRINGS ${plain_list} listed)
+    foreach(obj IN LISTS listed)
+      string(REPLACE "/./" "/" obj "${obj}")
+      if(obj MATCHES "/${batched}\\.dir/")
+        set(own_here FALSE)
+        foreach(src IN LISTS checked_files)
+          get_filename_component(name ${src} NAME)
+          if(obj MATCHES "/${name}\\.o$")
+            set(own_here TRUE)
+          endif()
+        endforeach()
+        if(NOT own_here)
+          list(APPEND plain_objects ${obj})
+        endif()
+      endif()
+    endforeach()
+    set(shared_files ${checked_files})
+    add_custom_command(OUTPUT ${plain_objects} ${exe}_plain_objects
+                       COMMAND ${CMAKE_COMMAND} --build ${TW_PLAIN_BUILD_DIR} --target ${batched}
+                       USES_TERMINAL COMMENT "${exe}: the test files' objects from the plain build")
+    set_source_files_properties(${exe}_plain_objects PROPERTIES SYMBOLIC TRUE)
+  endif()
   if(shared_files)
     add_library(${batched} OBJECT ${shared_files})
     if(TW_TEST_BATCH GREATER 1)
@@ -236,7 +289,7 @@ function(tw_add_tests)
   file(CONFIGURE OUTPUT ${paths_src} CONTENT "// Made by tw_add_tests (cmake/TwHelpers.cmake).
 extern \"C\" const char* TwBuiltTestDataDir() { return R\"tw_path(${CMAKE_CURRENT_SOURCE_DIR}/${A_DIR}/data)tw_path\"; }
 " @ONLY)
-  add_executable(${exe} ${paths_src})
+  add_executable(${exe} ${paths_src} ${plain_objects})
   target_link_libraries(${exe} PRIVATE ${objects} ${libs})
   # The files of one executable must not define two classes of one name (the linker would keep one copy of their
   # inline functions silently; within one batch the compiler already refuses them); scripts/check-test-odr.py

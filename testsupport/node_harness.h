@@ -14,6 +14,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,11 @@ namespace tidewell::test {
 // "10 02 a1" (blanks optional, either case) as bytes, and bytes as "10 02 A1".
 std::string FromHex(std::string_view hex);
 std::string ToHex(std::string_view bytes);
+
+// A string's bytes as the handlers take them (the string must outlive the span).
+inline std::span<const uint8_t> SpanOf(const std::string& s) {
+  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
 
 // Waits until the condition holds or the time-out passes; the condition's last value. Polls every
 // millisecond or so: for conditions that other threads make true.

@@ -31,7 +31,7 @@ using CD = TN2kCodec;
 using Lines = std::vector<std::string>;
 
 // A compiled-in heading definition stands for the program's table (unless a suite before built that).
-constexpr TPGNFieldRow HeadingRows[] = {
+constexpr TPGNFieldRow ShortHeadingRows[] = {
     PGNField(1, "SID", FC::UInt, 8, CD::UInt8, N2kKindSID, DT_Number, "---"),
     PGNField(2, "heading", FC::Double, 16, CD::DoubleUInt16, N2kKindScaled, DT_Angle, "V-M").Res(0.0001),
 };
@@ -47,7 +47,7 @@ class UserDefinitions : public ::testing::Test {
       InitDataTypes(DotFormatSettings());
       FillEnumDescriptions();
     });
-    standIns.Register({PGNRow(127250, "Vessel Heading", 2, 100, 8, HeadingRows)});
+    standIns.Register({PGNRow(127250, "Vessel Heading", 2, 100, 8, ShortHeadingRows)});
   }
   static void TearDownTestSuite() { standIns.Unregister(); }
   void SetUp() override {

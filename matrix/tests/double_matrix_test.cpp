@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "matrix/matrix_library.h"
+#include "matrix/tests/error_text.h"
 #include "matrix/tests/matrix_oracle.h"
 
 namespace tidewell {
@@ -20,15 +21,7 @@ namespace {
 
 using test::TTestMatrix;
 
-template <typename E = EBaseMatrixException>
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const E& e) {
-    return e.what();
-  }
-  return "(none)";
-}
+using test::ErrorOf;
 
 std::vector<double> Values(const TDoubleMatrix& m) {
   return m.SubMatrix();

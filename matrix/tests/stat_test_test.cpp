@@ -22,6 +22,7 @@
 #include "matrix/matrix_errors.h"
 #include "matrix/matrix_library.h"
 #include "matrix/random_generator.h"
+#include "matrix/tests/error_text.h"
 #include "testsupport/peer_skip.h"
 #include "testsupport/python_peer.h"
 #include "testsupport/temp_dir.h"
@@ -33,15 +34,7 @@ TDoubleMatrix Row(std::initializer_list<double> v) {
   return TDoubleMatrix(v, static_cast<int>(v.size()), 1);
 }
 
-template <typename E>
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const E& e) {
-    return e.what();
-  }
-  return "(none)";
-}
+using test::ErrorOf;
 
 void ExpectRelative(const std::vector<double>& ours, const std::vector<double>& theirs, double tolerance,
                     const std::string& what) {

@@ -13,9 +13,7 @@ namespace tidewell {
 namespace command_handler_test {
 namespace {
 
-std::span<const uint8_t> Bytes(const std::string& s) {
-  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
-}
+using test::SpanOf;
 
 struct Splitter {
   TCommandHandler handler;
@@ -26,7 +24,7 @@ struct Splitter {
   // Feeds one read from its first byte; the position where the handler stopped.
   int32_t Feed(const std::string& read, bool& open, int32_t& count) {
     int32_t at = 0;
-    open = handler.HandleData(Bytes(read), static_cast<uint32_t>(read.size()), at, count);
+    open = handler.HandleData(SpanOf(read), static_cast<uint32_t>(read.size()), at, count);
     return at;
   }
   std::vector<std::string> Drain() {
@@ -94,7 +92,7 @@ TEST(CommandHandler, ATooLongReplyIsDroppedAndTheBytesAfterItAreRoutedAfresh) {
   const std::string tooLong = "{\"a\":\"" + std::string(993, 'x') + "\"}";
   int32_t count = 0;
   const std::string stream = fits + "\r\n" + tooLong + "\r\n{\"cmdr\":\"Next\"}";
-  set.HandleData(Bytes(stream), static_cast<uint32_t>(stream.size()), count);
+  set.HandleData(SpanOf(stream), static_cast<uint32_t>(stream.size()), count);
   EXPECT_EQ(s.Drain(), (std::vector<std::string>{fits, R"({"cmdr":"Next"})"}));
   EXPECT_EQ(count, 2);
 }
@@ -115,7 +113,7 @@ TEST(CommandHandler, WithoutAResponseHandlerRepliesAreDiscarded) {
   EXPECT_FALSE(handler.CommandResponseHandler()) << "none after creation";
   const std::string read = R"({"cmdr":"GetInfo"})";
   int32_t at = 0, count = 0;
-  EXPECT_FALSE(handler.HandleData(Bytes(read), static_cast<uint32_t>(read.size()), at, count));
+  EXPECT_FALSE(handler.HandleData(SpanOf(read), static_cast<uint32_t>(read.size()), at, count));
   EXPECT_EQ(count, 1);
   std::string m;
   EXPECT_FALSE(handler.GetResponse(m));
@@ -131,7 +129,7 @@ TEST(CommandHandler, TheReplyIsQueuedBeforeTheHandlerIsCalled) {
   const std::string read = "{}{\"x\":1}";
   int32_t at = 0, count = 0;
   while (at < static_cast<int32_t>(read.size()))
-    handler.HandleData(Bytes(read), static_cast<uint32_t>(read.size()), at, count);
+    handler.HandleData(SpanOf(read), static_cast<uint32_t>(read.size()), at, count);
   EXPECT_EQ(seen, (std::vector<std::string>{"{}", "{\"x\":1}"}));
 }
 
@@ -140,7 +138,7 @@ TEST(CommandHandler, OnlyAnOpeningBraceStartsAReply) {
   for (int b = 0; b < 256; ++b) EXPECT_EQ(handler.IsDataStart(static_cast<uint8_t>(b)), b == '{') << b;
   const std::string read = "x{}";
   int32_t at = 0, count = 0;
-  EXPECT_FALSE(handler.HandleData(Bytes(read), 3, at, count));
+  EXPECT_FALSE(handler.HandleData(SpanOf(read), 3, at, count));
   EXPECT_EQ(at, 0);
 }
 

@@ -34,9 +34,7 @@ using test::GatewayBody94;
 using test::RawCanBody;
 using test::WaitUntil;
 
-std::span<const uint8_t> Bytes(const std::string& s) {
-  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
-}
+using test::SpanOf;
 
 std::string Text(std::span<const uint8_t> b) {
   return {reinterpret_cast<const char*>(b.data()), b.size()};
@@ -54,7 +52,7 @@ struct Fixture {
   }
   int32_t Feed(const std::string& bytes) {
     int32_t count = 0;
-    set.HandleData(Bytes(bytes), static_cast<uint32_t>(bytes.size()), count);
+    set.HandleData(SpanOf(bytes), static_cast<uint32_t>(bytes.size()), count);
     return count;
   }
   size_t Count() {
@@ -477,17 +475,17 @@ TEST(NMEA2000Handler, EachMessageGoesToTheCallbackThenTheDispatcherOnce) {
     c.AddHandler(MakeProtocolHandler(quiet));
     const std::string wire = FrameGatewayBody(Heading);
     int32_t count = 0;
-    a.HandleData(Bytes(wire), static_cast<uint32_t>(wire.size()), count);
+    a.HandleData(SpanOf(wire), static_cast<uint32_t>(wire.size()), count);
     ASSERT_TRUE(WaitUntil([&] {
       std::lock_guard g(lock);
       return order.size() == 2;
     }));
-    b.HandleData(Bytes(wire), static_cast<uint32_t>(wire.size()), count);
+    b.HandleData(SpanOf(wire), static_cast<uint32_t>(wire.size()), count);
     ASSERT_TRUE(WaitUntil([&] {
       std::lock_guard g(lock);
       return order.size() == 4;
     }));
-    c.HandleData(Bytes(wire), static_cast<uint32_t>(wire.size()), count);
+    c.HandleData(SpanOf(wire), static_cast<uint32_t>(wire.size()), count);
     ASSERT_TRUE(WaitUntil([&] {
       std::lock_guard g(lock);
       return order.size() == 5;
@@ -631,7 +629,7 @@ TEST(NMEA2000Handler, AWireFedHandlerDropsTheNewestWhenFullAndCountsThem) {
     const std::string wire = NumberedFrames(100);
     int32_t count = 0;
     // The reading thread never waits, whatever the callback does.
-    set.HandleData(Bytes(wire), static_cast<uint32_t>(wire.size()), count);
+    set.HandleData(SpanOf(wire), static_cast<uint32_t>(wire.size()), count);
     EXPECT_EQ(count, 100) << source;
     EXPECT_EQ(handler.QueuedMessages(), 8u) << source;
     EXPECT_EQ(handler.FrameErrors().DroppedMessages, 92u) << source;
@@ -640,7 +638,7 @@ TEST(NMEA2000Handler, AWireFedHandlerDropsTheNewestWhenFullAndCountsThem) {
     // The first eight, in their order; the queue takes new messages again once there is room.
     EXPECT_EQ(slow.seen, (std::vector<uint32_t>{0, 1, 2, 3, 4, 5, 6, 7})) << source;
     const std::string more = NumberedFrames(3);
-    set.HandleData(Bytes(more), static_cast<uint32_t>(more.size()), count);
+    set.HandleData(SpanOf(more), static_cast<uint32_t>(more.size()), count);
     ASSERT_TRUE(WaitUntil([&] { return slow.Count() == 11; })) << source;
     EXPECT_EQ(handler.FrameErrors().DroppedMessages, 92u) << source;
     EXPECT_EQ(handler.FrameErrors().BadFraming + handler.FrameErrors().BadChecksum, 0u) << source;
@@ -672,7 +670,7 @@ TEST(NMEA2000Handler, AFileFedHandlerBlocksItsFeederWhenFullAndLosesNothing) {
     for (size_t at = 0; at < wire.size(); at += 2000) {
       const size_t n = std::min<size_t>(2000, wire.size() - at);
       int32_t count = 0;
-      set.HandleData(Bytes(wire).subspan(at, n), static_cast<uint32_t>(n), count);
+      set.HandleData(SpanOf(wire).subspan(at, n), static_cast<uint32_t>(n), count);
     }
     fed = true;
   });

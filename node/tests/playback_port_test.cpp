@@ -128,7 +128,9 @@ TEST_P(PlaybackPortTest, EachRecordedMessageGoesOutInThePortsSendLayoutAndNoInte
   clock.Advance(1);
   ASSERT_TRUE(WaitUntil([&] { return !playback.Playing(); }));
   GatewayPeer peer(pty);
-  // Every frame sent, and a little longer, to show that nothing else follows.
+  // Every frame sent (the port writes on its own thread, late on a busy machine), then a little longer, to show
+  // that nothing else follows.
+  peer.ReadFrames(c.expected.size());
   const std::vector<std::string> bodies = peer.ReadFrames(c.expected.size() + 1, 300ms);
   std::vector<std::string> seen;
   for (const auto& b : bodies) seen.push_back(Seen(b));

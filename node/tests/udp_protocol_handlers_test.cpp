@@ -25,7 +25,7 @@ using test::WaitUntil;
 using TaskQueue = test::OwnerThreadQueue;
 
 // Records what reaches the set, with the thread it ran on (the listener's own when there is no executor).
-struct Recorder {
+struct DatagramRecorder {
   std::mutex lock;
   std::vector<std::string> datagrams;
   std::vector<std::thread::id> threads;
@@ -59,7 +59,7 @@ uint16_t ListenOnFreePort(TUDPProtocolHandlers& set) {
 
 TEST(UDPProtocolHandlers, DatagramsAreRoutedWholeOnTheOwnersThread) {
   TaskQueue owner;
-  Recorder rec;
+  DatagramRecorder rec;
   TUDPProtocolHandlers set(false, owner.Executor());
   EXPECT_EQ(set.Port(), 25000);
   EXPECT_FALSE(set.ListenerActive());  // not started by creation
@@ -98,7 +98,7 @@ TEST(UDPProtocolHandlers, APortInUseLeavesTheListenerInactiveButTheSetSwitchedOn
 
 TEST(UDPProtocolHandlers, ChangingThePortMovesARunningListenerOnly) {
   TUDPProtocolHandlers set(false);
-  Recorder rec;
+  DatagramRecorder rec;
   set.AddHandler(rec.Entry());
   // Disabled: the port is stored, nothing listens.
   const uint16_t first = test::FreeUdpPort();
@@ -134,7 +134,7 @@ TEST(UDPProtocolHandlers, ChangingThePortMovesARunningListenerOnly) {
 
 TEST(UDPProtocolHandlers, SwitchingOffWhileADatagramWaitsForTheOwnerDoesNotHang) {
   TaskQueue owner;
-  Recorder rec;
+  DatagramRecorder rec;
   TUDPProtocolHandlers set(false, owner.Executor());
   set.AddHandler(rec.Entry());
   const uint16_t port = ListenOnFreePort(set);
@@ -153,7 +153,7 @@ TEST(UDPProtocolHandlers, SwitchingOffWhileADatagramWaitsForTheOwnerDoesNotHang)
 TEST(UDPProtocolHandlers, ATaskThatRunsAfterTheSetIsGoneDoesNothing) {
   TaskQueue owner;
   {
-    Recorder rec;
+    DatagramRecorder rec;
     TUDPProtocolHandlers set(false, owner.Executor());
     set.AddHandler(rec.Entry());
     const uint16_t port = ListenOnFreePort(set);

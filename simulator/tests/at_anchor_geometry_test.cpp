@@ -14,12 +14,13 @@
 
 #include "testsupport/peer_skip.h"
 #include "testsupport/python_peer.h"
+#include "simulator/tests/test_angles.h"
 
 namespace tidewell {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kDeg = kPi / 180;
+using test::kPi;
+using test::kDeg;
 const double kLat = 60.15 * kDeg, kLon = 24.95 * kDeg;
 
 TEST(AtAnchorGeometry, TheAlarmCircleAndItsLimit) {

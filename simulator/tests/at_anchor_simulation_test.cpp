@@ -2,6 +2,7 @@
 // points, page changes; the main window receives every step.
 
 #include "simulator/at_anchor_simulation.h"
+#include "simulator/tests/test_angles.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,8 @@ namespace tidewell {
 namespace at_anchor_simulation_test {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kDeg = kPi / 180;
+using test::kPi;
+using test::kDeg;
 const double kLat = 60.15 * kDeg, kLon = 24.95 * kDeg;
 
 struct Move {

@@ -28,12 +28,7 @@ using Bytes = std::vector<uint8_t>;
 
 using test::CapturingSender;
 
-Bytes DataOf(const IRawMessagePtr& msg) {
-  const auto n2k = std::dynamic_pointer_cast<TN2kMessage>(msg);
-  if (!n2k) return {};
-  const auto data = n2k->Data();
-  return Bytes(data.begin(), data.end());
-}
+using test::DataOf;
 
 // A message as a bank or switch elsewhere sends it.
 std::shared_ptr<TN2kMessage> Received(uint32_t pgn, uint8_t source, const Bytes& data) {

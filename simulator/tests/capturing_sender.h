@@ -14,6 +14,14 @@
 
 namespace tidewell::test {
 
+// The data bytes of an NMEA 2000 message; none for any other message.
+inline std::vector<uint8_t> DataOf(const IRawMessagePtr& msg) {
+  const auto n2k = std::dynamic_pointer_cast<TN2kMessage>(msg);
+  if (!n2k) return {};
+  const auto data = n2k->Data();
+  return std::vector<uint8_t>(data.begin(), data.end());
+}
+
 class CapturingSender : public IN2kMessageSender {
  public:
   CapturingSender() { SetN2kMessageSender(this); }

@@ -27,6 +27,7 @@
 #include "testsupport/pty_pair.h"
 #include "testsupport/python_peer.h"
 #include "testsupport/temp_dir.h"
+#include "simulator/tests/test_angles.h"
 
 namespace tidewell {
 namespace depth_wind_buses_test {
@@ -35,7 +36,7 @@ namespace {
 using namespace std::chrono_literals;
 using nlohmann::json;
 
-constexpr double kPi = std::numbers::pi;
+using test::kPi;
 double Deg(double d) {
   return d * kPi / 180;
 }

@@ -29,13 +29,14 @@
 #include "testsupport/node_harness.h"
 #include "testsupport/pty_pair.h"
 #include "testsupport/temp_dir.h"
+#include "simulator/tests/test_angles.h"
 
 namespace tidewell {
 namespace form_main_engine_test {
 namespace {
 
 using namespace std::chrono_literals;
-constexpr double kPi = std::numbers::pi;
+using test::kPi;
 double Deg(double d) {
   return d * kPi / 180;
 }

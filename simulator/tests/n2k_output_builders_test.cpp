@@ -33,19 +33,16 @@
 #include "testsupport/peer_skip.h"
 #include "testsupport/pty_pair.h"
 #include "testsupport/temp_dir.h"
+#include "simulator/tests/test_angles.h"
+#include "simulator/tests/capturing_sender.h"
 
 namespace tidewell {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-constexpr double kDeg = std::numbers::pi / 180;
+using test::kDeg;
 
-Bytes DataOf(const IRawMessagePtr& msg) {
-  const auto n2k = std::dynamic_pointer_cast<TN2kMessage>(msg);
-  if (!n2k) return {};
-  const auto data = n2k->Data();
-  return Bytes(data.begin(), data.end());
-}
+using test::DataOf;
 
 uint32_t U32(const Bytes& b, size_t i) {
   return b[i] | (b[i + 1] << 8) | (b[i + 2] << 16) | (uint32_t(b[i + 3]) << 24);

@@ -21,6 +21,7 @@
 #include "node/n2k_pgn_options_list.h"
 #include "messages/data_source_registry.h"
 #include "simulator/n2k_output_table.h"
+#include "simulator/tests/capturing_sender.h"
 #include "testsupport/fake_clock.h"
 #include "testsupport/scoped_env.h"
 
@@ -39,12 +40,7 @@ class Variable : public TDataSource {
   std::atomic<bool> Enabled{true};
 };
 
-Bytes DataOf(const IRawMessagePtr& msg) {
-  const auto n2k = std::dynamic_pointer_cast<TN2kMessage>(msg);
-  if (!n2k) return {};
-  const auto data = n2k->Data();
-  return Bytes(data.begin(), data.end());
-}
+using test::DataOf;
 
 class N2kOutputTableTest : public ::testing::Test {
  protected:

@@ -7,12 +7,13 @@
 
 #include "simulator/nmea0183_output.h"
 #include "testsupport/scoped_env.h"
+#include "simulator/tests/test_angles.h"
 
 namespace tidewell {
 namespace nmea0183_output_test {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+using test::kPi;
 double Deg(double d) { return d * kPi / 180; }
 // The sentence up to and with the '*' before the checksum.
 std::string Body(const std::string& s) { return s.substr(0, s.find('*') + 1); }

@@ -30,6 +30,8 @@
 #include "testsupport/node_peers.h"
 #include "testsupport/peer_skip.h"
 #include "testsupport/temp_dir.h"
+#include "testsupport/node_harness.h"
+#include "simulator/tests/test_angles.h"
 
 namespace tidewell {
 namespace {
@@ -62,16 +64,9 @@ bool Listening(int port) {
   return ok;
 }
 
-bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds deadline) {
-  const auto end = Clock::now() + deadline;
-  while (!cond()) {
-    if (Clock::now() > end) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
+using test::WaitUntil;
 
-constexpr double kPi = std::numbers::pi;
+using test::kPi;
 
 TEST(ProgramEndToEnd, GpsdAndCanboatSeeWhatTheProgramSends) {
   const std::filesystem::path program = test::BinaryDir() / "simulator/tidewell";
@@ -83,7 +78,7 @@ TEST(ProgramEndToEnd, GpsdAndCanboatSeeWhatTheProgramSends) {
   if (!socat1.Start({"socat", "pty,raw,echo=0,link=" + p("n0183"), "pty,raw,echo=0,link=" + p("n0183far")}))
     TW_PEER_MISSING() << "socat is not installed; scripts/install-deps.sh installs it";
   ASSERT_TRUE(socat2.Start({"socat", "pty,raw,echo=0,link=" + p("n2k"), "pty,raw,echo=0,link=" + p("n2kfar")}));
-  ASSERT_TRUE(WaitFor(
+  ASSERT_TRUE(WaitUntil(
       [&] { return std::filesystem::exists(dir / "n0183far") && std::filesystem::exists(dir / "n2kfar"); }, 5s));
 
   dir.Write("t.ini",
@@ -112,7 +107,7 @@ TEST(ProgramEndToEnd, GpsdAndCanboatSeeWhatTheProgramSends) {
     char buf[4096];
     for (ssize_t n; (n = read(n2kFar, buf, sizeof buf)) > 0;) n2kBytes.append(buf, static_cast<size_t>(n));
   };
-  ASSERT_TRUE(WaitFor(
+  ASSERT_TRUE(WaitUntil(
       [&] {
         readN2k();
         return !n2kBytes.empty();
@@ -128,7 +123,7 @@ TEST(ProgramEndToEnd, GpsdAndCanboatSeeWhatTheProgramSends) {
   const int port = FreeLoopbackPort();
   if (!gpsd.Start({"gpsd", "-N", "-n", "-F", p("gpsd.sock"), "-S", std::to_string(port), p("n0183far")}))
     TW_PEER_MISSING() << "gpsd is not installed; scripts/install-deps.sh installs it";
-  if (!WaitFor([&] { return Listening(port); }, 10s)) TW_PEER_MISSING() << "gpsd did not start listening";
+  if (!WaitUntil([&] { return Listening(port); }, 10s)) TW_PEER_MISSING() << "gpsd did not start listening";
   Peer pipe;
   ASSERT_TRUE(pipe.Start({"gpspipe", "-w", "127.0.0.1:" + std::to_string(port)}));
 
@@ -172,7 +167,7 @@ TEST(ProgramEndToEnd, GpsdAndCanboatSeeWhatTheProgramSends) {
   }
   // The close request: FormClose runs, settings are saved, exit 0.
   kill(app.c.Pid, SIGTERM);
-  ASSERT_TRUE(WaitFor([&] { return app.Ended(); }, 10s));
+  ASSERT_TRUE(WaitUntil([&] { return app.Ended(); }, 10s));
   EXPECT_EQ(app.status, 0);
   close(n2kFar);
   const std::string ini = test::TempDir::Read(dir / "t.ini");

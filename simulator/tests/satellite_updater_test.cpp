@@ -20,6 +20,7 @@
 #include "simulator/satellites.h"
 #include "testsupport/peer_skip.h"
 #include "testsupport/python_peer.h"
+#include "testsupport/node_harness.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/temp_dir.h"
 #include "testsupport/tls_peer.h"
@@ -48,14 +49,9 @@ std::string Renamed(const std::string& prefix) {
   return out;
 }
 
-bool WaitUntil(const std::function<bool()>& condition, int seconds = 20) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return condition();
-}
+using test::WaitUntil;
+// The updater's first download and parse take a while on a loaded machine.
+constexpr std::chrono::seconds kUpdaterWait{20};
 
 class SatelliteSources : public ::testing::Test {
  protected:
@@ -278,10 +274,10 @@ TEST_F(SatelliteSources, TheUpdaterRunsAndStops) {
   m.SetSatelliteElevationMask(0.1);
   m.StartSatellites(true, 24.9, 60.2);
   m.StartSatellites(true, 0, 0);  // only once
-  ASSERT_TRUE(WaitUntil([&] { return m.UpdateCount() >= 3; }));
+  ASSERT_TRUE(WaitUntil([&] { return m.UpdateCount() >= 3; }, kUpdaterWait));
   TN2kMessagePtr msg;
   EXPECT_FALSE(m.GetSatsInViewMessage(9, msg));  // a new source: nothing until the next update
-  ASSERT_TRUE(WaitUntil([&] { return m.GetSatsInViewMessage(9, msg); }));
+  ASSERT_TRUE(WaitUntil([&] { return m.GetSatsInViewMessage(9, msg); }, kUpdaterWait));
   EXPECT_EQ(msg->Source(), 9);
   EXPECT_GE(m.GetSatellitesUsedCount(), 4);
   // Period 0 stops the updates (the period is read again within a second).
@@ -303,7 +299,7 @@ TEST_F(SatelliteSources, TheUpdaterRunsAndStops) {
   m.SetSatelliteUpdatePeriod(0.1);
   m.StartSatellites(false, 24.9, 60.2);
   EXPECT_FALSE(m.InternetDataAllowed());
-  EXPECT_TRUE(WaitUntil([&] { return m.Loaded() && m.UpdateCount() > stopped; }));
+  EXPECT_TRUE(WaitUntil([&] { return m.Loaded() && m.UpdateCount() > stopped; }, kUpdaterWait));
   m.StopSatellites();
 }
 
@@ -319,7 +315,7 @@ TEST_F(SatelliteSources, AnEpochOfDigitsWithoutAPointStallsNeitherTheUpdaterNorI
   auto* m = new TSatelliteModel(Sources(nullptr));
   m->SetSatelliteUpdatePeriod(0.1);
   m->StartSatellites(false, 24.9, 60.2);
-  EXPECT_TRUE(WaitUntil([&] { return m->Loaded() && m->UpdateCount() >= 2; })) << "updates: " << m->UpdateCount();
+  EXPECT_TRUE(WaitUntil([&] { return m->Loaded() && m->UpdateCount() >= 2; }, kUpdaterWait)) << "updates: " << m->UpdateCount();
   EXPECT_EQ(m->Satellites().size(), 1u);
   auto stopped = std::make_shared<std::promise<void>>();
   auto returned = stopped->get_future();

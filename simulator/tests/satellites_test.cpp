@@ -8,13 +8,14 @@
 #include "definitions/nmea0183_definitions.h"
 #include "matrix/matrix_library.h"
 #include "simulator/satellites.h"
+#include "simulator/tests/test_angles.h"
 
 namespace tidewell {
 namespace satellites_test {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kDeg = kPi / 180;
+using test::kPi;
+using test::kDeg;
 
 class SatelliteModel : public ::testing::Test {
  protected:

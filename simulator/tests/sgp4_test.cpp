@@ -12,12 +12,13 @@
 
 #include "simulator/sgp4.h"
 #include "testsupport/temp_dir.h"
+#include "simulator/tests/test_angles.h"
 
 namespace tidewell {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kDeg = kPi / 180;
+using test::kPi;
+using test::kDeg;
 
 // A line of 69 columns with text placed at 1-based columns.
 std::string Line(char first, std::initializer_list<std::pair<int, std::string>> fields) {

@@ -14,6 +14,7 @@
 #include "simulator/simulator_run.h"
 #include "simulator/tests/test_options.h"
 #include "testsupport/pty_pair.h"
+#include "testsupport/node_harness.h"
 
 namespace tidewell {
 namespace {
@@ -23,15 +24,7 @@ using namespace std::chrono_literals;
 constexpr const char* kGoodReply =
     R"({"cmdr":"GetInfo","Serial":{"Type":24,"Sno":123,"Batch":45,"TeensySno":1234567,"ChipSno":"AB","FwVersion":"1.6.2"}})";
 
-// Waits until the condition holds or a deadline of seconds passes.
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
+using test::WaitUntil;
 
 bool HasLine(const std::string& text) {
   return text.find('}') != std::string::npos;
@@ -102,7 +95,7 @@ TEST_F(SimulatorBoxTest, ProbeFindsABoxOnTheNmea2000PortAndNamesIt) {
   // The probe opened the port at the box's rate and asked for the identity.
   EXPECT_EQ(port.ReadMasterUntil(HasLine, 5s), R"({"cmd":"GetInfo"})");
   ASSERT_TRUE(port.WriteMaster(std::string(kGoodReply) + "\r\n"));
-  ASSERT_TRUE(WaitFor([&] { return replies.load() > 0; }));
+  ASSERT_TRUE(WaitUntil([&] { return replies.load() > 0; }));
   box.WMCommandResponse();
   EXPECT_FALSE(timer);
   EXPECT_EQ(box.ComTesting(), "");
@@ -129,13 +122,13 @@ TEST_F(SimulatorBoxTest, ProbeOutlastsANonObjectReplyBeforeTheAnswer) {
   ASSERT_TRUE(box.TestComPort(port.SlavePath()));
   port.ReadMasterUntil(HasLine, 5s);
   ASSERT_TRUE(port.WriteMaster("{boot: no JSON}\r\n"));
-  ASSERT_TRUE(WaitFor([&] { return replies.load() > 0; }));
+  ASSERT_TRUE(WaitUntil([&] { return replies.load() > 0; }));
   box.WMCommandResponse();
   EXPECT_EQ(box.ComTesting(), port.SlavePath());
   EXPECT_TRUE(timer);
   EXPECT_TRUE(ProtocolWiring()->TestComThread->IsComOpen());
   ASSERT_TRUE(port.WriteMaster(std::string(kGoodReply) + "\r\n"));
-  ASSERT_TRUE(WaitFor([&] { return replies.load() > 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return replies.load() > 1; }));
   box.WMCommandResponse();
   EXPECT_EQ(boxes, std::vector<std::string>{port.SlavePath() + "=02400123000045"});
   EXPECT_FALSE(timer);
@@ -162,7 +155,7 @@ TEST_F(SimulatorBoxTest, ReplyWithoutSerialIsNoBox) {
   port.ReadMasterUntil(HasLine, 5s);
   // A reply without batch number.
   ASSERT_TRUE(port.WriteMaster(R"({"cmdr":"GetInfo","Serial":{"Type":24,"Sno":5}})"));
-  ASSERT_TRUE(WaitFor([&] { return replies.load() > 0; }));
+  ASSERT_TRUE(WaitUntil([&] { return replies.load() > 0; }));
   box.WMCommandResponse();
   EXPECT_EQ(notBox, std::vector<std::string>{port.SlavePath()});
   EXPECT_TRUE(boxes.empty());
@@ -202,7 +195,7 @@ TEST_F(SimulatorBoxTest, KnownBoxGetsTimeReferenceAndCanSettingsAtRunStartUnless
   // The schedule's reply on the open port: no probe runs.
   box.SendBoxInfoRequest(0);
   ASSERT_TRUE(port.WriteMaster(kGoodReply));
-  ASSERT_TRUE(WaitFor([&] { return replies.load() > 0; }));
+  ASSERT_TRUE(WaitUntil([&] { return replies.load() > 0; }));
   box.WMCommandResponse();
   ASSERT_TRUE(SimulatorBoxPresent);
   EXPECT_TRUE(boxes.empty());
@@ -220,7 +213,7 @@ TEST_F(SimulatorBoxTest, KnownBoxGetsTimeReferenceAndCanSettingsAtRunStartUnless
   const std::string old = R"({"cmdr":"GetInfo","Serial":{"Type":24,"Sno":123,"Batch":45,"FwVersion":"1.4"}})";
   replies = 0;
   ASSERT_TRUE(port.WriteMaster(old));
-  ASSERT_TRUE(WaitFor([&] { return replies.load() > 0; }));
+  ASSERT_TRUE(WaitUntil([&] { return replies.load() > 0; }));
   box.WMCommandResponse();
   EXPECT_EQ(newer, 1);
   box.SendRunStartCommands();
@@ -229,7 +222,7 @@ TEST_F(SimulatorBoxTest, KnownBoxGetsTimeReferenceAndCanSettingsAtRunStartUnless
   EXPECT_EQ(got.find("CANSettings"), std::string::npos) << got;
   replies = 0;
   ASSERT_TRUE(port.WriteMaster(R"({"cmdr":"GetInfo","Serial":{"Type":24,"Sno":123,"Batch":45,"FwVersion":"1.6.1"}})"));
-  ASSERT_TRUE(WaitFor([&] { return replies.load() > 0; }));
+  ASSERT_TRUE(WaitUntil([&] { return replies.load() > 0; }));
   box.WMCommandResponse();
   EXPECT_EQ(newer, 1);
   n2k.Release();

@@ -22,12 +22,13 @@
 #include "testsupport/peer_skip.h"
 #include "testsupport/python_peer.h"
 #include "testsupport/temp_dir.h"
+#include "simulator/tests/test_angles.h"
 
 namespace tidewell {
 namespace sky_peer_test {
 namespace {
 
-constexpr double kDeg = std::numbers::pi / 180;
+using test::kDeg;
 
 std::string Capture(const std::string& cmd) {
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);

@@ -19,12 +19,13 @@
 #include "simulator/vessel_model.h"
 #include "testsupport/pty_pair.h"
 #include "testsupport/temp_dir.h"
+#include "simulator/tests/test_angles.h"
 
 namespace tidewell {
 namespace track_follow_test {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+using test::kPi;
 
 // Points 200 m apart going north, then east; the second point carries a depth.
 ITrackPtr MakeTrack(std::initializer_list<std::pair<double, double>> points) {

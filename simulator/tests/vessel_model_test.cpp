@@ -8,12 +8,13 @@
 
 #include "simulator/vessel_model.h"
 #include "testsupport/temp_dir.h"
+#include "simulator/tests/test_angles.h"
 
 namespace tidewell {
 namespace vessel_model_test {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+using test::kPi;
 double Deg(double d) { return d * kPi / 180; }
 double ToDeg(double r) { return r * 180 / kPi; }
 
