@@ -152,11 +152,12 @@ TEST_F(CodePageTest, ConverterEdgeCases) {
       {437, "\x82", u"\u00E9"},
       // Shift_JIS
       {932, "\x82\xA0", u"\u3042"},
-      // Shift_JIS: an invalid trail, or a pair without a character, gives the lead byte (the trail is read).
+      // Shift_JIS: an invalid trail, or a pair without a character, gives the lead byte; a trail byte above
+      // ASCII goes with it, an ASCII one is read again.
       {932,
        "\x81\x30"
        "a",
-       u"\u0081a"},
+       u"\u00810a"},
       {932,
        "\x81\xFF"
        "a",
@@ -164,7 +165,7 @@ TEST_F(CodePageTest, ConverterEdgeCases) {
       {932,
        "\x85\x40"
        "Z",
-       u"\u0085Z"},
+       u"\u0085@Z"},
       {932,
        "\x87\xFC"
        "A",
@@ -209,7 +210,7 @@ TEST_F(CodePageTest, ConverterEdgeCases) {
       {51936, "\xB0\xA1", u"\u554A"},
       {950, "\xA4\x40", u"\u4E00"},
       {950, "\xA3\xE1", u"\u20AC"},
-      {950, "\xC8\x40", u"\uFFFD"},
+      {950, "\xC8\x40", u"\uFFFD@"},
       // ISO-2022
       {50220, "\x1B$B0!\x1B(BA", u"\u4E9C\u0041"},
       {50220, "\x1Bx", u"\u001Bx"},
