@@ -77,8 +77,6 @@ TColor TMeterState::BarColor() const {
 TControlObj::TControlObj(TCellBasic* parent, int position, const TAttributeList* l, TProperties* prop)
     : TSizeableObj(parent, position, l, prop) {
   StartCurs = position;
-  VertAlign = aBottom;
-  FFloating = aNone;
   if (TDocumentForms* forms = Forms()) forms->PanelList.push_back(this);
 }
 
@@ -95,6 +93,13 @@ TControlObj::~TControlObj() {
     auto& l = forms->PanelList;
     l.erase(std::remove(l.begin(), l.end(), static_cast<TFloatingObj*>(this)), l.end());
   }
+}
+
+// A panel and the bars sit on the line's bottom and never float, whatever their align attribute says; a frame
+// keeps the placement its attributes give it, as a picture does.
+void TControlObj::SitOnTheBottom() {
+  VertAlign = aBottom;
+  FFloating = aNone;
 }
 
 TDocumentForms* TControlObj::Forms() const {
@@ -180,6 +185,7 @@ void TControlObj::DrawInline(ICanvas* canvas, int x, int y, int yBaseline, TFont
 
 TPanelObj::TPanelObj(TCellBasic* parent, int position, const TAttributeList* l, TProperties* prop, bool objectTag)
     : TControlObj(parent, position, l, prop) {
+  SitOnTheBottom();
   CreateWidget(fwPanel, 30, 20);
   FControl->SetColor(0xFFFFFF);
   FControl->SetBorder(true);
@@ -327,6 +333,7 @@ void TFrameObj::DrawInline(ICanvas* canvas, int x, int y, int yBaseline, TFontOb
 
 TProgressObj::TProgressObj(TCellBasic* parent, int position, const TAttributeList* l, TProperties* prop)
     : TControlObj(parent, position, l, prop) {
+  SitOnTheBottom();
   CreateWidget(fwProgress, 100, 20);
   int max = 100, value = 0;
   for (int i = 0; l && i < l->Count(); ++i) {
@@ -357,6 +364,7 @@ std::unique_ptr<TFloatingObj> TProgressObj::Clone(TCellBasic* parent) const {
 
 TMeterObj::TMeterObj(TCellBasic* parent, int position, const TAttributeList* l, TProperties* prop)
     : TControlObj(parent, position, l, prop) {
+  SitOnTheBottom();
   CreateWidget(fwMeter, 100, 20);
   TMeterState& m = Meter();
   for (int i = 0; l && i < l->Count(); ++i) {

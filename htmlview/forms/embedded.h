@@ -78,6 +78,7 @@ class TControlObj : public TSizeableObj {
  protected:
   TDocumentForms* Forms() const;
   void CreateWidget(TFormWidgetKind kind, int width, int height);
+  void SitOnTheBottom();
   void PaintPlaceholder(ICanvas* canvas, int x, int y, TFontObj* fo);
   // The top of the object's client area in its line (y: the top of the line's text; yBaseline: its baseline).
   int InlineTop(int y, int yBaseline, const TFontObj* fo) const;
