@@ -320,7 +320,7 @@ char16_t TBuffConvUTF7::Direct(char16_t u) {
     const uint8_t* afterPlus = FPos;
     const char16_t next = ReadCodeUnit();
     if (next == '-') return '+';
-    if (next == 0) return kReplacement;
+    if (next == 0) return 0;  // the run would start at the end of the text
     FPos = afterPlus;  // the run starts at the unit after the plus sign
     FInRun = true;
     FBits = 0;

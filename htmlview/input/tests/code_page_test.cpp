@@ -137,6 +137,9 @@ TEST_F(CodePageTest, ConverterEdgeCases) {
       {65000, "+AG-x", u"\uFFFDx"},
       {65000, "+2D3eAA-y", u"\uFFFDy"},
       {65000, "+AG x", u"\uFFFD x"},
+      // a plus sign that ends the text starts a run with nothing in it: the text ends there
+      {65000, "a+", u"a"},
+      {65000, "+", u""},
       // single-byte pages
       {28605, "\xA4", u"\u20AC"},
       {1252, "\x80\x81", u"\u20AC\uFFFD"},
@@ -201,6 +204,8 @@ TEST_F(CodePageTest, ConverterEdgeCases) {
        "A",
        u"\uFFFD\uFFFD"},
       {20924, "\x41", u"\uFFFD"},
+      // " A1" in this page: its space is no "@", nor its letters and digits the bytes' ASCII meanings
+      {20924, "\x40\xC1\xF1", u"\uFFFD\uFFFD\uFFFD"},
       {37, "\xC1\x81", u"Aa"},
       // Korean, Big5, EUC-CN
       {949, "\xB0\xA1", u"\uAC00"},
