@@ -31,13 +31,13 @@ int IntOr(const TAttribute& a, int fallback) {
 
 void TMeterState::SetLow(double v) {
   if (v == FLow) return;
-  if (v > Min && v < FHigh && v < Max) FLow = v;
+  if (v > Min() && v < FHigh && v < Max()) FLow = v;
   UpdateBarColor();
 }
 
 void TMeterState::SetHigh(double v) {
   if (v == FHigh) return;
-  if (v < Max && v > FLow && v > Min) FHigh = v;
+  if (v < Max() && v > FLow && v > Min()) FHigh = v;
   UpdateBarColor();
 }
 
@@ -65,7 +65,7 @@ void TMeterState::SetPosition(double v) {
 
 TColor TMeterState::BarColor() const {
   // The bar never shows a value outside its range.
-  const double v = std::clamp(FPosition, Min, std::max(Min, Max));
+  const double v = std::clamp(FPosition, Min(), std::max(Min(), Max()));
   if (v < FLow) return FLowColor;
   if (v <= FHigh) return kNormalColor;
   return FHighColor;
@@ -77,8 +77,6 @@ TColor TMeterState::BarColor() const {
 TControlObj::TControlObj(TCellBasic* parent, int position, const TAttributeList* l, TProperties* prop)
     : TSizeableObj(parent, position, l, prop) {
   StartCurs = position;
-  VertAlign = aBottom;
-  FFloating = aNone;
   if (TDocumentForms* forms = Forms()) forms->PanelList.push_back(this);
 }
 
@@ -95,6 +93,13 @@ TControlObj::~TControlObj() {
     auto& l = forms->PanelList;
     l.erase(std::remove(l.begin(), l.end(), static_cast<TFloatingObj*>(this)), l.end());
   }
+}
+
+// A panel and the bars sit on the line's bottom and never float, whatever their align attribute says; a frame
+// keeps the placement its attributes give it, as a picture does.
+void TControlObj::SitOnTheBottom() {
+  VertAlign = aBottom;
+  FFloating = aNone;
 }
 
 TDocumentForms* TControlObj::Forms() const {
@@ -180,6 +185,7 @@ void TControlObj::DrawInline(ICanvas* canvas, int x, int y, int yBaseline, TFont
 
 TPanelObj::TPanelObj(TCellBasic* parent, int position, const TAttributeList* l, TProperties* prop, bool objectTag)
     : TControlObj(parent, position, l, prop) {
+  SitOnTheBottom();
   CreateWidget(fwPanel, 30, 20);
   FControl->SetColor(0xFFFFFF);
   FControl->SetBorder(true);
@@ -327,6 +333,7 @@ void TFrameObj::DrawInline(ICanvas* canvas, int x, int y, int yBaseline, TFontOb
 
 TProgressObj::TProgressObj(TCellBasic* parent, int position, const TAttributeList* l, TProperties* prop)
     : TControlObj(parent, position, l, prop) {
+  SitOnTheBottom();
   CreateWidget(fwProgress, 100, 20);
   int max = 100, value = 0;
   for (int i = 0; l && i < l->Count(); ++i) {
@@ -357,6 +364,7 @@ std::unique_ptr<TFloatingObj> TProgressObj::Clone(TCellBasic* parent) const {
 
 TMeterObj::TMeterObj(TCellBasic* parent, int position, const TAttributeList* l, TProperties* prop)
     : TControlObj(parent, position, l, prop) {
+  SitOnTheBottom();
   CreateWidget(fwMeter, 100, 20);
   TMeterState& m = Meter();
   for (int i = 0; l && i < l->Count(); ++i) {
@@ -369,10 +377,10 @@ TMeterObj::TMeterObj(TCellBasic* parent, int position, const TAttributeList* l, 
         m.SetLow(IntOr(a, 0));
         break;
       case MaxSy:
-        m.Max = IntOr(a, 100);
+        m.SetMax(IntOr(a, 100));
         break;
       case MinSy:
-        m.Min = IntOr(a, 0);
+        m.SetMin(IntOr(a, 0));
         break;
       case OptimumSy:
         m.SetOptimum(IntOr(a, 50));
@@ -390,7 +398,9 @@ TMeterObj::TMeterObj(TCellBasic* parent, int position, const TAttributeList* l, 
 }
 
 // A copy (for printing) shares the window but keeps the state as it was, in itself.
-TMeterObj::TMeterObj(TCellBasic* parent, const TMeterObj& s) : TControlObj(parent, s), FState(s.State()) {}
+TMeterObj::TMeterObj(TCellBasic* parent, const TMeterObj& s) : TControlObj(parent, s), FState(s.State()) {
+  FState.SetRange(s.State().Min(), s.State().Max());  // a window keeps them in its bar, not in its copied part
+}
 
 std::unique_ptr<TFloatingObj> TMeterObj::Clone(TCellBasic* parent) const {
   return std::make_unique<TMeterObj>(parent, *this);
@@ -441,15 +451,11 @@ void TMeterObj::UpdateBar() {
   if (!FControl || FIsCopy) return;
   const TMeterState& m = Meter();
   auto whole = [](double v) { return static_cast<int>(std::clamp(std::trunc(v), -1e9, 1e9)); };
-  const int min = whole(m.Min), max = whole(m.Max);
-  if (max > min) {
-    FControl->SetRange(min, max);
-    FControl->SetPosition(whole(m.Position()));
-  } else {
-    // No room between the ends: an empty bar, never the busy one an empty range makes.
-    FControl->SetRange(min, min + 1);
-    FControl->SetPosition(min);
-  }
+  const int min = whole(m.Min()), max = whole(m.Max());
+  // A meter's window holds the range in its bar already. No room between the ends: an empty bar, never the
+  // busy one an empty range makes.
+  if (!FControl->MeterState()) FControl->SetRange(min, max > min ? max : min + 1);
+  FControl->SetPosition(max > min ? whole(m.Position()) : min);
   FControl->SetBarColor(m.BarColor());
 }
 

@@ -30,7 +30,16 @@ class TMeterState {
   TMeterState& operator=(const TMeterState&) = default;
   virtual ~TMeterState() = default;
 
-  double Min = 0, Max = 100;
+  // The range the limits and the position are measured against; a window holds it in its bar.
+  virtual double Min() const { return FMin; }
+  virtual double Max() const { return FMax; }
+  // A maximum not above the minimum leaves no room: the meter stays empty.
+  virtual void SetRange(double min, double max) {
+    FMin = min;
+    FMax = max;
+  }
+  void SetMin(double v) { SetRange(v, Max()); }
+  void SetMax(double v) { SetRange(Min(), v); }
   double Low() const { return FLow; }
   double High() const { return FHigh; }
   double Optimum() const { return FOptimum; }
@@ -53,6 +62,7 @@ class TMeterState {
   virtual void UpdateBarColor() {}
 
  private:
+  double FMin = 0, FMax = 100;
   double FLow = 2.2250738585072014e-308;   // the smallest normal double: no low limit yet
   double FHigh = 1.7976931348623157e+308;  // the largest double: no high limit yet
   double FOptimum = 50;
@@ -78,6 +88,7 @@ class TControlObj : public TSizeableObj {
  protected:
   TDocumentForms* Forms() const;
   void CreateWidget(TFormWidgetKind kind, int width, int height);
+  void SitOnTheBottom();
   void PaintPlaceholder(ICanvas* canvas, int x, int y, TFontObj* fo);
   // The top of the object's client area in its line (y: the top of the line's text; yBaseline: its baseline).
   int InlineTop(int y, int yBaseline, const TFontObj* fo) const;

@@ -56,6 +56,13 @@ unsigned GbkTrailIndex(unsigned trail) {
   return trail - 0x40 - (trail > 0x7F ? 1 : 0);
 }
 
+// A pair without a character whose trail is an ASCII byte gives `result` for the lead alone and leaves the
+// trail to be read again: the byte is markup or text of its own ("\x81<b>" keeps its tag).
+char16_t LeadAlone(const uint8_t*& pos, const uint8_t* afterLead, char16_t trail, char16_t result) {
+  if (trail != 0 && trail < 0x80) pos = afterLead;
+  return result;
+}
+
 // ---- platform conversion
 
 std::vector<std::string> IconvNames(int codePage) {
@@ -313,7 +320,7 @@ char16_t TBuffConvUTF7::Direct(char16_t u) {
     const uint8_t* afterPlus = FPos;
     const char16_t next = ReadCodeUnit();
     if (next == '-') return '+';
-    if (next == 0) return kReplacement;
+    if (next == 0) return 0;  // the run would start at the end of the text
     FPos = afterPlus;  // the run starts at the unit after the plus sign
     FInRun = true;
     FBits = 0;
@@ -544,8 +551,9 @@ char16_t TBuffConvDoubleByte::NextChar() {
   const char16_t lead = ReadCodeUnit();
   if (lead <= 0x80 || lead > 0xFF) return lead;
   if (lead <= 0xA0 || lead == 0xFF) return kReplacement;
+  const uint8_t* afterLead = FPos;
   const char16_t trail = ReadCodeUnit();
-  if (trail < 0xA1 || trail > 0xFE) return kReplacement;
+  if (trail < 0xA1 || trail > 0xFE) return LeadAlone(FPos, afterLead, trail, kReplacement);
   return Grid94(FTable, lead - 0x80, trail - 0x80);
 }
 
@@ -575,9 +583,11 @@ char16_t TBuffConvIBM936::NextChar() {
   const char16_t lead = ReadCodeUnit();
   if (lead < 0x80 || lead > 0xFF) return lead;
   if (lead == 0x80) return u'\u20AC';
+  const uint8_t* afterLead = FPos;
   const char16_t trail = ReadCodeUnit();
   if (trail == 0) return kReplacement;
-  return DecodeGbkPair(lead, trail);
+  const char16_t c = DecodeGbkPair(lead, trail);
+  return c == kReplacement ? LeadAlone(FPos, afterLead, trail, c) : c;
 }
 
 // Four-byte codes read as the edition most programs write: U+1E3F, U+9FB4..U+9FBB and U+FE10..U+FE19 have
@@ -587,13 +597,15 @@ char16_t TBuffConvGB18030::NextChar() {
   const char16_t lead = ReadCodeUnit();
   if (lead < 0x80 || lead > 0xFF) return lead;
   if (lead == 0x80 || lead == 0xFF) return kReplacement;
+  const uint8_t* afterLead = FPos;
   const char16_t second = ReadCodeUnit();
   if (second == 0) return kReplacement;
   if (second >= 0x30 && second <= 0x39) {
+    // A broken four-byte code gives U+FFFD for the lead alone: the digit after it is read again.
     const char16_t third = ReadCodeUnit();
-    if (third < 0x81 || third > 0xFE) return kReplacement;
+    if (third < 0x81 || third > 0xFE) return LeadAlone(FPos, afterLead, second, kReplacement);
     const char16_t fourth = ReadCodeUnit();
-    if (fourth < 0x30 || fourth > 0x39) return kReplacement;
+    if (fourth < 0x30 || fourth > 0x39) return LeadAlone(FPos, afterLead, second, kReplacement);
     const long index = (lead - 0x81) * 12600L + (second - 0x30) * 1260L + (third - 0x81) * 10L + (fourth - 0x30);
     // Four-byte codes beyond the Basic Multilingual Plane have no single unit.
     if (index >= 39420) return kReplacement;
@@ -610,15 +622,13 @@ char16_t TBuffConvGB18030::NextChar() {
     return static_cast<char16_t>(first + (index - kGb18030Ranges[2 * lo]));
   }
   if (uint16_t v = FindPair(kGb18030TwoByte, kGb18030TwoByteCount, lead << 8 | second)) return v;
-  return DecodeGbkPair(lead, second);
+  const char16_t c = DecodeGbkPair(lead, second);
+  return c == kReplacement ? LeadAlone(FPos, afterLead, second, c) : c;
 }
 
-char16_t TBuffConvHangeul949::NextChar() {
-  const char16_t lead = ReadCodeUnit();
-  if (lead < 0x80 || lead > 0xFF) return lead;
-  if (lead == 0x80 || lead == 0xFF) return kReplacement;
-  const char16_t trail = ReadCodeUnit();
-  if (trail == 0) return kReplacement;
+namespace {
+
+char16_t DecodeUhcPair(unsigned lead, unsigned trail) {
   int index = -1;
   if (trail >= 0x41 && trail <= 0x5A)
     index = trail - 0x41;
@@ -638,11 +648,7 @@ char16_t TBuffConvHangeul949::NextChar() {
   return kReplacement;
 }
 
-char16_t TBuffConvBig5CP950::NextChar() {
-  const char16_t lead = ReadCodeUnit();
-  if (lead < 0x80 || lead > 0xFF) return lead;
-  if (lead <= 0xA0 || lead >= 0xFA) return kReplacement;
-  const char16_t trail = ReadCodeUnit();
+char16_t DecodeBig5Pair(unsigned lead, unsigned trail) {
   int index;
   if (trail >= 0x40 && trail <= 0x7E)
     index = trail - 0x40;
@@ -655,13 +661,33 @@ char16_t TBuffConvBig5CP950::NextChar() {
   return FromTable(kBig5[(lead - 0xA1) * 157 + index]);
 }
 
-char16_t TBuffConvShiftJis932::NextChar() {
+}  // namespace
+
+char16_t TBuffConvHangeul949::NextChar() {
   const char16_t lead = ReadCodeUnit();
   if (lead < 0x80 || lead > 0xFF) return lead;
-  if (lead == 0x80 || lead == 0xA0 || lead == 0xEB || lead == 0xEC || lead == 0xEF || lead >= 0xFD) return lead;
-  if (lead >= 0xA1 && lead <= 0xDF) return static_cast<char16_t>(lead + 0xFEC0);
-  // A trail that is none, or a pair without a character, gives the lead byte's value (the trail is read).
+  if (lead == 0x80 || lead == 0xFF) return kReplacement;
+  const uint8_t* afterLead = FPos;
   const char16_t trail = ReadCodeUnit();
+  if (trail == 0) return kReplacement;
+  const char16_t c = DecodeUhcPair(lead, trail);
+  return c == kReplacement ? LeadAlone(FPos, afterLead, trail, c) : c;
+}
+
+char16_t TBuffConvBig5CP950::NextChar() {
+  const char16_t lead = ReadCodeUnit();
+  if (lead < 0x80 || lead > 0xFF) return lead;
+  if (lead <= 0xA0 || lead >= 0xFA) return kReplacement;
+  const uint8_t* afterLead = FPos;
+  const char16_t trail = ReadCodeUnit();
+  const char16_t c = DecodeBig5Pair(lead, trail);
+  return c == kReplacement ? LeadAlone(FPos, afterLead, trail, c) : c;
+}
+
+namespace {
+
+// The character of a Shift_JIS pair; the lead byte's value when the pair has none.
+char16_t DecodeShiftJisPair(char16_t lead, char16_t trail) {
   if (!((trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFC))) return lead;
   const auto orLead = [lead](uint16_t c) { return c == 0xFFFD ? lead : static_cast<char16_t>(c); };
   const unsigned cellIndex = GbkTrailIndex(trail);  // 0..187
@@ -704,25 +730,44 @@ char16_t TBuffConvShiftJis932::NextChar() {
   return orLead(kJisX0208[(row - 1) * 94 + (cell - 1)]);
 }
 
+}  // namespace
+
+char16_t TBuffConvShiftJis932::NextChar() {
+  const char16_t lead = ReadCodeUnit();
+  if (lead < 0x80 || lead > 0xFF) return lead;
+  if (lead == 0x80 || lead == 0xA0 || lead == 0xEB || lead == 0xEC || lead == 0xEF || lead >= 0xFD) return lead;
+  if (lead >= 0xA1 && lead <= 0xDF) return static_cast<char16_t>(lead + 0xFEC0);
+  // A trail that is none, or a pair without a character, gives the lead byte's value; a trail byte that is not
+  // part of the character is read again unless it is above ASCII.
+  const uint8_t* afterLead = FPos;
+  const char16_t trail = ReadCodeUnit();
+  const char16_t c = DecodeShiftJisPair(lead, trail);
+  return c == lead ? LeadAlone(FPos, afterLead, trail, c) : c;
+}
+
 char16_t TBuffConvEUC_JP::NextChar() {
   const char16_t lead = ReadCodeUnit();
   if (lead < 0x80 || lead > 0xFF) return lead;
+  const uint8_t* afterLead = FPos;
   if (lead == 0x8E) {
     const char16_t second = ReadCodeUnit();
-    return second >= 0xA1 && second <= 0xDF ? static_cast<char16_t>(second + 0xFEC0) : kReplacement;
+    if (second >= 0xA1 && second <= 0xDF) return static_cast<char16_t>(second + 0xFEC0);
+    return LeadAlone(FPos, afterLead, second, kReplacement);
   }
   if (lead == 0x8F) {
     const char16_t first = ReadCodeUnit();
     if (first == 0) return kReplacement;
+    if (first < 0x80) return LeadAlone(FPos, afterLead, first, kReplacement);
+    const uint8_t* afterFirst = FPos;
     const char16_t second = ReadCodeUnit();
-    if (second < 0xA1 || second > 0xFE) return kReplacement;
+    if (second < 0xA1 || second > 0xFE) return LeadAlone(FPos, afterFirst, second, kReplacement);
     if (first >= 0xA1 && first <= 0xF4) return Grid94(kJisX0212, first - 0x80, second - 0x80);
     if (first >= 0xF5 && first <= 0xFE) return static_cast<char16_t>(0xE3AC + (first - 0xF5) * 94 + (second - 0xA1));
     return kReplacement;
   }
   if (lead < 0xA1 || lead == 0xFF) return kReplacement;
   const char16_t trail = ReadCodeUnit();
-  if (trail < 0xA1 || trail > 0xFE) return kReplacement;
+  if (trail < 0xA1 || trail > 0xFE) return LeadAlone(FPos, afterLead, trail, kReplacement);
   if (lead <= 0xF4) return Grid94(kJisX0208, lead - 0x80, trail - 0x80);
   return static_cast<char16_t>(0xE000 + (lead - 0xF5) * 94 + (trail - 0xA1));
 }

@@ -680,7 +680,17 @@ void ThvMeter::SetPosition(double value) {
   TMeterState::SetPosition(value);
   // A meter whose maximum is not above its minimum stays empty.
   const double whole = std::clamp(std::trunc(value), -1e9, 1e9);
-  setValue(Max > Min ? std::clamp(static_cast<int>(whole), minimum(), maximum()) : minimum());
+  setValue(Max() > Min() ? std::clamp(static_cast<int>(whole), minimum(), maximum()) : minimum());
+}
+
+void ThvMeter::SetRange(double min, double max) {
+  const auto whole = [](double v) { return static_cast<int>(std::clamp(std::trunc(v), -1e9, 1e9)); };
+  const int lo = whole(min), hi = whole(max);
+  // A bar whose ends meet shows the busy animation: one without room runs one unit instead.
+  FNoRoom = hi <= lo;
+  setRange(lo, FNoRoom ? lo + 1 : hi);
+  setValue(FNoRoom ? lo : std::clamp(whole(Position()), lo, hi));
+  UpdateBarColor();
 }
 
 void ThvMeter::SetBarColor(TColor value) {

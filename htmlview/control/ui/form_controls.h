@@ -55,6 +55,10 @@ class ThvMeter : public QProgressBar, public TMeterState {
   using QProgressBar::QProgressBar;
   // Also moves the bar (within its range).
   void SetPosition(double value) override;
+  // The bar's range is the meter's: a host that widens the bar widens the meter.
+  double Min() const override { return minimum(); }
+  double Max() const override { return FNoRoom && maximum() == minimum() + 1 ? minimum() : maximum(); }
+  void SetRange(double min, double max) override;
   // Paints the bar in a colour.
   void SetBarColor(TColor value);
   TColor ShownColor() const { return FShownColor; }
@@ -64,6 +68,7 @@ class ThvMeter : public QProgressBar, public TMeterState {
 
  private:
   TColor FShownColor = NoColor;
+  bool FNoRoom = false;  // the range had no room: the bar runs one unit and stays empty
 };
 
 // The window of a form's check box.

@@ -1257,5 +1257,30 @@ TEST_F(FormsTest, FramesWithoutAViewerLoadNothing) {
   EXPECT_TRUE(frames[1]->FUrl.empty());
 }
 
+// A frame's align attribute places it as a picture's does; the panel and the bars sit on the line's bottom
+// whatever their align says.
+TEST_F(FormsTest, AFrameFollowsItsAlignAttribute) {
+  Load(
+      u"<iframe align=left width=40 height=20></iframe><iframe align=right width=40 height=20></iframe>"
+      u"<iframe align=middle width=40 height=20></iframe><iframe align=top width=40 height=20></iframe>"
+      u"<iframe width=40 height=20></iframe>"
+      u"<progress align=left></progress><meter align=middle></meter><panel align=right></panel>");
+  auto frames = Embedded<TFrameObj>();
+  ASSERT_EQ(frames.size(), 5u);
+  const std::pair<ThtAlignmentStyle, ThtAlignmentStyle> want[] = {
+      {aLeft, aNone}, {aRight, aNone}, {aNone, aMiddle}, {aNone, aTop}, {aNone, aBottom}};
+  for (size_t i = 0; i < frames.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(frames[i]->FFloating, want[i].first);
+    EXPECT_EQ(frames[i]->VertAlign, want[i].second);
+  }
+  for (TControlObj* c : {static_cast<TControlObj*>(Embedded<TProgressObj>().at(0)),
+                         static_cast<TControlObj*>(Embedded<TMeterObj>().at(0)),
+                         static_cast<TControlObj*>(Embedded<TPanelObj>().at(0))}) {
+    EXPECT_EQ(c->FFloating, aNone);
+    EXPECT_EQ(c->VertAlign, aBottom);
+  }
+}
+
 }  // namespace
 }  // namespace tidewell::htmlview

@@ -63,5 +63,64 @@ TEST_F(CodePagePythonTest, TextPythonWritesReadsBack) {
   }
 }
 
+// argv: codec, bytes as hexadecimal; prints the text Python reads (each undecodable part U+FFFD) as UTF-8 in
+// hexadecimal.
+constexpr char kDecode[] =
+    "import sys\n"
+    "print(bytes.fromhex(sys.argv[2]).decode(sys.argv[1], 'replace').encode('utf-8').hex())\n";
+
+// The ASCII characters of a text: what markup is made of.
+std::string AsciiOf(const std::string& utf8) {
+  std::string kept;
+  for (char c : utf8)
+    if (static_cast<unsigned char>(c) < 0x80) kept.push_back(c);
+  return kept;
+}
+
+// A lead byte followed by an ASCII byte that makes no character with it: the ASCII byte is a character of its
+// own, so a tag after a stray lead byte stays a tag. What stands for the broken pair may differ (Shift_JIS gives
+// the lead byte itself), but every ASCII character Python reads is there.
+TEST_F(CodePagePythonTest, AnAsciiByteAfterAStrayLeadByteIsKept) {
+  const std::string python = tidewell::test::PythonWith("codecs");
+  if (python.empty()) TW_PEER_MISSING() << "python3 is not installed";
+  tidewell::test::TempDir dir;
+  const auto script = dir.Write("decode.py", kDecode);
+  struct Case {
+    int codePage;
+    const char* codec;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {932, "cp932",
+       "\x81<b>x\x81"
+       "0\x87<\xF0\x7F\x81\x7F<\x82\xA0"},
+      {936, "gbk",
+       "\x81<b>\xA1<i>\x81"
+       "0x\xB0\xA1"},
+      {54936, "gb18030",
+       "\x81<b>\x81"
+       "0\x81<a\x81"
+       "0<a\x81\x7F<\xB0\xA1"},
+      {949, "cp949",
+       "\x81<b>\xA1<i>\xC7"
+       "A<\xA1\x7F<\xB0\xA1"},
+      {950, "cp950",
+       "\xA1<b>\xC8"
+       "@\xA1\x7F<\xA4\x40"},
+      {51932, "euc_jp", "\xA1<b>\x8E<i>\x8F<u>\x8F\xA1<s>\xA4\xA2"},
+      {51936, "gb2312", "\xA1<b>\xB0\xA1"},
+      {51949, "euc_kr", "\xA1<b>\xB0\xA1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.codec);
+    std::string out;
+    ASSERT_TRUE(tidewell::test::RunPython(python, script, {c.codec, tidewell::test::HexOf(c.bytes)}, out)) << out;
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    const std::string ours = Utf8(TBuffer::Convert(Bytes(c.bytes), c.codePage));
+    EXPECT_EQ(AsciiOf(ours), AsciiOf(FromHex(out)));
+    EXPECT_NE(AsciiOf(ours).find('<'), std::string::npos);
+  }
+}
+
 }  // namespace code_page_python_test
 }  // namespace tidewell::htmlview

@@ -137,6 +137,9 @@ TEST_F(CodePageTest, ConverterEdgeCases) {
       {65000, "+AG-x", u"\uFFFDx"},
       {65000, "+2D3eAA-y", u"\uFFFDy"},
       {65000, "+AG x", u"\uFFFD x"},
+      // a plus sign that ends the text starts a run with nothing in it: the text ends there
+      {65000, "a+", u"a"},
+      {65000, "+", u""},
       // single-byte pages
       {28605, "\xA4", u"\u20AC"},
       {1252, "\x80\x81", u"\u20AC\uFFFD"},
@@ -152,11 +155,12 @@ TEST_F(CodePageTest, ConverterEdgeCases) {
       {437, "\x82", u"\u00E9"},
       // Shift_JIS
       {932, "\x82\xA0", u"\u3042"},
-      // Shift_JIS: an invalid trail, or a pair without a character, gives the lead byte (the trail is read).
+      // Shift_JIS: an invalid trail, or a pair without a character, gives the lead byte; a trail byte above
+      // ASCII goes with it, an ASCII one is read again.
       {932,
        "\x81\x30"
        "a",
-       u"\u0081a"},
+       u"\u00810a"},
       {932,
        "\x81\xFF"
        "a",
@@ -164,7 +168,7 @@ TEST_F(CodePageTest, ConverterEdgeCases) {
       {932,
        "\x85\x40"
        "Z",
-       u"\u0085Z"},
+       u"\u0085@Z"},
       {932,
        "\x87\xFC"
        "A",
@@ -200,6 +204,8 @@ TEST_F(CodePageTest, ConverterEdgeCases) {
        "A",
        u"\uFFFD\uFFFD"},
       {20924, "\x41", u"\uFFFD"},
+      // " A1" in this page: its space is no "@", nor its letters and digits the bytes' ASCII meanings
+      {20924, "\x40\xC1\xF1", u"\uFFFD\uFFFD\uFFFD"},
       {37, "\xC1\x81", u"Aa"},
       // Korean, Big5, EUC-CN
       {949, "\xB0\xA1", u"\uAC00"},
@@ -209,7 +215,7 @@ TEST_F(CodePageTest, ConverterEdgeCases) {
       {51936, "\xB0\xA1", u"\u554A"},
       {950, "\xA4\x40", u"\u4E00"},
       {950, "\xA3\xE1", u"\u20AC"},
-      {950, "\xC8\x40", u"\uFFFD"},
+      {950, "\xC8\x40", u"\uFFFD@"},
       // ISO-2022
       {50220, "\x1B$B0!\x1B(BA", u"\u4E9C\u0041"},
       {50220, "\x1Bx", u"\u001Bx"},

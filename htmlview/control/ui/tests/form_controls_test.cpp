@@ -814,6 +814,34 @@ TEST_F(FormViewerTest, AHostWritesAMetersLimitsOnItsWindow) {
   EXPECT_EQ(empty->value(), empty->minimum());
 }
 
+// A meter's range lives in its bar: a host that widens the bar has the limits and the position measured
+// against the wider range, and a range written to the meter is the bar's.
+TEST_F(FormViewerTest, AMetersRangeIsItsBars) {
+  Load(u"<meter min=0 max=100 value=50></meter>");
+  TMeterObj* node = Embedded<TMeterObj>().at(0);
+  auto* m = qobject_cast<ThvMeter*>(NativeWidget(node->GetControl()));
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->maximum(), 100);
+  m->setMaximum(200);
+  EXPECT_EQ(node->State().Max(), 200);
+  m->SetHigh(150);  // below the bar's maximum now
+  EXPECT_EQ(m->High(), 150);
+  m->SetPosition(180);
+  EXPECT_EQ(m->value(), 180);
+  EXPECT_EQ(m->BarColor(), TColor{0x00FFFF});  // above the high limit: yellow
+  m->SetMax(120);
+  EXPECT_EQ(m->maximum(), 120);
+  EXPECT_EQ(m->value(), 120);
+  m->SetMin(20);
+  EXPECT_EQ(m->minimum(), 20);
+  EXPECT_EQ(node->State().Min(), 20);
+  // No room between the ends: the bar stays empty, and is not the busy one.
+  m->SetRange(50, 50);
+  EXPECT_EQ(m->Max(), m->Min());
+  EXPECT_LT(m->minimum(), m->maximum());
+  EXPECT_EQ(m->value(), m->minimum());
+}
+
 // A bar shows its value within its range: a value past the maximum fills it, one below the minimum leaves it
 // empty, and a maximum of 0 or less is no busy bar (a progress bar then runs to 1, so any value above 0 fills
 // it, as a browser shows it; a meter whose maximum is not above its minimum stays empty). Each bar is compared,
