@@ -18,7 +18,7 @@ std::string Lower(std::string_view s) {
 
 bool IsInheritedProperty(std::string_view AName) {
   static constexpr std::string_view kProperties[] = {
-      "display",      "fill",      "stroke",         "stroke-width", "font-family",    "font-style", "font-size",
+      "display",      "fill",       "stroke",       "stroke-width", "font-family",    "font-style", "font-size",
       "stop-opacity", "stop-color", "fill-opacity", "fill-rule",    "stroke-opacity", "opacity"};
   return std::find(std::begin(kProperties), std::end(kProperties), AName) != std::end(kProperties);
 }

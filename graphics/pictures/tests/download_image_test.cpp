@@ -151,8 +151,9 @@ class HeaderLoggingServer {
         head.append(buf, static_cast<size_t>(n));
       }
       const std::string body = "\x89PNG\r\n\x1a\n0123456789";
-      const std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " +
-                                std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+      const std::string reply =
+          "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " + std::to_string(body.size()) +
+          "\r\nConnection: close\r\n\r\n" + body;
       (void)send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
       close(c);
     });

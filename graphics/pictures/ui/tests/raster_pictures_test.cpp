@@ -134,7 +134,7 @@ TEST_F(RasterPictures, JpegConversionFillsTheBackgroundFirst) {
   pic.LoadFromStream(in);
   for (auto [bg, expect] : {std::pair<uint32_t, QRgb>{uint32_t(clNone), qRgb(255, 255, 255)},
                             {0xFFFFFFFF, qRgb(255, 255, 255)},
-                            {0x0000FF, qRgb(255, 0, 0)},  // TColor: red in the low byte
+                            {0x0000FF, qRgb(255, 0, 0)},                         // TColor: red in the low byte
                             {uint32_t(clHighlight), qRgb(0x00, 0x78, 0xD7)}}) {  // a system colour
     auto jpeg = ConvertBitmapToJPEGStream(pic, bg, 1.0f);
     ASSERT_NE(jpeg, nullptr);
