@@ -495,8 +495,9 @@ THttpsGetResult HttpsGet(const std::string& url, const THttpsGetOptions& options
     for (int redirects = 0;; ++redirects) {
       TConnection conn(options);
       conn.Open(target);
-      conn.WriteAll("GET " + target.Path + " HTTP/1.1\r\nHost: " + target.HostHeader() +
-                    "\r\nUser-Agent: Tidewell\r\nAccept: */*\r\nAccept-Encoding: identity\r\nConnection: close\r\n\r\n");
+      conn.WriteAll("GET " + target.Path + " HTTP/1.1\r\nHost: " + target.HostHeader() + "\r\nUser-Agent: " +
+                    options.UserAgent + (options.NoCache ? "\r\nPragma: no-cache\r\nCache-Control: no-cache" : "") +
+                    "\r\nAccept: */*\r\nAccept-Encoding: identity\r\nConnection: close\r\n\r\n");
       TReader reader(conn);
       const TResponseHead head = ReadHead(reader);
       result.Status = head.Status;

@@ -27,6 +27,10 @@ struct THttpsGetOptions {
   int MaxRedirects = 5;
   // Set by another thread to abort; the request then fails.
   const std::atomic<bool>* Abort = nullptr;
+  // The User-Agent header's text.
+  std::string UserAgent = "Tidewell";
+  // Asks every cache on the way for a fresh copy ("Pragma: no-cache" and "Cache-Control: no-cache").
+  bool NoCache = false;
 
   // Asked with the final response's Content-Type (empty when it has none) before the body is read; false
   // leaves the body unread and the request succeeds with no body.

@@ -163,6 +163,9 @@ std::unique_ptr<std::stringstream> DownloadImage(const std::string& AURL, int64_
   o.ConnectTimeoutMs = ATimeoutMs;
   o.ReadTimeoutMs = ATimeoutMs;
   o.MaxBodyBytes = AMaxBytes;
+  // A picture is fetched fresh from its server every time, never from a cache on the way.
+  o.UserAgent = "ROziVerav";
+  o.NoCache = true;
   // Only a picture is wanted: any other content type leaves the stream empty, its body unread.
   o.AcceptContentType = [](const std::string& type) { return LowerAscii(type).find("image") != std::string::npos; };
   o.OnData = [&out](const char* data, size_t size) {

@@ -16,6 +16,13 @@ std::string Lower(std::string_view s) {
   return r;
 }
 
+bool IsInheritedProperty(std::string_view AName) {
+  static constexpr std::string_view kProperties[] = {
+      "display",      "fill",       "stroke",       "stroke-width", "font-family",    "font-style", "font-size",
+      "stop-opacity", "stop-color", "fill-opacity", "fill-rule",    "stroke-opacity", "opacity"};
+  return std::find(std::begin(kProperties), std::end(kProperties), AName) != std::end(kProperties);
+}
+
 }  // namespace
 
 TVgGraphicsSVGElementType SvgElementTypeOf(std::string_view AName) {
@@ -125,8 +132,9 @@ bool TVgGraphicsSVGElement::ApplyPaint(std::string_view AValue, bool AStroke) {
 
 bool TVgGraphicsSVGElement::ApplyDeclaration(std::string_view AName, std::string_view AValue) {
   AValue = SvgTrim(AValue);
-  // "inherit" is what an absent declaration means here: the renderer walks up the parents.
-  if (AValue == "inherit") return false;
+  // For a property the renderer takes from the parents, "inherit" is what an absent declaration means. A name,
+  // a class or a reference called "inherit" is kept as it stands.
+  if (AValue == "inherit" && IsInheritedProperty(AName)) return false;
   const std::string value(AValue);
   if (AName == "display") {
     FDisplayValue = Lower(value);

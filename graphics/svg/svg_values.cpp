@@ -126,8 +126,14 @@ int ColorComponent(std::string_view AText) {
   int64_t v = 0;
   bool decimal = true;
   for (char c : s) decimal = decimal && IsDigit(c);
+  double number;
   if (decimal) {
     for (char c : s) v = std::min<int64_t>(v * 10 + (c - '0'), 1000000);
+  } else if (SvgTryNumber(s, number)) {
+    // A fraction, a sign or an exponent is still a number: it is rounded and held to the channel's range, as
+    // browsers do ("rgb(300,0,-20)" is red, not a colour that cannot be read).
+    const double channel = percent ? std::clamp(number, 0.0, 100.0) * 2.55 : std::clamp(number, 0.0, 255.0);
+    return static_cast<int>(std::nearbyint(channel));
   } else {
     std::string_view h = s;
     if (StartsWith(h, "#")) h.remove_prefix(1);
@@ -360,7 +366,8 @@ TVgSVGPaint SvgParsePaint(std::string_view AValue, bool AStroke) {
   } else if (SvgIsColorFunction(v)) {
     bool zeroAlpha = false;
     p.Color = SvgColorFunction(v, &zeroAlpha);
-    p.Kind = zeroAlpha ? TVgSVGPaint::pkNone : (p.Color == -1 ? TVgSVGPaint::pkInvalid : TVgSVGPaint::pkColor);
+    // A function that cannot be read paints nothing, like alpha 0.
+    p.Kind = zeroAlpha || p.Color == -1 ? TVgSVGPaint::pkNone : TVgSVGPaint::pkColor;
   } else if (!v.empty()) {
     p.Color = TextToColor(v);
     p.Kind = TVgSVGPaint::pkColor;

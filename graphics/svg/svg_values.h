@@ -51,9 +51,9 @@ inline float SvgLength(std::string_view AText) {
 }
 float SvgUnitFactor(TVgSVGUnit AUnit);
 
-// "rgb(r, g, b)" or "rgba(r, g, b, a)". Components are whole decimal numbers, hexadecimal digits (an optional
-// "#") or whole percentages; above 255 (or 100 %) they saturate. -1 when the text is not such a function or
-// a component is not such a number (a fraction, a sign). AZeroAlpha tells that rgba's alpha is 0.
+// "rgb(r, g, b)" or "rgba(r, g, b, a)". Components are numbers (a fraction, a sign, an exponent allowed),
+// hexadecimal digits (an optional "#") or percentages; they are rounded and held to 0..255 (0..100 %). -1 when
+// the text is not such a function or a component is no such number. AZeroAlpha tells that rgba's alpha is 0.
 TColor SvgColorFunction(std::string_view AText, bool* AZeroAlpha = nullptr);
 // Whether a paint value goes to the colour function parser: it starts with "rgb" in any letter case.
 bool SvgIsColorFunction(std::string_view AValue);
@@ -67,9 +67,9 @@ struct TVgSVGPaint {
   std::string URL;  // the referenced id for pkURL
 };
 // "#RGB" or "#RRGGBB" (through HTMLToColor), "url(#id)" and "url('#id')", "rgb(...)"/"rgba(...)" (alpha 0 is
-// none), the words "none" and "transparent" (any case), or a colour keyword (an unknown one is black).
-// AStroke: the quoted url form of a stroke keeps the "#" in its id. A malformed "#" colour or colour function
-// is pkInvalid.
+// none, and so is a function that cannot be read), the words "none" and "transparent" (any case), or a colour
+// keyword (an unknown one is black). AStroke: the quoted url form of a stroke keeps the "#" in its id. A
+// malformed "#" colour is pkInvalid.
 TVgSVGPaint SvgParsePaint(std::string_view AValue, bool AStroke = false);
 
 // An angle in degrees from a number with an optional "deg", "grad" or "rad" suffix; 0 when unparsable.

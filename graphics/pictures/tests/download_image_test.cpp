@@ -1,14 +1,22 @@
 // DownloadImage against local HTTPS servers: the body arrives whole, and a body above the cap or a server
 // that stops sending fails with "Cannot open URL ...".
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <cctype>
 #include <fstream>
+#include <map>
+#include <thread>
 
 #include "graphics/graphics_init.h"
 #include "graphics/pictures/platform_helpers.h"
 #include "graphics/pictures/scaled_bitmaps.h"
 #include "graphics/pictures/tests/fake_svg_import.h"
+#include "platform/https_get.h"
 #include "testsupport/peer_skip.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/tls_peer.h"
@@ -104,6 +112,102 @@ TEST_F(DownloadImageTest, PictureLoadsFromAnAddressAndStaysOnFailure) {
   LoadBitmapFromFileOrURL(pic, s_->WwwUrl("/pic.svg"));
   EXPECT_TRUE(pic.HasSVG()) << "served as plain text: no picture, the old one stays";
   EXPECT_EQ(pic.Height(), 20);
+}
+
+namespace download_image_test {
+
+// A plain HTTP server on 127.0.0.1 that answers each request with a small PNG and keeps the request's header
+// lines, names in lower case.
+class HeaderLoggingServer {
+ public:
+  HeaderLoggingServer() {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&a), len) != 0 || listen(listener_, 4) != 0 ||
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+      return;
+    port_ = ntohs(a.sin_port);
+  }
+  ~HeaderLoggingServer() {
+    if (listener_ >= 0) close(listener_);
+  }
+  bool Listening() const { return port_ != 0; }
+  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+  // Serves one request on another thread while `fetch` runs; the request's headers.
+  template <typename F>
+  std::multimap<std::string, std::string> HeadersOf(F&& fetch) {
+    std::string head;
+    std::thread server([&] {
+      const int c = accept(listener_, nullptr, nullptr);
+      if (c < 0) return;
+      char buf[4096];
+      while (head.find("\r\n\r\n") == std::string::npos) {
+        const ssize_t n = recv(c, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        head.append(buf, static_cast<size_t>(n));
+      }
+      const std::string body = "\x89PNG\r\n\x1a\n0123456789";
+      const std::string reply =
+          "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " + std::to_string(body.size()) +
+          "\r\nConnection: close\r\n\r\n" + body;
+      (void)send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
+      close(c);
+    });
+    fetch();
+    server.join();
+    std::multimap<std::string, std::string> headers;
+    size_t pos = head.find("\r\n");
+    while (pos != std::string::npos && pos + 2 < head.size()) {
+      const size_t end = head.find("\r\n", pos + 2);
+      if (end == std::string::npos || end == pos + 2) break;
+      const std::string line = head.substr(pos + 2, end - pos - 2);
+      const size_t colon = line.find(':');
+      if (colon != std::string::npos) {
+        std::string name = line.substr(0, colon);
+        for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        size_t v = colon + 1;
+        while (v < line.size() && line[v] == ' ') ++v;
+        headers.emplace(name, line.substr(v));
+      }
+      pos = end;
+    }
+    return headers;
+  }
+
+ private:
+  int listener_ = -1;
+  uint16_t port_ = 0;
+};
+
+std::vector<std::string> ValuesOf(const std::multimap<std::string, std::string>& AHeaders, const std::string& AName) {
+  std::vector<std::string> v;
+  for (auto [it, end] = AHeaders.equal_range(AName); it != end; ++it) v.push_back(it->second);
+  return v;
+}
+
+}  // namespace download_image_test
+
+TEST(DownloadImageRequest, AsksForAFreshCopyUnderItsOwnAgentName) {
+  download_image_test::HeaderLoggingServer server;
+  using download_image_test::ValuesOf;
+  ASSERT_TRUE(server.Listening());
+  std::string body;
+  const auto headers = server.HeadersOf([&] { body = DownloadImage(server.Url("/a.png"))->str(); });
+  EXPECT_EQ(body.size(), 18u);
+  using V = std::vector<std::string>;
+  EXPECT_EQ(ValuesOf(headers, "user-agent"), V{"ROziVerav"});
+  EXPECT_EQ(ValuesOf(headers, "pragma"), V{"no-cache"});
+  EXPECT_EQ(ValuesOf(headers, "cache-control"), V{"no-cache"});
+
+  // Every other fetch (files, satellite data) still says who it is and lets caches answer.
+  const auto plain = server.HeadersOf([&] { EXPECT_TRUE(HttpsGet(server.Url("/b.png"), {}).Ok); });
+  EXPECT_EQ(ValuesOf(plain, "user-agent"), V{"Tidewell"});
+  EXPECT_EQ(ValuesOf(plain, "pragma"), V{});
+  EXPECT_EQ(ValuesOf(plain, "cache-control"), V{});
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ TEST(JsonDocumentMembers, RepeatedNamesAreMembersOfTheirOwn) {
 }
 
 TEST(JsonDocumentMembers, NumbersKeepTheTextTheyWereWrittenIn) {
-  auto doc = ParseJSON(R"({"v":1.50,"w":1e3,"x":-0.0,"y":12345678901234567890,"z":2.5E-1,"n":[0.10,-7]})");
+  auto doc = ParseJSON(R"({"v":1.50,"w":1e3,"x":-0.0,"y":12345678901234567890,"z":2.5E-1,"m":-0,"n":[0.10,-7]})");
   ASSERT_NE(doc, nullptr);
   const TJSONDocValue* d = doc.get();
   const struct {
@@ -51,7 +51,7 @@ TEST(JsonDocumentMembers, NumbersKeepTheTextTheyWereWrittenIn) {
   } cases[] = {
       {"v", "1.50", 1.5, 1},    {"w", "1e3", 1000, 1000},
       {"x", "-0.0", 0, 0},      {"y", "12345678901234567890", 12345678901234567890.0, 0},
-      {"z", "2.5E-1", 0.25, 0},
+      {"z", "2.5E-1", 0.25, 0}, {"m", "0", 0, 0},  // a whole number is an integer, and the integer 0 has no sign
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

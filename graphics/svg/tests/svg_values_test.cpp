@@ -104,8 +104,15 @@ TEST(SvgColors, ColorFunctions) {
       {"rgb(255, 128, 0)", 0x0080FF},
       {"rgb(300,0,0)", 0x0000FF},
       {"rgb(ff,0,#10)", 0x1000FF},
-      {"rgb(1.5,0,0)", -1},
-      {"rgb(-1,0,0)", -1},
+      // Numbers of any form are rounded and held to the channel's range.
+      {"rgb(1.5,0,0)", 0x000002},
+      {"rgb(255.5,0,0)", 0x0000FF},
+      {"rgb(-1,0,0)", 0x000000},
+      {"rgb(300,0,-20)", 0x0000FF},
+      {"rgb(0,1e2,+7)", 0x076400},
+      {"rgb(-10%,150%,50.5%)", 0x81FF00},
+      {"rgb(1x,0,0)", -1},
+      {"rgb(,0,0)", 0x000000},
       {"rgb(1,2)", -1},
       {"rgb(1,2,3", -1},
       {"hsl(1,2,3)", -1},
@@ -152,13 +159,17 @@ TEST_F(SvgPaints, PaintValues) {
       {"none", false, TVgSVGPaint::pkNone, 0, ""},
       {"transparent", false, TVgSVGPaint::pkNone, 0, ""},
       {"rgba(0,0,0,0)", false, TVgSVGPaint::pkNone, 0, ""},
-      {"rgb(1.5,0,0)", false, TVgSVGPaint::pkInvalid, -1, ""},
+      {"rgb(1.5,0,0)", false, TVgSVGPaint::pkColor, 0x000002, ""},
+      {"rgb(300,0,-20)", true, TVgSVGPaint::pkColor, 0x0000FF, ""},
+      // A function that cannot be read paints nothing.
+      {"rgb(red,0,0)", false, TVgSVGPaint::pkNone, 0, ""},
+      {"rgb(1,2", true, TVgSVGPaint::pkNone, 0, ""},
       {"blue", false, TVgSVGPaint::pkColor, 0xFF0000, ""},
       {"nosuchcolour", false, TVgSVGPaint::pkColor, 0, ""},
       {"RGB(255,0,0)", false, TVgSVGPaint::pkColor, 0x0000FF, ""},
       {"Rgba(0,0,255,1)", true, TVgSVGPaint::pkColor, 0xFF0000, ""},
       {"RGBA(0,0,0,0)", false, TVgSVGPaint::pkNone, 0, ""},
-      {"RGB(1.5,0,0)", false, TVgSVGPaint::pkInvalid, -1, ""},
+      {"RGB(1.5,0,0)", false, TVgSVGPaint::pkColor, 0x000002, ""},
       // So do the keywords for no paint.
       {"None", false, TVgSVGPaint::pkNone, 0, ""},
       {"NONE", true, TVgSVGPaint::pkNone, 0, ""},
@@ -320,6 +331,54 @@ TEST_F(SvgPaints, ElementTakesDeclarations) {
   EXPECT_EQ(e.FontStyle(), fsBold);
   e.ApplyDeclaration("font-style", "italic");  // a style already found in the name stays
   EXPECT_EQ(e.FontStyle(), fsBold);
+}
+
+TEST_F(SvgPaints, ColourFunctionsOnAnElement) {
+  TVgGraphicsSVGElement e;
+  // Channels out of range or with a fraction are held to the range, for a fill, a stroke and a stop alike.
+  e.ApplyStyle("fill:blue; fill:rgb(300,0,-20); stroke:rgb(0,255.5,0); stop-color:rgb(0,0,1e3)");
+  EXPECT_EQ(e.FillColorValue(), "rgb(300,0,-20)");
+  EXPECT_EQ(e.FillColor(), 0x0000FF);
+  EXPECT_EQ(e.StrokeColor(), 0x00FF00);
+  EXPECT_EQ(e.StopColor(), 0xFF0000);
+  EXPECT_TRUE(e.HasStopColor());
+  // One that cannot be read replaces the colour before it with none.
+  e.ApplyStyle("fill:rgb(red,0,0); stroke:rgba(1,2,3; stop-color:rgb(0,x,0)");
+  EXPECT_EQ(e.FillColorValue(), "none");
+  EXPECT_EQ(e.FillColor(), -1);
+  EXPECT_FALSE(e.HasFillColor());
+  EXPECT_EQ(e.StrokeColorValue(), "none");
+  EXPECT_FALSE(e.HasStrokeColor());
+  EXPECT_EQ(e.StopColor(), -1);
+}
+
+TEST_F(SvgPaints, InheritIsAValueOnlyForInheritedProperties) {
+  TVgGraphicsSVGElement e;
+  e.ApplyStyle("fill:red; stroke-width:3; clip-path:url(#c)");
+  // A name, class or reference spelt "inherit" is that text.
+  const struct {
+    const char* name;
+    std::string (*field)(const TVgGraphicsSVGElement&);
+    const char* value;
+  } kept[] = {
+      {"id", [](const TVgGraphicsSVGElement& x) { return x.ID(); }, "inherit"},
+      {"class", [](const TVgGraphicsSVGElement& x) { return x.ClassRefID(); }, "inherit"},
+      {"href", [](const TVgGraphicsSVGElement& x) { return x.HRefID(); }, "inherit"},
+      {"xlink:href", [](const TVgGraphicsSVGElement& x) { return x.HRefID(); }, "inherit"},
+      {"clip-path", [](const TVgGraphicsSVGElement& x) { return x.ClipPathRefID(); }, ""},
+  };
+  for (const auto& k : kept) {
+    SCOPED_TRACE(k.name);
+    e.ApplyDeclaration("href", "#other");
+    e.ApplyDeclaration(k.name, " inherit ");
+    EXPECT_EQ(k.field(e), k.value);
+  }
+  // A property taken from the parents keeps what it had: "inherit" is the same as saying nothing.
+  e.ApplyStyle("fill:inherit; stroke-width:inherit");
+  EXPECT_EQ(e.FillColorValue(), "red");
+  EXPECT_EQ(e.FillColor(), 0x0000FF);
+  EXPECT_EQ(e.StrokeWidthValue(), "3");
+  EXPECT_FLOAT_EQ(e.StrokeWidth(), 3);
 }
 
 }  // namespace

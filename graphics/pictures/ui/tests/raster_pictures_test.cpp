@@ -134,7 +134,8 @@ TEST_F(RasterPictures, JpegConversionFillsTheBackgroundFirst) {
   pic.LoadFromStream(in);
   for (auto [bg, expect] : {std::pair<uint32_t, QRgb>{uint32_t(clNone), qRgb(255, 255, 255)},
                             {0xFFFFFFFF, qRgb(255, 255, 255)},
-                            {0x0000FF, qRgb(255, 0, 0)}}) {  // TColor: red in the low byte
+                            {0x0000FF, qRgb(255, 0, 0)},                         // TColor: red in the low byte
+                            {uint32_t(clHighlight), qRgb(0x00, 0x78, 0xD7)}}) {  // a system colour
     auto jpeg = ConvertBitmapToJPEGStream(pic, bg, 1.0f);
     ASSERT_NE(jpeg, nullptr);
     const QImage img = DecodeQImage(jpeg->str());
@@ -145,6 +146,48 @@ TEST_F(RasterPictures, JpegConversionFillsTheBackgroundFirst) {
   }
   TVgBitmap svgLike;
   EXPECT_EQ(ConvertBitmapToJPEGStream(svgLike, clNone, 1.0f), nullptr);
+}
+
+// The first entry of the JPEG's first quantisation table: the scale of the quality asked for (1 at 100 %, the
+// base table's 16 at 50 %).
+int FirstQuantisationStep(const std::string& AJpeg) {
+  for (size_t i = 2; i + 5 < AJpeg.size(); ++i)
+    if (static_cast<unsigned char>(AJpeg[i]) == 0xFF && static_cast<unsigned char>(AJpeg[i + 1]) == 0xDB) {
+      if ((AJpeg[i + 4] & 0xF0) != 0) return -1;  // 16-bit entries are not what an 8-bit JPEG gets
+      return static_cast<unsigned char>(AJpeg[i + 5]);
+    }
+  return -1;
+}
+
+TEST_F(RasterPictures, JpegConversionUsesTheQualityAskedFor) {
+  QImage image(16, 16, QImage::Format_RGB32);
+  image.fill(Qt::darkCyan);
+  TVgBitmap pic;
+  std::istringstream in(EncodeQImage(image, "PNG"));
+  pic.LoadFromStream(in);
+  for (auto [quality, step] : {std::pair<float, int>{1.0f, 1}, {0.5f, 16}, {0.25f, 32}, {0.0f, 255}}) {
+    SCOPED_TRACE(quality);
+    auto jpeg = ConvertBitmapToJPEGStream(pic, clNone, quality);
+    ASSERT_NE(jpeg, nullptr);
+    EXPECT_EQ(FirstQuantisationStep(jpeg->str()), step);
+  }
+}
+
+TEST_F(RasterPictures, HexOfBytesHoldingBase64TextLoadsNothing) {
+  QImage image(4, 4, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  const std::string png = EncodeQImage(image, "PNG");
+  auto toHex = [](const std::string& ABytes) {
+    std::string hex;
+    for (unsigned char c : ABytes) hex += "0123456789ABCDEF"[c >> 4], hex += "0123456789ABCDEF"[c & 15];
+    return hex;
+  };
+  auto plain = CreateBitmapFromHexStr(toHex(png));
+  ASSERT_NE(plain->Graphic(), nullptr);
+  EXPECT_EQ(plain->Graphic()->ClassName(), "TPngImage");
+  // The same picture with Base64 text after it: the text is taken for what it says, not loaded as a picture.
+  auto marked = CreateBitmapFromHexStr(toHex(png + "data:image/png;base64,AAAA"));
+  EXPECT_EQ(marked->Graphic(), nullptr);
 }
 
 TEST_F(RasterPictures, PicturesGoThroughThePersistenceForPillow) {

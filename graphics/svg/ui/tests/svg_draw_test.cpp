@@ -326,5 +326,48 @@ TEST_F(SvgDrawing, PercentStrokeWidthsAreAsThickAsChromiumDrawsThem) {
   }
 }
 
+TEST_F(SvgDrawing, ColourFunctionsAndInheritPaintAsChromiumPaintsThem) {
+  const struct {
+    const char* name;
+    std::string body;
+  } cases[] = {
+      {"over", R"~(<rect width="40" height="40" fill="rgb(300,0,-20)"/>)~"},
+      {"fraction", R"~(<rect width="40" height="40" fill="rgb(255.5,0,0)"/>)~"},
+      {"spaced", R"~(<rect width="40" height="40" fill="RGB( 0 , 128.4 , 0 )"/>)~"},
+      {"percent", R"~(<rect width="40" height="40" fill="rgb(-10%,50%,150%)"/>)~"},
+      {"stop", R"~(<defs><linearGradient id="s"><stop offset="0" stop-color="rgb(0,0,400)"/>)~"
+               R"~(<stop offset="1" stop-color="rgb(0,0,255.9)"/></linearGradient></defs>)~"
+               R"~(<rect width="40" height="40" fill="url(#s)"/>)~"},
+      {"inherit", R"~(<g fill="red"><rect width="40" height="40" fill="inherit"/></g>)~"},
+      {"named", R"~(<defs><linearGradient id="inherit"><stop offset="0" stop-color="blue"/>)~"
+                R"~(<stop offset="1" stop-color="blue"/></linearGradient></defs>)~"
+                R"~(<rect width="40" height="40" fill="url(#inherit)"/>)~"},
+  };
+  constexpr int kFrame = 60;
+  std::vector<std::pair<std::string, std::string>> frames;
+  for (const auto& c : cases)
+    frames.emplace_back(c.name, R"(<!DOCTYPE html><html><body style="margin:0;background:white">)"
+                                R"(<svg xmlns="http://www.w3.org/2000/svg" style="display:block" width="40" )"
+                                R"(height="40" viewBox="0 0 40 40">)" +
+                                    c.body + "</svg></body></html>");
+  test::TempDir dir;
+  const test::ChromiumScreenshot shot = test::RunChromiumScreenshot(frames, dir.Path().string(), kFrame, kFrame);
+  if (!shot.Started) TW_PEER_MISSING() << "headless Chromium did not run: " << shot.Error;
+  const QImage page = QImage(QString::fromStdString(shot.PngPath)).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(page.isNull());
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const QColor theirs = page.pixelColor(static_cast<int>(i % static_cast<size_t>(shot.Columns)) * kFrame + 20,
+                                          static_cast<int>(i / static_cast<size_t>(shot.Columns)) * kFrame + 20);
+    TVgGraphicsSVGImport svg;
+    svg.LoadFromText(Doc("0 0 40 40", c.body));
+    const QColor ours = Draw(svg, 40, 40, {0, 0, 40, 40}).pixelColor(20, 20);
+    EXPECT_NEAR(ours.red(), theirs.red(), 3) << theirs.name().toStdString() << " " << ours.name().toStdString();
+    EXPECT_NEAR(ours.green(), theirs.green(), 3) << theirs.name().toStdString() << " " << ours.name().toStdString();
+    EXPECT_NEAR(ours.blue(), theirs.blue(), 3) << theirs.name().toStdString() << " " << ours.name().toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace tidewell
