@@ -341,9 +341,12 @@ TEST_F(PrintTest, APrintIntoAnOpenJobThatPrintsNothingAddsNoSheet) {
     bool noRoom;
     int stopAt;  // the page event that stops the run, -1: none
     const char* error;
+    int from = 1, to = INT_MAX;
   } cases[] = {{"no room between the margins", true, -1, "The print margins leave no room on the page."},
                {"stopped at page event 0", false, 0, "no error"},
-               {"stopped at page event 1", false, 1, "no error"}};
+               {"stopped at page event 1", false, 1, "no error"},
+               {"a range past the end", false, -1, "no error", 7, INT_MAX},
+               {"page 3 of one", false, -1, "no error", 3, 3}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Load(u"<!DOCTYPE HTML><html><body><p>The first document</p></body></html>");
@@ -358,7 +361,7 @@ TEST_F(PrintTest, APrintIntoAnOpenJobThatPrintsNothingAddsNoSheet) {
     printing->OnPageEvent = [&](TViewerPrinting*, int page, bool& stop) {
       if (page == c.stopAt) stop = true;
     };
-    EXPECT_EQ(ErrorOf([&] { printing->Print(); }), c.error);
+    EXPECT_EQ(ErrorOf([&] { printing->Print(c.from, c.to); }), c.error);
     printing->OnPageEvent = nullptr;
     viewer->SetPrintMarginTop(2.0);
     viewer->SetPrintMarginBottom(2.0);
@@ -366,6 +369,29 @@ TEST_F(PrintTest, APrintIntoAnOpenJobThatPrintsNothingAddsNoSheet) {
     EXPECT_EQ(Pages(Path("system.pdf")), 1);
     EXPECT_TRUE(Text(Path("system.pdf"), 1).contains("The first document"));
   }
+}
+
+// A range that starts on a later page of a document printed into an open job: the pages before it are laid out
+// on the job's last sheet without leaving a mark there, and the range starts a sheet of its own.
+TEST_F(PrintTest, APrintFromALaterPageIntoAnOpenJobLeavesTheLastSheetAlone) {
+  if (!HavePoppler()) TW_PEER_MISSING() << "poppler-utils";
+  Load(u"<!DOCTYPE HTML><html><body style=\"margin:0\"><div style=\"height:600px; border-left:100px solid black\">"
+       u"A</div></body></html>");
+  QFile::remove(Path("system.pdf"));
+  printing->OpenPrint();
+  printing->Print();
+  // A first page that ends just below its top.
+  Load(u"<!DOCTYPE HTML><html><body style=\"margin:0\"><div>x</div>"
+       u"<div style=\"page-break-before: always\">The second page</div></body></html>");
+  printing->Print(2, 2);
+  printing->ClosePrint();
+  ASSERT_EQ(Pages(Path("system.pdf")), 2);
+  EXPECT_TRUE(Text(Path("system.pdf"), 2).contains("The second page"));
+  // The black border of the first document is whole: 2 cm margins, 600 px tall, at 96 pixels per inch.
+  const QImage first = Raster(Path("system.pdf"), 1);
+  ASSERT_FALSE(first.isNull());
+  for (const int y : {100, 300, 500, 650})
+    EXPECT_LT(qGray(first.pixel(120, y)), 64) << "row " << y;
 }
 
 // Takes back the heap blocks of `size` bytes freed last and scribbles on them: a run that went on reading a
