@@ -19,9 +19,9 @@ ThtPrintGeometry ComputePrintGeometry(const TPrinterCaps& c, int viewerPixelsPer
                                       const ThtPrintMargins& m) {
   ThtPrintGeometry g;
   g.L = RoundEven(viewerPixelsPerInch * printScale);
-  // Each axis from its own resolution.
-  g.ScaleX = c.PixelsPerInchX > 0 ? 100.0f / static_cast<float>(c.PixelsPerInchX) : 1.0f;
-  g.ScaleY = c.PixelsPerInchY > 0 ? 100.0f / static_cast<float>(c.PixelsPerInchY) : 1.0f;
+  // Each from the other axis's resolution, as the document copy expects them.
+  g.ScaleX = c.PixelsPerInchY > 0 ? 100.0f / static_cast<float>(c.PixelsPerInchY) : 1.0f;
+  g.ScaleY = c.PixelsPerInchX > 0 ? 100.0f / static_cast<float>(c.PixelsPerInchX) : 1.0f;
   g.RU = std::max(0, c.PaperWidth - c.PageWidth - c.OffsetX);
   g.BU = std::max(0, c.PaperHeight - c.PageHeight - c.OffsetY);
   g.LeftDev = Trunc(m.Left / 2.54 * c.PixelsPerInchX) - c.OffsetX;

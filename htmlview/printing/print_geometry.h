@@ -21,7 +21,7 @@ struct ThtPrintMargins {
 
 struct ThtPrintGeometry {
   int L = 0;                       // logical units per printer inch
-  float ScaleX = 1.0f, ScaleY = 1.0f;  // 100 / the printer's resolution on that axis
+  float ScaleX = 1.0f, ScaleY = 1.0f;  // 100 / the printer's resolution on the other axis
   // Device pixels (from the printable area's corner).
   int RU = 0, BU = 0;  // unprintable strips at the right and bottom
   int LeftDev = 0, RightDev = 0, WDev = 0, TopDev = 0, BottomDev = 0, HDev = 0;

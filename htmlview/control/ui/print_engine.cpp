@@ -378,12 +378,6 @@ int TViewerPrinting::Print(ThtPrinter* prn, int fromPage, int toPage, ThtPrintPr
   double lastMargin = marginTop;
   bool anyShown = false;
   while (run.Page <= toPage && !run.Stop) {
-    if (turnPage) {
-      turnPage = false;
-      prn->NewPage();
-      // The job was cancelled while the printer turned the page.
-      if (!prn->Printing()) break;
-    }
     copy->SetYOffset(pageBottom - g.Top);
     run.XOrg = 0;
     copy->FPageArea = run.PageArea();
@@ -393,6 +387,19 @@ int TViewerPrinting::Print(ThtPrinter* prn, int fromPage, int toPage, ThtPrintPr
       // page cut is still found, and takes no paper.
       const bool shown = fromPage <= run.Page && run.Page <= toPage;
       anyShown = anyShown || shown;
+      // An open job turns to a new sheet only for the first sheet in the range: a range past the end adds none.
+      if (turnPage && shown) {
+        turnPage = false;
+        prn->NewPage();
+        // The job was cancelled while the printer turned the page.
+        if (!prn->Printing()) {
+          run.Stop = true;
+          break;
+        }
+      }
+      // Until then the canvas is still on the job's last sheet, which the white below this page's cut must
+      // not reach.
+      const bool onEarlierSheet = turnPage;
       takeCanvas();
       run.Token = run.Canvas->Save();
       run.Canvas->SetWindowOrg(run.XOrg, 0);
@@ -410,7 +417,12 @@ int TViewerPrinting::Print(ThtPrinter* prn, int fromPage, int toPage, ThtPrintPr
           [&](const ThtRect& r) {
             SelectDeviceClip(run.Painter, DeviceRect(columns[0], run.DevY(r.Top), columns[1], run.DevY(r.Bottom)));
           },
-          [&](int cut) { ClearMargins(run, cut); });
+          [&](int cut) {
+            if (onEarlierSheet)
+              run.RestoreCanvasState();
+            else
+              ClearMargins(run, cut);
+          });
       // The boxes fixed to the page, whole wherever the page was cut.
       if (shown) {
         SelectDeviceClip(run.Painter, bodyClip);

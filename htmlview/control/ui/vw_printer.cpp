@@ -7,8 +7,10 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QScreen>
+#include <QTemporaryFile>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 namespace tidewell::htmlview {
@@ -275,8 +277,22 @@ ICanvas* TvwPrinter::Canvas() {
 }
 
 void TvwPrinter::StartPage() {
+  // A file job turns the page of its own file; its painter keeps its state across the turn.
+  if (FFileJob) {
+    if (FPainter.isActive() && !FFileJob->newPage()) throw EPrinter(SPrinterNotValid);
+    return;
+  }
+  const auto begin = [this] {
+    auto page = std::make_unique<QPicture>();
+    page->setBoundingRect(QRect(0, 0, PageWidth(), PageHeight()));
+    FPainter.begin(page.get());
+    FPages.push_back(std::move(page));
+  };
+  if (!FPainter.isActive()) {
+    begin();
+    return;
+  }
   // What a page turn keeps of the painter.
-  const bool carry = FPainter.isActive();
   const QFont font = FPainter.font();
   const QPen pen = FPainter.pen();
   const QBrush brush = FPainter.brush();
@@ -286,12 +302,8 @@ void TvwPrinter::StartPage() {
   const QRect window = FPainter.window(), viewport = FPainter.viewport();
   const bool view = FPainter.viewTransformEnabled();
   const QTransform world = FPainter.worldTransform();
-  if (carry) FPainter.end();
-  auto page = std::make_unique<QPicture>();
-  page->setBoundingRect(QRect(0, 0, PageWidth(), PageHeight()));
-  FPainter.begin(page.get());
-  FPages.push_back(std::move(page));
-  if (!carry) return;
+  FPainter.end();
+  begin();
   FPainter.setFont(font);
   FPainter.setPen(pen);
   FPainter.setBrush(brush);
@@ -302,6 +314,26 @@ void TvwPrinter::StartPage() {
   FPainter.setViewport(viewport);
   FPainter.setViewTransformEnabled(view);
   FPainter.setWorldTransform(world);
+}
+
+void TvwPrinter::OpenFileJob() {
+  // A hidden name beside the output, in the same folder, so that the rename at the end stays on one file system.
+  const QFileInfo info(FFileInUse);
+  const QString suffix = info.suffix().isEmpty() ? QString() : "." + info.suffix();
+  QTemporaryFile reserve(info.absolutePath() + "/." + info.completeBaseName() + "-XXXXXX" + suffix);
+  reserve.setAutoRemove(false);
+  if (!reserve.open()) throw EPrinter(SPrinterNotValid);
+  FTempFile = reserve.fileName();
+  reserve.close();
+  FFileJob = PrinterLike(*FDevice);
+  FFileJob->setOutputFileName(FTempFile);
+  FFileJob->setDocName(FDevice->docName());
+  if (!FPainter.begin(FFileJob.get())) {
+    FFileJob.reset();
+    QFile::remove(FTempFile);
+    FTempFile.clear();
+    throw EPrinter(SPrinterNotValid);
+  }
 }
 
 void TvwPrinter::Deliver(std::vector<std::unique_ptr<QPicture>> pages) {
@@ -326,18 +358,26 @@ void TvwPrinter::BeginDoc() {
   FAborted = false;
   FPageNumber = 1;
   FPages.clear();
-  StartPage();
-  PrinterMap().Put(FDevice, this);
   if (!FDevice->outputFileName().isEmpty()) {
     FFileInUse = QFileInfo(FDevice->outputFileName()).absoluteFilePath();
+    try {
+      OpenFileJob();
+    } catch (...) {
+      FFileInUse.clear();
+      throw;
+    }
     FilesInUse().push_back(FFileInUse);
+  } else {
+    StartPage();
   }
+  // Keyed by the printer, which holds one document at a time: two jobs on one device stay apart.
+  PrinterMap().Put(this, this);
   FPrinting = true;
 }
 
 void TvwPrinter::NewPage() {
   CheckPrinting(true);
-  if (!AbortProc(FDevice)) {
+  if (!AbortProc(this)) {
     // The job was cancelled while the events ran.
     if (Printing()) Abort();
     return;
@@ -348,7 +388,8 @@ void TvwPrinter::NewPage() {
 
 void TvwPrinter::EndDoc() {
   CheckPrinting(true);
-  PrinterMap().Remove(FDevice);
+  PrinterMap().Remove(this);
+  const QString file = FFileInUse;
   if (!FFileInUse.isEmpty()) {
     auto& files = FilesInUse();
     if (const auto it = std::find(files.begin(), files.end(), FFileInUse); it != files.end()) files.erase(it);
@@ -357,11 +398,26 @@ void TvwPrinter::EndDoc() {
   if (FPainter.isActive()) FPainter.end();
   std::vector<std::unique_ptr<QPicture>> pages = std::move(FPages);
   FPages.clear();
+  const std::unique_ptr<QPrinter> fileJob = std::move(FFileJob);
+  const QString temp = FTempFile;
+  FTempFile.clear();
   const bool send = !Aborted();
   FState = psHandleIC;
   FPrinting = false;
   FAborted = false;
   FPageNumber = 0;
+  if (fileJob) {
+    // The finished file takes the output's name in one step; a cancelled one goes, leaving the output as it was.
+    if (!send) {
+      QFile::remove(temp);
+      return;
+    }
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(file).constData()) != 0) {
+      QFile::remove(temp);
+      throw EPrinter(SPrinterNotValid);
+    }
+    return;
+  }
   // After an abort the pages are dropped: nothing has reached the printer.
   if (send) Deliver(std::move(pages));
 }

@@ -11,9 +11,11 @@
 // that file writes beside it ("name-2.pdf", the first free number). A printer's geometry comes from QPrinter's
 // device metrics: device pixels from the printable area's corner, as the page's painter sees them.
 //
-// A spooler printer records the pages of its document and hands them to the printer only when the document
-// ends: a print queue sends whatever its painter was given once that painter ends and cannot take a job back,
-// so a cancelled document must never open it.
+// A cancelled document must never reach its printer. A job to a file is drawn straight into a hidden file beside
+// the output, in the same folder, and renamed over the output's name when the document ends; a cancel removes
+// it, so an existing output stays as it was. A job to a print queue (no file name) is recorded page by page and
+// handed to the printer only when the document ends: a queue sends whatever its painter was given once that
+// painter ends and cannot take a job back.
 
 #include <QPicture>
 #include <QPainter>
@@ -100,12 +102,13 @@ class TvwPrinter : public ThtPrinter {
   void EndDoc() override;
   void Abort() override;
   // The printer pages go to (its own device on the system printer when none was given); raises "Printer not
-  // available". It is the key of the open document in PrinterMap.
+  // available". The open document's key in PrinterMap is the TvwPrinter itself.
   QPrinter* Handle();
   TvwPrinterState State() const { return FState; }
 
   // Called between pages: processes the application's pending events (so a cancel can reach Abort), then
-  // answers whether the job of `key` goes on: only while a printer that has not been aborted prints on it.
+  // answers whether the job of `key` (its TvwPrinter) goes on: only while that printer prints and has not been
+  // aborted.
   static bool AbortProc(const void* key);
 
  protected:
@@ -118,6 +121,8 @@ class TvwPrinter : public ThtPrinter {
   // Ends the recording of the current page (when one is being recorded) and starts the next one, with the
   // painter's state carried over as a printer's page turn keeps it.
   void StartPage();
+  // Opens the hidden file of a job to a file and the painter on it; raises "Printer selected is not valid".
+  void OpenFileJob();
   // Sends the recorded pages to the device as one job.
   void Deliver(std::vector<std::unique_ptr<QPicture>> pages);
 
@@ -125,8 +130,10 @@ class TvwPrinter : public ThtPrinter {
   std::unique_ptr<QPrinter> FOwn;  // the device of its own on the system printer
   QPrinter* FDevice = nullptr;     // the printer of the open (or last) document
   QString FFileInUse;              // the file the open document writes, when it prints to one
-  std::vector<std::unique_ptr<QPicture>> FPages;  // the open document's pages, in device pixels
-  QPainter FPainter;                              // records the current page
+  std::unique_ptr<QPrinter> FFileJob;             // a job to a file: a device made like FDevice on FTempFile
+  QString FTempFile;                              // the hidden file the job to a file is drawn into
+  std::vector<std::unique_ptr<QPicture>> FPages;  // a job to a queue: its pages, in device pixels
+  QPainter FPainter;                              // draws the current page
   std::unique_ptr<TPrinterCanvas> FCanvas;
   int FPageNumber = 0;
   TvwPrinterState FState = psNoHandle;

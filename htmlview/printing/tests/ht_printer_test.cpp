@@ -267,11 +267,11 @@ TEST(PrintGeometry, LogicalUnitsFromDevicePixelsOnEachAxis) {
   }
 }
 
-TEST(PrintGeometry, EachScaleComesFromItsOwnAxis) {
+TEST(PrintGeometry, EachScaleComesFromTheOtherAxis) {
   const ThtPrintGeometry g =
       ComputePrintGeometry({600, 1200, 4961, 14032, 4961, 14032, 0, 0}, 96, 1.0, ThtPrintMargins{});
-  EXPECT_FLOAT_EQ(g.ScaleX, 100.0f / 600);
-  EXPECT_FLOAT_EQ(g.ScaleY, 100.0f / 1200);
+  EXPECT_FLOAT_EQ(g.ScaleX, 100.0f / 1200);
+  EXPECT_FLOAT_EQ(g.ScaleY, 100.0f / 600);
   // The page is as tall in logical units as an A4 page at 600 x 600.
   EXPECT_EQ(g.PageH, 1122);
 }

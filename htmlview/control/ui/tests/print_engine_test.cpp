@@ -1,11 +1,15 @@
 // The printers' rules (errors, abort, two jobs at once), the engine's errors and events, previews into
 // pictures, headers and footers, and the pictures made without a printer.
 
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QMetaObject>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "htmlview/control/ui/tests/print_test_support.h"
 #include "htmlview/ui/tests/painted_document.h"
@@ -84,7 +88,7 @@ TEST_F(PrintTest, AbortLeavesNoDocumentAndEndsTheJobOnce) {
   TvwPrinter prn(target.get());
   prn.BeginDoc();
   prn.Canvas()->FillRect({0, 0, 100, 100});
-  const void* key = prn.Handle();
+  const void* key = &prn;
   EXPECT_EQ(PrinterMap().Get(key), &prn);
   prn.Abort();
   EXPECT_FALSE(prn.Printing());
@@ -103,21 +107,160 @@ TEST_F(PrintTest, TwoJobsAtOnceAreToldApart) {
   TvwPrinter a(ta.get()), b(tb.get());
   a.BeginDoc();
   b.BeginDoc();
-  EXPECT_EQ(PrinterMap().Get(ta.get()), &a);
-  EXPECT_EQ(PrinterMap().Get(tb.get()), &b);
-  EXPECT_TRUE(TvwPrinter::AbortProc(ta.get()));
-  EXPECT_TRUE(TvwPrinter::AbortProc(tb.get()));
+  EXPECT_EQ(PrinterMap().Get(&a), &a);
+  EXPECT_EQ(PrinterMap().Get(&b), &b);
+  EXPECT_TRUE(TvwPrinter::AbortProc(&a));
+  EXPECT_TRUE(TvwPrinter::AbortProc(&b));
   int other = 0;
-  EXPECT_FALSE(TvwPrinter::AbortProc(&other));  // a device without a job: cancel
+  EXPECT_FALSE(TvwPrinter::AbortProc(&other));  // a key without a job: cancel
   a.Abort();
-  EXPECT_FALSE(TvwPrinter::AbortProc(ta.get()));
-  EXPECT_TRUE(TvwPrinter::AbortProc(tb.get()));
+  EXPECT_FALSE(TvwPrinter::AbortProc(&a));
+  EXPECT_TRUE(TvwPrinter::AbortProc(&b));
   b.NewPage();
   b.EndDoc();
   EXPECT_FALSE(QFile::exists(Path("a.pdf")));
   if (HavePoppler()) {
     EXPECT_EQ(Pages(Path("b.pdf")), 2);
   }
+}
+
+// A job to a file writes its pages as they come, into a file of its own beside the output; the output keeps what
+// it held until the job ends, and a cancelled job leaves it as it was and nothing beside it.
+TEST_F(PrintTest, AFileJobWritesBesideTheOutputAndTakesItsNameAtTheEnd) {
+  const struct {
+    const char* name;
+    bool cancel;
+  } cases[] = {{"ended", false}, {"cancelled", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString folder = Path(QString("job-") + c.name);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString out = folder + "/out.pdf";
+    {
+      QFile earlier(out);
+      ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+      earlier.write("earlier");
+    }
+    // A picture that does not pack small, so that the written pages outgrow any buffer.
+    QImage noise(256, 256, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+      for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, static_cast<QRgb>((x * 7919u + y * 104729u) * 2654435761u));
+    auto target = PdfPrinter(out);
+    TvwPrinter prn(target.get());
+    prn.BeginDoc();
+    for (int page = 1; page <= 4; ++page) {
+      if (page > 1) prn.NewPage();
+      prn.Canvas()->TextOut(100, 100, "page " + std::to_string(page));
+      CanvasPainter(prn.Canvas())->drawImage(QPoint(100, 300), noise);
+    }
+    // Three pages are written out already, into one other file in the same folder.
+    const QStringList during = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(during.size(), 2) << during.join(", ").toStdString();
+    const QString other = during[0] == "out.pdf" ? during[1] : during[0];
+    EXPECT_GT(QFileInfo(folder + "/" + other).size(), 0);
+    {
+      QFile earlier(out);
+      ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+      EXPECT_EQ(earlier.readAll(), "earlier");
+    }
+    if (c.cancel) {
+      prn.Abort();
+    } else {
+      prn.EndDoc();
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"out.pdf"});
+    QFile result(out);
+    ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+    if (c.cancel) {
+      EXPECT_EQ(result.readAll(), "earlier");
+    } else {
+      EXPECT_TRUE(result.readAll().startsWith("%PDF"));
+      if (HavePoppler()) {
+        EXPECT_EQ(Pages(out), 4);
+        EXPECT_TRUE(Text(out, 4).contains("page 4"));
+      }
+    }
+  }
+}
+
+// Two printers given one device run two jobs: the cancel of neither reaches the other.
+TEST_F(PrintTest, TwoJobsOnOneGivenPrinterStayApart) {
+  auto shared = PdfPrinter(Path("shared.pdf"));
+  TvwPrinter a(shared.get()), b(shared.get());
+  a.BeginDoc();
+  b.BeginDoc();
+  a.Canvas()->TextOut(100, 100, "first job");
+  b.Canvas()->TextOut(100, 100, "second job");
+  a.NewPage();
+  EXPECT_TRUE(a.Printing());
+  a.EndDoc();
+  b.NewPage();
+  ASSERT_TRUE(b.Printing());
+  EXPECT_EQ(b.PageNumber(), 2);
+  b.NewPage();
+  b.EndDoc();
+  if (HavePoppler()) {
+    // Each job replaced the file whole as it ended; the later one is there.
+    EXPECT_EQ(Pages(Path("shared.pdf")), 3);
+    EXPECT_TRUE(Text(Path("shared.pdf"), 1).contains("second job"));
+  }
+}
+
+namespace {
+std::vector<std::string>* capturedQtMessages = nullptr;
+void CaptureQtMessage(QtMsgType type, const QMessageLogContext&, const QString& text) {
+  if (capturedQtMessages && type != QtDebugMsg && type != QtInfoMsg) capturedQtMessages->push_back(text.toStdString());
+}
+}  // namespace
+
+TEST_F(PrintTest, PrintingRaisesNoQtWarnings) {
+  Load(FiveSections());
+  std::vector<std::string> messages;
+  capturedQtMessages = &messages;
+  const QtMessageHandler previous = qInstallMessageHandler(CaptureQtMessage);
+  printing->Print();
+  {
+    TvwPrinter prn;
+    prn.BeginDoc();
+    prn.Canvas()->FillRect({0, 0, 10, 10});
+    prn.NewPage();
+    prn.Abort();
+  }
+  qInstallMessageHandler(previous);
+  capturedQtMessages = nullptr;
+  EXPECT_TRUE(messages.empty()) << messages.size() << " messages, the first: " << messages.front();
+}
+
+// A host that draws with a mapping and a font of its own keeps them across a page turn: both pages come out
+// alike.
+TEST_F(PrintTest, AHostsMappingAndFontHoldAcrossAPageTurn) {
+  if (!HavePoppler()) TW_PEER_MISSING() << "poppler-utils";
+  auto target = PdfPrinter(Path("carry.pdf"));
+  TvwPrinter prn(target.get());
+  prn.BeginDoc();
+  QPainter* p = CanvasPainter(prn.Canvas());
+  ASSERT_NE(p, nullptr);
+  // One logical unit is a tenth of an inch.
+  p->setWindow(0, 0, 100, 100);
+  p->setViewport(0, 0, 6000, 6000);
+  QFont font("DejaVu Sans");
+  font.setPixelSize(5);
+  p->setFont(font);
+  const auto draw = [&] {
+    p->fillRect(QRect(10, 20, 30, 10), Qt::black);
+    p->drawText(QPoint(10, 50), "MAPPED");
+  };
+  draw();
+  prn.NewPage();
+  draw();
+  prn.EndDoc();
+  const QImage first = Raster(Path("carry.pdf"), 1), second = Raster(Path("carry.pdf"), 2);
+  ASSERT_FALSE(first.isNull());
+  ASSERT_FALSE(second.isNull());
+  // The box is an inch from the left, two from the top, at 96 pixels per inch.
+  EXPECT_EQ(QColor(first.pixel(96 + 140, 192 + 48)), QColor(Qt::black));
+  EXPECT_EQ(QColor(first.pixel(96 - 20, 192 + 48)), QColor(Qt::white));
+  EXPECT_EQ(second.convertToFormat(QImage::Format_RGB32), first.convertToFormat(QImage::Format_RGB32));
 }
 
 TEST_F(PrintTest, AHostCancelBetweenPagesEndsTheRunQuietly) {
@@ -198,9 +341,12 @@ TEST_F(PrintTest, APrintIntoAnOpenJobThatPrintsNothingAddsNoSheet) {
     bool noRoom;
     int stopAt;  // the page event that stops the run, -1: none
     const char* error;
+    int from = 1, to = INT_MAX;
   } cases[] = {{"no room between the margins", true, -1, "The print margins leave no room on the page."},
                {"stopped at page event 0", false, 0, "no error"},
-               {"stopped at page event 1", false, 1, "no error"}};
+               {"stopped at page event 1", false, 1, "no error"},
+               {"a range past the end", false, -1, "no error", 7, INT_MAX},
+               {"page 3 of one", false, -1, "no error", 3, 3}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Load(u"<!DOCTYPE HTML><html><body><p>The first document</p></body></html>");
@@ -215,7 +361,7 @@ TEST_F(PrintTest, APrintIntoAnOpenJobThatPrintsNothingAddsNoSheet) {
     printing->OnPageEvent = [&](TViewerPrinting*, int page, bool& stop) {
       if (page == c.stopAt) stop = true;
     };
-    EXPECT_EQ(ErrorOf([&] { printing->Print(); }), c.error);
+    EXPECT_EQ(ErrorOf([&] { printing->Print(c.from, c.to); }), c.error);
     printing->OnPageEvent = nullptr;
     viewer->SetPrintMarginTop(2.0);
     viewer->SetPrintMarginBottom(2.0);
@@ -223,6 +369,29 @@ TEST_F(PrintTest, APrintIntoAnOpenJobThatPrintsNothingAddsNoSheet) {
     EXPECT_EQ(Pages(Path("system.pdf")), 1);
     EXPECT_TRUE(Text(Path("system.pdf"), 1).contains("The first document"));
   }
+}
+
+// A range that starts on a later page of a document printed into an open job: the pages before it are laid out
+// on the job's last sheet without leaving a mark there, and the range starts a sheet of its own.
+TEST_F(PrintTest, APrintFromALaterPageIntoAnOpenJobLeavesTheLastSheetAlone) {
+  if (!HavePoppler()) TW_PEER_MISSING() << "poppler-utils";
+  Load(u"<!DOCTYPE HTML><html><body style=\"margin:0\"><div style=\"height:600px; border-left:100px solid black\">"
+       u"A</div></body></html>");
+  QFile::remove(Path("system.pdf"));
+  printing->OpenPrint();
+  printing->Print();
+  // A first page that ends just below its top.
+  Load(u"<!DOCTYPE HTML><html><body style=\"margin:0\"><div>x</div>"
+       u"<div style=\"page-break-before: always\">The second page</div></body></html>");
+  printing->Print(2, 2);
+  printing->ClosePrint();
+  ASSERT_EQ(Pages(Path("system.pdf")), 2);
+  EXPECT_TRUE(Text(Path("system.pdf"), 2).contains("The second page"));
+  // The black border of the first document is whole: 2 cm margins, 600 px tall, at 96 pixels per inch.
+  const QImage first = Raster(Path("system.pdf"), 1);
+  ASSERT_FALSE(first.isNull());
+  for (const int y : {100, 300, 500, 650})
+    EXPECT_LT(qGray(first.pixel(120, y)), 64) << "row " << y;
 }
 
 // Takes back the heap blocks of `size` bytes freed last and scribbles on them: a run that went on reading a
@@ -443,8 +612,8 @@ TEST_F(PrintTest, TwoSpoolerPrintersOnTheSystemPrinterPrintAtOnce) {
   const void* kb = b.Handle();
   EXPECT_NE(ka, kb);
   EXPECT_NE(ka, static_cast<const void*>(system.get()));
-  EXPECT_EQ(PrinterMap().Get(ka), &a);
-  EXPECT_EQ(PrinterMap().Get(kb), &b);
+  EXPECT_EQ(PrinterMap().Get(&a), &a);
+  EXPECT_EQ(PrinterMap().Get(&b), &b);
   // Both measure the system printer's paper.
   const TPrinterCaps caps = PrinterCapsOf(*system);
   for (const ThtPrinter* p : {static_cast<ThtPrinter*>(&a), static_cast<ThtPrinter*>(&b)}) {
@@ -458,8 +627,8 @@ TEST_F(PrintTest, TwoSpoolerPrintersOnTheSystemPrinterPrintAtOnce) {
   a.Canvas()->FillRect({0, 0, 10, 10});
   b.Canvas()->FillRect({0, 0, 10, 10});
   a.Abort();
-  EXPECT_FALSE(TvwPrinter::AbortProc(ka));
-  EXPECT_TRUE(TvwPrinter::AbortProc(kb));
+  EXPECT_FALSE(TvwPrinter::AbortProc(&a));
+  EXPECT_TRUE(TvwPrinter::AbortProc(&b));
   b.NewPage();
   EXPECT_EQ(b.PageNumber(), 2);
   b.EndDoc();
