@@ -74,7 +74,10 @@ bool TGroupFunctionPair::GetCheckOK() const {
 
 void TGroupFunctionPair::AddPairData(TN2kMessage& Msg) const {
   const int bytes = GetBytes();
-  if (UsesDefinition() && IsTextField()) {
+  // A text field sends the typed text, "Raw" or not: a number in its place would be no text at all. With "Raw"
+  // and no bytes chosen the pair is not counted, so it adds nothing.
+  if (IsTextField()) {
+    if (bytes == 0) return;
     Msg.AddByte(static_cast<uint8_t>(Field));
     if (FieldDefinition()->IsVariableLength()) Msg.AddVarStr(Text, 70);
     else Msg.AddStr(Text, bytes);

@@ -146,6 +146,11 @@ QCalendarWidget* TDateTimePicker2::MonthCalendar() {
   connect(FCalendar, &QCalendarWidget::selectionChanged, this, [this] {
     if (FSettingDate) return;
     FDate = FromQDate(FCalendar->selectedDate());
+    // While the calendar is open the user is still looking: the day is told when it closes.
+    if (FDroppedDown) {
+      FChangePending = true;
+      return;
+    }
     if (OnChange) OnChange(this);
   });
   connect(FCalendar, &QCalendarWidget::activated, this, [this] { SetDroppedDown(false); });
@@ -156,6 +161,7 @@ QCalendarWidget* TDateTimePicker2::MonthCalendar() {
 void TDateTimePicker2::SetDate(TDateTime date) {
   // The calendar never holds a day outside its limits: a day beyond one is that limit, here as in the month
   // shown, so that the text made of the calendar's date is the day it shows.
+  FChangePending = false;  // the day set is the one the edit holds
   FDate = std::floor(date);
   if (FMinDate != 0) FDate = std::max(FDate, std::floor(FMinDate));
   if (FMaxDate != 0) FDate = std::min(FDate, std::floor(FMaxDate));
@@ -195,6 +201,8 @@ void TDateTimePicker2::SetDroppedDown(bool value) {
   if (value == FDroppedDown) return;
   if (value) {
     MonthCalendar();
+    FDateAtOpen = FDate;
+    FChangePending = false;
     QWidget* anchor = parentWidget() ? parentWidget() : this;
     FPopup->adjustSize();
     FPopup->move(anchor->mapToGlobal(QPoint(0, anchor->height())));
@@ -208,13 +216,25 @@ void TDateTimePicker2::SetDroppedDown(bool value) {
 bool TDateTimePicker2::eventFilter(QObject* watched, QEvent* e) {
   if (watched == FPopup) {
     if (e->type() == QEvent::Show) FDroppedDown = true;
-    if (e->type() == QEvent::Hide) FDroppedDown = false;
+    if (e->type() == QEvent::Hide) {
+      FDroppedDown = false;
+      // Closed (by a pick, Enter, the button or a click elsewhere): the day moved to is applied now.
+      if (FChangePending) {
+        FChangePending = false;
+        if (OnChange) OnChange(this);
+      }
+    }
     return false;
   }
   if (e->type() == QEvent::KeyPress && FDroppedDown) {
     int key = static_cast<QKeyEvent*>(e)->key();
     int vk = key == Qt::Key_Escape ? VK_ESCAPE : (key == Qt::Key_Return || key == Qt::Key_Enter) ? VK_RETURN : key;
     if (OnKeyDown) OnKeyDown(this, vk);
+    if (vk == VK_ESCAPE && FChangePending) {
+      // Escape drops the days moved through: the calendar goes back to the day it opened on.
+      FChangePending = false;
+      SetDate(FDateAtOpen);
+    }
     if (vk == VK_ESCAPE || vk == VK_RETURN) {
       // These keys close the calendar; their release then reaches the picker itself.
       SetDroppedDown(false);
@@ -257,6 +277,10 @@ TDateEditPicker::TDateEditPicker(QWidget* parent) : QWidget(parent), FFormat(Use
   SetHint("%DATEFORMAT%");
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   SetBounds(x(), y(), 150, DateEdit->sizeHint().height());
+  // A derived picker does not exist yet while this constructor runs: its own SetBounds gets the bounds given
+  // here as soon as the program turns to its events.
+  QMetaObject::invokeMethod(
+      this, [this] { SetBounds(x(), y(), width(), height()); }, Qt::QueuedConnection);
 }
 
 void TDateEditPicker::SetFormatSettings(const TFormatSettings& fs) {
@@ -316,7 +340,10 @@ void TDateEditPicker::SetAutoSize(bool value) {
 
 void TDateEditPicker::SetBounds(int left, int top, int width, int height) {
   if (FAutoSize) height = DateEdit->sizeHint().height();
+  const bool nested = FInSetBounds;
+  FInSetBounds = true;
   setGeometry(left, top, width, height);
+  FInSetBounds = nested;
   PlaceChildren();
 }
 
@@ -326,7 +353,12 @@ QSize TDateEditPicker::sizeHint() const {
 
 void TDateEditPicker::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  PlaceChildren();
+  // A size given from outside (a layout, the window) goes through SetBounds, so that a derived picker's own
+  // version sees it; the picker's own setGeometry in SetBounds only needs its children placed.
+  if (FInSetBounds)
+    PlaceChildren();
+  else
+    SetBounds(x(), y(), width(), height());
 }
 
 void TDateEditPicker::PlaceChildren() {

@@ -89,7 +89,8 @@ class TDateTimePicker2 : public QWidget {
   // The month calendar, made on first use (its first drop-down).
   QCalendarWidget* MonthCalendar();
 
-  TNotifyEvent OnChange;  // the user moved the calendar to another date
+  // The user moved the calendar to another date; while it is open, once when it closes (not on Escape).
+  TNotifyEvent OnChange;
   TKeyEvent OnKeyDown;
   // A key released in the calendar; Enter and Escape close it first.
   TKeyEvent OnKeyUp;
@@ -105,6 +106,8 @@ class TDateTimePicker2 : public QWidget {
   TDateTime FMaxDate = 0;
   bool FDroppedDown = false;
   bool FSettingDate = false;
+  bool FChangePending = false;  // the user moved to another day while the calendar is open
+  TDateTime FDateAtOpen = 0;
 };
 
 // A date typed as "31.01.2024", "310124", "2024-03-"... with a button (or Page Down) that opens a month
@@ -181,6 +184,7 @@ class TDateEditPicker : public QWidget, public IComponentLoad {
   bool FAllowInvalidExit = true;
   bool FAutoSize = true;
   bool FLoading = true;
+  bool FInSetBounds = false;  // SetBounds is giving the picker its geometry
   QColor FInvalidColor = QColor(255, 0, 0);
   TDateTime FDate = 0;
   TFormatSettings FFormat;

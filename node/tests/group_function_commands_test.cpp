@@ -44,6 +44,21 @@ TEST_F(GroupFunctionCommands, PairsWrittenFromTheDefinitionOrByHand) {
   EXPECT_EQ(text.GetBytes(), 7);
   EXPECT_EQ(PairBytes(text), (Bytes{1, 7, 1, 'S', 'a', 'l', 'o', 'n'}));
 
+  // With "Raw" the typed text still goes out, counted by the bytes chosen; none chosen: not counted, nothing.
+  const struct {
+    int bytes;
+    Bytes sent;
+  } rawTexts[] = {{2, {1, 6, 1, 'D', 'e', 'c', 'k'}}, {0, {}}};
+  for (const auto& c : rawTexts) {
+    SCOPED_TRACE(c.bytes);
+    TGroupFunctionPair deck = Known(126998, 1);
+    deck.Raw = true;
+    deck.Bytes = c.bytes;
+    deck.Text = "Deck";
+    EXPECT_EQ(deck.GetBytes(), c.bytes);
+    EXPECT_EQ(PairBytes(deck), c.sent);
+  }
+
   // 2 bytes unsigned at 0.01.
   TGroupFunctionPair speed = Known(128259, 2);
   speed.Value = 12.34;

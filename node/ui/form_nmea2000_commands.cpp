@@ -430,7 +430,8 @@ void TFrameGroupFunctionPair::UpdateVisibility() {
   CBEnumValues->setVisible(isEnum);
   // The list of an enumeration takes its room beside the value.
   if (EditGFPairValue) EditGFPairValue->SetValueWidth(isEnum ? 45 : 73);
-  const bool isText = !raw && dynamic_cast<const TN2kPGNStrField*>(FPGNField) != nullptr;
+  // A text field keeps its text edit with "Raw" on: the typed text is what the pair sends.
+  const bool isText = dynamic_cast<const TN2kPGNStrField*>(FPGNField) != nullptr;
   EditGFPairStrValue->setVisible(isText);
   if (EditGFPairValue) {
     const bool reserved = !raw && FPGNField && FPGNField->IsReserved();

@@ -492,6 +492,36 @@ TEST_F(SimulatorRunTest, ARunLeftWithNothingOpenStopsAndSaysWhy) {
   EXPECT_TRUE(boxes.empty());
 }
 
+// A Run on a serial line alone, never asked to listen on UDP: the line hangs up and the options are applied; Run
+// stops and the box names the line and its reason, and nothing of UDP, which the user never asked for.
+TEST_F(SimulatorRunTest, ARunThatNeverListenedStopsWithoutAWordOfUdp) {
+  test::SettingsSandbox sandbox;
+  test::TempDir dir;
+  auto line = std::make_unique<test::PtyPair>();
+  ASSERT_TRUE(line->Ok());
+  const std::string link = (dir.Path() / "ttyBoth").string();
+  ASSERT_EQ(::symlink(line->SlavePath().c_str(), link.c_str()), 0);
+  options.Ports(link, link);
+  options.SetUdpListenSettings({test::FreeUdpPort(), false, false});
+  ASSERT_TRUE(run.ActionRunExecute(true));
+  ASSERT_TRUE(openN2k);
+  line->CloseMaster();
+  ASSERT_TRUE(test::WaitUntil(
+      [&] {
+        run.ReportPortHealth();
+        return !openN2k && !errorN2k.empty();
+      },
+      10s));
+  const std::string why = errorN2k;  // the row is cleared once Run stops
+  run.OptionsApplied();
+  ASSERT_EQ(stops.size(), 1u) << "Run stays ticked with nothing open";
+  EXPECT_EQ(stops[0], "Run stopped: Nothing is open to run on any more:\nNMEA 0183 and NMEA 2000 port \"" + link +
+                          "\": " + why);
+  EXPECT_EQ(stops[0].find("UDP"), std::string::npos) << stops[0];
+  EXPECT_FALSE(run.Running());
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
 // The status rows tell what the UDP listener does for their protocol: listening and on which port while it does
 // (a datagram sent there is heard), why not while it should and cannot, that it stopped once it stopped after
 // listening; a Run that does not listen for a protocol says nothing of UDP on its row, not even what an earlier

@@ -7,6 +7,7 @@
 #include "testsupport/qt/qt_app.h"
 
 #include <QCalendarWidget>
+#include <QGridLayout>
 #include <QImage>
 #include <QTest>
 #include <QToolButton>
@@ -172,7 +173,7 @@ TEST_F(DateTimeEdits, EscapeInTheCalendarPutsTheTextBack) {
   EXPECT_EQ(cal->selectedDate(), QDate(2024, 5, 17));
   QWidget* keys = cal->focusWidget() ? cal->focusWidget() : cal;
   QTest::keyClick(keys, Qt::Key_Right);
-  EXPECT_EQ(f.edit->DateEdit->text(), "18.05.2024");
+  EXPECT_EQ(f.edit->DateEdit->text(), "17.05.2024");  // the day moved to waits for the calendar to close
   QTest::keyClick(keys, Qt::Key_Escape);
   EXPECT_TRUE(test::WaitUntil([&] { return !f.edit->Calendar->DroppedDown(); }));
   EXPECT_EQ(f.edit->DateEdit->text(), "17.5.2024");
@@ -186,6 +187,52 @@ TEST_F(DateTimeEdits, EscapeInTheCalendarPutsTheTextBack) {
   EXPECT_TRUE(test::WaitUntil([&] { return !f.edit->Calendar->DroppedDown(); }));
   EXPECT_EQ(f.edit->DateEdit->text(), "24.05.2024");
   EXPECT_EQ(f.edit->Date(), EncodeDate(2024, 5, 24));
+}
+
+// Moving through the days of the open calendar leaves the edit alone; the day it closes on is applied then, with
+// one change told. Escape drops the days moved through.
+TEST_F(DateTimeEdits, TheDayTheCalendarClosesOnIsAppliedThenAndOnlyThen) {
+  const struct {
+    const char* how;
+    std::function<void(TDateEditPicker&, QWidget* keys)> close;
+    const char* text;
+    int changes;
+  } cases[] = {
+      {"Enter", [](TDateEditPicker&, QWidget* keys) { QTest::keyClick(keys, Qt::Key_Return); }, "20.05.2024", 1},
+      {"the button", [](TDateEditPicker& p, QWidget*) { p.ToggleCalendar(); }, "20.05.2024", 1},
+      {"Escape", [](TDateEditPicker&, QWidget* keys) { QTest::keyClick(keys, Qt::Key_Escape); }, "17.05.2024", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    Form<TDateEditPicker> f;
+    f.edit->SetFormatSettings(test::DateFormat('.', "dd.mm.yyyy"));
+    f.edit->SetDateString("17.05.2024");
+    int changes = 0;
+    f.edit->OnChange = [&](QObject* sender) {
+      EXPECT_EQ(sender, f.edit);
+      ++changes;
+    };
+    f.FocusEdit(f.edit->DateEdit);
+    QTest::keyClick(f.edit->DateEdit, Qt::Key_PageDown);
+    ASSERT_TRUE(test::WaitUntil([&] { return f.edit->Calendar->DroppedDown(); }));
+    QCalendarWidget* cal = f.edit->Calendar->MonthCalendar();
+    QWidget* keys = cal->focusWidget() ? cal->focusWidget() : cal;
+    for (int i = 0; i < 3; ++i) QTest::keyClick(keys, Qt::Key_Right);
+    EXPECT_EQ(cal->selectedDate(), QDate(2024, 5, 20));
+    EXPECT_EQ(f.edit->DateEdit->text(), "17.05.2024");
+    EXPECT_EQ(changes, 0) << "told of a day while the calendar is open";
+    c.close(*f.edit, keys);
+    ASSERT_TRUE(test::WaitUntil([&] { return !f.edit->Calendar->DroppedDown(); }));
+    EXPECT_EQ(f.edit->DateEdit->text(), c.text);
+    EXPECT_EQ(changes, c.changes);
+    EXPECT_EQ(FormatDateTime("dd.mm.yyyy", f.edit->Date(), f.edit->FormatSettings()), c.text);
+    // The calendar opens again on the edit's day.
+    f.edit->ToggleCalendar();
+    ASSERT_TRUE(test::WaitUntil([&] { return f.edit->Calendar->DroppedDown(); }));
+    EXPECT_EQ(f.edit->DateEdit->text(), c.text);
+    f.edit->ToggleCalendar();
+    ASSERT_TRUE(test::WaitUntil([&] { return !f.edit->Calendar->DroppedDown(); }));
+  }
 }
 
 // The calendar is made on its first drop-down: the limits set before it reach it then.
@@ -321,6 +368,7 @@ class DateTimeEditsOwnPicker : public TDateEditPicker {
   }
   void SetBounds(int left, int top, int width, int height) override {
     Reached.push_back("SetBounds");
+    Bounds = QRect(left, top, width, height);
     TDateEditPicker::SetBounds(left, top, width, height);
   }
   void SetFocus() override {
@@ -336,6 +384,7 @@ class DateTimeEditsOwnPicker : public TDateEditPicker {
     TDateEditPicker::SetReadOnly(value);
   }
   std::vector<std::string> Reached;
+  QRect Bounds;  // as the last SetBounds was given them
 };
 
 // The picker's own calls and those of a window that holds it as a picker reach a derived picker's versions.
@@ -379,6 +428,31 @@ TEST_F(DateTimeEdits, ADerivedPickersOwnVersionsAreTheOnesCalled) {
   EXPECT_EQ(own.size(), QSize(180, 30));
   EXPECT_EQ(own.DateEdit->width(), 180 - 30 - 2);
   EXPECT_TRUE(test::WaitUntil([&] { return own.DateEdit->hasFocus(); }));
+}
+
+// A derived picker's SetBounds sees the bounds the picker is made with and every size a layout gives it.
+TEST_F(DateTimeEdits, ADerivedPickersSetBoundsSeesItsBoundsFromCreationAndFromALayout) {
+  QWidget window;
+  auto* grid = new QGridLayout(&window);
+  auto* own = new DateTimeEditsOwnPicker(&window);
+  ASSERT_TRUE(test::WaitUntil([&] { return !own->Reached.empty(); })) << "the bounds made with never reached it";
+  EXPECT_EQ(own->Reached, std::vector<std::string>{"SetBounds"});
+  EXPECT_EQ(own->Bounds, QRect(0, 0, 150, own->DateEdit->sizeHint().height()));
+  grid->addWidget(own, 0, 0);
+  window.resize(400, 80);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  for (const int width : {600, 300}) {
+    SCOPED_TRACE(width);
+    own->Reached.clear();
+    window.resize(width, 80);
+    ASSERT_TRUE(test::WaitUntil([&] { return !own->Reached.empty(); })) << "the layout's size never reached it";
+    EXPECT_EQ(own->Bounds, own->geometry());
+    EXPECT_GT(own->width(), width / 2);
+    // The picker's own placing still follows.
+    EXPECT_EQ(own->CalBtn->x(), own->width() - own->height());
+    EXPECT_EQ(own->DateEdit->width(), own->width() - own->height() - 2);
+  }
 }
 
 TEST_F(DateTimeEdits, DatePickerGeometry) {

@@ -129,6 +129,33 @@ TEST_F(CommandsWindow, GroupFunctionRequestWithAPairOfAKnownPGN) {
     form->grab().save(QString::fromStdString((std::filesystem::path(dir) / "form_nmea2000_commands.png").string()));
 }
 
+// A text field with "Raw" ticked keeps its text edit, and the text typed there is what goes out.
+TEST_F(CommandsWindow, ATextFieldWithRawSendsTheTypedText) {
+  OpenGroupFunctions();
+  SetPGN(form->EditDoubleGFRequestPGN, form->PGNRequestSelector, 126998);
+  TFrameGroupFunctionPair* pair = form->RequestGroupFunctionPairs[0];
+  pair->EditDoubleGFPairField->setFocus();
+  pair->EditDoubleGFPairField->selectAll();
+  QTest::keyClicks(pair->EditDoubleGFPairField, "1");
+  QTest::keyClick(pair->EditDoubleGFPairField, Qt::Key_Return);
+  QTest::mouseClick(pair->CBRaw, Qt::LeftButton, {}, QPoint(5, pair->CBRaw->height() / 2));
+  ASSERT_TRUE(pair->CBRaw->isChecked());
+  EXPECT_TRUE(pair->EditGFPairStrValue->isVisibleTo(form.get())) << "no place to type the text";
+  pair->EditGFPairStrValue->setFocus();
+  QTest::keyClicks(pair->EditGFPairStrValue, "Deck");
+  pair->CBBytes->setCurrentIndex(2);  // "2"
+  pair->CBBytesChange();
+  form->UpdateActions();
+  ASSERT_TRUE(form->ButtonSendGFRequest->isEnabled());
+  form->ButtonSendGFRequest->click();
+  const TN2kMessagePtr m = Last();
+  ASSERT_TRUE(m);
+  const Bytes data = test::DataOf(m);
+  const Bytes pairs{0x01, 0x01, 0x06, 0x01, 'D', 'e', 'c', 'k'};
+  ASSERT_GE(data.size(), pairs.size());
+  EXPECT_EQ(Bytes(data.end() - pairs.size(), data.end()), pairs);
+}
+
 // "Raw" shows the raw settings of a known field however it is ticked: a screen reader's Toggle on the
 // accessibility bus, the space key.
 TEST_F(CommandsWindow, RawFollowsTheAccessibilityBusAndTheKeyboard) {
