@@ -104,6 +104,8 @@ class TSection : public TSectionBase {
                  TIndentManager* iMgr, int& maxWidth, int& curs) override;
   void MinMaxWidth(ICanvas* canvas, int& min, int& max, int availableWidth, int availableHeight) override;
   ThtSize FindTextSize(int start, int n, bool removeSpaces) const;
+  // The length of the line [start, start + n) without what ends it and takes no room.
+  int TrimmedLineLength(int start, int n) const;
   int FindTextWidthA(int start, int n) const;
   int FindTextWidthB(int start, int n, bool removeSpaces) const;
   const char16_t* Buff() const { return BuffS.c_str(); }
