@@ -818,6 +818,7 @@ int TSection::LayoutLines(TLayoutState& st) {
       count = std::max(fit, 1);
     } else {
       count = rest;
+      PlaceFloatsOfUnwrappedLine(st, p, count);
     }
     st.Low = std::max(st.Low, st.Y + st.NN);
     const int skip = (fit != 0) ? 0 : im.GetNextWiderY(st.Y) - st.Y;
@@ -993,6 +994,22 @@ void TSection::PlaceDeferredFloats(TLayoutState& st) {
   st.Deferred.clear();
   st.LineLeftCount = st.IMgr->LeftCount();
   st.LineRightCount = st.IMgr->RightCount();
+}
+
+void TSection::PlaceFloatsOfUnwrappedLine(TLayoutState& st, int p, int n) {
+  // A line that does not wrap places its floats as one that wraps does: at the line's top where they fit
+  // beside what comes before them on it, else below the line.
+  TIndentManager& im = *st.IMgr;
+  st.LineIndent = p == 0 ? FirstLineIndent : 0;
+  int avail = im.RightSide(st.Y) - im.LeftIndent(st.Y) - st.LineIndent;
+  int f = -1;
+  for (int i = p; i < p + n; ++i) {
+    if (!IsMark(BuffS[static_cast<size_t>(i)])) continue;
+    TFloatingObj* obj = ObjectAt(i);
+    if (!obj || (obj->FFloating != aLeft && obj->FFloating != aRight)) continue;
+    int w = FindTextSize(p, i - p, true).cx;
+    PlaceFloat(st, i, obj, i - p, f, w, avail);
+  }
 }
 
 int TSection::FitLine(TLayoutState& st, int p, int rest) {

@@ -145,6 +145,7 @@ class TSection : public TSectionBase {
   void MeasureWhileCached();
   void AppendClosingSpace();
   int LayoutLines(TLayoutState& st);
+  void PlaceFloatsOfUnwrappedLine(TLayoutState& st, int p, int n);
   int FitLine(TLayoutState& st, int p, int rest);
   int PlaceFloat(TLayoutState& st, int p, TFloatingObj* obj, int count, int& f, int& w, int& avail);
   // A float at the running float y and beside the bands there (onLine: placed while fitting a line, it goes

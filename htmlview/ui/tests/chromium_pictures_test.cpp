@@ -206,6 +206,16 @@ std::vector<Case> Cases() {
        "<div style='width:200px;text-align:justify'><span class=k>HH</span> <span class=k>HHH</span> <span "
        "class=k>HH</span> <img style='float:right' src='" +
            SolidPngDataUri(100, 30, qRgb(0, 150, 0)) + "'><span class=k>HHHH</span> HHHH HH HH HH</div>"},
+      // Text that does not wrap places its floats as wrapping text does.
+      {"float-in-nowrap-right", "div{color:#fff} .k{color:#000}",
+       "<div style='white-space:nowrap;width:200px'><span class=k>HH</span> <img style='float:right' src='" +
+           SolidPngDataUri(40, 30, qRgb(0, 150, 0)) + "'><span class=k>HH</span></div>"},
+      {"float-in-nowrap-left", "div{color:#fff} .k{color:#000}",
+       "<div style='white-space:nowrap;width:200px'><span class=k>HH</span> <img style='float:left' src='" +
+           SolidPngDataUri(40, 30, qRgb(0, 150, 0)) + "'>HH</div>"},
+      {"float-in-pre", "pre{margin:0;font:20px TwBox;color:#fff} .k{color:#000}",
+       "<pre><span class=k>HH</span> <img style='float:right' src='" + SolidPngDataUri(40, 30, qRgb(0, 150, 0)) +
+           "'>HH</pre>"},
       {"float-in-item-after-text", "ul{margin:0;padding-left:40px}",
        "<ul><li style='width:160px'>HHHHHH <img style='float:right' src='" + SolidPngDataUri(60, 20, qRgb(0, 0, 200)) +
            "'>HHHH HH</li></ul>"},
