@@ -363,7 +363,9 @@ void TSection::ProcessText(int) {
   if (WhiteSpaceStyle == wsPre) {
     AppendClosingSpace();
   } else {
-    while (len() > 0 && ch(0) == u' ') RemoveChar(0);
+    // Pre-wrap text keeps its leading spaces (an indented first line).
+    if (WhiteSpaceStyle != wsPreWrap)
+      while (len() > 0 && ch(0) == u' ') RemoveChar(0);
     for (int i = 0; i < len();) {
       if (ch(i) == 0xAD) {
         if (i > 0 && Brk[static_cast<size_t>(i - 1)] != twNo) Brk[static_cast<size_t>(i - 1)] = twSoft;
@@ -599,11 +601,28 @@ int TSection::TextAvail(int p) const {
   return std::max(0, std::min({n, Len - p, NextMark(p) - p}));
 }
 
-ThtSize TSection::FindTextSize(int start, int n, bool removeSpaces) const {
-  if (removeSpaces)
-    while (n > 0 && (BuffS[static_cast<size_t>(start + n - 1)] == u' ' ||
-                     BuffS[static_cast<size_t>(start + n - 1)] == BreakMark))
+int TSection::TrimmedLineLength(int start, int n) const {
+  // Trailing spaces and line ends take no room, nor do floats and positioned objects at the end of a line, so a
+  // space before such an object takes none either.
+  while (n > 0) {
+    const int i = start + n - 1;
+    const char16_t c = BuffS[static_cast<size_t>(i)];
+    if (c == u' ' || c == BreakMark) {
       --n;
+      continue;
+    }
+    if (!IsMark(c)) break;
+    const TFloatingObj* o = ObjectAt(i);
+    if (!o || !(o->FFloating == aLeft || o->FFloating == aRight || o->FPositioning == posAbsolute ||
+                o->FPositioning == posFixed))
+      break;
+    --n;
+  }
+  return n;
+}
+
+ThtSize TSection::FindTextSize(int start, int n, bool removeSpaces) const {
+  if (removeSpaces) n = TrimmedLineLength(start, n);
   ThtSize r;
   int i = start;
   const int end = start + n;
@@ -799,6 +818,7 @@ int TSection::LayoutLines(TLayoutState& st) {
       count = std::max(fit, 1);
     } else {
       count = rest;
+      PlaceFloatsOfUnwrappedLine(st, p, count);
     }
     st.Low = std::max(st.Low, st.Y + st.NN);
     const int skip = (fit != 0) ? 0 : im.GetNextWiderY(st.Y) - st.Y;
@@ -807,8 +827,10 @@ int TSection::LayoutLines(TLayoutState& st) {
         const int q = p + count - 1;
         const int b = p + count;
         const char16_t cq = chr(q), cb = chr(b);
-        if (((cq == u' ' || cq == FormControlMark || cq == ObjectMark || cq >= 0x3000) && flag(q) != twNo) ||
-            cq == BreakMark) {
+        if (cq == BreakMark && WhiteSpaceStyle == wsPreWrap) {
+          // The spaces after a line end indent the next line.
+        } else if (((cq == u' ' || cq == FormControlMark || cq == ObjectMark || cq >= 0x3000) && flag(q) != twNo) ||
+                   cq == BreakMark) {
           takeSpaces(p, count);
         } else if (cb == u' ' && flag(b) != twNo) {
           ++count;
@@ -972,6 +994,22 @@ void TSection::PlaceDeferredFloats(TLayoutState& st) {
   st.Deferred.clear();
   st.LineLeftCount = st.IMgr->LeftCount();
   st.LineRightCount = st.IMgr->RightCount();
+}
+
+void TSection::PlaceFloatsOfUnwrappedLine(TLayoutState& st, int p, int n) {
+  // A line that does not wrap places its floats as one that wraps does: at the line's top where they fit
+  // beside what comes before them on it, else below the line.
+  TIndentManager& im = *st.IMgr;
+  st.LineIndent = p == 0 ? FirstLineIndent : 0;
+  int avail = im.RightSide(st.Y) - im.LeftIndent(st.Y) - st.LineIndent;
+  int f = -1;
+  for (int i = p; i < p + n; ++i) {
+    if (!IsMark(BuffS[static_cast<size_t>(i)])) continue;
+    TFloatingObj* obj = ObjectAt(i);
+    if (!obj || (obj->FFloating != aLeft && obj->FFloating != aRight)) continue;
+    int w = FindTextSize(p, i - p, true).cx;
+    PlaceFloat(st, i, obj, i - p, f, w, avail);
+  }
 }
 
 int TSection::FitLine(TLayoutState& st, int p, int rest) {
@@ -1163,9 +1201,11 @@ void TSection::FinishLine(TLayoutState& st, int p, int n, bool lastLine) {
       break;
     case FullJustify:
       lr.LineIndent = left - st.X;
-      if (!lastLine) {
+      // A line ended by a line end of the source is not stretched, as the paragraph's last line is not.
+      if (!lastLine && !(n > 0 && BuffS[static_cast<size_t>(p + n - 1)] == BreakMark) &&
+          !(p + n < Len && BuffS[static_cast<size_t>(p + n)] == BreakMark)) {
         lr.Extra = right - left - t;
-        for (int i = p; i < p + n - 1; ++i) {
+        for (int i = p, trimmedEnd = p + TrimmedLineLength(p, n); i < trimmedEnd; ++i) {
           const char16_t c = BuffS[static_cast<size_t>(i)];
           if (c == u' ' || c == 0xA0) ++lr.Spaces;
         }

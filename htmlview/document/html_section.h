@@ -104,6 +104,8 @@ class TSection : public TSectionBase {
                  TIndentManager* iMgr, int& maxWidth, int& curs) override;
   void MinMaxWidth(ICanvas* canvas, int& min, int& max, int availableWidth, int availableHeight) override;
   ThtSize FindTextSize(int start, int n, bool removeSpaces) const;
+  // The length of the line [start, start + n) without what ends it and takes no room.
+  int TrimmedLineLength(int start, int n) const;
   int FindTextWidthA(int start, int n) const;
   int FindTextWidthB(int start, int n, bool removeSpaces) const;
   const char16_t* Buff() const { return BuffS.c_str(); }
@@ -143,6 +145,7 @@ class TSection : public TSectionBase {
   void MeasureWhileCached();
   void AppendClosingSpace();
   int LayoutLines(TLayoutState& st);
+  void PlaceFloatsOfUnwrappedLine(TLayoutState& st, int p, int n);
   int FitLine(TLayoutState& st, int p, int rest);
   int PlaceFloat(TLayoutState& st, int p, TFloatingObj* obj, int count, int& f, int& w, int& avail);
   // A float at the running float y and beside the bands there (onLine: placed while fitting a line, it goes

@@ -1098,7 +1098,9 @@ void THtmlParser::DoPre() {
       continue;
     }
     if (c != u'<') {
-      FTok->GetTextByWhiteSpace(pending, whiteSpace);
+      // Pre-wrap and pre-line text keeps each source line as a section of its own, as pre text does: folded
+      // here, a line end inside a run of white space would be lost. The section folds pre-line's spaces.
+      FTok->GetTextByWhiteSpace(pending, whiteSpace == wsPreWrap || whiteSpace == wsPreLine ? wsPre : whiteSpace);
       continue;
     }
     Next();

@@ -33,7 +33,7 @@ TEST_F(TextSectionTest, WhiteSpaceIsCleanedByMode) {
   };
   const Case cases[] = {
       {u"", u"  a   b  ", u"a b ", 4},
-      {u"white-space: pre-wrap", u"  a   b  ", u"a   b  ", 8},
+      {u"white-space: pre-wrap", u"  a   b  ", u"  a   b  ", 10},
       {u"white-space: pre", u"  a   b  ", u"  a   b   ", 10},
       {u"white-space: nowrap", u"  a   b  ", u"a b ", 4},
       {u"white-space: pre-line", u"  a   b  ", u"a b ", 4},

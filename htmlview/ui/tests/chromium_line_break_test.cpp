@@ -64,6 +64,8 @@ const std::vector<Row>& Rows() {
       {"aa bb cc dd ee ff", 120, "white-space: pre-wrap"},
       {"aaa bbb\nccc ddd eee fff", 200, "white-space: pre-line"},
       {"aaa bbb ccc ddd\neee", 160, "white-space: pre-line"},
+      {"  aa\n  bb\n    cc dd", 200, "white-space: pre-wrap"},
+      {"aa bb\ncc dd ee ff gg hh\nii", 200, "white-space: pre-line; text-align: justify"},
       {"aa bb\xc2\xa0"
        "cc dd ee",
        140, ""},

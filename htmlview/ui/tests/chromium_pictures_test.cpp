@@ -61,6 +61,8 @@ struct Case {
 std::vector<Case> Cases() {
   const std::string t = Tile(), o = OddTile(), solid = SolidPngDataUri(4, 4, qRgb(90, 90, 255));
   const std::string box = "<div style='width:60px;height:40px'></div>";
+  // Boxes as wide as their longest line, text in their colour.
+  const std::string green = "pre,div{float:left;color:#0c0;background:#0c0;margin:0;font:20px TwBox}";
   // A word of running text that is a small picture; such words part at the spaces between them.
   const std::string pictureWord = "<img src='" + SolidPngDataUri(20, 10, qRgb(200, 0, 0)) + "'>";
   std::string pictureWords;
@@ -192,6 +194,28 @@ std::vector<Case> Cases() {
       {"float-after-text-space-counts", "",
        "<div style='width:200px'>HHHHH <img style='float:left' src='" + SolidPngDataUri(90, 30, qRgb(0, 150, 0)) +
            "'>HHHH HHHH</div>"},
+      // A float that ends a line takes no room on it, nor does the space before it: a right-aligned or centred
+      // line ends at its last word, and a justified line spreads only the spaces between its words.
+      {"float-ends-right-aligned-line", "",
+       "<div style='width:200px;text-align:right'>HHHH <img style='float:left' src='" +
+           SolidPngDataUri(40, 30, qRgb(0, 150, 0)) + "'>HHHHHHHHH</div>"},
+      {"float-ends-centred-line", "",
+       "<div style='width:200px;text-align:center'>HH <img style='float:right' src='" +
+           SolidPngDataUri(40, 30, qRgb(0, 150, 0)) + "'>HHHHHHHHHH</div>"},
+      {"float-ends-justified-line", "div{color:#fff} .k{color:#000}",
+       "<div style='width:200px;text-align:justify'><span class=k>HH</span> <span class=k>HHH</span> <span "
+       "class=k>HH</span> <img style='float:right' src='" +
+           SolidPngDataUri(100, 30, qRgb(0, 150, 0)) + "'><span class=k>HHHH</span> HHHH HH HH HH</div>"},
+      // Text that does not wrap places its floats as wrapping text does.
+      {"float-in-nowrap-right", "div{color:#fff} .k{color:#000}",
+       "<div style='white-space:nowrap;width:200px'><span class=k>HH</span> <img style='float:right' src='" +
+           SolidPngDataUri(40, 30, qRgb(0, 150, 0)) + "'><span class=k>HH</span></div>"},
+      {"float-in-nowrap-left", "div{color:#fff} .k{color:#000}",
+       "<div style='white-space:nowrap;width:200px'><span class=k>HH</span> <img style='float:left' src='" +
+           SolidPngDataUri(40, 30, qRgb(0, 150, 0)) + "'>HH</div>"},
+      {"float-in-pre", "pre{margin:0;font:20px TwBox;color:#fff} .k{color:#000}",
+       "<pre><span class=k>HH</span> <img style='float:right' src='" + SolidPngDataUri(40, 30, qRgb(0, 150, 0)) +
+           "'>HH</pre>"},
       {"float-in-item-after-text", "ul{margin:0;padding-left:40px}",
        "<ul><li style='width:160px'>HHHHHH <img style='float:right' src='" + SolidPngDataUri(60, 20, qRgb(0, 0, 200)) +
            "'>HHHH HH</li></ul>"},
@@ -215,6 +239,16 @@ std::vector<Case> Cases() {
       // Pre-wrap text keeps its spaces and its line ends, blank lines included.
       {"pre-wrap-spaces-and-line-ends", "div{float:left;color:#0c0;background:#0c0}",
        "<div style='white-space:pre-wrap'>HH   H\n\nH</div>"},
+      // Preformatted text in pre-wrap or pre-line keeps every line end, one inside a run of white space too;
+      // pre-wrap keeps the spaces, pre-line folds them. (Black marks show where each line's text stands.)
+      {"pre-wrap-preformatted", green + " .k{color:#000}",
+       "<pre style='white-space:pre-wrap'>HH   <span class=k>H</span>\n  <span class=k>H</span>\nH</pre>"},
+      {"pre-line-preformatted", green + " .k{color:#000}",
+       "<pre style='white-space:pre-line'>HH   <span class=k>H</span>  \n  <span class=k>H</span>\nH</pre>"},
+      // Pre-wrap text keeps its indentation: the spaces at the start of the text and after each line end.
+      {"pre-wrap-indented-lines", green + " .k{color:#000}",
+       "<div style='white-space:pre-wrap'>  <span class=k>H</span>\n  <span class=k>H</span>\n    "
+       "<span class=k>H</span>H</div>"},
       // Inline pictures in running text.
       {"inline-baseline", "",
        "<div>HH<img src='" + SolidPngDataUri(12, 30, qRgb(200, 0, 0)) + "'>HH<img src='" +
