@@ -339,6 +339,17 @@ bool TVgSmoothButton::XYToIndicator(int X, int Y) {
 
 void TVgSmoothButton::mouseMoveEvent(QMouseEvent* e) {
   const QPoint p = e->position().toPoint();
+  // While a button is held the window system keeps the mouse on the control and holds its leave and enter back
+  // until the release: a move across the edge is that leave or enter, and leaving ends the press, so a user who
+  // drags off a button and back before letting go does not click it.
+  if (e->buttons() != Qt::NoButton) {
+    const bool inside = rect().contains(p);
+    if (inside != FMouseInside) {
+      FMouseInside = inside;
+      if (!inside) FDown = false;
+      Refresh();
+    }
+  }
   const bool onBadge = XYToIndicator(p.x(), p.y());
   if (onBadge != FHandCursor) {
     FHandCursor = onBadge;

@@ -194,6 +194,48 @@ TEST_F(SmoothButton, HeldWithAutoRepeat) {
   EXPECT_FALSE(b->RepeatTimer()->isActive());
 }
 
+// Moves with the button held, as the window system sends them while the press holds the mouse on the control.
+void HeldMove(QWidget* w, QPoint at) {
+  QMouseEvent move(QEvent::MouseMove, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(w, &move);
+}
+
+TEST_F(SmoothButton, APressDraggedOffTheButtonEndsThere) {
+  QWidget form;
+  auto* b = new TVgSmoothButton(&form);
+  b->resize(96, 28);
+  b->SetClickDelay(false);
+  int clicks = 0;
+  b->OnClick = [&](TObject*) { ++clicks; };
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  struct Case {
+    const char* what;
+    std::vector<QPoint> moves;
+    int clicks;
+  } cases[] = {
+      {"held still", {}, 1},
+      {"moved about on the button", {QPoint(40, 12), QPoint(80, 20)}, 1},
+      {"off the button and back before the release", {QPoint(40, 12), QPoint(140, 12), QPoint(20, 12)}, 0},
+      {"off above and back", {QPoint(20, -10), QPoint(20, 10)}, 0},
+  };
+  for (const Case& c : cases) {
+    clicks = 0;
+    QTest::mousePress(b, Qt::LeftButton, {}, QPoint(10, 10));
+    for (const QPoint& at : c.moves) HeldMove(b, at);
+    QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(clicks, c.clicks) << c.what;
+  }
+  // Off the button the face is the resting one, not the pressed one.
+  QTest::mousePress(b, Qt::LeftButton, {}, QPoint(10, 10));
+  const QImage pressed = b->grab().toImage();
+  HeldMove(b, QPoint(140, 12));
+  const QImage off = b->grab().toImage();
+  QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(140, 12));
+  EXPECT_NE(pressed, off) << "the pressed face stays while the mouse is held away from the button";
+}
+
 TEST_F(SmoothButton, DoubleClickGivesOneClickThenTheDoubleClick) {
   QWidget form;
   auto* b = new TVgSmoothButton(&form);
