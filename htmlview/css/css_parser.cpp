@@ -778,6 +778,16 @@ std::u16string BuildRuleKey(std::u16string s, bool normalise, TStyleList& styles
   return subject + u" " + Widen(std::to_string(n)) + styles.GetSeqNo() + key;
 }
 
+// Whether the compound after the star at `star` (past spaces and a ">") is the html element.
+bool StarIsAboveHtml(std::u16string_view sel, size_t star) {
+  size_t i = star + 1;
+  while (i < sel.size() && (sel[i] == u' ' || sel[i] == u'>')) ++i;
+  size_t j = i;
+  while (j < sel.size() && sel[j] != u' ' && sel[j] != u'>' && sel[j] != u'.' && sel[j] != u'#' && sel[j] != u':')
+    ++j;
+  return SameText(sel.substr(i, j - i), u"html");
+}
+
 }  // namespace
 
 void THtmlStyleTagParser::ReadSelectors() {
@@ -856,7 +866,9 @@ void THtmlStyleTagParser::ReadSelectors() {
     if (!any && (anyComma || LCh == u',')) invalidGroup = true;
     // A combinator at either end has nothing on that side, whatever else the member holds.
     if (IsSelectorCombinator(first) || IsSelectorCombinator(last)) invalidGroup = true;
-    if (leadingStars == 1) sel[firstLeadingStar] = u' ';
+    // A single leading star is dropped, as every element of a page has an ancestor, except html: nothing is
+    // above the root, so "* html p" (and "* > html p") matches nothing and the star must stay to say so.
+    if (leadingStars == 1 && !StarIsAboveHtml(sel, firstLeadingStar)) sel[firstLeadingStar] = u' ';
     if (!unsupported && !bareStar) {
       sel = Lower(Trim(sel));
       if (!sel.empty()) Selectors.push_back(BuildRuleKey(sel, normalise, *Styles));

@@ -256,6 +256,12 @@ std::vector<Case> Cases() {
       {"leading_stars_met", "* * * p{margin-left:5px}", {{"div"}, {"p"}}, ML},
       {"leading_star_child", "* > p{margin-left:5px}", {{"p"}}, ML},
       {"leading_star_then_class", "* p{color:red} .c{color:blue}", {{"p", "c"}}, C},
+      // Nothing is above the root element: a star before html matches no ancestor, whatever follows.
+      {"star_above_html", "* html p{color:red}", {{"p"}}, C},
+      {"star_above_html_class", "* html .c{margin-left:7px}", {{"p", "c"}}, ML},
+      {"star_parent_of_html", "* > html p{color:red}", {{"p"}}, C},
+      {"star_above_html_body", "* html body{color:red}", {{"p"}}, C},
+      {"star_above_body", "* body p{color:red}", {{"p"}}, C},
       {"star_before_pseudo_class", "div *:link{margin-left:5px}", {{"div"}, {"a", "", "", "", "href=\"x\""}}, ML},
       {"id_subject_descendant", "div #i{margin-left:5px}", {{"div"}, {"b"}, {"p", "", "i"}}, ML},
       {"id_subject_two_ancestors", "div b #i{margin-left:5px}", {{"div"}, {"b"}, {"p", "", "i"}}, ML},
@@ -392,6 +398,7 @@ const std::vector<Page>& Pages() {
       {"body_subject_no_html_tag", "<!DOCTYPE HTML><style>html > body{color:red}</style><body><p id=t>x</body>"},
       {"both_tags", "<!DOCTYPE HTML><html><body><style>html > body > p{color:red}</style><p id=t>x</body></html>"},
       {"div_body_no_tags", "<!DOCTYPE HTML><style>div body p{color:red}</style><div><p id=t>x</p></div>"},
+      {"star_above_html_tags", "<!DOCTYPE HTML><html><body><style>* html p{color:red}</style><p id=t>x</body></html>"},
   };
   return pages;
 }
