@@ -775,7 +775,7 @@ std::u16string BuildRuleKey(std::u16string s, bool normalise, TStyleList& styles
     ++n;
   }
   const std::u16string subject = normalise ? NormalizeCompoundSelector(compounds.back()) : compounds.back();
-  return subject + u" " + Widen(std::to_string(n)) + styles.GetSeqNo() + key;
+  return subject + u" " + OrderedDigits(n, 1) + styles.GetSeqNo() + key;
 }
 
 // Whether the compound after the star at `star` (past spaces and a ">") is the html element.

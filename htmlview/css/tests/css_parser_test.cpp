@@ -235,6 +235,39 @@ TEST_F(CssParser, SelectorGroupsAndKeys) {
   EXPECT_EQ(AuthorKeys(u"ol ul li.b.a { color: red }"), (std::vector<std::u16string>{u"li.a.b 200010ul ol "}));
 }
 
+// Contextual rules are ordered by their number of ancestors, then by their place in the sheet, however large
+// either grows: the cascade walks the keys in that order and the last match wins.
+TEST_F(CssParser, ContextualKeysKeepTheirOrderPastSmallNumbers) {
+  auto pKeys = [](TStyleList& styles, const std::u16string& css) {
+    auto buffer = TBuffer::CreateFromText(css, 1200, u"x.css");
+    THtmlStyleTagParser parser(false);
+    char16_t c = 0;
+    parser.DoStyle(styles, c, *buffer, u"", u"", true);
+    std::vector<std::u16string> keys;  // each key's ancestors, nearest first
+    for (const auto& [k, v] : styles.Rules())
+      if (k.starts_with(u"p ")) keys.push_back(k.substr(k.find_first_not_of(u"0123456789", 2)));
+    return keys;
+  };
+  std::u16string tenDivs;
+  for (int i = 0; i < 10; ++i) tenDivs += u"div ";
+  {
+    TStyleList styles;
+    EXPECT_EQ(pKeys(styles, tenDivs + u"p { color: red } i p { color: blue } i b p { color: blue }"),
+              (std::vector<std::u16string>{u"i ", u"b i ", tenDivs}));
+  }
+  // Rules written after many others: the ones before and after the hundred-thousandth keep the sheet's order.
+  for (const int written : {89'980, 99'980}) {
+    SCOPED_TRACE(written);
+    TStyleList styles;
+    for (int i = 0; i < written; ++i) styles.GetSeqNo();
+    std::u16string css;
+    for (const char16_t* tag : {u"a", u"b", u"c", u"d", u"e", u"f", u"g", u"h", u"i", u"j", u"k", u"l"})
+      css += std::u16string(tag) + u" p { color: red } ";
+    EXPECT_EQ(pKeys(styles, css), (std::vector<std::u16string>{u"a ", u"b ", u"c ", u"d ", u"e ", u"f ", u"g ", u"h ",
+                                                                u"i ", u"j ", u"k ", u"l "}));
+  }
+}
+
 // A group with an empty member, or a member that starts or ends with a combinator or has two in a row, is invalid
 // as a whole;
 // "-->" closing the sheet's HTML comment is no combinator.
