@@ -1295,8 +1295,15 @@ void THtmlStyleTagParser::ProcessAtRule() {
             return;
           }
           if (LCh == 0 || AtStyleEndTag()) return;
-          Selectors.clear();
           FInBlock = true;
+          if (LCh == u'@') {
+            // An at-rule in the block (a statement such as @charset, a nested block) is read as an at-rule:
+            // read as a selector it would run past its ";" and take the next rule with it.
+            ProcessAtRule();
+            FInBlock = false;
+            continue;
+          }
+          Selectors.clear();
           ReadSelectors();
           FInBlock = false;
           ReadRuleBody();
@@ -1336,7 +1343,7 @@ void THtmlStyleTagParser::ProcessAtRule() {
     }
     if (ok) {
       std::u16string list;
-      while (LCh != 0 && LCh != u';' && !AtStyleEndTag()) {
+      while (LCh != 0 && LCh != u';' && !AtStyleEndTag() && !(FInBlock && LCh == u'}')) {
         list.push_back(LCh);
         NextStyleChar();
       }
@@ -1352,7 +1359,8 @@ void THtmlStyleTagParser::ProcessAtRule() {
 
 // Any other at-rule: a statement ends at ";", a block at its closing brace; neither touches the next rule.
 void THtmlStyleTagParser::SkipAtRule() {
-  while (LCh != 0 && LCh != u';' && LCh != u'{' && !AtStyleEndTag()) {
+  // Inside a block its closing brace ends the at-rule too, and is left for the block.
+  while (LCh != 0 && LCh != u';' && LCh != u'{' && !AtStyleEndTag() && !(FInBlock && LCh == u'}')) {
     if (IsQuote(LCh)) {
       std::u16string ignored;
       if (!ReadQuotedString(ignored)) continue;

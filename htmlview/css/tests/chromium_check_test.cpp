@@ -383,6 +383,13 @@ std::vector<Case> Cases() {
       // Lengths of a media query keep their fractions and sign; a percentage is none.
       {"media_fraction_above", "@media (min-width: 300.5px){p{color:red}}", {{"p"}}, C, false, true},
       {"media_fraction_below", "@media (max-width: 299.5px){p{color:red}}", {{"p"}}, C, false, true},
+      // A statement or block at-rule inside a block ends there and leaves the rule after it.
+      {"charset_in_media", "@media screen{@charset 'x'; p{color:red}}", {{"p"}}, C},
+      {"import_in_media", "@media screen{@import 'x.css'; p{color:red}}", {{"p"}}, C},
+      {"namespace_in_media", "@media all{@namespace x url(y); p{color:red}}", {{"p"}}, C},
+      {"font_face_in_media", "@media screen{@font-face{font-family:x} p{color:red}}", {{"p"}}, C},
+      {"nested_media_in_media", "@media screen{@media print{i{color:blue}} p{color:red}}", {{"p"}}, C},
+      {"statement_closing_media", "@media screen{@charset 'x'} p{color:red}", {{"p"}}, C},
       {"media_negative", "@media (min-width: -100px){p{color:red}}", {{"p"}}, C, false, true},
       {"media_percentage", "@media (max-width: 200%){p{color:red}}", {{"p"}}, C, false, true},
       {"media_point_without_digit", "@media (min-width: 100.){p{color:red}}", {{"p"}}, C, false, true},

@@ -644,6 +644,25 @@ TEST_F(CssParser, ImportStatementsEndAtTheirSemicolon) {
   }
 }
 
+// Inside an @media block another at-rule is read as one too: a statement ends at its ";", a block at its
+// closing brace, and the "}" of the @media block ends either.
+TEST_F(CssParser, AtRulesInsideAMediaBlockLeaveTheNextRule) {
+  struct Case {
+    const char16_t* css;
+    std::vector<std::u16string> keys;
+  } cases[] = {
+      {u"@media screen { @charset 'x'; p { color: red } }", {u"p"}},
+      {u"@media screen { @import url(x.css) print; p { color: red } b { color: red } }", {u"b", u"p"}},
+      {u"@media all { @namespace svg url(x); p { color: red } }", {u"p"}},
+      {u"@media all { @font-face { font-family: x } p { color: red } }", {u"p"}},
+      {u"@media screen { @media print { i { color: red } } p { color: red } }", {u"p"}},
+      {u"@media screen { @media all { i { color: red } } p { color: red } }", {u"i", u"p"}},
+      {u"@media screen { @charset 'x' } p { color: red }", {u"p"}},
+      {u"@media screen { @import 'x.css' print } p { color: red }", {u"p"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AuthorKeys(c.css), c.keys) << Utf8(c.css);
+}
+
 // A selector the reader cannot take whole, or one whose subject no key can stand for, matches nothing: read
 // only in part it would style a wider set of elements (the ancestor of "p *", every div for "div ~ p").
 TEST_F(CssParser, SelectorsThatCannotBeMatchedAreDropped) {
