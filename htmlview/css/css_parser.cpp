@@ -768,11 +768,13 @@ std::u16string BuildRuleKey(std::u16string s, bool normalise, TStyleList& styles
     if (j > i) compounds.push_back(s.substr(i, j - i));
     i = j;
   }
+  // The ancestors from the nearest to the farthest, appended (putting each in front would copy the key built
+  // so far once per compound).
   std::u16string key;
-  int n = 0;
-  for (size_t k = 0; k + 1 < compounds.size(); ++k) {
-    key = (normalise ? NormalizeCompoundSelector(compounds[k]) : compounds[k]) + u" " + key;
-    ++n;
+  const int n = static_cast<int>(compounds.size()) - 1;
+  for (size_t k = compounds.size() - 1; k-- > 0;) {
+    key += normalise ? NormalizeCompoundSelector(compounds[k]) : compounds[k];
+    key += u' ';
   }
   const std::u16string subject = normalise ? NormalizeCompoundSelector(compounds.back()) : compounds.back();
   return subject + u" " + OrderedDigits(n, 1) + styles.GetSeqNo() + key;
@@ -783,8 +785,7 @@ bool StarIsAboveHtml(std::u16string_view sel, size_t star) {
   size_t i = star + 1;
   while (i < sel.size() && (sel[i] == u' ' || sel[i] == u'>')) ++i;
   size_t j = i;
-  while (j < sel.size() && sel[j] != u' ' && sel[j] != u'>' && sel[j] != u'.' && sel[j] != u'#' && sel[j] != u':')
-    ++j;
+  while (j < sel.size() && sel[j] != u' ' && sel[j] != u'>' && sel[j] != u'.' && sel[j] != u'#' && sel[j] != u':') ++j;
   return SameText(sel.substr(i, j - i), u"html");
 }
 
@@ -810,6 +811,9 @@ void THtmlStyleTagParser::ReadSelectors() {
     char16_t first = 0, last = 0;
     int leadingStars = 0;
     size_t firstLeadingStar = 0;
+    // What `sel` holds so far, kept up to date rather than searched for at every star (a sheet of many stars
+    // would take quadratic time): nothing but stars, spaces and ">"; any character other than a blank.
+    bool onlyStars = true, nonBlank = false;
     // Inside a block (an @media rule's) a "}" closes the block, whatever the selector read so far.
     while (LCh != 0 && LCh != u'{' && !AtStyleEndTag() && !(LCh == u',' && depth == 0) &&
            !(FInBlock && LCh == u'}' && depth == 0)) {
@@ -828,13 +832,13 @@ void THtmlStyleTagParser::ReadSelectors() {
         // Leading stars with a combinator after them ("* * * p") are kept too: each stands for an ancestor that
         // must exist. A single one ("* p", "* > p") is dropped below, as every element of a page has one.
         const char16_t next = Doc->PeekChar();
-        const bool leading =
-            sel.find_first_not_of(u" >*") == std::u16string::npos && (IsRawWhiteSpace(next) || next == u'>');
-        const bool afterCompound = !Trim(sel).empty() && (sel.back() == u' ' || sel.back() == u'>');
+        const bool leading = onlyStars && (IsRawWhiteSpace(next) || next == u'>');
+        const bool afterCompound = nonBlank && (sel.back() == u' ' || sel.back() == u'>');
         const bool ownCompound =
             (afterCompound || leading) && next != u'#' && next != u'.' && next != u':' && !IsIdentChar(next);
         if (ownCompound && leading && leadingStars++ == 0) firstLeadingStar = sel.size();
         sel.push_back(ownCompound ? u'*' : u' ');
+        if (ownCompound) nonBlank = true;
         marks = 0;
         bareStar = true;
         if (next == u'/') NextStyleChar();
@@ -848,6 +852,8 @@ void THtmlStyleTagParser::ReadSelectors() {
         if (c == u' ' || c == u'>') marks = 0;
         if ((c == u'#' || c == u'.' || c == u':') && ++marks >= 2) normalise = true;
         if (c != u' ' && c != u'>') bareStar = false;
+        if (c != u' ' && c != u'>') onlyStars = false;
+        if (c > u' ') nonBlank = true;
         sel.push_back(c);
       } else {
         // A combinator or character this reader does not take ("~", an escape, a quoted attribute value):

@@ -178,7 +178,9 @@ std::u16string OrderedDigits(int n, int width) {
   return Widen(buf);
 }
 
-std::u16string TStyleList::GetSeqNo() { return OrderedDigits(SeqNo++, 5); }
+std::u16string TStyleList::GetSeqNo() {
+  return OrderedDigits(SeqNo++, 5);
+}
 
 void TStyleList::ModifyLinkColor(std::u16string_view pseudo, TColor color) {
   if (TProperties* p = Find(std::u16string(u"::") + std::u16string(pseudo))) p->Props[Color] = int64_t{color};

@@ -264,7 +264,32 @@ TEST_F(CssParser, ContextualKeysKeepTheirOrderPastSmallNumbers) {
     for (const char16_t* tag : {u"a", u"b", u"c", u"d", u"e", u"f", u"g", u"h", u"i", u"j", u"k", u"l"})
       css += std::u16string(tag) + u" p { color: red } ";
     EXPECT_EQ(pKeys(styles, css), (std::vector<std::u16string>{u"a ", u"b ", u"c ", u"d ", u"e ", u"f ", u"g ", u"h ",
-                                                                u"i ", u"j ", u"k ", u"l "}));
+                                                               u"i ", u"j ", u"k ", u"l "}));
+  }
+}
+
+// Selectors with a great many compounds or stars are read whole, and the rules after them too.
+TEST_F(CssParser, HugeSelectorsAreReadWhole) {
+  constexpr int kMany = 600'000;
+  struct Case {
+    const char16_t* written;   // written kMany times before "p"
+    const char16_t* ancestor;  // what each one adds to the key, nearest first
+  } cases[] = {{u"* ", u"* "}, {u"*\t", u"* "}, {u"div ", u"div "}, {u"div > * ", u"* div> "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Utf8(c.written));
+    std::u16string css, expected;
+    for (int i = 0; i < kMany; ++i) {
+      css += c.written;
+      expected += c.ancestor;
+    }
+    css += u"p { color: red } i { color: blue }";
+    const auto keys = AuthorKeys(css.c_str());
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0], u"i");
+    ASSERT_TRUE(keys[1].starts_with(u"p ")) << Utf8(keys[1].substr(0, 40));
+    const std::u16string ancestors = keys[1].substr(keys[1].find_first_not_of(u"0123456789", 2));
+    EXPECT_EQ(ancestors.size(), expected.size());
+    EXPECT_TRUE(ancestors == expected) << Utf8(ancestors.substr(0, 40));
   }
 }
 
