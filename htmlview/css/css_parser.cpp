@@ -768,14 +768,25 @@ std::u16string BuildRuleKey(std::u16string s, bool normalise, TStyleList& styles
     if (j > i) compounds.push_back(s.substr(i, j - i));
     i = j;
   }
+  // The ancestors from the nearest to the farthest, appended (putting each in front would copy the key built
+  // so far once per compound).
   std::u16string key;
-  int n = 0;
-  for (size_t k = 0; k + 1 < compounds.size(); ++k) {
-    key = (normalise ? NormalizeCompoundSelector(compounds[k]) : compounds[k]) + u" " + key;
-    ++n;
+  const int n = static_cast<int>(compounds.size()) - 1;
+  for (size_t k = compounds.size() - 1; k-- > 0;) {
+    key += normalise ? NormalizeCompoundSelector(compounds[k]) : compounds[k];
+    key += u' ';
   }
   const std::u16string subject = normalise ? NormalizeCompoundSelector(compounds.back()) : compounds.back();
-  return subject + u" " + Widen(std::to_string(n)) + styles.GetSeqNo() + key;
+  return subject + u" " + OrderedDigits(n, 1) + styles.GetSeqNo() + key;
+}
+
+// Whether the compound after the star at `star` (past spaces and a ">") is the html element.
+bool StarIsAboveHtml(std::u16string_view sel, size_t star) {
+  size_t i = star + 1;
+  while (i < sel.size() && (sel[i] == u' ' || sel[i] == u'>')) ++i;
+  size_t j = i;
+  while (j < sel.size() && sel[j] != u' ' && sel[j] != u'>' && sel[j] != u'.' && sel[j] != u'#' && sel[j] != u':') ++j;
+  return SameText(sel.substr(i, j - i), u"html");
 }
 
 }  // namespace
@@ -800,6 +811,9 @@ void THtmlStyleTagParser::ReadSelectors() {
     char16_t first = 0, last = 0;
     int leadingStars = 0;
     size_t firstLeadingStar = 0;
+    // What `sel` holds so far, kept up to date rather than searched for at every star (a sheet of many stars
+    // would take quadratic time): nothing but stars, spaces and ">"; any character other than a blank.
+    bool onlyStars = true, nonBlank = false;
     // Inside a block (an @media rule's) a "}" closes the block, whatever the selector read so far.
     while (LCh != 0 && LCh != u'{' && !AtStyleEndTag() && !(LCh == u',' && depth == 0) &&
            !(FInBlock && LCh == u'}' && depth == 0)) {
@@ -818,13 +832,13 @@ void THtmlStyleTagParser::ReadSelectors() {
         // Leading stars with a combinator after them ("* * * p") are kept too: each stands for an ancestor that
         // must exist. A single one ("* p", "* > p") is dropped below, as every element of a page has one.
         const char16_t next = Doc->PeekChar();
-        const bool leading =
-            sel.find_first_not_of(u" >*") == std::u16string::npos && (IsRawWhiteSpace(next) || next == u'>');
-        const bool afterCompound = !Trim(sel).empty() && (sel.back() == u' ' || sel.back() == u'>');
+        const bool leading = onlyStars && (IsRawWhiteSpace(next) || next == u'>');
+        const bool afterCompound = nonBlank && (sel.back() == u' ' || sel.back() == u'>');
         const bool ownCompound =
             (afterCompound || leading) && next != u'#' && next != u'.' && next != u':' && !IsIdentChar(next);
         if (ownCompound && leading && leadingStars++ == 0) firstLeadingStar = sel.size();
         sel.push_back(ownCompound ? u'*' : u' ');
+        if (ownCompound) nonBlank = true;
         marks = 0;
         bareStar = true;
         if (next == u'/') NextStyleChar();
@@ -838,6 +852,8 @@ void THtmlStyleTagParser::ReadSelectors() {
         if (c == u' ' || c == u'>') marks = 0;
         if ((c == u'#' || c == u'.' || c == u':') && ++marks >= 2) normalise = true;
         if (c != u' ' && c != u'>') bareStar = false;
+        if (c != u' ' && c != u'>') onlyStars = false;
+        if (c > u' ') nonBlank = true;
         sel.push_back(c);
       } else {
         // A combinator or character this reader does not take ("~", an escape, a quoted attribute value):
@@ -856,7 +872,9 @@ void THtmlStyleTagParser::ReadSelectors() {
     if (!any && (anyComma || LCh == u',')) invalidGroup = true;
     // A combinator at either end has nothing on that side, whatever else the member holds.
     if (IsSelectorCombinator(first) || IsSelectorCombinator(last)) invalidGroup = true;
-    if (leadingStars == 1) sel[firstLeadingStar] = u' ';
+    // A single leading star is dropped, as every element of a page has an ancestor, except html: nothing is
+    // above the root, so "* html p" (and "* > html p") matches nothing and the star must stay to say so.
+    if (leadingStars == 1 && !StarIsAboveHtml(sel, firstLeadingStar)) sel[firstLeadingStar] = u' ';
     if (!unsupported && !bareStar) {
       sel = Lower(Trim(sel));
       if (!sel.empty()) Selectors.push_back(BuildRuleKey(sel, normalise, *Styles));
@@ -1283,8 +1301,15 @@ void THtmlStyleTagParser::ProcessAtRule() {
             return;
           }
           if (LCh == 0 || AtStyleEndTag()) return;
-          Selectors.clear();
           FInBlock = true;
+          if (LCh == u'@') {
+            // An at-rule in the block (a statement such as @charset, a nested block) is read as an at-rule:
+            // read as a selector it would run past its ";" and take the next rule with it.
+            ProcessAtRule();
+            FInBlock = false;
+            continue;
+          }
+          Selectors.clear();
           ReadSelectors();
           FInBlock = false;
           ReadRuleBody();
@@ -1324,7 +1349,7 @@ void THtmlStyleTagParser::ProcessAtRule() {
     }
     if (ok) {
       std::u16string list;
-      while (LCh != 0 && LCh != u';' && !AtStyleEndTag()) {
+      while (LCh != 0 && LCh != u';' && !AtStyleEndTag() && !(FInBlock && LCh == u'}')) {
         list.push_back(LCh);
         NextStyleChar();
       }
@@ -1340,7 +1365,8 @@ void THtmlStyleTagParser::ProcessAtRule() {
 
 // Any other at-rule: a statement ends at ";", a block at its closing brace; neither touches the next rule.
 void THtmlStyleTagParser::SkipAtRule() {
-  while (LCh != 0 && LCh != u';' && LCh != u'{' && !AtStyleEndTag()) {
+  // Inside a block its closing brace ends the at-rule too, and is left for the block.
+  while (LCh != 0 && LCh != u';' && LCh != u'{' && !AtStyleEndTag() && !(FInBlock && LCh == u'}')) {
     if (IsQuote(LCh)) {
       std::u16string ignored;
       if (!ReadQuotedString(ignored)) continue;

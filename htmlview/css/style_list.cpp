@@ -164,10 +164,22 @@ TProperties* TStyleList::Find(std::u16string_view key) const {
   return it == FRules.end() ? nullptr : it->second.get();
 }
 
-std::u16string TStyleList::GetSeqNo() {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%.5d", SeqNo++);
+std::u16string OrderedDigits(int n, int width) {
+  // Below 9 followed by width - 1 zeros: the number in `width` digits, so the usual keys stay short. From there
+  // on: a "9" and ten digits. Texts of both forms compare as their numbers do, and neither is the start of
+  // another, so digits written after them cannot upset the order.
+  int limit = 9;
+  for (int i = 1; i < width; ++i) limit *= 10;
+  char buf[24];
+  if (n >= 0 && n < limit)
+    std::snprintf(buf, sizeof buf, "%0*d", width, n);
+  else
+    std::snprintf(buf, sizeof buf, "9%010d", std::max(n, 0));
   return Widen(buf);
+}
+
+std::u16string TStyleList::GetSeqNo() {
+  return OrderedDigits(SeqNo++, 5);
 }
 
 void TStyleList::ModifyLinkColor(std::u16string_view pseudo, TColor color) {

@@ -13,6 +13,10 @@
 
 namespace tidewell::htmlview {
 
+// A non-negative number as digits that sort as text in the order of the numbers (a rule key's ancestor count
+// and sequence number): `width` digits for small numbers, a longer form beyond.
+std::u16string OrderedDigits(int n, int width);
+
 class TStyleList {
  public:
   using TRuleMap = std::map<std::u16string, std::unique_ptr<TProperties>, css::TLessText>;

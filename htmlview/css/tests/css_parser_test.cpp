@@ -235,6 +235,64 @@ TEST_F(CssParser, SelectorGroupsAndKeys) {
   EXPECT_EQ(AuthorKeys(u"ol ul li.b.a { color: red }"), (std::vector<std::u16string>{u"li.a.b 200010ul ol "}));
 }
 
+// Contextual rules are ordered by their number of ancestors, then by their place in the sheet, however large
+// either grows: the cascade walks the keys in that order and the last match wins.
+TEST_F(CssParser, ContextualKeysKeepTheirOrderPastSmallNumbers) {
+  auto pKeys = [](TStyleList& styles, const std::u16string& css) {
+    auto buffer = TBuffer::CreateFromText(css, 1200, u"x.css");
+    THtmlStyleTagParser parser(false);
+    char16_t c = 0;
+    parser.DoStyle(styles, c, *buffer, u"", u"", true);
+    std::vector<std::u16string> keys;  // each key's ancestors, nearest first
+    for (const auto& [k, v] : styles.Rules())
+      if (k.starts_with(u"p ")) keys.push_back(k.substr(k.find_first_not_of(u"0123456789", 2)));
+    return keys;
+  };
+  std::u16string tenDivs;
+  for (int i = 0; i < 10; ++i) tenDivs += u"div ";
+  {
+    TStyleList styles;
+    EXPECT_EQ(pKeys(styles, tenDivs + u"p { color: red } i p { color: blue } i b p { color: blue }"),
+              (std::vector<std::u16string>{u"i ", u"b i ", tenDivs}));
+  }
+  // Rules written after many others: the ones before and after the hundred-thousandth keep the sheet's order.
+  for (const int written : {89'980, 99'980}) {
+    SCOPED_TRACE(written);
+    TStyleList styles;
+    for (int i = 0; i < written; ++i) styles.GetSeqNo();
+    std::u16string css;
+    for (const char16_t* tag : {u"a", u"b", u"c", u"d", u"e", u"f", u"g", u"h", u"i", u"j", u"k", u"l"})
+      css += std::u16string(tag) + u" p { color: red } ";
+    EXPECT_EQ(pKeys(styles, css), (std::vector<std::u16string>{u"a ", u"b ", u"c ", u"d ", u"e ", u"f ", u"g ", u"h ",
+                                                               u"i ", u"j ", u"k ", u"l "}));
+  }
+}
+
+// Selectors with a great many compounds or stars are read whole, and the rules after them too.
+TEST_F(CssParser, HugeSelectorsAreReadWhole) {
+  constexpr int kMany = 600'000;
+  struct Case {
+    const char16_t* written;   // written kMany times before "p"
+    const char16_t* ancestor;  // what each one adds to the key, nearest first
+  } cases[] = {{u"* ", u"* "}, {u"*\t", u"* "}, {u"div ", u"div "}, {u"div > * ", u"* div> "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Utf8(c.written));
+    std::u16string css, expected;
+    for (int i = 0; i < kMany; ++i) {
+      css += c.written;
+      expected += c.ancestor;
+    }
+    css += u"p { color: red } i { color: blue }";
+    const auto keys = AuthorKeys(css.c_str());
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0], u"i");
+    ASSERT_TRUE(keys[1].starts_with(u"p ")) << Utf8(keys[1].substr(0, 40));
+    const std::u16string ancestors = keys[1].substr(keys[1].find_first_not_of(u"0123456789", 2));
+    EXPECT_EQ(ancestors.size(), expected.size());
+    EXPECT_TRUE(ancestors == expected) << Utf8(ancestors.substr(0, 40));
+  }
+}
+
 // A group with an empty member, or a member that starts or ends with a combinator or has two in a row, is invalid
 // as a whole;
 // "-->" closing the sheet's HTML comment is no combinator.
@@ -609,6 +667,25 @@ TEST_F(CssParser, ImportStatementsEndAtTheirSemicolon) {
     ASSERT_FALSE(keys.empty()) << Utf8(sheet);
     EXPECT_EQ(keys.back(), u"p") << Utf8(sheet);
   }
+}
+
+// Inside an @media block another at-rule is read as one too: a statement ends at its ";", a block at its
+// closing brace, and the "}" of the @media block ends either.
+TEST_F(CssParser, AtRulesInsideAMediaBlockLeaveTheNextRule) {
+  struct Case {
+    const char16_t* css;
+    std::vector<std::u16string> keys;
+  } cases[] = {
+      {u"@media screen { @charset 'x'; p { color: red } }", {u"p"}},
+      {u"@media screen { @import url(x.css) print; p { color: red } b { color: red } }", {u"b", u"p"}},
+      {u"@media all { @namespace svg url(x); p { color: red } }", {u"p"}},
+      {u"@media all { @font-face { font-family: x } p { color: red } }", {u"p"}},
+      {u"@media screen { @media print { i { color: red } } p { color: red } }", {u"p"}},
+      {u"@media screen { @media all { i { color: red } } p { color: red } }", {u"i", u"p"}},
+      {u"@media screen { @charset 'x' } p { color: red }", {u"p"}},
+      {u"@media screen { @import 'x.css' print } p { color: red }", {u"p"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AuthorKeys(c.css), c.keys) << Utf8(c.css);
 }
 
 // A selector the reader cannot take whole, or one whose subject no key can stand for, matches nothing: read
