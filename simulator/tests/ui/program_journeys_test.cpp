@@ -2265,8 +2265,16 @@ void ChooseDropDownItem(TFrameSimulatorValueWidget* frame, const std::string& te
   ASSERT_TRUE(test::WaitUntil([&] { return view->isVisible(); })) << "the list did not open";
   // The list takes no click released sooner than a double click after it opened (the opening click's own).
   QTest::qWait(QApplication::doubleClickInterval() + 100);
-  const QRect item = view->visualRect(view->model()->index(index, 0));
-  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
+  // The list places itself after it shows (over the combo box, scrolled to the current item): the click goes
+  // where the item is once the list is still, which on a busy machine is some time after it opened.
+  const QModelIndex target = view->model()->index(index, 0);
+  QPoint at;
+  ASSERT_TRUE(test::WaitUntil([&] {
+    view->scrollTo(target);
+    at = view->visualRect(target).center();
+    return view->viewport()->rect().contains(at) && view->indexAt(at) == target;
+  })) << "\"" << text << "\" is not in the list's view";
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
   ASSERT_TRUE(test::WaitUntil([&] { return combo->currentIndex() == index && !view->isVisible(); }))
       << "\"" << text << "\" was not chosen: " << combo->currentText().toStdString();
 }
