@@ -1,5 +1,6 @@
 // DownloadImage against local HTTPS servers: the body arrives whole, and a body above the cap or a server
-// that stops sending fails with "Cannot open URL ...".
+// that stops sending fails with "Cannot open URL ..."; against a plain HTTP server on 127.0.0.1: the request's
+// headers, and an error reply fails too.
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -116,10 +117,15 @@ TEST_F(DownloadImageTest, PictureLoadsFromAnAddressAndStaysOnFailure) {
 
 namespace download_image_test {
 
-// A plain HTTP server on 127.0.0.1 that answers each request with a small PNG and keeps the request's header
-// lines, names in lower case.
+// A plain HTTP server on 127.0.0.1 that answers each request with a small PNG (or the reply set with
+// `Answer`) and keeps the request's header lines, names in lower case.
 class HeaderLoggingServer {
  public:
+  void Answer(const std::string& AStatusLine, const std::string& AContentType, const std::string& ABody) {
+    status_ = AStatusLine;
+    type_ = AContentType;
+    body_ = ABody;
+  }
   HeaderLoggingServer() {
     listener_ = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
@@ -150,10 +156,9 @@ class HeaderLoggingServer {
         if (n <= 0) break;
         head.append(buf, static_cast<size_t>(n));
       }
-      const std::string body = "\x89PNG\r\n\x1a\n0123456789";
-      const std::string reply =
-          "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " + std::to_string(body.size()) +
-          "\r\nConnection: close\r\n\r\n" + body;
+      const std::string reply = "HTTP/1.1 " + status_ + "\r\nContent-Type: " + type_ +
+                                "\r\nContent-Length: " + std::to_string(body_.size()) +
+                                "\r\nConnection: close\r\n\r\n" + body_;
       (void)send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
       close(c);
     });
@@ -181,6 +186,9 @@ class HeaderLoggingServer {
  private:
   int listener_ = -1;
   uint16_t port_ = 0;
+  std::string status_ = "200 OK";
+  std::string type_ = "image/png";
+  std::string body_ = "\x89PNG\r\n\x1a\n0123456789";
 };
 
 std::vector<std::string> ValuesOf(const std::multimap<std::string, std::string>& AHeaders, const std::string& AName) {
@@ -190,6 +198,56 @@ std::vector<std::string> ValuesOf(const std::multimap<std::string, std::string>&
 }
 
 }  // namespace download_image_test
+
+// A server that answers with an error sends a page about the error, often with a picture's type (a "not found"
+// picture). That page is not the picture asked for: the download fails, and a picture loaded from the address
+// stays as it was.
+TEST(DownloadImageRequest, AnErrorReplyIsAFailureWhateverItsType) {
+  download_image_test::HeaderLoggingServer server;
+  ASSERT_TRUE(server.Listening());
+  const std::string errorPicture = "<svg viewBox=\"0 0 10 40\"><rect/><rect/></svg>";
+  const struct {
+    const char* status;
+    const char* type;
+    std::string body;
+  } replies[] = {
+      {"404 Not Found", "image/svg+xml", errorPicture},
+      {"404 Not Found", "IMAGE/PNG", "\x89PNG\r\n\x1a\n0123456789"},
+      {"404 Not Found", "text/html", "<html>not found</html>"},
+      {"403 Forbidden", "image/svg+xml", errorPicture},
+      {"500 Internal Server Error", "image/svg+xml", errorPicture},
+      {"503 Service Unavailable", "text/plain", "busy"},
+  };
+  const std::string url = server.Url("/pic.svg");
+  for (const auto& r : replies) {
+    SCOPED_TRACE(std::string(r.status) + " " + r.type);
+    server.Answer(r.status, r.type, r.body);
+    std::string error = "no error";
+    server.HeadersOf([&] {
+      try {
+        DownloadImage(url);
+      } catch (const EVgException& e) {
+        error = e.what();
+      }
+    });
+    EXPECT_EQ(error, "Cannot open URL " + url);
+  }
+
+  TGraphicsLibraryScope lib;
+  test::UseFakeSVGImport fake;
+  TVgBitmap pic;
+  server.Answer("200 OK", "image/svg+xml", "<svg viewBox=\"0 0 10 20\"><rect/></svg>");
+  server.HeadersOf([&] { LoadBitmapFromFileOrURL(pic, url); });
+  ASSERT_TRUE(pic.HasSVG());
+  ASSERT_EQ(pic.Height(), 20);
+  for (const char* status : {"404 Not Found", "500 Internal Server Error"}) {
+    SCOPED_TRACE(status);
+    server.Answer(status, "image/svg+xml", errorPicture);
+    server.HeadersOf([&] { LoadBitmapFromFileOrURL(pic, url); });
+    EXPECT_TRUE(pic.HasSVG());
+    EXPECT_EQ(pic.Height(), 20) << "the error page replaced the picture";
+  }
+}
 
 TEST(DownloadImageRequest, AsksForAFreshCopyUnderItsOwnAgentName) {
   download_image_test::HeaderLoggingServer server;

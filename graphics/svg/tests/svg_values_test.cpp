@@ -250,6 +250,9 @@ TEST(SvgFonts, FamilyNamesAndTheirStyles) {
       {"Arial-BoldMT", "Arial", fsBold},   {"Arial-BoldItalicMT", "Arial", fsBold | fsItalic},
       {"Times-Italic", "Times", fsItalic}, {"Open Sans, Arial", "Arial", 0},
       {"'DejaVu Sans'", "DejaVu Sans", 0}, {"Arial", "Arial", 0},
+      // A PostScript name's trailing "MT" (and a dash before it) is no part of the family.
+      {"ArialMT", "Arial", 0}, {"Arial-MT", "Arial", 0}, {"TimesNewRomanPSMT", "TimesNewRomanPS", 0},
+      {"Open Sans, ArialMT", "Arial", 0}, {"MT Extra", "MT Extra", 0}, {"ArialMt", "ArialMt", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -350,6 +353,28 @@ TEST_F(SvgPaints, ColourFunctionsOnAnElement) {
   EXPECT_EQ(e.StrokeColorValue(), "none");
   EXPECT_FALSE(e.HasStrokeColor());
   EXPECT_EQ(e.StopColor(), -1);
+}
+
+TEST_F(SvgPaints, AStopColourThatIsNoColourIsIgnored) {
+  // From a fresh stop, one with a colour and one with none: a value that is no colour (a "#" colour that does not
+  // read, a paint reference) leaves both the text and the colour as they were.
+  const struct {
+    const char* before;
+    TColor color;
+    bool has;
+  } starts[] = {{"", 0, false}, {"lime", 0x00FF00, true}, {"none", -1, false}};
+  for (const auto& s : starts) {
+    for (const char* value : {"#1234", "#zzzzzz", "url(#g)", "URL('#g')"}) {
+      SCOPED_TRACE(std::string(s.before) + " then " + value);
+      TVgGraphicsSVGElement e;
+      if (*s.before != 0) e.ApplyDeclaration("stop-color", s.before);
+      const std::string text = e.StopColorValue();
+      e.ApplyDeclaration("stop-color", value);
+      EXPECT_EQ(e.StopColorValue(), text);
+      EXPECT_EQ(e.StopColor(), s.color);
+      EXPECT_EQ(e.HasStopColor(), s.has);
+    }
+  }
 }
 
 TEST_F(SvgPaints, InheritIsAValueOnlyForInheritedProperties) {

@@ -338,6 +338,10 @@ TEST_F(SvgDrawing, ColourFunctionsAndInheritPaintAsChromiumPaintsThem) {
       {"stop", R"~(<defs><linearGradient id="s"><stop offset="0" stop-color="rgb(0,0,400)"/>)~"
                R"~(<stop offset="1" stop-color="rgb(0,0,255.9)"/></linearGradient></defs>)~"
                R"~(<rect width="40" height="40" fill="url(#s)"/>)~"},
+      // A stop colour that is no colour is ignored: the stop keeps the one it had.
+      {"stopnocolour", R"~(<defs><linearGradient id="s"><stop offset="0" stop-color="lime" style="stop-color:#zzzzzz"/>)~"
+                       R"~(<stop offset="1" stop-color="lime" style="stop-color:url(#s)"/></linearGradient></defs>)~"
+                       R"~(<rect width="40" height="40" fill="url(#s)"/>)~"},
       {"inherit", R"~(<g fill="red"><rect width="40" height="40" fill="inherit"/></g>)~"},
       {"named", R"~(<defs><linearGradient id="inherit"><stop offset="0" stop-color="blue"/>)~"
                 R"~(<stop offset="1" stop-color="blue"/></linearGradient></defs>)~"
