@@ -29,6 +29,18 @@ int IntOr(const TAttribute& a, int fallback) {
 // ---------------------------------------------------------------------------------------------------------
 // Meter state
 
+double TMeterState::OnTheBar(double v) const {
+  const double whole = std::clamp(std::trunc(v), -1e9, 1e9);
+  return std::clamp(whole, Min(), std::max(Min(), Max()));
+}
+
+void TMeterState::SetRange(double min, double max) {
+  FMin = min;
+  FMax = max;
+  FPosition = OnTheBar(FPosition);
+  UpdateBarColor();
+}
+
 void TMeterState::SetLow(double v) {
   if (v == FLow) return;
   if (v > Min() && v < FHigh && v < Max()) FLow = v;
@@ -58,14 +70,14 @@ void TMeterState::SetHighColor(TColor c) {
 }
 
 void TMeterState::SetPosition(double v) {
+  v = OnTheBar(v);
   if (v == FPosition) return;
   FPosition = v;
   UpdateBarColor();
 }
 
 TColor TMeterState::BarColor() const {
-  // The bar never shows a value outside its range.
-  const double v = std::clamp(FPosition, Min(), std::max(Min(), Max()));
+  const double v = Position();
   if (v < FLow) return FLowColor;
   if (v <= FHigh) return kNormalColor;
   return FHighColor;
@@ -367,6 +379,9 @@ TMeterObj::TMeterObj(TCellBasic* parent, int position, const TAttributeList* l, 
   SitOnTheBottom();
   CreateWidget(fwMeter, 100, 20);
   TMeterState& m = Meter();
+  // The value is placed once the range is read, so that it stands where the page puts it whatever the order
+  // of the attributes (a position is kept within the range it is written against).
+  int value = 0;
   for (int i = 0; l && i < l->Count(); ++i) {
     const TAttribute& a = (*l)[i];
     switch (a.Which) {
@@ -386,12 +401,13 @@ TMeterObj::TMeterObj(TCellBasic* parent, int position, const TAttributeList* l, 
         m.SetOptimum(IntOr(a, 50));
         break;
       case ValueSy:
-        m.SetPosition(IntOr(a, 0));
+        value = IntOr(a, 0);
         break;
       default:
         break;
     }
   }
+  m.SetPosition(value);
   UpdateBar();
   SetWidth = FControl->Width();
   SetHeight = FControl->Height();
@@ -399,7 +415,9 @@ TMeterObj::TMeterObj(TCellBasic* parent, int position, const TAttributeList* l, 
 
 // A copy (for printing) shares the window but keeps the state as it was, in itself.
 TMeterObj::TMeterObj(TCellBasic* parent, const TMeterObj& s) : TControlObj(parent, s), FState(s.State()) {
-  FState.SetRange(s.State().Min(), s.State().Max());  // a window keeps them in its bar, not in its copied part
+  // A window keeps them in its bar, not in its copied part.
+  FState.SetRange(s.State().Min(), s.State().Max());
+  FState.SetPosition(s.State().Position());
 }
 
 std::unique_ptr<TFloatingObj> TMeterObj::Clone(TCellBasic* parent) const {

@@ -21,7 +21,9 @@ class TSection;
 // A meter's range, limits, colours and position, and the rule that colours its bar. A meter's window
 // (ThvMeter) is one, so a host that holds the window reads and writes them there; a meter without a window
 // keeps its own in its node. The page's attributes are whole numbers (other text gives the default); the
-// limits a host sets later may be real. Every setter that may change the colour ends in UpdateBarColor.
+// limits a host sets later may be real. The position is a bar's: a whole number within the range, moved to
+// the nearer end when the range no longer holds it. Every setter that may change the colour ends in
+// UpdateBarColor.
 class TMeterState {
  public:
   static constexpr TColor kNormalColor = 0xFF0000;  // blue (0x00BBGGRR)
@@ -34,10 +36,7 @@ class TMeterState {
   virtual double Min() const { return FMin; }
   virtual double Max() const { return FMax; }
   // A maximum not above the minimum leaves no room: the meter stays empty.
-  virtual void SetRange(double min, double max) {
-    FMin = min;
-    FMax = max;
-  }
+  virtual void SetRange(double min, double max);
   void SetMin(double v) { SetRange(v, Max()); }
   void SetMax(double v) { SetRange(Min(), v); }
   double Low() const { return FLow; }
@@ -45,7 +44,8 @@ class TMeterState {
   double Optimum() const { return FOptimum; }
   TColor LowColor() const { return FLowColor; }
   TColor HighColor() const { return FHighColor; }
-  double Position() const { return FPosition; }
+  // A window reads its bar's value: what the bar shows is the one position the colour follows.
+  virtual double Position() const { return FPosition; }
   // Stored only above the minimum, below High and below the maximum.
   virtual void SetLow(double v);
   // Stored only below the maximum, above Low and above the minimum.
@@ -54,12 +54,15 @@ class TMeterState {
   virtual void SetOptimum(double v);
   virtual void SetLowColor(TColor c);
   virtual void SetHighColor(TColor c);
+  // Whole, and within the range (an empty range holds only its minimum).
   virtual void SetPosition(double v);
   TColor BarColor() const;
 
  protected:
   // After each request that may change the bar's colour (a window repaints its bar).
   virtual void UpdateBarColor() {}
+  // The whole number within the range that a bar shows for `v` (the nearer end of the range past it).
+  double OnTheBar(double v) const;
 
  private:
   double FMin = 0, FMax = 100;

@@ -676,21 +676,31 @@ void TFormRadioPanel::resizeEvent(QResizeEvent*) {
   Button->resize(size());
 }
 
+ThvMeter::ThvMeter(QWidget* parent) : QProgressBar(parent) {
+  // A host may also write the bar's value itself.
+  connect(this, &QProgressBar::valueChanged, this, [this] { UpdateBarColor(); });
+}
+
 void ThvMeter::SetPosition(double value) {
-  TMeterState::SetPosition(value);
-  // A meter whose maximum is not above its minimum stays empty.
-  const double whole = std::clamp(std::trunc(value), -1e9, 1e9);
-  setValue(Max() > Min() ? std::clamp(static_cast<int>(whole), minimum(), maximum()) : minimum());
+  // OnTheBar keeps a meter whose maximum is not above its minimum empty.
+  setValue(static_cast<int>(OnTheBar(value)));
+  UpdateBarColor();
 }
 
 void ThvMeter::SetRange(double min, double max) {
   const auto whole = [](double v) { return static_cast<int>(std::clamp(std::trunc(v), -1e9, 1e9)); };
   const int lo = whole(min), hi = whole(max);
+  const int was = static_cast<int>(Position());
   // A bar whose ends meet shows the busy animation: one without room runs one unit instead.
   FNoRoom = hi <= lo;
-  setRange(lo, FNoRoom ? lo + 1 : hi);
-  setValue(FNoRoom ? lo : std::clamp(whole(Position()), lo, hi));
+  QProgressBar::setRange(lo, FNoRoom ? lo + 1 : hi);
+  setValue(FNoRoom ? lo : std::clamp(was, lo, hi));
   UpdateBarColor();
+}
+
+void ThvMeter::paintEvent(QPaintEvent* event) {
+  UpdateBarColor();
+  QProgressBar::paintEvent(event);
 }
 
 void ThvMeter::SetBarColor(TColor value) {

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,24 +48,34 @@ class ThvPanel : public QFrame {
   bool FVisible = true;
 };
 
-// A meter: a progress bar that keeps the meter's limits, colours and position (Low, High, Optimum, LowColor,
-// HighColor, Position: a host that holds the window writes them here) and colours its bar by them.
+// A meter: a progress bar that keeps the meter's limits and colours (Low, High, Optimum, LowColor, HighColor: a
+// host that holds the window writes them here) and colours its bar by them. The meter's range and position are
+// the bar's own, so whatever a host does to the bar, the colour and Position follow what the bar shows.
 class ThvMeter : public QProgressBar, public TMeterState {
   Q_OBJECT
  public:
-  using QProgressBar::QProgressBar;
-  // Also moves the bar (within its range).
+  explicit ThvMeter(QWidget* parent = nullptr);
+  // The bar's value; a bar Qt emptied (a range that no longer held its value) reads as its minimum.
+  double Position() const override { return std::max(value(), minimum()); }
+  // Moves the bar (within its range).
   void SetPosition(double value) override;
   // The bar's range is the meter's: a host that widens the bar widens the meter.
   double Min() const override { return minimum(); }
   double Max() const override { return FNoRoom && maximum() == minimum() + 1 ? minimum() : maximum(); }
+  // A value the new range no longer holds moves to its nearer end, as the meter's position does.
   void SetRange(double min, double max) override;
+  // The bar's own range setters, as the meter's: Qt's would empty a bar whose value the range no longer holds.
+  void setRange(int minimum, int maximum) { SetRange(minimum, maximum); }
+  void setMinimum(int minimum) { SetRange(minimum, std::max<double>(Max(), minimum)); }
+  void setMaximum(int maximum) { SetRange(std::min<double>(Min(), maximum), maximum); }
   // Paints the bar in a colour.
   void SetBarColor(TColor value);
   TColor ShownColor() const { return FShownColor; }
 
  protected:
   void UpdateBarColor() override { SetBarColor(BarColor()); }
+  // A range Qt changed behind the meter's back may have moved the value: the colour is brought up to date.
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   TColor FShownColor = NoColor;

@@ -1192,6 +1192,35 @@ TEST_F(FormsTest, MeterColours) {
   EXPECT_EQ(s.Position(), 0);
 }
 
+// A meter without a window keeps its position as a bar shows it, whole and within the range, whatever the order of
+// its attributes; its node and its control report the same position.
+TEST_F(FormsTest, AMetersPositionLiesWithinItsRange) {
+  const std::pair<const char16_t*, double> cases[] = {
+      {u"value=150", 100},         {u"value=-5", 0},
+      {u"value=150 max=200", 150}, {u"max=200 value=150", 150},
+      {u"value=60 max=40", 40},    {u"min=20 value=10", 20},
+      {u"value=10 min=20", 20},    {u"min=10 max=5 value=7", 10},  // no room: only the minimum
+  };
+  for (const auto& [attrs, position] : cases) {
+    SetUp();
+    Load(std::u16string(u"<meter ") + attrs + u"></meter>");
+    TMeterObj* meter = Embedded<TMeterObj>().at(0);
+    EXPECT_EQ(meter->State().Position(), position) << test::Utf8(attrs);
+    EXPECT_EQ(meter->GetControl()->Position(), position) << test::Utf8(attrs);
+  }
+  // A host's position: whole, and stopped at the range's ends.
+  SetUp();
+  Load(u"<meter low=30 high=70 value=50></meter>");
+  TMeterObj* meter = Embedded<TMeterObj>().at(0);
+  const std::pair<double, double> written[] = {{250, 100}, {42.7, 42}, {-3, 0}, {90, 90}};
+  for (const auto& [value, position] : written) {
+    meter->SetPosition(value);
+    EXPECT_EQ(meter->State().Position(), position) << value;
+    EXPECT_EQ(meter->GetControl()->Position(), position) << value;
+  }
+  EXPECT_EQ(meter->GetControl()->BarColor(), TColor{0x00FFFF});  // 90: above the high limit
+}
+
 TEST_F(FormsTest, AMetersColoursAndOptimumCanBeChangedLater) {
   constexpr TColor red = 0x0000FF, blue = 0xFF0000, green = 0x00FF00, grey = 0x808080;
   Load(u"<meter low=30 high=70 value=10></meter>");

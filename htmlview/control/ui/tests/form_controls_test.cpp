@@ -842,6 +842,92 @@ TEST_F(FormViewerTest, AMetersRangeIsItsBars) {
   EXPECT_EQ(m->value(), m->minimum());
 }
 
+// Whatever a host does to a meter's bar (its range through the meter or the bar, its value), the meter has one
+// position: Position, the node's state, the painted colour and the bar itself all show it. Each bar is compared,
+// as painted, with a meter the page gives that range, position and limits.
+TEST_F(FormViewerTest, AMetersPositionIsWhatItsBarShowsAfterTheHostChangesIt) {
+  struct Case {
+    const char16_t* page;
+    void (*host)(ThvMeter&);
+    double position;
+    const char16_t* like;
+  };
+  const Case cases[] = {
+      // A value past the maximum fills the bar: a wider range leaves it where it was shown.
+      {u"<meter low=30 high=70 value=150></meter>", [](ThvMeter& m) { m.setMaximum(200); }, 100,
+       u"<meter max=200 low=30 high=70 value=100></meter>"},
+      {u"<meter low=30 high=70 value=150></meter>",
+       [](ThvMeter& m) {
+         m.setMaximum(200);
+         m.SetHigh(120);
+       },
+       100, u"<meter max=200 low=30 high=120 value=100></meter>"},
+      // A narrower range moves the value to its nearer end.
+      {u"<meter low=30 high=70 value=90></meter>", [](ThvMeter& m) { m.setMaximum(40); }, 40,
+       u"<meter max=40 low=30 value=40></meter>"},
+      {u"<meter low=30 high=70 value=10></meter>", [](ThvMeter& m) { m.setMinimum(20); }, 20,
+       u"<meter min=20 low=30 high=70 value=20></meter>"},
+      {u"<meter low=30 high=70 value=50></meter>", [](ThvMeter& m) { m.setRange(0, 40); }, 40,
+       u"<meter max=40 low=30 value=40></meter>"},
+      {u"<meter low=30 high=70 value=50></meter>", [](ThvMeter& m) { m.SetMax(45); }, 45,
+       u"<meter max=45 low=30 value=45></meter>"},
+      // The host writes the bar's value itself.
+      {u"<meter low=30 high=70 value=50></meter>", [](ThvMeter& m) { m.setValue(90); }, 90,
+       u"<meter low=30 high=70 value=90></meter>"},
+  };
+  std::u16string page;
+  for (const Case& c : cases) page += std::u16string(c.page) + c.like + u"<br>";
+  Load(page);
+  const auto meters = Embedded<TMeterObj>();
+  ASSERT_EQ(meters.size(), std::size(cases) * 2);
+  const auto bar = [&](size_t i) { return qobject_cast<ThvMeter*>(NativeWidget(meters[i]->GetControl())); };
+  const auto picture = [](ThvMeter* m) { return m->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string name = QString::fromStdU16String(cases[i].page).toStdString() + " " + std::to_string(i);
+    ThvMeter* m = bar(2 * i);
+    ThvMeter* like = bar(2 * i + 1);
+    ASSERT_TRUE(m && like) << name;
+    cases[i].host(*m);
+    EXPECT_EQ(m->Position(), cases[i].position) << name;
+    EXPECT_EQ(meters[2 * i]->State().Position(), cases[i].position) << name;
+    EXPECT_EQ(m->BarColor(), like->BarColor()) << name;
+    EXPECT_TRUE(picture(m) == picture(like)) << name;
+    EXPECT_EQ(m->ShownColor(), like->ShownColor()) << name;
+  }
+}
+
+// Qt empties a bar whose new range no longer holds its value when the range is written to the plain bar: the
+// meter then reads its minimum, and the bar is painted in the colour that position has.
+TEST_F(FormViewerTest, AMeterQtEmptiedReadsItsMinimum) {
+  Load(u"<meter low=30 high=70 value=90></meter>");
+  TMeterObj* node = Embedded<TMeterObj>().at(0);
+  auto* m = qobject_cast<ThvMeter*>(NativeWidget(node->GetControl()));
+  ASSERT_NE(m, nullptr);
+  static_cast<QProgressBar*>(m)->setMaximum(40);
+  EXPECT_EQ(m->Position(), 0);
+  EXPECT_EQ(node->State().Position(), 0);
+  m->grab();
+  EXPECT_EQ(m->palette().color(QPalette::Highlight), QColor(255, 0, 0));  // below the low limit: red
+  node->SetPosition(35);
+  EXPECT_EQ(m->value(), 35);
+  EXPECT_EQ(m->palette().color(QPalette::Highlight), QColor(0, 0, 255));
+}
+
+// A print copy of a meter keeps the range and position its bar shows, not what the page once said.
+TEST_F(FormViewerTest, AMetersCopyKeepsWhatItsBarShows) {
+  Load(u"<meter low=30 high=70 value=150></meter>");
+  TMeterObj* node = Embedded<TMeterObj>().at(0);
+  auto* m = qobject_cast<ThvMeter*>(NativeWidget(node->GetControl()));
+  ASSERT_NE(m, nullptr);
+  m->setMaximum(200);
+  const auto copy = node->Clone(node->FOwnerCell);
+  const auto* meter = dynamic_cast<TMeterObj*>(copy.get());
+  ASSERT_NE(meter, nullptr);
+  EXPECT_EQ(meter->State().Max(), 200);
+  EXPECT_EQ(meter->State().Position(), 100);
+  EXPECT_EQ(meter->State().BarColor(), TColor{0x00FFFF});  // 100: above the high limit
+}
+
 // A bar shows its value within its range: a value past the maximum fills it, one below the minimum leaves it
 // empty, and a maximum of 0 or less is no busy bar (a progress bar then runs to 1, so any value above 0 fills
 // it, as a browser shows it; a meter whose maximum is not above its minimum stays empty). Each bar is compared,
