@@ -744,16 +744,17 @@ TEST_F(CssParser, ShorthandUrlsAndValuesOverLines) {
 }
 
 // A query that cannot be read (words after a media type or a condition, a range or "or" where none can stand, a
-// function for a value) matches nothing, with or without a media type; the list goes on after its comma.
+// function name) matches nothing, with or without a media type; the list goes on after its comma.
 TEST_F(CssParser, MediaQueryWithTrailingWordsMatchesNothing) {
   for (const char16_t* list :
        {u"print foo", u"screen foo", u"all and foo", u"screen and (color) foo", u"not screen x", u"(width <= 200px) x",
-        u"(max-width: calc(100px))", u"(max-width: 200px) foo", u"(color) foo", u"((a, b)",
+        u"(max-width: 200px) foo", u"(color) foo", u"((a, b)",
         // Ranges and "or" where they cannot stand, and negations of only some of the alternatives.
         u"(100px < width > 50px)", u"(100px = width = 200px)", u"(min-width < 100px)", u"(orientation = landscape)",
         u"(width <)", u"(< 100px)", u"(width <= 100px foo < 3px)", u"screen and (color) or (grid)",
-        u"(color) and (grid) or (width)", u"not ((color) or (grid))", u"screen and not (color)", u"(color) or(grid)",
-        u"not screen and ((color) or (grid))"}) {
+        u"(color) and (grid) or (width)", u"(color) or(grid)", u"not(color)", u"(not(color))",
+        // "min-" and "max-" without a value to compare with.
+        u"(max-width)", u"(min-width: 100px) and (max-width)", u"not all and (min-color)"}) {
     const ThtMediaQueries q = ParseMediaQueryList(list);
     ASSERT_EQ(q.size(), 1u) << Utf8(list);
     EXPECT_EQ(q[0].MediaType, mtAll) << Utf8(list);
