@@ -832,6 +832,9 @@ void THtmlStyleTagParser::ReadSelectors() {
         // Leading stars with a combinator after them ("* * * p") are kept too: each stands for an ancestor that
         // must exist. A single one ("* p", "* > p") is dropped below, as every element of a page has one.
         const char16_t next = Doc->PeekChar();
+        // A name straight after the star ("*html p", "div*p") is a second element name in one compound: no
+        // element has two, and reading the star as a space would style "html p" instead.
+        if (depth == 0 && IsIdentChar(next)) invalidGroup = true;
         const bool leading = onlyStars && (IsRawWhiteSpace(next) || next == u'>');
         const bool afterCompound = nonBlank && (sel.back() == u' ' || sel.back() == u'>');
         const bool ownCompound =

@@ -401,6 +401,11 @@ std::vector<Case> Cases() {
       {"font_face_in_media", "@media screen{@font-face{font-family:x} p{color:red}}", {{"p"}}, C},
       {"nested_media_in_media", "@media screen{@media print{i{color:blue}} p{color:red}}", {{"p"}}, C},
       {"statement_closing_media", "@media screen{@charset 'x'} p{color:red}", {{"p"}}, C},
+      // A star with a name straight after it is no selector; the whole group is dropped.
+      {"star_before_name", "*html p{color:red}", {{"p"}}, C},
+      {"star_between_names", "div*p{color:red}", {{"div"}, {"p"}}, C},
+      {"star_before_name_in_group", "i, *html p{color:red}", {{"i"}}, C},
+      {"star_before_class_stays", "*.c{color:red}", {{"p", "c"}}, C},
       {"media_negative", "@media (min-width: -100px){p{color:red}}", {{"p"}}, C, false, true},
       {"media_percentage", "@media (max-width: 200%){p{color:red}}", {{"p"}}, C, false, true},
       {"media_point_without_digit", "@media (min-width: 100.){p{color:red}}", {{"p"}}, C, false, true},

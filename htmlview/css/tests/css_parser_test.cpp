@@ -309,7 +309,10 @@ TEST_F(CssParser, InvalidSelectorGroupsStyleNothing) {
   for (const char16_t* sheet :
        {u"div > > p { color: red }", u"div >> p { color: red }", u"div>>p { color: red }",
         u"div > p, h1 + > p { color: red }", u"div ~ > p, p { color: red }", u"+ p, p { color: red }",
-        u"p, p ~ { color: red }", u"h1, div > /* x */ > p { color: red }"})
+        u"p, p ~ { color: red }", u"h1, div > /* x */ > p { color: red }",
+        // A star with a name straight after it: two element names in one compound.
+        u"*html p { color: red }", u"div*p { color: red }", u"h1, *html p { color: red }", u"div > *p { color: red }",
+        u"* *-x { color: red }", u"*\u00e9t\u00e9 { color: red }"})
     EXPECT_TRUE(AuthorKeys(sheet).empty()) << Utf8(sheet);
   EXPECT_EQ(AuthorKeys(u"div > p:nth-child(2n+1), h1 { color: red }"), (std::vector<std::u16string>{u"h1"}));
   EXPECT_EQ(AuthorKeys(u"<!-- p { color: red } --> div { color: red }"), (std::vector<std::u16string>{u"div", u"p"}));
