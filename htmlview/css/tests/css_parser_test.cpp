@@ -99,34 +99,30 @@ TEST_F(CssParser, OnlyTheEndTagEndsAStyleElement) {
 // An unclosed quotation or bracket in a style element must not carry the sheet past the element's end tag:
 // the page after it is left in the buffer for the builder. Inside a closed quotation "<" stays part of the text.
 TEST_F(CssParser, EndTagEndsAnUnclosedValue) {
-  for (const char16_t* sheet :
-       {u"p { font-family: \"x } div { margin-left: 1px }", u"p { background: url(x.png", u"p { color: red ! \"x"}) {
-    const std::u16string page = std::u16string(sheet) + u"</STYLE><b>hello</b>\n<i>more</i>";
-    auto buffer = TBuffer::CreateFromText(page, 1200, u"page");
+  struct Case {
+    const char16_t* sheet;
+    const char16_t* page;  // what follows the sheet, and is left in the buffer
+  } cases[] = {
+      {u"p { font-family: \"x } div { margin-left: 1px }", u"</STYLE><b>hello</b>\n<i>more</i>"},
+      {u"p { background: url(x.png", u"</STYLE><b>hello</b>\n<i>more</i>"},
+      {u"p { color: red ! \"x", u"</STYLE><b>hello</b>\n<i>more</i>"},
+      // An unclosed string in an at-rule or a selector ends there too.
+      {u"p { color: red } @import \"x.css", u"</style></head><body><p>hi</p>"},
+      {u"p { color: red } @charset 'x", u"</style></head><body><p>hi</p>"},
+      {u"p { color: red } a[title=\"x]{color:red}", u"</style></head><body><p>hi</p>"},
+      {u"p { color: red } i, a[title=\"x\\", u"</style></head><body><p>hi</p>"},
+  };
+  for (const auto& k : cases) {
+    auto buffer = TBuffer::CreateFromText(std::u16string(k.sheet) + k.page, 1200, u"page");
     TStyleList styles;
     THtmlStyleTagParser parser(false);
     char16_t c = 0;
     parser.DoStyle(styles, c, *buffer, u"", u"", false);
-    EXPECT_EQ(c, u'<') << Utf8(sheet);
+    EXPECT_EQ(c, u'<') << Utf8(k.sheet);
     std::u16string rest;
     for (char16_t ch; (ch = buffer->NextChar()) != 0;) rest.push_back(ch);
-    EXPECT_EQ(Utf8(rest), "</STYLE><b>hello</b>\n<i>more</i>") << Utf8(sheet);
-    EXPECT_NE(styles.Find(u"p"), nullptr) << Utf8(sheet);
-  }
-  // An unclosed string in an at-rule or a selector ends there too.
-  for (const char16_t* sheet : {u"p { color: red } @import \"x.css", u"p { color: red } @charset 'x",
-                                u"p { color: red } a[title=\"x]{color:red}", u"p { color: red } i, a[title=\"x\\"}) {
-    const std::u16string page = std::u16string(sheet) + u"</style></head><body><p>hi</p>";
-    auto buffer = TBuffer::CreateFromText(page, 1200, u"page");
-    TStyleList styles;
-    THtmlStyleTagParser parser(false);
-    char16_t c = 0;
-    parser.DoStyle(styles, c, *buffer, u"", u"", false);
-    EXPECT_EQ(c, u'<') << Utf8(sheet);
-    std::u16string rest;
-    for (char16_t ch; (ch = buffer->NextChar()) != 0;) rest.push_back(ch);
-    EXPECT_EQ(Utf8(rest), "</style></head><body><p>hi</p>") << Utf8(sheet);
-    EXPECT_NE(styles.Find(u"p"), nullptr) << Utf8(sheet);
+    EXPECT_EQ(Utf8(rest), Utf8(k.page)) << Utf8(k.sheet);
+    EXPECT_NE(styles.Find(u"p"), nullptr) << Utf8(k.sheet);
   }
   StyleDoc d;
   EXPECT_EQ(d.Sheet(u"p { font-family: \"a</b\", serif; margin-left: 2px }", false), 0);
