@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "htmlview/control/ui/tests/print_test_support.h"
 #include "htmlview/ui/tests/painted_document.h"
 
@@ -181,6 +184,123 @@ TEST_F(PrintTest, AFileJobWritesBesideTheOutputAndTakesItsNameAtTheEnd) {
       }
     }
   }
+}
+
+namespace {
+unsigned ModeOf(const QString& file) {
+  struct stat st {};
+  return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+QByteArray ContentOf(const QString& file) {
+  QFile f(file);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+}  // namespace
+
+// The file a job to a file leaves is the one the user named, as a user expects it: a new one with the bits of
+// any new file of theirs, an existing one with its own bits, the file a link points to written through the link,
+// and an output that can be written printed even where no other file can be made beside it. A cancel still
+// leaves the output as it was.
+TEST_F(PrintTest, AFileJobLeavesTheOutputsModeLinkAndFolderAsTheyWere) {
+  const mode_t umaskBefore = ::umask(027);
+  struct RestoreUmask {
+    mode_t mask;
+    ~RestoreUmask() { ::umask(mask); }
+  } restore{umaskBefore};
+  const auto makeFile = [](const QString& file, unsigned mode) {
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    f.write("earlier");
+    f.close();
+    return ::chmod(QFile::encodeName(file).constData(), mode) == 0;
+  };
+  struct Case {
+    const char* name;
+    bool cancel;
+    // Makes the folder's files; returns the name printed to and the file that takes the pages.
+    std::function<std::pair<QString, QString>(const QString& folder)> setUp;
+    unsigned mode;  // the bits the written file has afterwards
+    bool link;      // the printed name is a link afterwards
+  };
+  std::vector<Case> cases = {
+      {"a new file", false, [](const QString& d) { return std::pair{d + "/new.pdf", d + "/new.pdf"}; }, 0640, false},
+      {"an existing file shared with the group", false,
+       [&](const QString& d) {
+         makeFile(d + "/shared.pdf", 0664);
+         return std::pair{d + "/shared.pdf", d + "/shared.pdf"};
+       },
+       0664, false},
+      {"a link", false,
+       [&](const QString& d) {
+         makeFile(d + "/real.pdf", 0604);
+         ::symlink("real.pdf", QFile::encodeName(d + "/link.pdf").constData());
+         return std::pair{d + "/link.pdf", d + "/real.pdf"};
+       },
+       0604, true},
+      {"a link, cancelled", true,
+       [&](const QString& d) {
+         makeFile(d + "/real.pdf", 0604);
+         ::symlink("real.pdf", QFile::encodeName(d + "/link.pdf").constData());
+         return std::pair{d + "/link.pdf", d + "/real.pdf"};
+       },
+       0604, true},
+  };
+  // A name so long that no hidden name beside it fits, as a folder without create rights leaves none.
+  const QString longName = QString(251, 'n') + ".pdf";
+  for (const bool cancel : {false, true})
+    cases.push_back({cancel ? "no file can be made beside it, cancelled" : "no file can be made beside it", cancel,
+                     [&](const QString& d) {
+                       makeFile(d + "/" + longName, 0660);
+                       return std::pair{d + "/" + longName, d + "/" + longName};
+                     },
+                     0660, false});
+  // The folder's rights bind every user but the superuser.
+  if (::geteuid() != 0)
+    cases.push_back({"a folder without create rights", false,
+                     [&](const QString& d) {
+                       makeFile(d + "/locked.pdf", 0644);
+                       ::chmod(QFile::encodeName(d).constData(), 0555);
+                       return std::pair{d + "/locked.pdf", d + "/locked.pdf"};
+                     },
+                     0644, false});
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString folder = Path(QString("mode-%1").arg(++n));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto [out, written] = c.setUp(folder);
+    const QByteArray before = ContentOf(written);
+    const QStringList filesBefore = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    auto target = PdfPrinter(out);
+    {
+      TvwPrinter prn(target.get());
+      EXPECT_EQ(ErrorOf([&] { prn.BeginDoc(); }), "no error");
+      if (!prn.Printing()) continue;
+      prn.Canvas()->TextOut(100, 100, "printed page");
+      if (c.cancel) {
+        prn.Abort();
+      } else {
+        EXPECT_EQ(ErrorOf([&] { prn.EndDoc(); }), "no error");
+      }
+    }
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+    EXPECT_EQ(QFileInfo(out).isSymLink(), c.link);
+    if (c.cancel) {
+      EXPECT_EQ(ContentOf(written), before);
+    } else {
+      EXPECT_TRUE(ContentOf(written).startsWith("%PDF"));
+      if (HavePoppler()) {
+        EXPECT_TRUE(Text(out, 1).contains("printed page"));
+      }
+    }
+    EXPECT_EQ(ModeOf(written), c.mode) << std::oct << ModeOf(written);
+    // Nothing is left beside the output, nor in the temporary folder.
+    QStringList expected = filesBefore;
+    if (!expected.contains(QFileInfo(out).fileName())) expected << QFileInfo(out).fileName();
+    expected.sort();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name), expected);
+  }
+  EXPECT_TRUE(QDir(QDir::tempPath()).entryList({".print-*"}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 // Two printers given one device run two jobs: the cancel of neither reaches the other.
