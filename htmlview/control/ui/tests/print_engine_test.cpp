@@ -351,36 +351,98 @@ TEST_F(PrintTest, PrintingRaisesNoQtWarnings) {
   EXPECT_TRUE(messages.empty()) << messages.size() << " messages, the first: " << messages.front();
 }
 
+// A printer for a print queue: a PDF printer without a file while the job runs, so that the pages are recorded
+// and sent at the end; naming the file just before EndDoc lands the sent job where poppler reads it.
+std::unique_ptr<QPrinter> QueuePrinter() {
+  auto p = PdfPrinter(QString());
+  p->setOutputFormat(QPrinter::PdfFormat);
+  return p;
+}
+
 // A host that draws with a mapping and a font of its own keeps them across a page turn: both pages come out
-// alike.
+// alike, on a job to a file and on one to a print queue.
 TEST_F(PrintTest, AHostsMappingAndFontHoldAcrossAPageTurn) {
   if (!HavePoppler()) TW_PEER_MISSING() << "poppler-utils";
-  auto target = PdfPrinter(Path("carry.pdf"));
-  TvwPrinter prn(target.get());
-  prn.BeginDoc();
-  QPainter* p = CanvasPainter(prn.Canvas());
-  ASSERT_NE(p, nullptr);
-  // One logical unit is a tenth of an inch.
-  p->setWindow(0, 0, 100, 100);
-  p->setViewport(0, 0, 6000, 6000);
-  QFont font("DejaVu Sans");
-  font.setPixelSize(5);
-  p->setFont(font);
-  const auto draw = [&] {
-    p->fillRect(QRect(10, 20, 30, 10), Qt::black);
-    p->drawText(QPoint(10, 50), "MAPPED");
+  for (const bool queue : {false, true}) {
+    SCOPED_TRACE(queue ? "queue" : "file");
+    const QString pdf = Path(queue ? "carry-queue.pdf" : "carry.pdf");
+    auto target = queue ? QueuePrinter() : PdfPrinter(pdf);
+    TvwPrinter prn(target.get());
+    prn.BeginDoc();
+    QPainter* p = CanvasPainter(prn.Canvas());
+    ASSERT_NE(p, nullptr);
+    // One logical unit is a tenth of an inch.
+    p->setWindow(0, 0, 100, 100);
+    p->setViewport(0, 0, 6000, 6000);
+    QFont font("DejaVu Sans");
+    font.setPixelSize(5);
+    p->setFont(font);
+    const auto draw = [&] {
+      p = CanvasPainter(prn.Canvas());
+      p->fillRect(QRect(10, 20, 30, 10), Qt::black);
+      p->drawText(QPoint(10, 50), "MAPPED");
+    };
+    draw();
+    prn.NewPage();
+    draw();
+    if (queue) target->setOutputFileName(pdf);
+    prn.EndDoc();
+    const QImage first = Raster(pdf, 1), second = Raster(pdf, 2);
+    ASSERT_FALSE(first.isNull());
+    ASSERT_FALSE(second.isNull());
+    // The box is an inch from the left, two from the top, at 96 pixels per inch.
+    EXPECT_EQ(QColor(first.pixel(96 + 140, 192 + 48)), QColor(Qt::black));
+    EXPECT_EQ(QColor(first.pixel(96 - 20, 192 + 48)), QColor(Qt::white));
+    EXPECT_EQ(second.convertToFormat(QImage::Format_RGB32), first.convertToFormat(QImage::Format_RGB32));
+  }
+}
+
+// A job to a print queue puts on paper what the same job to a file puts there, page for page; a cancelled one
+// sends nothing.
+TEST_F(PrintTest, AQueueJobPrintsWhatAFileJobPrintsAndACancelSendsNothing) {
+  if (!HavePoppler()) TW_PEER_MISSING() << "poppler-utils";
+  std::u16string html = u"<!DOCTYPE HTML><html><body style=\"margin:0\">"
+                        u"<div style=\"height:300px; border-left:100px solid black\">Box one</div>";
+  for (int i = 0; i < 60; ++i) html += u"<div>Line number " + Num(i) + u" of the text</div>";
+  html += u"<div style=\"page-break-before: always; border-top: 40px solid black\">Last page</div></body></html>";
+  Load(html);
+  const auto printInto = [&](QPrinter* target, const QString& pdf, bool cancel) {
+    TvwPrinter prn(target);
+    prn.BeginDoc();
+    printing->Print(1, INT_MAX, &prn);
+    ASSERT_TRUE(prn.Printing());
+    if (target->outputFileName().isEmpty()) target->setOutputFileName(pdf);
+    if (cancel) {
+      prn.Abort();
+    } else {
+      prn.EndDoc();
+    }
   };
-  draw();
-  prn.NewPage();
-  draw();
-  prn.EndDoc();
-  const QImage first = Raster(Path("carry.pdf"), 1), second = Raster(Path("carry.pdf"), 2);
-  ASSERT_FALSE(first.isNull());
-  ASSERT_FALSE(second.isNull());
-  // The box is an inch from the left, two from the top, at 96 pixels per inch.
-  EXPECT_EQ(QColor(first.pixel(96 + 140, 192 + 48)), QColor(Qt::black));
-  EXPECT_EQ(QColor(first.pixel(96 - 20, 192 + 48)), QColor(Qt::white));
-  EXPECT_EQ(second.convertToFormat(QImage::Format_RGB32), first.convertToFormat(QImage::Format_RGB32));
+  auto file = PdfPrinter(Path("file.pdf"));
+  printInto(file.get(), Path("file.pdf"), false);
+  auto queue = QueuePrinter();
+  printInto(queue.get(), Path("queue.pdf"), false);
+  const int pages = Pages(Path("file.pdf"));
+  ASSERT_GE(pages, 3);
+  ASSERT_EQ(Pages(Path("queue.pdf")), pages);
+  for (int page = 1; page <= pages; ++page) {
+    SCOPED_TRACE(page);
+    const QImage a = Raster(Path("file.pdf"), page).convertToFormat(QImage::Format_RGB32);
+    const QImage b = Raster(Path("queue.pdf"), page).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(a.isNull());
+    ASSERT_EQ(a.size(), b.size());
+    int differ = 0;
+    for (int y = 0; y < a.height(); ++y)
+      for (int x = 0; x < a.width(); ++x)
+        if (std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 64) ++differ;
+    EXPECT_LT(differ, 50);
+    EXPECT_EQ(FirstDarkColumn(b), FirstDarkColumn(a));
+    EXPECT_EQ(FirstDarkRow(b), FirstDarkRow(a));
+    EXPECT_EQ(Text(Path("queue.pdf"), page), Text(Path("file.pdf"), page));
+  }
+  auto cancelled = QueuePrinter();
+  printInto(cancelled.get(), Path("cancelled.pdf"), true);
+  EXPECT_FALSE(QFile::exists(Path("cancelled.pdf")));
 }
 
 TEST_F(PrintTest, AHostCancelBetweenPagesEndsTheRunQuietly) {
