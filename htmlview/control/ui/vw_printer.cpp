@@ -227,7 +227,8 @@ QPrinter* TvwPrinter::MakeDevice() {
 
 QPrinter* TvwPrinter::Handle() {
   SetState(psHandleIC);
-  return FDevice;
+  // A document to a file is drawn on its own job; one to a queue is recorded and goes to the device at the end.
+  return FFileJob ? FFileJob.get() : FDevice;
 }
 
 std::optional<TPrinterCaps> TvwPrinter::MeasurePrinter() {
@@ -402,6 +403,9 @@ void TvwPrinter::Deliver(std::vector<std::unique_ptr<QPicture>> pages) {
 
 void TvwPrinter::BeginDoc() {
   CheckPrinting(false);
+  // The device kept from the last document is made again, so that a document on the system printer follows what
+  // the user chose there since (on a given printer it is the same device).
+  if (FState == psHandleDC) FState = psHandleIC;
   SetState(psHandleDC);
   GetPrinterCaps();
   FAborted = false;
@@ -449,8 +453,8 @@ void TvwPrinter::EndDoc() {
   const std::unique_ptr<QPrinter> fileJob = std::move(FFileJob);
   const QString temp = FTempFile;
   FTempFile.clear();
+  // The device stays for reuse: Handle answers it until the next document.
   const bool send = !Aborted();
-  FState = psHandleIC;
   FPrinting = false;
   FAborted = false;
   FPageNumber = 0;

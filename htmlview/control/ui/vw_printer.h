@@ -101,8 +101,9 @@ class TvwPrinter : public ThtPrinter {
   void NewPage() override;
   void EndDoc() override;
   void Abort() override;
-  // The printer pages go to (its own device on the system printer when none was given); raises "Printer not
-  // available". The open document's key in PrinterMap is the TvwPrinter itself.
+  // The printer the open document is drawn on (a document to a file: the job on its hidden file), else the one
+  // pages go to (its own device on the system printer when none was given, kept from the last document); raises
+  // "Printer not available". The open document's key in PrinterMap is the TvwPrinter itself.
   QPrinter* Handle();
   TvwPrinterState State() const { return FState; }
 

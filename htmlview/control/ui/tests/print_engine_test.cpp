@@ -69,14 +69,31 @@ TEST_F(PrintTest, SpoolerPrinterStateErrors) {
   EXPECT_EQ(prn.PageNumber(), 1);
   EXPECT_EQ(prn.State(), psHandleDC);
   EXPECT_EQ(prn.PixelsPerInchX(), 600);
+  // Handle is the device the open document is drawn on.
+  EXPECT_EQ(CanvasPainter(prn.Canvas())->device(), prn.Handle());
   EXPECT_EQ(ErrorOf([&] { prn.BeginDoc(); }), "Printing in progress");
   prn.NewPage();
   EXPECT_EQ(prn.PageNumber(), 2);
+  EXPECT_EQ(CanvasPainter(prn.Canvas())->device(), prn.Handle());
   prn.EndDoc();
   EXPECT_EQ(prn.PageNumber(), 0);
-  EXPECT_EQ(prn.State(), psHandleIC);  // kept for the next document
+  // The device stays for the next document.
+  EXPECT_EQ(prn.State(), psHandleDC);
+  EXPECT_EQ(prn.Handle(), target.get());
+  EXPECT_EQ(prn.State(), psHandleDC);
   if (HavePoppler()) {
     EXPECT_EQ(Pages(Path("state.pdf")), 2);
+  }
+  // The next document on it is a document of its own.
+  prn.SetTitle(u"second");
+  prn.BeginDoc();
+  EXPECT_EQ(prn.Handle()->docName(), "second");
+  prn.Canvas()->TextOut(100, 100, "second document");
+  prn.EndDoc();
+  EXPECT_EQ(prn.State(), psHandleDC);
+  if (HavePoppler()) {
+    EXPECT_EQ(Pages(Path("state.pdf")), 1);
+    EXPECT_TRUE(Text(Path("state.pdf"), 1).contains("second document"));
   }
 
   // A printer that cannot take a document.
@@ -804,8 +821,11 @@ TEST_F(PrintTest, TwoSpoolerPrintersOnTheSystemPrinterPrintAtOnce) {
     EXPECT_EQ(p->PageHeight(), caps.PageHeight);
   }
   // The system printer prints to a file: the second job writes beside the first one's, not over it.
-  EXPECT_EQ(a.Handle()->outputFileName().toStdString(), Path("system.pdf").toStdString());
-  EXPECT_EQ(b.Handle()->outputFileName().toStdString(), Path("system-2.pdf").toStdString());
+  // (Each is drawn on a hidden file beside its output.)
+  const QString fileA = QFileInfo(a.Handle()->outputFileName()).fileName();
+  const QString fileB = QFileInfo(b.Handle()->outputFileName()).fileName();
+  EXPECT_TRUE(fileA.startsWith(".system-") && !fileA.startsWith(".system-2-")) << fileA.toStdString();
+  EXPECT_TRUE(fileB.startsWith(".system-2-")) << fileB.toStdString();
   a.Canvas()->FillRect({0, 0, 10, 10});
   b.Canvas()->FillRect({0, 0, 10, 10});
   a.Abort();
@@ -821,8 +841,8 @@ TEST_F(PrintTest, TwoSpoolerPrintersOnTheSystemPrinterPrintAtOnce) {
   // With the other job over, the next one writes the system printer's own file again.
   TvwPrinter c;
   c.BeginDoc();
-  EXPECT_EQ(c.Handle()->outputFileName().toStdString(), Path("system.pdf").toStdString());
   c.EndDoc();
+  EXPECT_EQ(c.Handle()->outputFileName().toStdString(), Path("system.pdf").toStdString());
 }
 
 // A viewer holding an OpenPrint job does not keep another viewer from printing to the system printer; on a
