@@ -594,28 +594,42 @@ TEST_F(PrintTest, CanvasBandsDrawFromTheirCornerAndTheTitleNamesTheJob) {
   };
   printing->OnPrintHeader = [&](TViewerPrinting*, ICanvas* c, int, int, int, bool&) { band(c); };
   printing->OnPrintFooter = [&](TViewerPrinting*, ICanvas* c, int, int, int, bool&) { band(c); };
-  printing->Print();
-  const QString pdf = Path("system.pdf");
-  const auto info = Poppler("pdfinfo", {pdf});
-  ASSERT_TRUE(info.has_value());
-  EXPECT_TRUE(info->contains(QRegularExpression("Title:\\s+Harbour Chart Notes"))) << info->toStdString();
-  const QImage page = Raster(pdf, 1);
-  ASSERT_FALSE(page.isNull());
-  const struct {
-    const char* band;
-    int top;
-  } bands[] = {{"header", 0}, {"footer", 1046}};
-  for (const auto& b : bands) {
-    SCOPED_TRACE(b.band);
-    const std::vector<int> bar = DarkRowsIn(page, 735, 765, b.top - 20, b.top + 30);
-    ASSERT_FALSE(bar.empty());
-    EXPECT_NEAR(bar.front(), b.top, 2);
-    EXPECT_NEAR(bar.back(), b.top + 10, 2);
-    // The letter hangs from its top at 40: none of it above.
-    const std::vector<int> letter = DarkRowsIn(page, 0, 70, b.top + 20, b.top + 75);
-    ASSERT_FALSE(letter.empty());
-    EXPECT_GE(letter.front(), b.top + 40);
-    EXPECT_LE(letter.front(), b.top + 50);
+  // The viewer's own job, and a host's job whose canvas the host left aligning text by its baseline.
+  for (const bool hostsJob : {false, true}) {
+    SCOPED_TRACE(hostsJob ? "a host's job" : "the viewer's job");
+    const QString pdf = Path(hostsJob ? "host.pdf" : "system.pdf");
+    if (hostsJob) {
+      auto target = PdfPrinter(pdf);
+      TvwPrinter prn(target.get());
+      prn.BeginDoc();
+      prn.Canvas()->SetTextAlign(CanvasTextAlign::Baseline);
+      printing->Print(1, INT_MAX, &prn);
+      prn.EndDoc();
+    } else {
+      printing->Print();
+      const auto info = Poppler("pdfinfo", {pdf});
+      ASSERT_TRUE(info.has_value());
+      EXPECT_TRUE(info->contains(QRegularExpression("Title:\\s+Harbour Chart Notes"))) << info->toStdString();
+    }
+    // (A host's open job takes the document on a sheet after its own.)
+    const QImage page = Raster(pdf, Pages(pdf));
+    ASSERT_FALSE(page.isNull());
+    const struct {
+      const char* band;
+      int top;
+    } bands[] = {{"header", 0}, {"footer", 1046}};
+    for (const auto& b : bands) {
+      SCOPED_TRACE(b.band);
+      const std::vector<int> bar = DarkRowsIn(page, 735, 765, b.top - 20, b.top + 30);
+      ASSERT_FALSE(bar.empty());
+      EXPECT_NEAR(bar.front(), b.top, 2);
+      EXPECT_NEAR(bar.back(), b.top + 10, 2);
+      // The letter hangs from its top at 40: none of it above.
+      const std::vector<int> letter = DarkRowsIn(page, 0, 70, b.top + 15, b.top + 75);
+      ASSERT_FALSE(letter.empty());
+      EXPECT_GE(letter.front(), b.top + 40);
+      EXPECT_LE(letter.front(), b.top + 50);
+    }
   }
 }
 
@@ -666,6 +680,55 @@ TEST_F(PrintTest, TheWidthRatioAndPrintedSizeOfAWideDocument) {
     EXPECT_EQ(w, c.width);
     EXPECT_EQ(printing->PrintedSize().x(), c.width);
   }
+}
+
+// A preview that only counts pages draws nothing, an HTML header's band neither; a preview that shows them draws
+// the header.
+TEST_F(PrintTest, ACountingPreviewDrawsNoHtmlHeader) {
+  Load(u"<!DOCTYPE HTML><html><body><p>Body</p></body></html>");
+  printing->OnPrintHTMLHeader = [&](TViewerPrinting*, TDocViewer* hf, int, bool, int&, int&, bool&) {
+    hf->LoadFromString(u"<!DOCTYPE HTML><html><body><p style=\"font-size:40px\">HEADER HEADER</p></body></html>");
+  };
+  for (const bool counting : {false, true}) {
+    SCOPED_TRACE(counting ? "counting" : "showing");
+    TMetaFilePrinter mf;
+    EXPECT_EQ(printing->PrintPreview(&mf, counting, 1, INT_MAX), 1);
+    const QPicture* picture = mf.GetMetaFile(0);
+    ASSERT_NE(picture, nullptr);
+    QImage image(mf.PaperWidth(), mf.PaperHeight(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+      QPainter painter(&image);
+      painter.drawPicture(0, 0, *picture);
+    }
+    int ink = 0;
+    const int top = mf.PaperHeight() * 2 / 30;  // the top margin: 2 cm of A4's 29.7
+    for (int y = 0; y < top; ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (qGray(image.pixel(x, y)) < 128) ++ink;
+    if (counting) {
+      EXPECT_EQ(ink, 0);
+    } else {
+      EXPECT_GT(ink, 0);
+    }
+  }
+}
+
+// An HTML footer shows no more than its own document's height: what overflows it below is cut off, even where the
+// bottom margin has room. (The footer band starts near row 1046 of A4 at 96 pixels per inch.)
+TEST_F(PrintTest, AnHtmlFooterShowsNoMoreThanItsDocumentsHeight) {
+  if (!HavePoppler()) TW_PEER_MISSING() << "poppler-utils";
+  Load(u"<!DOCTYPE HTML><html><body><p>Body</p></body></html>");
+  printing->OnPrintHTMLFooter = [&](TViewerPrinting*, TDocViewer* hf, int, bool, int&, int&, bool&) {
+    hf->LoadFromString(u"<!DOCTYPE HTML><html><body style=\"margin:0\"><div style=\"height:20px; font-size:16px\">"
+                       u"FIRST<br>SECOND<br>THIRD</div></body></html>");
+  };
+  printing->Print();
+  const QImage page = Raster(Path("system.pdf"), 1);
+  ASSERT_FALSE(page.isNull());
+  const std::vector<int> rows = DarkRowsIn(page, 0, page.width(), 1040, page.height());
+  ASSERT_FALSE(rows.empty());
+  EXPECT_LT(rows.back(), 1046 + 24);
 }
 
 }  // namespace
