@@ -1,6 +1,7 @@
 #include "htmlview/control/ui/vw_printer.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -12,6 +13,8 @@
 #include <cmath>
 #include <cstdio>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace tidewell::htmlview {
 
@@ -224,7 +227,8 @@ QPrinter* TvwPrinter::MakeDevice() {
 
 QPrinter* TvwPrinter::Handle() {
   SetState(psHandleIC);
-  return FDevice;
+  // A document to a file is drawn on its own job; one to a queue is recorded and goes to the device at the end.
+  return FFileJob ? FFileJob.get() : FDevice;
 }
 
 std::optional<TPrinterCaps> TvwPrinter::MeasurePrinter() {
@@ -317,14 +321,36 @@ void TvwPrinter::StartPage() {
 }
 
 void TvwPrinter::OpenFileJob() {
+  // An output name that is a link stands for the file it points to: that file is the one written.
+  const QFileInfo output(FFileInUse);
+  FTarget = output.isSymLink() ? (output.exists() ? output.canonicalFilePath() : output.symLinkTarget()) : FFileInUse;
+  // The printed file gets the bits the output has, or those of any new file of the user's.
+  struct stat st {};
+  if (::stat(QFile::encodeName(FTarget).constData(), &st) == 0) {
+    FMode = st.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    FMode = 0666 & ~mask;
+  }
   // A hidden name beside the output, in the same folder, so that the rename at the end stays on one file system.
-  const QFileInfo info(FFileInUse);
+  // Where no file can be made there (a folder without create rights, a name too long for another suffix), an
+  // output that can be written is filled at the end from a hidden file in the temporary folder.
+  const QFileInfo info(FTarget);
   const QString suffix = info.suffix().isEmpty() ? QString() : "." + info.suffix();
-  QTemporaryFile reserve(info.absolutePath() + "/." + info.completeBaseName() + "-XXXXXX" + suffix);
-  reserve.setAutoRemove(false);
-  if (!reserve.open()) throw EPrinter(SPrinterNotValid);
-  FTempFile = reserve.fileName();
-  reserve.close();
+  const auto reserve = [](const QString& pattern) {
+    QTemporaryFile file(pattern);
+    file.setAutoRemove(false);
+    return file.open() ? file.fileName() : QString();
+  };
+  FCopyIn = false;
+  FTempFile = reserve(info.absolutePath() + "/." + info.completeBaseName() + "-XXXXXX" + suffix);
+  if (FTempFile.isEmpty()) {
+    if (!info.isFile() || !info.isWritable()) throw EPrinter(SPrinterNotValid);
+    FTempFile = reserve(QDir::tempPath() + "/.print-XXXXXX" + suffix);
+    if (FTempFile.isEmpty()) throw EPrinter(SPrinterNotValid);
+    FCopyIn = true;
+  }
   FFileJob = PrinterLike(*FDevice);
   FFileJob->setOutputFileName(FTempFile);
   FFileJob->setDocName(FDevice->docName());
@@ -332,6 +358,30 @@ void TvwPrinter::OpenFileJob() {
     FFileJob.reset();
     QFile::remove(FTempFile);
     FTempFile.clear();
+    throw EPrinter(SPrinterNotValid);
+  }
+}
+
+void TvwPrinter::FinishFileJob(const QString& temp, const QString& target, bool copyIn, unsigned mode) {
+  if (copyIn) {
+    // Written into the output itself: it keeps its bits, its owner and every name it has.
+    QFile from(temp), to(target);
+    bool ok = from.open(QIODevice::ReadOnly) && to.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    while (ok && !from.atEnd()) {
+      const QByteArray block = from.read(1 << 16);
+      ok = !block.isEmpty() && to.write(block) == block.size();
+    }
+    ok = ok && to.flush();
+    to.close();
+    QFile::remove(temp);
+    if (!ok) throw EPrinter(SPrinterNotValid);
+    return;
+  }
+  // The finished file takes the output's name in one step, with the output's bits.
+  const QByteArray from = QFile::encodeName(temp);
+  if (::chmod(from.constData(), mode) != 0 ||
+      std::rename(from.constData(), QFile::encodeName(target).constData()) != 0) {
+    QFile::remove(temp);
     throw EPrinter(SPrinterNotValid);
   }
 }
@@ -353,6 +403,9 @@ void TvwPrinter::Deliver(std::vector<std::unique_ptr<QPicture>> pages) {
 
 void TvwPrinter::BeginDoc() {
   CheckPrinting(false);
+  // The device kept from the last document is made again, so that a document on the system printer follows what
+  // the user chose there since (on a given printer it is the same device).
+  if (FState == psHandleDC) FState = psHandleIC;
   SetState(psHandleDC);
   GetPrinterCaps();
   FAborted = false;
@@ -389,7 +442,6 @@ void TvwPrinter::NewPage() {
 void TvwPrinter::EndDoc() {
   CheckPrinting(true);
   PrinterMap().Remove(this);
-  const QString file = FFileInUse;
   if (!FFileInUse.isEmpty()) {
     auto& files = FilesInUse();
     if (const auto it = std::find(files.begin(), files.end(), FFileInUse); it != files.end()) files.erase(it);
@@ -401,21 +453,18 @@ void TvwPrinter::EndDoc() {
   const std::unique_ptr<QPrinter> fileJob = std::move(FFileJob);
   const QString temp = FTempFile;
   FTempFile.clear();
+  // The device stays for reuse: Handle answers it until the next document.
   const bool send = !Aborted();
-  FState = psHandleIC;
   FPrinting = false;
   FAborted = false;
   FPageNumber = 0;
   if (fileJob) {
-    // The finished file takes the output's name in one step; a cancelled one goes, leaving the output as it was.
+    // A cancelled file goes, leaving the output as it was.
     if (!send) {
       QFile::remove(temp);
       return;
     }
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(file).constData()) != 0) {
-      QFile::remove(temp);
-      throw EPrinter(SPrinterNotValid);
-    }
+    FinishFileJob(temp, FTarget, FCopyIn, FMode);
     return;
   }
   // After an abort the pages are dropped: nothing has reached the printer.

@@ -101,8 +101,9 @@ class TvwPrinter : public ThtPrinter {
   void NewPage() override;
   void EndDoc() override;
   void Abort() override;
-  // The printer pages go to (its own device on the system printer when none was given); raises "Printer not
-  // available". The open document's key in PrinterMap is the TvwPrinter itself.
+  // The printer the open document is drawn on (a document to a file: the job on its hidden file), else the one
+  // pages go to (its own device on the system printer when none was given, kept from the last document); raises
+  // "Printer not available". The open document's key in PrinterMap is the TvwPrinter itself.
   QPrinter* Handle();
   TvwPrinterState State() const { return FState; }
 
@@ -123,6 +124,9 @@ class TvwPrinter : public ThtPrinter {
   void StartPage();
   // Opens the hidden file of a job to a file and the painter on it; raises "Printer selected is not valid".
   void OpenFileJob();
+  // Puts the finished hidden file in the output's place (or its content into the output); raises "Printer
+  // selected is not valid".
+  static void FinishFileJob(const QString& temp, const QString& target, bool copyIn, unsigned mode);
   // Sends the recorded pages to the device as one job.
   void Deliver(std::vector<std::unique_ptr<QPicture>> pages);
 
@@ -132,6 +136,9 @@ class TvwPrinter : public ThtPrinter {
   QString FFileInUse;              // the file the open document writes, when it prints to one
   std::unique_ptr<QPrinter> FFileJob;             // a job to a file: a device made like FDevice on FTempFile
   QString FTempFile;                              // the hidden file the job to a file is drawn into
+  QString FTarget;                                // the file the job to a file replaces (a link's target)
+  bool FCopyIn = false;                           // the hidden file is elsewhere: copied into FTarget at the end
+  unsigned FMode = 0;                             // the permission bits the printed file gets
   std::vector<std::unique_ptr<QPicture>> FPages;  // a job to a queue: its pages, in device pixels
   QPainter FPainter;                              // draws the current page
   std::unique_ptr<TPrinterCanvas> FCanvas;

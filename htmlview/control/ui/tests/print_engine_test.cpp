@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "htmlview/control/ui/tests/print_test_support.h"
 #include "htmlview/ui/tests/painted_document.h"
 
@@ -66,14 +69,31 @@ TEST_F(PrintTest, SpoolerPrinterStateErrors) {
   EXPECT_EQ(prn.PageNumber(), 1);
   EXPECT_EQ(prn.State(), psHandleDC);
   EXPECT_EQ(prn.PixelsPerInchX(), 600);
+  // Handle is the device the open document is drawn on.
+  EXPECT_EQ(CanvasPainter(prn.Canvas())->device(), prn.Handle());
   EXPECT_EQ(ErrorOf([&] { prn.BeginDoc(); }), "Printing in progress");
   prn.NewPage();
   EXPECT_EQ(prn.PageNumber(), 2);
+  EXPECT_EQ(CanvasPainter(prn.Canvas())->device(), prn.Handle());
   prn.EndDoc();
   EXPECT_EQ(prn.PageNumber(), 0);
-  EXPECT_EQ(prn.State(), psHandleIC);  // kept for the next document
+  // The device stays for the next document.
+  EXPECT_EQ(prn.State(), psHandleDC);
+  EXPECT_EQ(prn.Handle(), target.get());
+  EXPECT_EQ(prn.State(), psHandleDC);
   if (HavePoppler()) {
     EXPECT_EQ(Pages(Path("state.pdf")), 2);
+  }
+  // The next document on it is a document of its own.
+  prn.SetTitle(u"second");
+  prn.BeginDoc();
+  EXPECT_EQ(prn.Handle()->docName(), "second");
+  prn.Canvas()->TextOut(100, 100, "second document");
+  prn.EndDoc();
+  EXPECT_EQ(prn.State(), psHandleDC);
+  if (HavePoppler()) {
+    EXPECT_EQ(Pages(Path("state.pdf")), 1);
+    EXPECT_TRUE(Text(Path("state.pdf"), 1).contains("second document"));
   }
 
   // A printer that cannot take a document.
@@ -183,6 +203,123 @@ TEST_F(PrintTest, AFileJobWritesBesideTheOutputAndTakesItsNameAtTheEnd) {
   }
 }
 
+namespace {
+unsigned ModeOf(const QString& file) {
+  struct stat st {};
+  return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+QByteArray ContentOf(const QString& file) {
+  QFile f(file);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+}  // namespace
+
+// The file a job to a file leaves is the one the user named, as a user expects it: a new one with the bits of
+// any new file of theirs, an existing one with its own bits, the file a link points to written through the link,
+// and an output that can be written printed even where no other file can be made beside it. A cancel still
+// leaves the output as it was.
+TEST_F(PrintTest, AFileJobLeavesTheOutputsModeLinkAndFolderAsTheyWere) {
+  const mode_t umaskBefore = ::umask(027);
+  struct RestoreUmask {
+    mode_t mask;
+    ~RestoreUmask() { ::umask(mask); }
+  } restore{umaskBefore};
+  const auto makeFile = [](const QString& file, unsigned mode) {
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    f.write("earlier");
+    f.close();
+    return ::chmod(QFile::encodeName(file).constData(), mode) == 0;
+  };
+  struct Case {
+    const char* name;
+    bool cancel;
+    // Makes the folder's files; returns the name printed to and the file that takes the pages.
+    std::function<std::pair<QString, QString>(const QString& folder)> setUp;
+    unsigned mode;  // the bits the written file has afterwards
+    bool link;      // the printed name is a link afterwards
+  };
+  std::vector<Case> cases = {
+      {"a new file", false, [](const QString& d) { return std::pair{d + "/new.pdf", d + "/new.pdf"}; }, 0640, false},
+      {"an existing file shared with the group", false,
+       [&](const QString& d) {
+         makeFile(d + "/shared.pdf", 0664);
+         return std::pair{d + "/shared.pdf", d + "/shared.pdf"};
+       },
+       0664, false},
+      {"a link", false,
+       [&](const QString& d) {
+         makeFile(d + "/real.pdf", 0604);
+         ::symlink("real.pdf", QFile::encodeName(d + "/link.pdf").constData());
+         return std::pair{d + "/link.pdf", d + "/real.pdf"};
+       },
+       0604, true},
+      {"a link, cancelled", true,
+       [&](const QString& d) {
+         makeFile(d + "/real.pdf", 0604);
+         ::symlink("real.pdf", QFile::encodeName(d + "/link.pdf").constData());
+         return std::pair{d + "/link.pdf", d + "/real.pdf"};
+       },
+       0604, true},
+  };
+  // A name so long that no hidden name beside it fits, as a folder without create rights leaves none.
+  const QString longName = QString(251, 'n') + ".pdf";
+  for (const bool cancel : {false, true})
+    cases.push_back({cancel ? "no file can be made beside it, cancelled" : "no file can be made beside it", cancel,
+                     [&](const QString& d) {
+                       makeFile(d + "/" + longName, 0660);
+                       return std::pair{d + "/" + longName, d + "/" + longName};
+                     },
+                     0660, false});
+  // The folder's rights bind every user but the superuser.
+  if (::geteuid() != 0)
+    cases.push_back({"a folder without create rights", false,
+                     [&](const QString& d) {
+                       makeFile(d + "/locked.pdf", 0644);
+                       ::chmod(QFile::encodeName(d).constData(), 0555);
+                       return std::pair{d + "/locked.pdf", d + "/locked.pdf"};
+                     },
+                     0644, false});
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString folder = Path(QString("mode-%1").arg(++n));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto [out, written] = c.setUp(folder);
+    const QByteArray before = ContentOf(written);
+    const QStringList filesBefore = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    auto target = PdfPrinter(out);
+    {
+      TvwPrinter prn(target.get());
+      EXPECT_EQ(ErrorOf([&] { prn.BeginDoc(); }), "no error");
+      if (!prn.Printing()) continue;
+      prn.Canvas()->TextOut(100, 100, "printed page");
+      if (c.cancel) {
+        prn.Abort();
+      } else {
+        EXPECT_EQ(ErrorOf([&] { prn.EndDoc(); }), "no error");
+      }
+    }
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+    EXPECT_EQ(QFileInfo(out).isSymLink(), c.link);
+    if (c.cancel) {
+      EXPECT_EQ(ContentOf(written), before);
+    } else {
+      EXPECT_TRUE(ContentOf(written).startsWith("%PDF"));
+      if (HavePoppler()) {
+        EXPECT_TRUE(Text(out, 1).contains("printed page"));
+      }
+    }
+    EXPECT_EQ(ModeOf(written), c.mode) << std::oct << ModeOf(written);
+    // Nothing is left beside the output, nor in the temporary folder.
+    QStringList expected = filesBefore;
+    if (!expected.contains(QFileInfo(out).fileName())) expected << QFileInfo(out).fileName();
+    expected.sort();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name), expected);
+  }
+  EXPECT_TRUE(QDir(QDir::tempPath()).entryList({".print-*"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
 // Two printers given one device run two jobs: the cancel of neither reaches the other.
 TEST_F(PrintTest, TwoJobsOnOneGivenPrinterStayApart) {
   auto shared = PdfPrinter(Path("shared.pdf"));
@@ -231,36 +368,98 @@ TEST_F(PrintTest, PrintingRaisesNoQtWarnings) {
   EXPECT_TRUE(messages.empty()) << messages.size() << " messages, the first: " << messages.front();
 }
 
+// A printer for a print queue: a PDF printer without a file while the job runs, so that the pages are recorded
+// and sent at the end; naming the file just before EndDoc lands the sent job where poppler reads it.
+std::unique_ptr<QPrinter> QueuePrinter() {
+  auto p = PdfPrinter(QString());
+  p->setOutputFormat(QPrinter::PdfFormat);
+  return p;
+}
+
 // A host that draws with a mapping and a font of its own keeps them across a page turn: both pages come out
-// alike.
+// alike, on a job to a file and on one to a print queue.
 TEST_F(PrintTest, AHostsMappingAndFontHoldAcrossAPageTurn) {
   if (!HavePoppler()) TW_PEER_MISSING() << "poppler-utils";
-  auto target = PdfPrinter(Path("carry.pdf"));
-  TvwPrinter prn(target.get());
-  prn.BeginDoc();
-  QPainter* p = CanvasPainter(prn.Canvas());
-  ASSERT_NE(p, nullptr);
-  // One logical unit is a tenth of an inch.
-  p->setWindow(0, 0, 100, 100);
-  p->setViewport(0, 0, 6000, 6000);
-  QFont font("DejaVu Sans");
-  font.setPixelSize(5);
-  p->setFont(font);
-  const auto draw = [&] {
-    p->fillRect(QRect(10, 20, 30, 10), Qt::black);
-    p->drawText(QPoint(10, 50), "MAPPED");
+  for (const bool queue : {false, true}) {
+    SCOPED_TRACE(queue ? "queue" : "file");
+    const QString pdf = Path(queue ? "carry-queue.pdf" : "carry.pdf");
+    auto target = queue ? QueuePrinter() : PdfPrinter(pdf);
+    TvwPrinter prn(target.get());
+    prn.BeginDoc();
+    QPainter* p = CanvasPainter(prn.Canvas());
+    ASSERT_NE(p, nullptr);
+    // One logical unit is a tenth of an inch.
+    p->setWindow(0, 0, 100, 100);
+    p->setViewport(0, 0, 6000, 6000);
+    QFont font("DejaVu Sans");
+    font.setPixelSize(5);
+    p->setFont(font);
+    const auto draw = [&] {
+      p = CanvasPainter(prn.Canvas());
+      p->fillRect(QRect(10, 20, 30, 10), Qt::black);
+      p->drawText(QPoint(10, 50), "MAPPED");
+    };
+    draw();
+    prn.NewPage();
+    draw();
+    if (queue) target->setOutputFileName(pdf);
+    prn.EndDoc();
+    const QImage first = Raster(pdf, 1), second = Raster(pdf, 2);
+    ASSERT_FALSE(first.isNull());
+    ASSERT_FALSE(second.isNull());
+    // The box is an inch from the left, two from the top, at 96 pixels per inch.
+    EXPECT_EQ(QColor(first.pixel(96 + 140, 192 + 48)), QColor(Qt::black));
+    EXPECT_EQ(QColor(first.pixel(96 - 20, 192 + 48)), QColor(Qt::white));
+    EXPECT_EQ(second.convertToFormat(QImage::Format_RGB32), first.convertToFormat(QImage::Format_RGB32));
+  }
+}
+
+// A job to a print queue puts on paper what the same job to a file puts there, page for page; a cancelled one
+// sends nothing.
+TEST_F(PrintTest, AQueueJobPrintsWhatAFileJobPrintsAndACancelSendsNothing) {
+  if (!HavePoppler()) TW_PEER_MISSING() << "poppler-utils";
+  std::u16string html = u"<!DOCTYPE HTML><html><body style=\"margin:0\">"
+                        u"<div style=\"height:300px; border-left:100px solid black\">Box one</div>";
+  for (int i = 0; i < 60; ++i) html += u"<div>Line number " + Num(i) + u" of the text</div>";
+  html += u"<div style=\"page-break-before: always; border-top: 40px solid black\">Last page</div></body></html>";
+  Load(html);
+  const auto printInto = [&](QPrinter* target, const QString& pdf, bool cancel) {
+    TvwPrinter prn(target);
+    prn.BeginDoc();
+    printing->Print(1, INT_MAX, &prn);
+    ASSERT_TRUE(prn.Printing());
+    if (target->outputFileName().isEmpty()) target->setOutputFileName(pdf);
+    if (cancel) {
+      prn.Abort();
+    } else {
+      prn.EndDoc();
+    }
   };
-  draw();
-  prn.NewPage();
-  draw();
-  prn.EndDoc();
-  const QImage first = Raster(Path("carry.pdf"), 1), second = Raster(Path("carry.pdf"), 2);
-  ASSERT_FALSE(first.isNull());
-  ASSERT_FALSE(second.isNull());
-  // The box is an inch from the left, two from the top, at 96 pixels per inch.
-  EXPECT_EQ(QColor(first.pixel(96 + 140, 192 + 48)), QColor(Qt::black));
-  EXPECT_EQ(QColor(first.pixel(96 - 20, 192 + 48)), QColor(Qt::white));
-  EXPECT_EQ(second.convertToFormat(QImage::Format_RGB32), first.convertToFormat(QImage::Format_RGB32));
+  auto file = PdfPrinter(Path("file.pdf"));
+  printInto(file.get(), Path("file.pdf"), false);
+  auto queue = QueuePrinter();
+  printInto(queue.get(), Path("queue.pdf"), false);
+  const int pages = Pages(Path("file.pdf"));
+  ASSERT_GE(pages, 3);
+  ASSERT_EQ(Pages(Path("queue.pdf")), pages);
+  for (int page = 1; page <= pages; ++page) {
+    SCOPED_TRACE(page);
+    const QImage a = Raster(Path("file.pdf"), page).convertToFormat(QImage::Format_RGB32);
+    const QImage b = Raster(Path("queue.pdf"), page).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(a.isNull());
+    ASSERT_EQ(a.size(), b.size());
+    int differ = 0;
+    for (int y = 0; y < a.height(); ++y)
+      for (int x = 0; x < a.width(); ++x)
+        if (std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 64) ++differ;
+    EXPECT_LT(differ, 50);
+    EXPECT_EQ(FirstDarkColumn(b), FirstDarkColumn(a));
+    EXPECT_EQ(FirstDarkRow(b), FirstDarkRow(a));
+    EXPECT_EQ(Text(Path("queue.pdf"), page), Text(Path("file.pdf"), page));
+  }
+  auto cancelled = QueuePrinter();
+  printInto(cancelled.get(), Path("cancelled.pdf"), true);
+  EXPECT_FALSE(QFile::exists(Path("cancelled.pdf")));
 }
 
 TEST_F(PrintTest, AHostCancelBetweenPagesEndsTheRunQuietly) {
@@ -622,8 +821,11 @@ TEST_F(PrintTest, TwoSpoolerPrintersOnTheSystemPrinterPrintAtOnce) {
     EXPECT_EQ(p->PageHeight(), caps.PageHeight);
   }
   // The system printer prints to a file: the second job writes beside the first one's, not over it.
-  EXPECT_EQ(a.Handle()->outputFileName().toStdString(), Path("system.pdf").toStdString());
-  EXPECT_EQ(b.Handle()->outputFileName().toStdString(), Path("system-2.pdf").toStdString());
+  // (Each is drawn on a hidden file beside its output.)
+  const QString fileA = QFileInfo(a.Handle()->outputFileName()).fileName();
+  const QString fileB = QFileInfo(b.Handle()->outputFileName()).fileName();
+  EXPECT_TRUE(fileA.startsWith(".system-") && !fileA.startsWith(".system-2-")) << fileA.toStdString();
+  EXPECT_TRUE(fileB.startsWith(".system-2-")) << fileB.toStdString();
   a.Canvas()->FillRect({0, 0, 10, 10});
   b.Canvas()->FillRect({0, 0, 10, 10});
   a.Abort();
@@ -639,8 +841,8 @@ TEST_F(PrintTest, TwoSpoolerPrintersOnTheSystemPrinterPrintAtOnce) {
   // With the other job over, the next one writes the system printer's own file again.
   TvwPrinter c;
   c.BeginDoc();
-  EXPECT_EQ(c.Handle()->outputFileName().toStdString(), Path("system.pdf").toStdString());
   c.EndDoc();
+  EXPECT_EQ(c.Handle()->outputFileName().toStdString(), Path("system.pdf").toStdString());
 }
 
 // A viewer holding an OpenPrint job does not keep another viewer from printing to the system printer; on a

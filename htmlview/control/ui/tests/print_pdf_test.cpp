@@ -564,6 +564,173 @@ TEST_F(PrintTest, PositionedBoxesArePlacedOnThePage) {
   EXPECT_EQ(bounds(first, blue), QRect(right - 100 - 50, bottom - 60 - 50, 50, 50));
 }
 
+// Rows of a page raster holding a dark pixel in columns [x0, x1) (rows [y0, y1)).
+std::vector<int> DarkRowsIn(const QImage& img, int x0, int x1, int y0 = 0, int y1 = INT_MAX) {
+  std::vector<int> rows;
+  for (int y = std::max(y0, 0); y < std::min(y1, img.height()); ++y)
+    for (int x = x0; x < x1; ++x)
+      if (qGray(img.pixel(x, y)) < 128) {
+        rows.push_back(y);
+        break;
+      }
+  return rows;
+}
+
+// What a host draws in the header and footer bands lands in its band: a canvas band's origin is the band's top
+// corner (the page's top, the bottom margin's top) and text is placed by its top; the document's title names the
+// job. A4 at 96 pixels per inch: the 2 cm margins are about 75 rows, the bottom margin starts near row 1046.
+TEST_F(PrintTest, CanvasBandsDrawFromTheirCornerAndTheTitleNamesTheJob) {
+  if (!HavePoppler()) TW_PEER_MISSING() << "poppler-utils";
+  Load(u"<!DOCTYPE HTML><html><head><title>Harbour Chart Notes</title></head><body><p>Body</p></body></html>");
+  const auto band = [](ICanvas* c) {
+    c->SetBrush(clBlack);
+    c->FillRect({730, 0, 770, 10});
+    CanvasFont font;
+    font.Name = "DejaVu Sans";
+    font.PixelHeight = 30;
+    font.Color = clBlack;
+    c->SetFont(font);
+    c->TextOut(5, 40, "H");
+  };
+  printing->OnPrintHeader = [&](TViewerPrinting*, ICanvas* c, int, int, int, bool&) { band(c); };
+  printing->OnPrintFooter = [&](TViewerPrinting*, ICanvas* c, int, int, int, bool&) { band(c); };
+  // The viewer's own job, and a host's job whose canvas the host left aligning text by its baseline.
+  for (const bool hostsJob : {false, true}) {
+    SCOPED_TRACE(hostsJob ? "a host's job" : "the viewer's job");
+    const QString pdf = Path(hostsJob ? "host.pdf" : "system.pdf");
+    if (hostsJob) {
+      auto target = PdfPrinter(pdf);
+      TvwPrinter prn(target.get());
+      prn.BeginDoc();
+      prn.Canvas()->SetTextAlign(CanvasTextAlign::Baseline);
+      printing->Print(1, INT_MAX, &prn);
+      prn.EndDoc();
+    } else {
+      printing->Print();
+      const auto info = Poppler("pdfinfo", {pdf});
+      ASSERT_TRUE(info.has_value());
+      EXPECT_TRUE(info->contains(QRegularExpression("Title:\\s+Harbour Chart Notes"))) << info->toStdString();
+    }
+    // (A host's open job takes the document on a sheet after its own.)
+    const QImage page = Raster(pdf, Pages(pdf));
+    ASSERT_FALSE(page.isNull());
+    const struct {
+      const char* band;
+      int top;
+    } bands[] = {{"header", 0}, {"footer", 1046}};
+    for (const auto& b : bands) {
+      SCOPED_TRACE(b.band);
+      const std::vector<int> bar = DarkRowsIn(page, 735, 765, b.top - 20, b.top + 30);
+      ASSERT_FALSE(bar.empty());
+      EXPECT_NEAR(bar.front(), b.top, 2);
+      EXPECT_NEAR(bar.back(), b.top + 10, 2);
+      // The letter hangs from its top at 40: none of it above.
+      const std::vector<int> letter = DarkRowsIn(page, 0, 70, b.top + 15, b.top + 75);
+      ASSERT_FALSE(letter.empty());
+      EXPECT_GE(letter.front(), b.top + 40);
+      EXPECT_LE(letter.front(), b.top + 50);
+    }
+  }
+}
+
+// An HTML header's page background fills its band between the edges the host gave.
+TEST_F(PrintTest, AnHtmlHeadersBackgroundFillsItsBandBetweenItsEdges) {
+  if (!HavePoppler()) TW_PEER_MISSING() << "poppler-utils";
+  Load(u"<!DOCTYPE HTML><html><body><p>Body text</p></body></html>");
+  printing->OnPrintHTMLHeader = [&](TViewerPrinting*, TDocViewer* hf, int, bool, int& xl, int& xr, bool&) {
+    xl += 100;
+    xr -= 100;
+    hf->LoadFromString(u"<!DOCTYPE HTML><html><body style=\"background-color:#000080\"><p>HEAD</p></body></html>");
+  };
+  printing->Print();
+  const QImage img = Raster(Path("system.pdf"), 1);
+  ASSERT_FALSE(img.isNull());
+  int minX = INT_MAX, maxX = -1, maxY = -1;
+  for (int y = 0; y < 75; ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const QColor c(img.pixel(x, y));
+      if (c.blue() > 100 && c.red() < 60 && c.green() < 60) {
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        maxY = std::max(maxY, y);
+      }
+    }
+  EXPECT_NEAR(minX, 175, 2);
+  EXPECT_NEAR(maxX, 617, 2);
+  EXPECT_NEAR(maxY, 74, 2);  // down to the body
+}
+
+// A document wider than the page: the printed size is the document's own width, and the width ratio is rounded
+// to whole pixels per inch (the page is 642 pixels wide between its 2 cm margins).
+TEST_F(PrintTest, TheWidthRatioAndPrintedSizeOfAWideDocument) {
+  const struct {
+    int width;
+    double ratio;
+  } cases[] = {{1200, 180.0 / 96}, {1000, 150.0 / 96}, {2000, 300.0 / 96}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    Load(u"<!DOCTYPE HTML><html><body style=\"margin:0\"><div style=\"width:" + U16(std::to_string(c.width)) +
+         u"px; height:50px\">wide</div></body></html>");
+    double ratio = 0;
+    printing->NumPrinterPages(ratio);
+    EXPECT_DOUBLE_EQ(ratio, c.ratio);
+    TMetaFilePrinter mf;
+    int w = 0, h = 0;
+    printing->NumPrinterPages(mf, w, h);
+    EXPECT_EQ(w, c.width);
+    EXPECT_EQ(printing->PrintedSize().x(), c.width);
+  }
+}
+
+// A preview that only counts pages draws nothing, an HTML header's band neither; a preview that shows them draws
+// the header.
+TEST_F(PrintTest, ACountingPreviewDrawsNoHtmlHeader) {
+  Load(u"<!DOCTYPE HTML><html><body><p>Body</p></body></html>");
+  printing->OnPrintHTMLHeader = [&](TViewerPrinting*, TDocViewer* hf, int, bool, int&, int&, bool&) {
+    hf->LoadFromString(u"<!DOCTYPE HTML><html><body><p style=\"font-size:40px\">HEADER HEADER</p></body></html>");
+  };
+  for (const bool counting : {false, true}) {
+    SCOPED_TRACE(counting ? "counting" : "showing");
+    TMetaFilePrinter mf;
+    EXPECT_EQ(printing->PrintPreview(&mf, counting, 1, INT_MAX), 1);
+    const QPicture* picture = mf.GetMetaFile(0);
+    ASSERT_NE(picture, nullptr);
+    QImage image(mf.PaperWidth(), mf.PaperHeight(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+      QPainter painter(&image);
+      painter.drawPicture(0, 0, *picture);
+    }
+    int ink = 0;
+    const int top = mf.PaperHeight() * 2 / 30;  // the top margin: 2 cm of A4's 29.7
+    for (int y = 0; y < top; ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (qGray(image.pixel(x, y)) < 128) ++ink;
+    if (counting) {
+      EXPECT_EQ(ink, 0);
+    } else {
+      EXPECT_GT(ink, 0);
+    }
+  }
+}
+
+// An HTML footer shows no more than its own document's height: what overflows it below is cut off, even where the
+// bottom margin has room. (The footer band starts near row 1046 of A4 at 96 pixels per inch.)
+TEST_F(PrintTest, AnHtmlFooterShowsNoMoreThanItsDocumentsHeight) {
+  if (!HavePoppler()) TW_PEER_MISSING() << "poppler-utils";
+  Load(u"<!DOCTYPE HTML><html><body><p>Body</p></body></html>");
+  printing->OnPrintHTMLFooter = [&](TViewerPrinting*, TDocViewer* hf, int, bool, int&, int&, bool&) {
+    hf->LoadFromString(u"<!DOCTYPE HTML><html><body style=\"margin:0\"><div style=\"height:20px; font-size:16px\">"
+                       u"FIRST<br>SECOND<br>THIRD</div></body></html>");
+  };
+  printing->Print();
+  const QImage page = Raster(Path("system.pdf"), 1);
+  ASSERT_FALSE(page.isNull());
+  const std::vector<int> rows = DarkRowsIn(page, 0, page.width(), 1040, page.height());
+  ASSERT_FALSE(rows.empty());
+  EXPECT_LT(rows.back(), 1046 + 24);
+}
+
 }  // namespace
 }  // namespace print_pdf_test
 }  // namespace tidewell::htmlview::test
