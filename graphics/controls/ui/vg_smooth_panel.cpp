@@ -1,6 +1,8 @@
 #include "graphics/controls/ui/vg_smooth_panel.h"
 
+#include <QApplication>
 #include <QFont>
+#include <QScreen>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -504,7 +506,9 @@ bool TVgSmoothPanel::event(QEvent* e) {
     std::string anchor = GetAnchorAt(help->pos().x(), help->pos().y(), false);
     if (!anchor.empty()) {
       if (OnAnchorHint) OnAnchorHint(this, anchor);
-      QToolTip::showText(AnchorHintPos(help->globalPos()), QString::fromStdString(anchor), this);
+      const QPoint at = AnchorHintPos(help->globalPos());
+      QToolTip::showText(at, QString::fromStdString(anchor), this);
+      PlaceShownTip(at);
       return true;
     }
   }
@@ -555,6 +559,23 @@ bool TVgSmoothPanel::event(QEvent* e) {
     return true;
   }
   return ControlCommon.RaiseEvents(*this, *this, e, [this](QEvent* ev) { return QWidget::event(ev); });
+}
+
+void TVgSmoothPanel::PlaceShownTip(const QPoint& ATopLeft) {
+  // The tip window puts itself below the pointer (clear of the cursor's shape); the anchor's hint goes where it
+  // was asked to, kept on the screen it is on.
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->inherits("QTipLabel") || !w->isVisible()) continue;
+    QPoint p = ATopLeft;
+    const QScreen* screen = QGuiApplication::screenAt(ATopLeft);
+    if (screen == nullptr) screen = this->screen();
+    if (screen != nullptr) {
+      const QRect room = screen->geometry();
+      p.setX(std::clamp(p.x(), room.left(), std::max(room.left(), room.right() + 1 - w->width())));
+      p.setY(std::clamp(p.y(), room.top(), std::max(room.top(), room.bottom() + 1 - w->height())));
+    }
+    w->move(p);
+  }
 }
 
 bool TVgSmoothPanel::InGrip(const QPoint& P) const {

@@ -1,6 +1,7 @@
 // The smooth panel offscreen: what its cache shows (fill, caption line, grip), what shows through, when the
 // cache is rebuilt, the placement rule, the styles and its persistence.
 
+#include <QApplication>
 #include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
@@ -505,6 +506,7 @@ TEST_F(SmoothPanel, HtmlCaptionAnchorsClickAndHint) {
 
   // The hint: only with AnchorHint; the handler may change the text.
   panel.OnAnchorHint = [](TObject*, std::string& a) { a = "Open " + a; };
+  form.move(100, 100);  // room above the pointer for the hint
   form.show();
   QHelpEvent off(QEvent::ToolTip, QPoint(ax + 2, y), panel.mapToGlobal(QPoint(ax + 2, y)));
   QCoreApplication::sendEvent(&panel, &off);
@@ -514,6 +516,12 @@ TEST_F(SmoothPanel, HtmlCaptionAnchorsClickAndHint) {
   QCoreApplication::sendEvent(&panel, &on);
   EXPECT_EQ(QToolTip::text().toStdString(), "Open Target");
   EXPECT_EQ(TVgSmoothPanel::AnchorHintPos(QPoint(100, 100)), QPoint(110, 90));
+  // Where the hint window shows: its top-left corner 10 pixels right of and 10 above the pointer.
+  QWidget* tip = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->inherits("QTipLabel") && w->isVisible()) tip = w;
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(tip->pos() - panel.mapToGlobal(QPoint(ax + 2, y)), QPoint(10, -10));
   QToolTip::hideText();
 }
 
