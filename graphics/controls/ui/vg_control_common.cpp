@@ -145,7 +145,8 @@ class TVgPlacementKeeper : public QObject {
 
  protected:
   bool eventFilter(QObject* AWatched, QEvent* AEvent) override {
-    if (AWatched == FParent && AEvent->type() == QEvent::Resize) {
+    if (AWatched == FParent &&
+        (AEvent->type() == QEvent::Resize || (AEvent->type() == QEvent::ContentsRectChange && FCommon.Align != 0))) {
       Apply();
     } else if (AWatched == &FControl) {
       switch (AEvent->type()) {
@@ -591,6 +592,25 @@ void TVgSizeConstraints::Set(TKind AKind, std::int32_t AValue) {
   }
 }
 
+void TVgPadding::Bind(QWidget* AControl) {
+  if (FControl == AControl) return;
+  FControl = AControl;
+  Apply();
+}
+
+void TVgPadding::Set(TSide ASide, std::int32_t AValue) {
+  if (FValues[ASide] == AValue) return;
+  FValues[ASide] = AValue;
+  Apply();
+}
+
+void TVgPadding::Apply() {
+  if (FControl == nullptr) return;
+  const auto room = [this](TSide s) { return std::max(FValues[s], 0); };
+  // The parents's aligned controls hear of it (their keepers watch the contents rectangle) and move in.
+  FControl->setContentsMargins(room(kLeft), room(kTop), room(kRight), room(kBottom));
+}
+
 void RegisterControlCommonClasses() {
   using S = TVgSizeConstraints;
   RegisterVgClass<S>("TSizeConstraints", "TPersistent")
@@ -609,14 +629,16 @@ void RegisterControlCommonClasses() {
   using P = TVgPadding;
   RegisterVgClass<P>("TPadding", "TPersistent")
       .Ordinal(
-          "Left", tkInteger, "Integer", [](const P& o) { return o.Left; }, [](auto& o, std::int32_t v) { o.Left = v; })
+          "Left", tkInteger, "Integer", [](const P& o) { return static_cast<std::int32_t>(o.Left); },
+          [](auto& o, std::int32_t v) { o.Left = v; })
       .Ordinal(
-          "Top", tkInteger, "Integer", [](const P& o) { return o.Top; }, [](auto& o, std::int32_t v) { o.Top = v; })
+          "Top", tkInteger, "Integer", [](const P& o) { return static_cast<std::int32_t>(o.Top); },
+          [](auto& o, std::int32_t v) { o.Top = v; })
       .Ordinal(
-          "Right", tkInteger, "Integer", [](const P& o) { return o.Right; },
+          "Right", tkInteger, "Integer", [](const P& o) { return static_cast<std::int32_t>(o.Right); },
           [](auto& o, std::int32_t v) { o.Right = v; })
       .Ordinal(
-          "Bottom", tkInteger, "Integer", [](const P& o) { return o.Bottom; },
+          "Bottom", tkInteger, "Integer", [](const P& o) { return static_cast<std::int32_t>(o.Bottom); },
           [](auto& o, std::int32_t v) { o.Bottom = v; });
 }
 

@@ -143,6 +143,7 @@ void TVgSmoothPanelCaption::Assign(const TPersistent& Source) {
 TVgSmoothPanel::TVgSmoothPanel(QWidget* AParent) : QWidget(AParent) {
   // The size limits are the widget's from the start: written in code they hold at once.
   ControlCommon.Constraints.Bind(this);
+  ControlCommon.Padding.Bind(this);
   // The parent shows through rounded corners and shadows: never an opaque or auto-filled background.
   setAutoFillBackground(false);
   setAttribute(Qt::WA_OpaquePaintEvent, false);
