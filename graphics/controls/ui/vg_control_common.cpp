@@ -256,6 +256,30 @@ void TVgControlCommon::SetAnchors(QWidget& AControl, std::uint8_t AValue) {
   if (FPlacement != nullptr) FPlacement->Record();
 }
 
+void TVgControlCommon::SetTabOrder(QWidget& AControl, std::int32_t AValue) {
+  TabOrder = AValue;
+  QWidget* parent = AControl.parentWidget();
+  if (parent == nullptr || AValue < 0) return;
+  // The parent's other controls in the order Tab visits them now, and this one put in at its place.
+  std::vector<QWidget*> order;
+  for (QWidget* w = parent->nextInFocusChain(); w != nullptr && w != parent; w = w->nextInFocusChain())
+    if (w->parentWidget() == parent && w != &AControl && !w->isWindow()) order.push_back(w);
+  order.insert(order.begin() + std::min<std::size_t>(static_cast<std::size_t>(AValue), order.size()), &AControl);
+  // The framework moves no control that takes no focus, and refuses a move that leaves Tab's round as it is
+  // (the last control before the first): the first is put first by two moves, and the rest after it.
+  std::erase_if(order, [](QWidget* w) { return w->focusPolicy() == Qt::NoFocus; });
+  if (order.size() < 2) return;
+  QWidget* first = nullptr;
+  for (QWidget* w = parent->nextInFocusChain(); w != nullptr && w != parent && first == nullptr;
+       w = w->nextInFocusChain())
+    if (std::find(order.begin(), order.end(), w) != order.end()) first = w;
+  if (first != nullptr && first != order.front()) {
+    QWidget::setTabOrder(first, order.front());
+    QWidget::setTabOrder(order.front(), first);
+  }
+  for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
 void TVgControlCommon::UpdatePlacement(QWidget& AControl) {
   const bool placed = Align != 0 || Anchors != 0b0011;
   if (placed && FPlacement == nullptr) {

@@ -154,7 +154,10 @@ struct TVgControlCommon {
   std::uint8_t DragMode = 0;           // dmManual
   std::int16_t DragCursor = -12;       // crDrag
   std::uint8_t StyleElements = 0b111;  // [seFont, seClient, seBorder]
+  // The control's place among its parent's controls as Tab moves the focus (0 first; -1 where it was added).
+  // Set through SetTabOrder to take effect; a place past the last is the last.
   std::int32_t TabOrder = -1;
+  void SetTabOrder(QWidget& AControl, std::int32_t AValue);
   std::string Hint;
   bool ShowHint = false;
   bool ParentShowHint = true;
@@ -319,7 +322,7 @@ TVgClassBuilder<C>& PublishControlCommon(TVgClassBuilder<C>& B, TVgControlCommon
     } else if (name == "TabOrder") {
       B.Ordinal(
           name, tkInteger, "TTabOrder", [common](const C& c) { return common(c).TabOrder; },
-          [common](C& c, std::int32_t v) { common(c).TabOrder = v; });
+          [common](C& c, std::int32_t v) { common(c).SetTabOrder(c, v); });
     } else if (name == "Hint") {
       B.String(
           name, [common](const C& c) { return common(c).Hint; },
