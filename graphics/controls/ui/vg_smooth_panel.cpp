@@ -694,9 +694,11 @@ void TVgSmoothPanel::mouseReleaseEvent(QMouseEvent* e) {
   ShowNormalCursor();
   if (FMouseDown || FMoving) {
     if (FMouseDown) releaseMouse();
+    // Only the caption bar's move stands for the window system's; the grip's resize is the panel's own.
+    const bool moved = FMoving;
     FMouseDown = false;
     FMoving = false;
-    if (OnEndMoveSize) OnEndMoveSize(this);
+    if (moved && OnEndMoveSize) OnEndMoveSize(this);
     return;
   }
   QWidget::mouseReleaseEvent(e);

@@ -399,9 +399,20 @@ TEST_F(SmoothPanel, ChildOverTheLinkOrTheGripTakesItsOwnPress) {
   QTest::mousePress(window, Qt::LeftButton, {}, QPoint(290, 190));
   QTest::mouseMove(window, QPoint(300, 200));
   QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(300, 200));
-  EXPECT_EQ(log, (std::vector<std::string>{"anchor go", "end move or size"}));
+  // The grip's resize is the panel's own: its end is no end of a move or size by the window system.
+  EXPECT_EQ(log, (std::vector<std::string>{"anchor go"}));
   EXPECT_EQ(panel->size(), QSize(310, 210));
   panel->resize(300, 200);
+  // A move by the caption bar is the window system's: its end is told.
+  panel->SetCanMove(true);
+  QTest::mouseMove(window, QPoint(150, 5));
+  QTest::mousePress(window, Qt::LeftButton, {}, QPoint(150, 5));
+  QTest::mouseMove(window, QPoint(180, 25));
+  QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(180, 25));
+  EXPECT_EQ(panel->pos(), QPoint(30, 20));
+  EXPECT_EQ(log, (std::vector<std::string>{"anchor go", "end move or size"}));
+  panel->SetCanMove(false);
+  panel->move(0, 0);
   log.clear();
 
   auto* label = new TVgSmoothLabel(panel);
