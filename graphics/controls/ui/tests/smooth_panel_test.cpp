@@ -127,6 +127,45 @@ TEST_F(SmoothPanel, ToneChangeOfTheFillAloneRepaints) {
   EXPECT_EQ(panel.Fill().ShadowColor(), clNone);
 }
 
+// The caption's line takes the background's border colour from the tones (not the selected one's).
+TEST_F(SmoothPanel, TonesDrawTheCaptionLineInTheBackgroundsBorderColour) {
+  TVgSmoothPanel panel;
+  panel.resize(200, 80);
+  TColorTones tones;
+  InitDefaultTones(tones);
+  tones.Background = {0xFFFFFF, 0x0000FF, 0};  // white, red border
+  tones.Selected = {clNone, 0x00FF00, 0};      // no band, green border, black text
+  panel.SetColorTones(tones);
+  panel.Caption().SetText("Title");
+  panel.Caption().SetLine(true);
+  const QImage img = panel.grab().toImage();
+  int red = 0, green = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 2; x < img.width() - 2; ++x) {
+      const QColor c = img.pixelColor(x, y);
+      if (y > 1 && y < img.height() - 2 && c.red() > 150 && c.green() < 100 && c.blue() < 100) ++red;
+      if (c.green() > 150 && c.red() < 100 && c.blue() < 100) ++green;
+    }
+  EXPECT_GT(red, 100) << "a red line across the caption";
+  EXPECT_EQ(green, 0);
+}
+
+// The caption's font draws bold, italic and underline but never strikes its letters out.
+TEST_F(SmoothPanel, CaptionFontLeavesStrikeOutOut) {
+  auto draw = [](TFontStyles AStyle) {
+    TVgSmoothPanel panel;
+    panel.resize(200, 80);
+    MakeFlat(panel, 0xFFFFFF);
+    panel.Caption().SetLine(false);
+    panel.Caption().SetText("Struck");
+    panel.Caption().Font().SetStyle(AStyle);
+    return panel.grab().toImage();
+  };
+  EXPECT_EQ(draw(8), draw(0));
+  EXPECT_EQ(draw(8 | 4), draw(4));
+  EXPECT_NE(draw(4), draw(0));  // underline is drawn
+}
+
 // Tones also set the panel's own font: the default face in the background's text colour, which the controls on
 // the panel take while they keep their parent's (a label's text colour and face, a smooth button's face).
 TEST_F(SmoothPanel, TonesSetThePanelsOwnFontForItsControls) {
