@@ -250,6 +250,14 @@ TEST_F(SmoothPanel, CaptionLineBelowTopTextAboveBottomTextAndNoneWithoutText) {
   auto rows = redRows(img);
   ASSERT_FALSE(rows.empty());
   EXPECT_LE(std::abs(rows.front() - static_cast<int>(std::floor(-1 + bh))), 1);
+  // Across the inside (301 px from x = -1) less 2 px at each end: from x = 1 to x = 299, so the ends' columns
+  // are half covered (lighter than the middle) and the first one is clear.
+  for (int y : rows) {
+    EXPECT_EQ(img.pixel(0, y), qRgb(255, 255, 255)) << y;
+    EXPECT_GT(qGreen(img.pixel(299, y)), qGreen(img.pixel(150, y)) + 20) << y;
+    EXPECT_GT(qGreen(img.pixel(1, y)), qGreen(img.pixel(150, y)) + 20) << y;
+    EXPECT_EQ(img.pixel(298, y), img.pixel(150, y)) << y;
+  }
   // Bottom: 2 px above the text, which ends at the inside's bottom.
   panel.Caption().SetLocation(plBottomCenter);
   img = panel.grab().toImage();
