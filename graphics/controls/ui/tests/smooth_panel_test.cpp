@@ -271,6 +271,43 @@ TEST_F(SmoothPanel, CaptionLineBelowTopTextAboveBottomTextAndNoneWithoutText) {
   EXPECT_EQ(panel.GetCaptionHeight(), 0);
 }
 
+// The caption's band rounds the corners the fill rounds on its side: a bottom caption's band its bottom ones
+// (when the fill rounds the bottom or both), a top caption's band its top ones; square elsewhere.
+TEST_F(SmoothPanel, CaptionBandRoundsTheCornersOfItsSide) {
+  const struct {
+    TVgSmoothPanelLocation location;
+    TFillRoundingType fill;
+    bool rounded;
+  } cases[] = {
+      {plBottomLeft, rtBottom, true}, {plBottomLeft, rtBoth, true}, {plBottomLeft, rtTop, false},
+      {plTopLeft, rtTop, true},       {plTopLeft, rtBoth, true},    {plTopLeft, rtBottom, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.location) + " fill rounding " + std::to_string(c.fill));
+    TVgSmoothPanel panel;
+    panel.resize(300, 100);
+    MakeFlat(panel, 0xFFFFFF);
+    panel.Fill().SetRounding(12);
+    panel.Fill().SetRoundingType(c.fill);
+    panel.Caption().SetLine(false);
+    panel.Caption().SetBackgroundColor(0x00FF00);  // green
+    panel.Caption().SetBackgroundColorTo(0x00FF00);
+    panel.Caption().SetText("Progress");
+    panel.Caption().SetLocation(c.location);
+    const QImage img = panel.grab().toImage();
+    int top = -1, bottom = -1;
+    for (int y = 0; y < img.height(); ++y)
+      if (img.pixel(150, y) == qRgb(0, 255, 0)) {
+        if (top < 0) top = y;
+        bottom = y;
+      }
+    ASSERT_GE(top, 0);
+    const int edge = c.location == plBottomLeft ? bottom : top;
+    EXPECT_EQ(img.pixel(1, edge) != qRgb(0, 255, 0), c.rounded);
+    EXPECT_EQ(img.pixel(150, edge), qRgb(0, 255, 0));
+  }
+}
+
 // A caption at the bottom has its line right above its background band: the band's edge keeps the band's
 // colour, the line lies on the row just above it.
 TEST_F(SmoothPanel, BottomCaptionLineSitsRightAboveItsBand) {
