@@ -655,6 +655,28 @@ TEST_F(SmoothPanel, HtmlCaptionAtTheBottomSitsAtThePanelsFoot) {
   EXPECT_EQ(clicked, std::vector<std::string>{"go"});
 }
 
+// A long HTML caption wraps inside the room the fill's shadow and borders leave: the shadow's width off the
+// right, twice the border width.
+TEST_F(SmoothPanel, HtmlCaptionWrapsClearOfTheShadow) {
+  for (const int shadow : {0, 40}) {
+    SCOPED_TRACE(shadow);
+    TVgSmoothPanel panel;
+    panel.resize(300, 200);
+    panel.Fill().SetShadowColor(0x808080);
+    panel.Fill().SetShadowOffset(shadow);
+    panel.Caption().SetHTMLLocation(plTopLeft);
+    panel.Caption().SetHTMLShadowOffset(0);
+    std::string words;
+    for (int i = 0; i < 60; ++i) words += "ab ";
+    panel.Caption().SetHTMLText(words);
+    (void)panel.grab();
+    const int room = 300 - shadow - 2 * panel.Fill().BorderWidth();
+    EXPECT_LE(panel.HTMLRect().width(), room);
+    EXPECT_GT(panel.HTMLRect().width(), room - 30);  // wrapped near the edge of that room
+    EXPECT_GT(panel.HTMLRect().height(), 30);       // on several lines
+  }
+}
+
 // With a custom place the HTML caption sits at HTMLLeft/HTMLTop and runs to the right edge.
 TEST_F(SmoothPanel, HtmlCaptionCustomPlace) {
   TVgSmoothPanel panel;
