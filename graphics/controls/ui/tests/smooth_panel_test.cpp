@@ -228,6 +228,29 @@ TEST_F(SmoothPanel, ACustomPlacedCaptionStartsAtItsLeftAndTop) {
   EXPECT_LE(near.text.top(), 20 + h / 2);
   EXPECT_LE(std::abs(far.bandBottom - (60 + h)), 1.5);
   EXPECT_LE(std::abs(near.bandBottom - (20 + h)), 1.5);
+  // To the pixel: on an unbordered fill, whose inside starts at (-1, -1), the top-left caption's box starts
+  // there, so a custom one at (30, 20) draws the same letters 31 px further right and 21 lower.
+  auto letters = [](TVgSmoothPanelLocation ALocation) {
+    TVgSmoothPanel panel;
+    panel.resize(300, 200);
+    MakeFlat(panel, 0xFFFFFF);
+    panel.Caption().SetLine(false);
+    panel.Caption().SetText("Custom");
+    panel.Caption().SetLocation(ALocation);
+    panel.Caption().SetLeft(30);
+    panel.Caption().SetTop(20);
+    panel.Caption().SetGradientType(gtSolid);
+    panel.Caption().SetColorStart(0x0000FF);
+    QRect ink;
+    const QImage img = panel.grab().toImage();
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x)
+        if (img.pixel(x, y) != qRgb(255, 255, 255)) ink |= QRect(x, y, 1, 1);
+    return ink;
+  };
+  const QRect topLeft = letters(plTopLeft), custom = letters(plCustom);
+  ASSERT_FALSE(topLeft.isEmpty());
+  EXPECT_EQ(custom, topLeft.translated(31, 21));
 }
 
 TEST_F(SmoothPanel, CaptionLineBelowTopTextAboveBottomTextAndNoneWithoutText) {
