@@ -631,7 +631,7 @@ void TVgPadding::Set(TSide ASide, std::int32_t AValue) {
 void TVgPadding::Apply() {
   if (FControl == nullptr) return;
   const auto room = [this](TSide s) { return std::max(FValues[s], 0); };
-  // The parents's aligned controls hear of it (their keepers watch the contents rectangle) and move in.
+  // The control's aligned controls hear of it (their keepers watch its contents rectangle) and move in.
   FControl->setContentsMargins(room(kLeft), room(kTop), room(kRight), room(kBottom));
 }
 

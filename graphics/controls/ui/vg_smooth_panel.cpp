@@ -2,13 +2,13 @@
 
 #include <QApplication>
 #include <QFont>
-#include <QScreen>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QToolTip>
 #include <QWindow>
 #include <algorithm>

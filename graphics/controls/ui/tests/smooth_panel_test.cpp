@@ -696,7 +696,7 @@ TEST_F(SmoothPanel, HtmlCaptionWrapsClearOfTheShadow) {
     const int room = 300 - shadow - 2 * panel.Fill().BorderWidth();
     EXPECT_LE(panel.HTMLRect().width(), room);
     EXPECT_GT(panel.HTMLRect().width(), room - 30);  // wrapped near the edge of that room
-    EXPECT_GT(panel.HTMLRect().height(), 30);       // on several lines
+    EXPECT_GT(panel.HTMLRect().height(), 30);        // on several lines
   }
 }
 
