@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -115,7 +116,8 @@ TEST(SmoothProgressModel, GlowRestsThenSweeps) {
   EXPECT_EQ(m.GlowPos(), -40);  // resting: 150 ticks
   m.Tick(200);
   EXPECT_EQ(m.GlowPos(), -37);  // then 3 px a tick
-  while (m.GlowPos() <= 200 && m.GlowPos() > -50) m.Tick(200);
+  // Across the 200 px fill in 80 ticks (from -37 past 200); a few more leave room for a wrong restart to show.
+  for (int i = 0; i < 100 && m.GlowPos() <= 200 && m.GlowPos() > -50; ++i) m.Tick(200);
   EXPECT_EQ(m.GlowPos(), -60);  // later passes start further out
   EXPECT_EQ(m.GlowCount(), 0);
   // At the minimum nothing glows.
@@ -158,6 +160,77 @@ TEST(SmoothProgressModel, GlowMeasuresTheFillAfterTheMove) {
   EXPECT_NEAR(m.Position(), 100 - 100.0 / 15, 1e-9);
   EXPECT_EQ(m.GlowPos(), -60) << "188 px is past the 186.7 px fill";
   EXPECT_EQ(m.GlowCount(), 0);
+}
+
+// While animating, the bar counts as moving until the shown value is within 0.001 of the target.
+TEST(SmoothProgressModel, AnimationRunsUntilWithinAThousandth) {
+  TVgSmoothProgressModel m;
+  m.SetPosition(100);
+  int between = 0;  // ticks left at a distance the last thousandth does not yet cover
+  for (int i = 0; i < 1000 && m.Position() != 100; ++i) {
+    m.Tick(0);
+    const double left = 100 - m.Position();
+    EXPECT_EQ(m.AnimationInProgress(), left >= 0.001) << left;
+    if (left >= 0.001 && left < 0.01) ++between;
+  }
+  EXPECT_GT(between, 0);
+  EXPECT_FALSE(m.AnimationInProgress());
+}
+
+// A new bound beyond the value moves the target; the shown value follows at once without animation and by
+// ticks with it. A maximum that compares with nothing (NaN) is not above the value either.
+TEST(SmoothProgressModel, NewBoundsBeyondTheValueMoveTheTarget) {
+  const struct {
+    const char* name;
+    bool animate;
+    double minimum, maximum;  // set in this order, NaN: left alone
+    double target, shownAtOnce;
+  } cases[] = {
+      {"minimum raised, no animation", false, 70, NAN, 70, 70},
+      {"minimum raised, animated", true, 70, NAN, 70, 50},
+      {"minimum below", true, 20, NAN, 50, 50},
+      {"maximum lowered, no animation", false, NAN, 30, 30, 30},
+      {"maximum lowered, animated", true, NAN, 30, 30, 50},
+      {"maximum above", false, NAN, 60, 50, 50},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TVgSmoothProgressModel m;
+    m.SetProgressAnimation(false);
+    m.SetPosition(50);
+    m.SetProgressAnimation(c.animate);
+    int reports = 0;
+    m.OnPositionChanged = [&](double) { ++reports; };
+    if (!std::isnan(c.minimum)) m.SetMinimum(c.minimum);
+    if (!std::isnan(c.maximum)) m.SetMaximum(c.maximum);
+    EXPECT_EQ(m.NextPosition(), c.target);
+    EXPECT_EQ(m.Position(), c.shownAtOnce);
+    EXPECT_EQ(reports, 0);
+    if (c.animate && c.target != 50) {
+      m.Tick(0);
+      EXPECT_DOUBLE_EQ(m.Position(), 50 + (c.target - 50) / 15);
+    }
+  }
+  TVgSmoothProgressModel m;
+  m.SetProgressAnimation(false);
+  m.SetPosition(50);
+  m.SetMaximum(std::numeric_limits<double>::quiet_NaN());
+  EXPECT_TRUE(std::isnan(m.NextPosition()));
+}
+
+// The band re-enters once it has gone past the far edge by twice its size, not when it reaches that point: on a
+// 544 px bar with a 60 px band it stands at 664 for one tick.
+TEST(SmoothProgressModel, MarqueeLeavesPastTwiceItsSize) {
+  TVgSmoothProgressModel m;
+  double highest = -1000;
+  int atEdge = 0;
+  for (int i = 0; i < 300; ++i) {
+    m.MarqueeTick(544, 60);
+    highest = std::max(highest, m.GlowPos());
+    if (m.GlowPos() == 664) ++atEdge;
+  }
+  EXPECT_EQ(highest, 664);
+  EXPECT_GE(atEdge, 2);  // each pass
 }
 
 TEST(SmoothProgressModel, MarqueeReentersFromTwiceItsSize) {

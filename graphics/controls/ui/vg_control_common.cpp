@@ -145,7 +145,8 @@ class TVgPlacementKeeper : public QObject {
 
  protected:
   bool eventFilter(QObject* AWatched, QEvent* AEvent) override {
-    if (AWatched == FParent && AEvent->type() == QEvent::Resize) {
+    if (AWatched == FParent &&
+        (AEvent->type() == QEvent::Resize || (AEvent->type() == QEvent::ContentsRectChange && FCommon.Align != 0))) {
       Apply();
     } else if (AWatched == &FControl) {
       switch (AEvent->type()) {
@@ -253,6 +254,30 @@ void TVgControlCommon::SetAnchors(QWidget& AControl, std::uint8_t AValue) {
   UpdatePlacement(AControl);
   // The distances to keep are those the control has now.
   if (FPlacement != nullptr) FPlacement->Record();
+}
+
+void TVgControlCommon::SetTabOrder(QWidget& AControl, std::int32_t AValue) {
+  TabOrder = AValue;
+  QWidget* parent = AControl.parentWidget();
+  if (parent == nullptr || AValue < 0) return;
+  // The parent's other controls in the order Tab visits them now, and this one put in at its place.
+  std::vector<QWidget*> order;
+  for (QWidget* w = parent->nextInFocusChain(); w != nullptr && w != parent; w = w->nextInFocusChain())
+    if (w->parentWidget() == parent && w != &AControl && !w->isWindow()) order.push_back(w);
+  order.insert(order.begin() + std::min<std::size_t>(static_cast<std::size_t>(AValue), order.size()), &AControl);
+  // The framework moves no control that takes no focus, and refuses a move that leaves Tab's round as it is
+  // (the last control before the first): the first is put first by two moves, and the rest after it.
+  std::erase_if(order, [](QWidget* w) { return w->focusPolicy() == Qt::NoFocus; });
+  if (order.size() < 2) return;
+  QWidget* first = nullptr;
+  for (QWidget* w = parent->nextInFocusChain(); w != nullptr && w != parent && first == nullptr;
+       w = w->nextInFocusChain())
+    if (std::find(order.begin(), order.end(), w) != order.end()) first = w;
+  if (first != nullptr && first != order.front()) {
+    QWidget::setTabOrder(first, order.front());
+    QWidget::setTabOrder(order.front(), first);
+  }
+  for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 void TVgControlCommon::UpdatePlacement(QWidget& AControl) {
@@ -591,6 +616,25 @@ void TVgSizeConstraints::Set(TKind AKind, std::int32_t AValue) {
   }
 }
 
+void TVgPadding::Bind(QWidget* AControl) {
+  if (FControl == AControl) return;
+  FControl = AControl;
+  Apply();
+}
+
+void TVgPadding::Set(TSide ASide, std::int32_t AValue) {
+  if (FValues[ASide] == AValue) return;
+  FValues[ASide] = AValue;
+  Apply();
+}
+
+void TVgPadding::Apply() {
+  if (FControl == nullptr) return;
+  const auto room = [this](TSide s) { return std::max(FValues[s], 0); };
+  // The control's aligned controls hear of it (their keepers watch its contents rectangle) and move in.
+  FControl->setContentsMargins(room(kLeft), room(kTop), room(kRight), room(kBottom));
+}
+
 void RegisterControlCommonClasses() {
   using S = TVgSizeConstraints;
   RegisterVgClass<S>("TSizeConstraints", "TPersistent")
@@ -609,14 +653,16 @@ void RegisterControlCommonClasses() {
   using P = TVgPadding;
   RegisterVgClass<P>("TPadding", "TPersistent")
       .Ordinal(
-          "Left", tkInteger, "Integer", [](const P& o) { return o.Left; }, [](auto& o, std::int32_t v) { o.Left = v; })
+          "Left", tkInteger, "Integer", [](const P& o) { return static_cast<std::int32_t>(o.Left); },
+          [](auto& o, std::int32_t v) { o.Left = v; })
       .Ordinal(
-          "Top", tkInteger, "Integer", [](const P& o) { return o.Top; }, [](auto& o, std::int32_t v) { o.Top = v; })
+          "Top", tkInteger, "Integer", [](const P& o) { return static_cast<std::int32_t>(o.Top); },
+          [](auto& o, std::int32_t v) { o.Top = v; })
       .Ordinal(
-          "Right", tkInteger, "Integer", [](const P& o) { return o.Right; },
+          "Right", tkInteger, "Integer", [](const P& o) { return static_cast<std::int32_t>(o.Right); },
           [](auto& o, std::int32_t v) { o.Right = v; })
       .Ordinal(
-          "Bottom", tkInteger, "Integer", [](const P& o) { return o.Bottom; },
+          "Bottom", tkInteger, "Integer", [](const P& o) { return static_cast<std::int32_t>(o.Bottom); },
           [](auto& o, std::int32_t v) { o.Bottom = v; });
 }
 

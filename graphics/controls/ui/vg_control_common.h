@@ -65,10 +65,43 @@ class TVgSizeConstraints : public TPersistent {
   std::int32_t FValues[4] = {0, 0, 0, 0};  // the limits while no control is bound
 };
 
+// The room a control keeps free inside its edges, where its aligned controls are not placed. Once bound, it
+// holds as the control's contents margins (a negative side keeps no room).
 class TVgPadding : public TPersistent {
   TW_VG_CLASS()
  public:
-  std::int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
+  enum TSide : std::uint8_t { kLeft, kTop, kRight, kBottom };
+  // One side, read and written as an integer.
+  class TSideValue {
+   public:
+    TSideValue(const TSideValue&) = default;
+    operator std::int32_t() const { return FOwner->FValues[FSide]; }
+    TSideValue& operator=(std::int32_t AValue) {
+      FOwner->Set(FSide, AValue);
+      return *this;
+    }
+    TSideValue& operator=(const TSideValue& AOther) { return *this = static_cast<std::int32_t>(AOther); }
+
+   private:
+    friend class TVgPadding;
+    TSideValue(TVgPadding* AOwner, TSide ASide) : FOwner(AOwner), FSide(ASide) {}
+    TVgPadding* FOwner;
+    TSide FSide;
+  };
+
+  TVgPadding() = default;
+  TVgPadding(const TVgPadding&) = delete;
+  TVgPadding& operator=(const TVgPadding&) = delete;
+
+  TSideValue Left{this, kLeft}, Top{this, kTop}, Right{this, kRight}, Bottom{this, kBottom};
+  // Binds the control whose room this is; what was given before holds for it from now on.
+  void Bind(QWidget* AControl);
+  void Set(TSide ASide, std::int32_t AValue);
+
+ private:
+  void Apply();
+  QWidget* FControl = nullptr;
+  std::int32_t FValues[4] = {0, 0, 0, 0};
 };
 
 // A handler's answer to a mouse press about to reach the control (OnMouseActivate): the "AndEat" answers
@@ -121,7 +154,10 @@ struct TVgControlCommon {
   std::uint8_t DragMode = 0;           // dmManual
   std::int16_t DragCursor = -12;       // crDrag
   std::uint8_t StyleElements = 0b111;  // [seFont, seClient, seBorder]
+  // The control's place among its parent's controls as Tab moves the focus (0 first; -1 where it was added).
+  // Set through SetTabOrder to take effect; a place past the last is the last.
   std::int32_t TabOrder = -1;
+  void SetTabOrder(QWidget& AControl, std::int32_t AValue);
   std::string Hint;
   bool ShowHint = false;
   bool ParentShowHint = true;
@@ -286,7 +322,7 @@ TVgClassBuilder<C>& PublishControlCommon(TVgClassBuilder<C>& B, TVgControlCommon
     } else if (name == "TabOrder") {
       B.Ordinal(
           name, tkInteger, "TTabOrder", [common](const C& c) { return common(c).TabOrder; },
-          [common](C& c, std::int32_t v) { common(c).TabOrder = v; });
+          [common](C& c, std::int32_t v) { common(c).SetTabOrder(c, v); });
     } else if (name == "Hint") {
       B.String(
           name, [common](const C& c) { return common(c).Hint; },

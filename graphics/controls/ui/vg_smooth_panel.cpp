@@ -1,5 +1,6 @@
 #include "graphics/controls/ui/vg_smooth_panel.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -7,6 +8,7 @@
 #include <QPalette>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QToolTip>
 #include <QWindow>
 #include <algorithm>
@@ -141,6 +143,7 @@ void TVgSmoothPanelCaption::Assign(const TPersistent& Source) {
 TVgSmoothPanel::TVgSmoothPanel(QWidget* AParent) : QWidget(AParent) {
   // The size limits are the widget's from the start: written in code they hold at once.
   ControlCommon.Constraints.Bind(this);
+  ControlCommon.Padding.Bind(this);
   // The parent shows through rounded corners and shadows: never an opaque or auto-filled background.
   setAutoFillBackground(false);
   setAttribute(Qt::WA_OpaquePaintEvent, false);
@@ -504,7 +507,9 @@ bool TVgSmoothPanel::event(QEvent* e) {
     std::string anchor = GetAnchorAt(help->pos().x(), help->pos().y(), false);
     if (!anchor.empty()) {
       if (OnAnchorHint) OnAnchorHint(this, anchor);
-      QToolTip::showText(AnchorHintPos(help->globalPos()), QString::fromStdString(anchor), this);
+      const QPoint at = AnchorHintPos(help->globalPos());
+      QToolTip::showText(at, QString::fromStdString(anchor), this);
+      PlaceShownTip(at);
       return true;
     }
   }
@@ -555,6 +560,23 @@ bool TVgSmoothPanel::event(QEvent* e) {
     return true;
   }
   return ControlCommon.RaiseEvents(*this, *this, e, [this](QEvent* ev) { return QWidget::event(ev); });
+}
+
+void TVgSmoothPanel::PlaceShownTip(const QPoint& ATopLeft) {
+  // The tip window puts itself below the pointer (clear of the cursor's shape); the anchor's hint goes where it
+  // was asked to, kept on the screen it is on.
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->inherits("QTipLabel") || !w->isVisible()) continue;
+    QPoint p = ATopLeft;
+    const QScreen* screen = QGuiApplication::screenAt(ATopLeft);
+    if (screen == nullptr) screen = this->screen();
+    if (screen != nullptr) {
+      const QRect room = screen->geometry();
+      p.setX(std::clamp(p.x(), room.left(), std::max(room.left(), room.right() + 1 - w->width())));
+      p.setY(std::clamp(p.y(), room.top(), std::max(room.top(), room.bottom() + 1 - w->height())));
+    }
+    w->move(p);
+  }
 }
 
 bool TVgSmoothPanel::InGrip(const QPoint& P) const {
@@ -672,9 +694,11 @@ void TVgSmoothPanel::mouseReleaseEvent(QMouseEvent* e) {
   ShowNormalCursor();
   if (FMouseDown || FMoving) {
     if (FMouseDown) releaseMouse();
+    // Only the caption bar's move stands for the window system's; the grip's resize is the panel's own.
+    const bool moved = FMoving;
     FMouseDown = false;
     FMoving = false;
-    if (OnEndMoveSize) OnEndMoveSize(this);
+    if (moved && OnEndMoveSize) OnEndMoveSize(this);
     return;
   }
   QWidget::mouseReleaseEvent(e);

@@ -285,6 +285,8 @@ class TVgSmoothPanel : public QWidget, public TComponent, public IVgStyle, publi
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void Refresh();
   bool InGrip(const QPoint& P) const;
+  // Moves the tip window just shown so that its top-left corner is at ATopLeft (a screen point).
+  void PlaceShownTip(const QPoint& ATopLeft);
   // The top left corner of the grip square in a panel of this size.
   QPointF GripCorner(int AWidth, int AHeight) const;
   // Starts moving the panel by its caption bar (the window system moves a top-level one).

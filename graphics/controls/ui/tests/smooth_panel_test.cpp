@@ -1,6 +1,7 @@
 // The smooth panel offscreen: what its cache shows (fill, caption line, grip), what shows through, when the
 // cache is rebuilt, the placement rule, the styles and its persistence.
 
+#include <QApplication>
 #include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
@@ -126,6 +127,45 @@ TEST_F(SmoothPanel, ToneChangeOfTheFillAloneRepaints) {
   EXPECT_EQ(panel.Fill().ShadowColor(), clNone);
 }
 
+// The caption's line takes the background's border colour from the tones (not the selected one's).
+TEST_F(SmoothPanel, TonesDrawTheCaptionLineInTheBackgroundsBorderColour) {
+  TVgSmoothPanel panel;
+  panel.resize(200, 80);
+  TColorTones tones;
+  InitDefaultTones(tones);
+  tones.Background = {0xFFFFFF, 0x0000FF, 0};  // white, red border
+  tones.Selected = {clNone, 0x00FF00, 0};      // no band, green border, black text
+  panel.SetColorTones(tones);
+  panel.Caption().SetText("Title");
+  panel.Caption().SetLine(true);
+  const QImage img = panel.grab().toImage();
+  int red = 0, green = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 2; x < img.width() - 2; ++x) {
+      const QColor c = img.pixelColor(x, y);
+      if (y > 1 && y < img.height() - 2 && c.red() > 150 && c.green() < 100 && c.blue() < 100) ++red;
+      if (c.green() > 150 && c.red() < 100 && c.blue() < 100) ++green;
+    }
+  EXPECT_GT(red, 100) << "a red line across the caption";
+  EXPECT_EQ(green, 0);
+}
+
+// The caption's font draws bold, italic and underline but never strikes its letters out.
+TEST_F(SmoothPanel, CaptionFontLeavesStrikeOutOut) {
+  auto draw = [](TFontStyles AStyle) {
+    TVgSmoothPanel panel;
+    panel.resize(200, 80);
+    MakeFlat(panel, 0xFFFFFF);
+    panel.Caption().SetLine(false);
+    panel.Caption().SetText("Struck");
+    panel.Caption().Font().SetStyle(AStyle);
+    return panel.grab().toImage();
+  };
+  EXPECT_EQ(draw(8), draw(0));
+  EXPECT_EQ(draw(8 | 4), draw(4));
+  EXPECT_NE(draw(4), draw(0));  // underline is drawn
+}
+
 // Tones also set the panel's own font: the default face in the background's text colour, which the controls on
 // the panel take while they keep their parent's (a label's text colour and face, a smooth button's face).
 TEST_F(SmoothPanel, TonesSetThePanelsOwnFontForItsControls) {
@@ -188,6 +228,29 @@ TEST_F(SmoothPanel, ACustomPlacedCaptionStartsAtItsLeftAndTop) {
   EXPECT_LE(near.text.top(), 20 + h / 2);
   EXPECT_LE(std::abs(far.bandBottom - (60 + h)), 1.5);
   EXPECT_LE(std::abs(near.bandBottom - (20 + h)), 1.5);
+  // To the pixel: on an unbordered fill, whose inside starts at (-1, -1), the top-left caption's box starts
+  // there, so a custom one at (30, 20) draws the same letters 31 px further right and 21 lower.
+  auto letters = [](TVgSmoothPanelLocation ALocation) {
+    TVgSmoothPanel panel;
+    panel.resize(300, 200);
+    MakeFlat(panel, 0xFFFFFF);
+    panel.Caption().SetLine(false);
+    panel.Caption().SetText("Custom");
+    panel.Caption().SetLocation(ALocation);
+    panel.Caption().SetLeft(30);
+    panel.Caption().SetTop(20);
+    panel.Caption().SetGradientType(gtSolid);
+    panel.Caption().SetColorStart(0x0000FF);
+    QRect ink;
+    const QImage img = panel.grab().toImage();
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x)
+        if (img.pixel(x, y) != qRgb(255, 255, 255)) ink |= QRect(x, y, 1, 1);
+    return ink;
+  };
+  const QRect topLeft = letters(plTopLeft), custom = letters(plCustom);
+  ASSERT_FALSE(topLeft.isEmpty());
+  EXPECT_EQ(custom, topLeft.translated(31, 21));
 }
 
 TEST_F(SmoothPanel, CaptionLineBelowTopTextAboveBottomTextAndNoneWithoutText) {
@@ -210,6 +273,14 @@ TEST_F(SmoothPanel, CaptionLineBelowTopTextAboveBottomTextAndNoneWithoutText) {
   auto rows = redRows(img);
   ASSERT_FALSE(rows.empty());
   EXPECT_LE(std::abs(rows.front() - static_cast<int>(std::floor(-1 + bh))), 1);
+  // Across the inside (301 px from x = -1) less 2 px at each end: from x = 1 to x = 299, so the ends' columns
+  // are half covered (lighter than the middle) and the first one is clear.
+  for (int y : rows) {
+    EXPECT_EQ(img.pixel(0, y), qRgb(255, 255, 255)) << y;
+    EXPECT_GT(qGreen(img.pixel(299, y)), qGreen(img.pixel(150, y)) + 20) << y;
+    EXPECT_GT(qGreen(img.pixel(1, y)), qGreen(img.pixel(150, y)) + 20) << y;
+    EXPECT_EQ(img.pixel(298, y), img.pixel(150, y)) << y;
+  }
   // Bottom: 2 px above the text, which ends at the inside's bottom.
   panel.Caption().SetLocation(plBottomCenter);
   img = panel.grab().toImage();
@@ -221,6 +292,43 @@ TEST_F(SmoothPanel, CaptionLineBelowTopTextAboveBottomTextAndNoneWithoutText) {
   panel.Caption().SetText("");
   EXPECT_TRUE(redRows(panel.grab().toImage()).empty());
   EXPECT_EQ(panel.GetCaptionHeight(), 0);
+}
+
+// The caption's band rounds the corners the fill rounds on its side: a bottom caption's band its bottom ones
+// (when the fill rounds the bottom or both), a top caption's band its top ones; square elsewhere.
+TEST_F(SmoothPanel, CaptionBandRoundsTheCornersOfItsSide) {
+  const struct {
+    TVgSmoothPanelLocation location;
+    TFillRoundingType fill;
+    bool rounded;
+  } cases[] = {
+      {plBottomLeft, rtBottom, true}, {plBottomLeft, rtBoth, true}, {plBottomLeft, rtTop, false},
+      {plTopLeft, rtTop, true},       {plTopLeft, rtBoth, true},    {plTopLeft, rtBottom, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.location) + " fill rounding " + std::to_string(c.fill));
+    TVgSmoothPanel panel;
+    panel.resize(300, 100);
+    MakeFlat(panel, 0xFFFFFF);
+    panel.Fill().SetRounding(12);
+    panel.Fill().SetRoundingType(c.fill);
+    panel.Caption().SetLine(false);
+    panel.Caption().SetBackgroundColor(0x00FF00);  // green
+    panel.Caption().SetBackgroundColorTo(0x00FF00);
+    panel.Caption().SetText("Progress");
+    panel.Caption().SetLocation(c.location);
+    const QImage img = panel.grab().toImage();
+    int top = -1, bottom = -1;
+    for (int y = 0; y < img.height(); ++y)
+      if (img.pixel(150, y) == qRgb(0, 255, 0)) {
+        if (top < 0) top = y;
+        bottom = y;
+      }
+    ASSERT_GE(top, 0);
+    const int edge = c.location == plBottomLeft ? bottom : top;
+    EXPECT_EQ(img.pixel(1, edge) != qRgb(0, 255, 0), c.rounded);
+    EXPECT_EQ(img.pixel(150, edge), qRgb(0, 255, 0));
+  }
 }
 
 // A caption at the bottom has its line right above its background band: the band's edge keeps the band's
@@ -398,9 +506,20 @@ TEST_F(SmoothPanel, ChildOverTheLinkOrTheGripTakesItsOwnPress) {
   QTest::mousePress(window, Qt::LeftButton, {}, QPoint(290, 190));
   QTest::mouseMove(window, QPoint(300, 200));
   QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(300, 200));
-  EXPECT_EQ(log, (std::vector<std::string>{"anchor go", "end move or size"}));
+  // The grip's resize is the panel's own: its end is no end of a move or size by the window system.
+  EXPECT_EQ(log, (std::vector<std::string>{"anchor go"}));
   EXPECT_EQ(panel->size(), QSize(310, 210));
   panel->resize(300, 200);
+  // A move by the caption bar is the window system's: its end is told.
+  panel->SetCanMove(true);
+  QTest::mouseMove(window, QPoint(150, 5));
+  QTest::mousePress(window, Qt::LeftButton, {}, QPoint(150, 5));
+  QTest::mouseMove(window, QPoint(180, 25));
+  QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(180, 25));
+  EXPECT_EQ(panel->pos(), QPoint(30, 20));
+  EXPECT_EQ(log, (std::vector<std::string>{"anchor go", "end move or size"}));
+  panel->SetCanMove(false);
+  panel->move(0, 0);
   log.clear();
 
   auto* label = new TVgSmoothLabel(panel);
@@ -505,6 +624,7 @@ TEST_F(SmoothPanel, HtmlCaptionAnchorsClickAndHint) {
 
   // The hint: only with AnchorHint; the handler may change the text.
   panel.OnAnchorHint = [](TObject*, std::string& a) { a = "Open " + a; };
+  form.move(100, 100);  // room above the pointer for the hint
   form.show();
   QHelpEvent off(QEvent::ToolTip, QPoint(ax + 2, y), panel.mapToGlobal(QPoint(ax + 2, y)));
   QCoreApplication::sendEvent(&panel, &off);
@@ -514,6 +634,12 @@ TEST_F(SmoothPanel, HtmlCaptionAnchorsClickAndHint) {
   QCoreApplication::sendEvent(&panel, &on);
   EXPECT_EQ(QToolTip::text().toStdString(), "Open Target");
   EXPECT_EQ(TVgSmoothPanel::AnchorHintPos(QPoint(100, 100)), QPoint(110, 90));
+  // Where the hint window shows: its top-left corner 10 pixels right of and 10 above the pointer.
+  QWidget* tip = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->inherits("QTipLabel") && w->isVisible()) tip = w;
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(tip->pos() - panel.mapToGlobal(QPoint(ax + 2, y)), QPoint(10, -10));
   QToolTip::hideText();
 }
 
@@ -550,6 +676,28 @@ TEST_F(SmoothPanel, HtmlCaptionAtTheBottomSitsAtThePanelsFoot) {
   EXPECT_GT(top, 120 - 30);
   QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, QPoint(x + 2, (top + bottom) / 2));
   EXPECT_EQ(clicked, std::vector<std::string>{"go"});
+}
+
+// A long HTML caption wraps inside the room the fill's shadow and borders leave: the shadow's width off the
+// right, twice the border width.
+TEST_F(SmoothPanel, HtmlCaptionWrapsClearOfTheShadow) {
+  for (const int shadow : {0, 40}) {
+    SCOPED_TRACE(shadow);
+    TVgSmoothPanel panel;
+    panel.resize(300, 200);
+    panel.Fill().SetShadowColor(0x808080);
+    panel.Fill().SetShadowOffset(shadow);
+    panel.Caption().SetHTMLLocation(plTopLeft);
+    panel.Caption().SetHTMLShadowOffset(0);
+    std::string words;
+    for (int i = 0; i < 60; ++i) words += "ab ";
+    panel.Caption().SetHTMLText(words);
+    (void)panel.grab();
+    const int room = 300 - shadow - 2 * panel.Fill().BorderWidth();
+    EXPECT_LE(panel.HTMLRect().width(), room);
+    EXPECT_GT(panel.HTMLRect().width(), room - 30);  // wrapped near the edge of that room
+    EXPECT_GT(panel.HTMLRect().height(), 30);        // on several lines
+  }
 }
 
 // With a custom place the HTML caption sits at HTMLLeft/HTMLTop and runs to the right edge.

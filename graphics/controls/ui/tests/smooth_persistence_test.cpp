@@ -601,6 +601,41 @@ TEST_F(SmoothPersistence, HintAndSizeLimitsFromTheDescriptionHold) {
   HintAndLimitsHold<TVgSmoothButton>("TVgSmoothButton");
 }
 
+// The tab order a description gives holds: Tab moves the focus through the controls in it, each control's
+// place read as its description comes (a place past the last is the last, later ones push it on).
+TEST_F(SmoothPersistence, TabOrderFromTheDescriptionsHolds) {
+  QWidget form;
+  form.resize(400, 300);
+  auto* panel = new TVgSmoothPanel(&form);  // a panel the focus stops at, among the buttons
+  panel->setGeometry(0, 200, 100, 50);
+  TVgSmoothButton* buttons[3];
+  for (int i = 0; i < 3; ++i) {
+    buttons[i] = new TVgSmoothButton(&form);
+    buttons[i]->setGeometry(10, 10 + 50 * i, 80, 30);
+  }
+  const auto read = [](TObject* AControl, const char* AClass, int AOrder) {
+    std::istringstream in(std::string(R"({"$type":")") + AClass + R"(","TabStop":true,"TabOrder":)" +
+                          std::to_string(AOrder) + "}");
+    TVgPersistence::LoadSettingsFromStream(AControl, in, TVgPersistence::Settings());
+  };
+  read(buttons[0], "TVgSmoothButton", 2);
+  read(buttons[1], "TVgSmoothButton", 9);
+  read(buttons[2], "TVgSmoothButton", 0);
+  read(panel, "TVgSmoothPanel", 3);
+  // Read one by one: 2 (the first's place among four), 9 (last), 0 (first), 3: third, first, second, panel
+  // (and round again).
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  buttons[2]->setFocus(Qt::TabFocusReason);
+  std::vector<QWidget*> visited{QApplication::focusWidget()};
+  for (int i = 0; i < 4; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    visited.push_back(QApplication::focusWidget());
+  }
+  EXPECT_EQ(visited, (std::vector<QWidget*>{buttons[2], buttons[0], buttons[1], panel, buttons[2]}));
+  EXPECT_EQ(panel->ControlCommon.TabOrder, 3);
+}
+
 // Size limits the program sets on a control in code are the control's limits: a save writes them as they hold
 // and leaves them holding, a later change in code is written by the next save, and a description that names
 // one limit leaves the others as they are.

@@ -167,6 +167,67 @@ TEST_F(SmoothPlacement, AlignedControlsFillTheirStripsOfTheParent) {
   EXPECT_EQ(panel->geometry(), QRect(0, 0, 300, 200));
 }
 
+// A panel's Padding is room its aligned controls keep free inside its edges: read from its description before
+// the controls are aligned, changed while they are (they move at once), and given back.
+TEST_F(SmoothPlacement, AlignedControlsKeepInsideTheParentsPadding) {
+  const auto pad = [](TVgSmoothPanel& APanel, int ALeft, int ATop, int ARight, int ABottom) {
+    std::istringstream in("{\"$type\":\"TVgSmoothPanel\",\"Padding\":{\"$type\":\"TPadding\",\"Left\":" +
+                          std::to_string(ALeft) + ",\"Top\":" + std::to_string(ATop) +
+                          ",\"Right\":" + std::to_string(ARight) + ",\"Bottom\":" + std::to_string(ABottom) + "}}");
+    TVgPersistence::LoadSettingsFromStream(&APanel, in, TVgPersistence::Settings());
+  };
+  struct Placed {
+    const char* align;
+    int written;
+    QRect start;
+    QRect padded;  // in a 600 x 380 panel with padding 20, 10, 5, 15
+    QRect bare;    // the same panel without padding
+  };
+  const std::vector<Placed> placed = {
+      {"alTop", 1, QRect(5, 5, 50, 30), QRect(20, 10, 575, 30), QRect(0, 0, 600, 30)},
+      {"alBottom", 2, QRect(5, 100, 50, 20), QRect(20, 345, 575, 20), QRect(0, 360, 600, 20)},
+      {"alLeft", 3, QRect(5, 5, 40, 50), QRect(20, 40, 40, 305), QRect(0, 30, 40, 330)},
+      {"alRight", 4, QRect(5, 5, 60, 50), QRect(535, 40, 60, 305), QRect(540, 30, 60, 330)},
+      {"alClient", 5, QRect(5, 5, 10, 10), QRect(60, 40, 475, 305), QRect(40, 30, 500, 330)},
+  };
+  TVgSmoothPanel panel;
+  panel.resize(400, 300);
+  pad(panel, 20, 10, 5, 15);
+  std::vector<QWidget*> controls;
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    QWidget* w = EveryPlacedControl()[(i + 1) % EveryPlacedControl().size()].make(&panel);
+    w->setGeometry(placed[i].start);
+    Write(dynamic_cast<TObject*>(w), "Align", std::to_string(placed[i].written));
+    controls.push_back(w);
+  }
+  panel.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+  panel.resize(600, 380);
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    SCOPED_TRACE(placed[i].align);
+    EXPECT_EQ(controls[i]->geometry(), placed[i].padded);
+  }
+  pad(panel, 0, 0, 0, 0);
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    SCOPED_TRACE(std::string(placed[i].align) + " without padding");
+    EXPECT_EQ(controls[i]->geometry(), placed[i].bare);
+  }
+  pad(panel, 20, 10, 5, 15);
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    SCOPED_TRACE(std::string(placed[i].align) + " padded again");
+    EXPECT_EQ(controls[i]->geometry(), placed[i].padded);
+  }
+  // Padding set in code holds as well, and a panel saved and read back keeps it.
+  panel.ControlCommon.Padding.Left = 0;
+  EXPECT_EQ(controls[4]->geometry(), QRect(40, 40, 495, 305));
+  std::ostringstream out;
+  TVgPersistence::SaveSettingsToStream(&panel, out, TVgPersistence::Settings());
+  TVgSmoothPanel copy;
+  std::istringstream in(out.str());
+  TVgPersistence::LoadSettingsFromStream(&copy, in, TVgPersistence::Settings());
+  EXPECT_EQ(copy.contentsRect(), copy.rect().adjusted(0, 10, -5, -15));
+}
+
 }  // namespace
 }  // namespace smooth_placement_test
 }  // namespace tidewell

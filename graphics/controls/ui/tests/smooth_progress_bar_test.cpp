@@ -180,7 +180,11 @@ TEST_F(SmoothProgressBar, AssignTakesTheShownValueAndRestsThere) {
   source.SetPosition(50);
   source.SetProgressAnimation(true);
   source.SetPosition(90);  // still at 50 on screen, heading for 90
+  source.SetMarqueeSize(25);
+  source.SetMarqueeColor(0x0000FF);
   bar.Assign(source);
+  EXPECT_EQ(bar.MarqueeSize(), 25);
+  EXPECT_EQ(bar.MarqueeColor(), 0x0000FFu);
   EXPECT_EQ(bar.Position(), 50);
   EXPECT_EQ(bar.NextPosition(), 0);
   EXPECT_FALSE(bar.AnimationInProgress());
