@@ -982,6 +982,61 @@ TEST_F(FormViewerTest, PanelsTheHostHides) {
   EXPECT_EQ(viewer->PaintPanel()->findChild<ThvPanel*>("show"), NativeWidget(panels[0]->GetControl()));
 }
 
+// A host colours its panel as it colours any window, through the panel's palette or its style sheet, when the
+// panel is made or later: the printed box of each panel is filled with the colour that panel shows on screen.
+TEST_F(FormViewerTest, APrintedPanelHasTheColourTheHostGaveIt) {
+  struct Case {
+    const char* how;
+    bool later;  // after the page is shown, not in the panel-create event
+    void (*colour)(ThvPanel&);
+  };
+  const Case cases[] = {
+      {"palette, when made", false,
+       [](ThvPanel& p) {
+         QPalette pal = p.palette();
+         pal.setColor(QPalette::Window, QColor(0, 160, 0));
+         p.setPalette(pal);
+       }},
+      {"style sheet, when made", false, [](ThvPanel& p) { p.setStyleSheet("background-color: rgb(40, 60, 200)"); }},
+      {"palette, later", true,
+       [](ThvPanel& p) {
+         QPalette pal = p.palette();
+         pal.setColor(QPalette::Window, QColor(200, 120, 0));
+         p.setPalette(pal);
+       }},
+      {"style sheet, later", true, [](ThvPanel& p) { p.setStyleSheet("background-color: #a020a0"); }},
+  };
+  viewer->Forms().OnPanelCreate = [&](TDocViewer*, const std::u16string& name, const std::u16string&,
+                                      const std::u16string&, ThvPanel* panel) {
+    const Case& c = cases[name[0] - u'0'];
+    if (!c.later) c.colour(*panel);
+  };
+  std::u16string page = u"<p>";
+  for (size_t i = 0; i < std::size(cases); ++i)
+    page += u"<panel name=" + std::u16string(1, static_cast<char16_t>(u'0' + i)) + u" width=60 height=30></panel> ";
+  Load(page + u"</p>");
+  const auto panels = Embedded<TPanelObj>();
+  ASSERT_EQ(panels.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i)
+    if (cases[i].later) cases[i].colour(*qobject_cast<ThvPanel*>(NativeWidget(panels[i]->GetControl())));
+  Paint();
+  std::unique_ptr<ThtDocument> copy;
+  const QImage paper = PaintCopy(copy, 100);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].how);
+    auto* panel = qobject_cast<ThvPanel*>(NativeWidget(panels[i]->GetControl()));
+    ASSERT_NE(panel, nullptr);
+    const QRgb shown = panel->grab().toImage().pixel(30, 15);
+    ASSERT_NE(shown, qRgb(255, 255, 255));  // the host's colour is on the screen
+    int filled = 0;
+    for (int y = 0; y < paper.height(); ++y)
+      for (int x = 0; x < paper.width(); ++x) filled += (paper.pixel(x, y) & 0xFFFFFF) == (shown & 0xFFFFFF);
+    // The box inside its one-pixel outline.
+    EXPECT_GE(filled, 58 * 28);
+    EXPECT_LE(filled, 60 * 30);
+  }
+}
+
 TEST_F(FormViewerTest, ObjectTagWithAPanel) {
   Strings seen;
   viewer->Forms().OnObjectTag = [&](TDocViewer*, ThvPanel* panel, const std::vector<std::u16string>& attrs,
