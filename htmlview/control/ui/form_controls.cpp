@@ -389,6 +389,9 @@ class TQtFormWidget : public IFormWidget {
     auto* p = qobject_cast<ThvPanel*>(FInner);
     return !p || p->Visible();
   }
+  void SetHostVisible(bool value) override {
+    if (auto* p = qobject_cast<ThvPanel*>(FInner)) p->SetVisible(value);
+  }
   void SetClientWidth(int v) override { SetWidth(v + ClientExtra().width()); }
   void SetClientHeight(int v) override { SetHeight(v + ClientExtra().height()); }
   int RowHeight() const override {

@@ -1037,6 +1037,56 @@ TEST_F(FormViewerTest, APrintedPanelHasTheColourTheHostGaveIt) {
   }
 }
 
+// A panel is shown or hidden in one place: whichever of the panel window and the panel's node the host writes
+// Visible on, the last write holds on screen once the page is painted, both read it back, and a print copy made
+// afterwards paints the panel through the host exactly when it is shown.
+TEST_F(FormViewerTest, APanelIsShownAsTheLastVisibleWriteSays) {
+  enum By { kNode, kWindow };
+  using Writes = std::vector<std::pair<By, bool>>;
+  const Writes cases[] = {
+      {{kNode, false}, {kWindow, true}},
+      {{kWindow, false}, {kNode, true}},
+      {{kNode, false}},
+      {{kWindow, false}},
+      {{kWindow, false}, {kNode, false}, {kWindow, true}},
+      {{kNode, false}, {kWindow, true}, {kNode, false}},
+  };
+  std::vector<ThvPanel*> printed;
+  viewer->Forms().OnPanelPrint = [&](TDocViewer*, ThvPanel* panel, QImage& bitmap) {
+    printed.push_back(panel);
+    bitmap.fill(Qt::red);
+  };
+  std::u16string page = u"<p>";
+  for (size_t i = 0; i < std::size(cases); ++i) page += u"<panel width=40 height=20></panel> ";
+  Load(page + u"</p>");
+  const auto panels = Embedded<TPanelObj>();
+  ASSERT_EQ(panels.size(), std::size(cases));
+  const auto window = [&](size_t i) { return qobject_cast<ThvPanel*>(NativeWidget(panels[i]->GetControl())); };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    ASSERT_NE(window(i), nullptr);
+    for (const auto& [by, value] : cases[i]) {
+      if (by == kNode)
+        panels[i]->SetVisible(value);
+      else
+        window(i)->SetVisible(value);
+      Paint();
+    }
+  }
+  std::unique_ptr<ThtDocument> copy;
+  PaintCopy(copy, 100);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    std::string writes;
+    for (const auto& [by, value] : cases[i])
+      writes += std::string(by == kNode ? "node " : "window ") + (value ? "shown; " : "hidden; ");
+    SCOPED_TRACE(writes);
+    const bool shown = cases[i].back().second;
+    EXPECT_EQ(panels[i]->Visible(), shown);
+    EXPECT_EQ(window(i)->Visible(), shown);
+    EXPECT_EQ(window(i)->isVisible(), shown);
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), window(i)), shown ? 1 : 0);
+  }
+}
+
 TEST_F(FormViewerTest, ObjectTagWithAPanel) {
   Strings seen;
   viewer->Forms().OnObjectTag = [&](TDocViewer*, ThvPanel* panel, const std::vector<std::u16string>& attrs,
