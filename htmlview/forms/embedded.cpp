@@ -209,9 +209,9 @@ TPanelObj::TPanelObj(TCellBasic* parent, int position, const TAttributeList* l, 
         Title = FAlt;
         break;
       case BorderSy:
+        // The object's border; the panel keeps its own single one.
         NoBorder = a.Value == 0;
         BorderWidth = std::clamp(a.Value, 0, 10);
-        FControl->SetBorder(!NoBorder);
         break;
       case NameSy:
         Name = a.Name;

@@ -1087,6 +1087,32 @@ TEST_F(FormViewerTest, APanelIsShownAsTheLastVisibleWriteSays) {
   }
 }
 
+// A panel has a single border of its own whatever its border attribute says: the attribute is the object's
+// border (NoBorder, BorderWidth), and each panel looks on screen as a panel without the attribute does.
+TEST_F(FormViewerTest, APanelKeepsItsOwnBorderWhateverItsBorderAttribute) {
+  struct Case {
+    const char16_t* attribute;
+    bool noBorder;
+    int borderWidth;
+  };
+  const Case cases[] = {{u"border=0", true, 0}, {u"border=1", false, 1}, {u"border=25", false, 10}};
+  std::u16string page = u"<p><panel width=60 height=30></panel> ";
+  for (const Case& c : cases) page += u"<panel " + std::u16string(c.attribute) + u" width=60 height=30></panel> ";
+  Load(page + u"</p>");
+  const auto panels = Embedded<TPanelObj>();
+  ASSERT_EQ(panels.size(), std::size(cases) + 1);
+  const auto picture = [&](size_t i) { return NativeWidget(panels[i]->GetControl())->grab().toImage(); };
+  const QImage plain = picture(0);
+  ASSERT_EQ(plain.size(), QSize(60, 30));
+  ASSERT_NE(plain.pixel(0, 15), plain.pixel(30, 15));  // the plain panel's border
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(QString::fromStdU16String(cases[i].attribute).toStdString());
+    EXPECT_EQ(panels[i + 1]->NoBorder, cases[i].noBorder);
+    EXPECT_EQ(panels[i + 1]->BorderWidth, cases[i].borderWidth);
+    EXPECT_TRUE(picture(i + 1) == plain);
+  }
+}
+
 TEST_F(FormViewerTest, ObjectTagWithAPanel) {
   Strings seen;
   viewer->Forms().OnObjectTag = [&](TDocViewer*, ThvPanel* panel, const std::vector<std::u16string>& attrs,
