@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
@@ -911,6 +912,33 @@ TEST_F(FormViewerTest, AMeterQtEmptiedReadsItsMinimum) {
   node->SetPosition(35);
   EXPECT_EQ(m->value(), 35);
   EXPECT_EQ(m->palette().color(QPalette::Highlight), QColor(0, 0, 255));
+}
+
+// A host that drives a meter's bar with its own control (a spin box wired to the bar's value) reads the colour
+// of each new value at once, from the bar's palette and ShownColor, before the bar is painted again: while the
+// page is shown (a step of one that moves no pixel of the bar repaints nothing) and while it is hidden.
+TEST_F(FormViewerTest, AMetersColourFollowsTheValueAHostWritesBeforeItIsPainted) {
+  Load(u"<meter low=30 high=70 value=50></meter>");
+  auto* m = qobject_cast<ThvMeter*>(NativeWidget(Embedded<TMeterObj>().at(0)->GetControl()));
+  ASSERT_NE(m, nullptr);
+  QSpinBox spin;
+  spin.setRange(0, 100);
+  spin.setValue(50);
+  QObject::connect(&spin, &QSpinBox::valueChanged, m, &QProgressBar::setValue);
+  const QColor red(255, 0, 0), yellow(255, 255, 0), blue(0, 0, 255);
+  const std::pair<int, QColor> cases[] = {
+      {10, red}, {90, yellow}, {50, blue}, {29, red}, {30, blue}, {71, yellow}, {70, blue},
+  };
+  for (const bool shown : {true, false}) {
+    viewer->setVisible(shown);
+    for (const auto& [value, colour] : cases) {
+      SCOPED_TRACE(std::to_string(value) + (shown ? " shown" : " hidden"));
+      spin.setValue(value);
+      ASSERT_EQ(m->value(), value);
+      EXPECT_EQ(m->palette().color(QPalette::Highlight), colour);
+      EXPECT_EQ(m->ShownColor(), static_cast<TColor>(colour.red() | colour.green() << 8 | colour.blue() << 16));
+    }
+  }
 }
 
 // A print copy of a meter keeps the range and position its bar shows, not what the page once said.
