@@ -209,9 +209,9 @@ TPanelObj::TPanelObj(TCellBasic* parent, int position, const TAttributeList* l, 
         Title = FAlt;
         break;
       case BorderSy:
+        // The object's border; the panel keeps its own single one.
         NoBorder = a.Value == 0;
         BorderWidth = std::clamp(a.Value, 0, 10);
-        FControl->SetBorder(!NoBorder);
         break;
       case NameSy:
         Name = a.Name;
@@ -238,7 +238,7 @@ TPanelObj::TPanelObj(TCellBasic* parent, const TPanelObj& s) : TControlObj(paren
   Name = s.Name;
   Type = s.Type;
   Src = s.Src;
-  FVisible = s.FVisible;
+  FVisible = s.Visible();
   FSourceForms = s.FSourceForms ? s.FSourceForms : s.Forms();
 }
 
@@ -252,9 +252,10 @@ std::unique_ptr<TFloatingObj> TPanelObj::Clone(TCellBasic* parent) const {
 }
 
 void TPanelObj::SetVisible(bool value) {
-  if (value == FVisible) return;
-  FVisible = value;
-  if (FControl && !FIsCopy) FControl->SetVisible(value);
+  if (FIsCopy || !FControl)
+    FVisible = value;
+  else
+    FControl->SetHostVisible(value);
 }
 
 void TPanelObj::DrawInline(ICanvas* canvas, int x, int y, int yBaseline, TFontObj* fo) {

@@ -111,7 +111,7 @@ class TPanelObj : public TControlObj {
   IFormWidget* GetControl() const override { return FControl; }
   TColor GetControlColor() const override { return FControl ? FControl->Color() : NoColor; }
   void DrawInline(ICanvas* canvas, int x, int y, int yBaseline, TFontObj* fo) override;
-  // The host hides a panel by writing Visible (here or on the panel window).
+  // The host hides a panel by writing Visible, here or on the panel window: the window keeps it.
   bool Visible() const { return WantVisible(); }
   void SetVisible(bool value);
 
@@ -119,9 +119,11 @@ class TPanelObj : public TControlObj {
   void* FUserData = nullptr;
 
  protected:
-  bool WantVisible() const override { return FVisible && (!FControl || FControl->HostVisible()); }
+  bool WantVisible() const override { return FIsCopy || !FControl ? FVisible : FControl->HostVisible(); }
 
  private:
+  // A print copy's own (it shares the source's window but not its later changes): what the source's Visible was
+  // when the copy was made.
   bool FVisible = true;
   // A print copy paints its panel through the hooks of the document it was copied from.
   TDocumentForms* FSourceForms = nullptr;

@@ -134,8 +134,10 @@ class IFormWidget {
   // Paints a picture of the window into `bitmap`, made the window's size; false when there is no window.
   virtual bool PaintTo(ThtPixmap& /*bitmap*/) { return false; }
 
-  // Whether the host wants a panel shown (it hides a panel through the panel's own Visible).
+  // Whether the host wants a panel shown: the panel's own Visible, the one place it is kept, which the host
+  // writes on the panel it holds or through the panel's node.
   virtual bool HostVisible() const { return true; }
+  virtual void SetHostVisible(bool) {}
 
   // Width of a vertical scroll bar beside a list.
   virtual int ScrollBarWidth() const = 0;
@@ -218,6 +220,8 @@ class TPlainFormWidget : public IFormWidget {
   void DrawFrame(ICanvas&, int, int, int, int) override {}
   TColor FrameBackground() const override { return NoColor; }
   int ScrollBarWidth() const override { return 17; }
+  bool HostVisible() const override { return FHostVisible; }
+  void SetHostVisible(bool value) override { FHostVisible = value; }
 
   bool Border = true, Password = false, ReadOnly = false, MultiSelect = false;
   int MaxLength = 0, Wrap = 1;
@@ -227,7 +231,7 @@ class TPlainFormWidget : public IFormWidget {
   int ClientFrame() const { return Border && (FKind == fwMemo || FKind == fwListBox) ? 4 : 0; }
   TFormWidgetKind FKind;
   int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
-  bool FVisible = true, FEnabled = true, FTabStop = true, FChecked = false;
+  bool FVisible = true, FEnabled = true, FTabStop = true, FChecked = false, FHostVisible = true;
   TColor FColor = 0xFFFFFF;
   std::u16string FCaption, FText;
   std::vector<std::u16string> FItems;

@@ -157,7 +157,14 @@ class TQtFormWidget : public IFormWidget {
   void SetFocus() override {
     if (FInner) FInner->setFocus(Qt::OtherFocusReason);
   }
-  TColor Color() const override { return FColor; }
+  TColor Color() const override {
+    if (FKind != fwPanel || !FInner) return FColor;
+    // A host holds the panel itself and colours it as any window, through its palette or its style sheet (a
+    // polished widget has the sheet's background in its palette): the panel's colour is the one it is painted in.
+    FInner->ensurePolished();
+    const QColor c = FInner->palette().color(FInner->backgroundRole());
+    return static_cast<TColor>(c.red() | (c.green() << 8) | (c.blue() << 16));
+  }
   void SetColor(TColor value) override {
     FColor = value;
     if (!FInner || value == NoColor) return;
@@ -381,6 +388,9 @@ class TQtFormWidget : public IFormWidget {
   bool HostVisible() const override {
     auto* p = qobject_cast<ThvPanel*>(FInner);
     return !p || p->Visible();
+  }
+  void SetHostVisible(bool value) override {
+    if (auto* p = qobject_cast<ThvPanel*>(FInner)) p->SetVisible(value);
   }
   void SetClientWidth(int v) override { SetWidth(v + ClientExtra().width()); }
   void SetClientHeight(int v) override { SetHeight(v + ClientExtra().height()); }

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
@@ -913,6 +914,33 @@ TEST_F(FormViewerTest, AMeterQtEmptiedReadsItsMinimum) {
   EXPECT_EQ(m->palette().color(QPalette::Highlight), QColor(0, 0, 255));
 }
 
+// A host that drives a meter's bar with its own control (a spin box wired to the bar's value) reads the colour
+// of each new value at once, from the bar's palette and ShownColor, before the bar is painted again: while the
+// page is shown (a step of one that moves no pixel of the bar repaints nothing) and while it is hidden.
+TEST_F(FormViewerTest, AMetersColourFollowsTheValueAHostWritesBeforeItIsPainted) {
+  Load(u"<meter low=30 high=70 value=50></meter>");
+  auto* m = qobject_cast<ThvMeter*>(NativeWidget(Embedded<TMeterObj>().at(0)->GetControl()));
+  ASSERT_NE(m, nullptr);
+  QSpinBox spin;
+  spin.setRange(0, 100);
+  spin.setValue(50);
+  QObject::connect(&spin, &QSpinBox::valueChanged, m, &QProgressBar::setValue);
+  const QColor red(255, 0, 0), yellow(255, 255, 0), blue(0, 0, 255);
+  const std::pair<int, QColor> cases[] = {
+      {10, red}, {90, yellow}, {50, blue}, {29, red}, {30, blue}, {71, yellow}, {70, blue},
+  };
+  for (const bool shown : {true, false}) {
+    viewer->setVisible(shown);
+    for (const auto& [value, colour] : cases) {
+      SCOPED_TRACE(std::to_string(value) + (shown ? " shown" : " hidden"));
+      spin.setValue(value);
+      ASSERT_EQ(m->value(), value);
+      EXPECT_EQ(m->palette().color(QPalette::Highlight), colour);
+      EXPECT_EQ(m->ShownColor(), static_cast<TColor>(colour.red() | colour.green() << 8 | colour.blue() << 16));
+    }
+  }
+}
+
 // A print copy of a meter keeps the range and position its bar shows, not what the page once said.
 TEST_F(FormViewerTest, AMetersCopyKeepsWhatItsBarShows) {
   Load(u"<meter low=30 high=70 value=150></meter>");
@@ -980,6 +1008,137 @@ TEST_F(FormViewerTest, PanelsTheHostHides) {
   EXPECT_EQ(panels[0]->BorderWidth, 10);
   // A host finds a panel by its name.
   EXPECT_EQ(viewer->PaintPanel()->findChild<ThvPanel*>("show"), NativeWidget(panels[0]->GetControl()));
+}
+
+// A host colours its panel as it colours any window, through the panel's palette or its style sheet, when the
+// panel is made or later: the printed box of each panel is filled with the colour that panel shows on screen.
+TEST_F(FormViewerTest, APrintedPanelHasTheColourTheHostGaveIt) {
+  struct Case {
+    const char* how;
+    bool later;  // after the page is shown, not in the panel-create event
+    void (*colour)(ThvPanel&);
+  };
+  const Case cases[] = {
+      {"palette, when made", false,
+       [](ThvPanel& p) {
+         QPalette pal = p.palette();
+         pal.setColor(QPalette::Window, QColor(0, 160, 0));
+         p.setPalette(pal);
+       }},
+      {"style sheet, when made", false, [](ThvPanel& p) { p.setStyleSheet("background-color: rgb(40, 60, 200)"); }},
+      {"palette, later", true,
+       [](ThvPanel& p) {
+         QPalette pal = p.palette();
+         pal.setColor(QPalette::Window, QColor(200, 120, 0));
+         p.setPalette(pal);
+       }},
+      {"style sheet, later", true, [](ThvPanel& p) { p.setStyleSheet("background-color: #a020a0"); }},
+  };
+  viewer->Forms().OnPanelCreate = [&](TDocViewer*, const std::u16string& name, const std::u16string&,
+                                      const std::u16string&, ThvPanel* panel) {
+    const Case& c = cases[name[0] - u'0'];
+    if (!c.later) c.colour(*panel);
+  };
+  std::u16string page = u"<p>";
+  for (size_t i = 0; i < std::size(cases); ++i)
+    page += u"<panel name=" + std::u16string(1, static_cast<char16_t>(u'0' + i)) + u" width=60 height=30></panel> ";
+  Load(page + u"</p>");
+  const auto panels = Embedded<TPanelObj>();
+  ASSERT_EQ(panels.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i)
+    if (cases[i].later) cases[i].colour(*qobject_cast<ThvPanel*>(NativeWidget(panels[i]->GetControl())));
+  Paint();
+  std::unique_ptr<ThtDocument> copy;
+  const QImage paper = PaintCopy(copy, 100);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].how);
+    auto* panel = qobject_cast<ThvPanel*>(NativeWidget(panels[i]->GetControl()));
+    ASSERT_NE(panel, nullptr);
+    const QRgb shown = panel->grab().toImage().pixel(30, 15);
+    ASSERT_NE(shown, qRgb(255, 255, 255));  // the host's colour is on the screen
+    int filled = 0;
+    for (int y = 0; y < paper.height(); ++y)
+      for (int x = 0; x < paper.width(); ++x) filled += (paper.pixel(x, y) & 0xFFFFFF) == (shown & 0xFFFFFF);
+    // The box inside its one-pixel outline.
+    EXPECT_GE(filled, 58 * 28);
+    EXPECT_LE(filled, 60 * 30);
+  }
+}
+
+// A panel is shown or hidden in one place: whichever of the panel window and the panel's node the host writes
+// Visible on, the last write holds on screen once the page is painted, both read it back, and a print copy made
+// afterwards paints the panel through the host exactly when it is shown.
+TEST_F(FormViewerTest, APanelIsShownAsTheLastVisibleWriteSays) {
+  enum By { kNode, kWindow };
+  using Writes = std::vector<std::pair<By, bool>>;
+  const Writes cases[] = {
+      {{kNode, false}, {kWindow, true}},
+      {{kWindow, false}, {kNode, true}},
+      {{kNode, false}},
+      {{kWindow, false}},
+      {{kWindow, false}, {kNode, false}, {kWindow, true}},
+      {{kNode, false}, {kWindow, true}, {kNode, false}},
+  };
+  std::vector<ThvPanel*> printed;
+  viewer->Forms().OnPanelPrint = [&](TDocViewer*, ThvPanel* panel, QImage& bitmap) {
+    printed.push_back(panel);
+    bitmap.fill(Qt::red);
+  };
+  std::u16string page = u"<p>";
+  for (size_t i = 0; i < std::size(cases); ++i) page += u"<panel width=40 height=20></panel> ";
+  Load(page + u"</p>");
+  const auto panels = Embedded<TPanelObj>();
+  ASSERT_EQ(panels.size(), std::size(cases));
+  const auto window = [&](size_t i) { return qobject_cast<ThvPanel*>(NativeWidget(panels[i]->GetControl())); };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    ASSERT_NE(window(i), nullptr);
+    for (const auto& [by, value] : cases[i]) {
+      if (by == kNode)
+        panels[i]->SetVisible(value);
+      else
+        window(i)->SetVisible(value);
+      Paint();
+    }
+  }
+  std::unique_ptr<ThtDocument> copy;
+  PaintCopy(copy, 100);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    std::string writes;
+    for (const auto& [by, value] : cases[i])
+      writes += std::string(by == kNode ? "node " : "window ") + (value ? "shown; " : "hidden; ");
+    SCOPED_TRACE(writes);
+    const bool shown = cases[i].back().second;
+    EXPECT_EQ(panels[i]->Visible(), shown);
+    EXPECT_EQ(window(i)->Visible(), shown);
+    EXPECT_EQ(window(i)->isVisible(), shown);
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), window(i)), shown ? 1 : 0);
+  }
+}
+
+// A panel has a single border of its own whatever its border attribute says: the attribute is the object's
+// border (NoBorder, BorderWidth), and each panel looks on screen as a panel without the attribute does.
+TEST_F(FormViewerTest, APanelKeepsItsOwnBorderWhateverItsBorderAttribute) {
+  struct Case {
+    const char16_t* attribute;
+    bool noBorder;
+    int borderWidth;
+  };
+  const Case cases[] = {{u"border=0", true, 0}, {u"border=1", false, 1}, {u"border=25", false, 10}};
+  std::u16string page = u"<p><panel width=60 height=30></panel> ";
+  for (const Case& c : cases) page += u"<panel " + std::u16string(c.attribute) + u" width=60 height=30></panel> ";
+  Load(page + u"</p>");
+  const auto panels = Embedded<TPanelObj>();
+  ASSERT_EQ(panels.size(), std::size(cases) + 1);
+  const auto picture = [&](size_t i) { return NativeWidget(panels[i]->GetControl())->grab().toImage(); };
+  const QImage plain = picture(0);
+  ASSERT_EQ(plain.size(), QSize(60, 30));
+  ASSERT_NE(plain.pixel(0, 15), plain.pixel(30, 15));  // the plain panel's border
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(QString::fromStdU16String(cases[i].attribute).toStdString());
+    EXPECT_EQ(panels[i + 1]->NoBorder, cases[i].noBorder);
+    EXPECT_EQ(panels[i + 1]->BorderWidth, cases[i].borderWidth);
+    EXPECT_TRUE(picture(i + 1) == plain);
+  }
 }
 
 TEST_F(FormViewerTest, ObjectTagWithAPanel) {
