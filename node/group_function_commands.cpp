@@ -53,9 +53,17 @@ bool TGroupFunctionPair::IsReservedField() const {
   return f && f->IsReserved();
 }
 
+bool IsGroupFunctionPairByteCount(int Bytes) {
+  return (Bytes >= 0 && Bytes <= 4) || Bytes == 8;
+}
+
 int TGroupFunctionPair::GetBytes() const {
-  if (!Header) return Bytes;
-  if (!UsesDefinition()) return (Field == 0 && !Raw) ? 0 : Bytes;
+  if (!UsesDefinition()) {
+    if (Header && Field == 0 && !Raw) return 0;
+    // A text goes out in the count given (a fixed text fills it); a number only in a width it has a writer for.
+    if (IsTextField()) return std::max(Bytes, 0);
+    return IsGroupFunctionPairByteCount(Bytes) ? Bytes : 0;
+  }
   const TN2kPGNField* f = FieldDefinition();
   if (IsTextField() && f->IsVariableLength()) return static_cast<int>(std::min<size_t>(Text.size(), 70)) + 2;
   return f->ByteLen;

@@ -24,6 +24,10 @@ class TN2kPGNField;
 // reserved field's number typed by hand is sent with the bytes, multiplier and sign the editor then shows.
 const TN2kPGNField* GroupFunctionPairField(const TPGNHeader* Header, uint32_t Field);
 
+// The byte counts a pair editor's "Bytes" offers: 0 (none), 1, 2, 3, 4 and 8. A hand-given number is written only
+// in one of these widths.
+bool IsGroupFunctionPairByteCount(int Bytes);
+
 // One pair editor's settings. With a definition of the commanded PGN, "Raw" off and a field the editor offers,
 // the chosen field's width, sign and resolution are used; otherwise the hand-given bytes, multiplier and sign.
 struct TGroupFunctionPair {
@@ -45,7 +49,9 @@ struct TGroupFunctionPair {
   bool IsEnumField() const;
   bool IsReservedField() const;
 
-  // Bytes the pair's value takes (0: the pair is not counted and writes nothing).
+  // Bytes the pair's value takes (0: the pair is not counted and writes nothing). A hand-given number in a byte
+  // count the editor does not offer takes none: no writer has that width, and counting it would announce a pair
+  // the message does not hold.
   int GetBytes() const;
   double GetMultiplier() const;
   bool GetSigned() const;

@@ -344,6 +344,7 @@ void TDateEditPicker::SetBounds(int left, int top, int width, int height) {
   FInSetBounds = true;
   setGeometry(left, top, width, height);
   FInSetBounds = nested;
+  FBounds = geometry();
   PlaceChildren();
 }
 
@@ -351,14 +352,25 @@ QSize TDateEditPicker::sizeHint() const {
   return QSize(150, FAutoSize ? DateEdit->sizeHint().height() : height());
 }
 
+void TDateEditPicker::moveEvent(QMoveEvent* e) {
+  QWidget::moveEvent(e);
+  FollowOutsideGeometry();
+}
+
 void TDateEditPicker::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  // A size given from outside (a layout, the window) goes through SetBounds, so that a derived picker's own
-  // version sees it; the picker's own setGeometry in SetBounds only needs its children placed.
-  if (FInSetBounds)
+  FollowOutsideGeometry();
+}
+
+void TDateEditPicker::FollowOutsideGeometry() {
+  // A new place or size from outside goes through SetBounds, so that a derived picker's own version sees it; a
+  // layout that moves and resizes at once sends both events for one geometry, which reaches SetBounds once. The
+  // picker's own setGeometry in SetBounds only needs its children placed.
+  const QRect g = geometry();
+  if (FInSetBounds || g == FBounds)
     PlaceChildren();
   else
-    SetBounds(x(), y(), width(), height());
+    SetBounds(g.x(), g.y(), g.width(), g.height());
 }
 
 void TDateEditPicker::PlaceChildren() {

@@ -168,11 +168,14 @@ class TDateEditPicker : public QWidget, public IComponentLoad {
   TNotifyEvent OnExit;    // when the focus leaves with a valid text, or invalid exits are allowed
 
  protected:
+  void moveEvent(QMoveEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void changeEvent(QEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
+  // A place or size given from outside (a layout, the window) goes through SetBounds, once per change.
+  void FollowOutsideGeometry();
   void Validate();
   void SetEditColor(const QColor& color);
   void FocusChanged(QWidget* old, QWidget* now);
@@ -185,6 +188,7 @@ class TDateEditPicker : public QWidget, public IComponentLoad {
   bool FAutoSize = true;
   bool FLoading = true;
   bool FInSetBounds = false;  // SetBounds is giving the picker its geometry
+  QRect FBounds;              // the geometry SetBounds gave the picker last
   QColor FInvalidColor = QColor(255, 0, 0);
   TDateTime FDate = 0;
   TFormatSettings FFormat;

@@ -75,8 +75,9 @@ enum ThtRectEdge { reLeft, reTop, reRight, reBottom };
 using ThtRectIntegers = int[4];
 
 enum ThtMediaType { mtAll, mtBraille, mtEmbossed, mtHandheld, mtPrint, mtProjection, mtScreen, mtSpeech, mtTty, mtTv };
-// moLt and moGt come from ranges ("width < 600px").
-enum ThtMediaOperator { moUnknown, moIs, moEq, moLe, moGe, moLt, moGt };
+// moLt and moGt come from ranges ("width < 600px"); moNe and moIsNot from a condition negated inside a query
+// ("not (width = 600px)" within "or" or brackets), which a query's own Negated cannot express.
+enum ThtMediaOperator { moUnknown, moIs, moEq, moLe, moGe, moLt, moGt, moNe, moIsNot };
 enum ThtMediaFeature {
   mfUnknown,
   mfWidth,
@@ -105,7 +106,7 @@ using PtPositionRec = PositionRec[2];
 struct ThtMediaExpression {
   ThtMediaOperator Oper = moUnknown;
   ThtMediaFeature Feature = mfUnknown;
-  std::u16string Expression;  // the value text; empty for moIs
+  std::u16string Expression;  // the value text; empty for moIs and moIsNot
 };
 using ThtMediaExpressions = std::vector<ThtMediaExpression>;
 

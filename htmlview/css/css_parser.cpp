@@ -832,6 +832,9 @@ void THtmlStyleTagParser::ReadSelectors() {
         // Leading stars with a combinator after them ("* * * p") are kept too: each stands for an ancestor that
         // must exist. A single one ("* p", "* > p") is dropped below, as every element of a page has one.
         const char16_t next = Doc->PeekChar();
+        // A name straight after the star ("*html p", "div*p") is a second element name in one compound: no
+        // element has two, and reading the star as a space would style "html p" instead.
+        if (depth == 0 && IsIdentChar(next)) invalidGroup = true;
         const bool leading = onlyStars && (IsRawWhiteSpace(next) || next == u'>');
         const bool afterCompound = nonBlank && (sel.back() == u' ' || sel.back() == u'>');
         const bool ownCompound =
@@ -960,15 +963,28 @@ ThtMediaOperator Reversed(ThtMediaOperator op) {
   }
 }
 
-// The value of a range, up to an operator or ")"; empty or cut by a comma or brace fails.
-bool ReadRangeValue(TMediaReader& r, std::u16string& value) {
+// A value up to the first of the given stops outside brackets (a calc() keeps its own); cut by a comma, a brace
+// or the end of the text, or empty, it fails.
+bool ReadMediaValue(TMediaReader& r, std::u16string_view stops, std::u16string& value) {
   const size_t start = r.i;
-  for (char16_t c = r.Ch(); c != 0 && c != u'<' && c != u'>' && c != u'=' && c != u')'; c = r.Ch()) {
-    if (c == u',' || c == u'{' || c == u'(') return false;
+  int depth = 0;
+  for (char16_t c = r.Ch();; c = r.Ch()) {
+    if (c == 0 || c == u',' || c == u'{') return false;
+    if (depth == 0 && stops.find(c) != std::u16string_view::npos) break;
+    if (c == u'(') {
+      if (++depth > kMaxMediaNesting) return false;
+    } else if (c == u')') {
+      --depth;
+    }
     ++r.i;
   }
   value = Trim(r.s.substr(start, r.i - start));
   return !value.empty();
+}
+
+// The value of a range, up to an operator or ")".
+bool ReadRangeValue(TMediaReader& r, std::u16string& value) {
+  return ReadMediaValue(r, u"<>=)", value);
 }
 
 // Features with values along a scale, which may be compared by a range; the others only name a value.
@@ -1010,7 +1026,67 @@ bool StartsMediaFeatureName(TMediaReader& r) {
   return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c >= 160;
 }
 
-bool ParseMediaCondition(TMediaReader& r, bool allowOr, TMediaAlternatives& out, bool* negated);
+// The word "not" and white space before a "(" at r ("not(" is a function name), without moving r.
+bool AtMediaNot(const TMediaReader& r) {
+  TMediaReader ahead = r;
+  if (ahead.Ident() != u"not" || ahead.Ch() == u'(') return false;
+  ahead.SkipWs();
+  return ahead.Ch() == u'(';
+}
+
+// The expression that holds where e does not. A feature this reader does not know, or a value it cannot read,
+// holds neither way.
+ThtMediaExpression NegatedMediaExpression(ThtMediaExpression e) {
+  switch (e.Oper) {
+    case moIs:
+      e.Oper = moIsNot;
+      break;
+    case moIsNot:
+      e.Oper = moIs;
+      break;
+    case moEq:
+      e.Oper = moNe;
+      break;
+    case moNe:
+      e.Oper = moEq;
+      break;
+    case moLe:
+      e.Oper = moGt;
+      break;
+    case moGt:
+      e.Oper = moLe;
+      break;
+    case moGe:
+      e.Oper = moLt;
+      break;
+    case moLt:
+      e.Oper = moGe;
+      break;
+    default:
+      break;
+  }
+  return e;
+}
+
+// The negation of a condition, in the same form: each alternative fails when one of its expressions does, so the
+// result takes one negated expression from every alternative, in every combination.
+bool NegateMediaCondition(const TMediaAlternatives& condition, TMediaAlternatives& out) {
+  TMediaAlternatives result(1);
+  for (const auto& alternative : condition) {
+    TMediaAlternatives next;
+    for (const auto& partial : result)
+      for (const auto& e : alternative) {
+        next.push_back(partial);
+        next.back().push_back(NegatedMediaExpression(e));
+        if (next.size() > kMaxMediaAlternatives) return false;
+      }
+    result = std::move(next);
+  }
+  out = std::move(result);
+  return true;
+}
+
+bool ParseMediaCondition(TMediaReader& r, bool allowOr, TMediaAlternatives& out);
 
 // One condition in parentheses, r at the "(": a feature ("(color)", "(min-width: 600px)"), a range
 // ("(width <= 600px)", "(100px < width <= 600px)") or a condition of its own ("((a) or (b))").
@@ -1018,12 +1094,11 @@ bool ParseMediaInParens(TMediaReader& r, TMediaAlternatives& out) {
   if (r.Ch() != u'(') return false;
   ++r.i;
   r.SkipWs();
-  if (r.Ch() == u'(') {
-    // A nested condition; a "not" inside one is not a query this reader can hold. Deeper nesting than any sheet
-    // needs is refused before it can exhaust the stack.
+  if (r.Ch() == u'(' || AtMediaNot(r)) {
+    // A nested condition. Deeper nesting than any sheet needs is refused before it can exhaust the stack.
     if (r.Nesting >= kMaxMediaNesting) return false;
     ++r.Nesting;
-    const bool read = ParseMediaCondition(r, true, out, nullptr);
+    const bool read = ParseMediaCondition(r, true, out);
     --r.Nesting;
     if (!read) return false;
     r.SkipWs();
@@ -1033,31 +1108,37 @@ bool ParseMediaInParens(TMediaReader& r, TMediaAlternatives& out) {
   }
   ThtMediaExpression e;
   out.assign(1, ThtMediaExpressions{});
+  const size_t nameStart = r.i;
+  std::u16string feature;
   if (StartsMediaFeatureName(r)) {
-    const std::u16string feature = r.Ident();
+    feature = r.Ident();
+    // A function: "calc(" starts the value of a range ("calc(600px) >= width"), any other is not understood.
+    if (r.Ch() == u'(') {
+      if (feature != u"calc") return false;
+      r.i = nameStart;
+      feature.clear();
+    }
+  }
+  if (!feature.empty()) {
     r.SkipWs();
-    if (r.Ch() == u'(') return false;  // "(not (a))" or a function
+    if (r.Ch() == u'(') return false;
     if (r.Ch() == u')' || r.Ch() == u':') {
       if (!KeywordToMediaFeature(feature, e.Feature, e.Oper)) {
         e.Feature = mfUnknown;
         e.Oper = moUnknown;
       }
       if (r.Ch() == u')') {
+        // "min-" and "max-" compare with a value; without one ("(max-width)") the query is not understood.
+        if (e.Oper == moLe || e.Oper == moGe) return false;
         ++r.i;
         e.Oper = moIs;
         out[0].push_back(e);
         return true;
       }
       ++r.i;
-      std::u16string value;
-      for (;;) {
-        const char16_t c = r.Ch();
-        if (c == 0 || c == u',' || c == u'{') return false;
-        ++r.i;
-        if (c == u')') break;
-        value.push_back(c);
-      }
-      e.Expression = Trim(value);
+      r.SkipWs();
+      if (!ReadMediaValue(r, u")", e.Expression)) return false;
+      ++r.i;
       out[0].push_back(e);
       return true;
     }
@@ -1099,16 +1180,15 @@ bool ParseMediaInParens(TMediaReader& r, TMediaAlternatives& out) {
 }
 
 // Conditions in parentheses joined all by "and" or, when allowOr, all by "or"; or "not" and one condition in
-// parentheses when negated is given (it is set then). A negation that would have to apply to some of the
-// alternatives only fails: a query negates itself as a whole.
-bool ParseMediaCondition(TMediaReader& r, bool allowOr, TMediaAlternatives& out, bool* negated) {
+// parentheses.
+bool ParseMediaCondition(TMediaReader& r, bool allowOr, TMediaAlternatives& out) {
   r.SkipWs();
   if (r.Ch() != u'(') {
-    if (!negated || r.Ident() != u"not") return false;
+    if (!AtMediaNot(r)) return false;
+    r.Ident();
     r.SkipWs();
-    if (!ParseMediaInParens(r, out) || out.size() != 1) return false;
-    *negated = true;
-    return true;
+    TMediaAlternatives inner;
+    return ParseMediaInParens(r, inner) && NegateMediaCondition(inner, out);
   }
   if (!ParseMediaInParens(r, out)) return false;
   std::u16string joiner;
@@ -1157,7 +1237,7 @@ bool ParseMediaQuery(TMediaReader& r, ThtMediaQueries& queries) {
   TMediaAlternatives alternatives;
   if (conditionOnly) {
     r.i = start;
-    if (!ParseMediaCondition(r, true, alternatives, &q.Negated)) return false;
+    if (!ParseMediaCondition(r, true, alternatives)) return false;
   } else {
     if (id == u"not" || id == u"only") {
       q.Negated = id == u"not";
@@ -1171,8 +1251,7 @@ bool ParseMediaQuery(TMediaReader& r, ThtMediaQueries& queries) {
     if (r.Ident() == u"and") {
       // "and(" is a function name, not the word and a condition.
       if (r.Ch() == u'(') return false;
-      if (!ParseMediaCondition(r, false, alternatives, nullptr)) return false;
-      if (q.Negated && alternatives.size() > 1) return false;
+      if (!ParseMediaCondition(r, false, alternatives)) return false;
     } else {
       r.i = save;
     }
@@ -1187,6 +1266,15 @@ bool ParseMediaQuery(TMediaReader& r, ThtMediaQueries& queries) {
   r.SkipWs();
   if (r.Ch() != 0 && r.Ch() != u',') return false;
   if (alternatives.empty()) alternatives.emplace_back();
+  if (q.Negated && alternatives.size() > 1) {
+    // "not screen and ((a) or (b))" holds on every other medium, and on screen where neither a nor b holds: one
+    // negated query cannot say that of several alternatives.
+    TMediaAlternatives inverse;
+    if (!NegateMediaCondition(alternatives, inverse)) return false;
+    queries.push_back(ThtMediaQuery{q.MediaType, true, {}});
+    for (auto& a : inverse) queries.push_back(ThtMediaQuery{mtAll, false, std::move(a)});
+    return true;
+  }
   for (auto& a : alternatives) {
     q.Expressions = std::move(a);
     queries.push_back(q);

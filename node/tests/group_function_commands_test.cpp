@@ -121,6 +121,39 @@ TEST_F(GroupFunctionCommands, FieldZeroOfAKnownPGNIsNotCounted) {
   EXPECT_EQ(pairs[0].GetBytes(), 1);
 }
 
+// A number in a byte count there is no writer for is neither written nor counted: the count byte says as many
+// pairs as the message then holds, so a receiver reads the pair after it where it is.
+TEST_F(GroupFunctionCommands, AByteCountWithoutAWriterIsNotAnnounced) {
+  for (const int bytes : {5, 6, 7, 9, -1}) {
+    SCOPED_TRACE(bytes);
+    std::vector<TGroupFunctionPair> pairs(2);
+    pairs[0].Field = 3;
+    pairs[0].Bytes = bytes;
+    pairs[0].Value = 7;
+    pairs[1].Field = 4;
+    pairs[1].Bytes = 1;
+    pairs[1].Value = 9;
+    EXPECT_EQ(pairs[0].GetBytes(), 0);
+    TN2kMessage m("test", 300);
+    m.StartMsg(1, 2, 3, 126208);
+    AddGroupFunctionPairs(m, pairs);
+    m.EndMsg();
+    EXPECT_EQ(Bytes(m.Data().begin(), m.Data().end()), (Bytes{1, 4, 9}));
+  }
+  // A fixed text given by hand still fills the count it is given.
+  TGroupFunctionPair text = Known(126996, 3);
+  ASSERT_NE(text.FieldDefinition(), nullptr);
+  ASSERT_TRUE(text.IsTextField());
+  ASSERT_FALSE(text.FieldDefinition()->IsVariableLength());
+  text.Raw = true;
+  text.Bytes = 5;
+  text.Text = "Tide";
+  EXPECT_EQ(text.GetBytes(), 5);
+  const Bytes sent = PairBytes(text);
+  ASSERT_EQ(sent.size(), 6u);
+  EXPECT_EQ(Bytes(sent.begin(), sent.begin() + 5), (Bytes{3, 'T', 'i', 'd', 'e'}));
+}
+
 TEST_F(GroupFunctionCommands, MultiplierAndCheck) {
   const struct {
     const char* text;

@@ -1,5 +1,6 @@
 #include "node/ui/form_nmea2000_commands.h"
 
+#include "foundation/number_text.h"
 #include "foundation/ui/accessible_caption.h"
 #include "foundation/ui/page_tabs.h"
 
@@ -68,6 +69,18 @@ TEditDoubleIni* Num(QWidget* parent, const char* name, double min, double max, d
   e->SetValue(def);
   e->setFixedWidth(width);
   return e;
+}
+
+// Why a stored "Bytes" count is none the pair offers (a hand-edited settings file): such a count is refused where
+// the settings are read and reported, rather than taken as a pair that would then go out as nothing at all.
+std::string StoredPairBytesProblem(const std::string& text) {
+  std::string dotted = text;
+  std::replace(dotted.begin(), dotted.end(), ',', '.');
+  double v = 0;
+  if (!TryStrToFloat(dotted, v)) return "is not a number";
+  const double count = std::round(v);
+  if (count >= 0 && count <= 8 && IsGroupFunctionPairByteCount(static_cast<int>(count))) return "";
+  return "is not one of 0 (none), 1, 2, 3, 4, 8";
 }
 
 TCheckBoxIni* Check(QWidget* parent, const char* name, const char* caption, bool def) {
@@ -226,6 +239,7 @@ TFrameGroupFunctionPair::TFrameGroupFunctionPair(QWidget* parent) : TFrame(paren
   l->addWidget(CBBytes);
   EditDoubleGFPairBytes = Num(this, "EditDoubleGFPairBytes", 0, 8, 0, 30);
   EditDoubleGFPairBytes->hide();
+  EditDoubleGFPairBytes->Ini()->TextProblem = StoredPairBytesProblem;
   CBSigned = Check(this, "CBSigned", "Signed", false);
   l->addWidget(CBSigned);
   CBRaw = Check(this, "CBRaw", "Raw", false);

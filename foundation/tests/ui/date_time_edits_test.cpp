@@ -455,6 +455,45 @@ TEST_F(DateTimeEdits, ADerivedPickersSetBoundsSeesItsBoundsFromCreationAndFromAL
   }
 }
 
+// A layout that only moves the picker (what lies above it grows or shrinks) reaches a derived picker's SetBounds
+// as a new size does, and so does a move and a new size at once.
+TEST_F(DateTimeEdits, ADerivedPickersSetBoundsSeesEveryPlaceALayoutGivesIt) {
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  auto* above = new QWidget(&window);
+  above->setFixedHeight(10);
+  auto* own = new DateTimeEditsOwnPicker(&window);
+  column->addWidget(above);
+  column->addWidget(own);
+  column->addStretch();
+  window.resize(300, 200);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ASSERT_TRUE(test::WaitUntil([&] { return own->Bounds == own->geometry(); }));
+  const struct {
+    const char* what;
+    int aboveHeight;
+    int windowWidth;
+  } cases[] = {
+      {"moved down", 60, 300}, {"moved up", 25, 300}, {"moved and widened", 40, 420}, {"narrowed only", 40, 260}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QRect before = own->geometry();
+    own->Reached.clear();
+    above->setFixedHeight(c.aboveHeight);
+    window.resize(c.windowWidth, 200);
+    ASSERT_TRUE(test::WaitUntil([&] { return own->geometry() != before; })) << "the layout never placed it anew";
+    ASSERT_TRUE(test::WaitUntil([&] { return own->Bounds == own->geometry(); }))
+        << "SetBounds last saw " << own->Bounds.x() << "," << own->Bounds.y() << " " << own->Bounds.width() << "x"
+        << own->Bounds.height() << ", the picker is at " << own->x() << "," << own->y() << " " << own->width() << "x"
+        << own->height();
+    EXPECT_FALSE(own->Reached.empty());
+    // The picker's own placing still follows.
+    EXPECT_EQ(own->CalBtn->x(), own->width() - own->height());
+    EXPECT_EQ(own->DateEdit->width(), own->width() - own->height() - 2);
+  }
+}
+
 TEST_F(DateTimeEdits, DatePickerGeometry) {
   TDateEditPicker p;
   EXPECT_EQ(p.width(), 150);

@@ -99,34 +99,30 @@ TEST_F(CssParser, OnlyTheEndTagEndsAStyleElement) {
 // An unclosed quotation or bracket in a style element must not carry the sheet past the element's end tag:
 // the page after it is left in the buffer for the builder. Inside a closed quotation "<" stays part of the text.
 TEST_F(CssParser, EndTagEndsAnUnclosedValue) {
-  for (const char16_t* sheet :
-       {u"p { font-family: \"x } div { margin-left: 1px }", u"p { background: url(x.png", u"p { color: red ! \"x"}) {
-    const std::u16string page = std::u16string(sheet) + u"</STYLE><b>hello</b>\n<i>more</i>";
-    auto buffer = TBuffer::CreateFromText(page, 1200, u"page");
+  struct Case {
+    const char16_t* sheet;
+    const char16_t* page;  // what follows the sheet, and is left in the buffer
+  } cases[] = {
+      {u"p { font-family: \"x } div { margin-left: 1px }", u"</STYLE><b>hello</b>\n<i>more</i>"},
+      {u"p { background: url(x.png", u"</STYLE><b>hello</b>\n<i>more</i>"},
+      {u"p { color: red ! \"x", u"</STYLE><b>hello</b>\n<i>more</i>"},
+      // An unclosed string in an at-rule or a selector ends there too.
+      {u"p { color: red } @import \"x.css", u"</style></head><body><p>hi</p>"},
+      {u"p { color: red } @charset 'x", u"</style></head><body><p>hi</p>"},
+      {u"p { color: red } a[title=\"x]{color:red}", u"</style></head><body><p>hi</p>"},
+      {u"p { color: red } i, a[title=\"x\\", u"</style></head><body><p>hi</p>"},
+  };
+  for (const auto& k : cases) {
+    auto buffer = TBuffer::CreateFromText(std::u16string(k.sheet) + k.page, 1200, u"page");
     TStyleList styles;
     THtmlStyleTagParser parser(false);
     char16_t c = 0;
     parser.DoStyle(styles, c, *buffer, u"", u"", false);
-    EXPECT_EQ(c, u'<') << Utf8(sheet);
+    EXPECT_EQ(c, u'<') << Utf8(k.sheet);
     std::u16string rest;
     for (char16_t ch; (ch = buffer->NextChar()) != 0;) rest.push_back(ch);
-    EXPECT_EQ(Utf8(rest), "</STYLE><b>hello</b>\n<i>more</i>") << Utf8(sheet);
-    EXPECT_NE(styles.Find(u"p"), nullptr) << Utf8(sheet);
-  }
-  // An unclosed string in an at-rule or a selector ends there too.
-  for (const char16_t* sheet : {u"p { color: red } @import \"x.css", u"p { color: red } @charset 'x",
-                                u"p { color: red } a[title=\"x]{color:red}", u"p { color: red } i, a[title=\"x\\"}) {
-    const std::u16string page = std::u16string(sheet) + u"</style></head><body><p>hi</p>";
-    auto buffer = TBuffer::CreateFromText(page, 1200, u"page");
-    TStyleList styles;
-    THtmlStyleTagParser parser(false);
-    char16_t c = 0;
-    parser.DoStyle(styles, c, *buffer, u"", u"", false);
-    EXPECT_EQ(c, u'<') << Utf8(sheet);
-    std::u16string rest;
-    for (char16_t ch; (ch = buffer->NextChar()) != 0;) rest.push_back(ch);
-    EXPECT_EQ(Utf8(rest), "</style></head><body><p>hi</p>") << Utf8(sheet);
-    EXPECT_NE(styles.Find(u"p"), nullptr) << Utf8(sheet);
+    EXPECT_EQ(Utf8(rest), Utf8(k.page)) << Utf8(k.sheet);
+    EXPECT_NE(styles.Find(u"p"), nullptr) << Utf8(k.sheet);
   }
   StyleDoc d;
   EXPECT_EQ(d.Sheet(u"p { font-family: \"a</b\", serif; margin-left: 2px }", false), 0);
@@ -309,7 +305,10 @@ TEST_F(CssParser, InvalidSelectorGroupsStyleNothing) {
   for (const char16_t* sheet :
        {u"div > > p { color: red }", u"div >> p { color: red }", u"div>>p { color: red }",
         u"div > p, h1 + > p { color: red }", u"div ~ > p, p { color: red }", u"+ p, p { color: red }",
-        u"p, p ~ { color: red }", u"h1, div > /* x */ > p { color: red }"})
+        u"p, p ~ { color: red }", u"h1, div > /* x */ > p { color: red }",
+        // A star with a name straight after it: two element names in one compound.
+        u"*html p { color: red }", u"div*p { color: red }", u"h1, *html p { color: red }", u"div > *p { color: red }",
+        u"* *-x { color: red }", u"*\u00e9t\u00e9 { color: red }"})
     EXPECT_TRUE(AuthorKeys(sheet).empty()) << Utf8(sheet);
   EXPECT_EQ(AuthorKeys(u"div > p:nth-child(2n+1), h1 { color: red }"), (std::vector<std::u16string>{u"h1"}));
   EXPECT_EQ(AuthorKeys(u"<!-- p { color: red } --> div { color: red }"), (std::vector<std::u16string>{u"div", u"p"}));
@@ -744,16 +743,17 @@ TEST_F(CssParser, ShorthandUrlsAndValuesOverLines) {
 }
 
 // A query that cannot be read (words after a media type or a condition, a range or "or" where none can stand, a
-// function for a value) matches nothing, with or without a media type; the list goes on after its comma.
+// function name) matches nothing, with or without a media type; the list goes on after its comma.
 TEST_F(CssParser, MediaQueryWithTrailingWordsMatchesNothing) {
   for (const char16_t* list :
        {u"print foo", u"screen foo", u"all and foo", u"screen and (color) foo", u"not screen x", u"(width <= 200px) x",
-        u"(max-width: calc(100px))", u"(max-width: 200px) foo", u"(color) foo", u"((a, b)",
+        u"(max-width: 200px) foo", u"(color) foo", u"((a, b)",
         // Ranges and "or" where they cannot stand, and negations of only some of the alternatives.
         u"(100px < width > 50px)", u"(100px = width = 200px)", u"(min-width < 100px)", u"(orientation = landscape)",
         u"(width <)", u"(< 100px)", u"(width <= 100px foo < 3px)", u"screen and (color) or (grid)",
-        u"(color) and (grid) or (width)", u"not ((color) or (grid))", u"screen and not (color)", u"(color) or(grid)",
-        u"not screen and ((color) or (grid))"}) {
+        u"(color) and (grid) or (width)", u"(color) or(grid)", u"not(color)", u"(not(color))",
+        // "min-" and "max-" without a value to compare with.
+        u"(max-width)", u"(min-width: 100px) and (max-width)", u"not all and (min-color)"}) {
     const ThtMediaQueries q = ParseMediaQueryList(list);
     ASSERT_EQ(q.size(), 1u) << Utf8(list);
     EXPECT_EQ(q[0].MediaType, mtAll) << Utf8(list);

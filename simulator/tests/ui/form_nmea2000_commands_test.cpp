@@ -3,8 +3,11 @@
 
 #include "node/ui/form_nmea2000_commands.h"
 
+#include "foundation/ini_read_order.h"
+#include "foundation/settings.h"
 #include "foundation/ui/edit_double_ini.h"
 #include "foundation/ui/ini_controls.h"
+#include "foundation/ui/ini_save.h"
 #include "node/tests/alert_test_support.h"
 #include "node/tests/n2k_node_test_support.h"
 #include "simulator/tests/ui/frame_test_support.h"
@@ -511,6 +514,59 @@ TEST_F(CommandsWindow, InputsAndTheTypedTextAreKept) {
   EXPECT_EQ(form->MemoAnyMessageData->toPlainText(), "pgn:127250\n01\n");
 }
 
+// A "Bytes" count the pair does not offer, found in a hand-edited settings file, is reported where the settings
+// are read, and the pair keeps none: it is neither shown with a count nor announced in the message. The counts
+// the pair offers are read as they stand.
+TEST_F(CommandsWindow, AStoredByteCountThePairDoesNotOfferIsReportedAndNotSent) {
+  OpenGroupFunctions();
+  const struct {
+    const char* stored;
+    int bytes;  // as read: 0 when refused
+  } cases[] = {{"5", 0}, {"7", 0}, {"12", 0}, {"3", 3}, {"8", 8}};
+  struct Place {
+    std::string order, section, field, bytes;
+  };
+  std::vector<Place> places;
+  for (TFrameGroupFunctionPair* pair : form->RequestGroupFunctionPairs) {
+    TIniSave* field = pair->EditDoubleGFPairField->Ini();
+    TIniSave* bytes = pair->EditDoubleGFPairBytes->Ini();
+    places.push_back({bytes->GetIniName(), bytes->GetSection(), field->GetItem(), bytes->GetItem()});
+  }
+  form.reset();
+  ASSERT_EQ(places.size(), std::size(cases));
+  for (size_t i = 0; i < places.size(); ++i) {
+    WriteSetting(places[i].order, places[i].section, places[i].field, std::to_string(10 + i));
+    WriteSetting(places[i].order, places[i].section, places[i].bytes, cases[i].stored);
+  }
+
+  form = std::make_unique<TFormNMEA2000Commands>(nullptr);
+  OpenGroupFunctions();
+  SetPGN(form->EditDoubleGFRequestPGN, form->PGNRequestSelector, 65000);  // no definition: the counts as given
+  const std::vector<std::string>& problems = GlobalIniReadOrder()->ReadProblems();
+  for (size_t i = 0; i < places.size(); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.stored);
+    const TFrameGroupFunctionPair* pair = form->RequestGroupFunctionPairs[i];
+    EXPECT_EQ(pair->GetField(), 10 + i);
+    EXPECT_EQ(pair->GetBytes(), c.bytes);
+    EXPECT_EQ(pair->CBBytes->currentText(), c.bytes ? QString::number(c.bytes) : QString());
+    const std::string told = "\"" + std::string(c.stored) + "\" is not one of 0 (none), 1, 2, 3, 4, 8";
+    const bool reported = std::any_of(problems.begin(), problems.end(), [&](const std::string& p) {
+      return p.find(places[i].bytes) != std::string::npos && p.find(told) != std::string::npos;
+    });
+    EXPECT_EQ(reported, c.bytes == 0) << ::testing::PrintToString(problems);
+  }
+
+  // The request announces the two pairs it holds, and holds them.
+  form->UpdateActions();
+  ASSERT_TRUE(form->ButtonSendGFRequest->isEnabled());
+  form->ButtonSendGFRequest->click();
+  const TN2kMessagePtr m = Last();
+  ASSERT_TRUE(m);
+  const Bytes data = test::DataOf(m);
+  ASSERT_GE(data.size(), 10u);
+  EXPECT_EQ(Bytes(data.begin() + 10, data.end()), (Bytes{2, 13, 0, 0, 0, 14, 0, 0, 0, 0, 0, 0, 0, 0}));
+}
 
 // A pair's value is written as it is typed, like the pair's other controls: a window opened after a program
 // that never saved its windows (it was killed) finds them all, in that pair only.
