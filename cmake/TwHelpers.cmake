@@ -250,6 +250,9 @@ function(tw_add_tests)
   endif()
   foreach(t IN LISTS targets)
     target_link_libraries(${t} PRIVATE ${libs})
+    if(TW_TEST_LAUNCHER)
+      set_target_properties(${t} PROPERTIES CXX_COMPILER_LAUNCHER "${TW_TEST_LAUNCHER}")
+    endif()
     # The code under test keeps the build's optimisation; the test files themselves (mostly assertion macros)
     # compile faster without it, which keeps CI short on small machines. Measured on the plain build: a batch of
     # eight node test files took a fifth less processor time at -O0 than at -O1, and the tests ran as fast.

@@ -257,14 +257,17 @@ TEST_F(ImagesSet, DrawImageHonoursTheAttributes) {
 TEST_F(ImagesSet, OutputChannelPlatesOfPartialInks) {
   TGPImageAttributes a;
   ASSERT_EQ(a.SetOutputChannel(ColorChannelFlagsM), Ok);
-  ColorPalette palette;
-  palette.Count = 3;
-  palette.Entries[0] = 0xFFFF8000;  // orange: half the magenta
-  palette.Entries[1] = 0x80FF0000;  // half-transparent red: full magenta
-  palette.Entries[2] = 0xFF402010;  // dark brown: much black, magenta (0x40 - 0x20) / 0x40 of the rest
-  ASSERT_EQ(a.GetAdjustedPalette(&palette, ColorAdjustTypeDefault), Ok);
-  EXPECT_TRUE(SameColours({palette.Entries[0], palette.Entries[1], palette.Entries[2]},
-                          {0xFF7F7F7F, 0x80000000, 0xFF808080}));
+  // A palette of three entries: the structure declares one, so it lives in a buffer with room for all three (a
+  // plain ColorPalette would have the last two written over whatever the compiler put after it).
+  std::vector<std::uint32_t> buffer(2 + 3);
+  auto* palette = reinterpret_cast<ColorPalette*>(buffer.data());
+  palette->Count = 3;
+  ARGB* entries = palette->Entries;
+  entries[0] = 0xFFFF8000;  // orange: half the magenta
+  entries[1] = 0x80FF0000;  // half-transparent red: full magenta
+  entries[2] = 0xFF402010;  // dark brown: much black, magenta (0x40 - 0x20) / 0x40 of the rest
+  ASSERT_EQ(a.GetAdjustedPalette(palette, ColorAdjustTypeDefault), Ok);
+  EXPECT_TRUE(SameColours({entries[0], entries[1], entries[2]}, {0xFF7F7F7F, 0x80000000, 0xFF808080}));
 }
 
 // A texture brush made with attributes paints the chosen part of the picture as the attributes adjust it.

@@ -149,8 +149,8 @@ TEST_F(SvgDrawing, NativeDrawingIsSmoothAndGeneratedBitmapsAreNot) {
 
   // A horizontal black-to-white gradient drawn natively follows its stops across the shape.
   svg.LoadFromText(Doc("0 0 200 10", R"svg(<defs><linearGradient id="g"><stop offset="0" stop-color="#000"/>)svg"
-                                      R"svg(<stop offset="1" stop-color="#fff"/></linearGradient></defs>)svg"
-                                      R"svg(<rect width="200" height="10" fill="url(#g)"/>)svg"));
+                                     R"svg(<stop offset="1" stop-color="#fff"/></linearGradient></defs>)svg"
+                                     R"svg(<rect width="200" height="10" fill="url(#g)"/>)svg"));
   const QImage image = Draw(svg, 200, 10, {0, 0, 200, 10});
   for (int x : {10, 50, 100, 150, 190}) EXPECT_NEAR(qRed(image.pixel(x, 5)), (x + 0.5) * 255 / 200, 3) << x;
 }
@@ -275,6 +275,35 @@ int RedRunThrough(const QImage& AImage, int x, int y, bool AVertical) {
   return to - from + 1;
 }
 
+// Chromium's drawing of each picture, one frame of Size x Size pixels each on one page, white behind.
+struct ChromiumFrames {
+  test::ChromiumScreenshot Shot;
+  QImage Page;
+  int Size = 0;
+  // The top-left AWidth x AHeight pixels of the AIndex-th picture's frame.
+  QImage Frame(size_t AIndex, int AWidth, int AHeight) const {
+    const auto columns = static_cast<size_t>(Shot.Columns);
+    return Page.copy(static_cast<int>(AIndex % columns) * Size, static_cast<int>(AIndex / columns) * Size, AWidth,
+                     AHeight);
+  }
+};
+
+// APictures: a name and the attributes and content of an <svg> element (all but its "<svg xmlns=...").
+ChromiumFrames DrawnByChromium(const std::vector<std::pair<std::string, std::string>>& APictures, int ASize,
+                               const test::TempDir& ADir) {
+  std::vector<std::pair<std::string, std::string>> frames;
+  for (const auto& [name, svg] : APictures)
+    frames.emplace_back(name, R"(<!DOCTYPE html><html><body style="margin:0;background:white">)"
+                              R"(<svg xmlns="http://www.w3.org/2000/svg" style="display:block" )" +
+                                  svg + "</svg></body></html>");
+  ChromiumFrames result;
+  result.Shot = test::RunChromiumScreenshot(frames, ADir.Path().string(), ASize, ASize);
+  result.Size = ASize;
+  if (result.Shot.Started)
+    result.Page = QImage(QString::fromStdString(result.Shot.PngPath)).convertToFormat(QImage::Format_RGB32);
+  return result;
+}
+
 TEST_F(SvgDrawing, PercentStrokeWidthsAreAsThickAsChromiumDrawsThem) {
   // A percentage is of the view's normalised diagonal; bands across views of three shapes.
   const struct {
@@ -300,23 +329,16 @@ TEST_F(SvgDrawing, PercentStrokeWidthsAreAsThickAsChromiumDrawsThem) {
        R"(stroke-width="20"/>)",
        100, 100, true},
   };
-  constexpr int kFrame = 160;
-  std::vector<std::pair<std::string, std::string>> frames;
-  for (const auto& c : cases)
-    frames.emplace_back(c.name, R"(<!DOCTYPE html><html><body style="margin:0;background:white">)"
-                                R"(<svg xmlns="http://www.w3.org/2000/svg" style="display:block" )" +
-                                    c.svg + "</svg></body></html>");
+  std::vector<std::pair<std::string, std::string>> pictures;
+  for (const auto& c : cases) pictures.emplace_back(c.name, c.svg);
   test::TempDir dir;
-  const test::ChromiumScreenshot shot = test::RunChromiumScreenshot(frames, dir.Path().string(), kFrame, kFrame);
-  if (!shot.Started) TW_PEER_MISSING() << "headless Chromium did not run: " << shot.Error;
-  const QImage page = QImage(QString::fromStdString(shot.PngPath)).convertToFormat(QImage::Format_RGB32);
-  ASSERT_FALSE(page.isNull());
+  const ChromiumFrames chromium = DrawnByChromium(pictures, 160, dir);
+  if (!chromium.Shot.Started) TW_PEER_MISSING() << "headless Chromium did not run: " << chromium.Shot.Error;
+  ASSERT_FALSE(chromium.Page.isNull());
   for (size_t i = 0; i < std::size(cases); ++i) {
     const auto& c = cases[i];
     SCOPED_TRACE(c.name);
-    const QImage theirs =
-        page.copy(static_cast<int>(i % static_cast<size_t>(shot.Columns)) * kFrame,
-                  static_cast<int>(i / static_cast<size_t>(shot.Columns)) * kFrame, c.width, c.height);
+    const QImage theirs = chromium.Frame(i, c.width, c.height);
     TVgGraphicsSVGImport svg;
     svg.LoadFromText(R"(<svg xmlns="http://www.w3.org/2000/svg" )" + c.svg + "</svg>");
     const QImage ours = Draw(svg, c.width, c.height, {0, 0, static_cast<float>(c.width), static_cast<float>(c.height)});
@@ -339,31 +361,25 @@ TEST_F(SvgDrawing, ColourFunctionsAndInheritPaintAsChromiumPaintsThem) {
                R"~(<stop offset="1" stop-color="rgb(0,0,255.9)"/></linearGradient></defs>)~"
                R"~(<rect width="40" height="40" fill="url(#s)"/>)~"},
       // A stop colour that is no colour is ignored: the stop keeps the one it had.
-      {"stopnocolour", R"~(<defs><linearGradient id="s"><stop offset="0" stop-color="lime" style="stop-color:#zzzzzz"/>)~"
-                       R"~(<stop offset="1" stop-color="lime" style="stop-color:url(#s)"/></linearGradient></defs>)~"
-                       R"~(<rect width="40" height="40" fill="url(#s)"/>)~"},
+      {"stopnocolour",
+       R"~(<defs><linearGradient id="s"><stop offset="0" stop-color="lime" style="stop-color:#zzzzzz"/>)~"
+       R"~(<stop offset="1" stop-color="lime" style="stop-color:url(#s)"/></linearGradient></defs>)~"
+       R"~(<rect width="40" height="40" fill="url(#s)"/>)~"},
       {"inherit", R"~(<g fill="red"><rect width="40" height="40" fill="inherit"/></g>)~"},
       {"named", R"~(<defs><linearGradient id="inherit"><stop offset="0" stop-color="blue"/>)~"
                 R"~(<stop offset="1" stop-color="blue"/></linearGradient></defs>)~"
                 R"~(<rect width="40" height="40" fill="url(#inherit)"/>)~"},
   };
-  constexpr int kFrame = 60;
-  std::vector<std::pair<std::string, std::string>> frames;
-  for (const auto& c : cases)
-    frames.emplace_back(c.name, R"(<!DOCTYPE html><html><body style="margin:0;background:white">)"
-                                R"(<svg xmlns="http://www.w3.org/2000/svg" style="display:block" width="40" )"
-                                R"(height="40" viewBox="0 0 40 40">)" +
-                                    c.body + "</svg></body></html>");
+  std::vector<std::pair<std::string, std::string>> pictures;
+  for (const auto& c : cases) pictures.emplace_back(c.name, R"(width="40" height="40" viewBox="0 0 40 40">)" + c.body);
   test::TempDir dir;
-  const test::ChromiumScreenshot shot = test::RunChromiumScreenshot(frames, dir.Path().string(), kFrame, kFrame);
-  if (!shot.Started) TW_PEER_MISSING() << "headless Chromium did not run: " << shot.Error;
-  const QImage page = QImage(QString::fromStdString(shot.PngPath)).convertToFormat(QImage::Format_RGB32);
-  ASSERT_FALSE(page.isNull());
+  const ChromiumFrames chromium = DrawnByChromium(pictures, 60, dir);
+  if (!chromium.Shot.Started) TW_PEER_MISSING() << "headless Chromium did not run: " << chromium.Shot.Error;
+  ASSERT_FALSE(chromium.Page.isNull());
   for (size_t i = 0; i < std::size(cases); ++i) {
     const auto& c = cases[i];
     SCOPED_TRACE(c.name);
-    const QColor theirs = page.pixelColor(static_cast<int>(i % static_cast<size_t>(shot.Columns)) * kFrame + 20,
-                                          static_cast<int>(i / static_cast<size_t>(shot.Columns)) * kFrame + 20);
+    const QColor theirs = chromium.Frame(i, 40, 40).pixelColor(20, 20);
     TVgGraphicsSVGImport svg;
     svg.LoadFromText(Doc("0 0 40 40", c.body));
     const QColor ours = Draw(svg, 40, 40, {0, 0, 40, 40}).pixelColor(20, 20);
