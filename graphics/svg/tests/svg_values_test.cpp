@@ -398,12 +398,57 @@ TEST_F(SvgPaints, InheritIsAValueOnlyForInheritedProperties) {
     e.ApplyDeclaration(k.name, " inherit ");
     EXPECT_EQ(k.field(e), k.value);
   }
-  // A property taken from the parents keeps what it had: "inherit" is the same as saying nothing.
+  // A property taken from the parents forgets the element's own earlier value: the parent's is drawn.
   e.ApplyStyle("fill:inherit; stroke-width:inherit");
-  EXPECT_EQ(e.FillColorValue(), "red");
-  EXPECT_EQ(e.FillColor(), 0x0000FF);
-  EXPECT_EQ(e.StrokeWidthValue(), "3");
-  EXPECT_FLOAT_EQ(e.StrokeWidth(), 3);
+  EXPECT_EQ(e.FillColorValue(), "default");
+  EXPECT_FALSE(e.HasFillColor());
+  EXPECT_EQ(e.StrokeWidthValue(), "default");
+  EXPECT_FALSE(e.HasStrokeWidth());
+}
+
+TEST_F(SvgPaints, InheritForgetsWhatTheElementSaidBefore) {
+  using E = TVgGraphicsSVGElement;
+  const struct {
+    const char* name;
+    const char* own;
+    bool (*given)(const E&);
+  } cases[] = {
+      {"fill", "red", [](const E& x) { return x.FillColorValue() != "default"; }},
+      {"stroke", "#00f", [](const E& x) { return x.StrokeColorValue() != "default"; }},
+      {"stroke-width", "20", [](const E& x) { return x.HasStrokeWidth(); }},
+      {"opacity", "0.5", [](const E& x) { return x.HasOpacity(); }},
+      {"fill-rule", "evenodd", [](const E& x) { return x.FillRuleValue() != "default"; }},
+      {"fill-opacity", "0.5", [](const E& x) { return x.HasFillOpacity(); }},
+      {"stroke-opacity", "0.5", [](const E& x) { return x.HasStrokeOpacity(); }},
+      {"stop-color", "red", [](const E& x) { return x.StopColorValue() != "default"; }},
+      {"stop-opacity", "0.5", [](const E& x) { return x.HasStopOpacity(); }},
+      {"font-size", "20", [](const E& x) { return x.HasFontSize(); }},
+      {"font-family", "Courier", [](const E& x) { return !x.FontFamily().empty(); }},
+      {"display", "none", [](const E& x) { return !x.DisplayValue().empty(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // As an attribute and then in the style, and twice in one style.
+    for (bool inStyle : {false, true}) {
+      E e;
+      if (inStyle) {
+        e.ApplyStyle(std::string(c.name) + ":" + c.own + "; " + c.name + ": inherit ");
+      } else {
+        e.ApplyDeclaration(c.name, c.own);
+        ASSERT_TRUE(c.given(e));
+        e.ApplyStyle(std::string(c.name) + ":inherit");
+      }
+      EXPECT_FALSE(c.given(e));
+    }
+  }
+  // What the element says after "inherit" counts again.
+  E e;
+  e.ApplyStyle("fill:red; fill:inherit; fill:lime; stroke-width:3; stroke-width:inherit; stroke-width:4");
+  EXPECT_EQ(e.FillColor(), 0x00FF00);
+  EXPECT_FLOAT_EQ(e.StrokeWidth(), 4);
+  // A font style said before stays: "inherit" is not "italic", and the family name's styles are not forgotten.
+  e.ApplyStyle("font-family:Arial-BoldItalicMT; font-style:inherit");
+  EXPECT_EQ(e.FontStyle(), fsBold | fsItalic);
 }
 
 }  // namespace
