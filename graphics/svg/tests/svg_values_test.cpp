@@ -111,6 +111,13 @@ TEST(SvgColors, ColorFunctions) {
       {"rgb(300,0,-20)", 0x0000FF},
       {"rgb(0,1e2,+7)", 0x076400},
       {"rgb(-10%,150%,50.5%)", 0x81FF00},
+      // A percentage or number written with a fraction rounds as the same value written whole: exactly, halves
+      // to even.
+      {"rgb(50.0%,0%,0%)", 0x000080},
+      {"rgb(90.0%,30.0%,70.00%)", 0xB24CE6},                // 229.5, 76.5 and 178.5
+      {"rgb(10.0%,5e1%,0.2%)", 0x01801A},                   // 25.5, 127.5 and 0.51
+      {"rgb(30.0000000000000001%,0.1%,99.99%)", 0xFF004D},  // just over 76.5: 77; 0.255; 254.9745
+      {"rgb(127.5,0.5,2.5000000000000001)", 0x030080},
       {"rgb(1x,0,0)", -1},
       {"rgb(,0,0)", 0x000000},
       {"rgb(1,2)", -1},
