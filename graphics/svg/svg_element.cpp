@@ -23,6 +23,11 @@ bool IsInheritedProperty(std::string_view AName) {
   return std::find(std::begin(kProperties), std::end(kProperties), AName) != std::end(kProperties);
 }
 
+// An opacity written as a percentage is that share of 1 ("50%" is 0.5), as browsers read it.
+float OpacityOf(const TVgSVGLength& ALength) {
+  return ALength.Unit == TVgSVGUnit::Percent ? ALength.Value / 100 : ALength.Value;
+}
+
 }  // namespace
 
 TVgGraphicsSVGElementType SvgElementTypeOf(std::string_view AName) {
@@ -175,7 +180,7 @@ bool TVgGraphicsSVGElement::ApplyDeclaration(std::string_view AName, std::string
     }
   } else if (AName == "stop-opacity") {
     FStopOpacityValue = value;
-    if (HasStopOpacity()) FStopOpacity = SvgLength(value);
+    if (HasStopOpacity()) FStopOpacity = OpacityOf(SvgParseLength(value));
   } else if (AName == "stop-color") {
     const std::string previous = FStopColorValue;
     FStopColorValue = value;
@@ -192,19 +197,20 @@ bool TVgGraphicsSVGElement::ApplyDeclaration(std::string_view AName, std::string
     }
   } else if (AName == "fill-opacity") {
     FFillOpacityValue = value;
-    if (HasFillOpacity()) FFillOpacity = SvgLength(value);
+    if (HasFillOpacity()) FFillOpacity = OpacityOf(SvgParseLength(value));
   } else if (AName == "fill-rule") {
     // Any other value is not a fill rule: the declaration is ignored.
     const std::string rule = Lower(value);
     if (rule == "nonzero" || rule == "evenodd") FFillRuleValue = rule;
   } else if (AName == "stroke-opacity") {
     FStrokeOpacityValue = value;
-    if (HasStrokeOpacity()) FStrokeOpacity = SvgLength(value);
+    if (HasStrokeOpacity()) FStrokeOpacity = OpacityOf(SvgParseLength(value));
   } else if (AName == "opacity") {
-    double v;
-    if (SvgTryNumber(value, v)) {
+    // A plain number or a percentage; anything else is ignored (reading it as 0 would hide the element).
+    TVgSVGLength opacity;
+    if (SvgTryLength(value, opacity) && (opacity.Unit == TVgSVGUnit::None || opacity.Unit == TVgSVGUnit::Percent)) {
       FOpacityValue = value;
-      FOpacity = static_cast<float>(v);
+      FOpacity = OpacityOf(opacity);
     }
   } else if (AName == "xlink:href" || AName == "href") {
     const size_t hash = value.find('#');

@@ -413,6 +413,38 @@ TEST_F(SvgPaints, InheritIsAValueOnlyForInheritedProperties) {
   EXPECT_FALSE(e.HasStrokeWidth());
 }
 
+TEST_F(SvgPaints, OpacitiesMayBePercentages) {
+  using E = TVgGraphicsSVGElement;
+  const struct {
+    const char* name;
+    float (*opacity)(const E&);
+  } kinds[] = {
+      {"opacity", [](const E& x) { return x.Opacity(); }},
+      {"stop-opacity", [](const E& x) { return x.StopOpacity(); }},
+      {"fill-opacity", [](const E& x) { return x.FillOpacity(); }},
+      {"stroke-opacity", [](const E& x) { return x.StrokeOpacity(); }},
+  };
+  const struct {
+    const char* text;
+    float opacity;
+  } values[] = {{"50%", 0.5f}, {" 25.5% ", 0.255f}, {"0%", 0}, {"100%", 1}, {"0.75", 0.75f}, {"1e-1", 0.1f}};
+  for (const auto& k : kinds)
+    for (const auto& v : values) {
+      SCOPED_TRACE(std::string(k.name) + " " + v.text);
+      E e;
+      e.ApplyDeclaration(k.name, v.text);
+      EXPECT_FLOAT_EQ(k.opacity(e), v.opacity);
+    }
+  // An opacity that is no number at all is ignored, so the element does not vanish.
+  E e;
+  for (const char* bad : {"half", "%", "50%%", "0.5px", ""}) {
+    SCOPED_TRACE(bad);
+    e.ApplyDeclaration("opacity", bad);
+    EXPECT_FLOAT_EQ(e.Opacity(), 1);
+    EXPECT_FALSE(e.HasOpacity());
+  }
+}
+
 TEST_F(SvgPaints, InheritForgetsWhatTheElementSaidBefore) {
   using E = TVgGraphicsSVGElement;
   const struct {

@@ -354,6 +354,11 @@ TEST_F(SvgDrawing, ColourFunctionsAndInheritPaintAsChromiumPaintsThem) {
        R"~(<g stroke-width="20"><line x1="0" y1="20" x2="40" y2="20" stroke="red" )~"
        R"~(stroke-width="2" style="stroke-width:inherit"/></g>)~",
        20, 27},
+      // An opacity may be written as a percentage.
+      {"opacitypercent", R"~(<rect width="40" height="40" fill="blue" opacity="50%"/>)~"},
+      {"stopopacitypercent", R"~(<defs><linearGradient id="o"><stop offset="0" stop-color="blue" stop-opacity="50%"/>)~"
+                             R"~(<stop offset="1" stop-color="blue" stop-opacity="25%"/></linearGradient></defs>)~"
+                             R"~(<rect width="40" height="40" fill="url(#o)"/>)~"},
       {"ruleinherit", R"~(<g fill-rule="evenodd"><path fill="red" fill-rule="nonzero" style="fill-rule:inherit" )~"
                       R"~(d="M0 0H40V40H0Z M10 10H30V30H10Z"/></g>)~"},
       {"named", R"~(<defs><linearGradient id="inherit"><stop offset="0" stop-color="blue"/>)~"
