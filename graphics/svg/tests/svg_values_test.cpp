@@ -134,11 +134,19 @@ TEST(SvgColors, ColorFunctions) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(SvgColorFunction(c.text), c.color);
   }
-  bool zero = false;
-  SvgColorFunction("rgba(0,0,0,0)", &zero);
-  EXPECT_TRUE(zero);
-  SvgColorFunction("rgba(0,0,0,0.5)", &zero);
-  EXPECT_FALSE(zero);
+  // An alpha of nothing, however it is written, paints nothing; any other alpha is no concern here.
+  const struct {
+    const char* text;
+    bool zero;
+  } alphas[] = {{"rgba(0,0,0,0)", true},   {"rgba(0,0,0,0%)", true},   {"rgba(255,0,0, 0.0% )", true},
+                {"rgba(0,0,0,-0)", true},  {"rgba(0,0,0,0.5)", false}, {"rgba(0,0,0,50%)", false},
+                {"rgba(0,0,0,1%)", false}, {"rgba(0,0,0,%)", false},   {"rgb(0,0,0)", false}};
+  for (const auto& a : alphas) {
+    SCOPED_TRACE(a.text);
+    bool zero = !a.zero;
+    SvgColorFunction(a.text, &zero);
+    EXPECT_EQ(zero, a.zero);
+  }
 }
 
 class SvgPaints : public ::testing::Test {
@@ -360,6 +368,34 @@ TEST_F(SvgPaints, ColourFunctionsOnAnElement) {
   EXPECT_EQ(e.StrokeColorValue(), "none");
   EXPECT_FALSE(e.HasStrokeColor());
   EXPECT_EQ(e.StopColor(), -1);
+}
+
+TEST_F(SvgPaints, FontStylesComeFromTheFirstDeclarationThatGivesOne) {
+  // The styles a family name carries count only while the element has none; "font-style" adds italic only
+  // then too, and only for "italic".
+  const struct {
+    const char* style;
+    TFontStyles styles;
+    const char* family;
+  } cases[] = {
+      {"font-style:italic", fsItalic, ""},
+      {"font-style:normal", 0, ""},
+      {"font-style:oblique", 0, ""},
+      {"font-style:Italic", 0, ""},
+      {"font-family:Arial-BoldMT", fsBold, "Arial"},
+      {"font-family:Arial-BoldMT; font-family:Times-Italic", fsBold, "Times"},
+      {"font-family:Arial-BoldMT; font-style:italic", fsBold, "Arial"},
+      {"font-style:italic; font-family:Arial-BoldMT", fsItalic, "Arial"},
+      {"font-family:Arial; font-family:Arial-BoldItalicMT", fsBold | fsItalic, "Arial"},
+      {"font-family:Open Sans, Arial-Bold; font-style:italic", fsBold, "Arial-Bold"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.style);
+    TVgGraphicsSVGElement e;
+    e.ApplyStyle(c.style);
+    EXPECT_EQ(e.FontStyle(), c.styles);
+    EXPECT_EQ(e.FontFamily(), c.family);
+  }
 }
 
 TEST_F(SvgPaints, AStopColourThatIsNoColourIsIgnored) {
