@@ -511,7 +511,8 @@ THttpsGetResult HttpsGet(const std::string& url, const THttpsGetOptions& options
         target = next;
         continue;
       }
-      if (head.Status < 200 || head.Status >= 300) throw std::runtime_error("HTTP status " + std::to_string(head.Status));
+      if (!options.AnyStatus && (head.Status < 200 || head.Status >= 300))
+        throw std::runtime_error("HTTP status " + std::to_string(head.Status));
       result.FinalUrl = target.Text();
       result.ContentType = head.ContentType;
       if (options.AcceptContentType && !options.AcceptContentType(head.ContentType)) {

@@ -31,6 +31,9 @@ struct THttpsGetOptions {
   std::string UserAgent = "Tidewell";
   // Asks every cache on the way for a fresh copy ("Pragma: no-cache" and "Cache-Control: no-cache").
   bool NoCache = false;
+  // Takes a final response of any status as the answer: its body goes to AcceptContentType and OnData as a
+  // 2xx body would, and the request succeeds (Status tells which it was). Otherwise only a 2xx response does.
+  bool AnyStatus = false;
 
   // Asked with the final response's Content-Type (empty when it has none) before the body is read; false
   // leaves the body unread and the request succeeds with no body.
@@ -53,8 +56,9 @@ struct THttpsGetResult {
   bool BodyRefused = false; // AcceptContentType turned the body down
 };
 
-// Fetches url ("https://host[:port]/path" or "http://..."); Ok only with a 2xx response whose body arrived
-// whole (as long as its stated length, or a complete chunked body, or up to a clean close).
+// Fetches url ("https://host[:port]/path" or "http://..."); Ok only with a 2xx response (any status with
+// AnyStatus) whose body arrived whole (as long as its stated length, or a complete chunked body, or up to a clean
+// close).
 THttpsGetResult HttpsGet(const std::string& url, const THttpsGetOptions& options);
 
 }  // namespace tidewell

@@ -166,7 +166,9 @@ std::unique_ptr<std::stringstream> DownloadImage(const std::string& AURL, int64_
   // A picture is fetched fresh from its server every time, never from a cache on the way.
   o.UserAgent = "ROziVerav";
   o.NoCache = true;
-  // Only a picture is wanted: any other content type leaves the stream empty, its body unread.
+  // Only a picture is wanted: any other content type leaves the stream empty, its body unread. The status does
+  // not matter: an error reply that is a picture (a "not found" image) is shown, as browsers show it.
+  o.AnyStatus = true;
   o.AcceptContentType = [](const std::string& type) { return LowerAscii(type).find("image") != std::string::npos; };
   o.OnData = [&out](const char* data, size_t size) {
     out->write(data, static_cast<std::streamsize>(size));

@@ -67,8 +67,9 @@ std::unique_ptr<TVgBitmap> CreateBitmapFromBase64(std::string_view ABase64, bool
 inline constexpr int64_t kDownloadImageMaxBytes = int64_t{32} << 20;
 inline constexpr int kDownloadImageTimeoutMs = 10000;
 // Fetches the address over HTTPS (or HTTP) bypassing any cache; the body in a new memory stream positioned at
-// its end. A response whose Content-Type does not contain "image" (any case) gives an empty stream. A failed request, a body above AMaxBytes or a server silent for ATimeoutMs raise
-// EVgException "Cannot open URL <url>".
+// its end, whatever the reply's status (an error reply that is a picture is a picture to show). A response
+// whose Content-Type does not contain "image" (any case) gives an empty stream. A failed request, a body above
+// AMaxBytes or a server silent for ATimeoutMs raise EVgException "Cannot open URL <url>".
 std::unique_ptr<std::stringstream> DownloadImage(const std::string& AURL, int64_t AMaxBytes = kDownloadImageMaxBytes,
                                                  int ATimeoutMs = kDownloadImageTimeoutMs);
 

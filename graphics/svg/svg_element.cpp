@@ -23,6 +23,11 @@ bool IsInheritedProperty(std::string_view AName) {
   return std::find(std::begin(kProperties), std::end(kProperties), AName) != std::end(kProperties);
 }
 
+// An opacity written as a percentage is that share of 1 ("50%" is 0.5), as browsers read it.
+float OpacityOf(const TVgSVGLength& ALength) {
+  return ALength.Unit == TVgSVGUnit::Percent ? ALength.Value / 100 : ALength.Value;
+}
+
 }  // namespace
 
 TVgGraphicsSVGElementType SvgElementTypeOf(std::string_view AName) {
@@ -132,9 +137,13 @@ bool TVgGraphicsSVGElement::ApplyPaint(std::string_view AValue, bool AStroke) {
 
 bool TVgGraphicsSVGElement::ApplyDeclaration(std::string_view AName, std::string_view AValue) {
   AValue = SvgTrim(AValue);
-  // For a property the renderer takes from the parents, "inherit" is what an absent declaration means. A name,
-  // a class or a reference called "inherit" is kept as it stands.
-  if (AValue == "inherit" && IsInheritedProperty(AName)) return false;
+  // "inherit" takes the parent's value: the property goes back to "not given" (what the renderer looks
+  // through to the parents for), also when the element said something of its own before. A name, a class or a
+  // reference called "inherit" is kept as it stands.
+  if (AValue == "inherit" && IsInheritedProperty(AName)) {
+    ForgetProperty(AName);
+    return false;
+  }
   const std::string value(AValue);
   if (AName == "display") {
     FDisplayValue = Lower(value);
@@ -171,7 +180,7 @@ bool TVgGraphicsSVGElement::ApplyDeclaration(std::string_view AName, std::string
     }
   } else if (AName == "stop-opacity") {
     FStopOpacityValue = value;
-    if (HasStopOpacity()) FStopOpacity = SvgLength(value);
+    if (HasStopOpacity()) FStopOpacity = OpacityOf(SvgParseLength(value));
   } else if (AName == "stop-color") {
     const std::string previous = FStopColorValue;
     FStopColorValue = value;
@@ -188,19 +197,20 @@ bool TVgGraphicsSVGElement::ApplyDeclaration(std::string_view AName, std::string
     }
   } else if (AName == "fill-opacity") {
     FFillOpacityValue = value;
-    if (HasFillOpacity()) FFillOpacity = SvgLength(value);
+    if (HasFillOpacity()) FFillOpacity = OpacityOf(SvgParseLength(value));
   } else if (AName == "fill-rule") {
     // Any other value is not a fill rule: the declaration is ignored.
     const std::string rule = Lower(value);
     if (rule == "nonzero" || rule == "evenodd") FFillRuleValue = rule;
   } else if (AName == "stroke-opacity") {
     FStrokeOpacityValue = value;
-    if (HasStrokeOpacity()) FStrokeOpacity = SvgLength(value);
+    if (HasStrokeOpacity()) FStrokeOpacity = OpacityOf(SvgParseLength(value));
   } else if (AName == "opacity") {
-    double v;
-    if (SvgTryNumber(value, v)) {
+    // A plain number or a percentage; anything else is ignored (reading it as 0 would hide the element).
+    TVgSVGLength opacity;
+    if (SvgTryLength(value, opacity) && (opacity.Unit == TVgSVGUnit::None || opacity.Unit == TVgSVGUnit::Percent)) {
       FOpacityValue = value;
-      FOpacity = static_cast<float>(v);
+      FOpacity = OpacityOf(opacity);
     }
   } else if (AName == "xlink:href" || AName == "href") {
     const size_t hash = value.find('#');
@@ -219,6 +229,46 @@ bool TVgGraphicsSVGElement::ApplyDeclaration(std::string_view AName, std::string
     }
   }
   return false;
+}
+
+void TVgGraphicsSVGElement::ForgetProperty(std::string_view AName) {
+  // The texts and numbers an element starts with; a paint that is not given has no colour.
+  if (AName == "display") {
+    FDisplayValue.clear();
+  } else if (AName == "fill") {
+    FFillColorValue = "default";
+    FFillColor = -1;
+  } else if (AName == "stroke") {
+    FStrokeColorValue = "default";
+    FStrokeColor = -1;
+  } else if (AName == "stroke-width") {
+    FStrokeWidthValue = "default";
+    FStrokeWidth = 1;
+  } else if (AName == "font-family") {
+    FFontFamily.clear();
+  } else if (AName == "font-size") {
+    // "default", not the empty text of a fresh element: that one counts as a size given.
+    FFontSizeValue = "default";
+    FFontSize = 0;
+  } else if (AName == "stop-opacity") {
+    FStopOpacityValue = "default";
+    FStopOpacity = 1;
+  } else if (AName == "stop-color") {
+    FStopColorValue = "default";
+    FStopColor = 0;
+  } else if (AName == "fill-opacity") {
+    FFillOpacityValue = "default";
+    FFillOpacity = 1;
+  } else if (AName == "fill-rule") {
+    FFillRuleValue = "default";
+  } else if (AName == "stroke-opacity") {
+    FStrokeOpacityValue = "default";
+    FStrokeOpacity = 1;
+  } else if (AName == "opacity") {
+    FOpacityValue = "default";
+    FOpacity = 1;
+  }
+  // "font-style" only ever adds italic; its "inherit" leaves the styles the family name gave.
 }
 
 void TVgGraphicsSVGElement::ApplyStyle(std::string_view AText) {

@@ -219,6 +219,8 @@ class TVgGraphicsSVGElement : public TPersistent, public TVgJSONFamily {
   static bool IsPaintText(const std::string& s) { return s != "none" && s != "transparent" && s != "default"; }
   // A paint declaration: false when the value is not a valid paint (it is then ignored).
   bool ApplyPaint(std::string_view AValue, bool AStroke);
+  // Puts a property back to "not given", as "inherit" asks.
+  void ForgetProperty(std::string_view AName);
 
   std::unique_ptr<TVgBitmap> FBitmap;
   std::unique_ptr<TVgGraphicsPath> FCombinedPath;

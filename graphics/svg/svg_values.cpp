@@ -112,6 +112,55 @@ TVgGraphicsMatrix FunctionMatrix(std::string_view AName, std::string_view AArgs)
   return I;
 }
 
+// A number written in decimal (SVG number grammar, already checked), 0 < value, times AFactor / 10^AShift, to
+// the nearest whole number, halves to even. Worked on the decimal digits, so that "50.0" rounds as "50" does:
+// in binary floating point 50.0 x 2.55 comes out at 127.49999999999999 instead of the half it is.
+int64_t RoundDecimalHalfEven(std::string_view AText, int AFactor, int AShift) {
+  std::string digits;  // the digits of the mantissa, the value being digits x 10^exponent
+  int64_t exponent = 0;
+  size_t i = 0;
+  if (i < AText.size() && (AText[i] == '+' || AText[i] == '-')) ++i;
+  for (; i < AText.size() && IsDigit(AText[i]); ++i) digits += AText[i];
+  if (i < AText.size() && AText[i] == '.')
+    for (++i; i < AText.size() && IsDigit(AText[i]); ++i) digits += AText[i], --exponent;
+  if (i < AText.size() && (AText[i] == 'e' || AText[i] == 'E')) {
+    ++i;
+    const bool negative = i < AText.size() && AText[i] == '-';
+    if (i < AText.size() && (AText[i] == '+' || AText[i] == '-')) ++i;
+    int64_t e = 0;
+    for (; i < AText.size() && IsDigit(AText[i]); ++i) e = std::min<int64_t>(e * 10 + (AText[i] - '0'), 1000000);
+    exponent += negative ? -e : e;
+  }
+  exponent -= AShift;
+  // digits x AFactor, as decimal digits.
+  std::string product(digits.size(), '0');
+  int carry = 0;
+  for (size_t k = digits.size(); k-- > 0;) {
+    const int d = (digits[k] - '0') * AFactor + carry;
+    product[k] = static_cast<char>('0' + d % 10);
+    carry = d / 10;
+  }
+  for (; carry > 0; carry /= 10) product.insert(product.begin(), static_cast<char>('0' + carry % 10));
+  // Whole part and the digits after the point; the caller keeps the value small enough for an int64_t.
+  std::string whole = product, fraction;
+  if (exponent >= 0) {
+    whole.append(static_cast<size_t>(exponent), '0');
+  } else if (static_cast<uint64_t>(-exponent) >= product.size()) {
+    whole.clear();
+    fraction = std::string(static_cast<size_t>(-exponent) - product.size(), '0') + product;
+  } else {
+    whole = product.substr(0, product.size() - static_cast<size_t>(-exponent));
+    fraction = product.substr(whole.size());
+  }
+  int64_t q = 0;
+  for (char c : whole) q = q * 10 + (c - '0');
+  if (!fraction.empty()) {
+    const bool half = fraction[0] == '5' && fraction.find_first_not_of('0', 1) == std::string::npos;
+    if (fraction[0] > '5' || (fraction[0] == '5' && !half) || (half && q % 2 == 1)) ++q;
+  }
+  return q;
+}
+
 // A component of a colour function: -1 when it is not a whole decimal, hexadecimal or percentage number.
 int ColorComponent(std::string_view AText) {
   // Blanks around a component are dropped: "rgb(255, 0, 0)" is how people write it, and reading the blank as a
@@ -132,8 +181,9 @@ int ColorComponent(std::string_view AText) {
   } else if (SvgTryNumber(s, number)) {
     // A fraction, a sign or an exponent is still a number: it is rounded and held to the channel's range, as
     // browsers do ("rgb(300,0,-20)" is red, not a colour that cannot be read).
-    const double channel = percent ? std::clamp(number, 0.0, 100.0) * 2.55 : std::clamp(number, 0.0, 255.0);
-    return static_cast<int>(std::nearbyint(channel));
+    if (number <= 0) return 0;
+    if (number >= (percent ? 100 : 255)) return 255;
+    return static_cast<int>(percent ? RoundDecimalHalfEven(s, 255, 2) : RoundDecimalHalfEven(s, 1, 0));
   } else {
     std::string_view h = s;
     if (StartsWith(h, "#")) h.remove_prefix(1);

@@ -132,6 +132,16 @@ TEST_F(HttpsGetTest, HostNameFormAndStatus) {
   const Fetched missing = Fetch(Py("/nothing"));
   EXPECT_FALSE(missing.result.Ok);
   EXPECT_EQ(missing.result.Status, 404);
+  // Asked to take any status, the 404 is the answer, its (empty) body delivered; redirects are still followed.
+  THttpsGetOptions any;
+  any.AnyStatus = true;
+  const Fetched answered = Fetch(Py("/nothing"), any);
+  EXPECT_TRUE(answered.result.Ok) << answered.result.Error;
+  EXPECT_EQ(answered.result.Status, 404);
+  EXPECT_EQ(answered.begin, 0);
+  const Fetched redirected = Fetch(Py("/redirect/1"), any);
+  EXPECT_TRUE(redirected.result.Ok) << redirected.result.Error;
+  EXPECT_EQ(redirected.result.Status, 200);
   EXPECT_FALSE(Fetch("ftp://127.0.0.1/x").result.Ok);
   EXPECT_FALSE(Fetch("https://").result.Ok);
 }

@@ -1,6 +1,6 @@
 // DownloadImage against local HTTPS servers: the body arrives whole, and a body above the cap or a server
 // that stops sending fails with "Cannot open URL ..."; against a plain HTTP server on 127.0.0.1: the request's
-// headers, and an error reply fails too.
+// headers, and an error reply that is a picture is kept while any other gives nothing.
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -75,8 +75,12 @@ TEST_F(DownloadImageTest, CapAndTimeOutFailWithTheUrl) {
   EXPECT_EQ(ErrorOf(big, 100000, 10000), "no error");
   const std::string stall = s_->PyUrl("/typed/image/png/stall");
   EXPECT_EQ(ErrorOf(stall, kDownloadImageMaxBytes, 300), "Cannot open URL " + stall);
+  // A "not found" reply is an answer, not a failure: with no picture type it gives an empty stream.
   const std::string missing = s_->PyUrl("/nothing-here");
-  EXPECT_EQ(ErrorOf(missing, kDownloadImageMaxBytes, 10000), "Cannot open URL " + missing);
+  EXPECT_EQ(ErrorOf(missing, kDownloadImageMaxBytes, 10000), "no error");
+  EXPECT_EQ(DownloadImage(missing)->str(), "");
+  const std::string nowhere = "https://127.0.0.1:1/pic.png";
+  EXPECT_EQ(ErrorOf(nowhere, kDownloadImageMaxBytes, 10000), "Cannot open URL " + nowhere);
 }
 
 TEST_F(DownloadImageTest, OnlyAPictureTypeIsKept) {
@@ -202,37 +206,45 @@ std::vector<std::string> ValuesOf(const std::multimap<std::string, std::string>&
 // A server that answers with an error sends a page about the error, often with a picture's type (a "not found"
 // picture). That page is not the picture asked for: the download fails, and a picture loaded from the address
 // stays as it was.
-TEST(DownloadImageRequest, AnErrorReplyIsAFailureWhateverItsType) {
+TEST(DownloadImageRequest, AnErrorReplyThatIsAPictureIsKeptAndAnyOtherGivesNothing) {
   download_image_test::HeaderLoggingServer server;
   ASSERT_TRUE(server.Listening());
   const std::string errorPicture = "<svg viewBox=\"0 0 10 40\"><rect/><rect/></svg>";
+  const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "0123456789";
   const struct {
     const char* status;
     const char* type;
     std::string body;
+    std::string kept;
   } replies[] = {
-      {"404 Not Found", "image/svg+xml", errorPicture},
-      {"404 Not Found", "IMAGE/PNG", "\x89PNG\r\n\x1a\n0123456789"},
-      {"404 Not Found", "text/html", "<html>not found</html>"},
-      {"403 Forbidden", "image/svg+xml", errorPicture},
-      {"500 Internal Server Error", "image/svg+xml", errorPicture},
-      {"503 Service Unavailable", "text/plain", "busy"},
+      {"404 Not Found", "image/svg+xml", errorPicture, errorPicture},
+      {"404 Not Found", "IMAGE/PNG", png, png},
+      {"404 Not Found", "text/html", "<html>not found</html>", ""},
+      {"403 Forbidden", "image/svg+xml", errorPicture, errorPicture},
+      {"500 Internal Server Error", "image/svg+xml", errorPicture, errorPicture},
+      {"503 Service Unavailable", "text/plain", "busy", ""},
   };
   const std::string url = server.Url("/pic.svg");
   for (const auto& r : replies) {
     SCOPED_TRACE(std::string(r.status) + " " + r.type);
     server.Answer(r.status, r.type, r.body);
+    std::unique_ptr<std::stringstream> s;
     std::string error = "no error";
     server.HeadersOf([&] {
       try {
-        DownloadImage(url);
+        s = DownloadImage(url);
       } catch (const EVgException& e) {
         error = e.what();
       }
     });
-    EXPECT_EQ(error, "Cannot open URL " + url);
+    ASSERT_EQ(error, "no error");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->str(), r.kept);
+    EXPECT_EQ(s->tellp(), static_cast<std::streamoff>(r.kept.size()));
   }
 
+  // Loaded into a picture: the error picture is shown; an error page that is no picture leaves the picture
+  // as it was.
   TGraphicsLibraryScope lib;
   test::UseFakeSVGImport fake;
   TVgBitmap pic;
@@ -240,13 +252,17 @@ TEST(DownloadImageRequest, AnErrorReplyIsAFailureWhateverItsType) {
   server.HeadersOf([&] { LoadBitmapFromFileOrURL(pic, url); });
   ASSERT_TRUE(pic.HasSVG());
   ASSERT_EQ(pic.Height(), 20);
-  for (const char* status : {"404 Not Found", "500 Internal Server Error"}) {
-    SCOPED_TRACE(status);
-    server.Answer(status, "image/svg+xml", errorPicture);
+  for (const char* type : {"text/html", ""}) {
+    SCOPED_TRACE(type);
+    server.Answer("404 Not Found", type, "<html>not found</html>");
     server.HeadersOf([&] { LoadBitmapFromFileOrURL(pic, url); });
     EXPECT_TRUE(pic.HasSVG());
-    EXPECT_EQ(pic.Height(), 20) << "the error page replaced the picture";
+    EXPECT_EQ(pic.Height(), 20) << "an error page that is no picture blanked the picture";
   }
+  server.Answer("500 Internal Server Error", "image/svg+xml", errorPicture);
+  server.HeadersOf([&] { LoadBitmapFromFileOrURL(pic, url); });
+  EXPECT_TRUE(pic.HasSVG());
+  EXPECT_EQ(pic.Height(), 40);
 }
 
 TEST(DownloadImageRequest, AsksForAFreshCopyUnderItsOwnAgentName) {

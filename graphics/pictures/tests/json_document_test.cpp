@@ -178,6 +178,36 @@ void RunOnSmallStack(const std::function<void()>& AWork) {
   pthread_join(thread, nullptr);
 }
 
+TEST(JsonDocumentMembers, PathsReachOnlyTheItemsThereAre) {
+  auto doc = ParseJSON(R"({"a":[10,{"x":[5,6]}],"e":[],"o":{"k":7}})");
+  ASSERT_NE(doc, nullptr);
+  const TJSONDocValue* d = doc.get();
+  const struct {
+    const char* path;
+    const char* text;  // nullptr: no such value
+  } cases[] = {
+      {"a[0]", "10"},
+      {"a[1].x[1]", "6"},
+      {"a[1].x[0]", "5"},
+      {"o.k", "7"},
+      {"o..k", "7"},
+      {"a[2]", nullptr},
+      {"a[1].x[2]", nullptr},
+      {"e[0]", nullptr},
+      {"a[]", nullptr},
+      {"a[-1]", nullptr},
+      {"a[1", nullptr},
+      {"o[0]", nullptr},
+      {"a[99999999999999999999]", nullptr},
+      {"a.x", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const TJSONDocValue* v = FindJSONValue(d, c.path);
+    EXPECT_EQ(v != nullptr ? GetJSONValueAsString(v) : "(none)", c.text != nullptr ? c.text : "(none)");
+  }
+}
+
 TEST(JsonDocumentMembers, DeepNestingParsesAndFrees) {
   // Far deeper than a stack of 512 KiB could hold with one frame a level.
   const int depth = 200000;

@@ -401,11 +401,27 @@ TEST(Toolbox, ResourceStreamsOfTheProgramsModule) {
 TEST(Toolbox, DpiFontsAndClipboardNumbers) {
   EXPECT_EQ(GetDPIScale(nullptr, 96), 1.0f);
   EXPECT_FALSE(IsHighDPIScale(nullptr, 96));
-  TFont f;
-  SetFontSize(f, 16, 1);
-  EXPECT_EQ(f.Height(), -16);
-  SetFontSize(f, 16, 1.5f);
-  EXPECT_EQ(f.Height(), -24);
+  // Pixels at 96 per inch to whole points (x 0.75, to the nearest, halves to even), then to pixels at the
+  // scaled resolution (points x 96 x scale / 72, to the nearest).
+  const struct {
+    int size;
+    float scale;
+    int height;
+  } sizes[] = {
+      {16, 1, -16},      // 12 pt
+      {16, 1.5f, -24},   // 12 pt at 144 per inch
+      {17, 1, -17},      // 12.75: 13 pt, 17.33 pixels
+      {18, 1, -19},      // 13.5: 14 pt, 18.67 pixels
+      {14, 1, -13},      // 10.5: 10 pt, 13.33 pixels
+      {10, 1.25f, -13},  // 7.5: 8 pt at 120 per inch, 13.33 pixels
+      {1, 1, -1},        // 0.75: 1 pt, 1.33 pixels
+  };
+  for (const auto& c : sizes) {
+    SCOPED_TRACE(c.size);
+    TFont f;
+    SetFontSize(f, c.size, c.scale);
+    EXPECT_EQ(f.Height(), c.height);
+  }
 
   EXPECT_EQ(VgClipboardFormats().HTMLFormat, 0);
   TGraphicsLibraryScope lib;

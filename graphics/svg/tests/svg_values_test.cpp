@@ -111,6 +111,13 @@ TEST(SvgColors, ColorFunctions) {
       {"rgb(300,0,-20)", 0x0000FF},
       {"rgb(0,1e2,+7)", 0x076400},
       {"rgb(-10%,150%,50.5%)", 0x81FF00},
+      // A percentage or number written with a fraction rounds as the same value written whole: exactly, halves
+      // to even.
+      {"rgb(50.0%,0%,0%)", 0x000080},
+      {"rgb(90.0%,30.0%,70.00%)", 0xB24CE6},                // 229.5, 76.5 and 178.5
+      {"rgb(10.0%,5e1%,0.2%)", 0x01801A},                   // 25.5, 127.5 and 0.51
+      {"rgb(30.0000000000000001%,0.1%,99.99%)", 0xFF004D},  // just over 76.5: 77; 0.255; 254.9745
+      {"rgb(127.5,0.5,2.5000000000000001)", 0x030080},
       {"rgb(1x,0,0)", -1},
       {"rgb(,0,0)", 0x000000},
       {"rgb(1,2)", -1},
@@ -127,11 +134,19 @@ TEST(SvgColors, ColorFunctions) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(SvgColorFunction(c.text), c.color);
   }
-  bool zero = false;
-  SvgColorFunction("rgba(0,0,0,0)", &zero);
-  EXPECT_TRUE(zero);
-  SvgColorFunction("rgba(0,0,0,0.5)", &zero);
-  EXPECT_FALSE(zero);
+  // An alpha of nothing, however it is written, paints nothing; any other alpha is no concern here.
+  const struct {
+    const char* text;
+    bool zero;
+  } alphas[] = {{"rgba(0,0,0,0)", true},   {"rgba(0,0,0,0%)", true},   {"rgba(255,0,0, 0.0% )", true},
+                {"rgba(0,0,0,-0)", true},  {"rgba(0,0,0,0.5)", false}, {"rgba(0,0,0,50%)", false},
+                {"rgba(0,0,0,1%)", false}, {"rgba(0,0,0,%)", false},   {"rgb(0,0,0)", false}};
+  for (const auto& a : alphas) {
+    SCOPED_TRACE(a.text);
+    bool zero = !a.zero;
+    SvgColorFunction(a.text, &zero);
+    EXPECT_EQ(zero, a.zero);
+  }
 }
 
 class SvgPaints : public ::testing::Test {
@@ -355,6 +370,34 @@ TEST_F(SvgPaints, ColourFunctionsOnAnElement) {
   EXPECT_EQ(e.StopColor(), -1);
 }
 
+TEST_F(SvgPaints, FontStylesComeFromTheFirstDeclarationThatGivesOne) {
+  // The styles a family name carries count only while the element has none; "font-style" adds italic only
+  // then too, and only for "italic".
+  const struct {
+    const char* style;
+    TFontStyles styles;
+    const char* family;
+  } cases[] = {
+      {"font-style:italic", fsItalic, ""},
+      {"font-style:normal", 0, ""},
+      {"font-style:oblique", 0, ""},
+      {"font-style:Italic", 0, ""},
+      {"font-family:Arial-BoldMT", fsBold, "Arial"},
+      {"font-family:Arial-BoldMT; font-family:Times-Italic", fsBold, "Times"},
+      {"font-family:Arial-BoldMT; font-style:italic", fsBold, "Arial"},
+      {"font-style:italic; font-family:Arial-BoldMT", fsItalic, "Arial"},
+      {"font-family:Arial; font-family:Arial-BoldItalicMT", fsBold | fsItalic, "Arial"},
+      {"font-family:Open Sans, Arial-Bold; font-style:italic", fsBold, "Arial-Bold"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.style);
+    TVgGraphicsSVGElement e;
+    e.ApplyStyle(c.style);
+    EXPECT_EQ(e.FontStyle(), c.styles);
+    EXPECT_EQ(e.FontFamily(), c.family);
+  }
+}
+
 TEST_F(SvgPaints, AStopColourThatIsNoColourIsIgnored) {
   // From a fresh stop, one with a colour and one with none: a value that is no colour (a "#" colour that does not
   // read, a paint reference) leaves both the text and the colour as they were.
@@ -398,12 +441,89 @@ TEST_F(SvgPaints, InheritIsAValueOnlyForInheritedProperties) {
     e.ApplyDeclaration(k.name, " inherit ");
     EXPECT_EQ(k.field(e), k.value);
   }
-  // A property taken from the parents keeps what it had: "inherit" is the same as saying nothing.
+  // A property taken from the parents forgets the element's own earlier value: the parent's is drawn.
   e.ApplyStyle("fill:inherit; stroke-width:inherit");
-  EXPECT_EQ(e.FillColorValue(), "red");
-  EXPECT_EQ(e.FillColor(), 0x0000FF);
-  EXPECT_EQ(e.StrokeWidthValue(), "3");
-  EXPECT_FLOAT_EQ(e.StrokeWidth(), 3);
+  EXPECT_EQ(e.FillColorValue(), "default");
+  EXPECT_FALSE(e.HasFillColor());
+  EXPECT_EQ(e.StrokeWidthValue(), "default");
+  EXPECT_FALSE(e.HasStrokeWidth());
+}
+
+TEST_F(SvgPaints, OpacitiesMayBePercentages) {
+  using E = TVgGraphicsSVGElement;
+  const struct {
+    const char* name;
+    float (*opacity)(const E&);
+  } kinds[] = {
+      {"opacity", [](const E& x) { return x.Opacity(); }},
+      {"stop-opacity", [](const E& x) { return x.StopOpacity(); }},
+      {"fill-opacity", [](const E& x) { return x.FillOpacity(); }},
+      {"stroke-opacity", [](const E& x) { return x.StrokeOpacity(); }},
+  };
+  const struct {
+    const char* text;
+    float opacity;
+  } values[] = {{"50%", 0.5f}, {" 25.5% ", 0.255f}, {"0%", 0}, {"100%", 1}, {"0.75", 0.75f}, {"1e-1", 0.1f}};
+  for (const auto& k : kinds)
+    for (const auto& v : values) {
+      SCOPED_TRACE(std::string(k.name) + " " + v.text);
+      E e;
+      e.ApplyDeclaration(k.name, v.text);
+      EXPECT_FLOAT_EQ(k.opacity(e), v.opacity);
+    }
+  // An opacity that is no number at all is ignored, so the element does not vanish.
+  E e;
+  for (const char* bad : {"half", "%", "50%%", "0.5px", ""}) {
+    SCOPED_TRACE(bad);
+    e.ApplyDeclaration("opacity", bad);
+    EXPECT_FLOAT_EQ(e.Opacity(), 1);
+    EXPECT_FALSE(e.HasOpacity());
+  }
+}
+
+TEST_F(SvgPaints, InheritForgetsWhatTheElementSaidBefore) {
+  using E = TVgGraphicsSVGElement;
+  const struct {
+    const char* name;
+    const char* own;
+    bool (*given)(const E&);
+  } cases[] = {
+      {"fill", "red", [](const E& x) { return x.FillColorValue() != "default"; }},
+      {"stroke", "#00f", [](const E& x) { return x.StrokeColorValue() != "default"; }},
+      {"stroke-width", "20", [](const E& x) { return x.HasStrokeWidth(); }},
+      {"opacity", "0.5", [](const E& x) { return x.HasOpacity(); }},
+      {"fill-rule", "evenodd", [](const E& x) { return x.FillRuleValue() != "default"; }},
+      {"fill-opacity", "0.5", [](const E& x) { return x.HasFillOpacity(); }},
+      {"stroke-opacity", "0.5", [](const E& x) { return x.HasStrokeOpacity(); }},
+      {"stop-color", "red", [](const E& x) { return x.StopColorValue() != "default"; }},
+      {"stop-opacity", "0.5", [](const E& x) { return x.HasStopOpacity(); }},
+      {"font-size", "20", [](const E& x) { return x.HasFontSize(); }},
+      {"font-family", "Courier", [](const E& x) { return !x.FontFamily().empty(); }},
+      {"display", "none", [](const E& x) { return !x.DisplayValue().empty(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // As an attribute and then in the style, and twice in one style.
+    for (bool inStyle : {false, true}) {
+      E e;
+      if (inStyle) {
+        e.ApplyStyle(std::string(c.name) + ":" + c.own + "; " + c.name + ": inherit ");
+      } else {
+        e.ApplyDeclaration(c.name, c.own);
+        ASSERT_TRUE(c.given(e));
+        e.ApplyStyle(std::string(c.name) + ":inherit");
+      }
+      EXPECT_FALSE(c.given(e));
+    }
+  }
+  // What the element says after "inherit" counts again.
+  E e;
+  e.ApplyStyle("fill:red; fill:inherit; fill:lime; stroke-width:3; stroke-width:inherit; stroke-width:4");
+  EXPECT_EQ(e.FillColor(), 0x00FF00);
+  EXPECT_FLOAT_EQ(e.StrokeWidth(), 4);
+  // A font style said before stays: "inherit" is not "italic", and the family name's styles are not forgotten.
+  e.ApplyStyle("font-family:Arial-BoldItalicMT; font-style:inherit");
+  EXPECT_EQ(e.FontStyle(), fsBold | fsItalic);
 }
 
 }  // namespace

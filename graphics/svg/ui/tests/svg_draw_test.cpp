@@ -352,6 +352,7 @@ TEST_F(SvgDrawing, ColourFunctionsAndInheritPaintAsChromiumPaintsThem) {
   const struct {
     const char* name;
     std::string body;
+    int x = 20, y = 20;  // the pixel compared
   } cases[] = {
       {"over", R"~(<rect width="40" height="40" fill="rgb(300,0,-20)"/>)~"},
       {"fraction", R"~(<rect width="40" height="40" fill="rgb(255.5,0,0)"/>)~"},
@@ -366,6 +367,22 @@ TEST_F(SvgDrawing, ColourFunctionsAndInheritPaintAsChromiumPaintsThem) {
        R"~(<stop offset="1" stop-color="lime" style="stop-color:url(#s)"/></linearGradient></defs>)~"
        R"~(<rect width="40" height="40" fill="url(#s)"/>)~"},
       {"inherit", R"~(<g fill="red"><rect width="40" height="40" fill="inherit"/></g>)~"},
+      // "inherit" after the element's own value takes the parent's.
+      {"inheritafterown", R"~(<g fill="blue"><rect width="40" height="40" fill="red" style="fill:inherit"/></g>)~"},
+      {"inheritinstyle", R"~(<g fill="blue"><rect width="40" height="40" style="fill:red; fill:inherit"/></g>)~"},
+      {"strokeinherit", R"~(<g stroke="blue"><line x1="0" y1="20" x2="40" y2="20" stroke-width="10" stroke="red" )~"
+                        R"~(style="stroke:inherit"/></g>)~"},
+      {"widthinherit",
+       R"~(<g stroke-width="20"><line x1="0" y1="20" x2="40" y2="20" stroke="red" )~"
+       R"~(stroke-width="2" style="stroke-width:inherit"/></g>)~",
+       20, 27},
+      // An opacity may be written as a percentage.
+      {"opacitypercent", R"~(<rect width="40" height="40" fill="blue" opacity="50%"/>)~"},
+      {"stopopacitypercent", R"~(<defs><linearGradient id="o"><stop offset="0" stop-color="blue" stop-opacity="50%"/>)~"
+                             R"~(<stop offset="1" stop-color="blue" stop-opacity="25%"/></linearGradient></defs>)~"
+                             R"~(<rect width="40" height="40" fill="url(#o)"/>)~"},
+      {"ruleinherit", R"~(<g fill-rule="evenodd"><path fill="red" fill-rule="nonzero" style="fill-rule:inherit" )~"
+                      R"~(d="M0 0H40V40H0Z M10 10H30V30H10Z"/></g>)~"},
       {"named", R"~(<defs><linearGradient id="inherit"><stop offset="0" stop-color="blue"/>)~"
                 R"~(<stop offset="1" stop-color="blue"/></linearGradient></defs>)~"
                 R"~(<rect width="40" height="40" fill="url(#inherit)"/>)~"},
@@ -379,10 +396,10 @@ TEST_F(SvgDrawing, ColourFunctionsAndInheritPaintAsChromiumPaintsThem) {
   for (size_t i = 0; i < std::size(cases); ++i) {
     const auto& c = cases[i];
     SCOPED_TRACE(c.name);
-    const QColor theirs = chromium.Frame(i, 40, 40).pixelColor(20, 20);
+    const QColor theirs = chromium.Frame(i, 40, 40).pixelColor(c.x, c.y);
     TVgGraphicsSVGImport svg;
     svg.LoadFromText(Doc("0 0 40 40", c.body));
-    const QColor ours = Draw(svg, 40, 40, {0, 0, 40, 40}).pixelColor(20, 20);
+    const QColor ours = Draw(svg, 40, 40, {0, 0, 40, 40}).pixelColor(c.x, c.y);
     EXPECT_NEAR(ours.red(), theirs.red(), 3) << theirs.name().toStdString() << " " << ours.name().toStdString();
     EXPECT_NEAR(ours.green(), theirs.green(), 3) << theirs.name().toStdString() << " " << ours.name().toStdString();
     EXPECT_NEAR(ours.blue(), theirs.blue(), 3) << theirs.name().toStdString() << " " << ours.name().toStdString();
