@@ -807,6 +807,12 @@ int TSection::LayoutLines(TLayoutState& st) {
   auto takeSpaces = [&](int p, int& count) {
     while (p + count < Len && chr(p + count) == u' ') ++count;
   };
+  // The spaces that end a full line stay on it, and so does a line end that follows them: it ends this line,
+  // not one of its own below (an empty line the text never had).
+  auto takeSpacesAndBreak = [&](int p, int& count) {
+    takeSpaces(p, count);
+    if (p + count < Len && chr(p + count) == BreakMark) ++count;
+  };
   int p = 0;
   int guard = 0;
   while (Len - p >= 1) {
@@ -829,12 +835,13 @@ int TSection::LayoutLines(TLayoutState& st) {
         const char16_t cq = chr(q), cb = chr(b);
         if (cq == BreakMark && WhiteSpaceStyle == wsPreWrap) {
           // The spaces after a line end indent the next line.
-        } else if (((cq == u' ' || cq == FormControlMark || cq == ObjectMark || cq >= 0x3000) && flag(q) != twNo) ||
-                   cq == BreakMark) {
+        } else if (cq == BreakMark) {
           takeSpaces(p, count);
+        } else if ((cq == u' ' || cq == FormControlMark || cq == ObjectMark || cq >= 0x3000) && flag(q) != twNo) {
+          takeSpacesAndBreak(p, count);
         } else if (cb == u' ' && flag(b) != twNo) {
           ++count;
-          takeSpaces(p, count);
+          takeSpacesAndBreak(p, count);
         } else if ((cb == FormControlMark || cb == ObjectMark) && flag(q) != twNo) {
           // The line ends before the object.
         } else {
@@ -862,8 +869,7 @@ int TSection::LayoutLines(TLayoutState& st) {
               ++c;
             }
             count = c - p + 1;
-            takeSpaces(p, count);
-            if (p + count < Len && chr(p + count) == BreakMark) ++count;
+            takeSpacesAndBreak(p, count);
             const int wider = im.GetNextWiderY(st.Y) - st.Y;
             if (wider > 0 && ++guard < 10000) {
               SpacerLine(st, p, wider);
@@ -1192,12 +1198,14 @@ void TSection::FinishLine(TLayoutState& st, int p, int n, bool lastLine) {
   int t = FindTextSize(p, n, true).cx;
   if (lr.Shy) t += CharAdvance(*Fonts.GetFontObjAt(p + n - 1)->TheFont, u'-');
   TextWidth = std::max(TextWidth, t);
+  // A line wider than its room starts at the left edge whatever the alignment: centred or pushed right it would
+  // begin left of the block, where its start is cut off and cannot be scrolled to.
   switch (Justify) {
     case Centered:
-      lr.LineIndent = (left + right - t) / 2 - st.X;
+      lr.LineIndent = std::max(left, (left + right - t) / 2) - st.X;
       break;
     case Right:
-      lr.LineIndent = right - st.X - t;
+      lr.LineIndent = std::max(left, right - t) - st.X;
       break;
     case FullJustify:
       lr.LineIndent = left - st.X;

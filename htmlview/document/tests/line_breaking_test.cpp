@@ -82,6 +82,21 @@ TEST_F(LineBreakingTest, LinesOfAParagraph) {
        "  line 0+10 x=0 w=90 h=20 base=16\n"
        "  line 10+5 x=0 w=40 h=20 base=16\n"
        "  line 15+3 x=0 w=20 h=20 base=16\n"},
+      {"pre-wrap spaces after a full line and the line end after them stay on that line",
+       u"aaaa bbbb   \x08"
+       u"cc",
+       90, u"white-space: pre-wrap",
+       "text p.# curs=0 len=15 y=0 top=0 bot=40 rect=(0,0,90,40)\n"
+       "  line 0+13 x=0 w=90 h=20 base=16\n"
+       "  line 13+2 x=0 w=20 h=20 base=16\n"},
+      {"an overlong line starts at the left edge when centred", u"a bbbbbb c", 40, u"text-align: center",
+       "text p.# curs=0 len=11 y=0 top=0 bot=60 rect=(0,0,60,60)\n"
+       "  line 0+2 x=15 w=10 h=20 base=16\n"
+       "  line 2+7 x=0 w=60 h=20 base=16\n"
+       "  line 9+2 x=15 w=10 h=20 base=16\n"},
+      {"an overlong line starts at the left edge when right-aligned", u"bbbbbb", 40, u"text-align: right",
+       "text p.# curs=0 len=7 y=0 top=0 bot=20 rect=(0,0,60,20)\n"
+       "  line 0+7 x=0 w=60 h=20 base=16\n"},
       {"a lone line break is one line of its font", std::u16string(1, BreakMark), 100, u"",
        "text p.# curs=0 len=1 y=0 top=0 bot=20 rect=(0,0,100,20)\n"
        "  line 0+1 x=0 w=0 h=20 base=16\n"},
