@@ -691,8 +691,23 @@ bool TSection::HasText() const {
 
 namespace {
 
+bool IsHighSurrogate(char16_t c) {
+  return c >= 0xD800 && c <= 0xDBFF;
+}
+bool IsLowSurrogate(char16_t c) {
+  return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+// Is character i the first half of a surrogate pair (a character beyond the basic plane, as the text reaches
+// the section in UTF-16) with its second half after it? A line never ends between the two.
+bool StartsPair(const std::u16string& b, int i) {
+  return i >= 0 && i + 1 < static_cast<int>(b.size()) && IsHighSurrogate(b[static_cast<size_t>(i)]) &&
+         IsLowSurrogate(b[static_cast<size_t>(i + 1)]);
+}
+
 // May a line end after character i (given its successor)?
 bool CanWrapAfter(const std::u16string& b, int i) {
+  if (StartsPair(b, i)) return false;
   const char16_t c = b[static_cast<size_t>(i)];
   if (c == u'-') return !(i + 1 < static_cast<int>(b.size()) && IsDigit(b[static_cast<size_t>(i + 1)]));
   if (IsMark(c) || c == u' ' || c == u'/' || c == u'?') return true;
@@ -837,7 +852,9 @@ int TSection::LayoutLines(TLayoutState& st) {
           // The spaces after a line end indent the next line.
         } else if (cq == BreakMark) {
           takeSpaces(p, count);
-        } else if ((cq == u' ' || cq == FormControlMark || cq == ObjectMark || cq >= 0x3000) && flag(q) != twNo) {
+        } else if ((cq == u' ' || cq == FormControlMark || cq == ObjectMark ||
+                    (cq >= 0x3000 && !StartsPair(BuffS, q))) &&
+                   flag(q) != twNo) {
           takeSpacesAndBreak(p, count);
         } else if (cb == u' ' && flag(b) != twNo) {
           ++count;
@@ -848,7 +865,7 @@ int TSection::LayoutLines(TLayoutState& st) {
           int found = -1;
           for (int c = q; c > p; --c) {
             if (flag(c) != twNo && (flag(c) == twSoft || flag(c) == twOptional || CanWrapAfter(BuffS, c) ||
-                                    (c + 1 < Len && chr(c + 1) >= 0x3000))) {
+                                    (c + 1 < Len && chr(c + 1) >= 0x3000 && !StartsPair(BuffS, c)))) {
               found = c;
               break;
             }
@@ -865,7 +882,7 @@ int TSection::LayoutLines(TLayoutState& st) {
               if ((ch == u'-' && !IsDigit(chr(c + 1))) || ch == u'/' || ch == u'?') break;
               if (flag(c) == twSoft || flag(c) == twOptional) break;
               const char16_t d = chr(c + 1);
-              if (flag(c + 1) != twNo && (IsMark(d) || d == u' ' || d >= 0x3000)) break;
+              if (flag(c + 1) != twNo && (IsMark(d) || d == u' ' || (d >= 0x3000 && !StartsPair(BuffS, c)))) break;
               ++c;
             }
             count = c - p + 1;
@@ -882,7 +899,7 @@ int TSection::LayoutLines(TLayoutState& st) {
     } else {
       const char16_t c = chr(p);
       if (((c == u' ' || c == ObjectMark || c >= 0x3000) && flag(p) != twNo) || c == BreakMark) {
-        count = 1;
+        count = StartsPair(BuffS, p) ? 2 : 1;
         takeSpaces(p, count);
       } else {
         SpacerLine(st, p, skip);
@@ -1288,13 +1305,16 @@ void TSection::MinMaxWidth(ICanvas*, int& min, int& max, int availableWidth, int
     while (i < Len) {
       const int start = i;
       int j;
-      if (CanWrapAfter(BuffS, i) && flag(i) == twYes) {
-        j = i + 1;
+      // A word ends before a character a line may end after, and before a character beyond the basic plane (as
+      // before any wide one); such a character's two halves stay together.
+      const auto endsWordBefore = [&](int k) {
+        return flag(k) == twYes && (CanWrapAfter(BuffS, k) || StartsPair(BuffS, k)) && !StartsPair(BuffS, k - 1);
+      };
+      if (endsWordBefore(i)) {
+        j = i + (StartsPair(BuffS, i) ? 2 : 1);
       } else {
         j = i + 1;
-        while (j < Len && flag(j - 1) != twSoft && flag(j - 1) != twOptional &&
-               !(CanWrapAfter(BuffS, j) && flag(j) == twYes))
-          ++j;
+        while (j < Len && flag(j - 1) != twSoft && flag(j - 1) != twOptional && !endsWordBefore(j)) ++j;
         if (j < Len && flag(j - 1) != twSoft && flag(j - 1) != twOptional) {
           const char16_t c = chr(j);
           if ((c == u'-' && !(j + 1 < Len && IsDigit(chr(j + 1)))) || c == u'/' || c == u'?') ++j;

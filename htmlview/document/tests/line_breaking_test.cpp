@@ -345,6 +345,38 @@ TEST_F(LineBreakingTest, MinAndMaxWidths) {
   }
 }
 
+// Characters beyond the basic plane reach a section as two halves (UTF-16), 10 px each here. A line may end
+// before or after such a character, never between its halves, and the minimum width holds it whole.
+TEST_F(LineBreakingTest, ALineNeverEndsBetweenTheHalvesOfACharacter) {
+  const std::u16string face = u"\U0001F600";
+  struct Case {
+    std::u16string text;
+    int width;
+    std::vector<int> lengths;  // of the lines (the last one with the section's final space)
+    int min, max;
+  };
+  const Case cases[] = {
+      {face + face + face, 35, {2, 2, 3}, 20, 60},
+      {face + face + face, 50, {4, 3}, 20, 60},
+      {u"aa" + face + u"bb", 35, {2, 2, 3}, 20, 60},
+      {u"aa " + face + face, 45, {3, 5}, 20, 70},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf8(c.text) + " in " + std::to_string(c.width));
+    SetUp();
+    TSection* s = Paragraph(c.text);
+    ASSERT_TRUE(s);
+    Layout(c.width);
+    std::vector<int> lengths;
+    for (const ThtLineRec& l : s->Lines) lengths.push_back(l.Ln);
+    EXPECT_EQ(lengths, c.lengths);
+    int mn = -1, mx = -1;
+    s->MinMaxWidth(nullptr, mn, mx, 500, 0);
+    EXPECT_EQ(mn, c.min);
+    EXPECT_EQ(mx, c.max);
+  }
+}
+
 TEST_F(LineBreakingTest, ProgressOnEveryFiftiethSectionOncePerCycle) {
   std::vector<int> reports;
   doc->OnProgress = [&](int percent) { reports.push_back(percent); };
