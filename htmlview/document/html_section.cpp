@@ -691,8 +691,23 @@ bool TSection::HasText() const {
 
 namespace {
 
+bool IsHighSurrogate(char16_t c) {
+  return c >= 0xD800 && c <= 0xDBFF;
+}
+bool IsLowSurrogate(char16_t c) {
+  return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+// Is character i the first half of a surrogate pair (a character beyond the basic plane, as the text reaches
+// the section in UTF-16) with its second half after it? A line never ends between the two.
+bool StartsPair(const std::u16string& b, int i) {
+  return i >= 0 && i + 1 < static_cast<int>(b.size()) && IsHighSurrogate(b[static_cast<size_t>(i)]) &&
+         IsLowSurrogate(b[static_cast<size_t>(i + 1)]);
+}
+
 // May a line end after character i (given its successor)?
 bool CanWrapAfter(const std::u16string& b, int i) {
+  if (StartsPair(b, i)) return false;
   const char16_t c = b[static_cast<size_t>(i)];
   if (c == u'-') return !(i + 1 < static_cast<int>(b.size()) && IsDigit(b[static_cast<size_t>(i + 1)]));
   if (IsMark(c) || c == u' ' || c == u'/' || c == u'?') return true;
@@ -807,6 +822,12 @@ int TSection::LayoutLines(TLayoutState& st) {
   auto takeSpaces = [&](int p, int& count) {
     while (p + count < Len && chr(p + count) == u' ') ++count;
   };
+  // The spaces that end a full line stay on it, and so does a line end that follows them: it ends this line,
+  // not one of its own below (an empty line the text never had).
+  auto takeSpacesAndBreak = [&](int p, int& count) {
+    takeSpaces(p, count);
+    if (p + count < Len && chr(p + count) == BreakMark) ++count;
+  };
   int p = 0;
   int guard = 0;
   while (Len - p >= 1) {
@@ -829,19 +850,22 @@ int TSection::LayoutLines(TLayoutState& st) {
         const char16_t cq = chr(q), cb = chr(b);
         if (cq == BreakMark && WhiteSpaceStyle == wsPreWrap) {
           // The spaces after a line end indent the next line.
-        } else if (((cq == u' ' || cq == FormControlMark || cq == ObjectMark || cq >= 0x3000) && flag(q) != twNo) ||
-                   cq == BreakMark) {
+        } else if (cq == BreakMark) {
           takeSpaces(p, count);
+        } else if ((cq == u' ' || cq == FormControlMark || cq == ObjectMark ||
+                    (cq >= 0x3000 && !StartsPair(BuffS, q))) &&
+                   flag(q) != twNo) {
+          takeSpacesAndBreak(p, count);
         } else if (cb == u' ' && flag(b) != twNo) {
           ++count;
-          takeSpaces(p, count);
+          takeSpacesAndBreak(p, count);
         } else if ((cb == FormControlMark || cb == ObjectMark) && flag(q) != twNo) {
           // The line ends before the object.
         } else {
           int found = -1;
           for (int c = q; c > p; --c) {
             if (flag(c) != twNo && (flag(c) == twSoft || flag(c) == twOptional || CanWrapAfter(BuffS, c) ||
-                                    (c + 1 < Len && chr(c + 1) >= 0x3000))) {
+                                    (c + 1 < Len && chr(c + 1) >= 0x3000 && !StartsPair(BuffS, c)))) {
               found = c;
               break;
             }
@@ -858,12 +882,11 @@ int TSection::LayoutLines(TLayoutState& st) {
               if ((ch == u'-' && !IsDigit(chr(c + 1))) || ch == u'/' || ch == u'?') break;
               if (flag(c) == twSoft || flag(c) == twOptional) break;
               const char16_t d = chr(c + 1);
-              if (flag(c + 1) != twNo && (IsMark(d) || d == u' ' || d >= 0x3000)) break;
+              if (flag(c + 1) != twNo && (IsMark(d) || d == u' ' || (d >= 0x3000 && !StartsPair(BuffS, c)))) break;
               ++c;
             }
             count = c - p + 1;
-            takeSpaces(p, count);
-            if (p + count < Len && chr(p + count) == BreakMark) ++count;
+            takeSpacesAndBreak(p, count);
             const int wider = im.GetNextWiderY(st.Y) - st.Y;
             if (wider > 0 && ++guard < 10000) {
               SpacerLine(st, p, wider);
@@ -876,7 +899,7 @@ int TSection::LayoutLines(TLayoutState& st) {
     } else {
       const char16_t c = chr(p);
       if (((c == u' ' || c == ObjectMark || c >= 0x3000) && flag(p) != twNo) || c == BreakMark) {
-        count = 1;
+        count = StartsPair(BuffS, p) ? 2 : 1;
         takeSpaces(p, count);
       } else {
         SpacerLine(st, p, skip);
@@ -1192,12 +1215,14 @@ void TSection::FinishLine(TLayoutState& st, int p, int n, bool lastLine) {
   int t = FindTextSize(p, n, true).cx;
   if (lr.Shy) t += CharAdvance(*Fonts.GetFontObjAt(p + n - 1)->TheFont, u'-');
   TextWidth = std::max(TextWidth, t);
+  // A line wider than its room starts at the left edge whatever the alignment: centred or pushed right it would
+  // begin left of the block, where its start is cut off and cannot be scrolled to.
   switch (Justify) {
     case Centered:
-      lr.LineIndent = (left + right - t) / 2 - st.X;
+      lr.LineIndent = std::max(left, (left + right - t) / 2) - st.X;
       break;
     case Right:
-      lr.LineIndent = right - st.X - t;
+      lr.LineIndent = std::max(left, right - t) - st.X;
       break;
     case FullJustify:
       lr.LineIndent = left - st.X;
@@ -1280,13 +1305,16 @@ void TSection::MinMaxWidth(ICanvas*, int& min, int& max, int availableWidth, int
     while (i < Len) {
       const int start = i;
       int j;
-      if (CanWrapAfter(BuffS, i) && flag(i) == twYes) {
-        j = i + 1;
+      // A word ends before a character a line may end after, and before a character beyond the basic plane (as
+      // before any wide one); such a character's two halves stay together.
+      const auto endsWordBefore = [&](int k) {
+        return flag(k) == twYes && (CanWrapAfter(BuffS, k) || StartsPair(BuffS, k)) && !StartsPair(BuffS, k - 1);
+      };
+      if (endsWordBefore(i)) {
+        j = i + (StartsPair(BuffS, i) ? 2 : 1);
       } else {
         j = i + 1;
-        while (j < Len && flag(j - 1) != twSoft && flag(j - 1) != twOptional &&
-               !(CanWrapAfter(BuffS, j) && flag(j) == twYes))
-          ++j;
+        while (j < Len && flag(j - 1) != twSoft && flag(j - 1) != twOptional && !endsWordBefore(j)) ++j;
         if (j < Len && flag(j - 1) != twSoft && flag(j - 1) != twOptional) {
           const char16_t c = chr(j);
           if ((c == u'-' && !(j + 1 < Len && IsDigit(chr(j + 1)))) || c == u'/' || c == u'?') ++j;

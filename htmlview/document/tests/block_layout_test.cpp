@@ -235,6 +235,27 @@ TEST_F(BlockLayoutTest, HiddenOverflowAsksTheContentOnlyUpToTwentyPixels) {
   }
 }
 
+// A block that hides its overflow narrows an inline picture wider than its lines to their width (nothing of it
+// lies outside the block); a block that shows its overflow keeps the picture's width and grows to it.
+TEST_F(BlockLayoutTest, HiddenOverflowNarrowsAPictureWiderThanTheLine) {
+  for (const bool hide : {true, false}) {
+    SCOPED_TRACE(hide ? "hidden" : "visible");
+    SetUp();
+    TBlock* b = Open(DivSy, hide ? u"overflow:hidden;width:100px" : u"width:100px");
+    auto s = std::make_unique<TSection>(b->MyCell.get(), nullptr, &doc->FPropStack->Last(), nullptr, true);
+    Text(*s, u"a");
+    auto obj = std::make_unique<TSizeableObj>(doc.get());
+    obj->SetClientWidth(150);
+    obj->SetClientHeight(20);
+    TFloatingObj* picture = s->AddObject(std::move(obj), 1);
+    std::unique_ptr<TSectionBase> item = std::move(s);
+    b->MyCell->Add(item, 0);
+    Close();
+    Layout(300);
+    EXPECT_EQ(picture->GetClientWidth(), hide ? 100 : 150);
+  }
+}
+
 // A layout asks a block for its content's widths once for every block above it, each time offering another
 // width. Blocks whose widths cannot depend on it answer once per layout; a percentage anywhere inside makes
 // every level measure again at the width now offered.

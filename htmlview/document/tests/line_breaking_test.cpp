@@ -82,6 +82,36 @@ TEST_F(LineBreakingTest, LinesOfAParagraph) {
        "  line 0+10 x=0 w=90 h=20 base=16\n"
        "  line 10+5 x=0 w=40 h=20 base=16\n"
        "  line 15+3 x=0 w=20 h=20 base=16\n"},
+      {"pre-wrap spaces after a full line and the line end after them stay on that line",
+       u"aaaa bbbb   \x08"
+       u"cc",
+       90, u"white-space: pre-wrap",
+       "text p.# curs=0 len=15 y=0 top=0 bot=40 rect=(0,0,90,40)\n"
+       "  line 0+13 x=0 w=90 h=20 base=16\n"
+       "  line 13+2 x=0 w=20 h=20 base=16\n"},
+      {"an overlong line starts at the left edge when centred", u"a bbbbbb c", 40, u"text-align: center",
+       "text p.# curs=0 len=11 y=0 top=0 bot=60 rect=(0,0,60,60)\n"
+       "  line 0+2 x=15 w=10 h=20 base=16\n"
+       "  line 2+7 x=0 w=60 h=20 base=16\n"
+       "  line 9+2 x=15 w=10 h=20 base=16\n"},
+      {"an overlong line starts at the left edge when right-aligned", u"bbbbbb", 40, u"text-align: right",
+       "text p.# curs=0 len=7 y=0 top=0 bot=20 rect=(0,0,60,20)\n"
+       "  line 0+7 x=0 w=60 h=20 base=16\n"},
+      {"a line end after an overlong word ends that word's line",
+       u"bbbbbb\x08"
+       u"cc",
+       40, u"",
+       "text p.# curs=0 len=10 y=0 top=0 bot=40 rect=(0,0,60,40)\n"
+       "  line 0+7 x=0 w=60 h=20 base=16\n"
+       "  line 7+3 x=0 w=20 h=20 base=16\n"},
+      {"vertical-align: top puts the line-height surplus below the text", u"aa", 100,
+       u"vertical-align: top; line-height: 30px",
+       "text p.# curs=0 len=3 y=0 top=0 bot=30 rect=(0,0,100,30)\n"
+       "  line 0+3 x=0 w=20 h=30 base=16\n"},
+      {"vertical-align: middle splits it, the odd pixel below", u"aa", 100,
+       u"vertical-align: middle; line-height: 31px",
+       "text p.# curs=0 len=3 y=0 top=0 bot=31 rect=(0,0,100,31)\n"
+       "  line 0+3 x=0 w=20 h=31 base=21\n"},
       {"a lone line break is one line of its font", std::u16string(1, BreakMark), 100, u"",
        "text p.# curs=0 len=1 y=0 top=0 bot=20 rect=(0,0,100,20)\n"
        "  line 0+1 x=0 w=0 h=20 base=16\n"},
@@ -130,6 +160,16 @@ TEST_F(LineBreakingTest, FullJustification) {
   EXPECT_EQ(s->Lines[0].LineIndent, 0);
   EXPECT_EQ(s->Lines[1].Extra, 0);  // the last line stays left
   EXPECT_EQ(s->Lines[1].Spaces, 0);
+
+  // A no-break space is stretched like a space: the 20 px left over go half to each.
+  SetUp();
+  s = Paragraph(u"aa\u00A0bb cc dd", u"text-align: justify");
+  ASSERT_TRUE(s);
+  Layout(100);
+  ASSERT_EQ(s->Lines.size(), 2u);
+  EXPECT_EQ(s->Lines[0].Ln, 9);
+  EXPECT_EQ(s->Lines[0].Extra, 20);
+  EXPECT_EQ(s->Lines[0].Spaces, 2);
 }
 
 TEST_F(LineBreakingTest, FloatsBesideTheText) {
@@ -175,6 +215,45 @@ TEST_F(LineBreakingTest, FloatsBesideTheText) {
 
 // A line break after floats alone ends a line as high as its font: the text after it starts one line down,
 // beside the float. A line of floats alone, without a break, still takes no height.
+// Beside a float that leaves no room, the spaces that start a pre-wrap paragraph take one line together, and the
+// text after them goes below the float.
+TEST_F(LineBreakingTest, LeadingPreWrapSpacesBesideAFullFloatTakeOneLine) {
+  Push(PSy, u"white-space: pre-wrap");
+  auto s = NewSection();
+  Text(*s, u"   ab");
+  s->ProcessText(0);
+  TIndentManager im;
+  im.Init(0, 100);
+  im.AddLeft(0, 50, 95);
+  int mw = 0, curs = 0;
+  EXPECT_EQ(s->DrawLogic1(nullptr, 0, 0, 0, 0, 100, 0, 0, &im, mw, curs), 70);
+  ASSERT_EQ(s->Lines.size(), 3u);
+  EXPECT_EQ(s->Lines[0].Ln, 3);
+  EXPECT_EQ(s->Lines[0].LineHt, 20);
+  EXPECT_EQ(s->Lines[1].Ln, 0);  // down to the float's end
+  EXPECT_EQ(s->Lines[1].LineHt, 30);
+  EXPECT_EQ(s->Lines[2].Start, 3);
+  s.reset();
+}
+
+// A picture alone on its line, middle-aligned: the line is as high as the font at least, as a line of text
+// beside a small picture would be.
+TEST_F(LineBreakingTest, AMiddleAlignedPictureAloneOnItsLineKeepsTheFontsHeight) {
+  for (const int h : {10, 40}) {
+    SCOPED_TRACE(h);
+    SetUp();
+    Push(PSy);
+    auto t = NewSection();
+    auto obj = std::make_unique<TSizeableObj>(doc.get());
+    obj->VertAlign = aMiddle;
+    obj->SetClientWidth(30);
+    obj->SetClientHeight(h);
+    t->AddObject(std::move(obj), 0);
+    AddSection(std::move(t));
+    EXPECT_EQ(Layout(100), std::max(h, 20));
+  }
+}
+
 TEST_F(LineBreakingTest, ALineOfFloatsAndABreakIsALineOfTheFont) {
   Push(PSy);
   auto t = NewSection();
@@ -248,6 +327,8 @@ TEST_F(LineBreakingTest, MinAndMaxWidths) {
       {u"aa bbbb", u"white-space: nowrap", 70, 70},
       {u"aa bbbb", u"word-wrap: break-word", 10, 70},
       {u"aa bbbb", u"text-indent: 25px", 45, 95},
+      // A percentage indent: the first line must leave it room, so its words count 100 / 80 as wide.
+      {u"aaaaaaaa bb", u"text-indent: 20%", 100, 137},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Utf8(c.text) + " " + Utf8(c.style));
@@ -259,6 +340,38 @@ TEST_F(LineBreakingTest, MinAndMaxWidths) {
     EXPECT_EQ(mn, c.min);
     EXPECT_EQ(mx, c.max);
     doc->MinMaxWidth(nullptr, mn, mx, 500, 0);
+    EXPECT_EQ(mn, c.min);
+    EXPECT_EQ(mx, c.max);
+  }
+}
+
+// Characters beyond the basic plane reach a section as two halves (UTF-16), 10 px each here. A line may end
+// before or after such a character, never between its halves, and the minimum width holds it whole.
+TEST_F(LineBreakingTest, ALineNeverEndsBetweenTheHalvesOfACharacter) {
+  const std::u16string face = u"\U0001F600";
+  struct Case {
+    std::u16string text;
+    int width;
+    std::vector<int> lengths;  // of the lines (the last one with the section's final space)
+    int min, max;
+  };
+  const Case cases[] = {
+      {face + face + face, 35, {2, 2, 3}, 20, 60},
+      {face + face + face, 50, {4, 3}, 20, 60},
+      {u"aa" + face + u"bb", 35, {2, 2, 3}, 20, 60},
+      {u"aa " + face + face, 45, {3, 5}, 20, 70},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf8(c.text) + " in " + std::to_string(c.width));
+    SetUp();
+    TSection* s = Paragraph(c.text);
+    ASSERT_TRUE(s);
+    Layout(c.width);
+    std::vector<int> lengths;
+    for (const ThtLineRec& l : s->Lines) lengths.push_back(l.Ln);
+    EXPECT_EQ(lengths, c.lengths);
+    int mn = -1, mx = -1;
+    s->MinMaxWidth(nullptr, mn, mx, 500, 0);
     EXPECT_EQ(mn, c.min);
     EXPECT_EQ(mx, c.max);
   }

@@ -551,6 +551,19 @@ TEST_F(FormsTest, ControlsTakeTheirPlaceInTheLine) {
   EXPECT_EQ(control(1)->VertAlign, aBaseline);
 }
 
+// A middle-aligned control's bottom margin stays inside its line: the line is that much taller.
+TEST_F(FormsTest, AMiddleAlignedControlsBottomMarginStaysInItsLine) {
+  const auto page = [](int bottom) {
+    return u"<p style='margin:0'>ab<input name=a style='vertical-align:middle;height:40px;margin:0 0 " +
+           std::u16string(bottom ? u"12" : u"0") + u"px 0'></p><p style='margin:0'>cd</p>";
+  };
+  Load(page(0));
+  const int without = Layout(600);
+  SetUp();
+  Load(page(12));
+  EXPECT_EQ(Layout(600), without + 12);
+}
+
 TEST_F(FormsTest, AHiddenInputTakesNoRoom) {
   Load(u"<form><input type=hidden name=h value=v></form><p>after</p>");
   const int withHidden = Layout(600);

@@ -91,6 +91,18 @@ const std::vector<Row>& Rows() {
       {"aa bb cc dd ee ff", 150, "letter-spacing: 5px"},
       {"one two three four five six seven", 260, ""},
       {"a bb ccc dddd eeeee ffffff", 120, ""},
+      // Spaces after a full line, and the line end after them, stay on that line: no empty line follows.
+      {"aa bb   \ncc", 100, "white-space: pre-wrap"},
+      {"aa bb \ncc dd", 100, "white-space: pre-wrap"},
+      {"aa bb   \ncc", 120, "white-space: pre-wrap"},
+      {"supercalifragilistic   \ncc", 100, "white-space: pre-wrap"},
+      {"supercalifragilistic\ncc", 100, ""},
+      // A line wider than the block starts at its left edge, centred or right-aligned.
+      {"supercalifragilistic", 100, "text-align: center"},
+      {"supercalifragilistic", 100, "text-align: right"},
+      {"aa supercalifragilistic bb", 100, "text-align: center; text-indent: 20px"},
+      {"aa supercalifragilistic bb", 100, "text-align: right"},
+      {"aaa bbb ccc", 100, "white-space: nowrap; text-align: center"},
   };
   return rows;
 }

@@ -485,6 +485,27 @@ TEST_F(DocumentDraw, MarkerDrawnBesideTheFirstLineUnlessFarAboveTheClip) {
   EXPECT_EQ(marker(PaintArea(200, 100, {0, base + 60, 200, 100})), 0);
 }
 
+// A taller line-height moves the first line's text down: the marker follows it to the same baseline.
+TEST_F(DocumentDraw, AMarkerSharesTheBaselineOfATallFirstLine) {
+  Load(u"<ul><li style='line-height:60px'>xxx</ul>");
+  const QImage img = Paint(200, 100);
+  TSection* t = FirstText();
+  ASSERT_NE(t, nullptr);
+  int xText = 0, y = 0;
+  ASSERT_TRUE(t->CursorToXY(nullptr, t->StartCurs, xText, y));
+  // The lowest row of ink left of the text (the marker) and in it.
+  auto lowestInk = [&](int x0, int x1) {
+    int low = -1;
+    for (int yy = 0; yy < img.height(); ++yy)
+      for (int xx = std::max(0, x0); xx < x1; ++xx)
+        if (Dark(img.pixel(xx, yy))) low = yy;
+    return low;
+  };
+  const int text = lowestInk(xText, xText + 40), marker = lowestInk(xText - 20, xText - 4);
+  ASSERT_GT(text, 30);  // the text stands low in its 60 px line
+  EXPECT_NEAR(marker, text, 2);
+}
+
 // A list item moved by a relative offset takes its marker along.
 TEST_F(DocumentDraw, AMarkerMovesWithItsItem) {
   // The leftmost ink of the first line (the marker), as painted.
