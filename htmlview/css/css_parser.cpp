@@ -930,6 +930,8 @@ using TMediaAlternatives = std::vector<ThtMediaExpressions>;
 // More alternatives than this ("(a) or (b)" and-ed many times over) make the query one this reader does not take.
 constexpr size_t kMaxMediaAlternatives = 64;
 constexpr int kMaxMediaNesting = 32;
+// @media blocks inside one another that are read; deeper ones are skipped.
+constexpr int kMaxMediaBlockNesting = 32;
 
 // "<", "<=", ">", ">=" or "=" of a range ("width <= 600px").
 bool ReadRangeOperator(TMediaReader& r, ThtMediaOperator& op) {
@@ -1367,9 +1369,11 @@ void THtmlStyleTagParser::ProcessAtRule() {
   if (name == u"media") {
     // A "(" left open takes in the braces and semicolons after it: an unclosed condition swallows the rules
     // that follow it instead of letting them apply.
+    // Inside a block its closing brace ends the rule ("@media screen { @media print } p { ... }") and is left
+    // for the block.
     std::u16string list;
     int open = 0;
-    while (LCh != 0 && !AtStyleEndTag() && ((LCh != u';' && LCh != u'{') || open > 0)) {
+    while (LCh != 0 && !AtStyleEndTag() && ((LCh != u';' && LCh != u'{' && !(FInBlock && LCh == u'}')) || open > 0)) {
       if (LCh == u'(') ++open;
       if (LCh == u')' && open > 0) --open;
       list.push_back(LCh);
@@ -1379,16 +1383,21 @@ void THtmlStyleTagParser::ProcessAtRule() {
       NextStyleChar();
       return;
     }
+    if (LCh == u'}') return;
     if (LCh == u'{') {
-      if (MediaQueriesMatch(ParseMediaQueryList(list))) {
+      // A block inside a matched block is read by this same function, so the depth is bounded before the
+      // nesting of a sheet can exhaust the stack; a block deeper than that is skipped whole, and the rules
+      // after it are read.
+      if (FBlockDepth < kMaxMediaBlockNesting && MediaQueriesMatch(ParseMediaQueryList(list))) {
         NextStyleChar();
+        ++FBlockDepth;
         for (;;) {
           SkipStyleWhiteSpace();
           if (LCh == u'}') {
             NextStyleChar();
-            return;
+            break;
           }
-          if (LCh == 0 || AtStyleEndTag()) return;
+          if (LCh == 0 || AtStyleEndTag()) break;
           FInBlock = true;
           if (LCh == u'@') {
             // An at-rule in the block (a statement such as @charset, a nested block) is read as an at-rule:
@@ -1402,6 +1411,8 @@ void THtmlStyleTagParser::ProcessAtRule() {
           FInBlock = false;
           ReadRuleBody();
         }
+        --FBlockDepth;
+        return;
       }
       NextStyleChar();
       SkipBlock(1);
@@ -1477,6 +1488,8 @@ void THtmlStyleTagParser::DoStyle(TStyleList& styles, char16_t& c, TBuffer& doc,
     ~TReset() {
       p->Doc = nullptr;
       p->Styles = nullptr;
+      p->FInBlock = false;
+      p->FBlockDepth = 0;
     }
   } reset{this};
   Styles = &styles;

@@ -683,8 +683,35 @@ TEST_F(CssParser, AtRulesInsideAMediaBlockLeaveTheNextRule) {
       {u"@media screen { @media all { i { color: red } } p { color: red } }", {u"i", u"p"}},
       {u"@media screen { @charset 'x' } p { color: red }", {u"p"}},
       {u"@media screen { @import 'x.css' print } p { color: red }", {u"p"}},
+      // The closing brace of the block ends a query list that has no block of its own.
+      {u"@media screen { @media print } p { color: red }", {u"p"}},
+      {u"@media screen{@media all}p{color:red}", {u"p"}},
+      {u"@media screen { i { color: red } @media print and (color) } p { color: red }", {u"i", u"p"}},
+      // A brace inside an open bracket belongs to the condition, which then takes in the rest.
+      {u"@media screen { @media (color } p { color: red }", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(AuthorKeys(c.css), c.keys) << Utf8(c.css);
+}
+
+// Blocks nested deeper than any sheet needs are skipped whole, however deep they go, and the rules after them are
+// read; shallower ones are read as usual.
+TEST_F(CssParser, DeeplyNestedMediaBlocksAreSkippedWhole) {
+  const auto nested = [](int depth, const char16_t* inner) {
+    std::u16string css;
+    for (int i = 0; i < depth; ++i) css += u"@media all{";
+    css += inner;
+    css += std::u16string(static_cast<size_t>(depth), u'}');
+    return css + u" p{color:red}";
+  };
+  EXPECT_EQ(AuthorKeys(nested(8, u"i{color:red}").c_str()), (std::vector<std::u16string>{u"i", u"p"}));
+  EXPECT_EQ(AuthorKeys(nested(100000, u"i{color:red}").c_str()), (std::vector<std::u16string>{u"p"}));
+  // Left open, the blocks take in the rest of the sheet.
+  std::u16string open;
+  for (int i = 0; i < 100000; ++i) open += u"@media all{";
+  EXPECT_TRUE(AuthorKeys((open + u"p{color:red}").c_str()).empty());
+  // A style element's end tag still ends the sheet inside them.
+  StyleDoc d;
+  EXPECT_EQ(d.Sheet(open + u"p{color:red}</style>", false), u'<');
 }
 
 // A selector the reader cannot take whole, or one whose subject no key can stand for, matches nothing: read
