@@ -1210,6 +1210,10 @@ bool ParseMediaCondition(TMediaReader& r, bool allowOr, TMediaAlternatives& out)
     if (!ParseMediaInParens(r, next)) return false;
     if (word == u"or") {
       out.insert(out.end(), next.begin(), next.end());
+    } else if (next.size() == 1) {
+      // The common case, one more condition: appended where it stands. Copying the alternatives for every "and"
+      // would take time that grows with the square of a long chain.
+      for (auto& a : out) a.insert(a.end(), next[0].begin(), next[0].end());
     } else {
       TMediaAlternatives both;
       for (const auto& a : out)

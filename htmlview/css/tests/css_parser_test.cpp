@@ -445,6 +445,51 @@ TEST_F(CssParser, MediaQueryLists) {
   EXPECT_TRUE(q[0].Negated);
 }
 
+// A long "and" chain keeps every condition in its order, after a bracket of alternatives too (each alternative
+// takes the whole chain). Its reading time is measured by bench_htmlview_css (BM_MediaAndChain).
+TEST_F(CssParser, LongMediaConditionChainsKeepEveryCondition) {
+  constexpr int kConditions = 5000;
+  const struct {
+    const char16_t* head;
+    size_t alternatives;
+  } cases[] = {{u"(color)", 1}, {u"screen and (color)", 1}, {u"((color) or (grid))", 2}};
+  for (const auto& [head, alternatives] : cases) {
+    std::u16string text = head;
+    for (int i = 1; i <= kConditions; ++i) text += u" and (min-width: " + css::Widen(std::to_string(i)) + u"px)";
+    const ThtMediaQueries q = ParseMediaQueryList(text);
+    ASSERT_EQ(q.size(), alternatives) << Utf8(head);
+    for (const auto& query : q) {
+      ASSERT_EQ(query.Expressions.size(), static_cast<size_t>(kConditions) + 1) << Utf8(head);
+      EXPECT_EQ(query.Expressions[1].Expression, u"1px");
+      EXPECT_EQ(query.Expressions[2500].Expression, u"2500px");
+      EXPECT_EQ(query.Expressions.back().Expression, u"5000px");
+      EXPECT_EQ(query.Expressions.back().Oper, moGe);
+    }
+    EXPECT_EQ(q[0].Expressions[0].Feature, mfColor);
+    if (alternatives == 2) {
+      EXPECT_EQ(q[1].Expressions[0].Feature, mfGrid);
+    }
+  }
+}
+
+// Alternatives multiply with each "and" between brackets of "or"; past 64 the query is refused (it matches
+// nothing) before the product can grow without bound.
+TEST_F(CssParser, MediaConditionAlternativesAreBounded) {
+  const auto product = [](int brackets) {
+    std::u16string text = u"((min-width: 1px) or (min-width: 2px))";
+    for (int i = 1; i < brackets; ++i) text += u" and ((min-width: 1px) or (min-width: 2px))";
+    return ParseMediaQueryList(text);
+  };
+  EXPECT_EQ(product(6).size(), 64u);
+  for (int brackets : {7, 8}) {
+    const ThtMediaQueries q = product(brackets);
+    ASSERT_EQ(q.size(), 1u) << brackets;
+    EXPECT_TRUE(q[0].Negated) << brackets;
+    EXPECT_EQ(q[0].MediaType, mtAll) << brackets;
+    EXPECT_TRUE(q[0].Expressions.empty()) << brackets;
+  }
+}
+
 TEST_F(CssParser, Shorthands) {
   struct Case {
     const char16_t* decl;
