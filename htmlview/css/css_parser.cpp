@@ -809,6 +809,7 @@ void THtmlStyleTagParser::ReadSelectors() {
     // The first and last characters the author wrote: a ">" there has nothing on one side. (A star is replaced
     // by a blank in the key, so the key alone cannot tell "* > p" from "> p".)
     char16_t first = 0, last = 0;
+    char16_t previous = 0;  // the character read before this one, space included
     int leadingStars = 0;
     size_t firstLeadingStar = 0;
     // What `sel` holds so far, kept up to date rather than searched for at every star (a sheet of many stars
@@ -832,9 +833,10 @@ void THtmlStyleTagParser::ReadSelectors() {
         // Leading stars with a combinator after them ("* * * p") are kept too: each stands for an ancestor that
         // must exist. A single one ("* p", "* > p") is dropped below, as every element of a page has one.
         const char16_t next = Doc->PeekChar();
-        // A name straight after the star ("*html p", "div*p") is a second element name in one compound: no
-        // element has two, and reading the star as a space would style "html p" instead.
-        if (depth == 0 && IsIdentChar(next)) invalidGroup = true;
+        // A name straight before or after the star ("*html p", "div*p", "div*.c", "p*", ".a*") puts the universal
+        // selector after a name in one compound, or a second element name: no element matches that, and reading
+        // the star as a space would style "html p" or "div .c" instead.
+        if (depth == 0 && (IsIdentChar(next) || IsIdentChar(previous))) invalidGroup = true;
         const bool leading = onlyStars && (IsRawWhiteSpace(next) || next == u'>');
         const bool afterCompound = nonBlank && (sel.back() == u' ' || sel.back() == u'>');
         const bool ownCompound =
@@ -870,6 +872,7 @@ void THtmlStyleTagParser::ReadSelectors() {
           if (LCh == 0 || AtStyleEndTag()) break;
         }
       }
+      previous = c;
       NextStyleChar();
     }
     if (!any && (anyComma || LCh == u',')) invalidGroup = true;

@@ -308,7 +308,11 @@ TEST_F(CssParser, InvalidSelectorGroupsStyleNothing) {
         u"p, p ~ { color: red }", u"h1, div > /* x */ > p { color: red }",
         // A star with a name straight after it: two element names in one compound.
         u"*html p { color: red }", u"div*p { color: red }", u"h1, *html p { color: red }", u"div > *p { color: red }",
-        u"* *-x { color: red }", u"*\u00e9t\u00e9 { color: red }"})
+        u"* *-x { color: red }", u"*\u00e9t\u00e9 { color: red }",
+        // A star straight after a name: the universal selector after a name in one compound.
+        u"div*.c { color: red }", u"div*#t { color: red }", u"div*:link { color: red }", u".a*.b { color: red }",
+        u"p* { color: red }", u".a* { color: red }", u"h1, p* { color: red }", u"div p*, h1 { color: red }",
+        u"#t*.c { color: red }", u"a:link*.c { color: red }", u"h1-2*.c { color: red }"})
     EXPECT_TRUE(AuthorKeys(sheet).empty()) << Utf8(sheet);
   EXPECT_EQ(AuthorKeys(u"div > p:nth-child(2n+1), h1 { color: red }"), (std::vector<std::u16string>{u"h1"}));
   EXPECT_EQ(AuthorKeys(u"<!-- p { color: red } --> div { color: red }"), (std::vector<std::u16string>{u"div", u"p"}));
@@ -324,6 +328,10 @@ TEST_F(CssParser, InvalidSelectorGroupsStyleNothing) {
     EXPECT_NE(styles.Find(u"p"), nullptr) << Utf8(sheet);
   }
   EXPECT_EQ(AuthorKeys(u"h1, * > p { color: red }"), (std::vector<std::u16string>{u"h1", u"p"}));
+  // A star after a space or a combinator is its own compound.
+  EXPECT_EQ(AuthorKeys(u"div *.c { color: red }"), (std::vector<std::u16string>{u".c 100010div "}));
+  EXPECT_EQ(AuthorKeys(u"div>*.c { color: red }"), (std::vector<std::u16string>{u".c 100010div> "}));
+  EXPECT_EQ(AuthorKeys(u"h1,*.c { color: red }"), (std::vector<std::u16string>{u".c", u"h1"}));
   // "none" in a border shorthand is its style, not a colour.
   StyleDoc d;
   d.Sheet(u"p { border: 3px solid red; border: green none }");
