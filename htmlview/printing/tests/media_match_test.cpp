@@ -93,6 +93,14 @@ TEST_F(MediaMatch, EdgeCases) {
       {&wide, u"(min-width: 1furlong)", false},
       {&wide, u"(min-width: 8.3333in)", true},  // 799.99 pixels
       {&wide, u"(min-width: 8.3334in)", false},
+      {&wide, u"(min-width: 50pc)", true},  // a pica is a sixth of an inch: 16 pixels
+      {&wide, u"(min-width: 50.1pc)", false},
+      {&wide, u"(min-width: 211.6mm)", true},  // 799.75 pixels
+      {&wide, u"(min-width: 211.7mm)", false},
+      {&wide, u"(min-width: 21.16cm)", true},
+      {&wide, u"(min-width: 21.17cm)", false},
+      {&wide, u"(min-width: 600pt)", true},
+      {&wide, u"(min-width: 600.1pt)", false},
       {&wide, u"(max-width: 1e3px)", true},
       {&wide, u"(min-width: 0.0)", true},
       // Ranges, either way round and with two sides; "or" between conditions.
@@ -104,6 +112,12 @@ TEST_F(MediaMatch, EdgeCases) {
       {&wide, u"(800px = width)", true},
       {&wide, u"(800px > width)", false},
       {&wide, u"(800px >= width)", true},
+      {&wide, u"(700px <= width)", true},
+      {&wide, u"(900px <= width)", false},
+      {&wide, u"(900px >= width)", true},
+      {&wide, u"(700px >= width)", false},
+      {&wide, u"(799px < width)", true},
+      {&wide, u"(801px < width)", false},
       {&wide, u"(600px < height)", false},
       {&wide, u"( 100px<width<=800px )", true},
       {&wide, u"(100px < width < 800px)", false},
