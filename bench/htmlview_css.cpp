@@ -2,7 +2,8 @@
 // elements (about 300: rows of caption and value cells, some of classes "b topic"), and a 5,000-element page
 // with a 200-rule sheet (element, class, id and contextual rules). Reported in microseconds per element; the
 // information page's whole style work should stay under a millisecond. "measured" counts the faces the font
-// cache measured in one load (each distinct face, size and style once).
+// cache measured in one load (each distinct face, size and style once). BM_MediaAndChain reads media queries of
+// long "and" chains.
 //
 //   build/release/bench/bench_htmlview_css
 
@@ -11,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "htmlview/css/css_parser.h"
 #include "htmlview/htmlview_library.h"
 #include "htmlview/tests/fake_font_provider.h"
 #include "htmlview/tests/style_doc.h"
@@ -117,6 +119,23 @@ void BM_LargePageStyle(benchmark::State& state) {
   SetFontProvider(nullptr);
 }
 BENCHMARK(BM_LargePageStyle)->Unit(benchmark::kMillisecond);
+
+// A media query of one long "and" chain ("(color) and (min-width: 1px) and ..."), as an @media rule or the media
+// attribute of a style element holds it: the time per condition should not grow with the chain (the reported
+// complexity is N).
+void BM_MediaAndChain(benchmark::State& state) {
+  std::u16string text = u"(color)";
+  for (int64_t i = 0; i < state.range(0); ++i) text += u" and (min-width: 1px)";
+  size_t expressions = 0;
+  for (auto _ : state) {
+    const ThtMediaQueries list = ParseMediaQueryList(text);
+    expressions = list.empty() ? 0 : list[0].Expressions.size();
+    benchmark::DoNotOptimize(expressions);
+  }
+  state.counters["expressions"] = static_cast<double>(expressions);
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_MediaAndChain)->RangeMultiplier(2)->Range(1000, 16000)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace
 }  // namespace tidewell::htmlview

@@ -809,6 +809,7 @@ void THtmlStyleTagParser::ReadSelectors() {
     // The first and last characters the author wrote: a ">" there has nothing on one side. (A star is replaced
     // by a blank in the key, so the key alone cannot tell "* > p" from "> p".)
     char16_t first = 0, last = 0;
+    char16_t previous = 0;  // the character read before this one, space included
     int leadingStars = 0;
     size_t firstLeadingStar = 0;
     // What `sel` holds so far, kept up to date rather than searched for at every star (a sheet of many stars
@@ -832,9 +833,10 @@ void THtmlStyleTagParser::ReadSelectors() {
         // Leading stars with a combinator after them ("* * * p") are kept too: each stands for an ancestor that
         // must exist. A single one ("* p", "* > p") is dropped below, as every element of a page has one.
         const char16_t next = Doc->PeekChar();
-        // A name straight after the star ("*html p", "div*p") is a second element name in one compound: no
-        // element has two, and reading the star as a space would style "html p" instead.
-        if (depth == 0 && IsIdentChar(next)) invalidGroup = true;
+        // A name straight before or after the star ("*html p", "div*p", "div*.c", "p*", ".a*") puts the universal
+        // selector after a name in one compound, or a second element name: no element matches that, and reading
+        // the star as a space would style "html p" or "div .c" instead.
+        if (depth == 0 && (IsIdentChar(next) || IsIdentChar(previous))) invalidGroup = true;
         const bool leading = onlyStars && (IsRawWhiteSpace(next) || next == u'>');
         const bool afterCompound = nonBlank && (sel.back() == u' ' || sel.back() == u'>');
         const bool ownCompound =
@@ -870,6 +872,7 @@ void THtmlStyleTagParser::ReadSelectors() {
           if (LCh == 0 || AtStyleEndTag()) break;
         }
       }
+      previous = c;
       NextStyleChar();
     }
     if (!any && (anyComma || LCh == u',')) invalidGroup = true;
@@ -930,6 +933,8 @@ using TMediaAlternatives = std::vector<ThtMediaExpressions>;
 // More alternatives than this ("(a) or (b)" and-ed many times over) make the query one this reader does not take.
 constexpr size_t kMaxMediaAlternatives = 64;
 constexpr int kMaxMediaNesting = 32;
+// @media blocks inside one another that are read; deeper ones are skipped.
+constexpr int kMaxMediaBlockNesting = 32;
 
 // "<", "<=", ">", ">=" or "=" of a range ("width <= 600px").
 bool ReadRangeOperator(TMediaReader& r, ThtMediaOperator& op) {
@@ -1208,6 +1213,10 @@ bool ParseMediaCondition(TMediaReader& r, bool allowOr, TMediaAlternatives& out)
     if (!ParseMediaInParens(r, next)) return false;
     if (word == u"or") {
       out.insert(out.end(), next.begin(), next.end());
+    } else if (next.size() == 1) {
+      // The common case, one more condition: appended where it stands. Copying the alternatives for every "and"
+      // would take time that grows with the square of a long chain.
+      for (auto& a : out) a.insert(a.end(), next[0].begin(), next[0].end());
     } else {
       TMediaAlternatives both;
       for (const auto& a : out)
@@ -1367,9 +1376,11 @@ void THtmlStyleTagParser::ProcessAtRule() {
   if (name == u"media") {
     // A "(" left open takes in the braces and semicolons after it: an unclosed condition swallows the rules
     // that follow it instead of letting them apply.
+    // Inside a block its closing brace ends the rule ("@media screen { @media print } p { ... }") and is left
+    // for the block.
     std::u16string list;
     int open = 0;
-    while (LCh != 0 && !AtStyleEndTag() && ((LCh != u';' && LCh != u'{') || open > 0)) {
+    while (LCh != 0 && !AtStyleEndTag() && ((LCh != u';' && LCh != u'{' && !(FInBlock && LCh == u'}')) || open > 0)) {
       if (LCh == u'(') ++open;
       if (LCh == u')' && open > 0) --open;
       list.push_back(LCh);
@@ -1379,16 +1390,21 @@ void THtmlStyleTagParser::ProcessAtRule() {
       NextStyleChar();
       return;
     }
+    if (LCh == u'}') return;
     if (LCh == u'{') {
-      if (MediaQueriesMatch(ParseMediaQueryList(list))) {
+      // A block inside a matched block is read by this same function, so the depth is bounded before the
+      // nesting of a sheet can exhaust the stack; a block deeper than that is skipped whole, and the rules
+      // after it are read.
+      if (FBlockDepth < kMaxMediaBlockNesting && MediaQueriesMatch(ParseMediaQueryList(list))) {
         NextStyleChar();
+        ++FBlockDepth;
         for (;;) {
           SkipStyleWhiteSpace();
           if (LCh == u'}') {
             NextStyleChar();
-            return;
+            break;
           }
-          if (LCh == 0 || AtStyleEndTag()) return;
+          if (LCh == 0 || AtStyleEndTag()) break;
           FInBlock = true;
           if (LCh == u'@') {
             // An at-rule in the block (a statement such as @charset, a nested block) is read as an at-rule:
@@ -1402,6 +1418,8 @@ void THtmlStyleTagParser::ProcessAtRule() {
           FInBlock = false;
           ReadRuleBody();
         }
+        --FBlockDepth;
+        return;
       }
       NextStyleChar();
       SkipBlock(1);
@@ -1477,6 +1495,8 @@ void THtmlStyleTagParser::DoStyle(TStyleList& styles, char16_t& c, TBuffer& doc,
     ~TReset() {
       p->Doc = nullptr;
       p->Styles = nullptr;
+      p->FInBlock = false;
+      p->FBlockDepth = 0;
     }
   } reset{this};
   Styles = &styles;

@@ -95,6 +95,7 @@ class THtmlStyleTagParser : public THtmlStyleParser {
   bool MediaQueriesMatch(const ThtMediaQueries& queries);
   TStyleList* Styles = nullptr;
   bool FInBlock = false;  // the selectors read are a rule's inside an @media block
+  int FBlockDepth = 0;    // @media blocks being read, one inside the other
 };
 
 class THtmlStyleAttrParser : public THtmlStyleParser {

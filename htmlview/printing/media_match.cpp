@@ -193,20 +193,28 @@ bool ReadMediaLength(const TMediaEnvironment& env, std::u16string_view text, dou
   return MediaUnitToPx(env, n, unit, px);
 }
 
+// Whether an expression holds. `unknown` is set when it holds neither way: its feature is one this matcher cannot
+// tell ("(hologram)", "(resolution: 1dppx)") or its value cannot be read ("(max-width: 50%)", "(grid: 2)").
 // A feature named without a value holds when its value is not zero; negated ("not (width)") when it is.
-bool MatchLength(const TMediaEnvironment& env, const ThtMediaExpression& e, int value) {
+bool MatchLength(const TMediaEnvironment& env, const ThtMediaExpression& e, int value, bool& unknown) {
   if (e.Oper == moIs) return value > 0;
   if (e.Oper == moIsNot) return value <= 0;
   double n = 0;
-  if (!ReadMediaLength(env, e.Expression, n)) return false;
+  if (!ReadMediaLength(env, e.Expression, n)) {
+    unknown = true;
+    return false;
+  }
   return CompareMediaValue<double>(e.Oper, value, n);
 }
 
-bool MatchInteger(const ThtMediaExpression& e, int value, int64_t maximum) {
+bool MatchInteger(const ThtMediaExpression& e, int value, int64_t maximum, bool& unknown) {
   if (e.Oper == moIs) return value > 0;
   if (e.Oper == moIsNot) return value <= 0;
   int64_t n = 0;
-  if (!TryStrToInt(Trim(e.Expression), n) || n < 0 || n > maximum) return false;
+  if (!TryStrToInt(Trim(e.Expression), n) || n < 0 || n > maximum) {
+    unknown = true;
+    return false;
+  }
   return CompareMediaValue<int64_t>(e.Oper, value, n);
 }
 
@@ -215,38 +223,42 @@ int ColorBits(const TMediaEnvironment& env) {
   return env.ColorDepth >= 3 ? std::min(env.ColorDepth, 24) / 3 : 0;
 }
 
-bool MatchExpression(const TMediaEnvironment& env, const ThtMediaExpression& e) {
+bool MatchExpression(const TMediaEnvironment& env, const ThtMediaExpression& e, bool& unknown) {
+  if (e.Oper == moUnknown) {
+    unknown = true;
+    return false;
+  }
   switch (e.Feature) {
     case mfWidth:
-      return MatchLength(env, e, env.Width);
+      return MatchLength(env, e, env.Width, unknown);
     case mfHeight:
-      return MatchLength(env, e, env.Height);
+      return MatchLength(env, e, env.Height, unknown);
     case mfDeviceWidth:
-      return MatchLength(env, e, env.ScreenWidth);
+      return MatchLength(env, e, env.ScreenWidth, unknown);
     case mfDeviceHeight:
-      return MatchLength(env, e, env.ScreenHeight);
+      return MatchLength(env, e, env.ScreenHeight, unknown);
     case mfOrientation: {
       // Every window is either landscape or portrait, so the feature named alone always holds.
       if (e.Oper == moIs || e.Oper == moIsNot) return e.Oper == moIs;
-      if (e.Oper != moEq && e.Oper != moNe) return false;
       const std::u16string v = Lower(Trim(e.Expression));
-      bool landscape = false;
-      if (v == u"landscape")
-        landscape = true;
-      else if (v != u"portrait")
+      if ((e.Oper != moEq && e.Oper != moNe) || (v != u"landscape" && v != u"portrait")) {
+        unknown = true;
         return false;
+      }
+      const bool landscape = v == u"landscape";
       return (landscape == (env.Width > env.Height)) == (e.Oper == moEq);
     }
     case mfColor:
-      return MatchInteger(e, env.ColorDepth > 1 ? ColorBits(env) : 0, INT_MAX);
+      return MatchInteger(e, env.ColorDepth > 1 ? ColorBits(env) : 0, INT_MAX, unknown);
     // A colour screen is not monochrome: its value is 0 (a one-bit screen would have 1).
     case mfMonochrome:
-      return MatchInteger(e, env.ColorDepth == 1 ? 1 : 0, INT_MAX);
+      return MatchInteger(e, env.ColorDepth == 1 ? 1 : 0, INT_MAX, unknown);
     case mfColorIndex:
-      return MatchInteger(e, 0, INT_MAX);
+      return MatchInteger(e, 0, INT_MAX, unknown);
     case mfGrid:
-      return MatchInteger(e, 0, 1);
-    default:
+      return MatchInteger(e, 0, 1, unknown);
+    default:  // aspect ratios, resolution, scan and features this matcher does not know
+      unknown = true;
       return false;
   }
 }
@@ -254,11 +266,22 @@ bool MatchExpression(const TMediaEnvironment& env, const ThtMediaExpression& e) 
 }  // namespace
 
 bool MatchMediaQuery(const TMediaEnvironment& env, const ThtMediaQuery& query) {
-  // "not" negates the whole query, the medium and its conditions together.
+  // "not" negates the whole query, the medium and its conditions together. A condition that holds neither way
+  // leaves the query undecided unless the medium or another condition fails it, and an undecided query matches
+  // nothing, negated or not: "not all and (hologram)" would otherwise hold everywhere, while "not print and
+  // (hologram)" holds.
   bool matches = query.MediaType == mtAll || query.MediaType == mtScreen;
-  for (const auto& e : query.Expressions)
-    if (matches && !MatchExpression(env, e)) matches = false;
-  return matches != query.Negated;
+  bool undecided = false;
+  for (const auto& e : query.Expressions) {
+    bool unknown = false;
+    if (MatchExpression(env, e, unknown)) continue;
+    if (unknown)
+      undecided = true;
+    else
+      matches = false;
+  }
+  if (!matches) return query.Negated;
+  return !undecided && !query.Negated;
 }
 
 }  // namespace tidewell::htmlview

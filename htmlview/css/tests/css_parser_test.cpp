@@ -308,7 +308,11 @@ TEST_F(CssParser, InvalidSelectorGroupsStyleNothing) {
         u"p, p ~ { color: red }", u"h1, div > /* x */ > p { color: red }",
         // A star with a name straight after it: two element names in one compound.
         u"*html p { color: red }", u"div*p { color: red }", u"h1, *html p { color: red }", u"div > *p { color: red }",
-        u"* *-x { color: red }", u"*\u00e9t\u00e9 { color: red }"})
+        u"* *-x { color: red }", u"*\u00e9t\u00e9 { color: red }",
+        // A star straight after a name: the universal selector after a name in one compound.
+        u"div*.c { color: red }", u"div*#t { color: red }", u"div*:link { color: red }", u".a*.b { color: red }",
+        u"p* { color: red }", u".a* { color: red }", u"h1, p* { color: red }", u"div p*, h1 { color: red }",
+        u"#t*.c { color: red }", u"a:link*.c { color: red }", u"h1-2*.c { color: red }"})
     EXPECT_TRUE(AuthorKeys(sheet).empty()) << Utf8(sheet);
   EXPECT_EQ(AuthorKeys(u"div > p:nth-child(2n+1), h1 { color: red }"), (std::vector<std::u16string>{u"h1"}));
   EXPECT_EQ(AuthorKeys(u"<!-- p { color: red } --> div { color: red }"), (std::vector<std::u16string>{u"div", u"p"}));
@@ -324,6 +328,10 @@ TEST_F(CssParser, InvalidSelectorGroupsStyleNothing) {
     EXPECT_NE(styles.Find(u"p"), nullptr) << Utf8(sheet);
   }
   EXPECT_EQ(AuthorKeys(u"h1, * > p { color: red }"), (std::vector<std::u16string>{u"h1", u"p"}));
+  // A star after a space or a combinator is its own compound.
+  EXPECT_EQ(AuthorKeys(u"div *.c { color: red }"), (std::vector<std::u16string>{u".c 100010div "}));
+  EXPECT_EQ(AuthorKeys(u"div>*.c { color: red }"), (std::vector<std::u16string>{u".c 100010div> "}));
+  EXPECT_EQ(AuthorKeys(u"h1,*.c { color: red }"), (std::vector<std::u16string>{u".c", u"h1"}));
   // "none" in a border shorthand is its style, not a colour.
   StyleDoc d;
   d.Sheet(u"p { border: 3px solid red; border: green none }");
@@ -443,6 +451,51 @@ TEST_F(CssParser, MediaQueryLists) {
   EXPECT_TRUE(q[1].Negated);
   q = ParseMediaQueryList(u"hologram");
   EXPECT_TRUE(q[0].Negated);
+}
+
+// A long "and" chain keeps every condition in its order, after a bracket of alternatives too (each alternative
+// takes the whole chain). Its reading time is measured by bench_htmlview_css (BM_MediaAndChain).
+TEST_F(CssParser, LongMediaConditionChainsKeepEveryCondition) {
+  constexpr int kConditions = 5000;
+  const struct {
+    const char16_t* head;
+    size_t alternatives;
+  } cases[] = {{u"(color)", 1}, {u"screen and (color)", 1}, {u"((color) or (grid))", 2}};
+  for (const auto& [head, alternatives] : cases) {
+    std::u16string text = head;
+    for (int i = 1; i <= kConditions; ++i) text += u" and (min-width: " + css::Widen(std::to_string(i)) + u"px)";
+    const ThtMediaQueries q = ParseMediaQueryList(text);
+    ASSERT_EQ(q.size(), alternatives) << Utf8(head);
+    for (const auto& query : q) {
+      ASSERT_EQ(query.Expressions.size(), static_cast<size_t>(kConditions) + 1) << Utf8(head);
+      EXPECT_EQ(query.Expressions[1].Expression, u"1px");
+      EXPECT_EQ(query.Expressions[2500].Expression, u"2500px");
+      EXPECT_EQ(query.Expressions.back().Expression, u"5000px");
+      EXPECT_EQ(query.Expressions.back().Oper, moGe);
+    }
+    EXPECT_EQ(q[0].Expressions[0].Feature, mfColor);
+    if (alternatives == 2) {
+      EXPECT_EQ(q[1].Expressions[0].Feature, mfGrid);
+    }
+  }
+}
+
+// Alternatives multiply with each "and" between brackets of "or"; past 64 the query is refused (it matches
+// nothing) before the product can grow without bound.
+TEST_F(CssParser, MediaConditionAlternativesAreBounded) {
+  const auto product = [](int brackets) {
+    std::u16string text = u"((min-width: 1px) or (min-width: 2px))";
+    for (int i = 1; i < brackets; ++i) text += u" and ((min-width: 1px) or (min-width: 2px))";
+    return ParseMediaQueryList(text);
+  };
+  EXPECT_EQ(product(6).size(), 64u);
+  for (int brackets : {7, 8}) {
+    const ThtMediaQueries q = product(brackets);
+    ASSERT_EQ(q.size(), 1u) << brackets;
+    EXPECT_TRUE(q[0].Negated) << brackets;
+    EXPECT_EQ(q[0].MediaType, mtAll) << brackets;
+    EXPECT_TRUE(q[0].Expressions.empty()) << brackets;
+  }
 }
 
 TEST_F(CssParser, Shorthands) {
@@ -683,8 +736,35 @@ TEST_F(CssParser, AtRulesInsideAMediaBlockLeaveTheNextRule) {
       {u"@media screen { @media all { i { color: red } } p { color: red } }", {u"i", u"p"}},
       {u"@media screen { @charset 'x' } p { color: red }", {u"p"}},
       {u"@media screen { @import 'x.css' print } p { color: red }", {u"p"}},
+      // The closing brace of the block ends a query list that has no block of its own.
+      {u"@media screen { @media print } p { color: red }", {u"p"}},
+      {u"@media screen{@media all}p{color:red}", {u"p"}},
+      {u"@media screen { i { color: red } @media print and (color) } p { color: red }", {u"i", u"p"}},
+      // A brace inside an open bracket belongs to the condition, which then takes in the rest.
+      {u"@media screen { @media (color } p { color: red }", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(AuthorKeys(c.css), c.keys) << Utf8(c.css);
+}
+
+// Blocks nested deeper than any sheet needs are skipped whole, however deep they go, and the rules after them are
+// read; shallower ones are read as usual.
+TEST_F(CssParser, DeeplyNestedMediaBlocksAreSkippedWhole) {
+  const auto nested = [](int depth, const char16_t* inner) {
+    std::u16string css;
+    for (int i = 0; i < depth; ++i) css += u"@media all{";
+    css += inner;
+    css += std::u16string(static_cast<size_t>(depth), u'}');
+    return css + u" p{color:red}";
+  };
+  EXPECT_EQ(AuthorKeys(nested(8, u"i{color:red}").c_str()), (std::vector<std::u16string>{u"i", u"p"}));
+  EXPECT_EQ(AuthorKeys(nested(100000, u"i{color:red}").c_str()), (std::vector<std::u16string>{u"p"}));
+  // Left open, the blocks take in the rest of the sheet.
+  std::u16string open;
+  for (int i = 0; i < 100000; ++i) open += u"@media all{";
+  EXPECT_TRUE(AuthorKeys((open + u"p{color:red}").c_str()).empty());
+  // A style element's end tag still ends the sheet inside them.
+  StyleDoc d;
+  EXPECT_EQ(d.Sheet(open + u"p{color:red}</style>", false), u'<');
 }
 
 // A selector the reader cannot take whole, or one whose subject no key can stand for, matches nothing: read

@@ -93,6 +93,14 @@ TEST_F(MediaMatch, EdgeCases) {
       {&wide, u"(min-width: 1furlong)", false},
       {&wide, u"(min-width: 8.3333in)", true},  // 799.99 pixels
       {&wide, u"(min-width: 8.3334in)", false},
+      {&wide, u"(min-width: 50pc)", true},  // a pica is a sixth of an inch: 16 pixels
+      {&wide, u"(min-width: 50.1pc)", false},
+      {&wide, u"(min-width: 211.6mm)", true},  // 799.75 pixels
+      {&wide, u"(min-width: 211.7mm)", false},
+      {&wide, u"(min-width: 21.16cm)", true},
+      {&wide, u"(min-width: 21.17cm)", false},
+      {&wide, u"(min-width: 600pt)", true},
+      {&wide, u"(min-width: 600.1pt)", false},
       {&wide, u"(max-width: 1e3px)", true},
       {&wide, u"(min-width: 0.0)", true},
       // Ranges, either way round and with two sides; "or" between conditions.
@@ -104,6 +112,12 @@ TEST_F(MediaMatch, EdgeCases) {
       {&wide, u"(800px = width)", true},
       {&wide, u"(800px > width)", false},
       {&wide, u"(800px >= width)", true},
+      {&wide, u"(700px <= width)", true},
+      {&wide, u"(900px <= width)", false},
+      {&wide, u"(900px >= width)", true},
+      {&wide, u"(700px >= width)", false},
+      {&wide, u"(799px < width)", true},
+      {&wide, u"(801px < width)", false},
       {&wide, u"(600px < height)", false},
       {&wide, u"( 100px<width<=800px )", true},
       {&wide, u"(100px < width < 800px)", false},
@@ -188,6 +202,33 @@ TEST_F(MediaMatch, EdgeCases) {
       {&wide, u"(min-width: calc(100px) 1px)", false},
       {&wide, u"(min-width: calc(100%))", false},
       {&wide, u"(min-width: calc(100px)", false},
+      // A feature not known here, or a value that cannot be read, holds neither way: the query is undecided and
+      // matches nothing, with "not" before it too, unless the medium or another condition fails it.
+      {&wide, u"not all and (hologram)", false},
+      {&wide, u"not screen and (hologram: 1)", false},
+      {&wide, u"not print and (hologram)", true},
+      {&wide, u"not print and (max-width: 50%)", true},
+      {&wide, u"not print and (grid: 2)", true},
+      {&wide, u"not print and (orientation: sideways)", true},
+      {&wide, u"not all and (max-width: 50%)", false},
+      {&wide, u"not all and (min-width: 100 px)", false},
+      {&wide, u"not all and (orientation: sideways)", false},
+      {&wide, u"not all and (color: 2.5)", false},
+      {&wide, u"not all and (prefers-color-scheme: light)", false},
+      {&wide, u"not all and (min-resolution: 1dppx)", false},
+      {&wide, u"not all and (min-aspect-ratio: 1/1)", false},
+      {&wide, u"not all and (min-width: 1000px) and (hologram)", true},
+      {&wide, u"not all and (hologram) and (min-width: 1000px)", true},
+      {&wide, u"not all and (min-width: 100px) and (hologram)", false},
+      {&wide, u"not all and (min-width: 1000px) and (max-width: 50%)", true},
+      {&wide, u"not all and (min-width: 100px) and (max-width: 50%)", false},
+      {&wide, u"not all and (min-width: 1000px)", true},
+      {&wide, u"not all and (orientation: portrait)", true},
+      // A grid is 0 or 1.
+      {&wide, u"not all and (grid: 1)", true},
+      {&wide, u"not all and (grid: 2)", false},
+      {&wide, u"(not (grid: 1))", true},
+      {&wide, u"(not (grid: 2))", false},
   };
   for (const auto& c : cases) EXPECT_EQ(Matches(*c.env, c.query), c.matches) << test::Utf8(c.query);
 }
