@@ -399,6 +399,66 @@ TEST_F(SmoothButton, TheFocusFrameIsDotted) {
   EXPECT_EQ(turns().first, 0);
 }
 
+// A dialog that notes every key press that reaches it, Escape and Enter handled as a dialog handles them.
+class KeyHearingDialog : public QDialog {
+ public:
+  std::vector<int> Heard;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    Heard.push_back(e->key());
+    QDialog::keyPressEvent(e);
+  }
+};
+
+// A tab-stop button takes every key itself: Escape on the focused Yes of a yes/no dialog does not cancel the
+// dialog, nor does any other key reach it. A button that is no tab stop leaves the keys to its dialog, whose
+// Escape cancels it.
+TEST_F(SmoothButton, AFocusedTabStopKeepsEveryKeyFromItsDialog) {
+  const struct {
+    const char* name;
+    bool tabStop;
+    Qt::Key key;
+    bool heard;
+    int result;  // -1: still open at the end
+  } cases[] = {
+      {"tab stop, Escape", true, Qt::Key_Escape, false, -1},
+      {"tab stop, Right", true, Qt::Key_Right, false, -1},
+      {"tab stop, A", true, Qt::Key_A, false, -1},
+      {"no tab stop, Escape", false, Qt::Key_Escape, true, QDialog::Rejected},
+      {"no tab stop, A", false, Qt::Key_A, true, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyHearingDialog box;
+    box.resize(400, 100);
+    auto* yes = new TVgSmoothButton(&box);
+    yes->setGeometry(10, 10, 153, 57);
+    yes->SetCaption("Yes");
+    yes->SetModalResult(mrYes);
+    auto* no = new TVgSmoothButton(&box);
+    no->setGeometry(200, 10, 153, 57);
+    no->SetCaption("No");
+    no->SetModalResult(mrNo);
+    if (!c.tabStop) {
+      yes->setFocusPolicy(Qt::NoFocus);
+      no->setFocusPolicy(Qt::NoFocus);
+    }
+    int clicks = 0;
+    yes->OnClick = no->OnClick = [&](TObject*) { ++clicks; };
+    QTimer::singleShot(0, &box, [&] {
+      box.activateWindow();
+      yes->setFocus();
+      QTest::keyClick(yes, c.key);
+      if (box.isVisible()) box.done(-1);
+    });
+    QTimer::singleShot(5000, &box, [&] { box.done(-2); });
+    EXPECT_EQ(box.exec(), c.result);
+    EXPECT_EQ(!box.Heard.empty(), c.heard);
+    EXPECT_EQ(clicks, 0);
+  }
+}
+
 // A key held down types its character again and again: each Space or Enter it types is a click.
 TEST_F(SmoothButton, HeldSpaceOrEnterClicksOnEveryRepeat) {
   QWidget form;
