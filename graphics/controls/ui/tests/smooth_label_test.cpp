@@ -238,6 +238,31 @@ TEST_F(SmoothLabel, SaveToImageWritesEachFormat) {
   EXPECT_FALSE(std::filesystem::exists(unknown));
 }
 
+// A picture of no width or no height cannot be made: the save fails with the drawing layer's status for a
+// bitmap of that size and writes no file. The smallest picture there is, 1 x 1, is written.
+TEST_F(SmoothLabel, SaveToImageOfNoSizeFails) {
+  tidewell::test::TempDir dir;
+  TVgSmoothLabel label;
+  label.resize(200, 50);
+  label.Caption().SetText("Save me");
+  const struct {
+    int w, h;
+  } sizes[] = {{0, 0}, {0, 40}, {40, 0}, {-5, 40}, {40, -1}, {1, 1}};
+  for (const auto& s : sizes) {
+    SCOPED_TRACE(std::to_string(s.w) + " x " + std::to_string(s.h));
+    const std::string file = (dir / ("label_" + std::to_string(s.w) + "_" + std::to_string(s.h) + ".png")).string();
+    const int status = label.SaveToImage(file, s.w, s.h, 0, 90);
+    if (s.w > 0 && s.h > 0) {
+      EXPECT_EQ(status, static_cast<int>(gdiplus::Ok));
+      EXPECT_EQ(QImage(QString::fromStdString(file)).size(), QSize(s.w, s.h));
+      continue;
+    }
+    EXPECT_EQ(status, static_cast<int>(TGPBitmap(s.w, s.h).GetLastStatus()));
+    EXPECT_EQ(status, static_cast<int>(gdiplus::InvalidParameter));
+    EXPECT_FALSE(std::filesystem::exists(file));
+  }
+}
+
 // A surrounding shadow moves the caption in by the shadow's offset, across and down, against the same label
 // with its shadow below.
 TEST_F(SmoothLabel, SurroundShadowMovesTheCaptionAcrossAndDown) {
