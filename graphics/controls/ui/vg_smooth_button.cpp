@@ -393,7 +393,9 @@ void TVgSmoothButton::keyReleaseEvent(QKeyEvent* e) {
   if (TakesAllKeys()) e->accept();
 }
 
-bool TVgSmoothButton::TakesAllKeys() const { return (focusPolicy() & Qt::TabFocus) != 0; }
+bool TVgSmoothButton::TakesAllKeys() const {
+  return (focusPolicy() & Qt::TabFocus) != 0;
+}
 
 void TVgSmoothButton::enterEvent(QEnterEvent* e) {
   QWidget::enterEvent(e);

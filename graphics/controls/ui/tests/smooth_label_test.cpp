@@ -246,9 +246,7 @@ TEST_F(SmoothLabel, SaveToImageOfNoSizeFails) {
   TVgSmoothLabel label;
   label.resize(200, 50);
   label.Caption().SetText("Save me");
-  const struct {
-    int w, h;
-  } sizes[] = {{0, 0}, {0, 40}, {40, 0}, {-5, 40}, {40, -1}, {1, 1}};
+  const struct { int w, h; } sizes[] = {{0, 0}, {0, 40}, {40, 0}, {-5, 40}, {40, -1}, {1, 1}};
   for (const auto& s : sizes) {
     SCOPED_TRACE(std::to_string(s.w) + " x " + std::to_string(s.h));
     const std::string file = (dir / ("label_" + std::to_string(s.w) + "_" + std::to_string(s.h) + ".png")).string();
@@ -320,7 +318,9 @@ TEST_F(SmoothLabel, TextureCaptionTilesItsPicture) {
 }
 
 // Red or blue (or between), against a grey background: green well below the stronger of the two.
-bool Coloured(const QColor& c) { return std::max(c.red(), c.blue()) - c.green() > 100; }
+bool Coloured(const QColor& c) {
+  return std::max(c.red(), c.blue()) - c.green() > 100;
+}
 
 // The mean redness (red less blue) of the red-to-blue letters in each quarter of their inked box: top left, top
 // right, bottom left, bottom right.
