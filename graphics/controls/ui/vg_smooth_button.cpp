@@ -383,6 +383,18 @@ void TVgSmoothButton::keyPressEvent(QKeyEvent* e) {
     return;
   }
   QWidget::keyPressEvent(e);
+  // A tab stop takes every key itself: none goes on to its form, so Escape on a focused button does not cancel
+  // a dialog. Without the tab stop the keys go on as to any control.
+  if (TakesAllKeys()) e->accept();
+}
+
+void TVgSmoothButton::keyReleaseEvent(QKeyEvent* e) {
+  QWidget::keyReleaseEvent(e);
+  if (TakesAllKeys()) e->accept();
+}
+
+bool TVgSmoothButton::TakesAllKeys() const {
+  return (focusPolicy() & Qt::TabFocus) != 0;
 }
 
 void TVgSmoothButton::enterEvent(QEnterEvent* e) {

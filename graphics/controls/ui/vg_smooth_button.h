@@ -198,6 +198,7 @@ class TVgSmoothButton : public QWidget, public TComponent, public IVgStyle, publ
   void mouseDoubleClickEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
+  void keyReleaseEvent(QKeyEvent* e) override;
   void enterEvent(QEnterEvent* e) override;
   void leaveEvent(QEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;
@@ -219,6 +220,8 @@ class TVgSmoothButton : public QWidget, public TComponent, public IVgStyle, publ
   void StartFlash(int AFirstPhaseMs);
   void FlashStep();
   void Mnemonic();
+  // A tab stop keeps every key it gets from its form (a dialog's Escape and default button included).
+  bool TakesAllKeys() const;
   // Ends the modal dialog the button sits on with the form's modal result, when it has one. Every click runs
   // it once the click is over: after the handler returns, or after the flash that follows a mouse click.
   void EndModalForm();

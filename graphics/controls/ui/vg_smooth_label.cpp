@@ -220,7 +220,9 @@ int TVgSmoothLabel::SaveToImage(const std::string& FileName, int ImageWidth, int
     g.SetSmoothingMode(SmoothingMode::AntiAlias);
     DrawLabel(g);
   }
-  TGPBitmap image(std::max(ImageWidth, 1), std::max(ImageHeight, 1));
+  // A picture of no width or height cannot be made: the save fails with the bitmap's status.
+  TGPBitmap image(ImageWidth, ImageHeight);
+  if (const Status made = image.GetLastStatus(); made != Ok) return made;
   {
     TGPGraphics g(&image);
     g.DrawImage(&own, TGPRectF(0, 0, static_cast<Single>(ImageWidth), static_cast<Single>(ImageHeight)));

@@ -399,6 +399,66 @@ TEST_F(SmoothButton, TheFocusFrameIsDotted) {
   EXPECT_EQ(turns().first, 0);
 }
 
+// A dialog that notes every key press that reaches it, Escape and Enter handled as a dialog handles them.
+class KeyHearingDialog : public QDialog {
+ public:
+  std::vector<int> Heard;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    Heard.push_back(e->key());
+    QDialog::keyPressEvent(e);
+  }
+};
+
+// A tab-stop button takes every key itself: Escape on the focused Yes of a yes/no dialog does not cancel the
+// dialog, nor does any other key reach it. A button that is no tab stop leaves the keys to its dialog, whose
+// Escape cancels it.
+TEST_F(SmoothButton, AFocusedTabStopKeepsEveryKeyFromItsDialog) {
+  const struct {
+    const char* name;
+    bool tabStop;
+    Qt::Key key;
+    bool heard;
+    int result;  // -1: still open at the end
+  } cases[] = {
+      {"tab stop, Escape", true, Qt::Key_Escape, false, -1},
+      {"tab stop, Right", true, Qt::Key_Right, false, -1},
+      {"tab stop, A", true, Qt::Key_A, false, -1},
+      {"no tab stop, Escape", false, Qt::Key_Escape, true, QDialog::Rejected},
+      {"no tab stop, A", false, Qt::Key_A, true, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyHearingDialog box;
+    box.resize(400, 100);
+    auto* yes = new TVgSmoothButton(&box);
+    yes->setGeometry(10, 10, 153, 57);
+    yes->SetCaption("Yes");
+    yes->SetModalResult(mrYes);
+    auto* no = new TVgSmoothButton(&box);
+    no->setGeometry(200, 10, 153, 57);
+    no->SetCaption("No");
+    no->SetModalResult(mrNo);
+    if (!c.tabStop) {
+      yes->setFocusPolicy(Qt::NoFocus);
+      no->setFocusPolicy(Qt::NoFocus);
+    }
+    int clicks = 0;
+    yes->OnClick = no->OnClick = [&](TObject*) { ++clicks; };
+    QTimer::singleShot(0, &box, [&] {
+      box.activateWindow();
+      yes->setFocus();
+      QTest::keyClick(yes, c.key);
+      if (box.isVisible()) box.done(-1);
+    });
+    QTimer::singleShot(5000, &box, [&] { box.done(-2); });
+    EXPECT_EQ(box.exec(), c.result);
+    EXPECT_EQ(!box.Heard.empty(), c.heard);
+    EXPECT_EQ(clicks, 0);
+  }
+}
+
 // A key held down types its character again and again: each Space or Enter it types is a click.
 TEST_F(SmoothButton, HeldSpaceOrEnterClicksOnEveryRepeat) {
   QWidget form;
@@ -610,6 +670,90 @@ TEST_F(SmoothButton, PictureShowsBesideTheCaption) {
   b.Picture().LoadFromStream(bytes);
   ASSERT_FALSE(b.Picture().Empty());
   EXPECT_GT(reddest(), 200);
+}
+
+// The pressed face shows while the button is down and the mouse is over it. Without the flash a release keeps
+// the button down: it looks pressed until the mouse leaves it.
+TEST_F(SmoothButton, ThePressedFaceNeedsTheMouseOverTheButton) {
+  QWidget form;
+  auto* b = new TVgSmoothButton(&form);
+  b->resize(96, 28);
+  b->SetComponentStyle(tsOffice2016Black);  // flat: the face is one colour
+  b->SetColorDown(0x0000FF);                // red when pressed
+  b->SetClickDelay(false);
+  form.show();
+  auto pressed = [&] { return b->grab().toImage().pixelColor(5, 14) == QColor(0xFF, 0, 0); };
+  auto enter = [&] {
+    QEnterEvent e(QPointF(10, 10), QPointF(10, 10), QPointF(b->mapToGlobal(QPoint(10, 10))));
+    QApplication::sendEvent(b, &e);
+  };
+  auto leave = [&] {
+    QEvent e(QEvent::Leave);
+    QApplication::sendEvent(b, &e);
+  };
+  ASSERT_EQ(b->grab().toImage().pixelColor(5, 14), QColor(0x36, 0x36, 0x36));
+  // Held down without the mouse over it (no enter came): down, but the face is up.
+  QTest::mousePress(b, Qt::LeftButton, {}, QPoint(10, 10));
+  EXPECT_TRUE(b->Down());
+  EXPECT_FALSE(pressed());
+  QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(10, 10));
+  leave();
+  EXPECT_FALSE(b->Down());
+  // With the mouse over it: pressed while held and after the release, up once the mouse leaves.
+  enter();
+  EXPECT_FALSE(pressed());
+  QTest::mousePress(b, Qt::LeftButton, {}, QPoint(10, 10), 600);
+  EXPECT_TRUE(pressed());
+  QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(10, 10));
+  EXPECT_TRUE(b->Down());
+  EXPECT_TRUE(pressed());
+  leave();
+  EXPECT_FALSE(b->Down());
+  EXPECT_FALSE(pressed());
+}
+
+// A disabled button writes its caption in DisabledFontColor, an enabled one in its font's colour.
+TEST_F(SmoothButton, DisabledCaptionDrawsInTheDisabledFontColour) {
+  TVgSmoothButton b;
+  b.resize(160, 40);
+  b.SetComponentStyle(tsOffice2016White);  // flat, dark grey letters
+  b.SetDisabledColor(0xFFFFFF);
+  b.SetDisabledFontColor(0x0000FF);  // red
+  b.Appearance().Font().SetHeight(-24);
+  b.SetCaption("WWW");
+  auto reddest = [&] { return tidewell::test::Reddest(b.grab().toImage(), b.rect()); };
+  EXPECT_LT(reddest(), 40);
+  b.setEnabled(false);
+  EXPECT_GT(reddest(), 150);
+}
+
+// The badge shows when it is visible and has a caption or a picture of its own; a picture without a caption is
+// enough.
+TEST_F(SmoothButton, ABadgeWithAPictureAndNoCaptionShows) {
+  const struct {
+    const char* name;
+    bool picture;
+    const char* caption;
+    bool shows;
+  } cases[] = {{"picture, no caption", true, "", true}, {"caption", false, "5", true}, {"neither", false, "", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TVgSmoothButton b;
+    b.resize(120, 35);
+    b.SetColor(0xFFFFFF);
+    b.Status().SetVisible(true);
+    b.Status().SetCaption(c.caption);
+    if (c.picture) {
+      std::stringstream bytes = tidewell::test::RedPngStream(12);
+      b.Status().Appearance().Fill().Picture().LoadPictureFromStream(bytes);
+      ASSERT_FALSE(b.Status().Appearance().Fill().Picture().Empty());
+    }
+    const QRect r = b.IndicatorRect();
+    EXPECT_EQ(!r.isEmpty(), c.shows);
+    if (c.picture) {
+      EXPECT_GT(tidewell::test::Reddest(b.grab().toImage(), r), 150);
+    }
+  }
 }
 
 TEST_F(SmoothButton, Styles) {

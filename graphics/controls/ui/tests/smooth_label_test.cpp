@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QWidget>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -238,6 +239,29 @@ TEST_F(SmoothLabel, SaveToImageWritesEachFormat) {
   EXPECT_FALSE(std::filesystem::exists(unknown));
 }
 
+// A picture of no width or no height cannot be made: the save fails with the drawing layer's status for a
+// bitmap of that size and writes no file. The smallest picture there is, 1 x 1, is written.
+TEST_F(SmoothLabel, SaveToImageOfNoSizeFails) {
+  tidewell::test::TempDir dir;
+  TVgSmoothLabel label;
+  label.resize(200, 50);
+  label.Caption().SetText("Save me");
+  const struct { int w, h; } sizes[] = {{0, 0}, {0, 40}, {40, 0}, {-5, 40}, {40, -1}, {1, 1}};
+  for (const auto& s : sizes) {
+    SCOPED_TRACE(std::to_string(s.w) + " x " + std::to_string(s.h));
+    const std::string file = (dir / ("label_" + std::to_string(s.w) + "_" + std::to_string(s.h) + ".png")).string();
+    const int status = label.SaveToImage(file, s.w, s.h, 0, 90);
+    if (s.w > 0 && s.h > 0) {
+      EXPECT_EQ(status, static_cast<int>(gdiplus::Ok));
+      EXPECT_EQ(QImage(QString::fromStdString(file)).size(), QSize(s.w, s.h));
+      continue;
+    }
+    EXPECT_EQ(status, static_cast<int>(TGPBitmap(s.w, s.h).GetLastStatus()));
+    EXPECT_EQ(status, static_cast<int>(gdiplus::InvalidParameter));
+    EXPECT_FALSE(std::filesystem::exists(file));
+  }
+}
+
 // A surrounding shadow moves the caption in by the shadow's offset, across and down, against the same label
 // with its shadow below.
 TEST_F(SmoothLabel, SurroundShadowMovesTheCaptionAcrossAndDown) {
@@ -291,6 +315,163 @@ TEST_F(SmoothLabel, TextureCaptionTilesItsPicture) {
   label.SetCaption(source);
   ASSERT_FALSE(label.Caption().Picture().Empty());
   EXPECT_GT(reddest(), 200);
+}
+
+// Red or blue (or between), against a grey background: green well below the stronger of the two.
+bool Coloured(const QColor& c) {
+  return std::max(c.red(), c.blue()) - c.green() > 100;
+}
+
+// The mean redness (red less blue) of the red-to-blue letters in each quarter of their inked box: top left, top
+// right, bottom left, bottom right.
+std::array<double, 4> QuarterRedness(const QImage& img) {
+  QRect ink;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (Coloured(img.pixelColor(x, y))) ink |= QRect(x, y, 1, 1);
+  std::array<double, 4> sum{}, n{};
+  const QPoint mid = ink.center();
+  for (int y = ink.top(); y <= ink.bottom(); ++y)
+    for (int x = ink.left(); x <= ink.right(); ++x) {
+      const QColor c = img.pixelColor(x, y);
+      if (!Coloured(c)) continue;
+      const int q = (y > mid.y() ? 2 : 0) + (x > mid.x() ? 1 : 0);
+      sum[q] += c.red() - c.blue();
+      ++n[q];
+    }
+  for (int q = 0; q < 4; ++q) sum[q] = n[q] > 0 ? sum[q] / n[q] : 0;
+  return sum;
+}
+
+// Red to blue across the letters in the direction of the gradient: the start colour where it starts, the end
+// colour where it ends. Without an end colour the letters are the start colour throughout.
+TEST_F(SmoothLabel, CaptionGradientsRunFromTheStartColourToTheEnd) {
+  enum { TL, TR, BL, BR };
+  const struct {
+    const char* name;
+    TVgGradientType type;
+    TColor end;
+    int redder, bluer;  // quarters; -1, -1: all alike and red
+  } cases[] = {
+      {"vertical", gtVertical, 0xFF0000, TL, BL},
+      {"horizontal", gtHorizontal, 0xFF0000, TL, TR},
+      {"forward diagonal", gtForwardDiagonal, 0xFF0000, TL, BR},
+      {"backward diagonal", gtBackwardDiagonal, 0xFF0000, TR, BL},
+      {"vertical, no end colour", gtVertical, clNone, -1, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TVgSmoothLabel label;
+    label.resize(360, 120);
+    label.Caption().Font().SetHeight(-80);
+    label.Caption().Font().SetStyle(1);
+    label.Caption().SetColorStart(0x0000FF);  // red
+    label.Caption().SetColorEnd(c.end);       // blue, or none
+    label.Caption().SetGradientType(c.type);
+    label.Caption().SetText("MMMM");
+    const std::array<double, 4> red = QuarterRedness(label.grab().toImage());
+    if (c.redder < 0) {
+      for (double r : red) EXPECT_GT(r, 200);
+      continue;
+    }
+    EXPECT_GT(red[c.redder] - red[c.bluer], 60) << red[0] << " " << red[1] << " " << red[2] << " " << red[3];
+  }
+}
+
+// A custom place puts the shadow at the main caption's Left and Top plus the shadow offsets, whatever the
+// shadow's own Left and Top say.
+TEST_F(SmoothLabel, ACustomPlacedShadowFollowsTheMainCaption) {
+  auto shot = [](int AShadowLeft, int AShadowTop) {
+    TVgSmoothLabel label;
+    label.resize(300, 100);
+    label.Caption().SetLocation(plCustom);
+    label.Caption().SetLeft(20);
+    label.Caption().SetTop(10);
+    label.Caption().SetColorStart(0xFFFFFF);  // white letters: only the dark shadow counts as ink
+    label.Caption().SetColorEnd(0xFFFFFF);
+    label.CaptionShadow().SetLocation(plCustom);
+    label.CaptionShadow().SetLeft(AShadowLeft);
+    label.CaptionShadow().SetTop(AShadowTop);
+    label.CaptionShadow().SetColorStart(0);
+    label.CaptionShadow().SetColorEnd(0);
+    label.SetCaptionShadowVisible(true);
+    label.SetCaptionShadowOffsetLeft(4);
+    label.SetCaptionShadowOffsetTop(5);
+    label.Caption().SetText("Ship");
+    return label.grab().toImage();
+  };
+  const QImage own = shot(0, 0);
+  QRect ink;
+  for (int y = 0; y < own.height(); ++y)
+    for (int x = 0; x < own.width(); ++x)
+      if (own.pixelColor(x, y).alpha() > 200 && qGray(own.pixel(x, y)) < 100) ink |= QRect(x, y, 1, 1);
+  ASSERT_FALSE(ink.isEmpty());
+  EXPECT_GE(ink.left(), 24);
+  EXPECT_LT(ink.left(), 34);
+  EXPECT_GE(ink.top(), 15);
+  EXPECT_LT(ink.top(), 45);
+  EXPECT_EQ(shot(150, 40), own);
+}
+
+// Assigning a label copies its look and its captions (each caption without its font).
+TEST_F(SmoothLabel, AssignCopiesTheLookAndTheCaptions) {
+  TVgSmoothLabel a, b;
+  a.SetAutoShadowCaption(false);
+  a.SetTransparent(false);
+  a.SetWordWrap(true);
+  a.SetTextRendering(tlClearType);
+  a.SetCaptionShadowVisible(true);
+  a.SetCaptionShadowOffsetLeft(3);
+  a.SetCaptionShadowOffsetTop(4);
+  a.Fill().SetColor(0x123456);
+  for (TVgSmoothLabelCaption* c : {&a.Caption(), &a.CaptionShadow()}) {
+    c->SetLocation(plBottomRight);
+    c->SetLeft(7);
+    c->SetTop(8);
+    c->SetColorStart(0x010203);
+    c->SetColorEnd(0x040506);
+    c->SetGradientType(gtHatch);
+    c->SetHatchStyle(HatchStyleCross);
+    c->SetOpacityStart(10);
+    c->SetOpacityEnd(20);
+    c->SetText("copied");
+    c->Font().SetName("Tahoma");
+  }
+  b.Assign(a);
+  EXPECT_FALSE(b.AutoShadowCaption());
+  EXPECT_FALSE(b.Transparent());
+  EXPECT_TRUE(b.WordWrap());
+  EXPECT_EQ(b.TextRendering(), tlClearType);
+  EXPECT_TRUE(b.CaptionShadowVisible());
+  EXPECT_EQ(b.CaptionShadowOffsetLeft(), 3);
+  EXPECT_EQ(b.CaptionShadowOffsetTop(), 4);
+  EXPECT_EQ(b.Fill().Color(), 0x123456u);
+  for (TVgSmoothLabelCaption* c : {&b.Caption(), &b.CaptionShadow()}) {
+    EXPECT_EQ(c->Location(), plBottomRight);
+    EXPECT_EQ(c->Left(), 7);
+    EXPECT_EQ(c->Top(), 8);
+    EXPECT_EQ(c->ColorStart(), 0x010203u);
+    EXPECT_EQ(c->ColorEnd(), 0x040506u);
+    EXPECT_EQ(c->GradientType(), gtHatch);
+    EXPECT_EQ(c->GetHatchStyle(), HatchStyleCross);
+    EXPECT_EQ(c->OpacityStart(), 10);
+    EXPECT_EQ(c->OpacityEnd(), 20);
+    EXPECT_EQ(c->Text(), "copied");
+    EXPECT_NE(c->Font().Name(), "Tahoma");
+  }
+}
+
+// A label that fits its caption, given other bounds before it is ever shown (no resize reaches it then), fits
+// again once it is loaded.
+TEST_F(SmoothLabel, LoadingFitsALabelThatFitsItsCaption) {
+  TVgSmoothLabel label;
+  label.Caption().SetText("Fit");
+  label.SetAutoSize(true);
+  const QSize fitted = label.size();
+  label.setGeometry(0, 0, 400, 100);
+  ASSERT_EQ(label.size(), QSize(400, 100));
+  label.Loaded();
+  EXPECT_EQ(label.size(), fitted);
 }
 
 TEST_F(SmoothLabel, RegisteredWithThePersistence) {
