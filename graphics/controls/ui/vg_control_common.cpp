@@ -259,6 +259,8 @@ void TVgControlCommon::SetAnchors(QWidget& AControl, std::uint8_t AValue) {
 void TVgControlCommon::SetTabOrder(QWidget& AControl, std::int32_t AValue) {
   TabOrder = AValue;
   QWidget* parent = AControl.parentWidget();
+  // A control without a parent yet takes its place when it is given one.
+  FTabOrderPending = parent == nullptr && AValue >= 0;
   if (parent == nullptr || AValue < 0) return;
   // The parent's other controls in the order Tab visits them now, and this one put in at its place. Every
   // control keeps a place whether or not the focus stops at it now: its TabStop may be read after its place,
@@ -571,6 +573,9 @@ bool TVgControlCommon::RaiseEvents(QWidget& AControl, TObject& ASender, QEvent* 
       break;
     case QEvent::FocusOut:
       Raise("OnExit", sender);
+      break;
+    case QEvent::ParentChange:
+      if (FTabOrderPending && AControl.parentWidget() != nullptr) SetTabOrder(AControl, TabOrder);
       break;
     default:
       break;

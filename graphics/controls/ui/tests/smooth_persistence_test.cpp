@@ -684,8 +684,7 @@ TEST_F(SmoothPersistence, TabOrderHoldsWhicheverComesFirstInTheDescription) {
     TTabForm f;
     f.Read(f.Panel, json);
     ASSERT_TRUE(f.Shown());
-    EXPECT_EQ(TabRoundFrom(f.Buttons[0], 4),
-              (std::vector<std::string>{"b0", "panel", "b1", "b2", "b0"}));
+    EXPECT_EQ(TabRoundFrom(f.Buttons[0], 4), (std::vector<std::string>{"b0", "panel", "b1", "b2", "b0"}));
   }
   std::string saved;
   {
@@ -699,9 +698,22 @@ TEST_F(SmoothPersistence, TabOrderHoldsWhicheverComesFirstInTheDescription) {
   TTabForm f;
   f.Read(f.Panel, saved);
   ASSERT_TRUE(f.Shown());
-  EXPECT_EQ(TabRoundFrom(f.Buttons[0], 4),
-            (std::vector<std::string>{"b0", "panel", "b1", "b2", "b0"}));
+  EXPECT_EQ(TabRoundFrom(f.Buttons[0], 4), (std::vector<std::string>{"b0", "panel", "b1", "b2", "b0"}));
   EXPECT_EQ(f.Panel->ControlCommon.TabOrder, 1);
+}
+
+// A place read before the control has a parent holds once the control is put on its form.
+TEST_F(SmoothPersistence, APlaceReadBeforeTheControlHasAParentHoldsOnItsForm) {
+  TTabForm f;
+  f.Read(f.Panel, R"({"$type":"TVgSmoothPanel","TabStop":false})");
+  auto* loose = new TVgSmoothPanel;
+  loose->setObjectName("loose");
+  f.Read(loose, R"({"$type":"TVgSmoothPanel","TabOrder":1,"TabStop":true})");
+  loose->setParent(&f.Form);
+  loose->setGeometry(200, 10, 100, 50);
+  ASSERT_TRUE(f.Shown());
+  EXPECT_EQ(TabRoundFrom(f.Buttons[0], 4), (std::vector<std::string>{"b0", "loose", "b1", "b2", "b0"}));
+  EXPECT_EQ(loose->ControlCommon.TabOrder, 1);
 }
 
 // A panel the focus never stops at still has its place in Tab's round: Tab visits the controls inside it
@@ -717,8 +729,7 @@ TEST_F(SmoothPersistence, APanelWithoutTabStopKeepsItsPlaceForTheControlsInIt) {
   f.Read(f.Panel, R"({"$type":"TVgSmoothPanel","TabStop":false,"TabOrder":1})");
   f.Read(f.Buttons[2], R"({"$type":"TVgSmoothButton","TabOrder":0})");
   ASSERT_TRUE(f.Shown());
-  EXPECT_EQ(TabRoundFrom(f.Buttons[2], 5),
-            (std::vector<std::string>{"b2", "b0", "c0", "c1", "b1", "b2"}));
+  EXPECT_EQ(TabRoundFrom(f.Buttons[2], 5), (std::vector<std::string>{"b2", "b0", "c0", "c1", "b1", "b2"}));
   EXPECT_EQ(f.Panel->focusPolicy(), Qt::NoFocus);
   EXPECT_EQ(f.Panel->ControlCommon.TabOrder, 1);
 }
