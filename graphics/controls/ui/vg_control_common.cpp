@@ -259,16 +259,37 @@ void TVgControlCommon::SetAnchors(QWidget& AControl, std::uint8_t AValue) {
 void TVgControlCommon::SetTabOrder(QWidget& AControl, std::int32_t AValue) {
   TabOrder = AValue;
   QWidget* parent = AControl.parentWidget();
+  // A control without a parent yet takes its place when it is given one.
+  FTabOrderPending = parent == nullptr && AValue >= 0;
   if (parent == nullptr || AValue < 0) return;
-  // The parent's other controls in the order Tab visits them now, and this one put in at its place.
-  std::vector<QWidget*> order;
+  // The parent's other controls in the order Tab visits them now, and this one put in at its place. Every
+  // control keeps a place whether or not the focus stops at it now: its TabStop may be read after its place,
+  // and a container the focus passes by still holds the controls Tab visits at its place.
+  std::vector<QWidget*> siblings;
   for (QWidget* w = parent->nextInFocusChain(); w != nullptr && w != parent; w = w->nextInFocusChain())
-    if (w->parentWidget() == parent && w != &AControl && !w->isWindow()) order.push_back(w);
-  order.insert(order.begin() + std::min<std::size_t>(static_cast<std::size_t>(AValue), order.size()), &AControl);
-  // The framework moves no control that takes no focus, and refuses a move that leaves Tab's round as it is
-  // (the last control before the first): the first is put first by two moves, and the rest after it.
-  std::erase_if(order, [](QWidget* w) { return w->focusPolicy() == Qt::NoFocus; });
+    if (w->parentWidget() == parent && w != &AControl && !w->isWindow()) siblings.push_back(w);
+  siblings.insert(siblings.begin() + std::min<std::size_t>(static_cast<std::size_t>(AValue), siblings.size()),
+                  &AControl);
+  // Each control is followed by the controls inside it, as Tab visits them now (a control whose focus goes to
+  // a control of its own moves that with it itself).
+  std::vector<QWidget*> order;
+  for (QWidget* s : siblings) {
+    order.push_back(s);
+    if (s->focusProxy() != nullptr) continue;
+    for (QWidget* w = s->nextInFocusChain(); w != nullptr && w != s; w = w->nextInFocusChain())
+      if (!w->isWindow() && s->isAncestorOf(w)) order.push_back(w);
+  }
   if (order.size() < 2) return;
+  // The framework moves no control that takes no focus: such a control is given Tab's focus while it moves
+  // (which leaves its place in the round alone) and its own policy back after.
+  std::vector<std::pair<QWidget*, Qt::FocusPolicy>> lifted;
+  for (QWidget* w : order)
+    if (w->focusPolicy() == Qt::NoFocus && w->focusProxy() == nullptr) {
+      lifted.emplace_back(w, w->focusPolicy());
+      w->setFocusPolicy(Qt::TabFocus);
+    }
+  // The framework refuses a move that leaves Tab's round as it is (the last control before the first): the
+  // first is put first by two moves, and the rest after it.
   QWidget* first = nullptr;
   for (QWidget* w = parent->nextInFocusChain(); w != nullptr && w != parent && first == nullptr;
        w = w->nextInFocusChain())
@@ -278,6 +299,7 @@ void TVgControlCommon::SetTabOrder(QWidget& AControl, std::int32_t AValue) {
     QWidget::setTabOrder(order.front(), first);
   }
   for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+  for (const auto& [w, policy] : lifted) w->setFocusPolicy(policy);
 }
 
 void TVgControlCommon::UpdatePlacement(QWidget& AControl) {
@@ -551,6 +573,9 @@ bool TVgControlCommon::RaiseEvents(QWidget& AControl, TObject& ASender, QEvent* 
       break;
     case QEvent::FocusOut:
       Raise("OnExit", sender);
+      break;
+    case QEvent::ParentChange:
+      if (FTabOrderPending && AControl.parentWidget() != nullptr) SetTabOrder(AControl, TabOrder);
       break;
     default:
       break;

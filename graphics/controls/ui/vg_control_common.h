@@ -155,7 +155,8 @@ struct TVgControlCommon {
   std::int16_t DragCursor = -12;       // crDrag
   std::uint8_t StyleElements = 0b111;  // [seFont, seClient, seBorder]
   // The control's place among its parent's controls as Tab moves the focus (0 first; -1 where it was added).
-  // Set through SetTabOrder to take effect; a place past the last is the last.
+  // Set through SetTabOrder to take effect (on a control without a parent, once it has one); a place past the
+  // last is the last.
   std::int32_t TabOrder = -1;
   void SetTabOrder(QWidget& AControl, std::int32_t AValue);
   std::string Hint;
@@ -216,9 +217,10 @@ struct TVgControlCommon {
   // its press ends (a repeat stops, a grab goes) without a click.
   void StartDrag(QWidget& AControl, TObject& ASender, const std::function<bool(QEvent*)>& AInherited);
 
-  bool FPressed = false;    // a button went down on the control itself (not on a child)
-  bool FDragArmed = false;  // a left press of an automatic drag waits for the mouse to move far enough
-  bool FPressKept = false;  // the control took the press being handled for a drag of its own
+  bool FPressed = false;          // a button went down on the control itself (not on a child)
+  bool FDragArmed = false;        // a left press of an automatic drag waits for the mouse to move far enough
+  bool FPressKept = false;        // the control took the press being handled for a drag of its own
+  bool FTabOrderPending = false;  // TabOrder was set while the control had no parent
   QPoint FDragStart;
   bool FDropAccepted = false;          // the last OnDragOver answer of the drag over the control
   TObject* FDragOverSource = nullptr;  // and the source and point it was asked with

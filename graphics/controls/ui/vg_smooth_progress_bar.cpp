@@ -103,13 +103,19 @@ void TVgSmoothProgressBar::SetStyle(TProgressBarStyle V) {
     FMarqueeTimer.stop();
   } else {
     FAnimationTimer.stop();
-    FMarqueeTimer.start();
+    if (FMarqueeInterval > 0) FMarqueeTimer.start();
   }
   Repaint();
 }
+// Without an interval the band stands still: a timer at 0 would run on every pass of the event loop.
 void TVgSmoothProgressBar::SetMarqueeInterval(std::int32_t V) {
   FMarqueeInterval = V;
+  if (V <= 0) {
+    FMarqueeTimer.stop();
+    return;
+  }
   FMarqueeTimer.setInterval(V);
+  if (FStyle == pbstMarquee && !FMarqueeTimer.isActive()) FMarqueeTimer.start();
 }
 void TVgSmoothProgressBar::SetMarqueeColor(TColor V) {
   if (V == FMarqueeColor) return;

@@ -636,6 +636,104 @@ TEST_F(SmoothPersistence, TabOrderFromTheDescriptionsHolds) {
   EXPECT_EQ(panel->ControlCommon.TabOrder, 3);
 }
 
+// The names of the controls the focus visits from AStart on, AStart first, pressing Tab ASteps times.
+std::vector<std::string> TabRoundFrom(QWidget* AStart, int ASteps) {
+  AStart->setFocus(Qt::TabFocusReason);
+  std::vector<std::string> visited;
+  for (int i = 0;; ++i) {
+    QWidget* focused = QApplication::focusWidget();
+    visited.push_back(focused != nullptr ? focused->objectName().toStdString() : "(none)");
+    if (i == ASteps || focused == nullptr) return visited;
+    QTest::keyClick(focused, Qt::Key_Tab);
+  }
+}
+
+// A form of three buttons (b0, b1, b2 in Tab's order) and a panel added after them.
+struct TTabForm {
+  QWidget Form;
+  TVgSmoothButton* Buttons[3];
+  TVgSmoothPanel* Panel;
+  TTabForm() {
+    Form.resize(400, 300);
+    for (int i = 0; i < 3; ++i) {
+      Buttons[i] = new TVgSmoothButton(&Form);
+      Buttons[i]->setObjectName(QString("b%1").arg(i));
+      Buttons[i]->setGeometry(10, 10 + 50 * i, 80, 30);
+    }
+    Panel = new TVgSmoothPanel(&Form);
+    Panel->setObjectName("panel");
+    Panel->setGeometry(200, 100, 150, 120);
+  }
+  void Read(TObject* AControl, const std::string& AJson) {
+    std::istringstream in(AJson);
+    TVgPersistence::LoadSettingsFromStream(AControl, in, TVgPersistence::Settings());
+  }
+  ::testing::AssertionResult Shown() {
+    Form.show();
+    if (!QTest::qWaitForWindowActive(&Form)) return ::testing::AssertionFailure() << "the form never got active";
+    return ::testing::AssertionSuccess();
+  }
+};
+
+// A panel's place in Tab's round holds whichever of its place and its TabStop the description gives first, as
+// does the place of a panel read back from its own save (which writes the place first).
+TEST_F(SmoothPersistence, TabOrderHoldsWhicheverComesFirstInTheDescription) {
+  for (const char* json : {R"({"$type":"TVgSmoothPanel","TabStop":true,"TabOrder":1})",
+                           R"({"$type":"TVgSmoothPanel","TabOrder":1,"TabStop":true})"}) {
+    SCOPED_TRACE(json);
+    TTabForm f;
+    f.Read(f.Panel, json);
+    ASSERT_TRUE(f.Shown());
+    EXPECT_EQ(TabRoundFrom(f.Buttons[0], 4), (std::vector<std::string>{"b0", "panel", "b1", "b2", "b0"}));
+  }
+  std::string saved;
+  {
+    TTabForm f;
+    f.Panel->setFocusPolicy(Qt::TabFocus);
+    f.Panel->ControlCommon.SetTabOrder(*f.Panel, 1);
+    std::ostringstream out;
+    TVgPersistence::SaveSettingsToStream(f.Panel, out, TVgPersistence::Settings());
+    saved = out.str();
+  }
+  TTabForm f;
+  f.Read(f.Panel, saved);
+  ASSERT_TRUE(f.Shown());
+  EXPECT_EQ(TabRoundFrom(f.Buttons[0], 4), (std::vector<std::string>{"b0", "panel", "b1", "b2", "b0"}));
+  EXPECT_EQ(f.Panel->ControlCommon.TabOrder, 1);
+}
+
+// A place read before the control has a parent holds once the control is put on its form.
+TEST_F(SmoothPersistence, APlaceReadBeforeTheControlHasAParentHoldsOnItsForm) {
+  TTabForm f;
+  f.Read(f.Panel, R"({"$type":"TVgSmoothPanel","TabStop":false})");
+  auto* loose = new TVgSmoothPanel;
+  loose->setObjectName("loose");
+  f.Read(loose, R"({"$type":"TVgSmoothPanel","TabOrder":1,"TabStop":true})");
+  loose->setParent(&f.Form);
+  loose->setGeometry(200, 10, 100, 50);
+  ASSERT_TRUE(f.Shown());
+  EXPECT_EQ(TabRoundFrom(f.Buttons[0], 4), (std::vector<std::string>{"b0", "loose", "b1", "b2", "b0"}));
+  EXPECT_EQ(loose->ControlCommon.TabOrder, 1);
+}
+
+// A panel the focus never stops at still has its place in Tab's round: Tab visits the controls inside it
+// there, and they stay with it when another control's place moves it on.
+TEST_F(SmoothPersistence, APanelWithoutTabStopKeepsItsPlaceForTheControlsInIt) {
+  TTabForm f;
+  auto* inner0 = new TVgSmoothButton(f.Panel);
+  inner0->setObjectName("c0");
+  inner0->setGeometry(10, 10, 80, 30);
+  auto* inner1 = new TVgSmoothButton(f.Panel);
+  inner1->setObjectName("c1");
+  inner1->setGeometry(10, 60, 80, 30);
+  f.Read(f.Panel, R"({"$type":"TVgSmoothPanel","TabStop":false,"TabOrder":1})");
+  f.Read(f.Buttons[2], R"({"$type":"TVgSmoothButton","TabOrder":0})");
+  ASSERT_TRUE(f.Shown());
+  EXPECT_EQ(TabRoundFrom(f.Buttons[2], 5), (std::vector<std::string>{"b2", "b0", "c0", "c1", "b1", "b2"}));
+  EXPECT_EQ(f.Panel->focusPolicy(), Qt::NoFocus);
+  EXPECT_EQ(f.Panel->ControlCommon.TabOrder, 1);
+}
+
 // Size limits the program sets on a control in code are the control's limits: a save writes them as they hold
 // and leaves them holding, a later change in code is written by the next save, and a description that names
 // one limit leaves the others as they are.

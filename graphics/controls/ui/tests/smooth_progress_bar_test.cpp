@@ -3,8 +3,10 @@
 
 #include <QAccessible>
 #include <QImage>
+#include <QTest>
 #include <QWidget>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -245,6 +247,57 @@ TEST_F(SmoothProgressBar, StylesAndTones) {
   EXPECT_EQ(bar.Appearance().ProgressFill().BorderColor(), 0x444444u);
   EXPECT_EQ(bar.Appearance().Font().Color(), 0x555555u);
   EXPECT_FALSE(bar.GlowAnimation());
+}
+
+// A marquee with an interval of 0 (or less) stands still, however the interval and the style are set, while a
+// marquee at 10 ms beside it moves on; given an interval again it moves.
+TEST_F(SmoothProgressBar, AMarqueeWithoutIntervalStandsStill) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TVgSmoothProgressBar&)> Set;
+  };
+  const std::vector<TCase> cases{
+      {"interval, then style",
+       [](TVgSmoothProgressBar& b) {
+         b.SetMarqueeInterval(0);
+         b.SetStyle(pbstMarquee);
+       }},
+      {"style, then interval",
+       [](TVgSmoothProgressBar& b) {
+         b.SetStyle(pbstMarquee);
+         b.SetMarqueeInterval(0);
+       }},
+      {"style set again",
+       [](TVgSmoothProgressBar& b) {
+         b.SetStyle(pbstMarquee);
+         b.SetMarqueeInterval(0);
+         b.SetStyle(pbstNormal);
+         b.SetStyle(pbstMarquee);
+       }},
+      {"a negative interval",
+       [](TVgSmoothProgressBar& b) {
+         b.SetStyle(pbstMarquee);
+         b.SetMarqueeInterval(-5);
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QWidget form;
+    form.resize(300, 100);
+    TVgSmoothProgressBar moving(&form), still(&form);
+    for (TVgSmoothProgressBar* b : {&moving, &still}) b->SetMarqueeSize(1000000);  // the band never wraps
+    moving.setGeometry(0, 0, 300, 40);
+    still.setGeometry(0, 50, 300, 40);
+    moving.SetStyle(pbstMarquee);
+    c.Set(still);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const double movingFrom = moving.GlowPos(), stillAt = still.GlowPos();
+    ASSERT_TRUE(test::WaitUntil([&] { return moving.GlowPos() >= movingFrom + 5 * 8; }));
+    EXPECT_EQ(still.GlowPos(), stillAt);
+    still.SetMarqueeInterval(10);
+    EXPECT_TRUE(test::WaitUntil([&] { return still.GlowPos() > stillAt; }));
+  }
 }
 
 TEST_F(SmoothProgressBar, RegisteredWithThePersistence) {
