@@ -83,7 +83,8 @@ int LocalOffsetSecondsAt(TDateTime utc);
 //   h hour, hh two digits (1..12 when the pattern holds am/pm or a/p)
 //   n minute, nn two digits; s second, ss two digits
 //   z millisecond without padding, zz and zzz three digits (cut the text for hundredths, as "hhmmss.zz" is)
-//   am/pm and a/p the half of the day in the letters' case (AM/PM writes AM or PM)
+//   am/pm and a/p the half of the day in the letters' case (AM/PM writes AM or PM); ampm the settings' words
+//     for it (fs.TimeAMString, fs.TimePMString)
 //   '/' the date separator and ':' the time separator of fs; text in '...' or "..." as it stands;
 //   any other character as it stands.
 // The value is rounded to the nearest millisecond first. Examples: "yyyy-mm-dd hh:nn:ss.zzz",
@@ -106,7 +107,7 @@ void AppendDateAndTimeOfDay(std::string& date, std::string& time, TDateTime t,
 // number of three or more digits is a year whatever the order. Blanks around are allowed.
 bool TryStrToDate(std::string_view text, TDateTime& out, const TFormatSettings& fs = DotFormatSettings());
 // Reads a time of day: hour[:minute[:second[.fraction]]] with fs.TimeSeparator and fs.DecimalSeparator, and
-// an optional AM or PM (any case) before or after, where the hour must be 1..12. The fraction may have any
+// an optional AM or PM (any case, or fs's words for them) before or after, where the hour must be 1..12. The fraction may have any
 // number of digits (".5" is half a second).
 bool TryStrToTime(std::string_view text, TDateTime& out, const TFormatSettings& fs = DotFormatSettings());
 // A date, optionally followed by blanks and a time; or a time alone (the result is then the time of day 0,

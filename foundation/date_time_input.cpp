@@ -1,6 +1,7 @@
 #include "foundation/date_time_input.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace tidewell {
 
@@ -33,6 +34,104 @@ TFormatSettings WithTimeSeparator(const TFormatSettings& fs) {
 // Where the first date separator stands in the short date format ('/' is the placeholder for it).
 size_t FirstSeparatorInFormat(const TFormatSettings& fs) {
   return fs.ShortDateFormat.find_first_of(std::string{'/', fs.DateSeparator});
+}
+
+char UpperLetter(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool StartsWithLetters(std::string_view s, size_t pos, std::string_view what) {
+  if (s.size() - pos < what.size()) return false;
+  for (size_t i = 0; i < what.size(); ++i)
+    if (UpperLetter(s[pos + i]) != UpperLetter(what[i])) return false;
+  return true;
+}
+
+// The runs of pattern letters in a layout, with what stands between them (quoted text, other characters) left
+// out: the edits write only what they read back, numbers with the separators between them.
+struct TLayoutRun {
+  char Letter;  // upper case; 'N' for minutes written "m" after an hour; 'A' for a half of the day
+  size_t Count;
+  std::string Text;  // as written in the layout
+};
+
+std::vector<TLayoutRun> LayoutRuns(std::string_view layout) {
+  std::vector<TLayoutRun> runs;
+  char last = 0;
+  for (size_t i = 0; i < layout.size();) {
+    const char c = layout[i];
+    if (c == '\'' || c == '"') {
+      const size_t close = layout.find(c, i + 1);
+      i = close == std::string_view::npos ? layout.size() : close + 1;
+      continue;
+    }
+    const char letter = UpperLetter(c);
+    if (letter == 'A') {
+      size_t length = 1;  // an 'a' that starts no half of the day is no pattern letter
+      for (std::string_view half : {"ampm", "am/pm", "a/p"}) {
+        if (StartsWithLetters(layout, i, half)) {
+          runs.push_back({'A', 1, std::string(layout.substr(i, half.size()))});
+          length = half.size();
+          break;
+        }
+      }
+      i += length;
+      continue;
+    }
+    if (letter < 'A' || letter > 'Z') {
+      ++i;
+      continue;
+    }
+    size_t n = 1;
+    while (i + n < layout.size() && UpperLetter(layout[i + n]) == letter) ++n;
+    char kind = letter;
+    if (kind == 'M' && last == 'H') kind = 'N';
+    last = kind;
+    runs.push_back({kind, n, std::string(layout.substr(i, n))});
+    i += n;
+  }
+  return runs;
+}
+
+// The short date layout as the edit writes it: its day, month and year in their order, each as a number,
+// with the date separator between them ("yyyy年mm月dd日" gives "yyyy/mm/dd", written 2024-01-31).
+std::string DateEditLayout(const TFormatSettings& fs) {
+  std::string out;
+  for (const TLayoutRun& r : LayoutRuns(fs.ShortDateFormat)) {
+    std::string field;
+    if (r.Letter == 'Y') {
+      field = r.Count <= 2 ? "yy" : "yyyy";
+    } else if (r.Letter == 'M' || r.Letter == 'N') {
+      field = r.Count <= 2 ? r.Text : "mm";  // a month name reads back as no date
+    } else if (r.Letter == 'D' && r.Count <= 2) {
+      field = r.Text;  // a day name is left out
+    }
+    if (field.empty()) continue;
+    if (!out.empty()) out += '/';
+    out += field;
+  }
+  return out.empty() ? std::string("yyyy/mm/dd") : out;
+}
+
+// The long time layout as the edit writes it: hours, minutes and seconds with ':' between them and the half of
+// the day after one blank (or before, where the layout puts it first), in words the edit reads back.
+std::string TimeEditLayout(const TFormatSettings& fs) {
+  std::string out, half;
+  bool halfFirst = false;
+  for (const TLayoutRun& r : LayoutRuns(fs.LongTimeFormat)) {
+    if (r.Letter == 'A') {
+      // A single letter for the half of the day does not read back: the whole word does.
+      half = StartsWithLetters(r.Text, 0, "a/p") ? std::string("am/pm") : r.Text;
+      halfFirst = out.empty();
+      continue;
+    }
+    if (r.Letter != 'H' && r.Letter != 'N' && r.Letter != 'S') continue;
+    if (!out.empty()) out += ':';
+    out += r.Letter == 'N' ? (r.Count >= 2 ? "nn" : "n") : r.Text;
+  }
+  if (out.empty()) out = "hh:nn:ss";
+  if (!half.empty()) out = halfFirst ? half + " " + out : out + " " + half;
+  return out;
 }
 
 bool ParsesAsDate(const std::string& text, const TFormatSettings& fs) {
@@ -120,7 +219,8 @@ bool NormalizeDateText(std::string_view text, const TFormatSettings& fs, std::st
 TInputCheck CheckTimeText(std::string_view text, const TFormatSettings& fs, TDateTime& time) {
   if (TrimInputBlanks(text).empty()) return TInputCheck::Empty;
   TDateTime t;
-  if (!TryStrToTime(NormalizeTimeText(text), t, WithTimeSeparator(fs))) return TInputCheck::Invalid;
+  if (!TryStrToTime(NormalizeTimeText(text, fs.TimeAMString, fs.TimePMString), t, WithTimeSeparator(fs)))
+    return TInputCheck::Invalid;
   time = t;
   return TInputCheck::Valid;
 }
@@ -128,10 +228,14 @@ TInputCheck CheckTimeText(std::string_view text, const TFormatSettings& fs, TDat
 TInputCheck CheckDateText(std::string_view text, const TFormatSettings& fs, TDateTime minDate, TDateTime maxDate,
                           TDateTime& date) {
   if (TrimInputBlanks(text).empty()) return TInputCheck::Empty;
+  // Digits typed alone get their separators where the edit writes them: in the numbers-only form of the
+  // locale's layout, which for a layout with words between the numbers ("yyyy年mm月dd日") is the only one.
+  TFormatSettings layout = fs;
+  layout.ShortDateFormat = DateEditLayout(fs);
   std::string normalized;
-  if (!NormalizeDateText(text, fs, normalized)) return TInputCheck::Rejected;
+  if (!NormalizeDateText(text, layout, normalized)) return TInputCheck::Rejected;
   TDateTime d;
-  if (!TryStrToDate(normalized, d, fs)) return TInputCheck::Invalid;
+  if (!TryStrToDate(normalized, d, layout)) return TInputCheck::Invalid;
   // Day and month alone (the current year) are not held to the limits.
   if (normalized.size() > 5 && ((minDate != 0 && d < minDate) || (maxDate != 0 && d > maxDate)))
     return TInputCheck::Invalid;
@@ -140,15 +244,12 @@ TInputCheck CheckDateText(std::string_view text, const TFormatSettings& fs, TDat
 }
 
 std::string TimeToEditText(TDateTime time, const TFormatSettings& fs) {
-  // The locale's layout writes its separator as a literal ("hh.nn.ss"): the edit writes ':' in its place.
-  std::string pattern = fs.LongTimeFormat;
-  if (fs.TimeSeparator != TimeEditSeparator)
-    std::replace(pattern.begin(), pattern.end(), fs.TimeSeparator, TimeEditSeparator);
-  return FormatDateTime(pattern, time, WithTimeSeparator(fs));
+  // Whatever stands between the numbers in the locale's layout ("hh.nn.ss", "hh時nn分ss秒"), the edit writes ':'.
+  return FormatDateTime(TimeEditLayout(fs), time, WithTimeSeparator(fs));
 }
 
 std::string DateToEditText(TDateTime date, const TFormatSettings& fs) {
-  return FormatDateTime(fs.ShortDateFormat, date, fs);
+  return FormatDateTime(DateEditLayout(fs), date, fs);
 }
 
 }  // namespace tidewell

@@ -34,14 +34,16 @@ std::string NormalizeTimeText(std::string_view text, std::string_view amWord = "
 // or 7 digits; a text ending at its first separator; in year-first formats, one that still does not parse).
 bool NormalizeDateText(std::string_view text, const TFormatSettings& fs, std::string& normalized);
 
-// Normalises and reads a time of day (fs for everything but the separator, which is ':').
+// Normalises and reads a time of day (fs for everything but the separator, which is ':'; fs's AM and PM words).
 TInputCheck CheckTimeText(std::string_view text, const TFormatSettings& fs, TDateTime& time);
 // Normalises and reads a date. A date with a year (normalised text longer than 5 characters) must also lie
 // within minDate and maxDate where those are not 0.
 TInputCheck CheckDateText(std::string_view text, const TFormatSettings& fs, TDateTime minDate, TDateTime maxDate,
                           TDateTime& date);
 
-// The edits' standard forms: fs.LongTimeFormat with ':' as separator; fs.ShortDateFormat.
+// The edits' standard forms, which they read back: the numbers of fs.LongTimeFormat with ':' between them and
+// its half of the day in fs's words; the numbers of fs.ShortDateFormat in its order with fs.DateSeparator between
+// them (whatever else the layouts write between them, "hh時nn分ss秒" or "yyyy年mm月dd日", is left out).
 std::string TimeToEditText(TDateTime time, const TFormatSettings& fs);
 std::string DateToEditText(TDateTime date, const TFormatSettings& fs);
 

@@ -131,7 +131,7 @@ bool UsesTwelveHours(std::string_view p) {
       const size_t close = p.find(p[i], i + 1);
       if (close == std::string_view::npos) return false;
       i = close;
-    } else if (StartsWithNoCase(p, i, "am/pm") || StartsWithNoCase(p, i, "a/p")) {
+    } else if (StartsWithNoCase(p, i, "am/pm") || StartsWithNoCase(p, i, "a/p") || StartsWithNoCase(p, i, "ampm")) {
       return true;
     }
   }
@@ -256,8 +256,17 @@ bool ScanDate(std::string_view s, size_t& pos, TDateTime& out, const TFormatSett
   return true;
 }
 
-// +1 for PM, 0 for AM, -1 for neither.
-int ScanHalfOfDay(std::string_view s, size_t& pos) {
+// +1 for PM, 0 for AM, -1 for neither: the settings' words, or AM and PM in any case.
+int ScanHalfOfDay(std::string_view s, size_t& pos, const TFormatSettings& fs) {
+  // The longer word first: one may begin with the other.
+  const bool pmFirst = fs.TimePMString.size() > fs.TimeAMString.size();
+  for (int half : {pmFirst ? 1 : 0, pmFirst ? 0 : 1}) {
+    const std::string& word = half ? fs.TimePMString : fs.TimeAMString;
+    if (!word.empty() && StartsWithNoCase(s, pos, word)) {
+      pos += word.size();
+      return half;
+    }
+  }
   if (StartsWithNoCase(s, pos, "AM")) {
     pos += 2;
     return 0;
@@ -272,7 +281,7 @@ int ScanHalfOfDay(std::string_view s, size_t& pos) {
 bool ScanTime(std::string_view s, size_t& pos, TDateTime& out, const TFormatSettings& fs) {
   size_t p = pos;
   SkipBlanks(s, p);
-  int half = ScanHalfOfDay(s, p);
+  int half = ScanHalfOfDay(s, p, fs);
   if (half >= 0) SkipBlanks(s, p);
   int hour = 0, minute = 0, second = 0, digits = 0, ms = 0;
   double subMs = 0;
@@ -290,7 +299,7 @@ bool ScanTime(std::string_view s, size_t& pos, TDateTime& out, const TFormatSett
   if (half < 0) {
     size_t q = p;
     SkipBlanks(s, q);
-    half = ScanHalfOfDay(s, q);
+    half = ScanHalfOfDay(s, q, fs);
     if (half >= 0) p = q;
   }
   if (half >= 0) {
@@ -325,7 +334,7 @@ namespace {
 
 // A pattern read once into the steps that write it; the separators come from the settings of each call.
 struct TPatternStep {
-  enum TKind : uint8_t { Literal, DateSep, TimeSep, AmPm, AP, Field } Kind;
+  enum TKind : uint8_t { Literal, DateSep, TimeSep, AmPm, AP, AmPmWord, Field } Kind;
   char Token = 0;      // Field: Y, M, D, H, N, S, Z
   uint8_t Count = 0;   // Field: letters in the run
   std::string Text;    // Literal text; AmPm: "am/pm" as written; AP: "a/p" as written
@@ -336,6 +345,8 @@ struct TCompiledPattern {
   bool Twelve = false;
   // Writes nothing that changes within a day (no hour, minute, second, millisecond or half of the day).
   bool DateOnly = true;
+  // Writes the settings' words for the halves of the day ("ampm"): its text depends on more than the separators.
+  bool UsesWords = false;
   // The text last written with this pattern, for the time (or, for a date-only pattern, the day) and the
   // separators it was written with: messages come in runs that share a time stamp (every frame of one read),
   // or at least a day, and each shows its date and time.
@@ -380,7 +391,12 @@ TCompiledPattern CompilePattern(std::string_view pattern) {
     }
     if (token == 'A') {
       last = token;
-      if (StartsWithNoCase(pattern, i, "am/pm")) {
+      if (StartsWithNoCase(pattern, i, "ampm")) {
+        c.DateOnly = false;
+        c.UsesWords = true;
+        c.Steps.push_back(TPatternStep{TPatternStep::AmPmWord, 0, 0, {}});
+        i += 4;
+      } else if (StartsWithNoCase(pattern, i, "am/pm")) {
         c.DateOnly = false;
         c.Steps.push_back(TPatternStep{TPatternStep::AmPm, 0, 0, std::string(pattern.substr(i, 5))});
         i += 5;
@@ -453,6 +469,10 @@ std::string FormatDateTime(std::string_view pattern, TDateTime t, const TFormatS
 
 void AppendDateTime(std::string& out, std::string_view pattern, TDateTime t, const TFormatSettings& fs) {
   TCompiledPattern& c = CompiledPattern(pattern);
+  if (c.UsesWords) {
+    WriteDateTime(out, c, t, DecodeDateTime(t), fs);
+    return;
+  }
   if (c.HasLast && c.LastTime == t && c.LastDateSeparator == fs.DateSeparator &&
       c.LastTimeSeparator == fs.TimeSeparator) {
     out += c.LastText;
@@ -500,6 +520,9 @@ void WriteDateTime(std::string& out, const TCompiledPattern& c, TDateTime t, con
         continue;
       case TPatternStep::AP:
         text.Put(step.Text[f.Hour >= 12 ? 2 : 0]);
+        continue;
+      case TPatternStep::AmPmWord:
+        text.Put(f.Hour >= 12 ? fs.TimePMString : fs.TimeAMString);
         continue;
       case TPatternStep::Field:
         break;

@@ -245,17 +245,35 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-// Converts a strftime layout ("%d.%m.%Y") into our date pattern letters and finds its separator.
-std::string FromStrftime(const char* fmt, char* separator) {
+// The 12-hour layout a locale's "%r" stands for when it gives none of its own.
+constexpr const char* kDefaultTwelveHourLayout = "%I:%M:%S %p";
+
+// Converts a strftime layout ("%d.%m.%Y") into our date pattern letters and finds its separator. twelveHour is
+// what "%r" stands for (the locale's 12-hour layout). Letters and quotes the layout writes as they stand are
+// quoted, so that they stay text and are not read as pattern letters.
+std::string FromStrftime(const char* fmt, char* separator, const char* twelveHour = kDefaultTwelveHourLayout,
+                         int depth = 0) {
   std::string out;
+  auto literal = [&](char c) {
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    if (c == '\'') {
+      out += "\"'\"";
+    } else if (letter || c == '"') {
+      out += '\'';
+      out += c;
+      out += '\'';
+    } else {
+      out += c;
+    }
+  };
   for (const char* p = fmt; *p; ++p) {
     if (*p != '%') {
       if (separator && *separator == 0 && static_cast<unsigned char>(*p) < 0x80 && *p != ' ') *separator = *p;
-      out += *p;
+      literal(*p);
       continue;
     }
     ++p;
-    while (*p == 'E' || *p == 'O' || *p == '-' || *p == '_' || *p == '0') ++p;
+    while (*p == 'E' || *p == 'O' || *p == '-' || *p == '_' || *p == '0' || *p == '^' || *p == '#') ++p;
     switch (*p) {
       case 'd': out += "dd"; break;
       case 'e': out += "d"; break;
@@ -264,19 +282,36 @@ std::string FromStrftime(const char* fmt, char* separator) {
       case 'Y': out += "yyyy"; break;
       case 'b': case 'h': out += "mmm"; break;
       case 'B': out += "mmmm"; break;
+      case 'a': out += "ddd"; break;
+      case 'A': out += "dddd"; break;
       case 'H': case 'I': out += "hh"; break;
+      case 'k': case 'l': out += "h"; break;
       case 'M': out += "nn"; break;
       case 'S': out += "ss"; break;
-      case 'p': out += "am/pm"; break;
-      case 'D': out += "mm/dd/yy"; break;
-      case 'T': out += "hh:nn:ss"; break;
-      case 'R': out += "hh:nn"; break;
-      case 'F': out += "yyyy-mm-dd"; break;
+      case 'p': case 'P': out += "ampm"; break;
+      case 'D': out += FromStrftime("%m/%d/%y", separator, twelveHour, depth + 1); break;
+      case 'T': out += FromStrftime("%H:%M:%S", separator, twelveHour, depth + 1); break;
+      case 'R': out += FromStrftime("%H:%M", separator, twelveHour, depth + 1); break;
+      case 'F': out += FromStrftime("%Y-%m-%d", separator, twelveHour, depth + 1); break;
+      case 'r': {
+        // The locale's own 12-hour layout, unless it is missing or stands for itself.
+        const bool own = depth == 0 && twelveHour && twelveHour[0] && std::string_view(twelveHour).find("%r") ==
+                                                                            std::string_view::npos;
+        out += FromStrftime(own ? twelveHour : kDefaultTwelveHourLayout, separator, twelveHour, depth + 1);
+        break;
+      }
+      case 'n': case 't': out += ' '; break;
+      case '%': out += '%'; break;
       case '\0': return out;
       default: break;
     }
   }
   return out;
+}
+
+// The locale's word for a half of the day, or the English one where it has none.
+std::string HalfOfDayWord(const char* word, const char* fallback) {
+  return word && word[0] ? std::string(word) : std::string(fallback);
 }
 
 // A single-byte ASCII separator from a locale string, or the fallback.
@@ -322,9 +357,12 @@ TFormatSettings ReadUserFormatSettings() {
   if (fs.ThousandSeparator == fs.DecimalSeparator) fs.ThousandSeparator = fs.DecimalSeparator == ',' ? '.' : ',';
   fs.ListSeparator = fs.DecimalSeparator == ',' ? ';' : ',';
   char dateSep = 0, timeSep = 0;
-  fs.ShortDateFormat = FromStrftime(nl_langinfo_l(D_FMT, loc), &dateSep);
+  fs.ShortDateFormat = FromStrftime(nl_langinfo_l(D_FMT, loc), &dateSep, nullptr);
   fs.LongDateFormat = fs.ShortDateFormat;
-  fs.LongTimeFormat = FromStrftime(nl_langinfo_l(T_FMT, loc), &timeSep);
+  const char* twelveHour = nl_langinfo_l(T_FMT_AMPM, loc);
+  fs.LongTimeFormat = FromStrftime(nl_langinfo_l(T_FMT, loc), &timeSep, twelveHour);
+  fs.TimeAMString = HalfOfDayWord(nl_langinfo_l(AM_STR, loc), "AM");
+  fs.TimePMString = HalfOfDayWord(nl_langinfo_l(PM_STR, loc), "PM");
   if (dateSep) fs.DateSeparator = dateSep;
   if (timeSep) fs.TimeSeparator = timeSep;
   fs.ShortTimeFormat = std::string("hh") + fs.TimeSeparator + "nn";

@@ -15,7 +15,7 @@ namespace tidewell {
 
 // Separators and date/time layouts used when writing or reading numbers and dates.
 // Date and time layouts use the pattern letters of FormatDateTime (foundation/date_time.h):
-// d dd ddd dddd m mm mmm mmmm (M for month too) yy yyyy h hh n nn s ss z zzz am/pm, quoted literals.
+// d dd ddd dddd m mm mmm mmmm (M for month too) yy yyyy h hh n nn s ss z zzz am/pm ampm, quoted literals.
 struct TFormatSettings {
   char DecimalSeparator = '.';
   char ThousandSeparator = ',';
@@ -26,6 +26,9 @@ struct TFormatSettings {
   std::string LongDateFormat = "yyyy-mm-dd";
   std::string ShortTimeFormat = "hh:nn";
   std::string LongTimeFormat = "hh:nn:ss";
+  // The words for the two halves of the day, written by "ampm" in a layout and read after or before a time.
+  std::string TimeAMString = "AM";
+  std::string TimePMString = "PM";
 };
 
 // '.' as decimal separator, ',' for thousands and lists, ISO date and time layouts.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tidewell {
 
@@ -53,6 +54,30 @@ bool TGroupFunctionPair::IsReservedField() const {
   return f && f->IsReserved();
 }
 
+namespace {
+
+// A value of 5 to 7 bytes (a 48-bit address, say), scaled and rounded, with the codes of the narrower writers:
+// all ones (the largest positive number when signed) for not available, one less for out of range.
+void AddWideScaledValue(TN2kMessage& Msg, double Value, double Scale, bool Available, bool Signed, int Bytes) {
+  const int bits = Bytes * 8;
+  const uint64_t na = Signed ? (uint64_t{1} << (bits - 1)) - 1 : (uint64_t{1} << bits) - 1;
+  const uint64_t outOfRange = na - 1;
+  uint64_t code = na;
+  if (Available && Value != N2kDoubleNA) {
+    const double scaled = std::nearbyint(Value / Scale);
+    const double lower = Signed ? -std::ldexp(1.0, bits - 1) : 0.0;
+    if (std::isnan(scaled) || scaled < lower || scaled >= static_cast<double>(outOfRange)) {
+      code = outOfRange;
+    } else {
+      // Two's complement in the field's width.
+      code = static_cast<uint64_t>(static_cast<int64_t>(scaled)) & ((uint64_t{1} << bits) - 1);
+    }
+  }
+  for (int i = 0; i < Bytes; ++i) Msg.AddByte(static_cast<uint8_t>(code >> (8 * i)));
+}
+
+}  // namespace
+
 bool IsGroupFunctionPairByteCount(int Bytes) {
   return (Bytes >= 0 && Bytes <= 4) || Bytes == 8;
 }
@@ -92,10 +117,15 @@ void TGroupFunctionPair::AddPairData(TN2kMessage& Msg) const {
     return;
   }
   const bool available = !(UsesDefinition() && IsReservedField());
-  const double value = available ? Value : N2kDoubleNA;
+  const double plain = available ? Value : N2kDoubleNA;
   double scale = GetMultiplier();
-  // A zero multiplier would divide by zero; such a pair writes its value unscaled.
-  if (scale == 0 || !std::isfinite(scale)) scale = 1;
+  double value = plain;
+  // The value over a zero multiplier is no number the field can hold: it goes out as out of range, never as
+  // the value unscaled, which the user did not ask for.
+  if (available && (scale == 0 || !std::isfinite(scale))) {
+    value = plain < 0 ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    scale = 1;
+  }
   const bool sign = GetSigned();
   switch (bytes) {
     case 1:
@@ -118,6 +148,13 @@ void TGroupFunctionPair::AddPairData(TN2kMessage& Msg) const {
       Msg.AddByte(static_cast<uint8_t>(Field));
       Msg.Add8ByteDouble(value, scale, available);
       break;
+    case 5:
+    case 6:
+    case 7:
+      // Widths a field definition holds (a 6-byte address) though "Bytes" offers none of them.
+      Msg.AddByte(static_cast<uint8_t>(Field));
+      AddWideScaledValue(Msg, value, scale, available, sign, bytes);
+      break;
     default:
       break;
   }
@@ -133,7 +170,12 @@ bool ParseGroupFunctionMultiplier(const std::string& Text, double& Value) {
 }
 
 void AddGroupFunctionPairs(TN2kMessage& Msg, const std::vector<TGroupFunctionPair>& Pairs) {
-  const auto count = std::count_if(Pairs.begin(), Pairs.end(), [](const auto& p) { return p.GetBytes() != 0; });
+  // Only the pairs AddPairData writes are counted: a count with a pair the message does not hold makes the rest
+  // unreadable to the receiver.
+  const auto count = std::count_if(Pairs.begin(), Pairs.end(), [](const TGroupFunctionPair& p) {
+    const int bytes = p.GetBytes();
+    return p.IsTextField() ? bytes > 0 : bytes >= 1 && bytes <= 8;
+  });
   Msg.AddByte(static_cast<uint8_t>(count));
   for (const TGroupFunctionPair& p : Pairs) p.AddPairData(Msg);
 }

@@ -1,6 +1,14 @@
 #include "foundation/date_time_input.h"
 
+#include "foundation/tests/built_locales.h"
 #include "foundation/tests/date_formats.h"
+
+#include "testsupport/peer_skip.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +136,77 @@ TEST(DateText, Check) {
   EXPECT_EQ(CheckDateText("31.01", kDayFirst, EncodeDate(9000, 1, 1), 0, d), TInputCheck::Valid);
   EXPECT_EQ(DateToEditText(EncodeDate(2024, 3, 1), kDayFirst), "01.03.2024");
   EXPECT_EQ(DateToEditText(EncodeDate(2024, 3, 1), kMonthFirst), "03/01/2024");
+}
+
+
+// The edits in the user's own locale: what the locale's layouts say, read with its words.
+class DateTimeTextInLocales : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { Locales = std::make_unique<test::BuiltLocales>(kLocaleNames); }
+  static void TearDownTestSuite() { Locales.reset(); }
+  void SetUp() override {
+    if (!Locales->Missing().empty()) {
+      TW_PEER_MISSING() << "localedef could not build: " << Locales->Missing();
+    }
+  }
+
+  static inline const std::vector<std::string> kLocaleNames{"en_US", "de_DE", "ja_JP", "zh_CN", "el_GR"};
+  static inline std::unique_ptr<test::BuiltLocales> Locales;
+};
+
+TEST_F(DateTimeTextInLocales, WhatTheEditsWriteReadsBackAsTheSameValue) {
+  for (const std::string& name : kLocaleNames) {
+    const TFormatSettings fs = Locales->Settings(name);
+    for (auto [h, m, s] :
+         {std::array{0, 0, 0}, {0, 5, 9}, {9, 5, 7}, {11, 59, 59}, {12, 0, 0}, {13, 30, 0}, {23, 59, 59}}) {
+      const TDateTime time = EncodeTime(h, m, s, 0);
+      const std::string written = TimeToEditText(time, fs);
+      TDateTime read = -1;
+      EXPECT_EQ(CheckTimeText(written, fs, read), TInputCheck::Valid) << name << ": '" << written << "'";
+      EXPECT_NEAR(read, time, 1e-9) << name << ": '" << written << "'";
+    }
+    for (auto [y, m, d] : {std::array{2024, 1, 31}, {1999, 12, 1}, {2030, 7, 4}, {2000, 2, 29}}) {
+      const TDateTime date = EncodeDate(y, m, d);
+      const std::string written = DateToEditText(date, fs);
+      TDateTime read = -1;
+      EXPECT_EQ(CheckDateText(written, fs, 0, 0, read), TInputCheck::Valid) << name << ": '" << written << "'";
+      EXPECT_EQ(read, date) << name << ": '" << written << "'";
+    }
+  }
+}
+
+TEST_F(DateTimeTextInLocales, TypedTextReadsAndIsWrittenInTheLocalesOrderAndWords) {
+  struct Case {
+    const char* locale;
+    bool time;  // else a date
+    const char* typed;
+    TDateTime value;
+    const char* written;
+  };
+  for (const Case& c : {
+           Case{"en_US", true, "22:15:30", EncodeTime(22, 15, 30, 0), "10:15:30 PM"},
+           Case{"en_US", true, "1030", EncodeTime(10, 30, 0, 0), "10:30:00 AM"},
+           Case{"en_US", true, "12:05 am", EncodeTime(0, 5, 0, 0), "12:05:00 AM"},
+           Case{"en_US", false, "01/31/2024", EncodeDate(2024, 1, 31), "01/31/2024"},
+           Case{"de_DE", true, "1030", EncodeTime(10, 30, 0, 0), "10:30:00"},
+           Case{"de_DE", false, "31012024", EncodeDate(2024, 1, 31), "31.01.2024"},
+           Case{"ja_JP", true, "22:15:30", EncodeTime(22, 15, 30, 0), "22:15:30"},
+           Case{"ja_JP", false, "2024-01-31", EncodeDate(2024, 1, 31), "2024-01-31"},
+           Case{"zh_CN", false, "20240131", EncodeDate(2024, 1, 31), "2024-01-31"},
+           Case{"zh_CN", true, "123456", EncodeTime(12, 34, 56, 0), "12:34:56"},
+           Case{"el_GR", true, "10 μμ", EncodeTime(22, 0, 0, 0), "10:00:00 μμ"},
+           Case{"el_GR", true, "1030 πμ", EncodeTime(10, 30, 0, 0), "10:30:00 πμ"},
+           Case{"el_GR", true, "22:00", EncodeTime(22, 0, 0, 0), "10:00:00 μμ"},
+           Case{"el_GR", false, "31/01/2024", EncodeDate(2024, 1, 31), "31/01/2024"},
+       }) {
+    const TFormatSettings fs = Locales->Settings(c.locale);
+    TDateTime read = -1;
+    const TInputCheck check = c.time ? CheckTimeText(c.typed, fs, read) : CheckDateText(c.typed, fs, 0, 0, read);
+    EXPECT_EQ(check, TInputCheck::Valid) << c.locale << ": '" << c.typed << "'";
+    EXPECT_NEAR(read, c.value, 1e-9) << c.locale << ": '" << c.typed << "'";
+    EXPECT_EQ(c.time ? TimeToEditText(c.value, fs) : DateToEditText(c.value, fs), c.written)
+        << c.locale << ": '" << c.typed << "'";
+  }
 }
 
 }  // namespace

@@ -154,6 +154,42 @@ TEST_F(GroupFunctionCommands, AByteCountWithoutAWriterIsNotAnnounced) {
   EXPECT_EQ(Bytes(sent.begin(), sent.begin() + 5), (Bytes{3, 'T', 'i', 'd', 'e'}));
 }
 
+// A value over a multiplier of 0 is no number the field holds: the pair says "out of range" in its width, not
+// the value as typed.
+TEST_F(GroupFunctionCommands, AZeroMultiplierSendsOutOfRange) {
+  const struct {
+    int bytes;
+    bool sign;
+    double value;
+    Bytes code;
+  } cases[] = {
+      {1, false, 5, {0xFE}},
+      {1, true, 5, {0x7E}},
+      {2, false, 5, {0xFE, 0xFF}},
+      {2, true, 5, {0xFE, 0x7F}},
+      {2, true, -5, {0xFE, 0x7F}},
+      {2, true, 0, {0xFE, 0x7F}},
+      {3, false, 5, {0xFE, 0xFF, 0xFF}},
+      {4, false, 5, {0xFE, 0xFF, 0xFF, 0xFF}},
+      {4, true, 5, {0xFE, 0xFF, 0xFF, 0x7F}},
+      {8, true, 5, {0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.bytes << " bytes, signed " << c.sign << ", value " << c.value);
+    TGroupFunctionPair p;
+    p.Field = 3;
+    p.Bytes = c.bytes;
+    p.Signed = c.sign;
+    p.Value = c.value;
+    double multiplier = -1;
+    ASSERT_TRUE(ParseGroupFunctionMultiplier("0", multiplier));
+    p.Multiplier = multiplier;
+    Bytes expected{3};
+    expected.insert(expected.end(), c.code.begin(), c.code.end());
+    EXPECT_EQ(PairBytes(p), expected);
+  }
+}
+
 TEST_F(GroupFunctionCommands, MultiplierAndCheck) {
   const struct {
     const char* text;

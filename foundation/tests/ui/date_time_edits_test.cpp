@@ -1,9 +1,11 @@
 #include "foundation/ui/date_time_edits.h"
 
+#include "foundation/tests/built_locales.h"
 #include "foundation/tests/date_formats.h"
 #include "foundation/ui/component_tree.h"
 
 #include "testsupport/build_paths.h"
+#include "testsupport/peer_skip.h"
 #include "testsupport/qt/qt_app.h"
 
 #include <QCalendarWidget>
@@ -509,6 +511,99 @@ TEST_F(DateTimeEdits, DatePickerGeometry) {
   EXPECT_EQ(p.height(), 40);
   EXPECT_EQ(p.CalBtn->width(), 40);
   EXPECT_EQ(p.DateEdit->width(), 200 - 40 - 2);
+}
+
+
+// Leaving the picker with a date it cannot read: the exit is told only when invalid exits are allowed, and the
+// picker then keeps the focus; a valid date is always told.
+TEST_F(DateTimeEdits, PickerTellsItsExitOnlyWhenValidOrInvalidExitsAreAllowed) {
+  Form<TDateEditPicker> f;
+  f.edit->SetFormatSettings(test::DateFormat('.', "dd.mm.yyyy"));
+  int exits = 0;
+  f.edit->OnExit = [&](QObject* sender) {
+    EXPECT_EQ(sender, f.edit);
+    ++exits;
+  };
+  f.edit->SetAllowInvalidExit(false);
+  f.edit->SetDateString("32.01.2024");
+  f.FocusEdit(f.edit->DateEdit);
+  f.Leave();
+  EXPECT_TRUE(test::WaitUntil([&] { return f.edit->DateEdit->hasFocus(); }));
+  EXPECT_EQ(exits, 0);
+  EXPECT_EQ(f.edit->Color(), QColor(255, 0, 0));
+  EXPECT_EQ(f.edit->DateEdit->text(), "32.01.2024");
+
+  f.edit->SetDateString("31.01.2024");
+  f.Leave();
+  EXPECT_EQ(exits, 1);
+  EXPECT_EQ(f.edit->DateEdit->text(), "31.01.2024");
+
+  f.edit->SetAllowInvalidExit(true);
+  f.edit->SetDateString("32.01.2024");
+  f.FocusEdit(f.edit->DateEdit);
+  f.Leave();
+  EXPECT_EQ(exits, 2);
+  EXPECT_FALSE(f.edit->DateEdit->hasFocus());
+  EXPECT_EQ(f.edit->Color(), QColor(255, 0, 0));
+}
+
+// The edits made in the user's own locale: a valid time or date typed, set or picked stays valid, in the text
+// the edit writes when the focus leaves and in the value read from it.
+TEST_F(DateTimeEdits, InTheUsersLocaleWhatTheEditsWriteStaysValid) {
+  const std::vector<std::string> names{"en_US", "de_DE", "ja_JP", "zh_CN", "el_GR"};
+  test::BuiltLocales locales(names);
+  if (!locales.Missing().empty()) {
+    TW_PEER_MISSING() << "localedef could not build: " << locales.Missing();
+  }
+  const struct {
+    const char* locale;
+    const char* time;  // typed
+    const char* timeWritten;
+    const char* date;  // typed
+    const char* dateWritten;
+  } cases[] = {
+      {"en_US", "22:15:30", "10:15:30 PM", "01/31/2024", "01/31/2024"},
+      {"de_DE", "221530", "22:15:30", "31.01.2024", "31.01.2024"},
+      {"ja_JP", "22:15:30", "22:15:30", "2024-01-31", "2024-01-31"},
+      {"zh_CN", "22:15", "22:15:00", "20240131", "2024-01-31"},
+      {"el_GR", "10:15:30 μμ", "10:15:30 μμ", "31/01/2024", "31/01/2024"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    // The edits take the user's settings when they are made.
+    const auto user = locales.Use(c.locale);
+    Form<TTimeEdit> t;
+    t.FocusEdit(t.edit);
+    // Typed as an input method gives it: the whole text at the caret (the Greek words have no key of their own here).
+    t.edit->insert(QString::fromUtf8(c.time));
+    t.Leave();
+    EXPECT_EQ(t.edit->text().toStdString(), c.timeWritten);
+    EXPECT_TRUE(t.edit->Valid());
+    EXPECT_NEAR(t.edit->Time(), EncodeTime(22, 15, c.time == std::string("22:15") ? 0 : 30, 0), 1e-9);
+    EXPECT_FALSE(t.edit->TimeString().isEmpty());
+
+    Form<TDateEditPicker> d;
+    d.FocusEdit(d.edit->DateEdit);
+    d.edit->DateEdit->insert(c.date);
+    d.Leave();
+    EXPECT_EQ(d.edit->DateEdit->text().toStdString(), c.dateWritten);
+    EXPECT_TRUE(d.edit->Valid());
+    EXPECT_EQ(d.edit->Date(), EncodeDate(2024, 1, 31));
+    EXPECT_NE(d.edit->Color(), QColor(255, 0, 0));
+    d.edit->SetDate(EncodeDate(2025, 12, 24));
+    EXPECT_TRUE(d.edit->Valid());
+    EXPECT_EQ(d.edit->Date(), EncodeDate(2025, 12, 24));
+    // A day picked in the calendar.
+    d.edit->ToggleCalendar();
+    ASSERT_TRUE(test::WaitUntil([&] { return d.edit->Calendar->DroppedDown(); }));
+    QCalendarWidget* cal = d.edit->Calendar->MonthCalendar();
+    QWidget* keys = cal->focusWidget() ? cal->focusWidget() : cal;
+    QTest::keyClick(keys, Qt::Key_Right);
+    QTest::keyClick(keys, Qt::Key_Return);
+    ASSERT_TRUE(test::WaitUntil([&] { return !d.edit->Calendar->DroppedDown(); }));
+    EXPECT_TRUE(d.edit->Valid()) << d.edit->DateEdit->text().toStdString();
+    EXPECT_EQ(d.edit->Date(), EncodeDate(2025, 12, 25));
+  }
 }
 
 }  // namespace

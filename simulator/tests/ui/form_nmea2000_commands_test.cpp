@@ -384,6 +384,51 @@ TEST_F(CommandsWindow, TheSecondFieldOfAProprietaryPGNIsOfferedAndSentInItsWidth
   EXPECT_TRUE(has("\tField  6:\tcommanded field: (2) reserved"));
 }
 
+// A field the definition holds in six bytes (a 48-bit address) goes out in its six bytes, and the pair after it
+// where a receiver looks for it: canboatjs, at the far end of a gateway line, reads both pairs the command counts.
+TEST_F(CommandsWindow, ASixByteFieldGoesOutInItsWidthBeforeTheNextPair) {
+  OpenGroupFunctions(1);
+  SetPGN(form->EditDoubleGFCommandPGN, form->PGNCommandSelector, 130584);  // Bluetooth pairing status
+  TFrameGroupFunctionPair* address = form->CommandGroupFunctionPairs[0];
+  TFrameGroupFunctionPair* next = form->CommandGroupFunctionPairs[1];
+  SetField(address, 4);  // the device's address
+  EXPECT_EQ(address->GetBytes(), 6);
+  address->EditGFPairValue->Value()->SetValue(0x123456789A);
+  SetField(next, 1);
+  next->EditGFPairValue->Value()->SetValue(7);
+  form->UpdateActions();
+  ASSERT_TRUE(form->ButtonGFSendCommand->isEnabled());
+  form->ButtonGFSendCommand->click();
+  const TN2kMessagePtr m = Last();
+  ASSERT_TRUE(m);
+  const Bytes sent = test::DataOf(m);
+  // Command, PGN 130584, priority "No change", two pairs: field 4 in six bytes, field 1 in one.
+  EXPECT_EQ(sent, (Bytes{0x01, 0x18, 0xFE, 0x01, 0xF8, 0x02, 0x04, 0x9A, 0x78, 0x56, 0x34, 0x12, 0x00, 0x01, 0x07}));
+
+  const auto modules = test::FindPeerModules();
+  if (!modules || !test::HaveNode())
+    TW_PEER_MISSING() << "npm peers @canboat/canboatjs and @canboat/pgns not installed (scripts/install-test-peers.sh)";
+  const std::string wire =
+      test::FrameGatewayBody(test::GatewayBody93(3, 126208, 24, 100, 0, std::string(sent.begin(), sent.end())));
+  test::TempDir dir;
+  const std::filesystem::path capture = dir.Write("command.bin", wire), output = dir / "command.json";
+  std::string command = test::NodeCommand();
+  for (const std::filesystem::path& a :
+       {test::SourceDir() / "node/tests/canboat_actisense_decode.js", *modules, capture, output})
+    command += " " + test::ShellQuoted(a);
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const nlohmann::json decoded = nlohmann::json::parse(test::TempDir::Read(output), nullptr, false);
+  ASSERT_TRUE(decoded.is_array() && decoded.size() == 1) << decoded.dump();
+  const nlohmann::json& fields = decoded[0]["fields"];
+  EXPECT_EQ(fields.value("pgn", 0), 130584) << fields.dump();
+  EXPECT_EQ(fields.value("numberOfParameters", 0), 2) << fields.dump();
+  ASSERT_TRUE(fields.contains("list") && fields["list"].size() == 2) << fields.dump();
+  EXPECT_EQ(fields["list"][0].value("parameter", 0), 4) << fields.dump();
+  EXPECT_EQ(fields["list"][0]["value"], 0x123456789A) << fields.dump();
+  EXPECT_EQ(fields["list"][1].value("parameter", 0), 1) << fields.dump();
+  EXPECT_EQ(fields["list"][1]["value"], 7) << fields.dump();
+}
+
 TEST_F(CommandsWindow, ABadMultiplierTurnsRedAndStopsSending) {
   OpenGroupFunctions();
   SetPGN(form->EditDoubleGFRequestPGN, form->PGNRequestSelector, 65000);  // no definition
