@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tidewell::htmlview {
 
@@ -363,6 +364,15 @@ void TvwPrinter::OpenFileJob() {
 }
 
 void TvwPrinter::FinishFileJob(const QString& temp, const QString& target, bool copyIn, unsigned mode) {
+  const QByteArray from = QFile::encodeName(temp), to = QFile::encodeName(target);
+  struct stat st {};
+  if (!copyIn && ::stat(to.constData(), &st) == 0 && S_ISREG(st.st_mode)) {
+    // A renamed file would leave the output's other names on the old content and belong to the printing user:
+    // the output keeps its owner and group where they can be given, and is written into where not (or where it
+    // has more than one name). An output that cannot be written into is still replaced.
+    const bool ownerKept = ::chown(from.constData(), st.st_uid, st.st_gid) == 0;
+    if ((st.st_nlink > 1 || !ownerKept) && ::access(to.constData(), W_OK) == 0) copyIn = true;
+  }
   if (copyIn) {
     // Written into the output itself: it keeps its bits, its owner and every name it has.
     QFile from(temp), to(target);
@@ -377,10 +387,9 @@ void TvwPrinter::FinishFileJob(const QString& temp, const QString& target, bool 
     if (!ok) throw EPrinter(SPrinterNotValid);
     return;
   }
-  // The finished file takes the output's name in one step, with the output's bits.
-  const QByteArray from = QFile::encodeName(temp);
-  if (::chmod(from.constData(), mode) != 0 ||
-      std::rename(from.constData(), QFile::encodeName(target).constData()) != 0) {
+  // The finished file takes the output's name in one step, with the output's bits (set after its owner, whose
+  // change clears the set-id bits).
+  if (::chmod(from.constData(), mode) != 0 || std::rename(from.constData(), to.constData()) != 0) {
     QFile::remove(temp);
     throw EPrinter(SPrinterNotValid);
   }

@@ -238,6 +238,7 @@ TEST_F(PrintTest, AFileJobLeavesTheOutputsModeLinkAndFolderAsTheyWere) {
     std::function<std::pair<QString, QString>(const QString& folder)> setUp;
     unsigned mode;  // the bits the written file has afterwards
     bool link;      // the printed name is a link afterwards
+    const char* otherName = nullptr;  // another (hard) name of the written file, which shows what it shows
   };
   std::vector<Case> cases = {
       {"a new file", false, [](const QString& d) { return std::pair{d + "/new.pdf", d + "/new.pdf"}; }, 0640, false},
@@ -262,6 +263,25 @@ TEST_F(PrintTest, AFileJobLeavesTheOutputsModeLinkAndFolderAsTheyWere) {
        },
        0604, true},
   };
+  // A file with two names: the document is written into it, so that the other name shows it as well.
+  for (const bool cancel : {false, true})
+    cases.push_back({cancel ? "a file with a second name, cancelled" : "a file with a second name", cancel,
+                     [&](const QString& d) {
+                       makeFile(d + "/log.pdf", 0640);
+                       ::link(QFile::encodeName(d + "/log.pdf").constData(),
+                              QFile::encodeName(d + "/crew-copy.pdf").constData());
+                       return std::pair{d + "/log.pdf", d + "/log.pdf"};
+                     },
+                     0640, false, "crew-copy.pdf"});
+  // Only the superuser can give a file to another user: an output of another user and group stays theirs.
+  if (::geteuid() == 0)
+    cases.push_back({"a file of another user and group", false,
+                     [&](const QString& d) {
+                       makeFile(d + "/theirs.pdf", 0664);
+                       ::chown(QFile::encodeName(d + "/theirs.pdf").constData(), 4321, 4322);
+                       return std::pair{d + "/theirs.pdf", d + "/theirs.pdf"};
+                     },
+                     0664, false});
   // A name so long that no hidden name beside it fits, as a folder without create rights leaves none.
   const QString longName = QString(251, 'n') + ".pdf";
   for (const bool cancel : {false, true})
@@ -287,6 +307,8 @@ TEST_F(PrintTest, AFileJobLeavesTheOutputsModeLinkAndFolderAsTheyWere) {
     ASSERT_TRUE(QDir().mkpath(folder));
     const auto [out, written] = c.setUp(folder);
     const QByteArray before = ContentOf(written);
+    struct stat statBefore {};
+    const bool existed = ::stat(QFile::encodeName(written).constData(), &statBefore) == 0;
     const QStringList filesBefore = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
     auto target = PdfPrinter(out);
     {
@@ -311,6 +333,19 @@ TEST_F(PrintTest, AFileJobLeavesTheOutputsModeLinkAndFolderAsTheyWere) {
       }
     }
     EXPECT_EQ(ModeOf(written), c.mode) << std::oct << ModeOf(written);
+    struct stat statAfter {};
+    ASSERT_EQ(::stat(QFile::encodeName(written).constData(), &statAfter), 0);
+    if (existed) {
+      EXPECT_EQ(statAfter.st_uid, statBefore.st_uid);
+      EXPECT_EQ(statAfter.st_gid, statBefore.st_gid);
+    }
+    if (c.otherName) {
+      EXPECT_EQ(ContentOf(folder + "/" + QString(c.otherName)), ContentOf(written));
+      struct stat other {};
+      ASSERT_EQ(::stat(QFile::encodeName(folder + "/" + QString(c.otherName)).constData(), &other), 0);
+      EXPECT_EQ(other.st_ino, statAfter.st_ino);
+      EXPECT_EQ(statAfter.st_nlink, 2u);
+    }
     // Nothing is left beside the output, nor in the temporary folder.
     QStringList expected = filesBefore;
     if (!expected.contains(QFileInfo(out).fileName())) expected << QFileInfo(out).fileName();

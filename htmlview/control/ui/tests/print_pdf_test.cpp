@@ -326,7 +326,7 @@ TEST_F(PrintTest, ATallHtmlHeaderShowsItsLowestLinesAboveTheBody) {
   if (!HavePoppler()) TW_PEER_MISSING() << "poppler-utils";
   Load(u"<!DOCTYPE HTML><html><body><p>Body text</p></body></html>");
   printing->OnPrintHTMLHeader = [](TViewerPrinting*, TDocViewer* hf, int, bool, int&, int&, bool&) {
-    std::u16string band = u"<!DOCTYPE HTML><html><body style=\"margin:0\">";
+    std::u16string band = u"<!DOCTYPE HTML><html><body>";
     for (int i = 1; i <= 10; ++i) band += u"<div>Band line " + Num(i) + u"</div>";
     hf->LoadFromString(band + u"</body></html>");
   };
@@ -527,7 +527,7 @@ TEST_F(PrintTest, PositionedBoxesArePlacedOnThePage) {
   if (!HavePoppler()) TW_PEER_MISSING() << "poppler-utils";
   viewer->SetMarginWidth(0);
   viewer->SetMarginHeight(0);
-  std::u16string s = u"<!DOCTYPE HTML><html><body style=\"margin:0\">";
+  std::u16string s = u"<!DOCTYPE HTML><html><body>";
   for (int i = 0; i < 80; ++i) s += u"<div>Row " + Num(i) + u"</div>";
   s += u"<div style=\"position:absolute;left:40px;top:10px;width:50px;height:50px;border:10px solid #00ff00\"></div>"
        u"<div style=\"position:absolute;right:100px;bottom:60px;width:30px;height:30px;border:10px solid #0000ff\">"
@@ -577,7 +577,9 @@ std::vector<int> DarkRowsIn(const QImage& img, int x0, int x1, int y0 = 0, int y
 }
 
 // What a host draws in the header and footer bands lands in its band: a canvas band's origin is the band's top
-// corner (the page's top, the bottom margin's top) and text is placed by its top; the document's title names the
+// corner (the page's top, the bottom margin's top) and text is placed by its top, whichever way the host writes it
+// (a plain text call places text by its top in any case; one that heeds the canvas's alignment shows that the
+// bands get the alignment back even from a host that left it on the baseline); the document's title names the
 // job. A4 at 96 pixels per inch: the 2 cm margins are about 75 rows, the bottom margin starts near row 1046.
 TEST_F(PrintTest, CanvasBandsDrawFromTheirCornerAndTheTitleNamesTheJob) {
   if (!HavePoppler()) TW_PEER_MISSING() << "poppler-utils";
@@ -591,6 +593,7 @@ TEST_F(PrintTest, CanvasBandsDrawFromTheirCornerAndTheTitleNamesTheJob) {
     font.Color = clBlack;
     c->SetFont(font);
     c->TextOut(5, 40, "H");
+    c->ExtTextOut(85, 40, nullptr, u"H", nullptr);
   };
   printing->OnPrintHeader = [&](TViewerPrinting*, ICanvas* c, int, int, int, bool&) { band(c); };
   printing->OnPrintFooter = [&](TViewerPrinting*, ICanvas* c, int, int, int, bool&) { band(c); };
@@ -624,11 +627,18 @@ TEST_F(PrintTest, CanvasBandsDrawFromTheirCornerAndTheTitleNamesTheJob) {
       ASSERT_FALSE(bar.empty());
       EXPECT_NEAR(bar.front(), b.top, 2);
       EXPECT_NEAR(bar.back(), b.top + 10, 2);
-      // The letter hangs from its top at 40: none of it above.
-      const std::vector<int> letter = DarkRowsIn(page, 0, 70, b.top + 15, b.top + 75);
-      ASSERT_FALSE(letter.empty());
-      EXPECT_GE(letter.front(), b.top + 40);
-      EXPECT_LE(letter.front(), b.top + 50);
+      // Each letter hangs from its top at 40: none of it above.
+      const struct {
+        const char* call;
+        int x0, x1;
+      } letters[] = {{"plain", 0, 70}, {"heeding the alignment", 75, 145}};
+      for (const auto& l : letters) {
+        SCOPED_TRACE(l.call);
+        const std::vector<int> letter = DarkRowsIn(page, l.x0, l.x1, b.top + 5, b.top + 75);
+        ASSERT_FALSE(letter.empty());
+        EXPECT_GE(letter.front(), b.top + 40);
+        EXPECT_LE(letter.front(), b.top + 50);
+      }
     }
   }
 }
@@ -729,6 +739,33 @@ TEST_F(PrintTest, AnHtmlFooterShowsNoMoreThanItsDocumentsHeight) {
   const std::vector<int> rows = DarkRowsIn(page, 0, page.width(), 1040, page.height());
   ASSERT_FALSE(rows.empty());
   EXPECT_LT(rows.back(), 1046 + 24);
+}
+
+// An HTML band's viewer keeps no margin above or below a document whose body sets none of its own: a block
+// filling such a footer's document starts at the bottom margin's top, and one filling a header's document ends
+// where the body begins (a header's document meets the body with its bottom).
+TEST_F(PrintTest, AnHtmlBandsDocumentMeetsItsBandsEdgeWithNoViewerMargin) {
+  if (!HavePoppler()) TW_PEER_MISSING() << "poppler-utils";
+  Load(u"<!DOCTYPE HTML><html><body><p>Body</p></body></html>");
+  const auto band = [](TViewerPrinting*, TDocViewer* hf, int, bool, int&, int&, bool&) {
+    hf->LoadFromString(
+        u"<!DOCTYPE HTML><html><body>"
+        u"<div style=\"height:20px; background-color:#000000\"></div></body></html>");
+  };
+  printing->OnPrintHTMLHeader = band;
+  printing->OnPrintHTMLFooter = band;
+  printing->Print();
+  const QImage page = Raster(Path("system.pdf"), 1);
+  ASSERT_FALSE(page.isNull());
+  // Only the block is dark in these columns: the body's word stands at the left margin, below the header.
+  const std::vector<int> head = DarkRowsIn(page, 300, 700, 0, 90);
+  ASSERT_FALSE(head.empty());
+  EXPECT_NEAR(head.back(), 74, 2);
+  EXPECT_NEAR(head.front(), 55, 2);
+  const std::vector<int> foot = DarkRowsIn(page, 300, 700, 1030, page.height());
+  ASSERT_FALSE(foot.empty());
+  EXPECT_NEAR(foot.front(), 1047, 2);
+  EXPECT_NEAR(foot.back(), 1066, 2);
 }
 
 }  // namespace
