@@ -5,6 +5,7 @@
 
 #include "foundation/number_text.h"
 
+#include "testsupport/leak_check_pause.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/temp_dir.h"
 
@@ -31,13 +32,16 @@ class BuiltLocales {
 
   const std::string& Missing() const { return missing_; }
 
-  // The user's locale (LOCPATH, LC_ALL and LANG) for the life of the object.
+  // The user's locale (LOCPATH, LC_ALL and LANG) for the life of the object. glibc keeps a few bytes of the
+  // search path of every locale it opens under LOCPATH; the leak checker looks away meanwhile (a test file that
+  // uses this names testsupport/leak_check_pause.h itself, so that the sanitizer build compiles it with the checks).
   class TUse {
    public:
     TUse(const std::filesystem::path& dir, const std::string& name)
         : path_("LOCPATH", dir.string()), all_("LC_ALL", name + ".UTF-8"), lang_("LANG", name + ".UTF-8") {}
 
    private:
+    LeakCheckPause pause_;
     ScopedEnv path_, all_, lang_;
   };
   std::unique_ptr<TUse> Use(const std::string& name) const { return std::make_unique<TUse>(dir_.Path(), name); }

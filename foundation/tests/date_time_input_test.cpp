@@ -3,6 +3,7 @@
 #include "foundation/tests/built_locales.h"
 #include "foundation/tests/date_formats.h"
 
+#include "testsupport/leak_check_pause.h"  // the locales it builds (built_locales.h)
 #include "testsupport/peer_skip.h"
 
 #include <array>
