@@ -75,6 +75,19 @@ class CommandsWindow : public test::FrameTestCase {
     auto all = sender.Take();
     return all.empty() ? nullptr : all.back();
   }
+  // The sent group function (PGN 126208 from source 100) as canboatjs decodes it off the gateway's wire.
+  static void DecodeByCanboat(const Bytes& ASent, const std::filesystem::path& AModules, nlohmann::json& ADecoded) {
+    const std::string wire =
+        test::FrameGatewayBody(test::GatewayBody93(3, 126208, 24, 100, 0, std::string(ASent.begin(), ASent.end())));
+    test::TempDir dir;
+    const std::filesystem::path capture = dir.Write("command.bin", wire), output = dir / "command.json";
+    std::string command = test::NodeCommand();
+    for (const std::filesystem::path& a :
+         {test::SourceDir() / "node/tests/canboat_actisense_decode.js", AModules, capture, output})
+      command += " " + test::ShellQuoted(a);
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    ADecoded = nlohmann::json::parse(test::TempDir::Read(output), nullptr, false);
+  }
 
   test::RecordingSender sender;
   std::unique_ptr<TFormNMEA2000Commands> form;
@@ -326,16 +339,8 @@ TEST_F(CommandsWindow, AReservedFieldTypedByHandGoesOutWithTheBytesTheFrameShows
   if (!modules || !test::HaveNode())
     TW_PEER_MISSING() << "npm peers @canboat/canboatjs and @canboat/pgns not installed (scripts/install-test-peers.sh)";
   // canboatjs reads a field's value with the field's own width: two bytes for this one.
-  const std::string wire =
-      test::FrameGatewayBody(test::GatewayBody93(3, 126208, 24, 100, 0, std::string(sent.begin(), sent.end())));
-  test::TempDir dir;
-  const std::filesystem::path capture = dir.Write("command.bin", wire), output = dir / "command.json";
-  std::string command = test::NodeCommand();
-  for (const std::filesystem::path& a :
-       {test::SourceDir() / "node/tests/canboat_actisense_decode.js", *modules, capture, output})
-    command += " " + test::ShellQuoted(a);
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  const nlohmann::json decoded = nlohmann::json::parse(test::TempDir::Read(output), nullptr, false);
+  nlohmann::json decoded;
+  ASSERT_NO_FATAL_FAILURE(DecodeByCanboat(sent, *modules, decoded));
   ASSERT_TRUE(decoded.is_array() && decoded.size() == 1) << decoded.dump();
   const nlohmann::json& fields = decoded[0]["fields"];
   EXPECT_EQ(fields.value("pgn", 0), 128259) << fields.dump();
@@ -408,16 +413,8 @@ TEST_F(CommandsWindow, ASixByteFieldGoesOutInItsWidthBeforeTheNextPair) {
   const auto modules = test::FindPeerModules();
   if (!modules || !test::HaveNode())
     TW_PEER_MISSING() << "npm peers @canboat/canboatjs and @canboat/pgns not installed (scripts/install-test-peers.sh)";
-  const std::string wire =
-      test::FrameGatewayBody(test::GatewayBody93(3, 126208, 24, 100, 0, std::string(sent.begin(), sent.end())));
-  test::TempDir dir;
-  const std::filesystem::path capture = dir.Write("command.bin", wire), output = dir / "command.json";
-  std::string command = test::NodeCommand();
-  for (const std::filesystem::path& a :
-       {test::SourceDir() / "node/tests/canboat_actisense_decode.js", *modules, capture, output})
-    command += " " + test::ShellQuoted(a);
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  const nlohmann::json decoded = nlohmann::json::parse(test::TempDir::Read(output), nullptr, false);
+  nlohmann::json decoded;
+  ASSERT_NO_FATAL_FAILURE(DecodeByCanboat(sent, *modules, decoded));
   ASSERT_TRUE(decoded.is_array() && decoded.size() == 1) << decoded.dump();
   const nlohmann::json& fields = decoded[0]["fields"];
   EXPECT_EQ(fields.value("pgn", 0), 130584) << fields.dump();
