@@ -184,34 +184,24 @@ uint8_t AlphaPart(const std::u16string& part) {
   return static_cast<uint8_t>(std::clamp(v, 0.0, 255.0));
 }
 
-// A percentage of 255, rounded halves to even. A decimal as written is worked out exactly (50% is 127.5, which
-// a binary 50 * 2.55 puts just below the half); other numbers (with an exponent, many digits) as reals.
-int64_t PercentChannel(std::u16string_view text) {
+// The number times num / den, to the nearest whole (halves to even): a decimal as written is worked out exactly
+// (50% of 255 is 127.5, which a binary 50 * 2.55 puts just below the half); other forms (an exponent, many
+// digits) as reals; 0 when the text is no number.
+int64_t ScaledNumber(std::u16string_view text, int64_t num, int64_t den = 1) {
   int64_t mantissa = 0;
   int scale = 0;
   if (ReadExactDecimal(text, mantissa, scale)) {
-    int64_t den = 100;
     for (int k = 0; k < scale; ++k) den *= 10;
-    return std::clamp<int64_t>(DivRoundHalfEven(mantissa * 255, den), -1, 256);
-  }
-  double d = 0;
-  return TryStrToFloat(text, d) ? static_cast<int64_t>(std::clamp(std::nearbyint(d * 2.55), -1.0, 256.0)) : 0;
-}
-
-// A number times factor, to the nearest whole (halves to even): a decimal as written exactly, other forms
-// (an exponent, many digits) as reals; 0 when the text is no number.
-int64_t ScaledNumber(std::u16string_view text, int64_t factor) {
-  int64_t mantissa = 0;
-  int scale = 0;
-  if (ReadExactDecimal(text, mantissa, scale)) {
-    int64_t den = 1;
-    for (int k = 0; k < scale; ++k) den *= 10;
-    return DivRoundHalfEven(mantissa * factor, den);
+    return DivRoundHalfEven(mantissa * num, den);
   }
   double d = 0;
   if (!TryStrToFloat(text, d) || !std::isfinite(d)) return 0;
-  return static_cast<int64_t>(std::clamp(std::nearbyint(d * static_cast<double>(factor)), -1e9, 1e9));
+  return static_cast<int64_t>(
+      std::clamp(std::nearbyint(d * static_cast<double>(num) / static_cast<double>(den)), -1e9, 1e9));
 }
+
+// A percentage of 255; -1 and 256 stand for any value below and above the channel's range.
+int64_t PercentChannel(std::u16string_view text) { return std::clamp<int64_t>(ScaledNumber(text, 255, 100), -1, 256); }
 
 bool ParseRgbFunction(std::u16string_view s, TColor& color, uint8_t& alpha) {
   std::u16string parts[4];
