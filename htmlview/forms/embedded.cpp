@@ -138,13 +138,17 @@ void TControlObj::DrawLogicInline(ICanvas*, TFontObj*, int availableWidth, int a
 void TControlObj::PaintPlaceholder(ICanvas* canvas, int x, int y, TFontObj* fo) {
   if (!canvas) return;
   const int token = canvas->Save();  // the page's pen, brush and font come back afterwards
-  const TColor pen = fo && fo->TheFont ? ThemedColorToRGB(fo->TheFont->Color) : 0;
+  // Outlined in the text's colour and filled with the control's, each as the page's theme shows it.
+  const auto themed = [this](TColor c, ThtStyleElement element) {
+    return FDocument ? FDocument->ThemedColorToRGB(c, element) : ThemedColorToRGB(c);
+  };
+  const TColor pen = fo && fo->TheFont ? themed(fo->TheFont->Color, htseFont) : 0;
   canvas->SetPen(static_cast<tidewell::TColor>(pen & 0xFFFFFF));
   const TColor brush = GetControlColor();
   if (brush == NoColor)
     canvas->SetBrush(0, CanvasBrushStyle::Clear);
   else
-    canvas->SetBrush(static_cast<tidewell::TColor>(ThemedColorToRGB(brush) & 0xFFFFFF));
+    canvas->SetBrush(static_cast<tidewell::TColor>(themed(brush, htseClient) & 0xFFFFFF));
   canvas->Rectangle({x, y, x + GetClientWidth(), y + GetClientHeight()});
   if (!FAlt.empty()) {
     tidewell::CanvasFont cf;
@@ -156,6 +160,12 @@ void TControlObj::PaintPlaceholder(ICanvas* canvas, int x, int y, TFontObj* fo) 
     DrawWrappedText(*canvas, x + 5, y + 5, x + GetClientWidth() - 5, y + GetClientHeight() - 5, FAlt);
   }
   canvas->Restore(token);
+}
+
+void TControlObj::HideUndrawn() {
+  if (!FControl || !FControl->Visible()) return;
+  FControl->SetVisible(false);
+  FHiddenUndrawn = true;
 }
 
 int TControlObj::InlineTop(int y, int yBaseline, const TFontObj* fo) const {
@@ -186,6 +196,7 @@ void TControlObj::DrawInline(ICanvas* canvas, int x, int y, int yBaseline, TFont
     if (FControl->Left() != x || FControl->Top() != top)
       FControl->SetBounds(x, top, FControl->Width(), FControl->Height());
     const bool want = WantVisible();
+    FHiddenUndrawn = false;
     if (FControl->Visible() != want) FControl->SetVisible(want);
     return;
   }

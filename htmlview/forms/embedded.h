@@ -84,6 +84,9 @@ class TControlObj : public TSizeableObj {
   virtual TColor GetControlColor() const { return NoColor; }
   // The embedded window control.
   virtual IFormWidget* GetControl() const = 0;
+  // Hides the window of a node the last paint did not draw (scrolled out of sight). Drawing the node again
+  // shows it again, whereas a window its host hid stays hidden.
+  void HideUndrawn();
 
   int SetWidth = 0, SetHeight = 0;
   bool ShowIt = false;
@@ -95,11 +98,14 @@ class TControlObj : public TSizeableObj {
   void PaintPlaceholder(ICanvas* canvas, int x, int y, TFontObj* fo);
   // The top of the object's client area in its line (y: the top of the line's text; yBaseline: its baseline).
   int InlineTop(int y, int yBaseline, const TFontObj* fo) const;
-  // Whether the window is shown after the node was drawn.
-  virtual bool WantVisible() const { return true; }
+  // Whether the window is shown after the node was drawn: a bar as its host left it, unless the viewer hid it
+  // itself while the node was out of sight.
+  virtual bool WantVisible() const { return FHiddenUndrawn || (FControl && FControl->Visible()); }
   IFormWidget* FControl = nullptr;
   std::unique_ptr<IFormWidget> FOwned;
   bool FIsCopy = false;
+  // The viewer hid the window because the node was not drawn (HideUndrawn); cleared when it is drawn.
+  bool FHiddenUndrawn = false;
 };
 
 class TPanelObj : public TControlObj {

@@ -860,8 +860,10 @@ void TViewerForms::InstallHooks() {
       panel->resize(w, h);
       OnPanelPrint(Sender(), panel, bitmap);
     } catch (...) {
+      // The panel goes back on screen as it was; the host's failure goes on to whoever asked for the print
+      // or the picture, which would otherwise come back as if the panel had been painted.
       panel->setGeometry(old);
-      return;
+      throw;
     }
     panel->setGeometry(old);
     DrawImageOnCanvas(bitmap, canvas, x, y);
@@ -948,7 +950,7 @@ void TViewerForms::AfterPaint() {
     f.FormControlList.DeactivateTabbing();
   for (TFloatingObj* p : f.PanelList) {
     auto* c = static_cast<TControlObj*>(p);
-    if (!c->ShowIt && c->GetControl() && c->GetControl()->Visible()) c->GetControl()->SetVisible(false);
+    if (!c->ShowIt) c->HideUndrawn();
   }
 }
 

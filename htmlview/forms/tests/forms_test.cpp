@@ -1289,6 +1289,55 @@ TEST_F(FormsTest, ObjectTagKeepsAPanelOnlyWhenTheHostWantsIt) {
   }
 }
 
+// The host hears of the panels a page makes with the panel element; an object element's panel is the object
+// handler's business, which has decided about it already.
+TEST_F(FormsTest, OnlyPanelElementsAreReportedMade) {
+  Strings made;
+  forms().PanelCreate = [&](TPanelObj* p) { made.push_back(test::Utf8(p->Name)); };
+  forms().ObjectTag = [](TPanelObj*, const std::vector<std::u16string>&, const std::vector<std::u16string>&) {
+    return true;
+  };
+  Load(u"<panel name=first></panel><object name=second type=x/y></object><panel name=third></panel>");
+  const auto panels = Embedded<TPanelObj>();
+  ASSERT_EQ(panels.size(), 3u);
+  EXPECT_EQ(test::Utf8(panels[1]->Name), "second");
+  EXPECT_EQ(made, (Strings{"first", "third"}));
+}
+
+// A panel's alt text is also its title, before a title attribute; a frame keeps its border and margin
+// attributes, and so does its print copy.
+TEST_F(FormsTest, PanelsAndFramesKeepTheirAttributes) {
+  Load(
+      u"<panel alt=\"Radar picture\" title=other></panel><panel title=\"From the title\"></panel><panel></panel>"
+      u"<iframe frameborder=0 marginwidth=7 marginheight=9 scrolling=No></iframe><iframe frameborder=1></iframe>"
+      u"<iframe></iframe>");
+  const auto panels = Embedded<TPanelObj>();
+  ASSERT_EQ(panels.size(), 3u);
+  const Strings titles{"Radar picture", "From the title", ""};
+  const Strings alts{"Radar picture", "", ""};
+  for (size_t i = 0; i < panels.size(); ++i) {
+    EXPECT_EQ(test::Utf8(panels[i]->Title), titles[i]) << i;
+    EXPECT_EQ(test::Utf8(panels[i]->Alt()), alts[i]) << i;
+  }
+  const auto frames = Embedded<TFrameObj>();
+  ASSERT_EQ(frames.size(), 3u);
+  struct Want {
+    bool noBorder, noScroll;
+    int marginWidth, marginHeight;
+  };
+  const Want want[] = {{true, true, 7, 9}, {false, false, 0, 0}, {false, false, 0, 0}};
+  for (size_t i = 0; i < frames.size(); ++i) {
+    SCOPED_TRACE(i);
+    const std::unique_ptr<TFloatingObj> copied = frames[i]->Clone(frames[i]->FOwnerCell);
+    for (const TFrameObj* f : {static_cast<const TFrameObj*>(frames[i]), static_cast<const TFrameObj*>(copied.get())}) {
+      EXPECT_EQ(f->NoBorder, want[i].noBorder);
+      EXPECT_EQ(f->NoScroll, want[i].noScroll);
+      EXPECT_EQ(f->frMarginWidth, want[i].marginWidth);
+      EXPECT_EQ(f->frMarginHeight, want[i].marginHeight);
+    }
+  }
+}
+
 TEST_F(FormsTest, FramesWithoutAViewerLoadNothing) {
   Load(u"<iframe src=\" inner.htm \" width=200 height=100 scrolling=no></iframe><iframe></iframe>");
   auto frames = Embedded<TFrameObj>();

@@ -31,6 +31,7 @@
 
 #include "htmlview/control/ui/form_controls.h"
 #include "htmlview/control/ui/ht_bitmap.h"
+#include "htmlview/control/ui/print_engine.h"
 #include "htmlview/control/ui/tests/viewer_fixture.h"
 #include "htmlview/forms/embedded.h"
 #include "htmlview/images/image_obj.h"
@@ -772,6 +773,39 @@ TEST_F(FormViewerTest, ProgressAndMeter) {
   EXPECT_EQ(busy->size(), QSize(100, 20));
 }
 
+// A bar the host hides stays hidden however often the page is painted or scrolled; a bar the viewer hid
+// because it was scrolled out of sight comes back when it is drawn again.
+TEST_F(FormViewerTest, ABarTheHostHidesStaysHidden) {
+  std::u16string page =
+      u"<p><progress value=10></progress> <meter value=40></meter> "
+      u"<progress value=20></progress> <meter value=60></meter></p>";
+  for (int i = 0; i < 60; ++i) page += u"<p>line " + test::U16(std::to_string(i)) + u"</p>";
+  Load(page);
+  const auto bars = Embedded<TControlObj>();
+  ASSERT_EQ(bars.size(), 4u);
+  const auto window = [&](size_t i) { return NativeWidget(bars[i]->GetControl()); };
+  for (size_t i = 0; i < bars.size(); ++i) ASSERT_TRUE(window(i)->isVisible()) << i;
+  // The host hides the first progress bar and the first meter.
+  window(0)->setVisible(false);
+  window(1)->setVisible(false);
+  const auto expectShown = [&](const char* when) {
+    for (size_t i = 0; i < bars.size(); ++i) EXPECT_EQ(window(i)->isVisible(), i >= 2) << when << ", bar " << i;
+  };
+  Paint();
+  expectShown("painted again");
+  viewer->SetVScrollBarPosition(viewer->VScrollBarRange());
+  Paint();
+  for (size_t i = 0; i < bars.size(); ++i) EXPECT_FALSE(window(i)->isVisible()) << "scrolled away, bar " << i;
+  viewer->SetVScrollBarPosition(0);
+  Paint();
+  expectShown("scrolled back");
+  // Shown again by the host, the bars are shown on the page.
+  window(0)->setVisible(true);
+  window(1)->setVisible(true);
+  Paint();
+  for (size_t i = 0; i < bars.size(); ++i) EXPECT_TRUE(window(i)->isVisible()) << "shown again, bar " << i;
+}
+
 // A host that holds a meter's window writes its limits, colours and position there: the bar is painted in the
 // colour they give, the node reads the same values, a limit the range refuses changes nothing, and the node's
 // own writes reach the same window.
@@ -1446,12 +1480,15 @@ TEST_F(FormViewerTest, RestoredListBoxShowsItsFirstRow) {
 }
 
 // While the host paints a panel for the paper the panel has the printed size; afterwards it is back in its
-// place and size on screen, also when the host moved it or failed.
+// place and size on screen, also when the host moved it or failed. The host's failure reaches whoever asked
+// for the picture: no page or picture comes back as if the panel had been painted.
 TEST_F(FormViewerTest, APrintedPanelComesBackToItsPlace) {
   for (const bool fails : {false, true}) {
     SCOPED_TRACE(fails);
     QSize during;
+    int calls = 0;
     viewer->Forms().OnPanelPrint = [&](TDocViewer*, ThvPanel* panel, QImage& bitmap) {
+      ++calls;
       during = panel->size();
       panel->setGeometry(3, 3, 200, 150);  // the host lays the panel out for its picture
       if (fails) throw std::runtime_error("no picture");
@@ -1461,20 +1498,36 @@ TEST_F(FormViewerTest, APrintedPanelComesBackToItsPlace) {
     QWidget* panel = NativeWidget(Embedded<TPanelObj>().at(0)->GetControl());
     panel->resize(90, 45);  // the host resized it on screen
     const QRect before = panel->geometry();
+    const auto redIn = [](const QImage& paper) {
+      int red = 0;
+      for (int y = 0; y < paper.height(); ++y)
+        for (int x = 0; x < paper.width(); ++x) {
+          const QRgb p = paper.pixel(x, y);
+          red += qRed(p) > 200 && qGreen(p) < 50 && qBlue(p) < 50;
+        }
+      return red;
+    };
     std::unique_ptr<ThtDocument> copy;
-    const QImage paper = PaintCopy(copy, 100);
+    if (fails) {
+      EXPECT_THROW(PaintCopy(copy, 100), std::runtime_error);
+    } else {
+      EXPECT_NEAR(redIn(PaintCopy(copy, 100)), 60 * 30, 200);
+    }
+    EXPECT_EQ(calls, 1);
     EXPECT_EQ(during, QSize(60, 30));
     EXPECT_EQ(panel->geometry(), before);
-    int red = 0;
-    for (int y = 0; y < paper.height(); ++y)
-      for (int x = 0; x < paper.width(); ++x) {
-        const QRgb p = paper.pixel(x, y);
-        red += qRed(p) > 200 && qGreen(p) < 50 && qBlue(p) < 50;
-      }
-    if (fails)
-      EXPECT_EQ(red, 0);
-    else
-      EXPECT_NEAR(red, 60 * 30, 200);
+    // The viewer's picture of its page, made the same way.
+    std::unique_ptr<QImage> picture;
+    if (fails) {
+      EXPECT_THROW(picture = viewer->Printing().MakeBitmap(0, 400, 400, 100), std::runtime_error);
+      EXPECT_FALSE(picture);
+    } else {
+      picture = viewer->Printing().MakeBitmap(0, 400, 400, 100);
+      ASSERT_TRUE(picture);
+      EXPECT_NEAR(redIn(picture->convertToFormat(QImage::Format_ARGB32)), 60 * 30, 200);
+    }
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(panel->geometry(), before);
   }
 }
 

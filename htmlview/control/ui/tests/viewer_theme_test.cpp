@@ -8,6 +8,7 @@
 #include <QStyle>
 
 #include "htmlview/control/ui/form_controls.h"
+#include "htmlview/control/ui/print_engine.h"
 #include "htmlview/control/ui/tests/viewer_fixture.h"
 #include "platform/color.h"
 
@@ -175,6 +176,46 @@ TEST_F(ViewerTheme, FormControlsKeepTheStylesColoursForTheElementsLeftOut) {
   EXPECT_EQ(button()->palette().color(QPalette::Dark), standardDark);
   viewer->SetStyleElements(AllStyleElements);
   EXPECT_EQ(button()->palette().color(QPalette::Dark), natural(QPalette::Dark));
+}
+
+// A picture of the page draws a box in place of each bar and panel, outlined in the colour of the text around
+// it as the page shows that text: the custom palette's when text colours follow it, the fixed scheme's when
+// they are left out.
+TEST_F(ViewerTheme, APrintedBoxIsOutlinedInTheTextsThemedColour) {
+  QPalette p = QApplication::style()->standardPalette();
+  const QColor customText(200, 0, 0);
+  p.setColor(QPalette::ButtonText, customText);
+  p.setColor(QPalette::Text, customText);
+  QApplication::setPalette(p);
+  QApplication::processEvents();
+  const QRgb fixedText =
+      qRgb(GetRValue(ColorToRGB(clBtnText)), GetGValue(ColorToRGB(clBtnText)), GetBValue(ColorToRGB(clBtnText)));
+  ASSERT_NE(fixedText, customText.rgb());
+  // No text of its own on the page: only the boxes' outlines are drawn in the text colour.
+  const std::u16string page =
+      u"<body style='margin:0'><meter width=60 height=30></meter> <progress value=3 width=60 height=30></progress> "
+      u"<panel width=60 height=30></panel></body>";
+  QByteArray bytes(reinterpret_cast<const char*>(page.data()), static_cast<qsizetype>(page.size() * 2));
+  QBuffer stream(&bytes);
+  stream.open(QIODevice::ReadOnly);
+  viewer->LoadFromStream(&stream, u"", HTMLType);
+  ASSERT_EQ(viewer->Document().Forms->PanelList.size(), 3u);
+  const int outline = 3 * (2 * 60 + 2 * 28);
+  for (TStyleElements elements : {AllStyleElements, TStyleElements{seFont}, TStyleElements{seClient | seBorder}}) {
+    SCOPED_TRACE(elements);
+    viewer->SetStyleElements(elements);
+    const std::unique_ptr<QImage> picture = viewer->Printing().MakeBitmap(0, 400, 400, 100);
+    ASSERT_TRUE(picture);
+    const QImage image = picture->convertToFormat(QImage::Format_RGB32);
+    int custom = 0, fixed = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        custom += image.pixel(x, y) == customText.rgb();
+        fixed += image.pixel(x, y) == fixedText;
+      }
+    EXPECT_EQ(custom, (elements & seFont) ? outline : 0);
+    EXPECT_EQ(fixed, (elements & seFont) ? 0 : outline);
+  }
 }
 
 }  // namespace
