@@ -207,8 +207,9 @@ void TVgSmoothLabel::DrawLabel(TGPGraphics& G) {
 void TVgSmoothLabel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   QPainterCanvas canvas(&painter);
+  // The surface as it comes (no smoothing of shapes): the background's edges land on whole pixels, in the
+  // widget as in a saved picture and on any surface a caller hands DrawLabel.
   TGPGraphics g(&canvas);
-  g.SetSmoothingMode(SmoothingMode::AntiAlias);
   DrawLabel(g);
 }
 
@@ -217,7 +218,6 @@ int TVgSmoothLabel::SaveToImage(const std::string& FileName, int ImageWidth, int
   TGPBitmap own(std::max(width(), 1), std::max(height(), 1));
   {
     TGPGraphics g(&own);
-    g.SetSmoothingMode(SmoothingMode::AntiAlias);
     DrawLabel(g);
   }
   // A picture of no width or height cannot be made: the save fails with the bitmap's status.

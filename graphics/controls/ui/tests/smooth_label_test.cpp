@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -260,6 +261,75 @@ TEST_F(SmoothLabel, SaveToImageOfNoSizeFails) {
     EXPECT_EQ(status, static_cast<int>(gdiplus::InvalidParameter));
     EXPECT_FALSE(std::filesystem::exists(file));
   }
+}
+
+// Either text rendering draws the letters anti-aliased (shades between the ink and the background at their
+// edges), though the label smooths no shapes; ClearType comes out as grey-scale, so both look alike.
+TEST_F(SmoothLabel, EitherTextRenderingAntiAliasesTheLetters) {
+  const auto draw = [](TTextRenderingHint AHint) {
+    QWidget form;
+    form.resize(200, 60);
+    auto* label = new TVgSmoothLabel(&form);
+    label->setGeometry(0, 0, 200, 60);
+    label->SetTextRendering(AHint);
+    label->Caption().SetGradientType(gtSolid);
+    label->Caption().SetColorStart(0);
+    label->Caption().Font().SetHeight(-30);
+    label->Caption().SetText("Wave");
+    QImage img(label->size(), QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    label->render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+    return img;
+  };
+  const QImage antiAlias = draw(tlAntiAlias), clearType = draw(tlClearType);
+  for (const QImage* img : {&antiAlias, &clearType}) {
+    int ink = 0, between = 0;
+    for (int y = 0; y < img->height(); ++y)
+      for (int x = 0; x < img->width(); ++x) {
+        const int g = qGray(img->pixel(x, y));
+        if (g < 64) ++ink;
+        if (g >= 64 && g < 192) ++between;
+      }
+    EXPECT_GT(ink, 50) << (img == &antiAlias ? "tAntiAlias" : "tClearType");
+    EXPECT_GT(between, 10) << (img == &antiAlias ? "tAntiAlias" : "tClearType") << ": letters drawn one bit deep";
+  }
+  EXPECT_EQ(antiAlias, clearType);
+}
+
+// A background of one colour without rounding or border fills the label up to its last column and row but one
+// with whole pixels: its edges are not blended with what lies behind, on the screen as in a saved picture.
+TEST_F(SmoothLabel, ASquareBackgroundHasCrispEdges) {
+  tidewell::test::TempDir dir;
+  QWidget form;
+  form.resize(200, 100);
+  auto* label = new TVgSmoothLabel(&form);
+  label->setGeometry(10, 10, 100, 50);
+  TGDIPFill& f = label->Fill();
+  f.SetGradientType(gtSolid);
+  f.SetColor(0x0000FF);  // red
+  f.SetColorTo(clNone);
+  f.SetBorderColor(clNone);
+  f.SetRounding(0);
+  label->SetTransparent(false);
+  QImage shown(label->size(), QImage::Format_ARGB32);
+  shown.fill(Qt::white);
+  label->render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
+  const std::string file = (dir / "label.png").string();
+  ASSERT_EQ(label->SaveToImage(file, 100, 50, 0, 100), static_cast<int>(gdiplus::Ok));
+  const QImage saved = QImage(QString::fromStdString(file)).convertToFormat(QImage::Format_ARGB32);
+  ASSERT_EQ(saved.size(), QSize(100, 50));
+  const struct {
+    const char* where;
+    QImage image;
+  } paths[] = {{"on the screen", shown}, {"saved", saved}};
+  const auto rgb = [](QRgb c) {
+    return std::to_string(qRed(c)) + "," + std::to_string(qGreen(c)) + "," + std::to_string(qBlue(c));
+  };
+  for (const auto& p : paths)
+    for (const QPoint at : {QPoint(0, 25), QPoint(50, 0), QPoint(98, 25), QPoint(50, 48), QPoint(50, 25)})
+      EXPECT_EQ(rgb(p.image.pixel(at)), "255,0,0") << p.where << " at " << at.x() << "," << at.y();
+  EXPECT_EQ(rgb(shown.pixel(99, 25)), "255,255,255") << "the last column is the parent's";
+  EXPECT_EQ(rgb(shown.pixel(50, 49)), "255,255,255") << "the last row is the parent's";
 }
 
 // A surrounding shadow moves the caption in by the shadow's offset, across and down, against the same label
