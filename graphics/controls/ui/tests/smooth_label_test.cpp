@@ -1,6 +1,7 @@
 // The smooth label: fitting to its caption, the shadow caption, what it draws and what it leaves to the
 // parent.
 
+#include <QApplication>
 #include <QImage>
 #include <QWidget>
 #include <algorithm>
@@ -94,6 +95,44 @@ TEST_F(SmoothLabel, SwitchingAutoSizeOffFitsOnceThenTheSizeStays) {
   label.resize(500, 120);
   label.Caption().SetText("Hello world");
   EXPECT_EQ(label.width(), 500);
+}
+
+// A label that fits its caption keeps the fitted size when it is resized in code, shown or hidden (a hidden one
+// reads back the size it shows with), and within the limits given; the limits read back as given. Once it no
+// longer fits its caption it takes any size.
+TEST_F(SmoothLabel, AFittedLabelKeepsItsSizeShownOrHidden) {
+  for (const bool shown : {true, false}) {
+    SCOPED_TRACE(shown ? "shown" : "hidden");
+    QWidget form;
+    form.resize(800, 400);
+    auto* label = new TVgSmoothLabel(&form);
+    label->Caption().SetText("Hi");
+    label->SetAutoSize(true);
+    if (shown) form.show();
+    const QSize fit = label->size();
+    ASSERT_LT(fit.width(), 400);
+    label->resize(400, 200);
+    EXPECT_EQ(label->size(), fit);
+    label->setGeometry(5, 6, 300, 100);
+    EXPECT_EQ(label->geometry(), QRect(QPoint(5, 6), fit));
+    EXPECT_EQ(label->ControlCommon.Constraints.MaxWidth, 0);
+    EXPECT_EQ(label->ControlCommon.Constraints.MinWidth, 0);
+    // A limit given while it fits holds for the fit.
+    label->ControlCommon.Constraints.MinWidth = 120;
+    EXPECT_EQ(label->size(), QSize(120, fit.height()));
+    EXPECT_EQ(label->ControlCommon.Constraints.MinWidth, 120);
+    EXPECT_EQ(label->ControlCommon.Constraints.MaxWidth, 0);
+    form.show();
+    QApplication::processEvents();
+    EXPECT_EQ(label->size(), QSize(120, fit.height()));
+    label->SetAutoSize(false);
+    label->resize(400, 200);
+    EXPECT_EQ(label->size(), QSize(400, 200));
+    label->resize(60, 20);
+    EXPECT_EQ(label->size(), QSize(120, 20)) << "the smallest width given still holds";
+    EXPECT_EQ(label->minimumWidth(), 120);
+    EXPECT_EQ(label->maximumWidth(), QWIDGETSIZE_MAX);
+  }
 }
 
 TEST_F(SmoothLabel, ShadowTextFollowsEvenWhenHiddenAndDrawsOnlyWhenVisible) {
@@ -531,15 +570,15 @@ TEST_F(SmoothLabel, AssignCopiesTheLookAndTheCaptions) {
   }
 }
 
-// A label that fits its caption, given other bounds before it is ever shown (no resize reaches it then), fits
-// again once it is loaded.
+// A label that fits its caption, given other bounds before it is ever shown (no resize reaches it then), keeps
+// its fit, and is fitted once it is loaded.
 TEST_F(SmoothLabel, LoadingFitsALabelThatFitsItsCaption) {
   TVgSmoothLabel label;
   label.Caption().SetText("Fit");
   label.SetAutoSize(true);
   const QSize fitted = label.size();
   label.setGeometry(0, 0, 400, 100);
-  ASSERT_EQ(label.size(), QSize(400, 100));
+  EXPECT_EQ(label.size(), fitted);
   label.Loaded();
   EXPECT_EQ(label.size(), fitted);
 }
