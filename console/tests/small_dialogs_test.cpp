@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -21,6 +23,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <string>
 #include <thread>
 
 #include "console/request_text_placement.h"
@@ -360,6 +363,44 @@ TEST_F(SmallDialogs, YesNoBoxEndsFromEveryWayOfPressingAButton) {
       EXPECT_EQ(box.result(), yes ? mrYes : mrNo);
       EXPECT_EQ(answer.Answered(), 1);
     }
+}
+
+// The one yes/no box is asked again and again. Shown again it holds no answer, and a press on No dragged off
+// the button and back before the release (no click) leaves it open: it does not end with the last answer.
+TEST_F(SmallDialogs, YesNoBoxAskedAgainWaitsForThisAnswer) {
+  TFormMessageBox box;
+  box.setWindowFlag(Qt::Window);
+  const auto heldMove = [](QWidget* w, QPoint at) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+  };
+  const QPoint middle(76, 28);
+  for (const int round : {1, 2}) {
+    SCOPED_TRACE("asked " + std::to_string(round) + " times");
+    int heldAnswer = -1;
+    bool openAfterDrag = false;
+    test::AnswerModalDialogs answer([&](QWidget* d) {
+      ASSERT_EQ(d, &box);
+      heldAnswer = FormModalResult(&box);
+      // The window system tells of the mouse coming over the button before it is pressed there.
+      QEnterEvent enter(QPointF(middle), QPointF(middle), QPointF(box.ButtonNo->mapToGlobal(middle)));
+      QApplication::sendEvent(box.ButtonNo, &enter);
+      QTest::mousePress(box.ButtonNo, Qt::LeftButton, {}, middle);
+      heldMove(box.ButtonNo, QPoint(76, 150));
+      heldMove(box.ButtonNo, middle);
+      QTest::mouseRelease(box.ButtonNo, Qt::LeftButton, {}, middle);
+      test::WaitUntil([&] { return !box.ButtonNo->FlashTimer().isActive(); }, 5000);
+      QApplication::processEvents();
+      openAfterDrag = box.isVisible();
+      if (!openAfterDrag) return;
+      QTest::mouseClick(round == 1 ? box.ButtonYes : box.ButtonNo, Qt::LeftButton, {}, middle);
+    });
+    const bool yes = box.AskYesNo(nullptr, "Stop the engines?", "Question");
+    EXPECT_EQ(heldAnswer, 0) << "the box opened with an answer";
+    EXPECT_TRUE(openAfterDrag) << "a press that did not click ended the box";
+    EXPECT_EQ(yes, round == 1);
+  }
 }
 
 class AlertSelection : public test::QtTestCase {

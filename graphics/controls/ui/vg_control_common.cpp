@@ -605,7 +605,7 @@ void TVgSizeConstraints::Bind(QWidget* AControl) {
 }
 
 std::int32_t TVgSizeConstraints::Get(TKind AKind) const {
-  if (FControl == nullptr) return FValues[AKind];
+  if (FControl == nullptr || FHeld) return FValues[AKind];
   auto limit = [](int v) { return v >= QWIDGETSIZE_MAX ? 0 : v; };
   switch (AKind) {
     case kMaxHeight:
@@ -622,6 +622,10 @@ std::int32_t TVgSizeConstraints::Get(TKind AKind) const {
 
 void TVgSizeConstraints::Set(TKind AKind, std::int32_t AValue) {
   FValues[AKind] = AValue;
+  if (FHeld) {
+    if (OnHeldLimitsChanged) OnHeldLimitsChanged();
+    return;
+  }
   if (FControl == nullptr) return;
   const int lower = std::max(AValue, 0);
   const int upper = AValue > 0 ? std::min(AValue, QWIDGETSIZE_MAX) : QWIDGETSIZE_MAX;
@@ -639,6 +643,34 @@ void TVgSizeConstraints::Set(TKind AKind, std::int32_t AValue) {
       FControl->setMinimumWidth(std::min(lower, QWIDGETSIZE_MAX));
       break;
   }
+}
+
+QSize TVgSizeConstraints::Constrain(QSize ASize) const {
+  int w = ASize.width(), h = ASize.height();
+  if (const int v = Get(kMaxWidth); v > 0) w = std::min(w, v);
+  if (const int v = Get(kMaxHeight); v > 0) h = std::min(h, v);
+  w = std::max(w, static_cast<int>(Get(kMinWidth)));
+  h = std::max(h, static_cast<int>(Get(kMinHeight)));
+  return {w, h};
+}
+
+void TVgSizeConstraints::Hold(std::optional<QSize> ASize) {
+  if (FControl == nullptr) return;
+  if (ASize) {
+    // The limits as they stand become the ones kept while the control is held.
+    if (!FHeld)
+      for (TKind k : {kMinWidth, kMinHeight, kMaxWidth, kMaxHeight}) FValues[k] = Get(k);
+    FHeld = ASize;
+    FControl->setMinimumSize(*ASize);
+    FControl->setMaximumSize(*ASize);
+    return;
+  }
+  if (!FHeld) return;
+  FHeld.reset();
+  // Every limit as given (none for 0), the largest first so that the smallest never exceeds it.
+  FControl->setMinimumSize(0, 0);
+  FControl->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  for (TKind k : {kMaxWidth, kMaxHeight, kMinWidth, kMinHeight}) Set(k, FValues[k]);
 }
 
 void TVgPadding::Bind(QWidget* AControl) {

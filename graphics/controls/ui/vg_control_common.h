@@ -13,6 +13,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -60,9 +61,21 @@ class TVgSizeConstraints : public TPersistent {
   std::int32_t Get(TKind AKind) const;
   void Set(TKind AKind, std::int32_t AValue);
 
+  // Holds the bound control at one size (a control that fits itself to its contents): its smallest and largest
+  // size become that size, so that any other size given in code, shown or hidden, stays out. The limits read
+  // and written here stay the ones given, and are the control's again once it is let go (nullopt). The size
+  // given is within those limits (Constrain).
+  void Hold(std::optional<QSize> ASize);
+  bool Holding() const { return FHeld.has_value(); }
+  // A size within the limits given.
+  QSize Constrain(QSize ASize) const;
+  // Told when a limit is written while the control is held, so that it fits itself again.
+  std::function<void()> OnHeldLimitsChanged;
+
  private:
   QWidget* FControl = nullptr;
-  std::int32_t FValues[4] = {0, 0, 0, 0};  // the limits while no control is bound
+  std::int32_t FValues[4] = {0, 0, 0, 0};  // the limits while no control is bound, or while it is held
+  std::optional<QSize> FHeld;
 };
 
 // The room a control keeps free inside its edges, where its aligned controls are not placed. Once bound, it

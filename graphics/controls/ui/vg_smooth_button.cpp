@@ -20,7 +20,11 @@ namespace tidewell {
 using namespace static_gdiplus;
 
 int FormModalResult(const QWidget* AForm) {
-  return AForm == nullptr ? 0 : AForm->property("ModalResult").toInt();
+  if (AForm == nullptr) return 0;
+  // A dialog's is its result, which every showing clears as it opens: a dialog shown again starts with no
+  // answer, not with the one it ended with last time.
+  if (const auto* d = qobject_cast<const QDialog*>(AForm)) return d->result();
+  return AForm->property("ModalResult").toInt();
 }
 
 void SetFormModalResult(QWidget* AForm, int AResult) {
@@ -219,10 +223,13 @@ void TVgSmoothButton::RepeatTick() {
   if (self) EndModalForm();
 }
 
-void TVgSmoothButton::StartFlash(int AFirstPhaseMs) {
+void TVgSmoothButton::StartFlash(int AFirstPhaseMs, bool AClicked) {
   FDown = true;
   FMouseInside = true;
   Refresh();
+  // A flash still running for an earlier click keeps that click's end of the form.
+  const bool earlierClick = FFlashPhase == 3 || (FFlashPhase != 0 && FFlashEndsForm);
+  FFlashEndsForm = AClicked || earlierClick;
   FFlashPhase = 1;
   FFlashTimer.start(AFirstPhaseMs);
 }
@@ -244,8 +251,11 @@ void TVgSmoothButton::FlashStep() {
     return;
   }
   FFlashPhase = 0;
-  // The flash is over: a modal form that got a result from this click ends now.
-  EndModalForm();
+  // The flash is over: a modal form that got a result from this click ends now. A press that gave no click
+  // (dragged off the button and back) flashes too, but answers nothing: whatever result the form still holds
+  // from before is not this press's.
+  if (FFlashEndsForm) EndModalForm();
+  FFlashEndsForm = false;
 }
 
 void TVgSmoothButton::Mnemonic() {
@@ -315,7 +325,7 @@ void TVgSmoothButton::mouseReleaseEvent(QMouseEvent* e) {
   if (!over) FDown = false;
   FRightButton = false;
   if (isEnabled() && FClickDelay && over) {
-    StartFlash(100);  // its end ends the modal form
+    StartFlash(100, clicked);  // after a click its end ends the modal form
   } else {
     Refresh();
     if (clicked) EndModalForm();

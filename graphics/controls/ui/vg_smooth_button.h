@@ -33,7 +33,8 @@ namespace tidewell {
 enum TVgSmoothButtonTextRenderingHint : std::uint8_t { btAntiAlias, btAntiAliasGridFit, btClearType };
 
 // The form's modal result as the buttons hand it over: the dynamic property "ModalResult" of the top-level
-// widget (a modal dialog also ends with it once the click is over, however the button was clicked).
+// widget, and a dialog's result (a modal dialog also ends with it once the click is over, however the button
+// was clicked). A dialog's reads back its result, which a showing through exec clears.
 int FormModalResult(const QWidget* AForm);
 void SetFormModalResult(QWidget* AForm, int AResult);
 
@@ -217,7 +218,8 @@ class TVgSmoothButton : public QWidget, public TComponent, public IVgStyle, publ
   void RaiseClick();
   void TakeParentFont();
   void ActionChanged();
-  void StartFlash(int AFirstPhaseMs);
+  // AClicked: the press clicked, so the flash's end ends a modal form with its result.
+  void StartFlash(int AFirstPhaseMs, bool AClicked);
   void FlashStep();
   void Mnemonic();
   // A tab stop keeps every key it gets from its form (a dialog's Escape and default button included).
@@ -263,6 +265,7 @@ class TVgSmoothButton : public QWidget, public TComponent, public IVgStyle, publ
   // Phase 3 is the accelerator's pressed face, whose end ends the modal form at once.
   QTimer FFlashTimer;
   int FFlashPhase = 0;
+  bool FFlashEndsForm = false;  // the running flash follows a click
   QShortcut* FShortcut = nullptr;
   bool FHandCursor = false;           // the hand is shown over the badge
   std::optional<QCursor> FDefCursor;  // the button's own cursor while the hand is shown (none: the parent's)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "graphics/controls/ui/smooth_caption_paint.h"
 #include "graphics/controls/ui/vg_style_ui.h"
@@ -61,6 +62,7 @@ TVgSmoothLabel::TVgSmoothLabel(QWidget* AParent) : QWidget(AParent) {
   FCaption.OnChange = [this](TObject*) { HandleChange(); };
   FCaptionShadow.OnChange = [this](TObject*) { HandleChange(); };
   FFill.OnChange = [this](TObject*) { HandleChange(); };
+  ControlCommon.Constraints.OnHeldLimitsChanged = [this] { UpdateSize(); };
   // The shadow follows the caption's text when asked; setting it to the same text stops there.
   FCaption.OnTextChanged = [this](const std::string& t) {
     if (FAutoShadowCaption) FCaptionShadow.SetText(t);
@@ -72,6 +74,7 @@ TVgSmoothLabel::~TVgSmoothLabel() {
   FCaptionShadow.OnChange = nullptr;
   FFill.OnChange = nullptr;
   FCaption.OnTextChanged = nullptr;
+  ControlCommon.Constraints.OnHeldLimitsChanged = nullptr;
 }
 
 void TVgSmoothLabel::Assign(const TPersistent& Source) {
@@ -140,8 +143,14 @@ void TVgSmoothLabel::UpdateSize() {
     if (g.MeasureString(FCaption.Text(), -1, font.get(), TGPRectF(0, 0, 10000, 10000), format.get(), box) != Ok)
       box = TGPRectF();
   });
+  TVgSizeConstraints& limits = ControlCommon.Constraints;
+  const QSize fit = limits.Constrain(
+      QSize(static_cast<int>(std::nearbyint(box.Width + 2)), static_cast<int>(std::nearbyint(box.Height + 2))));
   FAutoSizing = true;
-  resize(static_cast<int>(std::nearbyint(box.Width + 2)), static_cast<int>(std::nearbyint(box.Height + 2)));
+  // While it fits its caption the label is held at the fitted size: a size given in code does not take, even
+  // while the label is hidden (which hears of no resize until it is shown), so its size reads back right.
+  limits.Hold(FAutoSize ? std::optional<QSize>(fit) : std::nullopt);
+  resize(fit);
   FAutoSizing = false;
 }
 
@@ -207,8 +216,9 @@ void TVgSmoothLabel::DrawLabel(TGPGraphics& G) {
 void TVgSmoothLabel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   QPainterCanvas canvas(&painter);
+  // The surface as it comes (no smoothing of shapes): the background's edges land on whole pixels, in the
+  // widget as in a saved picture and on any surface a caller hands DrawLabel.
   TGPGraphics g(&canvas);
-  g.SetSmoothingMode(SmoothingMode::AntiAlias);
   DrawLabel(g);
 }
 
@@ -217,7 +227,6 @@ int TVgSmoothLabel::SaveToImage(const std::string& FileName, int ImageWidth, int
   TGPBitmap own(std::max(width(), 1), std::max(height(), 1));
   {
     TGPGraphics g(&own);
-    g.SetSmoothingMode(SmoothingMode::AntiAlias);
     DrawLabel(g);
   }
   // A picture of no width or height cannot be made: the save fails with the bitmap's status.

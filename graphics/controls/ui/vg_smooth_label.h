@@ -105,6 +105,8 @@ class TVgSmoothLabel : public QWidget, public TComponent, public IVgStyle, publi
   void SetCaptionShadow(const TVgSmoothLabelCaption& V) { FCaptionShadow.Assign(V); }
   TGDIPFill& Fill() { return FFill; }
   void SetFill(const TGDIPFill& V) { FFill.Assign(V); }
+  // While on, the label is held at its caption's size (within its Constraints): a size given in code does not
+  // take, shown or hidden. Switching it either way fits the label once.
   bool AutoSize() const { return FAutoSize; }
   void SetAutoSize(bool V);
   bool WordWrap() const { return FWordWrap; }

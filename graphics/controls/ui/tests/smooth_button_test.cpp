@@ -236,6 +236,52 @@ TEST_F(SmoothButton, APressDraggedOffTheButtonEndsThere) {
   EXPECT_NE(pressed, off) << "the pressed face stays while the mouse is held away from the button";
 }
 
+// A press dragged off the button and back still flashes on release, but clicked nothing: the flash's end leaves
+// a modal dialog open, whatever result the dialog still holds from an earlier answer.
+TEST_F(SmoothButton, APressThatDidNotClickLeavesTheModalDialogOpen) {
+  QDialog form;
+  form.resize(300, 100);
+  auto* yes = new TVgSmoothButton(&form);
+  yes->setGeometry(10, 10, 96, 28);
+  yes->SetModalResult(6);
+  auto* no = new TVgSmoothButton(&form);
+  no->setGeometry(150, 10, 96, 28);
+  no->SetModalResult(7);
+  int clicks = 0;
+  no->OnClick = [&](TObject*) { ++clicks; };
+  form.setModal(true);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  // An earlier answer left on the dialog.
+  yes->Click();
+  ASSERT_EQ(FormModalResult(&form), 6);
+  form.show();  // shown again without the result cleared
+  ASSERT_TRUE(form.isVisible());
+
+  // The window system tells of the mouse coming over the button before it is pressed there.
+  QEnterEvent enter(QPointF(40, 14), QPointF(40, 14), QPointF(no->mapToGlobal(QPoint(40, 14))));
+  QApplication::sendEvent(no, &enter);
+  QTest::mousePress(no, Qt::LeftButton, {}, QPoint(40, 14));
+  HeldMove(no, QPoint(40, -30));
+  HeldMove(no, QPoint(40, 14));
+  QTest::mouseRelease(no, Qt::LeftButton, {}, QPoint(40, 14));
+  EXPECT_EQ(clicks, 0);
+  EXPECT_TRUE(no->Down()) << "the release flashes the button";
+  ASSERT_TRUE(test::WaitUntil([&] { return !no->FlashTimer().isActive(); }, 5000));
+  QApplication::processEvents();
+  EXPECT_TRUE(form.isVisible()) << "a press that did not click ended the dialog, with result " << form.result();
+
+  // A press that did not click, during the flash of one that did, leaves the click's end of the dialog.
+  QTest::mouseClick(no, Qt::LeftButton, {}, QPoint(40, 14));
+  QTest::mousePress(no, Qt::LeftButton, {}, QPoint(40, 14));
+  HeldMove(no, QPoint(40, -30));
+  HeldMove(no, QPoint(40, 14));
+  QTest::mouseRelease(no, Qt::LeftButton, {}, QPoint(40, 14));
+  EXPECT_EQ(clicks, 1);
+  ASSERT_TRUE(test::WaitUntil([&] { return !form.isVisible(); }, 5000));
+  EXPECT_EQ(form.result(), 7);
+}
+
 TEST_F(SmoothButton, DoubleClickGivesOneClickThenTheDoubleClick) {
   QWidget form;
   auto* b = new TVgSmoothButton(&form);

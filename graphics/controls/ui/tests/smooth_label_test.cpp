@@ -1,6 +1,7 @@
 // The smooth label: fitting to its caption, the shadow caption, what it draws and what it leaves to the
 // parent.
 
+#include <QApplication>
 #include <QImage>
 #include <QWidget>
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -93,6 +95,44 @@ TEST_F(SmoothLabel, SwitchingAutoSizeOffFitsOnceThenTheSizeStays) {
   label.resize(500, 120);
   label.Caption().SetText("Hello world");
   EXPECT_EQ(label.width(), 500);
+}
+
+// A label that fits its caption keeps the fitted size when it is resized in code, shown or hidden (a hidden one
+// reads back the size it shows with), and within the limits given; the limits read back as given. Once it no
+// longer fits its caption it takes any size.
+TEST_F(SmoothLabel, AFittedLabelKeepsItsSizeShownOrHidden) {
+  for (const bool shown : {true, false}) {
+    SCOPED_TRACE(shown ? "shown" : "hidden");
+    QWidget form;
+    form.resize(800, 400);
+    auto* label = new TVgSmoothLabel(&form);
+    label->Caption().SetText("Hi");
+    label->SetAutoSize(true);
+    if (shown) form.show();
+    const QSize fit = label->size();
+    ASSERT_LT(fit.width(), 400);
+    label->resize(400, 200);
+    EXPECT_EQ(label->size(), fit);
+    label->setGeometry(5, 6, 300, 100);
+    EXPECT_EQ(label->geometry(), QRect(QPoint(5, 6), fit));
+    EXPECT_EQ(label->ControlCommon.Constraints.MaxWidth, 0);
+    EXPECT_EQ(label->ControlCommon.Constraints.MinWidth, 0);
+    // A limit given while it fits holds for the fit.
+    label->ControlCommon.Constraints.MinWidth = 120;
+    EXPECT_EQ(label->size(), QSize(120, fit.height()));
+    EXPECT_EQ(label->ControlCommon.Constraints.MinWidth, 120);
+    EXPECT_EQ(label->ControlCommon.Constraints.MaxWidth, 0);
+    form.show();
+    QApplication::processEvents();
+    EXPECT_EQ(label->size(), QSize(120, fit.height()));
+    label->SetAutoSize(false);
+    label->resize(400, 200);
+    EXPECT_EQ(label->size(), QSize(400, 200));
+    label->resize(60, 20);
+    EXPECT_EQ(label->size(), QSize(120, 20)) << "the smallest width given still holds";
+    EXPECT_EQ(label->minimumWidth(), 120);
+    EXPECT_EQ(label->maximumWidth(), QWIDGETSIZE_MAX);
+  }
 }
 
 TEST_F(SmoothLabel, ShadowTextFollowsEvenWhenHiddenAndDrawsOnlyWhenVisible) {
@@ -260,6 +300,75 @@ TEST_F(SmoothLabel, SaveToImageOfNoSizeFails) {
     EXPECT_EQ(status, static_cast<int>(gdiplus::InvalidParameter));
     EXPECT_FALSE(std::filesystem::exists(file));
   }
+}
+
+// Either text rendering draws the letters anti-aliased (shades between the ink and the background at their
+// edges), though the label smooths no shapes; ClearType comes out as grey-scale, so both look alike.
+TEST_F(SmoothLabel, EitherTextRenderingAntiAliasesTheLetters) {
+  const auto draw = [](TTextRenderingHint AHint) {
+    QWidget form;
+    form.resize(200, 60);
+    auto* label = new TVgSmoothLabel(&form);
+    label->setGeometry(0, 0, 200, 60);
+    label->SetTextRendering(AHint);
+    label->Caption().SetGradientType(gtSolid);
+    label->Caption().SetColorStart(0);
+    label->Caption().Font().SetHeight(-30);
+    label->Caption().SetText("Wave");
+    QImage img(label->size(), QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    label->render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+    return img;
+  };
+  const QImage antiAlias = draw(tlAntiAlias), clearType = draw(tlClearType);
+  for (const QImage* img : {&antiAlias, &clearType}) {
+    int ink = 0, between = 0;
+    for (int y = 0; y < img->height(); ++y)
+      for (int x = 0; x < img->width(); ++x) {
+        const int g = qGray(img->pixel(x, y));
+        if (g < 64) ++ink;
+        if (g >= 64 && g < 192) ++between;
+      }
+    EXPECT_GT(ink, 50) << (img == &antiAlias ? "tAntiAlias" : "tClearType");
+    EXPECT_GT(between, 10) << (img == &antiAlias ? "tAntiAlias" : "tClearType") << ": letters drawn one bit deep";
+  }
+  EXPECT_EQ(antiAlias, clearType);
+}
+
+// A background of one colour without rounding or border fills the label up to its last column and row but one
+// with whole pixels: its edges are not blended with what lies behind, on the screen as in a saved picture.
+TEST_F(SmoothLabel, ASquareBackgroundHasCrispEdges) {
+  tidewell::test::TempDir dir;
+  QWidget form;
+  form.resize(200, 100);
+  auto* label = new TVgSmoothLabel(&form);
+  label->setGeometry(10, 10, 100, 50);
+  TGDIPFill& f = label->Fill();
+  f.SetGradientType(gtSolid);
+  f.SetColor(0x0000FF);  // red
+  f.SetColorTo(clNone);
+  f.SetBorderColor(clNone);
+  f.SetRounding(0);
+  label->SetTransparent(false);
+  QImage shown(label->size(), QImage::Format_ARGB32);
+  shown.fill(Qt::white);
+  label->render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
+  const std::string file = (dir / "label.png").string();
+  ASSERT_EQ(label->SaveToImage(file, 100, 50, 0, 100), static_cast<int>(gdiplus::Ok));
+  const QImage saved = QImage(QString::fromStdString(file)).convertToFormat(QImage::Format_ARGB32);
+  ASSERT_EQ(saved.size(), QSize(100, 50));
+  const struct {
+    const char* where;
+    QImage image;
+  } paths[] = {{"on the screen", shown}, {"saved", saved}};
+  const auto rgb = [](QRgb c) {
+    return std::to_string(qRed(c)) + "," + std::to_string(qGreen(c)) + "," + std::to_string(qBlue(c));
+  };
+  for (const auto& p : paths)
+    for (const QPoint at : {QPoint(0, 25), QPoint(50, 0), QPoint(98, 25), QPoint(50, 48), QPoint(50, 25)})
+      EXPECT_EQ(rgb(p.image.pixel(at)), "255,0,0") << p.where << " at " << at.x() << "," << at.y();
+  EXPECT_EQ(rgb(shown.pixel(99, 25)), "255,255,255") << "the last column is the parent's";
+  EXPECT_EQ(rgb(shown.pixel(50, 49)), "255,255,255") << "the last row is the parent's";
 }
 
 // A surrounding shadow moves the caption in by the shadow's offset, across and down, against the same label
@@ -461,15 +570,15 @@ TEST_F(SmoothLabel, AssignCopiesTheLookAndTheCaptions) {
   }
 }
 
-// A label that fits its caption, given other bounds before it is ever shown (no resize reaches it then), fits
-// again once it is loaded.
+// A label that fits its caption, given other bounds before it is ever shown (no resize reaches it then), keeps
+// its fit, and is fitted once it is loaded.
 TEST_F(SmoothLabel, LoadingFitsALabelThatFitsItsCaption) {
   TVgSmoothLabel label;
   label.Caption().SetText("Fit");
   label.SetAutoSize(true);
   const QSize fitted = label.size();
   label.setGeometry(0, 0, 400, 100);
-  ASSERT_EQ(label.size(), QSize(400, 100));
+  EXPECT_EQ(label.size(), fitted);
   label.Loaded();
   EXPECT_EQ(label.size(), fitted);
 }
