@@ -23,6 +23,7 @@
 #include "graphics/controls/ui/vg_smooth_panel.h"
 #include "graphics/controls/ui/vg_smooth_progress_bar.h"
 #include "graphics/graphics_init.h"
+#include "graphics/json/vg_persistence.h"
 #include "graphics/json/vg_rtti.h"
 #include "graphics/pictures/ui/platform_helpers_ui.h"
 #include "platform/ui/painter_canvas.h"
@@ -536,6 +537,40 @@ TEST_F(SmoothPanel, ChildOverTheLinkOrTheGripTakesItsOwnPress) {
   QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(320, 230));
   EXPECT_TRUE(log.empty()) << ::testing::PrintToString(log);
   EXPECT_EQ(panel->size(), QSize(300, 200));
+}
+
+// Each of the framework's cursor numbers a description gives the panel shows its own shape (no cursor at all for
+// crNone), and the panel shows it again after the mouse has moved over it and been pressed and released there;
+// crDefault leaves the panel without a cursor of its own.
+TEST_F(SmoothPanel, EachCursorNumberShowsItsShape) {
+  const std::vector<std::pair<int, Qt::CursorShape>> cases{
+      {-1, Qt::BlankCursor},         {-2, Qt::ArrowCursor},      {-3, Qt::CrossCursor},   {-4, Qt::IBeamCursor},
+      {-5, Qt::SizeAllCursor},       {-6, Qt::SizeBDiagCursor},  {-7, Qt::SizeVerCursor}, {-8, Qt::SizeFDiagCursor},
+      {-9, Qt::SizeHorCursor},       {-10, Qt::UpArrowCursor},   {-11, Qt::WaitCursor},   {-12, Qt::DragCopyCursor},
+      {-13, Qt::ForbiddenCursor},    {-14, Qt::SplitHCursor},    {-15, Qt::SplitVCursor}, {-16, Qt::DragCopyCursor},
+      {-17, Qt::WaitCursor},         {-18, Qt::ForbiddenCursor}, {-19, Qt::BusyCursor},   {-20, Qt::WhatsThisCursor},
+      {-21, Qt::PointingHandCursor}, {-22, Qt::SizeAllCursor},
+  };
+  QWidget form;
+  form.resize(400, 300);
+  auto* panel = new TVgSmoothPanel(&form);
+  panel->setGeometry(0, 0, 300, 200);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  const auto read = [&](int ACursor) {
+    std::istringstream in(R"({"$type":"TVgSmoothPanel","Cursor":)" + std::to_string(ACursor) + "}");
+    TVgPersistence::LoadSettingsFromStream(panel, in, TVgPersistence::Settings());
+  };
+  for (auto [number, shape] : cases) {
+    read(number);
+    EXPECT_TRUE(panel->testAttribute(Qt::WA_SetCursor)) << number;
+    EXPECT_EQ(panel->cursor().shape(), shape) << number;
+    QTest::mouseMove(form.windowHandle(), QPoint(150, 100));
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, QPoint(150, 100));
+    EXPECT_EQ(panel->cursor().shape(), shape) << number << " after a click";
+  }
+  read(0);
+  EXPECT_FALSE(panel->testAttribute(Qt::WA_SetCursor));
 }
 
 // The grip square moves in by a third of the rounding, fractions included: with rounding 10 its right and
