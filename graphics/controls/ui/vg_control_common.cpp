@@ -256,20 +256,60 @@ void TVgControlCommon::SetAnchors(QWidget& AControl, std::uint8_t AValue) {
   if (FPlacement != nullptr) FPlacement->Record();
 }
 
+namespace {
+
+// The place last given to a control, kept on the control itself so that its siblings can see it.
+constexpr const char* kTabPlaceGiven = "tidewellTabPlace";
+
+// The parent's controls in the order Tab visits them now. Every control has a place whether or not the focus
+// stops at it now: its TabStop may be read after its place, and a container the focus passes by still holds
+// the controls Tab visits at its place.
+std::vector<QWidget*> TabSiblings(const QWidget& AParent) {
+  std::vector<QWidget*> siblings;
+  for (QWidget* w = AParent.nextInFocusChain(); w != nullptr && w != &AParent; w = w->nextInFocusChain())
+    if (w->parentWidget() == &AParent && !w->isWindow()) siblings.push_back(w);
+  return siblings;
+}
+
+// True when each of these controls has been given a place of its own among them (no two the same).
+bool EachGivenAPlaceOfItsOwn(const std::vector<QWidget*>& AControls) {
+  std::vector<bool> taken(AControls.size(), false);
+  for (const QWidget* w : AControls) {
+    bool ok = false;
+    const int place = w->property(kTabPlaceGiven).toInt(&ok);
+    if (!ok || place < 0 || static_cast<std::size_t>(place) >= AControls.size() || taken[place]) return false;
+    taken[place] = true;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::int32_t TVgControlCommon::GetTabOrder(const QWidget& AControl) const {
+  const QWidget* parent = AControl.parentWidget();
+  if (parent == nullptr) return TabOrder;
+  const std::vector<QWidget*> siblings = TabSiblings(*parent);
+  const auto it = std::find(siblings.begin(), siblings.end(), &AControl);
+  return it != siblings.end() ? static_cast<std::int32_t>(it - siblings.begin()) : -1;
+}
+
 void TVgControlCommon::SetTabOrder(QWidget& AControl, std::int32_t AValue) {
   TabOrder = AValue;
+  AControl.setProperty(kTabPlaceGiven, AValue);
   QWidget* parent = AControl.parentWidget();
   // A control without a parent yet takes its place when it is given one.
   FTabOrderPending = parent == nullptr && AValue >= 0;
   if (parent == nullptr || AValue < 0) return;
-  // The parent's other controls in the order Tab visits them now, and this one put in at its place. Every
-  // control keeps a place whether or not the focus stops at it now: its TabStop may be read after its place,
-  // and a container the focus passes by still holds the controls Tab visits at its place.
-  std::vector<QWidget*> siblings;
-  for (QWidget* w = parent->nextInFocusChain(); w != nullptr && w != parent; w = w->nextInFocusChain())
-    if (w->parentWidget() == parent && w != &AControl && !w->isWindow()) siblings.push_back(w);
+  // The parent's other controls in the order Tab visits them now, and this one put in at its place; or, when
+  // every control has a place of its own given, the controls in those places.
+  std::vector<QWidget*> siblings = TabSiblings(*parent);
+  siblings.erase(std::remove(siblings.begin(), siblings.end(), &AControl), siblings.end());
   siblings.insert(siblings.begin() + std::min<std::size_t>(static_cast<std::size_t>(AValue), siblings.size()),
                   &AControl);
+  if (EachGivenAPlaceOfItsOwn(siblings))
+    std::sort(siblings.begin(), siblings.end(), [](const QWidget* a, const QWidget* b) {
+      return a->property(kTabPlaceGiven).toInt() < b->property(kTabPlaceGiven).toInt();
+    });
   // Each control is followed by the controls inside it, as Tab visits them now (a control whose focus goes to
   // a control of its own moves that with it itself).
   std::vector<QWidget*> order;

@@ -167,11 +167,16 @@ struct TVgControlCommon {
   std::uint8_t DragMode = 0;           // dmManual
   std::int16_t DragCursor = -12;       // crDrag
   std::uint8_t StyleElements = 0b111;  // [seFont, seClient, seBorder]
-  // The control's place among its parent's controls as Tab moves the focus (0 first; -1 where it was added).
+  // The place last given to the control among its parent's controls as Tab moves the focus (0 first; -1 none).
   // Set through SetTabOrder to take effect (on a control without a parent, once it has one); a place past the
-  // last is the last.
+  // last is the last, and the controls after it move on by one. When each of a parent's controls has been given
+  // a place and no two the same, Tab's round follows those places, so that a form whose controls' places are
+  // read back one by one, in whatever order, gets its round back.
   std::int32_t TabOrder = -1;
   void SetTabOrder(QWidget& AControl, std::int32_t AValue);
+  // The control's place as it stands: its index among its parent's controls in Tab's round (later places given
+  // to other controls move it), or, without a parent, the place it takes once it has one.
+  std::int32_t GetTabOrder(const QWidget& AControl) const;
   std::string Hint;
   bool ShowHint = false;
   bool ParentShowHint = true;
@@ -336,7 +341,7 @@ TVgClassBuilder<C>& PublishControlCommon(TVgClassBuilder<C>& B, TVgControlCommon
           [common](C& c, std::uint8_t v) { common(c).StyleElements = v; });
     } else if (name == "TabOrder") {
       B.Ordinal(
-          name, tkInteger, "TTabOrder", [common](const C& c) { return common(c).TabOrder; },
+          name, tkInteger, "TTabOrder", [common](const C& c) { return common(c).GetTabOrder(c); },
           [common](C& c, std::int32_t v) { common(c).SetTabOrder(c, v); });
     } else if (name == "Hint") {
       B.String(

@@ -429,6 +429,8 @@ namespace {
 Qt::CursorShape CursorShapeOf(TVgSmoothPanel::TCursor ACursor) {
   using P = TVgSmoothPanel;
   switch (ACursor) {
+    case P::crNone:
+      return Qt::BlankCursor;
     case P::crCross:
       return Qt::CrossCursor;
     case P::crIBeam:
@@ -462,6 +464,7 @@ Qt::CursorShape CursorShapeOf(TVgSmoothPanel::TCursor ACursor) {
       return Qt::WhatsThisCursor;
     case P::crHandPoint:
       return Qt::PointingHandCursor;
+    case P::crSize:
     case P::crSizeAll:
       return Qt::SizeAllCursor;
     default:

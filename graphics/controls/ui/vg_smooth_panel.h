@@ -173,12 +173,14 @@ class TVgSmoothPanel : public QWidget, public TComponent, public IVgStyle, publi
   // Placement, hints, tab and drag settings and the common event handlers, kept for the window description.
   TVgControlCommon ControlCommon;
   // A mouse cursor by the framework's number: crDefault (0) is the control's default, the standard ones are
-  // negative (crArrow -2 ... crHandPoint -21, crSizeAll -22).
+  // negative (crNone -1 shows no cursor, crArrow -2 ... crHandPoint -21, crSizeAll -22; crSize -5 is the older
+  // name of the four-way size cursor).
   using TCursor = std::int16_t;
-  static constexpr TCursor crDefault = 0, crArrow = -2, crCross = -3, crIBeam = -4, crSizeNESW = -6, crSizeNS = -7,
-                           crSizeNWSE = -8, crSizeWE = -9, crUpArrow = -10, crHourGlass = -11, crDrag = -12,
-                           crNoDrop = -13, crHSplit = -14, crVSplit = -15, crMultiDrag = -16, crSQLWait = -17,
-                           crNo = -18, crAppStart = -19, crHelp = -20, crHandPoint = -21, crSizeAll = -22;
+  static constexpr TCursor crDefault = 0, crNone = -1, crArrow = -2, crCross = -3, crIBeam = -4, crSize = -5,
+                           crSizeNESW = -6, crSizeNS = -7, crSizeNWSE = -8, crSizeWE = -9, crUpArrow = -10,
+                           crHourGlass = -11, crDrag = -12, crNoDrop = -13, crHSplit = -14, crVSplit = -15,
+                           crMultiDrag = -16, crSQLWait = -17, crNo = -18, crAppStart = -19, crHelp = -20,
+                           crHandPoint = -21, crSizeAll = -22;
   // The parts of a control a visual style may colour, as a set (seFont 1, seClient 2, seBorder 4).
   enum TStyleElement : std::uint8_t { seFont, seClient, seBorder };
   using TStyleElements = std::uint8_t;

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "graphics/controls/ui/tests/red_picture.h"
@@ -23,6 +24,7 @@
 #include "graphics/controls/ui/vg_smooth_panel.h"
 #include "graphics/controls/ui/vg_smooth_progress_bar.h"
 #include "graphics/graphics_init.h"
+#include "graphics/json/vg_persistence.h"
 #include "graphics/json/vg_rtti.h"
 #include "graphics/pictures/ui/platform_helpers_ui.h"
 #include "platform/ui/painter_canvas.h"
@@ -538,6 +540,93 @@ TEST_F(SmoothPanel, ChildOverTheLinkOrTheGripTakesItsOwnPress) {
   EXPECT_EQ(panel->size(), QSize(300, 200));
 }
 
+// The styles' gradients: the fill's second colour, its mirror colours, the mirror's gradient (only the three
+// mirrored 2007 styles set it; the others leave the one the panel had) and the glow.
+TEST_F(SmoothPanel, StylesSetTheGradientsMirrorsAndGlow) {
+  struct TCase {
+    TVgStyle Style;
+    TColor ColorTo, Mirror, MirrorTo;
+    TVgGradientType MirrorType;
+    TGlowMode Glow;
+  };
+  const std::vector<TCase> cases{
+      {tsOffice2007Luna, 0xEDD8C7, 0xEDD8C7, 0xFFF2E7, gtVertical, gmNone},
+      {tsOffice2007Obsidian, 0xC5BBB4, 0xC5BBB4, 0xECECE5, gtVertical, gmNone},
+      {tsOffice2007Silver, 0xE7DCD5, 0xE7DCD5, 0xF4F4EE, gtVertical, gmNone},
+      {tsOffice2003Blue, 0xE4AE88, clNone, clNone, gtHorizontal, gmNone},
+      {tsOffice2010Black, 0x919191, clNone, clNone, gtHorizontal, gmRadial},
+      {tsWindows10, 0xFFFFFF, clNone, clNone, gtHorizontal, gmRadial},
+      {tsOffice2019Gray, 0xB8BBBE, clNone, clNone, gtHorizontal, gmNone},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.Style));
+    TVgSmoothPanel panel;
+    panel.Fill().SetGradientMirrorType(gtHorizontal);
+    panel.Fill().SetGlow(gmGradient);
+    panel.SetComponentStyle(c.Style);
+    EXPECT_EQ(panel.Fill().ColorTo(), c.ColorTo);
+    EXPECT_EQ(panel.Fill().ColorMirror(), c.Mirror);
+    EXPECT_EQ(panel.Fill().ColorMirrorTo(), c.MirrorTo);
+    EXPECT_EQ(panel.Fill().GradientMirrorType(), c.MirrorType);
+    EXPECT_EQ(panel.Fill().GradientType(), gtVertical);
+    EXPECT_EQ(panel.Fill().Glow(), c.Glow);
+  }
+}
+
+// A fill written to an opaque panel sets its colour too: the corners the rounded fill leaves show it.
+TEST_F(SmoothPanel, AFillWrittenSetsThePanelsColour) {
+  TVgSmoothPanel panel;
+  panel.resize(200, 100);
+  panel.SetTransparent(false);
+  TGDIPFill fill;
+  fill.SetColor(0x3366CC);
+  fill.SetColorTo(0x3366CC);
+  fill.SetColorMirror(clNone);
+  fill.SetColorMirrorTo(clNone);
+  fill.SetBorderColor(clNone);
+  fill.SetShadowColor(clNone);
+  fill.SetRounding(30);
+  panel.SetFill(fill);
+  EXPECT_EQ(panel.Color(), 0x3366CCu);
+  const QImage img = panel.grab().toImage();
+  EXPECT_EQ(QColor(img.pixel(1, 1)).rgb(), Rgb(0x3366CC));
+  EXPECT_EQ(QColor(img.pixel(100, 50)).rgb(), Rgb(0x3366CC));
+}
+
+// Each of the framework's cursor numbers a description gives the panel shows its own shape (no cursor at all for
+// crNone), and the panel shows it again after the mouse has moved over it and been pressed and released there;
+// crDefault leaves the panel without a cursor of its own.
+TEST_F(SmoothPanel, EachCursorNumberShowsItsShape) {
+  const std::vector<std::pair<int, Qt::CursorShape>> cases{
+      {-1, Qt::BlankCursor},         {-2, Qt::ArrowCursor},      {-3, Qt::CrossCursor},   {-4, Qt::IBeamCursor},
+      {-5, Qt::SizeAllCursor},       {-6, Qt::SizeBDiagCursor},  {-7, Qt::SizeVerCursor}, {-8, Qt::SizeFDiagCursor},
+      {-9, Qt::SizeHorCursor},       {-10, Qt::UpArrowCursor},   {-11, Qt::WaitCursor},   {-12, Qt::DragCopyCursor},
+      {-13, Qt::ForbiddenCursor},    {-14, Qt::SplitHCursor},    {-15, Qt::SplitVCursor}, {-16, Qt::DragCopyCursor},
+      {-17, Qt::WaitCursor},         {-18, Qt::ForbiddenCursor}, {-19, Qt::BusyCursor},   {-20, Qt::WhatsThisCursor},
+      {-21, Qt::PointingHandCursor}, {-22, Qt::SizeAllCursor},
+  };
+  QWidget form;
+  form.resize(400, 300);
+  auto* panel = new TVgSmoothPanel(&form);
+  panel->setGeometry(0, 0, 300, 200);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  const auto read = [&](int ACursor) {
+    std::istringstream in(R"({"$type":"TVgSmoothPanel","Cursor":)" + std::to_string(ACursor) + "}");
+    TVgPersistence::LoadSettingsFromStream(panel, in, TVgPersistence::Settings());
+  };
+  for (auto [number, shape] : cases) {
+    read(number);
+    EXPECT_TRUE(panel->testAttribute(Qt::WA_SetCursor)) << number;
+    EXPECT_EQ(panel->cursor().shape(), shape) << number;
+    QTest::mouseMove(form.windowHandle(), QPoint(150, 100));
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, QPoint(150, 100));
+    EXPECT_EQ(panel->cursor().shape(), shape) << number << " after a click";
+  }
+  read(0);
+  EXPECT_FALSE(panel->testAttribute(Qt::WA_SetCursor));
+}
+
 // The grip square moves in by a third of the rounding, fractions included: with rounding 10 its right and
 // bottom edges lie at 3 1/3 pixels from the panel's, so a press 3 pixels in misses it; square corners put the
 // square 3 pixels further in. A press inside starts a resize, one outside leaves the size.
@@ -681,12 +770,14 @@ TEST_F(SmoothPanel, HtmlCaptionAtTheBottomSitsAtThePanelsFoot) {
 // A long HTML caption wraps inside the room the fill's shadow and borders leave: the shadow's width off the
 // right, twice the border width.
 TEST_F(SmoothPanel, HtmlCaptionWrapsClearOfTheShadow) {
-  for (const int shadow : {0, 40}) {
+  // Colour, offset and the room the shadow takes: a shadow without colour takes none.
+  for (const auto& [colour, offset, shadow] :
+       {std::tuple{TColor(0x808080), 0, 0}, {TColor(0x808080), 40, 40}, {clNone, 40, 0}}) {
     SCOPED_TRACE(shadow);
     TVgSmoothPanel panel;
     panel.resize(300, 200);
-    panel.Fill().SetShadowColor(0x808080);
-    panel.Fill().SetShadowOffset(shadow);
+    panel.Fill().SetShadowColor(colour);
+    panel.Fill().SetShadowOffset(offset);
     panel.Caption().SetHTMLLocation(plTopLeft);
     panel.Caption().SetHTMLShadowOffset(0);
     std::string words;

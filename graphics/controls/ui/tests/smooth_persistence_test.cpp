@@ -633,7 +633,7 @@ TEST_F(SmoothPersistence, TabOrderFromTheDescriptionsHolds) {
     visited.push_back(QApplication::focusWidget());
   }
   EXPECT_EQ(visited, (std::vector<QWidget*>{buttons[2], buttons[0], buttons[1], panel, buttons[2]}));
-  EXPECT_EQ(panel->ControlCommon.TabOrder, 3);
+  EXPECT_EQ(panel->ControlCommon.GetTabOrder(*panel), 3);
 }
 
 // The names of the controls the focus visits from AStart on, AStart first, pressing Tab ASteps times.
@@ -699,7 +699,7 @@ TEST_F(SmoothPersistence, TabOrderHoldsWhicheverComesFirstInTheDescription) {
   f.Read(f.Panel, saved);
   ASSERT_TRUE(f.Shown());
   EXPECT_EQ(TabRoundFrom(f.Buttons[0], 4), (std::vector<std::string>{"b0", "panel", "b1", "b2", "b0"}));
-  EXPECT_EQ(f.Panel->ControlCommon.TabOrder, 1);
+  EXPECT_EQ(f.Panel->ControlCommon.GetTabOrder(*f.Panel), 1);
 }
 
 // A place read before the control has a parent holds once the control is put on its form.
@@ -713,7 +713,7 @@ TEST_F(SmoothPersistence, APlaceReadBeforeTheControlHasAParentHoldsOnItsForm) {
   loose->setGeometry(200, 10, 100, 50);
   ASSERT_TRUE(f.Shown());
   EXPECT_EQ(TabRoundFrom(f.Buttons[0], 4), (std::vector<std::string>{"b0", "loose", "b1", "b2", "b0"}));
-  EXPECT_EQ(loose->ControlCommon.TabOrder, 1);
+  EXPECT_EQ(loose->ControlCommon.GetTabOrder(*loose), 1);
 }
 
 // A panel the focus never stops at still has its place in Tab's round: Tab visits the controls inside it
@@ -731,7 +731,98 @@ TEST_F(SmoothPersistence, APanelWithoutTabStopKeepsItsPlaceForTheControlsInIt) {
   ASSERT_TRUE(f.Shown());
   EXPECT_EQ(TabRoundFrom(f.Buttons[2], 5), (std::vector<std::string>{"b2", "b0", "c0", "c1", "b1", "b2"}));
   EXPECT_EQ(f.Panel->focusPolicy(), Qt::NoFocus);
-  EXPECT_EQ(f.Panel->ControlCommon.TabOrder, 1);
+  EXPECT_EQ(f.Panel->ControlCommon.GetTabOrder(*f.Panel), 2);  // b2 went before it
+}
+
+// Each control's TabOrder as its save writes it (-1 when a save writes none).
+std::vector<int> PlacesAsSaved(const std::vector<std::string>& ASaves) {
+  std::vector<int> places;
+  for (const std::string& json : ASaves) {
+    const auto at = json.find(R"("TabOrder":)");
+    places.push_back(at == std::string::npos ? -1 : std::stoi(json.substr(at + 11)));
+  }
+  return places;
+}
+
+std::vector<std::string> SavesOf(const std::vector<TObject*>& AControls) {
+  std::vector<std::string> saves;
+  for (TObject* c : AControls) {
+    std::ostringstream out;
+    TVgPersistence::SaveSettingsToStream(c, out, TVgPersistence::Settings());
+    saves.push_back(out.str());
+  }
+  return saves;
+}
+
+// After any run of places given, each control's TabOrder (as a save writes it) is its place in Tab's round as
+// it stands, and the saves read back control by control (into a form like it, or each as its control is put on
+// a form being built) give the same round.
+TEST_F(SmoothPersistence, TabOrderReadsThePlaceInTheRoundAndASaveBringsTheRoundBack) {
+  struct TCase {
+    const char* Name;
+    std::vector<std::pair<int, int>> Given;  // control (0-2 the buttons b0-b2, 3 the panel), place
+  };
+  const std::vector<TCase> cases{
+      {"none given", {}},
+      {"one given, the others pushed on", {{3, 0}}},
+      {"a later place pushes an earlier one on", {{3, 0}, {1, 0}}},
+      {"a later place moves an earlier one back", {{3, 0}, {2, 1}}},
+      {"past the last", {{0, 9}, {2, 0}}},
+      {"each given the place it has", {{0, 0}, {1, 1}, {2, 2}, {3, 3}}},
+      {"backwards", {{3, 0}, {2, 1}, {1, 2}, {0, 3}}},
+      {"one given twice", {{1, 3}, {1, 0}, {0, 2}}},
+  };
+  const std::vector<std::string> names{"b0", "b1", "b2", "panel"};
+  const auto description = [](int AControl, int APlace) {
+    return std::string(AControl < 3 ? R"({"$type":"TVgSmoothButton")" : R"({"$type":"TVgSmoothPanel")") +
+           R"(,"TabStop":true,"TabOrder":)" + std::to_string(APlace) + "}";
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<std::string> saves, round;
+    {
+      TTabForm f;
+      const std::vector<TObject*> all{f.Buttons[0], f.Buttons[1], f.Buttons[2], f.Panel};
+      f.Read(f.Panel, R"({"$type":"TVgSmoothPanel","TabStop":true})");
+      for (auto [control, place] : c.Given) f.Read(all[control], description(control, place));
+      ASSERT_TRUE(f.Shown());
+      saves = SavesOf(all);
+      // The controls in the order of the places their saves give.
+      const std::vector<int> places = PlacesAsSaved(saves);
+      round.assign(4, "(no place)");
+      for (int i = 0; i < 4; ++i)
+        if (places[i] >= 0 && places[i] < 4) round[places[i]] = names[i];
+      round.push_back(round[0]);
+      QWidget* first = f.Form.findChild<QWidget*>(QString::fromStdString(round[0]));
+      if (first == nullptr) {
+        ADD_FAILURE() << "no control has place 0";
+        continue;
+      }
+      EXPECT_EQ(TabRoundFrom(first, 4), round);
+    }
+    {
+      TTabForm g;
+      const std::vector<TObject*> all{g.Buttons[0], g.Buttons[1], g.Buttons[2], g.Panel};
+      for (int i = 0; i < 4; ++i) g.Read(all[i], saves[i]);
+      ASSERT_TRUE(g.Shown());
+      EXPECT_EQ(TabRoundFrom(g.Form.findChild<QWidget*>(QString::fromStdString(round[0])), 4), round)
+          << "read back into a form like it";
+    }
+    {
+      QWidget form;
+      form.resize(400, 300);
+      for (int i = 0; i < 4; ++i) {
+        QWidget* w = i < 3 ? static_cast<QWidget*>(new TVgSmoothButton(&form)) : new TVgSmoothPanel(&form);
+        w->setObjectName(QString::fromStdString(names[i]));
+        std::istringstream in(saves[i]);
+        TVgPersistence::LoadSettingsFromStream(dynamic_cast<TObject*>(w), in, TVgPersistence::Settings());
+      }
+      form.show();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+      EXPECT_EQ(TabRoundFrom(form.findChild<QWidget*>(QString::fromStdString(round[0])), 4), round)
+          << "read back while the form is built";
+    }
+  }
 }
 
 // Size limits the program sets on a control in code are the control's limits: a save writes them as they hold

@@ -249,6 +249,57 @@ TEST_F(SmoothProgressBar, StylesAndTones) {
   EXPECT_FALSE(bar.GlowAnimation());
 }
 
+// The styles' fills: the background's two colours, the progress fill's second and mirror colours and its
+// mirror's gradient (tsTerminal leaves the one the bar had).
+TEST_F(SmoothProgressBar, StylesSetTheGradientsAndMirrors) {
+  struct TCase {
+    TVgStyle Style;
+    TColor Back, BackTo, ColorTo, Mirror, MirrorTo;
+    TVgGradientType MirrorType;
+  };
+  const std::vector<TCase> cases{
+      {tsOffice2007Luna, 0xFFD2AF, 0xFFD2AF, 0xFFDDC4, 0xFFD1AD, 0xFFDBC0, gtVertical},
+      {tsTerminal, clBtnFace, clBtnFace, 0xC0C0C0, clNone, clNone, gtHorizontal},
+      {tsOffice2010Blue, 0xFDF6EF, 0xF0DAC7, clNone, clNone, clNone, gtVertical},
+      {tsWindows10, 0xF7F6F5, 0xF7F6F5, clNone, clNone, clNone, gtVertical},
+      {tsOffice2019White, 0xFFFFFF, 0xFFFFFF, clNone, clNone, clNone, gtNone},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.Style));
+    TVgSmoothProgressBar bar;
+    bar.Appearance().ProgressFill().SetGradientMirrorType(gtHorizontal);
+    bar.SetGlowAnimation(false);
+    bar.SetComponentStyle(c.Style);
+    EXPECT_EQ(bar.Appearance().BackGroundFill().Color(), c.Back);
+    EXPECT_EQ(bar.Appearance().BackGroundFill().ColorTo(), c.BackTo);
+    EXPECT_EQ(bar.Appearance().ProgressFill().ColorTo(), c.ColorTo);
+    EXPECT_EQ(bar.Appearance().ProgressFill().ColorMirror(), c.Mirror);
+    EXPECT_EQ(bar.Appearance().ProgressFill().ColorMirrorTo(), c.MirrorTo);
+    EXPECT_EQ(bar.Appearance().ProgressFill().GradientMirrorType(), c.MirrorType);
+    EXPECT_TRUE(bar.GlowAnimation());
+  }
+}
+
+// A marquee bar shows no filled part whatever its position: only the band runs over the background.
+TEST_F(SmoothProgressBar, AMarqueeShowsNoFill) {
+  TVgSmoothProgressBar bar;
+  bar.resize(544, 33);
+  MakePlain(bar, 0xFFD2AF, 0x1E7DFF);
+  bar.SetProgressAnimation(false);
+  bar.SetPosition(50);
+  bar.SetMarqueeSize(10);
+  bar.SetStyle(pbstMarquee);
+  const QImage img = bar.grab().toImage();
+  const double band = bar.GlowPos();
+  int checked = 0;
+  for (int x = 5; x < 265; x += 10)
+    if (std::abs(x - band) > 14) {
+      EXPECT_LE(Near(img.pixel(x, 16), qRgb(0xAF, 0xD2, 0xFF)), 1) << x;
+      ++checked;
+    }
+  EXPECT_GT(checked, 20);
+}
+
 // A marquee with an interval of 0 (or less) stands still, however the interval and the style are set, while a
 // marquee at 10 ms beside it moves on; given an interval again it moves.
 TEST_F(SmoothProgressBar, AMarqueeWithoutIntervalStandsStill) {
