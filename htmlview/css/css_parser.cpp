@@ -968,14 +968,29 @@ ThtMediaOperator Reversed(ThtMediaOperator op) {
   }
 }
 
-// A value up to the first of the given stops outside brackets (a calc() keeps its own); cut by a comma, a brace
-// or the end of the text, or empty, it fails.
+// Past the string that starts at r (its quotation mark); false when it does not end.
+bool SkipMediaString(TMediaReader& r) {
+  const char16_t quote = r.Ch();
+  for (++r.i; r.Ch() != quote; ++r.i) {
+    if (r.Ch() == 0) return false;
+    if (r.Ch() == u'\\') ++r.i;
+  }
+  ++r.i;
+  return true;
+}
+
+// A value up to the first of the given stops outside brackets and strings (a calc() keeps its own); cut by a
+// comma, a brace or the end of the text, or empty, it fails.
 bool ReadMediaValue(TMediaReader& r, std::u16string_view stops, std::u16string& value) {
   const size_t start = r.i;
   int depth = 0;
   for (char16_t c = r.Ch();; c = r.Ch()) {
     if (c == 0 || c == u',' || c == u'{') return false;
     if (depth == 0 && stops.find(c) != std::u16string_view::npos) break;
+    if (c == u'"' || c == u'\'') {
+      if (!SkipMediaString(r)) return false;
+      continue;
+    }
     if (c == u'(') {
       if (++depth > kMaxMediaNesting) return false;
     } else if (c == u')') {
@@ -1022,7 +1037,7 @@ bool RangeFeature(const std::u16string& name, ThtMediaFeature& feature) {
   return named == moEq && IsRangeFeature(feature);
 }
 
-bool StartsMediaFeatureName(TMediaReader& r) {
+bool StartsMediaFeatureName(const TMediaReader& r) {
   const char16_t c = r.Ch();
   if (c == u'-') {
     const char16_t n = r.i + 1 < r.s.size() ? r.s[r.i + 1] : 0;
@@ -1031,12 +1046,26 @@ bool StartsMediaFeatureName(TMediaReader& r) {
   return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c >= 160;
 }
 
-// The word "not" and white space before a "(" at r ("not(" is a function name), without moving r.
+// A condition in parentheses or a function ("foo(bar)") starts at r.
+bool AtMediaInParens(const TMediaReader& r) {
+  if (r.Ch() == u'(') return true;
+  if (!StartsMediaFeatureName(r)) return false;
+  TMediaReader ahead = r;
+  ahead.Ident();
+  return ahead.Ch() == u'(';
+}
+
+// The word "not" and white space before a condition at r ("not(" is a function name), without moving r.
 bool AtMediaNot(const TMediaReader& r) {
   TMediaReader ahead = r;
   if (ahead.Ident() != u"not" || ahead.Ch() == u'(') return false;
   ahead.SkipWs();
-  return ahead.Ch() == u'(';
+  return AtMediaInParens(ahead);
+}
+
+// Words that join or qualify conditions; none of them names a medium ("not or" is no query).
+bool IsMediaQueryKeyword(std::u16string_view word) {
+  return word == u"not" || word == u"only" || word == u"and" || word == u"or";
 }
 
 // The expression that holds where e does not. A feature this reader does not know, or a value it cannot read,
@@ -1093,13 +1122,61 @@ bool NegateMediaCondition(const TMediaAlternatives& condition, TMediaAlternative
 
 bool ParseMediaCondition(TMediaReader& r, bool allowOr, TMediaAlternatives& out);
 
+// A bracket or a function this reader cannot read ("(foo bar)", "(min-width)", "foo(bar)"), r at its "(" or its
+// name: a condition that holds neither way. It decides nothing by itself, but the rest of the query may:
+// "(min-width: 1px) or (foo bar)" holds on any window, "not ((max-width: 1px) and (foo bar))" too. Its brackets
+// (and any strings in it) must close, or the query is not understood.
+bool ReadUnknownMediaCondition(TMediaReader& r, TMediaAlternatives& out) {
+  if (!AtMediaInParens(r)) return false;
+  while (r.Ch() != u'(') ++r.i;
+  std::u16string closers;
+  for (;;) {
+    const char16_t c = r.Ch();
+    if (c == 0) return false;
+    ++r.i;
+    if (c == u'"' || c == u'\'') {
+      --r.i;
+      if (!SkipMediaString(r)) return false;
+    } else if (c == u'(') {
+      closers.push_back(u')');
+    } else if (c == u'[') {
+      closers.push_back(u']');
+    } else if (c == u'{') {
+      closers.push_back(u'}');
+    } else if (c == u')' || c == u']' || c == u'}') {
+      if (c != closers.back()) return false;
+      closers.pop_back();
+      if (closers.empty()) break;
+    }
+  }
+  ThtMediaExpression e;  // feature and operator unknown
+  out.assign(1, ThtMediaExpressions{e});
+  return true;
+}
+
+bool ReadMediaInParens(TMediaReader& r, TMediaAlternatives& out);
+
+// One condition in parentheses or a function, r at its start; one that cannot be read is unknown.
+bool ParseMediaInParens(TMediaReader& r, TMediaAlternatives& out) {
+  const size_t start = r.i;
+  if (r.Ch() == u'(' && ReadMediaInParens(r, out)) return true;
+  r.i = start;
+  return ReadUnknownMediaCondition(r, out);
+}
+
 // One condition in parentheses, r at the "(": a feature ("(color)", "(min-width: 600px)"), a range
 // ("(width <= 600px)", "(100px < width <= 600px)") or a condition of its own ("((a) or (b))").
-bool ParseMediaInParens(TMediaReader& r, TMediaAlternatives& out) {
+bool ReadMediaInParens(TMediaReader& r, TMediaAlternatives& out) {
   if (r.Ch() != u'(') return false;
   ++r.i;
   r.SkipWs();
-  if (r.Ch() == u'(' || AtMediaNot(r)) {
+  // A condition of its own starts with "(", "not" or a function; "calc(" starts the value of a range instead.
+  bool nested = r.Ch() == u'(' || AtMediaNot(r);
+  if (!nested && AtMediaInParens(r)) {
+    TMediaReader ahead = r;
+    nested = ahead.Ident() != u"calc";
+  }
+  if (nested) {
     // A nested condition. Deeper nesting than any sheet needs is refused before it can exhaust the stack.
     if (r.Nesting >= kMaxMediaNesting) return false;
     ++r.Nesting;
@@ -1188,8 +1265,7 @@ bool ParseMediaInParens(TMediaReader& r, TMediaAlternatives& out) {
 // parentheses.
 bool ParseMediaCondition(TMediaReader& r, bool allowOr, TMediaAlternatives& out) {
   r.SkipWs();
-  if (r.Ch() != u'(') {
-    if (!AtMediaNot(r)) return false;
+  if (AtMediaNot(r)) {
     r.Ident();
     r.SkipWs();
     TMediaAlternatives inner;
@@ -1235,11 +1311,12 @@ bool ParseMediaQuery(TMediaReader& r, ThtMediaQueries& queries) {
   r.SkipWs();
   const size_t start = r.i;
   std::u16string id = r.Ident();
-  bool conditionOnly = id.empty() && r.Ch() == u'(';
-  if (id == u"not") {
+  // A name straight before "(" is a function, a condition of its own ("foo(bar) or (color)").
+  bool conditionOnly = r.Ch() == u'(';
+  if (id == u"not" && !conditionOnly) {
     const size_t save = r.i;
     r.SkipWs();
-    conditionOnly = r.Ch() == u'(';
+    conditionOnly = AtMediaInParens(r);
     r.i = save;
   }
   ThtMediaQuery q;
@@ -1253,7 +1330,7 @@ bool ParseMediaQuery(TMediaReader& r, ThtMediaQueries& queries) {
       r.SkipWs();
       id = r.Ident();
     }
-    if (id.empty()) return false;
+    if (id.empty() || IsMediaQueryKeyword(id)) return false;
     const bool unknownType = !KeywordToMediaType(id, q.MediaType);
     const size_t save = r.i;
     r.SkipWs();

@@ -5,6 +5,7 @@
 
 #include "htmlview/css/css_parser.h"
 #include "htmlview/css/style_list.h"
+#include "htmlview/printing/media_match.h"
 #include "htmlview/tests/fake_font_provider.h"
 #include "htmlview/tests/htmlview_fixture.h"
 #include "htmlview/tests/style_doc.h"
@@ -398,7 +399,10 @@ TEST_F(CssParser, AtRules) {
             (std::vector<std::u16string>{u"div", u"h1"}));
   EXPECT_EQ(AuthorKeys(u"@media all and (min-width: 100px) { div { color: red } }"),
             (std::vector<std::u16string>{u"div"}));
-  EXPECT_EQ(AuthorKeys(u"@media ((( ))) { div { color: red } }"), std::vector<std::u16string>{});
+  // Brackets holding nothing that can be read are a condition, which the rule without a matcher does not
+  // evaluate; words after them make the query one that cannot be read.
+  EXPECT_EQ(AuthorKeys(u"@media ((( ))) { div { color: red } }"), (std::vector<std::u16string>{u"div"}));
+  EXPECT_EQ(AuthorKeys(u"@media ((( ))) x { div { color: red } }"), std::vector<std::u16string>{});
   EXPECT_EQ(AuthorKeys(u"@media { div { color: red } }"), (std::vector<std::u16string>{u"div"}));
   // Statements end at their ";" and blocks at their brace: the next rule keeps its selector.
   EXPECT_EQ(AuthorKeys(u"@charset \"x;y\"; p { color: red }"), (std::vector<std::u16string>{u"p"}));
@@ -822,29 +826,40 @@ TEST_F(CssParser, ShorthandUrlsAndValuesOverLines) {
   EXPECT_EQ(Text(p, FontFamily), u"arial");
 }
 
-// A query that cannot be read (words after a media type or a condition, a range or "or" where none can stand, a
-// function name) matches nothing, with or without a media type; the list goes on after its comma.
+// A query that cannot be read (words after a media type or a condition, "or" where none can stand, a function
+// name where a word belongs, brackets that do not close, a word that joins conditions where a medium belongs)
+// matches nothing, with or without a media type; the list goes on after its comma.
 TEST_F(CssParser, MediaQueryWithTrailingWordsMatchesNothing) {
   for (const char16_t* list :
        {u"print foo", u"screen foo", u"all and foo", u"screen and (color) foo", u"not screen x", u"(width <= 200px) x",
-        u"(max-width: 200px) foo", u"(color) foo", u"((a, b)",
-        // Ranges and "or" where they cannot stand, and negations of only some of the alternatives.
-        u"(100px < width > 50px)", u"(100px = width = 200px)", u"(min-width < 100px)", u"(orientation = landscape)",
-        u"(width <)", u"(< 100px)", u"(width <= 100px foo < 3px)", u"screen and (color) or (grid)",
-        u"(color) and (grid) or (width)", u"(color) or(grid)", u"not(color)", u"(not(color))",
-        // "min-" and "max-" without a value to compare with.
-        u"(max-width)", u"(min-width: 100px) and (max-width)", u"not all and (min-color)"}) {
+        u"(max-width: 200px) foo", u"(color) foo", u"((a, b)", u"(color) or (a [b)", u"(color) or (a \"b)",
+        // "or" where it cannot stand.
+        u"screen and (color) or (grid)", u"(color) and (grid) or (width)", u"(color) or(grid)",
+        // Words that join conditions where a medium belongs.
+        u"not or", u"not and", u"only or", u"not only", u"not not", u"or", u"and"}) {
     const ThtMediaQueries q = ParseMediaQueryList(list);
     ASSERT_EQ(q.size(), 1u) << Utf8(list);
     EXPECT_EQ(q[0].MediaType, mtAll) << Utf8(list);
     EXPECT_TRUE(q[0].Negated) << Utf8(list);
     EXPECT_FALSE(MediaQueriesMatch(q, nullptr, nullptr)) << Utf8(list);
   }
-  // Conditions nested deeper than any sheet needs are refused, not read until the stack runs out.
+  // A bracket or a function that cannot be read (a range that cannot stand, "min-" and "max-" without a value to
+  // compare with) is a condition that holds neither way: the viewer matches none of these.
+  const TMediaEnvironment viewer{800, 600, 1920, 1080, 24, 96, 12};
+  for (const char16_t* list :
+       {u"(100px < width > 50px)", u"(100px = width = 200px)", u"(min-width < 100px)", u"(orientation = landscape)",
+        u"(width <)", u"(< 100px)", u"(width <= 100px foo < 3px)", u"not(color)", u"(not(color))", u"(max-width)",
+        u"(min-width: 100px) and (max-width)", u"not all and (min-color)"}) {
+    const ThtMediaQueries q = ParseMediaQueryList(list);
+    ASSERT_EQ(q.size(), 1u) << Utf8(list);
+    EXPECT_FALSE(MatchMediaQuery(viewer, q[0])) << Utf8(list);
+  }
+  // Conditions nested deeper than any sheet needs are not read until the stack runs out: the deepest are taken
+  // as one that cannot be read.
   const std::u16string deep = std::u16string(100000, u'(') + u"color" + std::u16string(100000, u')') + u", print";
   const ThtMediaQueries n = ParseMediaQueryList(deep);
   ASSERT_EQ(n.size(), 2u);
-  EXPECT_TRUE(n[0].Negated);
+  EXPECT_FALSE(MatchMediaQuery(viewer, n[0]));
   EXPECT_EQ(n[1].MediaType, mtPrint);
   const std::u16string nested = u"((((color))))";
   EXPECT_TRUE(MediaQueriesMatch(ParseMediaQueryList(nested), nullptr, nullptr));

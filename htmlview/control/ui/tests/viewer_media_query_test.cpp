@@ -3,9 +3,8 @@
 // strip of its own. Headless Chromium draws the same pages in frames of the same size and is the judge of
 // which strips are coloured.
 //
-// Known divergences, kept out of the table: "not" negates only the media type here (in the browser the whole
-// query), aspect-ratio and resolution never match here, and the device size is the screen's here but the
-// browser window's there.
+// Known divergences, kept out of the table: aspect-ratio and resolution never match here, and the device size
+// is the screen's here but the browser window's there.
 
 #include <QImage>
 #include <string>
