@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "graphics/svg/svg_values.h"
+#include "platform/ascii_case.h"
 
 namespace tidewell {
 
@@ -137,10 +138,10 @@ bool TVgGraphicsSVGElement::ApplyPaint(std::string_view AValue, bool AStroke) {
 
 bool TVgGraphicsSVGElement::ApplyDeclaration(std::string_view AName, std::string_view AValue) {
   AValue = SvgTrim(AValue);
-  // "inherit" takes the parent's value: the property goes back to "not given" (what the renderer looks
-  // through to the parents for), also when the element said something of its own before. A name, a class or a
-  // reference called "inherit" is kept as it stands.
-  if (AValue == "inherit" && IsInheritedProperty(AName)) {
+  // "inherit" (in any letter case, as keywords are read) takes the parent's value: the property goes back to
+  // "not given" (what the renderer looks through to the parents for), also when the element said something of
+  // its own before. A name, a class or a reference called "inherit" is kept as it stands.
+  if (SameTextAscii(AValue, "inherit") && IsInheritedProperty(AName)) {
     ForgetProperty(AName);
     return false;
   }
@@ -232,15 +233,15 @@ bool TVgGraphicsSVGElement::ApplyDeclaration(std::string_view AName, std::string
 }
 
 void TVgGraphicsSVGElement::ForgetProperty(std::string_view AName) {
-  // The texts and numbers an element starts with; a paint that is not given has no colour.
+  // The texts and numbers a new element starts with.
   if (AName == "display") {
     FDisplayValue.clear();
   } else if (AName == "fill") {
     FFillColorValue = "default";
-    FFillColor = -1;
+    FFillColor = 0;
   } else if (AName == "stroke") {
     FStrokeColorValue = "default";
-    FStrokeColor = -1;
+    FStrokeColor = 0;
   } else if (AName == "stroke-width") {
     FStrokeWidthValue = "default";
     FStrokeWidth = 1;

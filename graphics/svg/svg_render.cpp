@@ -27,6 +27,15 @@ const TVgGraphicsSVGElement& Inherited(const TVgGraphicsSVGElement& S, F AText) 
   return *e;
 }
 
+// Text takes its fill from the parents as shapes do: the colour of the nearest element that gives a paint; none
+// when that paint is "none" or "transparent"; black when no element gives one. (Its own colour alone would
+// draw the text of a coloured group in black, and text whose fill is "inherit" not at all.)
+TColor TextColor(const TVgGraphicsSVGElement& S) {
+  const TVgGraphicsSVGElement& f = Inherited(S, [](const TVgGraphicsSVGElement& e) { return e.FillColorValue(); });
+  if (f.HasFillColor()) return f.FillColor();
+  return f.FillColorValue() == "default" ? 0 : -1;
+}
+
 TColor Overridden(const TVgSVGImport& AImport, TColor AColor, TColor ACustom) {
   if (AImport.GrayScale()) return SvgGrayColor(AColor);
   if (AImport.TintColor() != -1) return SvgTintColor(AColor, AImport.TintColor());
@@ -147,7 +156,7 @@ class TRenderWalk {
       case etTextSpan:
       case etTextSpanChild:
       case etTextPath:
-        DrawText(E, M);
+        DrawText(E, S, M);
         DrawList(E.Elements());
         break;
       default:
@@ -155,12 +164,12 @@ class TRenderWalk {
     }
   }
 
-  void DrawText(const TVgGraphicsSVGElement& E, const TVgGraphicsMatrix& M) {
+  void DrawText(const TVgGraphicsSVGElement& E, const TVgGraphicsSVGElement& S, const TVgGraphicsMatrix& M) {
     if (E.Type() == etText) {
       FFont.Name = E.FontFamily().empty() ? "Arial" : E.FontFamily();
       FFont.Size = E.HasFontSize() && E.FontSize() != 0 ? E.FontSize() : 12;
       FFont.Styles = E.FontStyle();
-      FFont.Color = E.FillColor();
+      FFont.Color = TextColor(S);
     }
     if (E.Text().empty()) return;
     // A text node stands where its text or span element puts it.

@@ -415,6 +415,7 @@ TEST(Toolbox, DpiFontsAndClipboardNumbers) {
       {14, 1, -13},      // 10.5: 10 pt, 13.33 pixels
       {10, 1.25f, -13},  // 7.5: 8 pt at 120 per inch, 13.33 pixels
       {1, 1, -1},        // 0.75: 1 pt, 1.33 pixels
+      {96, 1.3f, -125},  // 72 pt at 124.8 per inch, taken as 125
   };
   for (const auto& c : sizes) {
     SCOPED_TRACE(c.size);

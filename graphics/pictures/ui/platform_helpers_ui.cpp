@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QImageWriter>
 #include <QMessageBox>
 #include <QPainter>
@@ -16,6 +17,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <sstream>
@@ -276,16 +278,32 @@ bool IsHighDPIScale(QObject* AOwner, int ADefaultDPI) {
 }
 
 void GetFonts(TStrings& FontList) {
-  QStringList families = QFontDatabase::families();
-  // Sorted first, so a name repeated in another letter case anywhere in the list sits next to its twin and is
-  // dropped: a font list should name each family once, whatever order the platform reports them in.
+  // Qt names a family that several foundries provide "Family [foundry]", once for each, and adds generic names
+  // ("Sans Serif", "Monospace") that stand for another installed family. The list names each installed family
+  // once, by the name a user knows it by.
+  QStringList families;
+  for (const QString& f : QFontDatabase::families()) {
+    const qsizetype foundry = f.lastIndexOf(QLatin1String(" ["));
+    if (foundry > 0 && f.endsWith(u']'))
+      families.append(f.left(foundry));
+    else if (QFontInfo(QFont(f)).family().compare(f, Qt::CaseInsensitive) == 0)
+      families.append(f);
+  }
+  // Sorted first, so a name repeated in another letter case anywhere sits next to its twin and is dropped.
   families.sort(Qt::CaseInsensitive);
+  QStringList all;
+  for (int i = 0; i < FontList.Count(); ++i) all.append(Q(FontList[i]));
   QString last;
   for (const QString& f : families) {
     if (f.compare(last, Qt::CaseInsensitive) == 0) continue;
-    FontList.Add(S(f));
+    all.append(f);
     last = f;
   }
+  // Then the whole list is sorted, the names it held before included.
+  std::stable_sort(all.begin(), all.end(),
+                   [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+  FontList.Clear();
+  for (const QString& f : all) FontList.Add(S(f));
 }
 
 std::unique_ptr<std::stringstream> ConvertBitmapToJPEGStream(const TPicture& ABitmap, uint32_t ABackgroundColor,

@@ -87,7 +87,8 @@ void ScaleForDPI(QWidget* AControl, int ADPI);
 // is TVgCustomPopupForm, its width and height are multiplied by GetDPIScale(AForm, 96) and rounded.
 void ScaleForCurrentDPI(QWidget* AForm);
 
-// The installed font families, sorted, without repeats.
+// Adds the installed font families, each once by its family name, then sorts the whole list (the names it
+// held before included).
 void GetFonts(TStrings& FontList);
 // A JPEG of the picture in a new stream (the caller's): a JPEG's own bytes, any other recognised raster
 // format drawn over ABackgroundColor (white for clNone or -1) and stored at quality round(AQuality * 100),

@@ -393,5 +393,31 @@ TEST_F(SvgRender, ImagesAndText) {
   EXPECT_EQ(d[3].Bounds.Left, 7);
 }
 
+TEST_F(SvgRender, TextTakesItsFillFromItsParentsAsShapesDo) {
+  const struct {
+    const char* body;
+    TColor color;  // -1: drawn in no colour
+  } cases[] = {
+      {R"svg(<text fill="inherit">T</text>)svg", 0},
+      {R"svg(<text fill="INHERIT">T</text>)svg", 0},
+      {R"svg(<text>T</text>)svg", 0},
+      {R"svg(<g fill="blue"><text fill="inherit">T</text></g>)svg", 0xFF0000},
+      {R"svg(<g fill="blue"><text fill="Inherit">T</text></g>)svg", 0xFF0000},
+      {R"svg(<g fill="blue"><text fill="red" style="fill:inherit">T</text></g>)svg", 0xFF0000},
+      {R"svg(<g fill="blue"><text>T</text></g>)svg", 0xFF0000},
+      {R"svg(<g fill="blue"><g><text>T</text></g></g>)svg", 0xFF0000},
+      {R"svg(<g fill="blue"><text fill="lime">T</text></g>)svg", 0x00FF00},
+      {R"svg(<g fill="none"><text>T</text></g>)svg", -1},
+      {R"svg(<g fill="blue"><text fill="none">T</text></g>)svg", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    auto& d = Render(c.body);
+    ASSERT_FALSE(d.empty());
+    EXPECT_EQ(d.back().What, "text");
+    EXPECT_EQ(d.back().TextColor, c.color);
+  }
+}
+
 }  // namespace
 }  // namespace tidewell

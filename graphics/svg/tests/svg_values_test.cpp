@@ -422,7 +422,7 @@ TEST_F(SvgPaints, AStopColourThatIsNoColourIsIgnored) {
 
 TEST_F(SvgPaints, InheritIsAValueOnlyForInheritedProperties) {
   TVgGraphicsSVGElement e;
-  e.ApplyStyle("fill:red; stroke-width:3; clip-path:url(#c)");
+  e.ApplyStyle("fill:red; stroke:lime; stroke-width:3; clip-path:url(#c)");
   // A name, class or reference spelt "inherit" is that text.
   const struct {
     const char* name;
@@ -442,9 +442,15 @@ TEST_F(SvgPaints, InheritIsAValueOnlyForInheritedProperties) {
     EXPECT_EQ(k.field(e), k.value);
   }
   // A property taken from the parents forgets the element's own earlier value: the parent's is drawn.
-  e.ApplyStyle("fill:inherit; stroke-width:inherit");
+  // The keyword in any letter case; the element is then as a new one is.
+  e.ApplyStyle("fill:inherit; stroke:Inherit; stroke-width:INHERIT");
+  const TVgGraphicsSVGElement fresh;
   EXPECT_EQ(e.FillColorValue(), "default");
   EXPECT_FALSE(e.HasFillColor());
+  EXPECT_EQ(e.FillColor(), fresh.FillColor());
+  EXPECT_EQ(e.StrokeColorValue(), "default");
+  EXPECT_FALSE(e.HasStrokeColor());
+  EXPECT_EQ(e.StrokeColor(), fresh.StrokeColor());
   EXPECT_EQ(e.StrokeWidthValue(), "default");
   EXPECT_FALSE(e.HasStrokeWidth());
 }

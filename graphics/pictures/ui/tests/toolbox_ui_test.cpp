@@ -13,7 +13,10 @@
 #include <QScreen>
 #include <QUrl>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <set>
 #include <sstream>
 
 #include "graphics/gdiplus/gdiplus_types.h"
@@ -24,6 +27,7 @@
 #include "graphics/pictures/ui/gdip_picture.h"
 #include "graphics/pictures/ui/picture_draw.h"
 #include "graphics/pictures/ui/platform_helpers_ui.h"
+#include "testsupport/peer_skip.h"
 #include "testsupport/qt/qt_app.h"
 #include "testsupport/temp_dir.h"
 
@@ -272,6 +276,57 @@ TEST_F(ToolboxUi, FontsAndNumberCharacters) {
     EXPECT_LT(QString::fromStdString(fonts[i - 1]).compare(QString::fromStdString(fonts[i]), Qt::CaseInsensitive), 0);
   for (char32_t c : {U'7', U'\u0663', U'\u2167', U'\u00BD', U'\U0001D7D8'}) EXPECT_TRUE(IsNumberChar(c)) << int(c);
   for (char32_t c : {U'a', U' ', U'-', U'\u00C4'}) EXPECT_FALSE(IsNumberChar(c)) << int(c);
+}
+
+// The family names fontconfig's own tool lists (a face with several names gives each); false when the tool
+// does not run.
+bool FontFamiliesOfFcList(std::set<std::string>& AFamilies) {
+  FILE* p = popen("fc-list : family 2>/dev/null", "r");
+  if (p == nullptr) return false;
+  std::string out;
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  if (pclose(p) != 0) return false;
+  // Names are separated by "," and end with the line; a backslash escapes the character after it.
+  std::string name;
+  for (size_t i = 0; i < out.size(); ++i) {
+    const char c = out[i];
+    if (c == '\\' && i + 1 < out.size()) {
+      name += out[++i];
+    } else if (c == ',' || c == '\n') {
+      if (!name.empty()) AFamilies.insert(name);
+      name.clear();
+    } else {
+      name += c;
+    }
+  }
+  if (!name.empty()) AFamilies.insert(name);
+  return !AFamilies.empty();
+}
+
+TEST_F(ToolboxUi, FontListNamesEachInstalledFamilyOnceAndSortsTheWholeList) {
+  std::set<std::string> installed;
+  if (!FontFamiliesOfFcList(installed)) TW_PEER_MISSING() << "fc-list (fontconfig) did not run";
+  TStringList fonts;
+  GetFonts(fonts);
+  ASSERT_GT(fonts.Count(), 0);
+  std::set<std::string> seen;
+  for (int i = 0; i < fonts.Count(); ++i) {
+    SCOPED_TRACE(fonts[i]);
+    EXPECT_EQ(installed.count(fonts[i]), 1u);
+    EXPECT_TRUE(seen.insert(QString::fromStdString(fonts[i]).toLower().toStdString()).second);
+  }
+  // Names the list held before are sorted in with the families.
+  TStringList given{"zzzz-no-such-family", "AAAA-no-such-family"};
+  GetFonts(given);
+  ASSERT_EQ(given.Count(), fonts.Count() + 2);
+  std::vector<std::string> names;
+  for (int i = 0; i < given.Count(); ++i) names.push_back(given[i]);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "AAAA-no-such-family"), 1);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "zzzz-no-such-family"), 1);
+  for (int i = 1; i < given.Count(); ++i)
+    EXPECT_LE(QString::fromStdString(given[i - 1]).compare(QString::fromStdString(given[i]), Qt::CaseInsensitive), 0)
+        << given[i - 1] << " before " << given[i];
 }
 
 TEST_F(ToolboxUi, GdipPictureHandsSvgToItsImporter) {

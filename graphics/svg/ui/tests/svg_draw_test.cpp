@@ -348,11 +348,30 @@ TEST_F(SvgDrawing, PercentStrokeWidthsAreAsThickAsChromiumDrawsThem) {
   }
 }
 
+// What a picture of text put on the page: how many pixels are not white, and their mean colour.
+struct DrawnInk {
+  int count = 0;
+  double red = 0, green = 0, blue = 0;
+};
+
+DrawnInk InkOf(const QImage& AImage) {
+  DrawnInk ink;
+  for (int y = 0; y < AImage.height(); ++y)
+    for (int x = 0; x < AImage.width(); ++x) {
+      const QColor c = AImage.pixelColor(x, y);
+      if (c.red() > 240 && c.green() > 240 && c.blue() > 240) continue;
+      ++ink.count, ink.red += c.red(), ink.green += c.green(), ink.blue += c.blue();
+    }
+  if (ink.count > 0) ink.red /= ink.count, ink.green /= ink.count, ink.blue /= ink.count;
+  return ink;
+}
+
 TEST_F(SvgDrawing, ColourFunctionsAndInheritPaintAsChromiumPaintsThem) {
   const struct {
     const char* name;
     std::string body;
     int x = 20, y = 20;  // the pixel compared
+    bool ink = false;    // text: the count and mean colour of the drawn pixels compared instead (the fonts differ)
   } cases[] = {
       {"over", R"~(<rect width="40" height="40" fill="rgb(300,0,-20)"/>)~"},
       {"fraction", R"~(<rect width="40" height="40" fill="rgb(255.5,0,0)"/>)~"},
@@ -386,6 +405,15 @@ TEST_F(SvgDrawing, ColourFunctionsAndInheritPaintAsChromiumPaintsThem) {
       {"named", R"~(<defs><linearGradient id="inherit"><stop offset="0" stop-color="blue"/>)~"
                 R"~(<stop offset="1" stop-color="blue"/></linearGradient></defs>)~"
                 R"~(<rect width="40" height="40" fill="url(#inherit)"/>)~"},
+      {"inheritcapitals", R"~(<g fill="blue"><rect width="40" height="40" fill="Inherit"/></g>)~"},
+      // Text is filled as shapes are: black at the top, the group's paint under a group.
+      {"textinherit", R"~(<text x="0" y="35" font-size="40" fill="inherit">WW</text>)~", 20, 20, true},
+      {"textinheritgroup", R"~(<g fill="blue"><text x="0" y="35" font-size="40" fill="inherit">WW</text></g>)~", 20, 20,
+       true},
+      {"textinheritafterown",
+       R"~(<g fill="blue"><text x="0" y="35" font-size="40" fill="red" style="fill:inherit">WW</text></g>)~", 20, 20,
+       true},
+      {"textgroup", R"~(<g fill="blue"><text x="0" y="35" font-size="40">WW</text></g>)~", 20, 20, true},
   };
   std::vector<std::pair<std::string, std::string>> pictures;
   for (const auto& c : cases) pictures.emplace_back(c.name, R"(width="40" height="40" viewBox="0 0 40 40">)" + c.body);
@@ -399,6 +427,15 @@ TEST_F(SvgDrawing, ColourFunctionsAndInheritPaintAsChromiumPaintsThem) {
     const QColor theirs = chromium.Frame(i, 40, 40).pixelColor(c.x, c.y);
     TVgGraphicsSVGImport svg;
     svg.LoadFromText(Doc("0 0 40 40", c.body));
+    if (c.ink) {
+      const DrawnInk mine = InkOf(Draw(svg, 40, 40, {0, 0, 40, 40})), chromiums = InkOf(chromium.Frame(i, 40, 40));
+      ASSERT_GT(chromiums.count, 100);
+      EXPECT_NEAR(mine.count, chromiums.count, chromiums.count / 4);
+      EXPECT_NEAR(mine.red, chromiums.red, 30);
+      EXPECT_NEAR(mine.green, chromiums.green, 30);
+      EXPECT_NEAR(mine.blue, chromiums.blue, 30);
+      continue;
+    }
     const QColor ours = Draw(svg, 40, 40, {0, 0, 40, 40}).pixelColor(c.x, c.y);
     EXPECT_NEAR(ours.red(), theirs.red(), 3) << theirs.name().toStdString() << " " << ours.name().toStdString();
     EXPECT_NEAR(ours.green(), theirs.green(), 3) << theirs.name().toStdString() << " " << ours.name().toStdString();
