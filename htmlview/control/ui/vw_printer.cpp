@@ -14,6 +14,9 @@
 #include <cstdio>
 #include <vector>
 
+#include <cerrno>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,6 +61,73 @@ bool CanTakeDocument(const QPrinter& printer) {
   if (info.exists()) return info.isFile() && info.isWritable();
   const QFileInfo folder(info.absolutePath());
   return folder.isDir() && folder.isWritable();
+}
+
+// Whether a finished PDF is whole: its last lines point at its cross-reference table, where that table starts. A
+// write that failed part way (a full disk, a file-size limit) leaves the end or the table's place wrong, and the
+// PDF writer reports no failure of its own.
+bool IsWholePdf(const QString& file) {
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  const qint64 size = f.size();
+  if (size < 32 || f.read(5) != "%PDF-") return false;
+  const qint64 tailSize = std::min<qint64>(size, 1024);
+  if (!f.seek(size - tailSize)) return false;
+  const QByteArray tail = f.read(tailSize).trimmed();
+  if (!tail.endsWith("%%EOF")) return false;
+  const qsizetype at = tail.lastIndexOf("startxref");
+  if (at < 0) return false;
+  bool number = false;
+  const qint64 xref = tail.mid(at + 9, tail.size() - 5 - at - 9).trimmed().toLongLong(&number);
+  if (!number || xref <= 0 || xref >= size || !f.seek(xref)) return false;
+  return f.read(4) == "xref";
+}
+
+bool WriteAll(int fd, const char* data, qint64 size, qint64 offset) {
+  while (size > 0) {
+    const ssize_t n = ::pwrite(fd, data, static_cast<size_t>(size), offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= n;
+    offset += n;
+  }
+  return true;
+}
+
+// Puts the content of `from` into the file `to` (which keeps its bits, owner and names), or leaves `to` as it
+// was: the room for the new content is taken first, and the old content goes back should a write still fail.
+bool WriteInto(const QString& from, const QString& to) {
+  QFile source(from);
+  if (!source.open(QIODevice::ReadOnly)) return false;
+  const QByteArray content = source.readAll();
+  if (content.size() != source.size()) return false;
+  const int fd = ::open(QFile::encodeName(to).constData(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = false;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0) {
+    const qint64 oldSize = st.st_size;
+    QByteArray old(oldSize, Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < oldSize) {
+      const ssize_t n = ::pread(fd, old.data() + got, static_cast<size_t>(oldSize - got), got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += n;
+    }
+    if (got == oldSize) {
+      if (content.isEmpty() || ::posix_fallocate(fd, 0, content.size()) == 0) {
+        ok = WriteAll(fd, content.constData(), content.size(), 0) && ::ftruncate(fd, content.size()) == 0 &&
+             ::fdatasync(fd) == 0;
+        if (!ok && WriteAll(fd, old.constData(), oldSize, 0)) (void)::ftruncate(fd, oldSize);
+      } else {
+        // The room could not be had; whatever was added to the file goes again.
+        (void)::ftruncate(fd, oldSize);
+      }
+    }
+  }
+  return ::close(fd) == 0 && ok;
 }
 
 }  // namespace
@@ -375,14 +445,7 @@ void TvwPrinter::FinishFileJob(const QString& temp, const QString& target, bool 
   }
   if (copyIn) {
     // Written into the output itself: it keeps its bits, its owner and every name it has.
-    QFile from(temp), to(target);
-    bool ok = from.open(QIODevice::ReadOnly) && to.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    while (ok && !from.atEnd()) {
-      const QByteArray block = from.read(1 << 16);
-      ok = !block.isEmpty() && to.write(block) == block.size();
-    }
-    ok = ok && to.flush();
-    to.close();
+    const bool ok = WriteInto(temp, target);
     QFile::remove(temp);
     if (!ok) throw EPrinter(SPrinterNotValid);
     return;
@@ -456,10 +519,10 @@ void TvwPrinter::EndDoc() {
     if (const auto it = std::find(files.begin(), files.end(), FFileInUse); it != files.end()) files.erase(it);
     FFileInUse.clear();
   }
-  if (FPainter.isActive()) FPainter.end();
+  const bool ended = !FPainter.isActive() || FPainter.end();
   std::vector<std::unique_ptr<QPicture>> pages = std::move(FPages);
   FPages.clear();
-  const std::unique_ptr<QPrinter> fileJob = std::move(FFileJob);
+  std::unique_ptr<QPrinter> fileJob = std::move(FFileJob);
   const QString temp = FTempFile;
   FTempFile.clear();
   // The device stays for reuse: Handle answers it until the next document.
@@ -472,6 +535,12 @@ void TvwPrinter::EndDoc() {
     if (!send) {
       QFile::remove(temp);
       return;
+    }
+    // A file that could not be written whole (a full disk, a file-size limit) never takes the output's place.
+    fileJob.reset();
+    if (!ended || !IsWholePdf(temp)) {
+      QFile::remove(temp);
+      throw EPrinter(SPrinterNotValid);
     }
     FinishFileJob(temp, FTarget, FCopyIn, FMode);
     return;

@@ -5,12 +5,14 @@
 #include <QFile>
 #include <QImage>
 #include <QMetaObject>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -355,6 +357,69 @@ TEST_F(PrintTest, AFileJobLeavesTheOutputsModeLinkAndFolderAsTheyWere) {
   EXPECT_TRUE(QDir(QDir::tempPath()).entryList({".print-*"}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
+// A job whose file cannot be written whole (a full disk; here a file-size limit, met as the job ends) fails,
+// and the output keeps what it held: whether the finished file would be renamed over it or written into it (an
+// output with a second name). Nothing is left beside it.
+TEST_F(PrintTest, AFileJobThatCannotBeWrittenWholeFailsAndLeavesTheOutputAsItWas) {
+  for (const bool secondName : {false, true}) {
+    SCOPED_TRACE(secondName ? "written into (a second name)" : "renamed over");
+    const QString folder = Path(secondName ? "full-linked" : "full-renamed");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString out = folder + "/log.pdf", other = folder + "/crew-copy.pdf";
+    {
+      QFile earlier(out);
+      ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+      earlier.write("earlier good content");
+    }
+    if (secondName)
+      ASSERT_EQ(::link(QFile::encodeName(out).constData(), QFile::encodeName(other).constData()), 0);
+    const QStringList filesBefore = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    auto target = PdfPrinter(out);
+    TvwPrinter prn(target.get());
+    prn.BeginDoc();
+    for (int page = 1; page <= 5; ++page) {
+      if (page > 1) prn.NewPage();
+      for (int line = 0; line < 60; ++line)
+        prn.Canvas()->TextOut(100, 100 + line * 80,
+                              "line " + std::to_string(line) + " of page " + std::to_string(page));
+    }
+    std::string error;
+    {
+      // Writes past 3000 bytes fail (EFBIG) instead of killing the process; both are put back at once.
+      rlimit limitBefore {};
+      ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limitBefore), 0);
+      const auto signalBefore = std::signal(SIGXFSZ, SIG_IGN);
+      rlimit small = limitBefore;
+      small.rlim_cur = 3000;
+      ::setrlimit(RLIMIT_FSIZE, &small);
+      error = ErrorOf([&] { prn.EndDoc(); });
+      ::setrlimit(RLIMIT_FSIZE, &limitBefore);
+      std::signal(SIGXFSZ, signalBefore);
+    }
+    EXPECT_EQ(error, "Printer selected is not valid");
+    EXPECT_FALSE(prn.Printing());
+    EXPECT_EQ(ContentOf(out), "earlier good content");
+    if (secondName) {
+      EXPECT_EQ(ContentOf(other), "earlier good content");
+      struct stat a {}, b {};
+      ASSERT_EQ(::stat(QFile::encodeName(out).constData(), &a), 0);
+      ASSERT_EQ(::stat(QFile::encodeName(other).constData(), &b), 0);
+      EXPECT_EQ(a.st_ino, b.st_ino);
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name), filesBefore);
+    // The printer takes the next document, which reaches the output whole.
+    prn.BeginDoc();
+    prn.Canvas()->TextOut(100, 100, "next document");
+    EXPECT_EQ(ErrorOf([&] { prn.EndDoc(); }), "no error");
+    EXPECT_TRUE(ContentOf(out).startsWith("%PDF"));
+    if (secondName) EXPECT_EQ(ContentOf(other), ContentOf(out));
+    if (HavePoppler()) {
+      EXPECT_TRUE(Text(out, 1).contains("next document"));
+    }
+  }
+  EXPECT_TRUE(QDir(QDir::tempPath()).entryList({".print-*"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
 // Two printers given one device run two jobs: the cancel of neither reaches the other.
 TEST_F(PrintTest, TwoJobsOnOneGivenPrinterStayApart) {
   auto shared = PdfPrinter(Path("shared.pdf"));
@@ -497,19 +562,51 @@ TEST_F(PrintTest, AQueueJobPrintsWhatAFileJobPrintsAndACancelSendsNothing) {
   EXPECT_FALSE(QFile::exists(Path("cancelled.pdf")));
 }
 
+// Two pages, each two sheets wide.
+std::u16string TwoWidePages() {
+  std::u16string s = u"<!DOCTYPE HTML><html><body>";
+  for (int i = 1; i <= 2; ++i)
+    s += std::u16string(i == 1 ? u"<div>" : u"<div style=\"page-break-before: always\">") +
+         u"<table width=1280><tr><td>Left " + Num(i) + u"</td><td align=right>Right " + Num(i) +
+         u"</td></tr></table></div>";
+  return s + u"</body></html>";
+}
+
+// The user's cancel, handled while events run: at the page event before the first page is drawn, at one between
+// pages, or (arriving a moment later) at the turn to the second sheet of a wide page. The run ends there quietly
+// and nothing reaches the printer.
 TEST_F(PrintTest, AHostCancelBetweenPagesEndsTheRunQuietly) {
-  Load(FiveSections());
-  QFile::remove(Path("system.pdf"));
-  TvwPrinter prn;
-  std::vector<int> pages;
-  printing->OnPageEvent = [&](TViewerPrinting*, int page, bool&) {
-    pages.push_back(page);
-    if (page == 2) prn.Abort();  // the user's cancel, handled while events run between pages
+  const struct {
+    const char* name;
+    bool wide;
+    size_t event;  // the page event (counted from 1) during which the cancel comes
+    bool queued;   // handled by the next event loop pass instead of at once
+    std::vector<int> pages;
+  } cases[] = {
+      {"the first page's event, before drawing", false, 2, false, {0, 1}},
+      {"between pages", false, 4, false, {0, 1, 1, 2}},
+      {"between the sheets of a wide page", true, 2, true, {0, 1, 2}},
   };
-  EXPECT_NO_THROW(printing->Print(&prn, 1, INT_MAX, ppSinglePrint));
-  EXPECT_EQ(pages, (std::vector<int>{0, 1, 1, 2}));
-  EXPECT_FALSE(prn.Printing());
-  EXPECT_FALSE(QFile::exists(Path("system.pdf")));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load(c.wide ? TwoWidePages() : FiveSections());
+    QFile::remove(Path("system.pdf"));
+    TvwPrinter prn;
+    std::vector<int> pages;
+    printing->OnPageEvent = [&](TViewerPrinting*, int page, bool&) {
+      pages.push_back(page);
+      if (pages.size() != c.event) return;
+      if (c.queued)
+        QMetaObject::invokeMethod(qApp, [&] { prn.Abort(); }, Qt::QueuedConnection);
+      else
+        prn.Abort();
+    };
+    EXPECT_EQ(ErrorOf([&] { printing->Print(&prn, 1, INT_MAX, ppSinglePrint); }), "no error");
+    printing->OnPageEvent = nullptr;
+    EXPECT_EQ(pages, c.pages);
+    EXPECT_FALSE(prn.Printing());
+    EXPECT_FALSE(QFile::exists(Path("system.pdf")));
+  }
 }
 
 // A job that is cancelled, by the host or because nothing of the range exists or because the run failed half
@@ -749,16 +846,6 @@ TEST_F(PrintTest, ACountOrPreviewFromAPageEventLeavesThePrintsPagesAlone) {
     for (int p = 1; p <= c.pages; ++p)
       EXPECT_TRUE(Text(Path("system.pdf"), p).contains(QString("Section %1 begins").arg(p))) << p;
   }
-}
-
-// Two pages, each two sheets wide.
-std::u16string TwoWidePages() {
-  std::u16string s = u"<!DOCTYPE HTML><html><body>";
-  for (int i = 1; i <= 2; ++i)
-    s += std::u16string(i == 1 ? u"<div>" : u"<div style=\"page-break-before: always\">") +
-         u"<table width=1280><tr><td>Left " + Num(i) + u"</td><td align=right>Right " + Num(i) +
-         u"</td></tr></table></div>";
-  return s + u"</body></html>";
 }
 
 // A cancel or close pressed during a page's header event: the job ends there, the run stops at once (no

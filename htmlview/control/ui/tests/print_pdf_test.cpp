@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <functional>
 
 #include "htmlview/control/ui/tests/print_test_support.h"
 #include "htmlview/css/css_text.h"
@@ -692,36 +693,108 @@ TEST_F(PrintTest, TheWidthRatioAndPrintedSizeOfAWideDocument) {
   }
 }
 
-// A preview that only counts pages draws nothing, an HTML header's band neither; a preview that shows them draws
-// the header.
+// A preview that only counts pages draws nothing, an HTML header's band neither (its text nor its background); a
+// preview that shows them draws the header.
 TEST_F(PrintTest, ACountingPreviewDrawsNoHtmlHeader) {
   Load(u"<!DOCTYPE HTML><html><body><p>Body</p></body></html>");
-  printing->OnPrintHTMLHeader = [&](TViewerPrinting*, TDocViewer* hf, int, bool, int&, int&, bool&) {
-    hf->LoadFromString(u"<!DOCTYPE HTML><html><body><p style=\"font-size:40px\">HEADER HEADER</p></body></html>");
+  const struct {
+    const char* name;
+    std::u16string band;
+  } bands[] = {
+      {"text", u"<!DOCTYPE HTML><html><body><p style=\"font-size:40px\">HEADER HEADER</p></body></html>"},
+      {"background", u"<!DOCTYPE HTML><html><body style=\"background-color:#000000\"><p>&nbsp;</p></body></html>"},
   };
-  for (const bool counting : {false, true}) {
-    SCOPED_TRACE(counting ? "counting" : "showing");
-    TMetaFilePrinter mf;
-    EXPECT_EQ(printing->PrintPreview(&mf, counting, 1, INT_MAX), 1);
-    const QPicture* picture = mf.GetMetaFile(0);
-    ASSERT_NE(picture, nullptr);
-    QImage image(mf.PaperWidth(), mf.PaperHeight(), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    {
-      QPainter painter(&image);
-      painter.drawPicture(0, 0, *picture);
-    }
-    int ink = 0;
-    const int top = mf.PaperHeight() * 2 / 30;  // the top margin: 2 cm of A4's 29.7
-    for (int y = 0; y < top; ++y)
-      for (int x = 0; x < image.width(); ++x)
-        if (qGray(image.pixel(x, y)) < 128) ++ink;
-    if (counting) {
-      EXPECT_EQ(ink, 0);
-    } else {
-      EXPECT_GT(ink, 0);
+  for (const auto& band : bands) {
+    SCOPED_TRACE(band.name);
+    printing->OnPrintHTMLHeader = [&](TViewerPrinting*, TDocViewer* hf, int, bool, int&, int&, bool&) {
+      hf->LoadFromString(band.band);
+    };
+    for (const bool counting : {false, true}) {
+      SCOPED_TRACE(counting ? "counting" : "showing");
+      TMetaFilePrinter mf;
+      EXPECT_EQ(printing->PrintPreview(&mf, counting, 1, INT_MAX), 1);
+      const QPicture* picture = mf.GetMetaFile(0);
+      ASSERT_NE(picture, nullptr);
+      QImage image(mf.PaperWidth(), mf.PaperHeight(), QImage::Format_RGB32);
+      image.fill(Qt::white);
+      {
+        QPainter painter(&image);
+        painter.drawPicture(0, 0, *picture);
+      }
+      int ink = 0;
+      const int top = mf.PaperHeight() * 2 / 30;  // the top margin: 2 cm of A4's 29.7
+      for (int y = 0; y < top; ++y)
+        for (int x = 0; x < image.width(); ++x)
+          if (qGray(image.pixel(x, y)) < 128) ++ink;
+      if (counting) {
+        EXPECT_EQ(ink, 0);
+      } else {
+        EXPECT_GT(ink, 0);
+      }
     }
   }
+  printing->OnPrintHTMLHeader = nullptr;
+}
+
+// The band's viewer takes the viewer's page settings: its default background, font, size and colour, its code
+// page, and quirks where the viewer's document uses them. The band's own document names none of them: its
+// background and its text in the top margin show the viewer's.
+TEST_F(PrintTest, AnHtmlBandTakesTheViewersPageSettings) {
+  const struct {
+    const char* name;
+    std::function<void(TDocViewer&)> set;    // on the viewer
+    std::function<bool(TDocViewer&)> taken;  // by the band's viewer, in the header event
+  } settings[] = {
+      {"default background", [](TDocViewer& v) { v.SetDefBackground(MakeColor(0, 0, 255)); },
+       [](TDocViewer& v) { return v.DefBackground() == MakeColor(0, 0, 255); }},
+      {"font colour", [](TDocViewer& v) { v.SetDefFontColor(MakeColor(255, 0, 0)); },
+       [](TDocViewer& v) { return v.DefFontColor() == MakeColor(255, 0, 0); }},
+      {"font name", [](TDocViewer& v) { v.SetDefFontName(u"DejaVu Serif"); },
+       [](TDocViewer& v) { return v.DefFontName() == u"DejaVu Serif"; }},
+      {"font size", [](TDocViewer& v) { v.SetDefFontSize(30); }, [](TDocViewer& v) { return v.DefFontSize() == 30; }},
+      {"code page", [](TDocViewer& v) { v.SetCodePage(1251); }, [](TDocViewer& v) { return v.CodePage() == 1251; }},
+      {"quirks", [](TDocViewer& v) { v.SetQuirksMode(qmQuirks); },
+       [](TDocViewer& v) { return v.QuirksMode() == qmQuirks; }},
+  };
+  for (const auto& s : settings) s.set(*viewer);
+  Load(u"<html><body><p>Body</p></body></html>");
+  ASSERT_TRUE(viewer->UseQuirksMode());
+  std::string notTaken;
+  int events = 0;
+  printing->OnPrintHTMLHeader = [&](TViewerPrinting*, TDocViewer* hf, int, bool, int&, int&, bool&) {
+    ++events;
+    for (const auto& s : settings)
+      if (!s.taken(*hf)) notTaken += std::string(notTaken.empty() ? "" : ", ") + s.name;
+    hf->LoadFromString(u"<p>HEADER HEADER</p>");
+  };
+  TMetaFilePrinter mf;
+  EXPECT_EQ(printing->PrintPreview(&mf, false, 1, INT_MAX), 1);
+  printing->OnPrintHTMLHeader = nullptr;
+  EXPECT_EQ(events, 1);
+  EXPECT_EQ(notTaken, "");
+  const QPicture* picture = mf.GetMetaFile(0);
+  ASSERT_NE(picture, nullptr);
+  QImage image(mf.PaperWidth(), mf.PaperHeight(), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    painter.drawPicture(0, 0, *picture);
+  }
+  // In the top margin (2 cm of A4's 29.7): the blue band, and red text about 30 points (250 pixels at 600 dpi)
+  // high.
+  int blue = 0, redTop = -1, redBottom = -1;
+  for (int y = 0; y < mf.PaperHeight() * 2 / 30; ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c(image.pixel(x, y));
+      if (c.blue() > 200 && c.red() < 60 && c.green() < 60) ++blue;
+      if (c.red() > 200 && c.blue() < 60 && c.green() < 60) {
+        if (redTop < 0) redTop = y;
+        redBottom = y;
+      }
+    }
+  EXPECT_GT(blue, 0);
+  ASSERT_GE(redTop, 0);
+  EXPECT_GT(redBottom - redTop, 120);
 }
 
 // An HTML footer shows no more than its own document's height: what overflows it below is cut off, even where the
