@@ -94,13 +94,15 @@ std::vector<TLayoutRun> LayoutRuns(std::string_view layout) {
 }
 
 // The short date layout as the edit writes it: its day, month and year in their order, each as a number,
-// with the date separator between them ("yyyy年mm月dd日" gives "yyyy/mm/dd", written 2024-01-31).
+// with the date separator between them ("yyyy年mm月dd日" gives "yyyy/mm/dd", written 2024-01-31). The year has
+// all its digits even where the locale writes two ("dd/mm/yy"): two digits read back within a window of a
+// hundred years, so a date outside it would move to another century once the edit rewrote it.
 std::string DateEditLayout(const TFormatSettings& fs) {
   std::string out;
   for (const TLayoutRun& r : LayoutRuns(fs.ShortDateFormat)) {
     std::string field;
     if (r.Letter == 'Y') {
-      field = r.Count <= 2 ? "yy" : "yyyy";
+      field = "yyyy";
     } else if (r.Letter == 'M' || r.Letter == 'N') {
       field = r.Count <= 2 ? r.Text : "mm";  // a month name reads back as no date
     } else if (r.Letter == 'D' && r.Count <= 2) {
@@ -250,6 +252,12 @@ std::string TimeToEditText(TDateTime time, const TFormatSettings& fs) {
 
 std::string DateToEditText(TDateTime date, const TFormatSettings& fs) {
   return FormatDateTime(DateEditLayout(fs), date, fs);
+}
+
+std::string DateEditFormat(const TFormatSettings& fs) {
+  std::string layout = DateEditLayout(fs);
+  std::replace(layout.begin(), layout.end(), '/', fs.DateSeparator);
+  return layout;
 }
 
 }  // namespace tidewell

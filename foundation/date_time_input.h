@@ -43,8 +43,12 @@ TInputCheck CheckDateText(std::string_view text, const TFormatSettings& fs, TDat
 
 // The edits' standard forms, which they read back: the numbers of fs.LongTimeFormat with ':' between them and
 // its half of the day in fs's words; the numbers of fs.ShortDateFormat in its order with fs.DateSeparator between
-// them (whatever else the layouts write between them, "hh時nn分ss秒" or "yyyy年mm月dd日", is left out).
+// them (whatever else the layouts write between them, "hh時nn分ss秒" or "yyyy年mm月dd日", is left out). The year
+// is written with all its digits, also where the locale's layout has two.
 std::string TimeToEditText(TDateTime time, const TFormatSettings& fs);
 std::string DateToEditText(TDateTime date, const TFormatSettings& fs);
+// The layout of DateToEditText as a user is shown it, with the date separator itself: "dd.mm.yyyy",
+// "yyyy-mm-dd" for "yyyy年mm月dd日".
+std::string DateEditFormat(const TFormatSettings& fs);
 
 }  // namespace tidewell

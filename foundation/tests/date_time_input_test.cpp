@@ -139,6 +139,25 @@ TEST(DateText, Check) {
   EXPECT_EQ(DateToEditText(EncodeDate(2024, 3, 1), kMonthFirst), "03/01/2024");
 }
 
+// Layouts with a two-digit year: what the edit writes reads back as the same day, also a day a hundred-year window
+// around today would place in another century.
+TEST(DateText, WhatTheEditWritesKeepsTheCenturyOfATwoDigitYearLayout) {
+  const TFormatSettings layouts[] = {test::DateFormat('/', "dd/mm/yy"), test::DateFormat('-', "dd-mm-yy"),
+                                     test::DateFormat('/', "mm/dd/yy"), test::DateFormat('/', "yy/mm/dd")};
+  for (const TFormatSettings& fs : layouts) {
+    for (auto [y, m, d] : {std::array{1950, 6, 15}, {2080, 1, 1}, {1901, 2, 28}, {2024, 1, 31}, {2199, 12, 31}}) {
+      const TDateTime date = EncodeDate(y, m, d);
+      const std::string written = DateToEditText(date, fs);
+      TDateTime read = -1;
+      EXPECT_EQ(CheckDateText(written, fs, 0, 0, read), TInputCheck::Valid) << fs.ShortDateFormat << ": " << written;
+      EXPECT_EQ(read, date) << fs.ShortDateFormat << ": '" << written << "'";
+    }
+  }
+  // Two digits typed still read as the locale's layout says.
+  TDateTime read = -1;
+  EXPECT_EQ(CheckDateText("310124", test::DateFormat('/', "dd/mm/yy"), 0, 0, read), TInputCheck::Valid);
+  EXPECT_EQ(read, EncodeDate(2024, 1, 31));
+}
 
 // The edits in the user's own locale: what the locale's layouts say, read with its words.
 class DateTimeTextInLocales : public ::testing::Test {

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QBitmap>
 #include <QCalendarWidget>
-#include <QFocusEvent>
 #include <QImage>
 #include <QKeyEvent>
 #include <QToolButton>
@@ -58,6 +57,12 @@ void SetBaseColor(QWidget* w, const QColor& color) {
   w->setPalette(pal);
 }
 
+// The user moved on from a control: the focus went from it to something else in its window. A pop-up menu over
+// it or another window (of this program or not) taking the turn leaves the focus where it was, to come back to.
+bool LeftByTheUser(const QWidget* control) {
+  return control->isActiveWindow();
+}
+
 }  // namespace
 
 // ---- time ----
@@ -68,6 +73,12 @@ TTimeEdit::TTimeEdit(QWidget* parent) : QLineEdit(parent), FFormat(UserFormatSet
     Validate();
     if (OnChange) OnChange(this);
   });
+  FFocusWatch = connect(qApp, &QApplication::focusChanged, this, &TTimeEdit::FocusChanged);
+}
+
+TTimeEdit::~TTimeEdit() {
+  // The widget clears its focus as it goes, after this object's members are gone: that is no exit to tell.
+  disconnect(FFocusWatch);
 }
 
 QString TTimeEdit::TimeString() const {
@@ -102,8 +113,8 @@ void TTimeEdit::Validate() {
   }
 }
 
-void TTimeEdit::focusOutEvent(QFocusEvent* e) {
-  QLineEdit::focusOutEvent(e);
+void TTimeEdit::FocusChanged(QWidget* old, QWidget* now) {
+  if (old != this || now == this || !LeftByTheUser(this)) return;
   Validate();
   if (!text().trimmed().isEmpty()) {
     if (FValid) {
@@ -273,7 +284,7 @@ TDateEditPicker::TDateEditPicker(QWidget* parent) : QWidget(parent), FFormat(Use
   });
   CalBtn->raise();
   setFocusProxy(DateEdit);
-  connect(qApp, &QApplication::focusChanged, this, &TDateEditPicker::FocusChanged);
+  FFocusWatch = connect(qApp, &QApplication::focusChanged, this, &TDateEditPicker::FocusChanged);
   SetHint("%DATEFORMAT%");
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   SetBounds(x(), y(), 150, DateEdit->sizeHint().height());
@@ -281,6 +292,12 @@ TDateEditPicker::TDateEditPicker(QWidget* parent) : QWidget(parent), FFormat(Use
   // here as soon as the program turns to its events.
   QMetaObject::invokeMethod(
       this, [this] { SetBounds(x(), y(), width(), height()); }, Qt::QueuedConnection);
+}
+
+TDateEditPicker::~TDateEditPicker() {
+  // The edit gives up the focus only once the picker's members are gone (the widget's own clean-up): the picker
+  // has no exit to tell then.
+  disconnect(FFocusWatch);
 }
 
 void TDateEditPicker::SetFormatSettings(const TFormatSettings& fs) {
@@ -311,7 +328,8 @@ void TDateEditPicker::SetHint(const QString& hint) {
 void TDateEditPicker::SetHintFromFormat() {
   QString h = FHint;
   int at = h.indexOf("%DATEFORMAT%");
-  if (at >= 0) h.replace(at, 12, Q(FFormat.ShortDateFormat));
+  // The layout the edit reads and writes: the locale's own may have words the edit does not read.
+  if (at >= 0) h.replace(at, 12, Q(DateEditFormat(FFormat)));
   setToolTip(h);
 }
 
@@ -403,8 +421,10 @@ void TDateEditPicker::ToggleCalendar() {
     SetFocus();
   } else {
     FSaveText = DateEdit->text();
+    // The day as the edit reads it (digits alone, a trailing separator), also beyond a limit: the calendar then
+    // opens on that limit.
     TDateTime d;
-    if (TryStrToDate(DateEdit->text().toStdString(), d, FFormat)) Calendar->SetDate(d);
+    if (CheckDateText(DateEdit->text().toStdString(), FFormat, 0, 0, d) == TInputCheck::Valid) Calendar->SetDate(d);
     DateEdit->setText(Q(DateToEditText(Calendar->Date(), FFormat)));
   }
   Calendar->SetDroppedDown(!Calendar->DroppedDown());
@@ -450,7 +470,7 @@ bool TDateEditPicker::Owns(const QWidget* w) const {
 
 void TDateEditPicker::FocusChanged(QWidget* old, QWidget* now) {
   // Leaving the picker: the focus goes from its edit (or its calendar) to something outside it.
-  if (!old || !Owns(old) || Owns(now)) return;
+  if (!old || !Owns(old) || Owns(now) || !LeftByTheUser(this)) return;
   Validate();
   if (!DateEdit->text().trimmed().isEmpty()) {
     if (FValid) {

@@ -29,10 +29,14 @@ inline constexpr int VK_NEXT = 34;  // Page Down
 // A time of day typed as "12:34:56", "123456", "10 pm"...
 class TTimeEdit : public QLineEdit {
   Q_OBJECT
+  Q_PROPERTY(bool AllowInvalidExit READ AllowInvalidExit WRITE SetAllowInvalidExit)
+  Q_PROPERTY(QColor InvalidColor READ InvalidColor WRITE SetInvalidColor)
+  Q_PROPERTY(QString TimeString READ TimeString WRITE SetTimeString)
  public:
   // Class-scoped: the drawing layer names a different TNotifyEvent at namespace scope.
   using TNotifyEvent = std::function<void(QObject* sender)>;
   explicit TTimeEdit(QWidget* parent = nullptr);
+  ~TTimeEdit() override;
 
   // The regional settings the texts follow (the user's locale unless set).
   void SetFormatSettings(const TFormatSettings& fs) { FFormat = fs; }
@@ -50,14 +54,14 @@ class TTimeEdit : public QLineEdit {
   QColor Color() const;
 
   TNotifyEvent OnChange;  // after each text change, once the text is validated
-  TNotifyEvent OnExit;    // when the focus leaves with a valid text, or invalid exits are allowed
-
- protected:
-  void focusOutEvent(QFocusEvent* e) override;
+  // When the focus leaves for another control of the window (not for a pop-up menu or another window) with a
+  // valid text, or invalid exits are allowed.
+  TNotifyEvent OnExit;
 
  private:
   void Validate();
   void SetColor(const QColor& color);
+  void FocusChanged(QWidget* old, QWidget* now);
 
   bool FValid = false;
   bool FAllowInvalidExit = true;
@@ -65,6 +69,7 @@ class TTimeEdit : public QLineEdit {
   QColor FValidColor;
   TDateTime FTime = 0;
   TFormatSettings FFormat;
+  QMetaObject::Connection FFocusWatch;
 };
 
 // The drop-down month calendar of a date picker: a small control whose calendar opens as a pop-up.
@@ -115,10 +120,21 @@ class TDateTimePicker2 : public QWidget {
 // are the ones the picker and its users reach.
 class TDateEditPicker : public QWidget, public IComponentLoad {
   Q_OBJECT
+  Q_PROPERTY(QPixmap Glyph READ Glyph WRITE SetGlyph)
+  Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
+  Q_PROPERTY(bool AllowInvalidExit READ AllowInvalidExit WRITE SetAllowInvalidExit)
+  Q_PROPERTY(QColor InvalidColor READ InvalidColor WRITE SetInvalidColor)
+  Q_PROPERTY(QString DateString READ DateString WRITE SetDateString)
+  Q_PROPERTY(double Date READ Date WRITE SetDate)
+  Q_PROPERTY(double MaxDate READ MaxDate WRITE SetMaxDate)
+  Q_PROPERTY(double MinDate READ MinDate WRITE SetMinDate)
+  Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
+  Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
  public:
   // Class-scoped: the drawing layer names a different TNotifyEvent at namespace scope.
   using TNotifyEvent = std::function<void(QObject* sender)>;
   explicit TDateEditPicker(QWidget* parent = nullptr);
+  ~TDateEditPicker() override;
 
   QLineEdit* DateEdit;
   QToolButton* CalBtn;
@@ -147,7 +163,8 @@ class TDateEditPicker : public QWidget, public IComponentLoad {
   void SetInvalidColor(const QColor& color) { FInvalidColor = color; }
   QPixmap Glyph() const { return FGlyph; }
   void SetGlyph(const QPixmap& glyph);
-  // The hint; its first "%DATEFORMAT%" shows the regional short date format.
+  // The hint; its first "%DATEFORMAT%" shows the layout the edit reads and writes, the regional short date
+  // format in numbers ("dd/mm/yyyy" where the region writes "dd/mm/yy", "yyyy-mm-dd" for "yyyy年mm月dd日").
   QString Hint() const { return toolTip(); }
   void SetHint(const QString& hint);
   void SetHintFromFormat();
@@ -165,7 +182,9 @@ class TDateEditPicker : public QWidget, public IComponentLoad {
   void ToggleCalendar();
 
   TNotifyEvent OnChange;  // after each text change, once the text is validated
-  TNotifyEvent OnExit;    // when the focus leaves with a valid text, or invalid exits are allowed
+  // When the focus leaves for another control of the window (not for a pop-up menu or another window) with a
+  // valid text, or invalid exits are allowed.
+  TNotifyEvent OnExit;
 
  protected:
   void moveEvent(QMoveEvent* e) override;
@@ -194,6 +213,7 @@ class TDateEditPicker : public QWidget, public IComponentLoad {
   TFormatSettings FFormat;
   QPixmap FGlyph;
   QString FHint;  // as set, before the date format is put in
+  QMetaObject::Connection FFocusWatch;
 };
 
 }  // namespace tidewell

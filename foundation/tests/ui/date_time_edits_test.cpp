@@ -3,6 +3,7 @@
 #include "foundation/tests/built_locales.h"
 #include "foundation/tests/date_formats.h"
 #include "foundation/ui/component_tree.h"
+#include "foundation/ui/prop_access.h"
 
 #include "testsupport/build_paths.h"
 #include "testsupport/peer_skip.h"
@@ -11,11 +12,13 @@
 #include <QCalendarWidget>
 #include <QGridLayout>
 #include <QImage>
+#include <QMenu>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -513,7 +516,6 @@ TEST_F(DateTimeEdits, DatePickerGeometry) {
   EXPECT_EQ(p.DateEdit->width(), 200 - 40 - 2);
 }
 
-
 // Leaving the picker with a date it cannot read: the exit is told only when invalid exits are allowed, and the
 // picker then keeps the focus; a valid date is always told.
 TEST_F(DateTimeEdits, PickerTellsItsExitOnlyWhenValidOrInvalidExitsAreAllowed) {
@@ -604,6 +606,246 @@ TEST_F(DateTimeEdits, InTheUsersLocaleWhatTheEditsWriteStaysValid) {
     EXPECT_TRUE(d.edit->Valid()) << d.edit->DateEdit->text().toStdString();
     EXPECT_EQ(d.edit->Date(), EncodeDate(2025, 12, 25));
   }
+}
+
+// The edits in real locales built for the suite: those that write the year with two digits, those whose short
+// date layout has words, and plain ones.
+class DateTimeEditsInLocales : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    test::QtTestApp();
+    Locales = std::make_unique<test::BuiltLocales>(kNames);
+  }
+  static void TearDownTestSuite() { Locales.reset(); }
+  void SetUp() override {
+    if (!Locales->Missing().empty()) {
+      TW_PEER_MISSING() << "localedef could not build: " << Locales->Missing();
+    }
+  }
+
+  static inline const std::vector<std::string> kNames{"en_GB", "nl_NL", "th_TH", "fa_IR", "en_US",
+                                                      "de_DE", "ja_JP", "ko_KR", "en_PH", "ar_EG"};
+  static inline std::unique_ptr<test::BuiltLocales> Locales;
+};
+
+// A date far from today, set, typed, or shown when the calendar opens, is still that date once the edit has
+// rewritten its text; so is a day picked next to it.
+TEST_F(DateTimeEditsInLocales, ADateOutsideAHundredYearsAroundTodayKeepsItsCentury) {
+  const struct {
+    const char* locale;
+    const char* typed1950;  // 1950-06-15 as a user of the locale types it
+  } cases[] = {{"en_GB", "15/06/1950"}, {"nl_NL", "15-06-1950"}, {"th_TH", "15/06/1950"},
+               {"fa_IR", "1950/06/15"}, {"en_US", "06/15/1950"}, {"de_DE", "15.06.1950"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    const auto user = Locales->Use(c.locale);
+    Form<TDateEditPicker> f;
+    for (const TDateTime date : {EncodeDate(1950, 6, 15), EncodeDate(2080, 1, 1)}) {
+      f.edit->SetDate(date);
+      EXPECT_TRUE(f.edit->Valid()) << f.edit->DateEdit->text().toStdString();
+      EXPECT_EQ(f.edit->Date(), date) << f.edit->DateEdit->text().toStdString();
+    }
+
+    f.edit->DateEdit->clear();
+    f.FocusEdit(f.edit->DateEdit);
+    QTest::keyClicks(f.edit->DateEdit, c.typed1950);
+    EXPECT_EQ(f.edit->Date(), EncodeDate(1950, 6, 15));
+    f.Leave();
+    EXPECT_TRUE(f.edit->Valid());
+    EXPECT_EQ(f.edit->Date(), EncodeDate(1950, 6, 15)) << "left as " << f.edit->DateEdit->text().toStdString();
+
+    // The calendar opens on the day and writes it into the edit; a day picked next to it.
+    f.edit->ToggleCalendar();
+    ASSERT_TRUE(test::WaitUntil([&] { return f.edit->Calendar->DroppedDown(); }));
+    QCalendarWidget* cal = f.edit->Calendar->MonthCalendar();
+    EXPECT_EQ(cal->selectedDate(), QDate(1950, 6, 15));
+    EXPECT_EQ(f.edit->Date(), EncodeDate(1950, 6, 15)) << f.edit->DateEdit->text().toStdString();
+    QWidget* keys = cal->focusWidget() ? cal->focusWidget() : cal;
+    QTest::keyClick(keys, Qt::Key_Right);
+    QTest::keyClick(keys, Qt::Key_Return);
+    ASSERT_TRUE(test::WaitUntil([&] { return !f.edit->Calendar->DroppedDown(); }));
+    EXPECT_EQ(f.edit->Date(), EncodeDate(1950, 6, 16)) << f.edit->DateEdit->text().toStdString();
+  }
+}
+
+// The hint shows a layout the edit reads: a date typed as the hint shows it is valid, whatever words the
+// locale's own layout has between the numbers.
+TEST_F(DateTimeEditsInLocales, ADateTypedAsTheHintShowsIsValid) {
+  for (const std::string& name : kNames) {
+    SCOPED_TRACE(name);
+    const auto user = Locales->Use(name);
+    Form<TDateEditPicker> f;
+    ComponentsLoaded(&f.window);
+    QString typed = f.edit->Hint();
+    ASSERT_TRUE(typed.contains("yy") && typed.contains("mm") && typed.contains("dd")) << typed.toStdString();
+    typed.replace("yyyy", "2024").replace("yy", "24").replace("mm", "01").replace("dd", "31");
+    f.FocusEdit(f.edit->DateEdit);
+    f.edit->DateEdit->insert(typed);
+    EXPECT_TRUE(f.edit->Valid()) << "typed '" << typed.toStdString() << "'";
+    EXPECT_NE(f.edit->Color(), QColor(255, 0, 0)) << "typed '" << typed.toStdString() << "'";
+    EXPECT_EQ(f.edit->Date(), EncodeDate(2024, 1, 31)) << "typed '" << typed.toStdString() << "'";
+  }
+}
+
+// A valid date typed in any form the edit reads (digits alone, a trailing separator) is the day the calendar
+// opens on.
+TEST_F(DateTimeEdits, TheCalendarOpensOnTheDayTypedInAnyFormTheEditReads) {
+  const struct {
+    char separator;
+    const char* layout;
+    const char* typed;
+    QDate day;
+    const char* written;
+  } cases[] = {{'.', "dd.mm.yyyy", "31012024", QDate(2024, 1, 31), "31.01.2024"},
+               {'.', "dd.mm.yyyy", "310124", QDate(2024, 1, 31), "31.01.2024"},
+               {'-', "yyyy-mm-dd", "2024-03-", QDate(2024, 3, 1), "2024-03-01"},
+               {'-', "yyyy-mm-dd", "20240229", QDate(2024, 2, 29), "2024-02-29"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Form<TDateEditPicker> f;
+    f.edit->SetFormatSettings(test::DateFormat(c.separator, c.layout));
+    f.FocusEdit(f.edit->DateEdit);
+    QTest::keyClicks(f.edit->DateEdit, c.typed);
+    ASSERT_TRUE(f.edit->Valid());
+    QTest::keyClick(f.edit->DateEdit, Qt::Key_PageDown);
+    ASSERT_TRUE(test::WaitUntil([&] { return f.edit->Calendar->DroppedDown(); }));
+    EXPECT_EQ(f.edit->Calendar->MonthCalendar()->selectedDate(), c.day);
+    EXPECT_EQ(f.edit->DateEdit->text().toStdString(), c.written);
+    f.edit->ToggleCalendar();
+    ASSERT_TRUE(test::WaitUntil([&] { return !f.edit->Calendar->DroppedDown(); }));
+    EXPECT_EQ(f.edit->DateEdit->text().toStdString(), c.written);
+  }
+}
+
+// An edit deleted while it has the focus (its window stays) tells no exit: it is gone, not left.
+TEST_F(DateTimeEdits, AnEditDeletedWhileItHasTheFocusTellsNoExit) {
+  for (const bool picker : {true, false}) {
+    SCOPED_TRACE(picker ? "date picker" : "time edit");
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* other = new QLineEdit(&window);
+    layout->addWidget(other);
+    int exits = 0;
+    QWidget* edit;
+    QLineEdit* typeInto;
+    if (picker) {
+      auto* p = new TDateEditPicker(&window);
+      p->SetFormatSettings(test::DateFormat('-', "yyyy-mm-dd"));
+      p->OnExit = [&exits](QObject*) { ++exits; };
+      edit = p;
+      typeInto = p->DateEdit;
+    } else {
+      auto* t = new TTimeEdit(&window);
+      t->OnExit = [&exits](QObject*) { ++exits; };
+      edit = typeInto = t;
+    }
+    layout->addWidget(edit);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(test::WaitUntil([&] { return window.isActiveWindow(); }));
+    typeInto->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(test::WaitUntil([&] { return typeInto->hasFocus(); }));
+    QTest::keyClicks(typeInto, picker ? "2024-01-31" : "1030");
+    delete edit;
+    QApplication::processEvents();
+    EXPECT_EQ(exits, 0);
+    // The window goes on without it.
+    other->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(test::WaitUntil([&] { return other->hasFocus(); }));
+  }
+}
+
+// A pop-up menu over an edit, or another window taking the turn, is no leaving: the text stays as typed and no
+// exit is told until the focus moves on to another control of the window.
+TEST_F(DateTimeEdits, APopupMenuOrAnotherWindowIsNoLeaving) {
+  const struct {
+    const char* what;
+    bool menu;  // else another window
+  } ways[] = {{"a pop-up menu", true}, {"another window", false}};
+  for (const auto& way : ways) {
+    for (const bool picker : {true, false}) {
+      SCOPED_TRACE(std::string(way.what) + (picker ? ", date picker" : ", time edit"));
+      Form<TDateEditPicker> d;
+      d.edit->SetFormatSettings(test::DateFormat('.', "dd.mm.yyyy"));
+      Form<TTimeEdit> t;
+      QWidget& window = picker ? d.window : t.window;
+      window.activateWindow();
+      ASSERT_TRUE(test::WaitUntil([&] { return window.isActiveWindow(); }));
+      int exits = 0;
+      d.edit->OnExit = [&exits](QObject*) { ++exits; };
+      t.edit->OnExit = [&exits](QObject*) { ++exits; };
+      QLineEdit* edit = picker ? d.edit->DateEdit : static_cast<QLineEdit*>(t.edit);
+      QLineEdit* other = picker ? d.other : t.other;
+      const char* typed = picker ? "170524" : "1030";
+      const char* written = picker ? "17.05.2024" : "10:30:00";
+      edit->setFocus(Qt::OtherFocusReason);
+      ASSERT_TRUE(test::WaitUntil([&] { return edit->hasFocus(); }));
+      QTest::keyClicks(edit, typed);
+      if (way.menu) {
+        QMenu menu;
+        menu.addAction("Copy");
+        menu.popup(edit->mapToGlobal(QPoint(5, 5)));
+        ASSERT_TRUE(test::WaitUntil([&] { return menu.isVisible(); }));
+        QApplication::processEvents();
+        EXPECT_EQ(edit->text().toStdString(), typed);
+        EXPECT_EQ(exits, 0);
+        menu.close();
+        QApplication::processEvents();
+      } else {
+        QWidget another;
+        another.resize(100, 100);
+        another.show();
+        another.activateWindow();
+        ASSERT_TRUE(test::WaitUntil([&] { return another.isActiveWindow(); }));
+        QApplication::processEvents();
+        EXPECT_EQ(edit->text().toStdString(), typed);
+        EXPECT_EQ(exits, 0);
+        another.hide();
+        window.activateWindow();
+        ASSERT_TRUE(test::WaitUntil([&] { return window.isActiveWindow() && edit->hasFocus(); }));
+        EXPECT_EQ(exits, 0);
+      }
+      // Moving on to another control is leaving.
+      other->setFocus(Qt::TabFocusReason);
+      QApplication::processEvents();
+      EXPECT_EQ(edit->text().toStdString(), written);
+      EXPECT_EQ(exits, 1);
+    }
+  }
+}
+
+// The published properties are reached by name, as those of the program's other edits are.
+TEST_F(DateTimeEdits, ThePublishedPropertiesAreReachedByName) {
+  Form<TDateEditPicker> d;
+  d.edit->SetFormatSettings(test::DateFormat('.', "dd.mm.yyyy"));
+  EXPECT_TRUE(SetPropString(d.edit, "DateString", "17.05.2024"));
+  EXPECT_EQ(d.edit->Date(), EncodeDate(2024, 5, 17));
+  EXPECT_EQ(GetPropString(d.edit, "DateString", "<none>"), "17.05.2024");
+  EXPECT_TRUE(d.edit->setProperty("Date", EncodeDate(2025, 12, 24)));
+  EXPECT_EQ(d.edit->DateEdit->text(), "24.12.2025");
+  EXPECT_TRUE(d.edit->setProperty("MinDate", EncodeDate(2025, 1, 1)));
+  EXPECT_EQ(d.edit->MinDate(), EncodeDate(2025, 1, 1));
+  EXPECT_TRUE(d.edit->setProperty("MaxDate", EncodeDate(2026, 1, 1)));
+  EXPECT_EQ(d.edit->property("MaxDate").toDouble(), EncodeDate(2026, 1, 1));
+  EXPECT_TRUE(d.edit->setProperty("ReadOnly", true));
+  EXPECT_TRUE(d.edit->DateEdit->isReadOnly());
+  EXPECT_TRUE(d.edit->setProperty("AllowInvalidExit", false));
+  EXPECT_FALSE(d.edit->AllowInvalidExit());
+  EXPECT_TRUE(d.edit->setProperty("InvalidColor", QColor(255, 128, 0)));
+  EXPECT_EQ(d.edit->InvalidColor(), QColor(255, 128, 0));
+  EXPECT_TRUE(SetPropString(d.edit, "Hint", "From %DATEFORMAT%"));
+  EXPECT_EQ(GetPropString(d.edit, "Hint", "<none>"), "From dd.mm.yyyy");
+  EXPECT_TRUE(d.edit->setProperty("AutoSize", false));
+  EXPECT_FALSE(d.edit->AutoSize());
+  EXPECT_FALSE(d.edit->property("Glyph").value<QPixmap>().isNull());
+
+  Form<TTimeEdit> t;
+  EXPECT_TRUE(SetPropString(t.edit, "TimeString", "1030"));
+  EXPECT_EQ(GetPropString(t.edit, "TimeString", "<none>"), "10:30:00");
+  EXPECT_TRUE(t.edit->setProperty("AllowInvalidExit", false));
+  EXPECT_FALSE(t.edit->AllowInvalidExit());
+  EXPECT_TRUE(t.edit->setProperty("InvalidColor", QColor(255, 128, 0)));
+  EXPECT_EQ(t.edit->InvalidColor(), QColor(255, 128, 0));
 }
 
 }  // namespace
