@@ -54,10 +54,37 @@ bool TGroupFunctionPair::IsReservedField() const {
   return f && f->IsReserved();
 }
 
+bool TGroupFunctionPair::IsBinaryField() const {
+  if (!UsesDefinition() || IsReservedField()) return false;
+  const TN2kPGNField* f = FieldDefinition();
+  return dynamic_cast<const TN2kPGNNAMEField*>(f) != nullptr || dynamic_cast<const TN2kPGNHexField*>(f) != nullptr;
+}
+
+std::string TGroupFunctionPair::ValueProblem() const {
+  if (!IsBinaryField()) return {};
+  const TN2kPGNField* f = FieldDefinition();
+  const int bits = std::min(f->BitLength > 0 ? int{f->BitLength} : f->ByteLen * 8, 64);
+  const uint64_t largest = bits >= 64 ? std::numeric_limits<uint64_t>::max() : (uint64_t{1} << bits) - 1;
+  if (std::isfinite(Value) && Value >= 0 && Value == std::floor(Value) && Value < std::ldexp(1.0, bits)) return {};
+  return f->Description + " takes a whole number from 0 to " + std::to_string(largest) + " (" + std::to_string(bits) +
+         " bits)";
+}
+
 namespace {
 
-// A value of 5 to 7 bytes (a 48-bit address, say), scaled and rounded, with the codes of the narrower writers:
-// all ones (the largest positive number when signed) for not available, one less for out of range.
+// The bytes AddVarStr writes for Text: a text that ISO-8859-1 cannot hold goes as UTF-16, two bytes or more a
+// character, so the count is taken from the writer itself.
+int VarTextBytes(const std::string& Text) {
+  TN2kMessage m("N2k out", TN2kMessage::DefaultCapacity);
+  m.StartMsg(0, 255, 7, kGroupFunctionPGN);
+  m.AddVarStr(Text, 70);
+  m.EndMsg();
+  return static_cast<int>(m.Data().size());
+}
+
+// A value of 5 to 7 bytes of a number field (a user's definition may hold one), scaled and rounded, with the
+// codes of the narrower writers: all ones (the largest positive number when signed) for not available, one less
+// for out of range.
 void AddWideScaledValue(TN2kMessage& Msg, double Value, double Scale, bool Available, bool Signed, int Bytes) {
   const int bits = Bytes * 8;
   const uint64_t na = Signed ? (uint64_t{1} << (bits - 1)) - 1 : (uint64_t{1} << bits) - 1;
@@ -90,7 +117,7 @@ int TGroupFunctionPair::GetBytes() const {
     return IsGroupFunctionPairByteCount(Bytes) ? Bytes : 0;
   }
   const TN2kPGNField* f = FieldDefinition();
-  if (IsTextField() && f->IsVariableLength()) return static_cast<int>(std::min<size_t>(Text.size(), 70)) + 2;
+  if (IsTextField() && f->IsVariableLength()) return VarTextBytes(Text);
   return f->ByteLen;
 }
 
@@ -102,7 +129,14 @@ bool TGroupFunctionPair::GetSigned() const { return UsesDefinition() ? FieldDefi
 
 bool TGroupFunctionPair::GetCheckOK() const {
   if (!FieldDefinition() && !MultiplierValid) return false;
-  return ValueValid;
+  return ValueValid && ValueProblem().empty();
+}
+
+bool TGroupFunctionPair::IsWritten() const {
+  const int bytes = GetBytes();
+  if (IsTextField()) return bytes > 0;
+  if (IsBinaryField() && !ValueProblem().empty()) return false;
+  return bytes >= 1 && bytes <= 8;
 }
 
 void TGroupFunctionPair::AddPairData(TN2kMessage& Msg) const {
@@ -114,6 +148,16 @@ void TGroupFunctionPair::AddPairData(TN2kMessage& Msg) const {
     Msg.AddByte(static_cast<uint8_t>(Field));
     if (FieldDefinition()->IsVariableLength()) Msg.AddVarStr(Text, 70);
     else Msg.AddStr(Text, bytes);
+    return;
+  }
+  // An address or a NAME is a bit pattern, not a scaled number: every value of the field's width goes out as it
+  // is (all ones too, which a receiver reads as "no address"), never as another pattern, as the number writers'
+  // codes for "out of range" would make of it. A value the field cannot hold is refused (GetCheckOK).
+  if (IsBinaryField()) {
+    if (!IsWritten()) return;
+    const uint64_t code = static_cast<uint64_t>(Value);
+    Msg.AddByte(static_cast<uint8_t>(Field));
+    for (int i = 0; i < bytes; ++i) Msg.AddByte(static_cast<uint8_t>(code >> (8 * i)));
     return;
   }
   const bool available = !(UsesDefinition() && IsReservedField());
@@ -151,7 +195,7 @@ void TGroupFunctionPair::AddPairData(TN2kMessage& Msg) const {
     case 5:
     case 6:
     case 7:
-      // Widths a field definition holds (a 6-byte address) though "Bytes" offers none of them.
+      // Widths a field definition may hold though "Bytes" offers none of them.
       Msg.AddByte(static_cast<uint8_t>(Field));
       AddWideScaledValue(Msg, value, scale, available, sign, bytes);
       break;
@@ -172,10 +216,8 @@ bool ParseGroupFunctionMultiplier(const std::string& Text, double& Value) {
 void AddGroupFunctionPairs(TN2kMessage& Msg, const std::vector<TGroupFunctionPair>& Pairs) {
   // Only the pairs AddPairData writes are counted: a count with a pair the message does not hold makes the rest
   // unreadable to the receiver.
-  const auto count = std::count_if(Pairs.begin(), Pairs.end(), [](const TGroupFunctionPair& p) {
-    const int bytes = p.GetBytes();
-    return p.IsTextField() ? bytes > 0 : bytes >= 1 && bytes <= 8;
-  });
+  const auto count =
+      std::count_if(Pairs.begin(), Pairs.end(), [](const TGroupFunctionPair& p) { return p.IsWritten(); });
   Msg.AddByte(static_cast<uint8_t>(count));
   for (const TGroupFunctionPair& p : Pairs) p.AddPairData(Msg);
 }

@@ -48,6 +48,10 @@ struct TGroupFunctionPair {
   bool IsTextField() const;
   bool IsEnumField() const;
   bool IsReservedField() const;
+  // A field of bits (an address, a NAME) taken from the definition: its value is written as it is.
+  bool IsBinaryField() const;
+  // Why the value cannot go out (empty: it can): a binary field holds only whole numbers of its bits.
+  std::string ValueProblem() const;
 
   // Bytes the pair's value takes (0: the pair is not counted and writes nothing). A hand-given number in a byte
   // count the editor does not offer takes none: no writer has that width, and counting it would announce a pair
@@ -55,8 +59,11 @@ struct TGroupFunctionPair {
   int GetBytes() const;
   double GetMultiplier() const;
   bool GetSigned() const;
-  // False when there is no field definition and the multiplier is invalid, or the value is invalid.
+  // False when there is no field definition and the multiplier is invalid, or the value is invalid or does not
+  // fit the field (ValueProblem).
   bool GetCheckOK() const;
+  // The pair adds bytes to a message, so the pairs' count counts it.
+  bool IsWritten() const;
   // Appends the field number and the value.
   void AddPairData(TN2kMessage& Msg) const;
 };

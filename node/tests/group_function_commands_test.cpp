@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 namespace tidewell {
 namespace {
 
@@ -188,6 +191,105 @@ TEST_F(GroupFunctionCommands, AZeroMultiplierSendsOutOfRange) {
     expected.insert(expected.end(), c.code.begin(), c.code.end());
     EXPECT_EQ(PairBytes(p), expected);
   }
+}
+
+// A variable text is counted as the bytes that go out: a text ISO-8859-1 holds goes one byte a character, any
+// other as UTF-16, and a long one is cut to 70 bytes (35 of UTF-16, whole characters). The count is the length byte
+// a receiver reads to find the pair after it.
+TEST_F(GroupFunctionCommands, AVariableTextIsCountedAsItIsWritten) {
+  std::string omegas;
+  for (int i = 0; i < 40; ++i) omegas += "\u03A9";
+  const struct {
+    const char* what;
+    std::string text;
+    int bytes;
+  } cases[] = {{"plain", "Salon", 7},
+               {"Latin-1", "Caf\u00E9!", 7},
+               {"Greek", "\u03A9mega", 12},
+               {"empty", "", 2},
+               {"long plain", std::string(80, 'x'), 72},
+               {"long Greek", omegas, 36},
+               {"emoji", "a\U0001F600", 8}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TGroupFunctionPair p = Known(126998, 1);
+    p.Text = c.text;
+    EXPECT_EQ(p.GetBytes(), c.bytes);
+    const Bytes sent = PairBytes(p);
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_EQ(sent[0], 1);
+    EXPECT_EQ(static_cast<int>(sent.size()) - 1, p.GetBytes()) << "the field number, then the counted bytes";
+    EXPECT_EQ(sent[1], p.GetBytes()) << "the length byte a receiver reads";
+  }
+}
+
+// An address or a NAME is a pattern of bits: every value of its width, all ones included, goes out as it is, and
+// a value that is no whole number of those bits is refused with the reason, neither written nor counted.
+TEST_F(GroupFunctionCommands, ABinaryFieldGoesOutBitForBit) {
+  const double all48 = 281474976710655.0;  // 2^48 - 1
+  const struct {
+    PGN64 key;
+    uint32_t field;
+    double value;
+    Bytes sent;  // after the field number; empty: refused
+  } cases[] = {
+      {130584, 4, 0, {0, 0, 0, 0, 0, 0}},
+      {130584, 4, 0x123456789A, {0x9A, 0x78, 0x56, 0x34, 0x12, 0x00}},
+      {130584, 4, all48 - 1, {0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+      {130584, 4, all48, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+      {130585, 5, all48, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+      {130584, 4, all48 + 1, {}},
+      {130584, 4, -1, {}},
+      {130584, 4, 1e20, {}},
+      {130584, 4, 2.5, {}},
+      {130584, 4, N2kDoubleNA, {}},
+      {130585, 5, std::numeric_limits<double>::quiet_NaN(), {}},
+      // A NAME with the arbitrary-address bit: the top bit of 64.
+      {126983, 6, 13835058055282163712.0, {0, 0, 0, 0, 0, 0, 0, 0xC0}},
+      {126983, 6, 18446744073709551616.0, {}},
+      // A 32-bit identifier shown in hexadecimal.
+      {MakePGNKey(131052, 981), 4, 4294967295.0, {0xFF, 0xFF, 0xFF, 0xFF}},
+      {MakePGNKey(131052, 981), 4, 4294967296.0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.key << " field " << c.field << " value " << std::fixed << c.value);
+    std::vector<TGroupFunctionPair> pairs(2);
+    pairs[0].Header = pairs[1].Header = FindPGNHeaderByKey(c.key);
+    pairs[0].Field = c.field;
+    ASSERT_NE(pairs[0].FieldDefinition(), nullptr);
+    pairs[0].Value = c.value;
+    pairs[1].Raw = true;
+    pairs[1].Field = 1;
+    pairs[1].Bytes = 1;
+    pairs[1].Value = 7;
+    EXPECT_EQ(pairs[0].GetBytes(), static_cast<int>(pairs[0].FieldDefinition()->ByteLen));
+    TN2kMessage m("test", 300);
+    m.StartMsg(1, 2, 3, 126208);
+    AddGroupFunctionPairs(m, pairs);
+    m.EndMsg();
+    const Bytes written(m.Data().begin(), m.Data().end());
+    if (c.sent.empty()) {
+      EXPECT_FALSE(pairs[0].GetCheckOK());
+      const std::string problem = pairs[0].ValueProblem();
+      EXPECT_NE(problem.find(pairs[0].FieldDefinition()->Description), std::string::npos) << problem;
+      EXPECT_NE(problem.find("whole number"), std::string::npos) << problem;
+      EXPECT_EQ(written, (Bytes{1, 1, 7})) << "only the pair that goes out is counted";
+    } else {
+      EXPECT_TRUE(pairs[0].GetCheckOK());
+      EXPECT_EQ(pairs[0].ValueProblem(), "");
+      Bytes expected{2, static_cast<uint8_t>(c.field)};
+      expected.insert(expected.end(), c.sent.begin(), c.sent.end());
+      expected.insert(expected.end(), {1, 7});
+      EXPECT_EQ(written, expected);
+    }
+  }
+  // With "Raw" the hand-given bytes hold, as for any field, and nothing is refused.
+  TGroupFunctionPair raw = Known(130584, 4);
+  raw.Raw = true;
+  raw.Bytes = 1;
+  raw.Value = all48;
+  EXPECT_TRUE(raw.GetCheckOK());
+  EXPECT_EQ(PairBytes(raw), (Bytes{4, 0xFE}));
 }
 
 TEST_F(GroupFunctionCommands, MultiplierAndCheck) {

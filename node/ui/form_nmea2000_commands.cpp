@@ -217,6 +217,11 @@ TFrameGroupFunctionPair::TFrameGroupFunctionPair(QWidget* parent) : TFrame(paren
     EditGFPairValue->Widget()->setMinimumSize(190, 23);
     l->addWidget(EditGFPairValue->Widget());
   }
+  LabelValueProblem = new QLabel(this);
+  LabelValueProblem->setObjectName("LabelValueProblem");
+  LabelValueProblem->setStyleSheet(QStringLiteral("color: red;"));
+  LabelValueProblem->hide();
+  l->addWidget(LabelValueProblem);
   EditGFPairStrValue = new TEditIni(this);
   EditGFPairStrValue->setObjectName("EditGFPairStrValue");
   l->addWidget(EditGFPairStrValue, 1);
@@ -254,6 +259,10 @@ TFrameGroupFunctionPair::TFrameGroupFunctionPair(QWidget* parent) : TFrame(paren
   connect(EditDoubleGFPairMultiplier, &QLineEdit::textChanged, this,
           &TFrameGroupFunctionPair::EditDoubleGFPairMultiplierChange);
   if (EditGFPairValue) EditGFPairValue->SetOnValueChange([this](double) { EditGFPairValueChange(); });
+  // The two edits of a row are as high as each other from the start: the value frame places its edit itself, at
+  // its design height, and the layout gives the field number edit the height its font asks for.
+  FFieldEditHeight = EditDoubleGFPairField->sizeHint().height();
+  ChangeScale(1, 1);
   UpdateVisibility();
 }
 
@@ -428,6 +437,38 @@ void TFrameGroupFunctionPair::EditGFPairValueChange() {
     }
   }
   CBEnumValuesLoopCheck = false;
+  UpdateValueProblem();
+}
+
+void TFrameGroupFunctionPair::UpdateValueProblem() {
+  const std::string problem = Pair().ValueProblem();
+  LabelValueProblem->setText(QString::fromStdString(problem));
+  LabelValueProblem->setVisible(!problem.empty());
+}
+
+void TFrameGroupFunctionPair::ChangeScale(int M, int D) {
+  ScaleM = M;
+  ScaleD = D;
+  MatchValueEditHeight();
+}
+
+void TFrameGroupFunctionPair::MatchValueEditHeight() {
+  if (!EditGFPairValue) return;
+  const int height = EditDoubleGFPairField->sizeHint().height();
+  EditGFPairValue->SetValueHeight(height);
+  // The frame keeps the room around its edit it was designed with (23 for an edit of 21), so that the row holds
+  // the whole edit.
+  EditGFPairValue->Widget()->setMinimumHeight(std::max(23, height + 2));
+}
+
+void TFrameGroupFunctionPair::changeEvent(QEvent* event) {
+  TFrame::changeEvent(event);
+  // The children have the new font by now: the field number edit's height for it is known, and the layout gives
+  // it that height next.
+  if (event->type() != QEvent::FontChange && event->type() != QEvent::StyleChange) return;
+  const int height = EditDoubleGFPairField->sizeHint().height();
+  if (height != FFieldEditHeight && FFieldEditHeight > 0) ChangeScale(height, FFieldEditHeight);
+  FFieldEditHeight = height;
 }
 
 void TFrameGroupFunctionPair::UpdateVisibility() {
@@ -451,6 +492,7 @@ void TFrameGroupFunctionPair::UpdateVisibility() {
     const bool reserved = !raw && FPGNField && FPGNField->IsReserved();
     EditGFPairValue->Widget()->setVisible(!reserved && !isText);
   }
+  UpdateValueProblem();
 }
 
 // ---- TPairsInitializer

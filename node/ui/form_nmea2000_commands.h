@@ -78,6 +78,9 @@ class TFrameGroupFunctionPair : public TFrame {
   double GetValue() const { return Pair().Value; }
   bool GetCheckOK() const { return Pair().GetCheckOK(); }
   void AddPairData(TN2kMessage& Data) const { Pair().AddPairData(Data); }
+  // Display scaling by M / D (the frame's font grew or shrank): the value frame's edit is made as high as the
+  // field number edit, which the layout sizes for the font.
+  void ChangeScale(int M, int D);
 
   TEditDoubleIni* EditDoubleGFPairField;
   QComboBox* CBField;
@@ -91,6 +94,8 @@ class TFrameGroupFunctionPair : public TFrame {
   TEditDoubleIni* EditDoubleGFPairBytes;
   TCheckBoxIni* CBSigned;
   TCheckBoxIni* CBRaw;
+  // Says why the value cannot be sent (a value a binary field does not hold); hidden while it can.
+  QLabel* LabelValueProblem;
 
   void CBBytesChange();
   void CBEnumValuesChange();
@@ -100,7 +105,18 @@ class TFrameGroupFunctionPair : public TFrame {
   void EditDoubleGFPairMultiplierChange();
   void EditGFPairValueChange();
 
+  // The last display scaling factors.
+  int ScaleM = 1, ScaleD = 1;
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
+  void UpdateValueProblem();
+  void MatchValueEditHeight();
+
+  // The field number edit's height for the font the frame had last.
+  int FFieldEditHeight = 0;
   const TN2kPGNField* FieldDefinition() const;
   void UpdateVisibility();
   void SelectBytesEntry();

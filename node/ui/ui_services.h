@@ -38,6 +38,8 @@ class IValueFrameControl {
   virtual void SetValueMargin(int margin) = 0;
   // Width of the value control in pixels (a frame that sizes its control itself ignores it).
   virtual void SetValueWidth(int width) { (void)width; }
+  // Height of the value control in pixels (a frame that sizes its control itself ignores it).
+  virtual void SetValueHeight(int height) { (void)height; }
   virtual void SetDataType(TDataTypes kind) = 0;
   // Display resolution in SI units and decimals (-2: from the resolution).
   virtual void SetResolution(double resolution) = 0;

@@ -351,6 +351,14 @@ void TFrameSimulatorValueWidget::SetValueWidth(int width) {
   PositionUnitLabel();
 }
 
+void TFrameSimulatorValueWidget::SetValueHeight(int height) {
+  if (height <= 0 || height == FEditValue->height()) return;
+  FEditValue->resize(FEditValue->width(), height);
+  PositionUnitLabel();
+  // The frame's own height follows its edit (sizeHint), and so does the row it sits in.
+  updateGeometry();
+}
+
 void TFrameSimulatorValueWidget::PositionValueControl(const QObject* Sender) {
   if (FLoading && Sender == FEditValue) return;
   const TValueViewProperties& v = FCell->ViewProperties();

@@ -77,6 +77,7 @@ class TFrameSimulatorValueWidget : public TFrame,
   int ValueMargin() const { return FValueMargin; }
   void SetValueMargin(int value) override;
   void SetValueWidth(int width) override;
+  void SetValueHeight(int height) override;
 
   // The frame places its parts itself; a layout gets from these the room they take: the caption whole, the
   // value controls (ValueControlsRight) and never less than the frame's design height.

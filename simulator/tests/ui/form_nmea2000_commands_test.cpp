@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 namespace tidewell {
 namespace {
@@ -424,6 +425,136 @@ TEST_F(CommandsWindow, ASixByteFieldGoesOutInItsWidthBeforeTheNextPair) {
   EXPECT_EQ(fields["list"][0]["value"], 0x123456789A) << fields.dump();
   EXPECT_EQ(fields["list"][1].value("parameter", 0), 1) << fields.dump();
   EXPECT_EQ(fields["list"][1]["value"], 7) << fields.dump();
+}
+
+// A field of six bytes holds a bit pattern (a Bluetooth address): every value of the field's width goes out as it
+// is, all ones included, with the pair after it where canboatjs, at the far end of a gateway line, looks for it.
+TEST_F(CommandsWindow, WideFieldsGoOutAsCanboatReadsThem) {
+  const auto modules = test::FindPeerModules();
+  if (!modules || !test::HaveNode())
+    TW_PEER_MISSING() << "npm peers @canboat/canboatjs and @canboat/pgns not installed (scripts/install-test-peers.sh)";
+  OpenGroupFunctions(1);
+  const struct {
+    uint32_t pgn, field;
+    double value;
+    Bytes bytes;
+  } cases[] = {
+      {130584, 4, 0, {0, 0, 0, 0, 0, 0}},
+      {130584, 4, 1, {1, 0, 0, 0, 0, 0}},
+      {130584, 4, 0xA1B2C3D4E5F6, {0xF6, 0xE5, 0xD4, 0xC3, 0xB2, 0xA1}},
+      {130584, 4, 281474976710654.0, {0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+      {130584, 4, 281474976710655.0, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+      {130585, 5, 0x0123456789AB, {0xAB, 0x89, 0x67, 0x45, 0x23, 0x01}},
+      {130585, 5, 281474976710655.0, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.pgn << " field " << c.field << " value " << std::fixed << c.value);
+    SetPGN(form->EditDoubleGFCommandPGN, form->PGNCommandSelector, c.pgn);
+    TFrameGroupFunctionPair* wide = form->CommandGroupFunctionPairs[0];
+    TFrameGroupFunctionPair* next = form->CommandGroupFunctionPairs[1];
+    SetField(wide, static_cast<int>(c.field));
+    ASSERT_EQ(wide->GetBytes(), static_cast<int>(c.bytes.size()));
+    wide->EditGFPairValue->Value()->SetValue(c.value);
+    SetField(next, 1);
+    next->EditGFPairValue->Value()->SetValue(7);
+    form->UpdateActions();
+    ASSERT_TRUE(form->ButtonGFSendCommand->isEnabled());
+    form->ButtonGFSendCommand->click();
+    const TN2kMessagePtr m = Last();
+    ASSERT_TRUE(m);
+    const Bytes sent = test::DataOf(m);
+    // Command, the PGN, priority "No change", two pairs: the wide field, then field 1.
+    Bytes expected{0x01};
+    for (const int shift : {0, 8, 16}) expected.push_back(static_cast<uint8_t>(c.pgn >> shift));
+    expected.insert(expected.end(), {0xF8, 0x02, static_cast<uint8_t>(c.field)});
+    expected.insert(expected.end(), c.bytes.begin(), c.bytes.end());
+    expected.insert(expected.end(), {0x01, 0x07});
+    EXPECT_EQ(sent, expected);
+
+    nlohmann::json decoded;
+    ASSERT_NO_FATAL_FAILURE(DecodeByCanboat(sent, *modules, decoded));
+    ASSERT_TRUE(decoded.is_array() && decoded.size() == 1) << decoded.dump();
+    const nlohmann::json& fields = decoded[0]["fields"];
+    EXPECT_EQ(fields.value("pgn", 0u), c.pgn) << fields.dump();
+    EXPECT_EQ(fields.value("numberOfParameters", 0), 2) << fields.dump();
+    ASSERT_TRUE(fields.contains("list") && fields["list"].size() == 2) << fields.dump();
+    EXPECT_EQ(fields["list"][0].value("parameter", 0u), c.field) << fields.dump();
+    // canboatjs takes a field of all ones for "no data", as the bus does: it sees the bits as they were typed.
+    if (c.value == 281474976710655.0)
+      EXPECT_TRUE(fields["list"][0]["value"].is_null()) << fields.dump();
+    else
+      EXPECT_EQ(fields["list"][0]["value"], static_cast<uint64_t>(c.value)) << fields.dump();
+    EXPECT_EQ(fields["list"][1].value("parameter", 0), 1) << fields.dump();
+    EXPECT_EQ(fields["list"][1]["value"], 7) << fields.dump();
+  }
+}
+
+// A Bluetooth address is 48 bits: a value beyond them, or below 0, is not sent as some other address. The pair
+// says why beside the value and "Send Command" stays off until the value fits.
+TEST_F(CommandsWindow, AnAddressTheFieldCannotHoldIsRefusedWithTheReason) {
+  OpenGroupFunctions(1);
+  SetPGN(form->EditDoubleGFCommandPGN, form->PGNCommandSelector, 130584);
+  TFrameGroupFunctionPair* address = form->CommandGroupFunctionPairs[0];
+  SetField(address, 4);
+  const struct {
+    double value;
+    bool fits;
+  } cases[] = {{281474976710656.0, false}, {0x123456789A, true}, {-1, false}, {1e20, false}, {281474976710655.0, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::fixed << c.value);
+    address->EditGFPairValue->Value()->SetValue(c.value);
+    form->UpdateActions();
+    EXPECT_EQ(form->ButtonGFSendCommand->isEnabled(), c.fits);
+    EXPECT_EQ(address->LabelValueProblem->isVisibleTo(form.get()), !c.fits);
+    if (!c.fits) {
+      const std::string said = address->LabelValueProblem->text().toStdString();
+      EXPECT_NE(said.find("bluetooth address"), std::string::npos) << said;
+      EXPECT_NE(said.find("281474976710655"), std::string::npos) << said;
+    }
+  }
+  // Another field leaves nothing to say.
+  address->EditGFPairValue->Value()->SetValue(-1);
+  ASSERT_TRUE(address->LabelValueProblem->isVisibleTo(form.get()));
+  SetField(address, 1);
+  EXPECT_FALSE(address->LabelValueProblem->isVisibleTo(form.get()));
+  SetField(address, 4);
+  address->EditGFPairValue->Value()->SetValue(281474976710655.0);
+  form->ButtonGFSendCommand->click();
+  const TN2kMessagePtr m = Last();
+  ASSERT_TRUE(m);
+  EXPECT_EQ(test::DataOf(m), (Bytes{0x01, 0x18, 0xFE, 0x01, 0xF8, 0x01, 0x04, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+}
+
+// A pair's value edit is as high as its field number edit, with the window's font as it came and after it grew or
+// shrank: a larger font does not leave the value cut in an edit of the old height.
+TEST_F(CommandsWindow, TheValueEditKeepsTheHeightOfTheFieldEdit) {
+  OpenGroupFunctions(1);
+  TFrameGroupFunctionPair* pair = form->CommandGroupFunctionPairs[0];
+  QLineEdit* valueEdit = nullptr;
+  for (QLineEdit* e : pair->EditGFPairValue->Widget()->findChildren<QLineEdit*>())
+    if (e->isVisibleTo(form.get())) valueEdit = e;
+  ASSERT_TRUE(valueEdit);
+  const QFont start = form->font();
+  std::map<double, int> fieldHeights;
+  // (Factors the test screen has room for: a window squeezed below what its rows need cuts every control.)
+  for (const double factor : {1.0, 1.5, 1.25, 1.0}) {
+    SCOPED_TRACE(factor);
+    QFont f = start;
+    if (start.pointSizeF() > 0)
+      f.setPointSizeF(start.pointSizeF() * factor);
+    else
+      f.setPixelSize(static_cast<int>(std::lround(start.pixelSize() * factor)));
+    form->setFont(f);
+    // The layout places the row's controls after the change.
+    const int fieldHeight = pair->EditDoubleGFPairField->sizeHint().height();
+    EXPECT_TRUE(test::WaitUntil([&] { return pair->EditDoubleGFPairField->height() == fieldHeight; }, 5000));
+    EXPECT_EQ(valueEdit->height(), pair->EditDoubleGFPairField->height());
+    EXPECT_GE(pair->EditGFPairValue->Widget()->height(), valueEdit->y() + valueEdit->height())
+        << "the value frame holds its whole edit";
+    fieldHeights[factor] = pair->EditDoubleGFPairField->height();
+  }
+  EXPECT_GT(fieldHeights[1.5], fieldHeights[1.0]) << "the font grew the field edit";
+  form->setFont(start);
 }
 
 TEST_F(CommandsWindow, ABadMultiplierTurnsRedAndStopsSending) {
