@@ -285,6 +285,9 @@ class ThtDocument : public TCell {
   int ProgressStart = 0;
   bool IsCopyDoc = false;
   bool NoOutput = false;
+  // A copy drawn as an inline frame's picture on the screen (not for paper or a picture the host asked for):
+  // a panel whose host fails to paint it is left out of the picture rather than failing the window's paint.
+  bool ScreenPicture = false;
   std::unique_ptr<std::multimap<std::string, ThtTabControl*>> TabOrderList;
   // Keyboard stops (links and form controls) made so far: the next one's Sequence.
   int TabStopCount = 0;

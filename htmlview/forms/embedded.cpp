@@ -162,10 +162,9 @@ void TControlObj::PaintPlaceholder(ICanvas* canvas, int x, int y, TFontObj* fo) 
   canvas->Restore(token);
 }
 
-void TControlObj::HideUndrawn() {
-  if (!FControl || !FControl->Visible()) return;
-  FControl->SetVisible(false);
-  FHiddenUndrawn = true;
+void TControlObj::PutOutOfSight() {
+  if (FControl && FControl->Left() != -4000)
+    FControl->SetBounds(-4000, FControl->Top(), FControl->Width(), FControl->Height());
 }
 
 int TControlObj::InlineTop(int y, int yBaseline, const TFontObj* fo) const {
@@ -196,7 +195,6 @@ void TControlObj::DrawInline(ICanvas* canvas, int x, int y, int yBaseline, TFont
     if (FControl->Left() != x || FControl->Top() != top)
       FControl->SetBounds(x, top, FControl->Width(), FControl->Height());
     const bool want = WantVisible();
-    FHiddenUndrawn = false;
     if (FControl->Visible() != want) FControl->SetVisible(want);
     return;
   }
@@ -269,11 +267,28 @@ void TPanelObj::SetVisible(bool value) {
     FControl->SetHostVisible(value);
 }
 
+void TPanelObj::PutOutOfSight() {
+  if (FControl && FControl->Visible()) FControl->SetVisible(false);
+}
+
 void TPanelObj::DrawInline(ICanvas* canvas, int x, int y, int yBaseline, TFontObj* fo) {
   TControlObj::DrawInline(canvas, x, y, yBaseline, fo);
   TDocumentForms* forms = FIsCopy ? FSourceForms : Forms();
-  if ((FIsCopy || (FControl && !FControl->OnScreen())) && WantVisible() && forms && forms->PanelPrint && canvas)
-    forms->PanelPrint(this, *canvas, x, DrawYY - (FDocument ? FDocument->YOff : 0));
+  // Counting pages paints nothing: the host is not asked for a picture then.
+  if (!(FIsCopy || (FControl && !FControl->OnScreen())) || !WantVisible() || !forms || !forms->PanelPrint || !canvas ||
+      (FDocument && FDocument->NoOutput))
+    return;
+  const int py = DrawYY - (FDocument ? FDocument->YOff : 0);
+  if (!(FDocument && FDocument->ScreenPicture)) {
+    forms->PanelPrint(this, *canvas, x, py);
+    return;
+  }
+  // A frame's picture on the window: a host that fails to paint this panel leaves it out of the picture (its
+  // box stays), and the rest of the frame and of the page is painted all the same.
+  try {
+    forms->PanelPrint(this, *canvas, x, py);
+  } catch (...) {
+  }
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -346,10 +361,16 @@ void TFrameObj::DrawInline(ICanvas* canvas, int x, int y, int yBaseline, TFontOb
   DrawYY = top + (FDocument ? FDocument->YOff : 0);
   ShowIt = true;
   if (!canvas || !FControl || (FDocument && FDocument->NoOutput)) return;
+  // On the window's own paint: the shown document, or a frame's picture drawn within that paint.
+  const bool forScreen = FDocument && (!FDocument->IsCopyDoc || FDocument->ScreenPicture);
   if (FControl->OnScreen() || FControl->FrameLoaded())
-    FControl->DrawFrame(*canvas, x, top, GetClientWidth(), GetClientHeight());
+    FControl->DrawFrame(*canvas, x, top, GetClientWidth(), GetClientHeight(), forScreen);
   else
     PaintPlaceholder(canvas, x, top, fo);
+}
+
+void TFrameObj::PutOutOfSight() {
+  if (FControl && FControl->Visible()) FControl->SetVisible(false);
 }
 
 // ---------------------------------------------------------------------------------------------------------

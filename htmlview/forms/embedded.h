@@ -84,9 +84,10 @@ class TControlObj : public TSizeableObj {
   virtual TColor GetControlColor() const { return NoColor; }
   // The embedded window control.
   virtual IFormWidget* GetControl() const = 0;
-  // Hides the window of a node the last paint did not draw (scrolled out of sight). Drawing the node again
-  // shows it again, whereas a window its host hid stays hidden.
-  void HideUndrawn();
+  // Takes the window of a node the last paint did not draw (scrolled out of sight) off the page. A bar is
+  // moved out of sight rather than hidden, so that whether it is shown stays its host's choice alone; a panel
+  // and a frame's viewer are hidden (drawing shows a panel again as its host left it).
+  virtual void PutOutOfSight();
 
   int SetWidth = 0, SetHeight = 0;
   bool ShowIt = false;
@@ -98,14 +99,11 @@ class TControlObj : public TSizeableObj {
   void PaintPlaceholder(ICanvas* canvas, int x, int y, TFontObj* fo);
   // The top of the object's client area in its line (y: the top of the line's text; yBaseline: its baseline).
   int InlineTop(int y, int yBaseline, const TFontObj* fo) const;
-  // Whether the window is shown after the node was drawn: a bar as its host left it, unless the viewer hid it
-  // itself while the node was out of sight.
-  virtual bool WantVisible() const { return FHiddenUndrawn || (FControl && FControl->Visible()); }
+  // Whether the window is shown after the node was drawn: a bar as its host left it.
+  virtual bool WantVisible() const { return FControl && FControl->Visible(); }
   IFormWidget* FControl = nullptr;
   std::unique_ptr<IFormWidget> FOwned;
   bool FIsCopy = false;
-  // The viewer hid the window because the node was not drawn (HideUndrawn); cleared when it is drawn.
-  bool FHiddenUndrawn = false;
 };
 
 class TPanelObj : public TControlObj {
@@ -120,6 +118,7 @@ class TPanelObj : public TControlObj {
   // The host hides a panel by writing Visible, here or on the panel window: the window keeps it.
   bool Visible() const { return WantVisible(); }
   void SetVisible(bool value);
+  void PutOutOfSight() override;
 
   std::u16string Name, Type, Src;
   void* FUserData = nullptr;
@@ -143,6 +142,7 @@ class TFrameObj : public TControlObj {
   IFormWidget* GetControl() const override { return FControl; }
   TColor GetControlColor() const override { return FControl ? FControl->FrameBackground() : NoColor; }
   void DrawInline(ICanvas* canvas, int x, int y, int yBaseline, TFontObj* fo) override;
+  void PutOutOfSight() override;
 
   std::u16string FSource, FUrl;
   int frMarginWidth = 0, frMarginHeight = 0;

@@ -128,7 +128,8 @@ class IFormWidget {
   // Frames (a nested viewer): loads a document, paints it, tells its background.
   virtual void LoadFrame(const std::u16string& url) = 0;
   virtual bool FrameLoaded() const = 0;
-  virtual void DrawFrame(ICanvas& canvas, int x, int y, int width, int height) = 0;
+  // forScreen: the picture is part of the window's own paint (not a print or a picture the host asked for).
+  virtual void DrawFrame(ICanvas& canvas, int x, int y, int width, int height, bool forScreen) = 0;
   virtual TColor FrameBackground() const = 0;
 
   // Paints a picture of the window into `bitmap`, made the window's size; false when there is no window.
@@ -217,7 +218,7 @@ class TPlainFormWidget : public IFormWidget {
   void SetBarColor(TColor value) override { FBarColor = value; }
   void LoadFrame(const std::u16string& url) override { LoadedUrl = url; }
   bool FrameLoaded() const override { return false; }
-  void DrawFrame(ICanvas&, int, int, int, int) override {}
+  void DrawFrame(ICanvas&, int, int, int, int, bool) override {}
   TColor FrameBackground() const override { return NoColor; }
   int ScrollBarWidth() const override { return 17; }
   bool HostVisible() const override { return FHostVisible; }

@@ -1658,8 +1658,13 @@ std::unique_ptr<ThtDocument> TDocViewer::MakeLaidOutCopy(int formatWidth, int he
 }
 
 void TDocViewer::Draw(ICanvas& canvas, int yTop, int formatWidth, int width, int height) {
+  DrawCopy(canvas, yTop, formatWidth, width, height, false);
+}
+
+void TDocViewer::DrawCopy(ICanvas& canvas, int yTop, int formatWidth, int width, int height, bool forScreen) {
   int scrollWidth = 0, maxY = 0;
   auto copy = MakeLaidOutCopy(formatWidth, height, 300, scrollWidth, maxY);
+  copy->ScreenPicture = forScreen;
   const ThtDocument& doc = *FSectionList;
   ThtImage* image = doc.ShowImages ? doc.BackgroundImage : nullptr;
   if (image && (image->Width() <= 0 || image->Height() <= 0)) image = nullptr;
@@ -1684,13 +1689,14 @@ void TDocViewer::Draw(QImage& image, int yTop, int formatWidth) {
   Draw(canvas, yTop, formatWidth, image.width(), image.height());
 }
 
-void TDocViewer::DrawFramePage(QImage& image) {
+void TDocViewer::DrawFramePage(QImage& image, bool forScreen) {
   // Half a page is no page to draw: a frame still loading shows its background.
   if (Has(vsProcessing)) {
     image.fill(ToQColor(static_cast<TColor>(FSectionList->ThemedColorToRGB(FBackGround, htseClient))));
     return;
   }
-  Draw(image, VScrollBarPosition(), width());
+  QPainterCanvas canvas(&image);
+  DrawCopy(canvas, VScrollBarPosition(), width(), image.width(), image.height(), forScreen);
 }
 
 QSize TDocViewer::FullDisplaySize(int formatWidth) {

@@ -573,7 +573,7 @@ class TDocViewer : public QWidget, public IFormsViewer {
   IFormsViewer& CreateFrameViewer(QWidget* owner) override;
   void LoadFrameUrl(std::u16string_view url) override { Load(url); }
   TColor FrameDefBackground() const override { return FBackGround; }
-  void DrawFramePage(QImage& image) override;
+  void DrawFramePage(QImage& image, bool forScreen) override;
 
   // The second press of a left double click, after its double-click handling: a mouse-down for the host (a
   // mouse-up follows) that leaves the word the double click selected.
@@ -626,6 +626,8 @@ class TDocViewer : public QWidget, public IFormsViewer {
   void PaintDocument(ICanvas& canvas, const ThtRect& r);
   void Paint(QPaintEvent* event);
   std::unique_ptr<ThtDocument> MakeLaidOutCopy(int formatWidth, int height, int blHt, int& scrollWidth, int& maxY);
+  // Draw, for the screen (a frame's picture within the outer window's paint) or not.
+  void DrawCopy(ICanvas& canvas, int yTop, int formatWidth, int width, int height, bool forScreen);
   void SetBarValue(QScrollBar* bar, int value);
   // The screen cursor of a cursor id (LoadCursor).
   static Qt::CursorShape CursorShapeOf(int16_t cursor);

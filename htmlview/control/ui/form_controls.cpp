@@ -382,7 +382,7 @@ class TQtFormWidget : public IFormWidget {
     FLoaded = true;
   }
   bool FrameLoaded() const override { return FLoaded; }
-  void DrawFrame(ICanvas& canvas, int x, int y, int width, int height) override;
+  void DrawFrame(ICanvas& canvas, int x, int y, int width, int height, bool forScreen) override;
   bool PaintTo(ThtPixmap& bitmap) override;
   TColor FrameBackground() const override { return FFrame ? FFrame->FrameDefBackground() : NoColor; }
   bool HostVisible() const override {
@@ -657,13 +657,13 @@ QImage WidgetPicture(QWidget& widget) {
   return image;
 }
 
-void TQtFormWidget::DrawFrame(ICanvas& canvas, int x, int y, int width, int height) {
+void TQtFormWidget::DrawFrame(ICanvas& canvas, int x, int y, int width, int height, bool forScreen) {
   QWidget* frame = FFrame ? FFrame->FormsWindow() : nullptr;
   if (!frame || width <= 0 || height <= 0) return;
   // The frame's viewer keeps the frame's size, so that its scroll range and position are the frame's.
   if (frame->width() != width || frame->height() != height) frame->resize(width, height);
   QImage page(width, height, QImage::Format_RGB32);
-  FFrame->DrawFramePage(page);
+  FFrame->DrawFramePage(page, forScreen);
   DrawImageOnCanvas(page, canvas, x, y);
 }
 
@@ -950,7 +950,7 @@ void TViewerForms::AfterPaint() {
     f.FormControlList.DeactivateTabbing();
   for (TFloatingObj* p : f.PanelList) {
     auto* c = static_cast<TControlObj*>(p);
-    if (!c->ShowIt) c->HideUndrawn();
+    if (!c->ShowIt) c->PutOutOfSight();
   }
 }
 

@@ -36,7 +36,8 @@ class IFormsViewer {
   virtual TColor FrameDefBackground() const = 0;
   // A frame's viewer draws its page into `image` as the frame shows it: from its scroll position, laid out at
   // its width. Only the page: the viewer's own window (its scroll bars) sits out of sight and takes no clicks.
-  virtual void DrawFramePage(QImage& image) = 0;
+  // forScreen: the picture is part of the outer window's paint.
+  virtual void DrawFramePage(QImage& image, bool forScreen) = 0;
 
  protected:
   ~IFormsViewer() = default;

@@ -1304,6 +1304,49 @@ TEST_F(FormsTest, OnlyPanelElementsAreReportedMade) {
   EXPECT_EQ(made, (Strings{"first", "third"}));
 }
 
+// A canvas that keeps the brush colour of every rectangle drawn.
+class TBoxBrushCanvas : public test::NullCanvas {
+ public:
+  void SetBrush(tidewell::TColor color, CanvasBrushStyle style) override {
+    Brush = style == CanvasBrushStyle::Clear ? NoColor : color;
+  }
+  void Rectangle(const CanvasRect&) override { Boxes.push_back(Brush); }
+  tidewell::TColor Brush = NoColor;
+  std::vector<tidewell::TColor> Boxes;
+};
+
+// A printed panel's box is filled with the panel's colour as the page's theme shows backgrounds: a system
+// colour follows the theme when the page's backgrounds do, whatever its text does, and keeps the fixed scheme
+// otherwise.
+TEST_F(FormsTest, APrintedPanelsBoxIsFilledInTheThemedBackground) {
+  const tidewell::TColor custom = 0x3C14B4;
+  const tidewell::TColor fixed = tidewell::ColorToRGB(tidewell::clBtnFace);
+  ASSERT_NE(custom, fixed);
+  const struct {
+    TStyleElements elements;
+    tidewell::TColor fill;
+  } cases[] = {{seClient, custom}, {seFont | seBorder, fixed}, {AllStyleElements, custom}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.elements);
+    SetUp();
+    doc->StyleColor = [=](TColor v) -> std::optional<TColor> {
+      if (v == static_cast<TColor>(tidewell::clBtnFace)) return TColor(custom);
+      return std::nullopt;
+    };
+    doc->SetStyleElements(c.elements);
+    forms().PanelCreate = [](TPanelObj* p) { p->GetControl()->SetColor(tidewell::clBtnFace); };
+    Load(u"<p>text</p><panel width=60 height=30></panel>");
+    ASSERT_EQ(Embedded<TPanelObj>().size(), 1u);
+    auto copy = doc->CreateCopy();
+    copy->Printing = true;
+    int sw = 0, curs = 0;
+    const int height = copy->DoLogic(nullptr, 0, 400, 400, 0, sw, curs);
+    TBoxBrushCanvas canvas;
+    copy->Draw(&canvas, ThtRect{0, 0, 400, std::max(height, 100)}, 400, 0, 0, 0, 0);
+    EXPECT_EQ(canvas.Boxes, (std::vector<tidewell::TColor>{c.fill}));
+  }
+}
+
 // A panel's alt text is also its title, before a title attribute; a frame keeps its border and margin
 // attributes, and so does its print copy.
 TEST_F(FormsTest, PanelsAndFramesKeepTheirAttributes) {

@@ -32,7 +32,9 @@
 #include "htmlview/control/ui/form_controls.h"
 #include "htmlview/control/ui/ht_bitmap.h"
 #include "htmlview/control/ui/print_engine.h"
+#include "htmlview/control/ui/tests/print_test_support.h"
 #include "htmlview/control/ui/tests/viewer_fixture.h"
+#include "htmlview/control/ui/vw_printer.h"
 #include "htmlview/forms/embedded.h"
 #include "htmlview/images/image_obj.h"
 #include "platform/ui/painter_canvas.h"
@@ -773,37 +775,59 @@ TEST_F(FormViewerTest, ProgressAndMeter) {
   EXPECT_EQ(busy->size(), QSize(100, 20));
 }
 
-// A bar the host hides stays hidden however often the page is painted or scrolled; a bar the viewer hid
-// because it was scrolled out of sight comes back when it is drawn again.
+// A bar the host hides stays hidden however often the page is painted or scrolled, whether the host hid it
+// on the page or while it was scrolled out of sight; a bar the host left shown comes back when it is drawn
+// again. A panel the host hides (through the panel) likewise.
 TEST_F(FormViewerTest, ABarTheHostHidesStaysHidden) {
   std::u16string page =
       u"<p><progress value=10></progress> <meter value=40></meter> "
-      u"<progress value=20></progress> <meter value=60></meter></p>";
+      u"<progress value=20></progress> <meter value=60></meter> <panel></panel> <panel></panel></p>";
   for (int i = 0; i < 60; ++i) page += u"<p>line " + test::U16(std::to_string(i)) + u"</p>";
-  Load(page);
-  const auto bars = Embedded<TControlObj>();
-  ASSERT_EQ(bars.size(), 4u);
-  const auto window = [&](size_t i) { return NativeWidget(bars[i]->GetControl()); };
-  for (size_t i = 0; i < bars.size(); ++i) ASSERT_TRUE(window(i)->isVisible()) << i;
-  // The host hides the first progress bar and the first meter.
-  window(0)->setVisible(false);
-  window(1)->setVisible(false);
-  const auto expectShown = [&](const char* when) {
-    for (size_t i = 0; i < bars.size(); ++i) EXPECT_EQ(window(i)->isVisible(), i >= 2) << when << ", bar " << i;
-  };
-  Paint();
-  expectShown("painted again");
-  viewer->SetVScrollBarPosition(viewer->VScrollBarRange());
-  Paint();
-  for (size_t i = 0; i < bars.size(); ++i) EXPECT_FALSE(window(i)->isVisible()) << "scrolled away, bar " << i;
-  viewer->SetVScrollBarPosition(0);
-  Paint();
-  expectShown("scrolled back");
-  // Shown again by the host, the bars are shown on the page.
-  window(0)->setVisible(true);
-  window(1)->setVisible(true);
-  Paint();
-  for (size_t i = 0; i < bars.size(); ++i) EXPECT_TRUE(window(i)->isVisible()) << "shown again, bar " << i;
+  for (const bool whileAway : {false, true}) {
+    SCOPED_TRACE(whileAway ? "hidden while out of sight" : "hidden on the page");
+    Load(page);
+    const auto nodes = Embedded<TControlObj>();
+    ASSERT_EQ(nodes.size(), 6u);
+    const auto window = [&](size_t i) { return NativeWidget(nodes[i]->GetControl()); };
+    // Shown, and where the page is seen.
+    const auto inSight = [&](size_t i) {
+      return window(i)->isVisible() && viewer->PaintPanel()->rect().intersects(window(i)->geometry());
+    };
+    for (size_t i = 0; i < nodes.size(); ++i) ASSERT_TRUE(inSight(i)) << i;
+    // The host hides the first progress bar, the first meter and the first panel.
+    const auto hostHidden = [](size_t i) { return i == 0 || i == 1 || i == 4; };
+    const auto hide = [&](bool hidden) {
+      window(0)->setVisible(!hidden);
+      window(1)->setVisible(!hidden);
+      qobject_cast<ThvPanel*>(window(4))->SetVisible(!hidden);
+    };
+    const auto expectShown = [&](const char* when) {
+      for (size_t i = 0; i < nodes.size(); ++i) {
+        if (hostHidden(i))
+          EXPECT_FALSE(window(i)->isVisible()) << when << ", window " << i;
+        else
+          EXPECT_TRUE(inSight(i)) << when << ", window " << i;
+      }
+    };
+    if (!whileAway) {
+      hide(true);
+      Paint();
+      expectShown("painted again");
+    }
+    viewer->SetVScrollBarPosition(viewer->VScrollBarRange());
+    Paint();
+    for (size_t i = 0; i < nodes.size(); ++i) EXPECT_FALSE(inSight(i)) << "scrolled away, window " << i;
+    if (whileAway) hide(true);
+    viewer->SetVScrollBarPosition(0);
+    Paint();
+    expectShown("scrolled back");
+    Paint();
+    expectShown("painted once more");
+    // Shown again by the host, they are shown on the page.
+    hide(false);
+    Paint();
+    for (size_t i = 0; i < nodes.size(); ++i) EXPECT_TRUE(inSight(i)) << "shown again, window " << i;
+  }
 }
 
 // A host that holds a meter's window writes its limits, colours and position there: the bar is painted in the
@@ -1529,6 +1553,144 @@ TEST_F(FormViewerTest, APrintedPanelComesBackToItsPlace) {
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(panel->geometry(), before);
   }
+}
+
+// A panel inside an inline frame reaches the window through a picture of the frame's page, painted by the
+// host. On the window a host that fails to paint it leaves only that panel out: the frame, the text and the
+// bar after it are painted and placed all the same, on every paint. A picture of the page the host asks for
+// reports the failure instead.
+TEST_F(FormViewerTest, APanelInAFrameTheHostFailsToPaint) {
+  const std::u16string page =
+      u"<body style='margin:0'><iframe src=\"source:<body style='margin:0'><panel width=60 height=30></panel>\" "
+      u"width=200 height=80 frameborder=0></iframe><br><progress value=5 width=100 height=20></progress>"
+      u"<p style='font-size:40px'>AFTER THE FRAME</p></body>";
+  const auto count = [](const QImage& image, const QRect& r, auto&& pred) {
+    int n = 0;
+    for (int y = std::max(r.top(), 0); y <= std::min(r.bottom(), image.height() - 1); ++y)
+      for (int x = std::max(r.left(), 0); x <= std::min(r.right(), image.width() - 1); ++x)
+        n += pred(image.pixel(x, y));
+    return n;
+  };
+  const auto red = [](QRgb p) { return qRed(p) > 200 && qGreen(p) < 50 && qBlue(p) < 50; };
+  const auto dark = [](QRgb p) { return qGray(p) < 100; };
+  for (const bool fails : {false, true}) {
+    for (const bool onScreen : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << (fails ? "failing host" : "painting host") << ", "
+                                        << (onScreen ? "window" : "picture"));
+      viewer = std::make_unique<TDocViewer>();
+      viewer->resize(500, 300);
+      viewer->show();
+      int calls = 0;
+      viewer->Forms().OnPanelPrint = [&](TDocViewer*, ThvPanel*, QImage& bitmap) {
+        ++calls;
+        bitmap.fill(Qt::red);
+        if (fails) throw std::runtime_error("no picture");
+      };
+      Load(page);
+      ASSERT_EQ(Embedded<TFrameObj>().size(), 1u);
+      const auto bars = Embedded<TProgressObj>();
+      ASSERT_EQ(bars.size(), 1u);
+      const QRect frameBox(0, 0, 200, 80), below(0, 110, 500, 190);
+      if (onScreen) {
+        for (int paint = 0; paint < 2; ++paint) {
+          SCOPED_TRACE(paint);
+          calls = 0;
+          Paint();
+          EXPECT_GE(calls, 1);
+          QWidget* bar = NativeWidget(bars[0]->GetControl());
+          EXPECT_TRUE(bar->isVisible());
+          EXPECT_EQ(bar->geometry(), QRect(0, 80, 100, 20));
+          const QImage shot = viewer->PaintPanel()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+          EXPECT_GT(count(shot, below, dark), 200) << "the text after the frame";
+          if (fails)
+            EXPECT_EQ(count(shot, frameBox, red), 0);
+          else
+            EXPECT_NEAR(count(shot, frameBox, red), 60 * 30, 200);
+        }
+      } else {
+        calls = 0;
+        std::unique_ptr<QImage> picture;
+        if (fails) {
+          EXPECT_THROW(picture = viewer->Printing().MakeBitmap(0, 500, 500, 300), std::runtime_error);
+          EXPECT_FALSE(picture);
+        } else {
+          picture = viewer->Printing().MakeBitmap(0, 500, 500, 300);
+          ASSERT_TRUE(picture);
+          const QImage image = picture->convertToFormat(QImage::Format_RGB32);
+          EXPECT_NEAR(count(image, frameBox, red), 60 * 30, 200);
+          EXPECT_GT(count(image, below, dark), 200);
+        }
+        EXPECT_EQ(calls, 1);
+      }
+    }
+  }
+}
+
+// Counting the pages paints nothing, so the host is asked for no panel picture (and a host that would fail
+// to paint one does not stop the count); a preview asks once for each panel.
+TEST_F(FormViewerTest, CountingPagesAsksForNoPanelPicture) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::unique_ptr<QPrinter> system = test::PdfPrinter(dir.filePath("system.pdf"));
+  SetSystemPrinterSource([&] { return system.get(); });
+  struct PutBack {
+    ~PutBack() { SetSystemPrinterSource(nullptr); }
+  } putBack;
+  bool fails = false;
+  int calls = 0;
+  viewer->Forms().OnPanelPrint = [&](TDocViewer*, ThvPanel*, QImage&) {
+    ++calls;
+    if (fails) throw std::runtime_error("no picture");
+  };
+  Load(
+      u"<p>text</p><panel width=60 height=30></panel>"
+      u"<table><tr><td><panel width=60 height=30></panel></td></tr></table>");
+  for (const bool failing : {false, true}) {
+    SCOPED_TRACE(failing);
+    fails = failing;
+    calls = 0;
+    TMetaFilePrinter counting;
+    EXPECT_EQ(viewer->Printing().PrintPreview(&counting, true), 1);
+    EXPECT_EQ(calls, 0);
+  }
+  fails = false;
+  calls = 0;
+  TMetaFilePrinter preview;
+  EXPECT_EQ(viewer->Printing().PrintPreview(&preview, false), 1);
+  EXPECT_EQ(calls, 2);
+}
+
+// A host is told of each panel's end: when another page replaces it and when the viewer goes, once each.
+TEST_F(FormViewerTest, TheHostHearsOfEachPanelsEnd) {
+  Strings log;
+  viewer->Forms().OnPanelCreate = [&](TDocViewer*, const std::u16string& name, const std::u16string&,
+                                      const std::u16string&, ThvPanel* panel) {
+    log.push_back("made " + test::Utf8(name));
+    EXPECT_EQ(panel->objectName().toStdString(), test::Utf8(name));
+  };
+  viewer->Forms().OnPanelDestroy = [&](TDocViewer* sender, ThvPanel* panel) {
+    EXPECT_EQ(sender, viewer.get());
+    log.push_back("gone " + panel->objectName().toStdString());
+  };
+  Load(u"<panel name=one></panel><p>text</p><panel name=two></panel>");
+  EXPECT_EQ(log, (Strings{"made one", "made two"}));
+  log.clear();
+  Load(u"<p>another page</p><panel name=three></panel>");
+  EXPECT_EQ(log, (Strings{"gone one", "gone two", "made three"}));
+  log.clear();
+  // A print copy's panels are not the host's: only the viewer's own go.
+  {
+    std::unique_ptr<ThtDocument> copy;
+    PaintCopy(copy, 100);
+  }
+  EXPECT_TRUE(log.empty());
+  TDocViewer* const going = viewer.get();
+  viewer->Forms().OnPanelDestroy = [&](TDocViewer* sender, ThvPanel* panel) {
+    EXPECT_EQ(sender, going);
+    log.push_back("gone " + panel->objectName().toStdString());
+  };
+  viewer.reset();
+  EXPECT_EQ(log, (Strings{"gone three"}));
 }
 
 // A panel's alt text is printed in 8-point Arial: the wrapped lines stand one such line apart.
