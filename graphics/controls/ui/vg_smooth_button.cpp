@@ -570,10 +570,9 @@ void TVgSmoothButton::SetColorTones(const TColorTones& ATones) {
 
 void TVgSmoothButton::ChangeScale(int M, int D, bool) {
   FAppearance.SetRounding(ROziVerav::MulDivInt(FAppearance.Rounding(), M, D));
-  // Scaled with the form: the font stays the parent's when it was.
-  FTakingParentFont = true;
+  // A new height is a change of the appearance's font like any other: the font is the button's own from then
+  // on (and saved with it), so the parent's next font does not undo the scaling.
   FAppearance.Font().SetHeight(ROziVerav::MulDivInt(FAppearance.Font().Height(), M, D));
-  FTakingParentFont = false;
   TFont& badge = FButtonStatus.Appearance().Font();
   badge.SetHeight(ROziVerav::MulDivInt(badge.Height(), M, D));
   Refresh();

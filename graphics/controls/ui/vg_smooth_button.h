@@ -89,7 +89,8 @@ class TVgSmoothButton : public QWidget, public TComponent, public IVgStyle, publ
   explicit TVgSmoothButton(QWidget* AParent = nullptr);
   ~TVgSmoothButton() override;
 
-  // Font heights (and rounding) times M / D, rounded half away from zero.
+  // Font heights (and rounding) times M / D, rounded half away from zero. The scaled font is the button's own:
+  // ParentFont goes off.
   void ChangeScale(int M, int D, bool AIsDpiChange) override;
 
   // Raises the click, then hands ModalResult to the form (a modal dialog then ends with it).

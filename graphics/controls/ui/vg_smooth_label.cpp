@@ -82,6 +82,8 @@ void TVgSmoothLabel::Assign(const TPersistent& Source) {
   if (s == nullptr || s == this) return;
   FAutoShadowCaption = s->FAutoShadowCaption;
   FAutoSize = s->FAutoSize;
+  // No longer fitting its caption, the label takes any size again (the change below fits only while it does).
+  if (!FAutoSize && !FAutoSizing) ControlCommon.Constraints.Hold(std::nullopt);
   FFill.Assign(s->FFill);
   FCaption.Assign(s->FCaption);
   FCaptionShadow.Assign(s->FCaptionShadow);
@@ -134,24 +136,35 @@ std::unique_ptr<TGPStringFormat> LabelFormat(bool AWordWrap, TVgSmoothLabelLocat
 }  // namespace
 
 void TVgSmoothLabel::UpdateSize() {
-  if (FAutoSizing) return;
-  QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
-  TGPRectF box;
-  PaintWithGraphics(scratch, [&](TGPGraphics& g) {
-    auto font = SmoothCaptionFont(FCaption.Font());
-    auto format = LabelFormat(FWordWrap, FCaption.Location());
-    if (g.MeasureString(FCaption.Text(), -1, font.get(), TGPRectF(0, 0, 10000, 10000), format.get(), box) != Ok)
-      box = TGPRectF();
-  });
-  TVgSizeConstraints& limits = ControlCommon.Constraints;
-  const QSize fit = limits.Constrain(
-      QSize(static_cast<int>(std::nearbyint(box.Width + 2)), static_cast<int>(std::nearbyint(box.Height + 2))));
+  if (FAutoSizing) {
+    // Asked again while fitting (a resize handler switched AutoSize or gave a limit): fit once more after.
+    FRefitPending = true;
+    return;
+  }
   FAutoSizing = true;
-  // While it fits its caption the label is held at the fitted size: a size given in code does not take, even
-  // while the label is hidden (which hears of no resize until it is shown), so its size reads back right.
-  limits.Hold(FAutoSize ? std::optional<QSize>(fit) : std::nullopt);
-  resize(fit);
+  TVgSizeConstraints& limits = ControlCommon.Constraints;
+  // A handler that keeps changing things on every resize is not followed for ever.
+  for (int pass = 0; pass < 4; ++pass) {
+    FRefitPending = false;
+    QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
+    TGPRectF box;
+    PaintWithGraphics(scratch, [&](TGPGraphics& g) {
+      auto font = SmoothCaptionFont(FCaption.Font());
+      auto format = LabelFormat(FWordWrap, FCaption.Location());
+      if (g.MeasureString(FCaption.Text(), -1, font.get(), TGPRectF(0, 0, 10000, 10000), format.get(), box) != Ok)
+        box = TGPRectF();
+    });
+    const QSize fit = limits.Constrain(
+        QSize(static_cast<int>(std::nearbyint(box.Width + 2)), static_cast<int>(std::nearbyint(box.Height + 2))));
+    // While it fits its caption the label is held at the fitted size: a size given in code does not take, even
+    // while the label is hidden (which hears of no resize until it is shown), so its size reads back right.
+    limits.Hold(FAutoSize ? std::optional<QSize>(fit) : std::nullopt);
+    resize(fit);
+    if (!FRefitPending) break;
+  }
   FAutoSizing = false;
+  // Whatever the last handler did, the hold follows AutoSize.
+  if (!FAutoSize) limits.Hold(std::nullopt);
 }
 
 int TVgSmoothLabel::TextWidth() {

@@ -106,7 +106,8 @@ class TVgSmoothLabel : public QWidget, public TComponent, public IVgStyle, publi
   TGDIPFill& Fill() { return FFill; }
   void SetFill(const TGDIPFill& V) { FFill.Assign(V); }
   // While on, the label is held at its caption's size (within its Constraints): a size given in code does not
-  // take, shown or hidden. Switching it either way fits the label once.
+  // take, shown or hidden. Switching it either way fits the label once. Off, however it went off (switched,
+  // assigned, loaded, or by a handler while the label was being fitted), any size takes again.
   bool AutoSize() const { return FAutoSize; }
   void SetAutoSize(bool V);
   bool WordWrap() const { return FWordWrap; }
@@ -167,6 +168,7 @@ class TVgSmoothLabel : public QWidget, public TComponent, public IVgStyle, publi
     HandleChange();
   }
   bool FAutoSizing = false;
+  bool FRefitPending = false;  // asked to fit while fitting: once more when this fit is done
   TVgSmoothLabelCaption FCaption;
   bool FTransparent = true;
   TGDIPFill FFill;

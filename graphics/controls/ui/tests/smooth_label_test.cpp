@@ -2,6 +2,7 @@
 // parent.
 
 #include <QApplication>
+#include <QEvent>
 #include <QImage>
 #include <QWidget>
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -18,6 +20,7 @@
 #include "graphics/controls/ui/vg_smooth_label.h"
 #include "graphics/gdiplus/static_gdiplus.h"
 #include "graphics/graphics_init.h"
+#include "graphics/json/vg_persistence.h"
 #include "graphics/json/vg_rtti.h"
 #include "graphics/pictures/ui/picture_draw.h"
 #include "graphics/pictures/ui/platform_helpers_ui.h"
@@ -133,6 +136,111 @@ TEST_F(SmoothLabel, AFittedLabelKeepsItsSizeShownOrHidden) {
     EXPECT_EQ(label->minimumWidth(), 120);
     EXPECT_EQ(label->maximumWidth(), QWIDGETSIZE_MAX);
   }
+}
+
+// Runs an action on the next resize the watched widget hears of (as a resize handler of the form would).
+class OnNextResize : public QObject {
+ public:
+  OnNextResize(QWidget* AWidget, std::function<void()> AAction) : FAction(std::move(AAction)) {
+    AWidget->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* AEvent) override {
+    if (AEvent->type() == QEvent::Resize && FAction) std::exchange(FAction, nullptr)();
+    return false;
+  }
+
+ private:
+  std::function<void()> FAction;
+};
+
+// However AutoSize goes off, the label is let go of its fit: any size given then takes, within the limits as
+// they were given (a handler running while the label is being fitted included).
+TEST_F(SmoothLabel, ALabelNoLongerFittingItsCaptionTakesAnySize) {
+  struct Way {
+    const char* name;
+    std::function<void(TVgSmoothLabel&)> off;
+  };
+  const std::vector<Way> ways = {
+      {"switched off", [](TVgSmoothLabel& l) { l.SetAutoSize(false); }},
+      {"given the settings of a label that does not fit",
+       [](TVgSmoothLabel& l) {
+         TVgSmoothLabel other;
+         other.Caption().SetText("Hello there");
+         l.Assign(other);
+       }},
+      {"switched off by a resize handler while it is fitted",
+       [](TVgSmoothLabel& l) {
+         OnNextResize hook(&l, [&l] { l.SetAutoSize(false); });
+         l.Caption().SetText("Hello there");
+       }},
+      {"loaded with AutoSize off",
+       [](TVgSmoothLabel& l) {
+         std::ostringstream out;
+         TVgPersistence::SaveSettingsToStream(&l, out, TVgPersistence::Settings());
+         std::string json = out.str();
+         const auto at = json.find(R"("AutoSize":true)");
+         ASSERT_NE(at, std::string::npos) << json;
+         json.replace(at, 15, R"("AutoSize":false)");
+         std::istringstream in(json);
+         TVgPersistence::LoadSettingsFromStream(&l, in, TVgPersistence::Settings());
+         l.Loaded();
+       }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    QWidget form;
+    form.resize(800, 400);
+    auto* label = new TVgSmoothLabel(&form);
+    TVgSizeConstraints& limits = label->ControlCommon.Constraints;
+    limits.MinWidth = 20;
+    limits.MinHeight = 10;
+    limits.MaxWidth = 500;
+    limits.MaxHeight = 300;
+    label->Caption().SetText("Hi");
+    label->SetAutoSize(true);
+    form.show();
+    QApplication::processEvents();
+    const QSize fit = label->size();
+    label->resize(400, 200);
+    ASSERT_EQ(label->size(), fit) << "held at its fit";
+
+    way.off(*label);
+    EXPECT_FALSE(label->AutoSize());
+    label->resize(400, 200);
+    EXPECT_EQ(label->size(), QSize(400, 200));
+    label->setGeometry(3, 4, 300, 100);
+    EXPECT_EQ(label->geometry(), QRect(3, 4, 300, 100));
+    EXPECT_EQ(label->minimumSize(), QSize(20, 10));
+    EXPECT_EQ(label->maximumSize(), QSize(500, 300));
+    EXPECT_EQ(limits.MinWidth, 20);
+    EXPECT_EQ(limits.MinHeight, 10);
+    EXPECT_EQ(limits.MaxWidth, 500);
+    EXPECT_EQ(limits.MaxHeight, 300);
+  }
+}
+
+// A limit a resize handler gives while the label is being fitted holds for that fit and stays given.
+TEST_F(SmoothLabel, ALimitGivenWhileTheLabelIsFittedHolds) {
+  QWidget form;
+  form.resize(800, 400);
+  auto* label = new TVgSmoothLabel(&form);
+  label->Caption().SetText("Hello there");
+  label->resize(400, 200);
+  form.show();
+  QApplication::processEvents();
+  ASSERT_GT(label->TextWidth(), 50);
+  {
+    OnNextResize hook(label, [label] { label->ControlCommon.Constraints.MaxWidth = 50; });
+    label->SetAutoSize(true);
+  }
+  const int height = label->height();
+  EXPECT_LT(height, 200);
+  EXPECT_EQ(label->width(), 50);
+  EXPECT_EQ(label->ControlCommon.Constraints.MaxWidth, 50);
+  label->SetAutoSize(false);
+  label->resize(400, height);
+  EXPECT_EQ(label->size(), QSize(50, height));
+  EXPECT_EQ(label->maximumWidth(), 50);
 }
 
 TEST_F(SmoothLabel, ShadowTextFollowsEvenWhenHiddenAndDrawsOnlyWhenVisible) {

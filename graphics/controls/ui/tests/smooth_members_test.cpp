@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 #include <QImage>
@@ -16,6 +17,7 @@
 #include "graphics/controls/ui/vg_smooth_progress_bar.h"
 #include "graphics/gdiplus/static_gdiplus.h"
 #include "graphics/graphics_init.h"
+#include "graphics/json/vg_persistence.h"
 #include "graphics/json/vg_rtti.h"
 #include "graphics/pictures/ui/html_picture.h"
 #include "graphics/pictures/ui/picture_draw.h"
@@ -86,10 +88,23 @@ TEST_F(SmoothMembers, ButtonTakesItsParentsFontUntilItsOwnIsSet) {
   EXPECT_EQ(font.Name(), "Liberation Mono");
   EXPECT_EQ(font.Height(), -17);
   EXPECT_TRUE(button->ParentFont());
-  // Scaling with the form keeps it the parent's.
+  // Scaling changes the font's height: the font is the button's own from then on, and saved with it.
   button->ChangeScale(2, 1, true);
   EXPECT_EQ(font.Height(), -34);
-  EXPECT_TRUE(button->ParentFont());
+  EXPECT_FALSE(button->ParentFont());
+  EXPECT_TRUE(button->Appearance().IsFontStored());
+  std::ostringstream saved;
+  TVgPersistence::SaveSettingsToStream(button, saved, TVgPersistence::Settings());
+  QWidget third;
+  third.setFont(Font("DejaVu Sans", 12));
+  auto* back = new TVgSmoothButton(&third);
+  std::istringstream in(saved.str());
+  TVgPersistence::LoadSettingsFromStream(back, in, TVgPersistence::Settings());
+  EXPECT_FALSE(back->ParentFont());
+  EXPECT_EQ(back->Appearance().Font().Name(), "Liberation Mono");
+  EXPECT_EQ(back->Appearance().Font().Size(), font.Size());
+  other.setFont(Font("DejaVu Sans", 12));
+  EXPECT_EQ(font.Height(), -34);
   ASSERT_NE(FindVgClass("TVgSmoothButton")->FindProperty("ParentFont"), nullptr);
 }
 
