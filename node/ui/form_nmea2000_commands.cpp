@@ -220,8 +220,11 @@ TFrameGroupFunctionPair::TFrameGroupFunctionPair(QWidget* parent) : TFrame(paren
   LabelValueProblem = new QLabel(this);
   LabelValueProblem->setObjectName("LabelValueProblem");
   LabelValueProblem->setStyleSheet(QStringLiteral("color: red;"));
+  // The reason names the field and its whole range: it takes the room the row has left and wraps there rather
+  // than running under the controls beside it.
+  LabelValueProblem->setWordWrap(true);
   LabelValueProblem->hide();
-  l->addWidget(LabelValueProblem);
+  l->addWidget(LabelValueProblem, 1);
   EditGFPairStrValue = new TEditIni(this);
   EditGFPairStrValue->setObjectName("EditGFPairStrValue");
   l->addWidget(EditGFPairStrValue, 1);

@@ -512,6 +512,20 @@ TEST_F(CommandsWindow, AnAddressTheFieldCannotHoldIsRefusedWithTheReason) {
       EXPECT_NE(said.find("281474976710655"), std::string::npos) << said;
     }
   }
+  // The window as a user sees it with a value refused (a picture to look at when TW_GRAB_DIR is set).
+  address->EditGFPairValue->Value()->SetValue(-1);
+  form->UpdateActions();
+  test::TempDir grabs;
+  EXPECT_TRUE(form->grab().save(QString::fromStdString(grabs.GrabPath("commands_refused_address.png").string())));
+  // Its whole reason shows, inside the row: the text, laid out in the label's width, fits its height.
+  QLabel* reason = address->LabelValueProblem;
+  const QRect need = reason->fontMetrics().boundingRect(QRect(0, 0, reason->width(), 10000), Qt::TextWordWrap,
+                                                        reason->text());
+  EXPECT_LE(need.width(), reason->width()) << reason->text().toStdString();
+  EXPECT_LE(need.height(), reason->height()) << reason->text().toStdString();
+  EXPECT_LE(reason->geometry().right(), address->width());
+  address->EditGFPairValue->Value()->SetValue(281474976710655.0);
+  form->UpdateActions();
   // Another field leaves nothing to say.
   address->EditGFPairValue->Value()->SetValue(-1);
   ASSERT_TRUE(address->LabelValueProblem->isVisibleTo(form.get()));
