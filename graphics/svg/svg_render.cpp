@@ -29,9 +29,12 @@ const TVgGraphicsSVGElement& Inherited(const TVgGraphicsSVGElement& S, F AText) 
 
 // Text takes its fill from the parents as shapes do: the colour of the nearest element that gives a paint; none
 // when that paint is "none" or "transparent"; black when no element gives one. (Its own colour alone would
-// draw the text of a coloured group in black, and text whose fill is "inherit" not at all.)
-TColor TextColor(const TVgGraphicsSVGElement& S) {
-  const TVgGraphicsSVGElement& f = Inherited(S, [](const TVgGraphicsSVGElement& e) { return e.FillColorValue(); });
+// draw the text of a coloured group in black, and text whose fill is "inherit" not at all.) A class rule S
+// decides when it gives a fill; it has no parents, so when it gives none the search starts at the text itself
+// (else a rule that gives only the size would draw red text black).
+TColor TextColor(const TVgGraphicsSVGElement& E, const TVgGraphicsSVGElement& S) {
+  const TVgGraphicsSVGElement& from = S.FillColorValue() != "default" ? S : E;
+  const TVgGraphicsSVGElement& f = Inherited(from, [](const TVgGraphicsSVGElement& e) { return e.FillColorValue(); });
   if (f.HasFillColor()) return f.FillColor();
   return f.FillColorValue() == "default" ? 0 : -1;
 }
@@ -169,7 +172,7 @@ class TRenderWalk {
       FFont.Name = E.FontFamily().empty() ? "Arial" : E.FontFamily();
       FFont.Size = E.HasFontSize() && E.FontSize() != 0 ? E.FontSize() : 12;
       FFont.Styles = E.FontStyle();
-      FFont.Color = TextColor(S);
+      FFont.Color = TextColor(E, S);
     }
     if (E.Text().empty()) return;
     // A text node stands where its text or span element puts it.

@@ -409,6 +409,15 @@ TEST_F(SvgRender, TextTakesItsFillFromItsParentsAsShapesDo) {
       {R"svg(<g fill="blue"><text fill="lime">T</text></g>)svg", 0x00FF00},
       {R"svg(<g fill="none"><text>T</text></g>)svg", -1},
       {R"svg(<g fill="blue"><text fill="none">T</text></g>)svg", -1},
+      // A class rule that gives no fill leaves the text's own fill, or its parents', to decide; one that gives a
+      // fill decides.
+      {R"svg(<style>.c{font-size:20px}</style><text class="c" fill="red">T</text>)svg", 0x0000FF},
+      {R"svg(<style>.c{font-size:20px}</style><text class="c" style="fill:red">T</text>)svg", 0x0000FF},
+      {R"svg(<style>.c{font-size:20px}</style><g fill="blue"><text class="c">T</text></g>)svg", 0xFF0000},
+      {R"svg(<style>.c{font-size:20px}</style><text class="c">T</text>)svg", 0},
+      {R"svg(<style>.c{fill:red}</style><text class="c">T</text>)svg", 0x0000FF},
+      {R"svg(<style>.c{fill:red}</style><g fill="blue"><text class="c" fill="lime">T</text></g>)svg", 0x0000FF},
+      {R"svg(<style>.c{fill:none}</style><text class="c" fill="red">T</text>)svg", -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body);

@@ -420,6 +420,23 @@ TEST_F(SvgPaints, AStopColourThatIsNoColourIsIgnored) {
   }
 }
 
+TEST_F(SvgPaints, ClipPathNamesTheTextBetweenHashAndParenthesis) {
+  const struct {
+    const char* value;
+    const char* id;
+  } cases[] = {
+      // With no ")" the name is the rest of the text.
+      {"url(#c1)", "c1"}, {"url(#c1) ", "c1"}, {"url(#a)b)", "a"}, {"url(#c1", "c1"}, {"url(#", ""}, {"none", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    TVgGraphicsSVGElement e;
+    e.ApplyDeclaration("clip-path", "url(#old)");
+    e.ApplyDeclaration("clip-path", c.value);
+    EXPECT_EQ(e.ClipPathRefID(), c.id);
+  }
+}
+
 TEST_F(SvgPaints, InheritIsAValueOnlyForInheritedProperties) {
   TVgGraphicsSVGElement e;
   e.ApplyStyle("fill:red; stroke:lime; stroke-width:3; clip-path:url(#c)");

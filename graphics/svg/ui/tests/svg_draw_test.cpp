@@ -414,6 +414,20 @@ TEST_F(SvgDrawing, ColourFunctionsAndInheritPaintAsChromiumPaintsThem) {
        R"~(<g fill="blue"><text x="0" y="35" font-size="40" fill="red" style="fill:inherit">WW</text></g>)~", 20, 20,
        true},
       {"textgroup", R"~(<g fill="blue"><text x="0" y="35" font-size="40">WW</text></g>)~", 20, 20, true},
+      // A class rule that gives only the size leaves the fill to the text or its parents; one with a fill decides.
+      {"textclasssizeown",
+       R"~(<style>.c{font-size:40px}</style><text class="c" x="0" y="35" font-size="40" fill="red">WW</text>)~", 20, 20,
+       true},
+      {"textclasssizestyle",
+       R"~(<style>.c{font-size:40px}</style><text class="c" x="0" y="35" font-size="40" style="fill:red">WW</text>)~",
+       20, 20, true},
+      {"textclasssizegroup",
+       R"~(<style>.c{font-size:40px}</style><g fill="blue"><text class="c" x="0" y="35" font-size="40">WW</text></g>)~",
+       20, 20, true},
+      {"textclassfill",
+       R"~(<style>.c{fill:red}</style><g fill="blue"><text class="c" x="0" y="35" font-size="40" fill="lime">WW</text>)~"
+       R"~(</g>)~",
+       20, 20, true},
   };
   std::vector<std::pair<std::string, std::string>> pictures;
   for (const auto& c : cases) pictures.emplace_back(c.name, R"(width="40" height="40" viewBox="0 0 40 40">)" + c.body);
