@@ -140,6 +140,7 @@ bool IsColorToken(const std::u16string& t) {
 
 void THtmlStyleParser::NextStyleChar(bool keepLineEnds, bool inQuote) {
   FCharPos = Doc->Position();
+  FReadComment = false;
   char16_t c = Doc->NextChar();
   if (c == u'\t') {
     c = u' ';
@@ -164,6 +165,7 @@ void THtmlStyleParser::NextStyleChar(bool keepLineEnds, bool inQuote) {
       }
       if (x == u'/' && prev == u'*') {
         c = u' ';
+        FReadComment = true;
         break;
       }
       if (x == u'<' && FInStyleElement) {
@@ -243,6 +245,29 @@ bool THtmlStyleParser::AtStyleEndTag() {
   }
   Doc->SetPosition(save);
   return match;
+}
+
+char16_t THtmlStyleParser::PeekPastComments(bool& passed) {
+  passed = false;
+  const int save = Doc->Position();
+  char16_t c = Doc->NextChar();
+  while (c == u'/' && Doc->PeekChar() == u'*') {
+    passed = true;
+    Doc->NextChar();
+    char16_t prev = u'*';
+    for (;;) {
+      c = Doc->NextChar();
+      if (c == 0 || (c == u'<' && FInStyleElement && Doc->PeekChar() == u'/')) {
+        Doc->SetPosition(save);
+        return 0;
+      }
+      if (c == u'/' && prev == u'*') break;
+      prev = c;
+    }
+    c = Doc->NextChar();
+  }
+  Doc->SetPosition(save);
+  return c;
 }
 
 void THtmlStyleParser::SkipStyleWhiteSpace(bool keepLineEnds) {
@@ -819,6 +844,7 @@ void THtmlStyleTagParser::ReadSelectors() {
     while (LCh != 0 && LCh != u'{' && !AtStyleEndTag() && !(LCh == u',' && depth == 0) &&
            !(FInBlock && LCh == u'}' && depth == 0)) {
       const char16_t c = LCh;
+      const bool fromComment = FReadComment;
       if (c != u' ') {
         any = true;
         if (first == 0) first = c;
@@ -832,7 +858,10 @@ void THtmlStyleTagParser::ReadSelectors() {
         // name, it adds nothing; at the start it is dropped (every element has an ancestor).
         // Leading stars with a combinator after them ("* * * p") are kept too: each stands for an ancestor that
         // must exist. A single one ("* p", "* > p") is dropped below, as every element of a page has one.
-        const char16_t next = Doc->PeekChar();
+        // A comment joins what is on either side of it, it does not part them: "*/**/p" is "*p" and "div/**/*"
+        // is "div*".
+        bool comment = false;
+        const char16_t next = PeekPastComments(comment);
         // A name straight before or after the star ("*html p", "div*p", "div*.c", "p*", ".a*") puts the universal
         // selector after a name in one compound, or a second element name: no element matches that, and reading
         // the star as a space would style "html p" or "div .c" instead.
@@ -846,7 +875,8 @@ void THtmlStyleTagParser::ReadSelectors() {
         if (ownCompound) nonBlank = true;
         marks = 0;
         bareStar = true;
-        if (next == u'/') NextStyleChar();
+        // A "/" after the star that opens no comment is dropped with it: the stray closer of a comment ("*/").
+        if (next == u'/' && !comment) NextStyleChar();
       } else if (c == u'+' || c == u'[' || c == u']' || c == u'(' || c == u')') {
         unsupported = true;
         if (c == u'[' || c == u'(')
@@ -872,7 +902,7 @@ void THtmlStyleTagParser::ReadSelectors() {
           if (LCh == 0 || AtStyleEndTag()) break;
         }
       }
-      previous = c;
+      if (!fromComment) previous = c;
       NextStyleChar();
     }
     if (!any && (anyComma || LCh == u',')) invalidGroup = true;

@@ -41,6 +41,10 @@ class THtmlStyleParser {
   // LCh is the "<" of the style element's end tag ("</style", any case): only it ends the sheet, a "<" elsewhere
   // is an ordinary character.
   bool AtStyleEndTag();
+  // The character after LCh with the comments that follow it straight away passed over; the buffer stays where
+  // it is. 0 at the end of the input, or at a "</" inside a style element's comment (its end tag ends the sheet).
+  // passed: whether a comment followed LCh.
+  char16_t PeekPastComments(bool& passed);
   bool ReadQuotedString(std::u16string& s);
   void SkipQuotedString();
   void ResetCharState();
@@ -49,7 +53,8 @@ class THtmlStyleParser {
 
   TBuffer* Doc = nullptr;
   char16_t LCh = 0;
-  int FCharPos = 0;  // byte position of LCh in the buffer
+  int FCharPos = 0;           // byte position of LCh in the buffer
+  bool FReadComment = false;  // LCh is the space a comment was read as
   bool FUseQuirksMode;
   // Reading the content of a style element: its end tag ("</style") ends the sheet even inside an unclosed
   // quotation or bracket.

@@ -416,6 +416,14 @@ std::vector<Case> Cases() {
       {"star_after_name_at_end", "p*{color:red}", {{"p"}}, C},
       {"star_after_class_at_end", ".a*{color:red}", {{"p", "a"}}, C},
       {"star_after_name_in_group", "i, p*{color:red}", {{"i"}}, C},
+      // A comment between a star and a name joins them as if it were not there; one after white space parts
+      // nothing more.
+      {"star_comment_name", "*/* div */p{color:red}", {{"div"}, {"p"}}, C},
+      {"star_empty_comment_name", "*/**/p{color:red}", {{"p"}}, C},
+      {"star_comment_name_in_group", "h1, */* div */p{color:red}", {{"div"}, {"p"}}, C},
+      {"name_comment_star_class", "div/**/*.c{color:red}", {{"div"}, {"p", "c"}}, C},
+      {"star_space_comment_name", "* /**/p{color:red}", {{"p"}}, C},
+      {"star_comment_space_name", "div */**/ p{color:red}", {{"div"}, {"b"}, {"p"}}, C},
       {"media_negative", "@media (min-width: -100px){p{color:red}}", {{"p"}}, C, false, true},
       {"media_percentage", "@media (max-width: 200%){p{color:red}}", {{"p"}}, C, false, true},
       {"media_point_without_digit", "@media (min-width: 100.){p{color:red}}", {{"p"}}, C, false, true},

@@ -20,6 +20,7 @@ bool Matches(const TMediaEnvironment& env, std::u16string_view list) {
 TEST_F(MediaMatch, EdgeCases) {
   TMediaEnvironment wide{800, 600, 1920, 1080, 24, 96, 12};
   TMediaEnvironment square{400, 400, 1920, 1080, 24, 96, 12};
+  TMediaEnvironment empty{0, 0, 1920, 1080, 24, 96, 12};  // a window not laid out yet
   struct Case {
     const TMediaEnvironment* env;
     const char16_t* query;
@@ -178,6 +179,8 @@ TEST_F(MediaMatch, EdgeCases) {
       {&wide, u"(min-width: 100px) and (max-width), print", false},
       {&wide, u"(max-width), screen", true},
       {&wide, u"(not (width))", false},
+      {&empty, u"(width)", false},
+      {&empty, u"not (width)", true},
       // A bracket or a function that cannot be read holds neither way: it decides nothing alone, the rest of the
       // query may.
       {&wide, u"(foo bar baz)", false},
@@ -229,6 +232,7 @@ TEST_F(MediaMatch, EdgeCases) {
       {&wide, u"(min-width: calc(0))", true},
       {&wide, u"(min-width: calc(1))", false},
       {&wide, u"(min-width: calc(100px+1px))", false},
+      {&wide, u"(min-width: calc(1px +2px))", false},  // "+" and "-" need white space on both sides
       {&wide, u"(min-width: calc(100px + 1))", false},
       {&wide, u"(min-width: calc(100px * 2px))", false},
       {&wide, u"(min-width: calc(100px / 0))", false},
