@@ -182,8 +182,10 @@ ChromiumScreenshot RunChromiumScreenshot(const std::vector<std::pair<std::string
   if (!RunBrowser({browser, "--headless", "--no-sandbox", "--disable-gpu", "--hide-scrollbars",
                    "--force-device-scale-factor=1", "--virtual-time-budget=5000",
                    "--user-data-dir=" + dir + "/profile",
+                   // The headless viewport is shorter than the window it is given (by some 90 pixels), which
+                   // cut the last row of frames off the shot; the spare height only adds white below them.
                    "--window-size=" + std::to_string(result.Columns * frameWidth) + "," +
-                       std::to_string(rows * frameHeight),
+                       std::to_string(rows * frameHeight + 200),
                    "--screenshot=" + result.PngPath, "file://" + pagePath},
                   out, errText, result.Error))
     return result;

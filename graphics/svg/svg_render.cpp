@@ -27,14 +27,23 @@ const TVgGraphicsSVGElement& Inherited(const TVgGraphicsSVGElement& S, F AText) 
   return *e;
 }
 
+// The element whose text of the given kind decides for E drawn with the style source S: a class rule S decides
+// when it gives the property. A rule has no parents, so when it gives none the search starts at E itself: else a
+// rule that gives only the stroke would lose the element's own fill and its parents' (and draw it black).
+template <class F>
+const TVgGraphicsSVGElement& Decides(const TVgGraphicsSVGElement& E, const TVgGraphicsSVGElement& S, F AText) {
+  return Inherited(AText(S) != "default" ? S : E, AText);
+}
+
+const std::string& FillText(const TVgGraphicsSVGElement& e) {
+  return e.FillColorValue();
+}
+
 // Text takes its fill from the parents as shapes do: the colour of the nearest element that gives a paint; none
 // when that paint is "none" or "transparent"; black when no element gives one. (Its own colour alone would
-// draw the text of a coloured group in black, and text whose fill is "inherit" not at all.) A class rule S
-// decides when it gives a fill; it has no parents, so when it gives none the search starts at the text itself
-// (else a rule that gives only the size would draw red text black).
+// draw the text of a coloured group in black, and text whose fill is "inherit" not at all.)
 TColor TextColor(const TVgGraphicsSVGElement& E, const TVgGraphicsSVGElement& S) {
-  const TVgGraphicsSVGElement& from = S.FillColorValue() != "default" ? S : E;
-  const TVgGraphicsSVGElement& f = Inherited(from, [](const TVgGraphicsSVGElement& e) { return e.FillColorValue(); });
+  const TVgGraphicsSVGElement& f = Decides(E, S, FillText);
   if (f.HasFillColor()) return f.FillColor();
   return f.FillColorValue() == "default" ? 0 : -1;
 }
@@ -145,7 +154,7 @@ class TRenderWalk {
         if (path.Count() == 0) break;
         path.ApplyMatrix(M);
         const TVgGraphicsSVGElement& rule =
-            Inherited(S, [](const TVgGraphicsSVGElement& e) { return e.FillRuleValue(); });
+            Decides(E, S, [](const TVgGraphicsSVGElement& e) { return e.FillRuleValue(); });
         path.SetFillMode(rule.FillRuleValue() == "evenodd" ? gpfmAlternate : gpfmWinding);
         FCanvas.DrawPath(path);
         break;
@@ -257,12 +266,12 @@ TVgGraphicsPath SvgShapePath(TVgGraphicsSVGElement& AElement) {
 
 void SvgResolvePaint(const TVgSVGImport& AImport, TVgGraphicsSVGElement& E, const TVgGraphicsSVGElement& S,
                      const TVgGraphicsMatrix& M, float ASx, TVgGraphicsFill& AFill, TVgGraphicsStroke& AStroke) {
-  // Fill. A paint reference draws a gradient unless the element's own fill is a plain paint (the reference
-  // may have come from its stroke). A fill inherited from a parent that names a gradient draws that gradient
-  // over the element's own shape.
-  const std::string& ownFill = E.FillColorValue();
+  // Fill. A paint reference draws a gradient unless the element's own fill (or its class rule's, which wins)
+  // is a plain paint (the reference may have come from its stroke). A fill inherited from a parent that names a
+  // gradient draws that gradient over the element's own shape.
+  const std::string& ownFill = (FillText(S) != "default" ? S : E).FillColorValue();
   const bool ownPlain = ownFill != "default" && ownFill.rfind("url(", 0) != 0;
-  const TVgGraphicsSVGElement& f = Inherited(S, [](const TVgGraphicsSVGElement& e) { return e.FillColorValue(); });
+  const TVgGraphicsSVGElement& f = Decides(E, S, FillText);
   const TVgGraphicsSVGElement* gradient = nullptr;
   if (IsGradientElement(E.PatternRef()) && !ownPlain)
     gradient = E.PatternRef();
@@ -292,14 +301,14 @@ void SvgResolvePaint(const TVgSVGImport& AImport, TVgGraphicsSVGElement& E, cons
   }
 
   AStroke.BeginUpdate();
-  const TVgGraphicsSVGElement& s = Inherited(S, [](const TVgGraphicsSVGElement& e) { return e.StrokeColorValue(); });
+  const TVgGraphicsSVGElement& s = Decides(E, S, [](const TVgGraphicsSVGElement& e) { return e.StrokeColorValue(); });
   if (s.HasStrokeColor()) {
     AStroke.SetKind(gskSolid);
     AStroke.SetColor(Overridden(AImport, s.StrokeColor(), AImport.CustomStrokeColor()));
   } else {
     AStroke.SetKind(gskNone);
   }
-  const TVgGraphicsSVGElement& w = Inherited(S, [](const TVgGraphicsSVGElement& e) { return e.StrokeWidthValue(); });
+  const TVgGraphicsSVGElement& w = Decides(E, S, [](const TVgGraphicsSVGElement& e) { return e.StrokeWidthValue(); });
   float width = w.StrokeWidth();
   // A percentage is of the view's normalised diagonal, sqrt((w² + h²) / 2), as browsers draw it: "20%" of a
   // 200 x 200 view is 40 units, not 20.
@@ -309,7 +318,7 @@ void SvgResolvePaint(const TVgSVGImport& AImport, TVgGraphicsSVGElement& E, cons
   }
   AStroke.SetWidth(w.HasStrokeWidth() ? std::max(0.0f, width * ASx) : 1.0f);
 
-  const TVgGraphicsSVGElement& o = Inherited(S, [](const TVgGraphicsSVGElement& e) { return e.OpacityValue(); });
+  const TVgGraphicsSVGElement& o = Decides(E, S, [](const TVgGraphicsSVGElement& e) { return e.OpacityValue(); });
   float opacity = 1;
   if (AImport.CustomOpacity() != -1)
     opacity = AImport.CustomOpacity();

@@ -26,6 +26,7 @@ struct TDrawn {
   TVgGraphicsStrokeKind StrokeKind = gskNone;
   TColor StrokeColor = 0;
   float StrokeWidth = 0;
+  TVgGraphicsPathFillMode FillMode = gpfmWinding;
   bool Stretch = false;
   std::string Text, FontName;
   float FontSize = 0;
@@ -44,6 +45,7 @@ class TRecorder : public IVgSVGCanvas {
   void DrawPath(const TVgGraphicsPath& APath) override {
     TDrawn d = Current("path");
     d.Bounds = APath.GetBounds();
+    d.FillMode = APath.FillMode();
     Drawn.push_back(d);
   }
   void DrawBitmap(const TRectF& ARect, const TVgBitmap&, bool AStretch, const TVgGraphicsMatrix&) override {
@@ -425,6 +427,60 @@ TEST_F(SvgRender, TextTakesItsFillFromItsParentsAsShapesDo) {
     ASSERT_FALSE(d.empty());
     EXPECT_EQ(d.back().What, "text");
     EXPECT_EQ(d.back().TextColor, c.color);
+  }
+}
+
+// A class rule decides each paint property it gives; for the others the shape's own attribute or style, then its
+// parents, decide, as for text.
+TEST_F(SvgRender, ShapesTakeWhatTheirClassRuleDoesNotGiveFromThemselvesOrTheirParents) {
+  const struct {
+    const char* body;
+    TVgGraphicsFillKind fillKind;
+    TColor fill;
+    TColor stroke;  // -1: not stroked
+    float width, opacity;
+    bool evenOdd = false;
+  } cases[] = {
+      {R"svg(<style>.c{stroke:blue}</style><rect class="c" width="5" height="5" fill="red"/>)svg", gfkSolid, 0x0000FF,
+       0xFF0000, 1, 1},
+      {R"svg(<style>.c{stroke:blue}</style><rect class="c" width="5" height="5" style="fill:red"/>)svg", gfkSolid,
+       0x0000FF, 0xFF0000, 1, 1},
+      {R"svg(<style>.c{fill:blue}</style><rect class="c" width="5" height="5" stroke="red" stroke-width="3"/>)svg",
+       gfkSolid, 0xFF0000, 0x0000FF, 3, 1},
+      {R"svg(<style>.c{fill:blue}</style><rect class="c" width="5" height="5" fill="red" opacity="0.25"/>)svg",
+       gfkSolid, 0xFF0000, -1, 1, 0.25f},
+      {R"svg(<style>.c{fill:none}</style><rect class="c" width="5" height="5" fill="red" stroke="lime"/>)svg", gfkNone,
+       0, 0x00FF00, 1, 1},
+      {R"svg(<style>.c{stroke-width:6;opacity:0.5}</style>)svg"
+       R"svg(<rect class="c" width="5" height="5" stroke="red" stroke-width="2" opacity="0.25"/>)svg",
+       gfkSolid, 0, 0x0000FF, 6, 0.5f},
+      {R"svg(<style>.c{font-size:20px}</style><g fill="blue" stroke="lime" stroke-width="4" opacity="0.5">)svg"
+       R"svg(<g><rect class="c" width="5" height="5"/></g></g>)svg",
+       gfkSolid, 0xFF0000, 0x00FF00, 4, 0.5f},
+      {R"svg(<style>.c{font-size:20px}</style><rect class="c" width="5" height="5"/>)svg", gfkSolid, 0, -1, 1, 1},
+      {R"svg(<style>.c{stroke:blue}</style><path class="c" fill-rule="evenodd" d="M0 0H9V9H0Z"/>)svg", gfkSolid, 0,
+       0xFF0000, 1, 1, true},
+      {R"svg(<style>.c{fill-rule:nonzero}</style><g fill-rule="evenodd"><path class="c" d="M0 0H9V9H0Z"/></g>)svg",
+       gfkSolid, 0, -1, 1, 1},
+      // The class's plain fill wins over the shape's own gradient; a class without a fill leaves the gradient.
+      {R"svg(<defs><linearGradient id="g"><stop offset="0" stop-color="red"/><stop offset="1" stop-color="blue"/>)svg"
+       R"svg(</linearGradient></defs><style>.c{fill:lime}</style><rect class="c" width="5" height="5" fill="url(#g)"/>)svg",
+       gfkSolid, 0x00FF00, -1, 1, 1},
+      {R"svg(<defs><linearGradient id="g"><stop offset="0" stop-color="red"/><stop offset="1" stop-color="blue"/>)svg"
+       R"svg(</linearGradient></defs><style>.c{stroke:lime}</style><rect class="c" width="5" height="5" fill="url(#g)"/>)svg",
+       gfkGradient, 0, 0x00FF00, 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    auto& d = Render(c.body);
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].FillKind, c.fillKind);
+    if (c.fillKind == gfkSolid) EXPECT_EQ(d[0].FillColor, c.fill);
+    EXPECT_EQ(d[0].StrokeKind, c.stroke == -1 ? gskNone : gskSolid);
+    if (c.stroke != -1) EXPECT_EQ(d[0].StrokeColor, c.stroke);
+    EXPECT_FLOAT_EQ(d[0].StrokeWidth, c.width);
+    EXPECT_FLOAT_EQ(d[0].FillOpacity, c.opacity);
+    EXPECT_EQ(d[0].FillMode, c.evenOdd ? gpfmAlternate : gpfmWinding);
   }
 }
 

@@ -428,6 +428,19 @@ TEST_F(SvgDrawing, ColourFunctionsAndInheritPaintAsChromiumPaintsThem) {
        R"~(<style>.c{fill:red}</style><g fill="blue"><text class="c" x="0" y="35" font-size="40" fill="lime">WW</text>)~"
        R"~(</g>)~",
        20, 20, true},
+      // Shapes likewise: a class rule decides the paint it gives; the shape or its parents the rest.
+      {"classstrokeownfill", R"~(<style>.c{stroke:blue}</style><rect class="c" width="40" height="40" fill="red"/>)~"},
+      {"classfillownstroke",
+       R"~(<style>.c{fill:blue}</style><rect class="c" x="10" y="10" width="20" height="20" stroke="red" )~"
+       R"~(stroke-width="10"/>)~",
+       7, 20},
+      {"classfilloverown", R"~(<style>.c{fill:blue}</style><rect class="c" width="40" height="40" fill="red"/>)~"},
+      {"classnothinggroup",
+       R"~(<style>.c{font-size:20px}</style><g fill="blue"><rect class="c" width="40" height="40"/></g>)~"},
+      {"classownwidth",
+       R"~(<style>.c{stroke:red}</style><line class="c" x1="0" y1="20" x2="40" y2="20" stroke-width="20"/>)~", 20, 27},
+      {"classownopacity",
+       R"~(<style>.c{fill:blue}</style><rect class="c" width="40" height="40" fill="red" opacity="0.5"/>)~"},
   };
   std::vector<std::pair<std::string, std::string>> pictures;
   for (const auto& c : cases) pictures.emplace_back(c.name, R"(width="40" height="40" viewBox="0 0 40 40">)" + c.body);
