@@ -30,13 +30,13 @@
 #include "messages/n2k_message.h"
 #include "messages/n2k_message_find.h"
 #include "messages/nmea0183_msg.h"
+#include "platform/resources.h"
 #include "testsupport/leak_check_pause.h"  // the locales it builds (built_locales.h)
 #include "testsupport/peer_skip.h"
-#include "testsupport/scoped_env.h"
-#include "testsupport/scoped_resource.h"
-#include "platform/resources.h"
 #include "testsupport/qt/edit_look.h"
 #include "testsupport/qt/qt_app.h"
+#include "testsupport/scoped_env.h"
+#include "testsupport/scoped_resource.h"
 #include "testsupport/temp_dir.h"
 
 namespace tidewell {
@@ -194,8 +194,8 @@ TEST_F(Dialogs, ARulesTimesReadBackAsWrittenInTheUsersLocale) {
     SCOPED_TRACE(name);
     const auto user = locales.Use(name);
     TFormFindMessage d(nullptr);
-    auto rule = std::make_shared<TN2kMessageFind>(std::vector<uint8_t>{}, 129025, 0, true, 0, false, 255, false, 255,
-                                                  false);
+    auto rule =
+        std::make_shared<TN2kMessageFind>(std::vector<uint8_t>{}, 129025, 0, true, 0, false, 255, false, 255, false);
     rule->SetStartTime(start);
     rule->SetUseStartTime(true);
     rule->SetEndTime(end);
