@@ -4,6 +4,7 @@
 
 #include "definitions/n2k_enum_tables.h"
 #include "definitions/pgn_database.h"
+#include "foundation/date_time_input.h"
 #include "foundation/number_text.h"
 #include "foundation/ui/component_tree.h"
 #include "foundation/ui/date_time_edits.h"
@@ -325,7 +326,9 @@ void TFormFindMessage::WriteRow(TDateEditPicker* date, TTimeEdit* time, TDateTim
     return;
   }
   date->SetDate(t.LocalDate);
-  time->setText(QString::fromStdString(FormatDateTime("hh:nn:ss", t.LocalTimeOfDay, time->FormatSettings())));
+  // As the edit writes a time itself, so that it reads it back (':' between the numbers whatever the locale's
+  // separator).
+  time->setText(QString::fromStdString(TimeToEditText(t.LocalTimeOfDay, time->FormatSettings())));
 }
 
 TFindRuleFields TFormFindMessage::ReadFields() const {

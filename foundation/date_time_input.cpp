@@ -116,10 +116,12 @@ std::string DateEditLayout(const TFormatSettings& fs) {
 }
 
 // The long time layout as the edit writes it: hours, minutes and seconds with ':' between them and the half of
-// the day after one blank (or before, where the layout puts it first), in words the edit reads back.
+// the day after one blank (or before, where the layout puts it first), in words the edit reads back. The
+// minutes and seconds are written also where the locale's layout leaves them out ("kl. %H.%M"): the edit
+// shows what was typed, and rewriting 10:15:30 as 10:15 would lose the seconds.
 std::string TimeEditLayout(const TFormatSettings& fs) {
   std::string out, half;
-  bool halfFirst = false;
+  bool halfFirst = false, minutes = false, seconds = false;
   for (const TLayoutRun& r : LayoutRuns(fs.LongTimeFormat)) {
     if (r.Letter == 'A') {
       // A single letter for the half of the day does not read back: the whole word does.
@@ -130,8 +132,15 @@ std::string TimeEditLayout(const TFormatSettings& fs) {
     if (r.Letter != 'H' && r.Letter != 'N' && r.Letter != 'S') continue;
     if (!out.empty()) out += ':';
     out += r.Letter == 'N' ? (r.Count >= 2 ? "nn" : "n") : r.Text;
+    minutes = minutes || r.Letter == 'N';
+    seconds = seconds || r.Letter == 'S';
   }
-  if (out.empty()) out = "hh:nn:ss";
+  if (out.empty()) {
+    out = "hh:nn:ss";
+  } else {
+    if (!minutes) out += ":nn";
+    if (!seconds) out += ":ss";
+  }
   if (!half.empty()) out = halfFirst ? half + " " + out : out + " " + half;
   return out;
 }

@@ -189,22 +189,25 @@ TDateTime DayCount(double days, int64_t ms, double subMs) {
   return days + (static_cast<double>(ms) + subMs) / 86400000.0;
 }
 
-enum class TDateOrder { DMY, MDY, YMD };
-
-TDateOrder DateOrderOf(std::string_view shortDateFormat) {
-  for (char c : shortDateFormat) {
-    switch (Upper(c)) {
-      case 'D':
-        return TDateOrder::DMY;
-      case 'M':
-        return TDateOrder::MDY;
-      case 'Y':
-        return TDateOrder::YMD;
-      default:
-        break;
+// The order of day ('D'), month ('M') and year ('Y') in a short date layout, as the numbers of a typed date come:
+// "DMY", "YDM"... Text in quotes is left out; a letter the layout does not have follows the others in the
+// order year, month, day.
+std::string DateOrderOf(std::string_view shortDateFormat) {
+  std::string order;
+  for (size_t i = 0; i < shortDateFormat.size(); ++i) {
+    const char c = shortDateFormat[i];
+    if (c == '\'' || c == '"') {
+      const size_t close = shortDateFormat.find(c, i + 1);
+      if (close == std::string_view::npos) break;
+      i = close;
+      continue;
     }
+    const char u = Upper(c);
+    if ((u == 'D' || u == 'M' || u == 'Y') && order.find(u) == std::string::npos) order += u;
   }
-  return TDateOrder::YMD;
+  for (char u : {'Y', 'M', 'D'})
+    if (order.find(u) == std::string::npos) order += u;
+  return order;
 }
 
 int CurrentLocalYear() {
@@ -233,22 +236,31 @@ bool ScanDate(std::string_view s, size_t& pos, TDateTime& out, const TFormatSett
     }
   }
   int y = 0, m = 0, d = 0, yearDigits = 4;
-  const TDateOrder order = DateOrderOf(fs.ShortDateFormat);
+  const std::string order = DateOrderOf(fs.ShortDateFormat);
   if (!three) {
     y = CurrentLocalYear();
-    if (order == TDateOrder::DMY) {
+    if (order.find('D') < order.find('M')) {
       d = n1;
       m = n2;
     } else {
       m = n1;
       d = n2;
     }
-  } else if (order == TDateOrder::YMD || l1 > 2) {
+  } else if (l1 > 2 && order[0] != 'Y') {
+    // A year typed first with all its digits: year, month, day whatever the layout.
     y = n1, yearDigits = l1, m = n2, d = n3;
-  } else if (order == TDateOrder::DMY) {
-    d = n1, m = n2, y = n3, yearDigits = l3;
   } else {
-    m = n1, d = n2, y = n3, yearDigits = l3;
+    const int numbers[] = {n1, n2, n3}, digits[] = {l1, l2, l3};
+    for (size_t i = 0; i < 3; ++i) {
+      if (order[i] == 'Y') {
+        y = numbers[i];
+        yearDigits = digits[i];
+      } else if (order[i] == 'M') {
+        m = numbers[i];
+      } else {
+        d = numbers[i];
+      }
+    }
   }
   if (three) y = ExpandYear(y, yearDigits);
   if (!TryEncodeDate(y, m, d, out)) return false;

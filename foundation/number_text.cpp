@@ -248,12 +248,15 @@ std::string_view Trim(std::string_view s) {
 // The 12-hour layout a locale's "%r" stands for when it gives none of its own.
 constexpr const char* kDefaultTwelveHourLayout = "%I:%M:%S %p";
 
-// Converts a strftime layout ("%d.%m.%Y") into our date pattern letters and finds its separator. twelveHour is
-// what "%r" stands for (the locale's 12-hour layout). Letters and quotes the layout writes as they stand are
-// quoted, so that they stay text and are not read as pattern letters.
+// Converts a strftime layout ("%d.%m.%Y") into our date pattern letters and finds its separator: the first
+// ASCII character other than a blank or a letter that follows a field ("kl. %H.%M" separates with '.'; the
+// word before the hours separates nothing). twelveHour is what "%r" stands for (the locale's 12-hour layout).
+// Letters and quotes the layout writes as they stand are quoted, so that they stay text and are not read as
+// pattern letters.
 std::string FromStrftime(const char* fmt, char* separator, const char* twelveHour = kDefaultTwelveHourLayout,
                          int depth = 0) {
   std::string out;
+  bool afterField = false;
   auto literal = [&](char c) {
     const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
     if (c == '\'') {
@@ -268,12 +271,16 @@ std::string FromStrftime(const char* fmt, char* separator, const char* twelveHou
   };
   for (const char* p = fmt; *p; ++p) {
     if (*p != '%') {
-      if (separator && *separator == 0 && static_cast<unsigned char>(*p) < 0x80 && *p != ' ') *separator = *p;
+      const bool letter = (*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z');
+      if (separator && *separator == 0 && afterField && static_cast<unsigned char>(*p) < 0x80 && *p != ' ' &&
+          *p != '\t' && !letter)
+        *separator = *p;
       literal(*p);
       continue;
     }
     ++p;
     while (*p == 'E' || *p == 'O' || *p == '-' || *p == '_' || *p == '0' || *p == '^' || *p == '#') ++p;
+    afterField = afterField || (*p != 'n' && *p != 't' && *p != '%' && *p != '\0');
     switch (*p) {
       case 'd': out += "dd"; break;
       case 'e': out += "d"; break;

@@ -23,17 +23,20 @@
 
 #include "definitions/pgn_table.h"
 #include "foundation/help_file.h"
+#include "foundation/tests/built_locales.h"
 #include "foundation/tests/settings_sandbox.h"
 #include "foundation/ui/date_time_edits.h"
 #include "foundation/ui/ini_controls.h"
 #include "messages/n2k_message.h"
 #include "messages/n2k_message_find.h"
 #include "messages/nmea0183_msg.h"
-#include "testsupport/scoped_env.h"
-#include "testsupport/scoped_resource.h"
 #include "platform/resources.h"
+#include "testsupport/leak_check_pause.h"  // the locales it builds (built_locales.h)
+#include "testsupport/peer_skip.h"
 #include "testsupport/qt/edit_look.h"
 #include "testsupport/qt/qt_app.h"
+#include "testsupport/scoped_env.h"
+#include "testsupport/scoped_resource.h"
 #include "testsupport/temp_dir.h"
 
 namespace tidewell {
@@ -175,6 +178,36 @@ TEST_F(Dialogs, EditingAnExistingN2kRuleReturnsAnEqualRule) {
   EXPECT_FALSE(back->GetUseInstance());
   EXPECT_NEAR(back->GetStartTime(), original->GetStartTime(), 1.0 / 86400);
   EXPECT_TRUE(back->GetUseStartTime());
+}
+
+// A rule opened again in the dialog keeps its times in the user's locale, whatever the locale puts between the
+// hours and minutes ("10.15.30", "kl. 10.15") or after them: the time row reads what it shows.
+TEST_F(Dialogs, ARulesTimesReadBackAsWrittenInTheUsersLocale) {
+  const std::vector<std::string> names{"en_US", "fi_FI", "nb_NO", "ja_JP"};
+  test::BuiltLocales locales(names);
+  if (!locales.Missing().empty()) {
+    TW_PEER_MISSING() << "localedef could not build: " << locales.Missing();
+  }
+  const TDateTime start = LocalToUtc(EncodeDateTime(2024, 5, 17, 10, 15, 30, 0));
+  const TDateTime end = LocalToUtc(EncodeDateTime(2024, 12, 1, 23, 59, 59, 0));
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const auto user = locales.Use(name);
+    TFormFindMessage d(nullptr);
+    auto rule =
+        std::make_shared<TN2kMessageFind>(std::vector<uint8_t>{}, 129025, 0, true, 0, false, 255, false, 255, false);
+    rule->SetStartTime(start);
+    rule->SetUseStartTime(true);
+    rule->SetEndTime(end);
+    rule->SetUseEndTime(true);
+    d.SetRawFind(rule);
+    EXPECT_TRUE(d.TimeStart->Valid()) << "'" << d.TimeStart->text().toStdString() << "'";
+    EXPECT_TRUE(d.TimeEnd->Valid()) << "'" << d.TimeEnd->text().toStdString() << "'";
+    Run(d, [] {});
+    const IRawMessageFindPtr back = d.GetRawFind();
+    EXPECT_NEAR(back->GetStartTime(), start, 0.5 / 86400) << "'" << d.TimeStart->text().toStdString() << "'";
+    EXPECT_NEAR(back->GetEndTime(), end, 0.5 / 86400) << "'" << d.TimeEnd->text().toStdString() << "'";
+  }
 }
 
 TEST_F(Dialogs, FiltersUntickedStaysCancelLeavesSetEditKeepsTick) {

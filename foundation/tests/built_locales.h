@@ -41,7 +41,7 @@ class BuiltLocales {
         : path_("LOCPATH", dir.string()), all_("LC_ALL", name + ".UTF-8"), lang_("LANG", name + ".UTF-8") {}
 
    private:
-    LeakCheckPause pause_;
+    [[maybe_unused]] LeakCheckPause pause_;  // held for its lifetime only
     ScopedEnv path_, all_, lang_;
   };
   std::unique_ptr<TUse> Use(const std::string& name) const { return std::make_unique<TUse>(dir_.Path(), name); }

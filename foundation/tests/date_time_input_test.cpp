@@ -170,7 +170,9 @@ class DateTimeTextInLocales : public ::testing::Test {
     }
   }
 
-  static inline const std::vector<std::string> kLocaleNames{"en_US", "de_DE", "ja_JP", "zh_CN", "el_GR"};
+  // ce_RU writes its dates year, day, month; nb_NO its times "kl. 10.15", without seconds.
+  static inline const std::vector<std::string> kLocaleNames{"en_US", "de_DE", "ja_JP", "zh_CN",
+                                                            "el_GR", "ce_RU", "nb_NO"};
   static inline std::unique_ptr<test::BuiltLocales> Locales;
 };
 
@@ -185,7 +187,7 @@ TEST_F(DateTimeTextInLocales, WhatTheEditsWriteReadsBackAsTheSameValue) {
       EXPECT_EQ(CheckTimeText(written, fs, read), TInputCheck::Valid) << name << ": '" << written << "'";
       EXPECT_NEAR(read, time, 1e-9) << name << ": '" << written << "'";
     }
-    for (auto [y, m, d] : {std::array{2024, 1, 31}, {1999, 12, 1}, {2030, 7, 4}, {2000, 2, 29}}) {
+    for (auto [y, m, d] : {std::array{2024, 1, 31}, {1999, 12, 1}, {2030, 7, 4}, {2000, 2, 29}, {2024, 3, 5}}) {
       const TDateTime date = EncodeDate(y, m, d);
       const std::string written = DateToEditText(date, fs);
       TDateTime read = -1;
@@ -218,6 +220,11 @@ TEST_F(DateTimeTextInLocales, TypedTextReadsAndIsWrittenInTheLocalesOrderAndWord
            Case{"el_GR", true, "1030 πμ", EncodeTime(10, 30, 0, 0), "10:30:00 πμ"},
            Case{"el_GR", true, "22:00", EncodeTime(22, 0, 0, 0), "10:00:00 μμ"},
            Case{"el_GR", false, "31/01/2024", EncodeDate(2024, 1, 31), "31/01/2024"},
+           Case{"ce_RU", false, "2024.05.03", EncodeDate(2024, 3, 5), "2024.05.03"},
+           Case{"ce_RU", false, "20243101", EncodeDate(2024, 1, 31), "2024.31.01"},
+           Case{"nb_NO", true, "10:15:30", EncodeTime(10, 15, 30, 0), "10:15:30"},
+           Case{"nb_NO", true, "1015", EncodeTime(10, 15, 0, 0), "10:15:00"},
+           Case{"nb_NO", false, "17.05.2024", EncodeDate(2024, 5, 17), "17.05.2024"},
        }) {
     const TFormatSettings fs = Locales->Settings(c.locale);
     TDateTime read = -1;
@@ -227,6 +234,21 @@ TEST_F(DateTimeTextInLocales, TypedTextReadsAndIsWrittenInTheLocalesOrderAndWord
     EXPECT_EQ(c.time ? TimeToEditText(c.value, fs) : DateToEditText(c.value, fs), c.written)
         << c.locale << ": '" << c.typed << "'";
   }
+  // Day and month alone, in the layout's order.
+  TDateTime read = -1;
+  ASSERT_EQ(CheckDateText("05.03", Locales->Settings("ce_RU"), 0, 0, read), TInputCheck::Valid);
+  const TDateTimeFields parts = DecodeDateTime(read);
+  EXPECT_EQ(parts.Month, 3);
+  EXPECT_EQ(parts.Day, 5);
+}
+
+// The separator of a locale's times is what stands between its numbers, not a word before them ("kl. %H.%M").
+TEST_F(DateTimeTextInLocales, TheTimeSeparatorIsTheOneBetweenTheNumbers) {
+  const TFormatSettings fs = Locales->Settings("nb_NO");
+  EXPECT_EQ(fs.TimeSeparator, '.');
+  EXPECT_EQ(FormatDateTime("hh:nn", EncodeTime(10, 15, 0, 0), fs), "10.15");
+  EXPECT_EQ(Locales->Settings("ce_RU").DateSeparator, '.');
+  EXPECT_EQ(Locales->Settings("de_DE").TimeSeparator, ':');
 }
 
 }  // namespace
