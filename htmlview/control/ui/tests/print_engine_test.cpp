@@ -284,10 +284,17 @@ TEST_F(PrintTest, AFileJobLeavesTheOutputsModeLinkAndFolderAsTheyWere) {
                        return std::pair{d + "/theirs.pdf", d + "/theirs.pdf"};
                      },
                      0664, false});
-  // A name so long that no hidden name beside it fits, as a folder without create rights leaves none.
+  // Names as long as a file name may be (255 bytes), or a few bytes short of it: the hidden file the job writes
+  // first, beside the output, gets a name that fits.
+  QString wideName;
+  for (int i = 0; i < 82; ++i) wideName += QChar(0x822A);  // three bytes each in UTF-8
+  wideName += ".pdf";
+  cases.push_back({"a new output named 250 bytes", false,
+                   [&](const QString& d) { return std::pair{d + "/" + wideName, d + "/" + wideName}; }, 0640,
+                   false});
   const QString longName = QString(251, 'n') + ".pdf";
   for (const bool cancel : {false, true})
-    cases.push_back({cancel ? "no file can be made beside it, cancelled" : "no file can be made beside it", cancel,
+    cases.push_back({cancel ? "an output named 255 bytes, cancelled" : "an output named 255 bytes", cancel,
                      [&](const QString& d) {
                        makeFile(d + "/" + longName, 0660);
                        return std::pair{d + "/" + longName, d + "/" + longName};
@@ -476,8 +483,8 @@ std::unique_ptr<QPrinter> QueuePrinter() {
   return p;
 }
 
-// A host that draws with a mapping and a font of its own keeps them across a page turn: both pages come out
-// alike, on a job to a file and on one to a print queue.
+// A host that draws with a mapping, a font and a clip of its own keeps them across a page turn: both pages come
+// out alike, on a job to a file and on one to a print queue.
 TEST_F(PrintTest, AHostsMappingAndFontHoldAcrossAPageTurn) {
   if (!HavePoppler()) TW_PEER_MISSING() << "poppler-utils";
   for (const bool queue : {false, true}) {
@@ -494,6 +501,8 @@ TEST_F(PrintTest, AHostsMappingAndFontHoldAcrossAPageTurn) {
     QFont font("DejaVu Sans");
     font.setPixelSize(5);
     p->setFont(font);
+    // The clip cuts the box's right part off, three inches from the left.
+    p->setClipRect(QRect(0, 0, 30, 100));
     const auto draw = [&] {
       p = CanvasPainter(prn.Canvas());
       p->fillRect(QRect(10, 20, 30, 10), Qt::black);
@@ -510,6 +519,7 @@ TEST_F(PrintTest, AHostsMappingAndFontHoldAcrossAPageTurn) {
     // The box is an inch from the left, two from the top, at 96 pixels per inch.
     EXPECT_EQ(QColor(first.pixel(96 + 140, 192 + 48)), QColor(Qt::black));
     EXPECT_EQ(QColor(first.pixel(96 - 20, 192 + 48)), QColor(Qt::white));
+    EXPECT_EQ(QColor(first.pixel(288 + 20, 192 + 48)), QColor(Qt::white));
     EXPECT_EQ(second.convertToFormat(QImage::Format_RGB32), first.convertToFormat(QImage::Format_RGB32));
   }
 }
