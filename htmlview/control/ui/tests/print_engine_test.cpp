@@ -6,14 +6,18 @@
 #include <QImage>
 #include <QMetaObject>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "htmlview/control/ui/tests/print_test_support.h"
@@ -364,34 +368,107 @@ TEST_F(PrintTest, AFileJobLeavesTheOutputsModeLinkAndFolderAsTheyWere) {
   EXPECT_TRUE(QDir(QDir::tempPath()).entryList({".print-*"}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
-// A job whose file cannot be written whole (a full disk; here a file-size limit, met as the job ends) fails,
-// and the output keeps what it held: whether the finished file would be renamed over it or written into it (an
-// output with a second name). Nothing is left beside it.
+namespace {
+// A file system of its own, one mebibyte of memory, on `folder` for as long as it lives: unmounted again however
+// the test ends. Only a user with the right to mount gets one (the superuser, outside a container that forbids it).
+class PrintEngineSmallDisk {
+ public:
+  explicit PrintEngineSmallDisk(const QString& folder) : folder_(QFile::encodeName(folder)) {
+    mounted_ = ::mount("tmpfs", folder_.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m,mode=0755") == 0;
+    if (!mounted_) error_ = std::strerror(errno);
+  }
+  ~PrintEngineSmallDisk() {
+    if (mounted_ && ::umount(folder_.constData()) != 0) ::umount2(folder_.constData(), MNT_DETACH);
+  }
+  PrintEngineSmallDisk(const PrintEngineSmallDisk&) = delete;
+  PrintEngineSmallDisk& operator=(const PrintEngineSmallDisk&) = delete;
+  bool Mounted() const { return mounted_; }
+  const std::string& Error() const { return error_; }
+  qint64 FreeBytes() const {
+    struct statvfs v {};
+    return ::statvfs(folder_.constData(), &v) == 0 ? static_cast<qint64>(v.f_bavail) * v.f_frsize : -1;
+  }
+
+ private:
+  QByteArray folder_;
+  bool mounted_ = false;
+  std::string error_;
+};
+}  // namespace
+
+// A job whose file cannot be written whole fails, and the output keeps what it held: whether the finished file
+// would be renamed over it or written into it (an output with a second name). The file-size limit is met as the
+// job ends, by the file the job writes first; the full disk is met only as the finished file is written into the
+// output, whose room is taken before its old content is touched. Nothing is left beside it.
 TEST_F(PrintTest, AFileJobThatCannotBeWrittenWholeFailsAndLeavesTheOutputAsItWas) {
-  for (const bool secondName : {false, true}) {
-    SCOPED_TRACE(secondName ? "written into (a second name)" : "renamed over");
-    const QString folder = Path(secondName ? "full-linked" : "full-renamed");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString out = folder + "/log.pdf", other = folder + "/crew-copy.pdf";
-    {
-      QFile earlier(out);
-      ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
-      earlier.write("earlier good content");
-    }
-    if (secondName)
-      ASSERT_EQ(::link(QFile::encodeName(out).constData(), QFile::encodeName(other).constData()), 0);
-    const QStringList filesBefore = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    auto target = PdfPrinter(out);
-    TvwPrinter prn(target.get());
-    prn.BeginDoc();
-    for (int page = 1; page <= 5; ++page) {
+  const auto drawPages = [](TvwPrinter& prn) {
+    for (int page = 1; page <= 12; ++page) {
       if (page > 1) prn.NewPage();
       for (int line = 0; line < 60; ++line)
         prn.Canvas()->TextOut(100, 100 + line * 80,
                               "line " + std::to_string(line) + " of page " + std::to_string(page));
     }
-    std::string error;
+  };
+  const struct {
+    const char* name;
+    bool secondName;
+    bool fullDisk;  // else a file-size limit
+  } rows[] = {
+      {"renamed over", false, false},
+      {"written into (a second name)", true, false},
+      {"full disk, written into", true, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const QString folder = Path(QString("full-%1").arg(&row - rows));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    std::optional<PrintEngineSmallDisk> disk;
+    qint64 jobSize = 0;
+    if (row.fullDisk) {
+      // The size the job's file takes, from the same document printed where there is room.
+      auto measure = PdfPrinter(Path("measure.pdf"));
+      TvwPrinter prn(measure.get());
+      prn.BeginDoc();
+      drawPages(prn);
+      prn.EndDoc();
+      jobSize = QFileInfo(Path("measure.pdf")).size();
+      disk.emplace(folder);
+      if (!disk->Mounted()) {
+        std::printf("[  SKIPPED ] the full disk row: no file system can be mounted here (%s)\n",
+                    disk->Error().c_str());
+        continue;
+      }
+    }
+    const QString out = folder + "/log.pdf", other = folder + "/crew-copy.pdf", filler = folder + "/filler";
     {
+      QFile earlier(out);
+      ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+      earlier.write("earlier good content");
+    }
+    if (row.secondName)
+      ASSERT_EQ(::link(QFile::encodeName(out).constData(), QFile::encodeName(other).constData()), 0);
+    if (row.fullDisk) {
+      // Room for the job's file and two pages more: the output, which holds one page, needs far more than those two.
+      constexpr qint64 kPage = 4096;
+      const qint64 jobPages = (jobSize + kPage - 1) / kPage;
+      ASSERT_GT(jobPages, 5) << jobSize;
+      const qint64 fill = (disk->FreeBytes() / kPage - jobPages - 2) * kPage;
+      ASSERT_GT(fill, 0);
+      QFile f(filler);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      ASSERT_EQ(f.write(QByteArray(fill, 'x')), fill);
+      f.close();
+      ASSERT_EQ(disk->FreeBytes(), (jobPages + 2) * kPage);
+    }
+    const QStringList filesBefore = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    auto target = PdfPrinter(out);
+    TvwPrinter prn(target.get());
+    prn.BeginDoc();
+    drawPages(prn);
+    std::string error;
+    if (row.fullDisk) {
+      error = ErrorOf([&] { prn.EndDoc(); });
+    } else {
       // Writes past 3000 bytes fail (EFBIG) instead of killing the process; both are put back at once.
       rlimit limitBefore {};
       ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limitBefore), 0);
@@ -406,7 +483,7 @@ TEST_F(PrintTest, AFileJobThatCannotBeWrittenWholeFailsAndLeavesTheOutputAsItWas
     EXPECT_EQ(error, "Printer selected is not valid");
     EXPECT_FALSE(prn.Printing());
     EXPECT_EQ(ContentOf(out), "earlier good content");
-    if (secondName) {
+    if (row.secondName) {
       EXPECT_EQ(ContentOf(other), "earlier good content");
       struct stat a {}, b {};
       ASSERT_EQ(::stat(QFile::encodeName(out).constData(), &a), 0);
@@ -414,12 +491,13 @@ TEST_F(PrintTest, AFileJobThatCannotBeWrittenWholeFailsAndLeavesTheOutputAsItWas
       EXPECT_EQ(a.st_ino, b.st_ino);
     }
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name), filesBefore);
-    // The printer takes the next document, which reaches the output whole.
+    // With room again, the printer takes the next document, which reaches the output whole.
+    if (row.fullDisk) ASSERT_TRUE(QFile::remove(filler));
     prn.BeginDoc();
     prn.Canvas()->TextOut(100, 100, "next document");
     EXPECT_EQ(ErrorOf([&] { prn.EndDoc(); }), "no error");
     EXPECT_TRUE(ContentOf(out).startsWith("%PDF"));
-    if (secondName) EXPECT_EQ(ContentOf(other), ContentOf(out));
+    if (row.secondName) EXPECT_EQ(ContentOf(other), ContentOf(out));
     if (HavePoppler()) {
       EXPECT_TRUE(Text(out, 1).contains("next document"));
     }
