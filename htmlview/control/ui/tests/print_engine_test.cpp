@@ -220,6 +220,35 @@ QByteArray ContentOf(const QString& file) {
 }
 }  // namespace
 
+namespace {
+// A file system of its own in memory (one mebibyte unless `options` say otherwise) on `folder` for as long as it
+// lives: unmounted again however the test ends. Only a user with the right to mount gets one (the superuser, outside a container that forbids it).
+class PrintEngineSmallDisk {
+ public:
+  explicit PrintEngineSmallDisk(const QString& folder, const char* options = "size=1m,mode=0755")
+      : folder_(QFile::encodeName(folder)) {
+    mounted_ = ::mount("tmpfs", folder_.constData(), "tmpfs", MS_NOSUID | MS_NODEV, options) == 0;
+    if (!mounted_) error_ = std::strerror(errno);
+  }
+  ~PrintEngineSmallDisk() {
+    if (mounted_ && ::umount(folder_.constData()) != 0) ::umount2(folder_.constData(), MNT_DETACH);
+  }
+  PrintEngineSmallDisk(const PrintEngineSmallDisk&) = delete;
+  PrintEngineSmallDisk& operator=(const PrintEngineSmallDisk&) = delete;
+  bool Mounted() const { return mounted_; }
+  const std::string& Error() const { return error_; }
+  qint64 FreeBytes() const {
+    struct statvfs v {};
+    return ::statvfs(folder_.constData(), &v) == 0 ? static_cast<qint64>(v.f_bavail) * v.f_frsize : -1;
+  }
+
+ private:
+  QByteArray folder_;
+  bool mounted_ = false;
+  std::string error_;
+};
+}  // namespace
+
 // The file a job to a file leaves is the one the user named, as a user expects it: a new one with the bits of
 // any new file of theirs, an existing one with its own bits, the file a link points to written through the link,
 // and an output that can be written printed even where no other file can be made beside it. A cancel still
@@ -304,6 +333,25 @@ TEST_F(PrintTest, AFileJobLeavesTheOutputsModeLinkAndFolderAsTheyWere) {
                        return std::pair{d + "/" + longName, d + "/" + longName};
                      },
                      0660, false});
+  // A file system where no file is left to be made (every one it can hold is there): the output, which can be
+  // written, is still printed, from a file made in the temporary folder.
+  std::optional<PrintEngineSmallDisk> noFileLeft;
+  cases.push_back({"no file can be made beside it", false,
+                   [&](const QString& d) {
+                     noFileLeft.emplace(d, "size=1m,nr_inodes=8,mode=0755");
+                     if (!noFileLeft->Mounted()) {
+                       std::printf("[  SKIPPED ] a row: no file system can be mounted here (%s)\n",
+                                   noFileLeft->Error().c_str());
+                       return std::pair{QString(), QString()};
+                     }
+                     makeFile(d + "/log.pdf", 0640);
+                     for (int i = 1;; ++i) {
+                       QFile filler(d + QString("/filler-%1").arg(i));
+                       if (!filler.open(QIODevice::WriteOnly)) break;
+                     }
+                     return std::pair{d + "/log.pdf", d + "/log.pdf"};
+                   },
+                   0640, false});
   // The folder's rights bind every user but the superuser.
   if (::geteuid() != 0)
     cases.push_back({"a folder without create rights", false,
@@ -319,6 +367,7 @@ TEST_F(PrintTest, AFileJobLeavesTheOutputsModeLinkAndFolderAsTheyWere) {
     const QString folder = Path(QString("mode-%1").arg(++n));
     ASSERT_TRUE(QDir().mkpath(folder));
     const auto [out, written] = c.setUp(folder);
+    if (out.isEmpty()) continue;
     const QByteArray before = ContentOf(written);
     struct stat statBefore {};
     const bool existed = ::stat(QFile::encodeName(written).constData(), &statBefore) == 0;
@@ -368,33 +417,6 @@ TEST_F(PrintTest, AFileJobLeavesTheOutputsModeLinkAndFolderAsTheyWere) {
   EXPECT_TRUE(QDir(QDir::tempPath()).entryList({".print-*"}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
-namespace {
-// A file system of its own, one mebibyte of memory, on `folder` for as long as it lives: unmounted again however
-// the test ends. Only a user with the right to mount gets one (the superuser, outside a container that forbids it).
-class PrintEngineSmallDisk {
- public:
-  explicit PrintEngineSmallDisk(const QString& folder) : folder_(QFile::encodeName(folder)) {
-    mounted_ = ::mount("tmpfs", folder_.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m,mode=0755") == 0;
-    if (!mounted_) error_ = std::strerror(errno);
-  }
-  ~PrintEngineSmallDisk() {
-    if (mounted_ && ::umount(folder_.constData()) != 0) ::umount2(folder_.constData(), MNT_DETACH);
-  }
-  PrintEngineSmallDisk(const PrintEngineSmallDisk&) = delete;
-  PrintEngineSmallDisk& operator=(const PrintEngineSmallDisk&) = delete;
-  bool Mounted() const { return mounted_; }
-  const std::string& Error() const { return error_; }
-  qint64 FreeBytes() const {
-    struct statvfs v {};
-    return ::statvfs(folder_.constData(), &v) == 0 ? static_cast<qint64>(v.f_bavail) * v.f_frsize : -1;
-  }
-
- private:
-  QByteArray folder_;
-  bool mounted_ = false;
-  std::string error_;
-};
-}  // namespace
 
 // A job whose file cannot be written whole fails, and the output keeps what it held: whether the finished file
 // would be renamed over it or written into it (an output with a second name). The file-size limit is met as the
