@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPainterPath>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QScreen>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include <cerrno>
+#include <climits>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -81,6 +83,20 @@ bool IsWholePdf(const QString& file) {
   const qint64 xref = tail.mid(at + 9, tail.size() - 5 - at - 9).trimmed().toLongLong(&number);
   if (!number || xref <= 0 || xref >= size || !f.seek(xref)) return false;
   return f.read(4) == "xref";
+}
+
+// The pattern of a hidden file's name beside an output named `stem` + `suffix`: "." + stem + "-XXXXXX" + suffix,
+// with the stem cut (at a whole character) so that the name stays within the longest a file name may be, however
+// long the output's own name is.
+QString HiddenNameBeside(const QString& stem, QString suffix) {
+  const qsizetype fixed = QByteArrayView(".-XXXXXX").size();
+  if (fixed + QFile::encodeName(suffix).size() + 1 > NAME_MAX) suffix.clear();
+  const qsizetype room = NAME_MAX - fixed - QFile::encodeName(suffix).size();
+  QString kept = stem;
+  while (!kept.isEmpty() && QFile::encodeName(kept).size() > room) {
+    kept.chop(kept.size() >= 2 && kept.back().isLowSurrogate() && kept[kept.size() - 2].isHighSurrogate() ? 2 : 1);
+  }
+  return "." + kept + "-XXXXXX" + suffix;
 }
 
 bool WriteAll(int fd, const char* data, qint64 size, qint64 offset) {
@@ -377,6 +393,9 @@ void TvwPrinter::StartPage() {
   const QRect window = FPainter.window(), viewport = FPainter.viewport();
   const bool view = FPainter.viewTransformEnabled();
   const QTransform world = FPainter.worldTransform();
+  // The clip, in the coordinates of the mapping above: set again once that mapping holds.
+  const bool clipping = FPainter.hasClipping();
+  const QPainterPath clip = clipping ? FPainter.clipPath() : QPainterPath();
   FPainter.end();
   begin();
   FPainter.setFont(font);
@@ -389,6 +408,7 @@ void TvwPrinter::StartPage() {
   FPainter.setViewport(viewport);
   FPainter.setViewTransformEnabled(view);
   FPainter.setWorldTransform(world);
+  if (clipping) FPainter.setClipPath(clip);
 }
 
 void TvwPrinter::OpenFileJob() {
@@ -405,8 +425,8 @@ void TvwPrinter::OpenFileJob() {
     FMode = 0666 & ~mask;
   }
   // A hidden name beside the output, in the same folder, so that the rename at the end stays on one file system.
-  // Where no file can be made there (a folder without create rights, a name too long for another suffix), an
-  // output that can be written is filled at the end from a hidden file in the temporary folder.
+  // Where no file can be made there (a folder without create rights), an output that can be written is filled at
+  // the end from a hidden file in the temporary folder.
   const QFileInfo info(FTarget);
   const QString suffix = info.suffix().isEmpty() ? QString() : "." + info.suffix();
   const auto reserve = [](const QString& pattern) {
@@ -415,7 +435,7 @@ void TvwPrinter::OpenFileJob() {
     return file.open() ? file.fileName() : QString();
   };
   FCopyIn = false;
-  FTempFile = reserve(info.absolutePath() + "/." + info.completeBaseName() + "-XXXXXX" + suffix);
+  FTempFile = reserve(info.absolutePath() + "/" + HiddenNameBeside(info.completeBaseName(), suffix));
   if (FTempFile.isEmpty()) {
     if (!info.isFile() || !info.isWritable()) throw EPrinter(SPrinterNotValid);
     FTempFile = reserve(QDir::tempPath() + "/.print-XXXXXX" + suffix);

@@ -6,14 +6,18 @@
 #include <QImage>
 #include <QMetaObject>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "htmlview/control/ui/tests/print_test_support.h"
@@ -216,6 +220,35 @@ QByteArray ContentOf(const QString& file) {
 }
 }  // namespace
 
+namespace {
+// A file system of its own in memory (one mebibyte unless `options` say otherwise) on `folder` for as long as it
+// lives: unmounted again however the test ends. Only a user with the right to mount gets one (the superuser, outside a container that forbids it).
+class PrintEngineSmallDisk {
+ public:
+  explicit PrintEngineSmallDisk(const QString& folder, const char* options = "size=1m,mode=0755")
+      : folder_(QFile::encodeName(folder)) {
+    mounted_ = ::mount("tmpfs", folder_.constData(), "tmpfs", MS_NOSUID | MS_NODEV, options) == 0;
+    if (!mounted_) error_ = std::strerror(errno);
+  }
+  ~PrintEngineSmallDisk() {
+    if (mounted_ && ::umount(folder_.constData()) != 0) ::umount2(folder_.constData(), MNT_DETACH);
+  }
+  PrintEngineSmallDisk(const PrintEngineSmallDisk&) = delete;
+  PrintEngineSmallDisk& operator=(const PrintEngineSmallDisk&) = delete;
+  bool Mounted() const { return mounted_; }
+  const std::string& Error() const { return error_; }
+  qint64 FreeBytes() const {
+    struct statvfs v {};
+    return ::statvfs(folder_.constData(), &v) == 0 ? static_cast<qint64>(v.f_bavail) * v.f_frsize : -1;
+  }
+
+ private:
+  QByteArray folder_;
+  bool mounted_ = false;
+  std::string error_;
+};
+}  // namespace
+
 // The file a job to a file leaves is the one the user named, as a user expects it: a new one with the bits of
 // any new file of theirs, an existing one with its own bits, the file a link points to written through the link,
 // and an output that can be written printed even where no other file can be made beside it. A cancel still
@@ -284,15 +317,41 @@ TEST_F(PrintTest, AFileJobLeavesTheOutputsModeLinkAndFolderAsTheyWere) {
                        return std::pair{d + "/theirs.pdf", d + "/theirs.pdf"};
                      },
                      0664, false});
-  // A name so long that no hidden name beside it fits, as a folder without create rights leaves none.
+  // Names as long as a file name may be (255 bytes), or a few bytes short of it: the hidden file the job writes
+  // first, beside the output, gets a name that fits.
+  QString wideName;
+  for (int i = 0; i < 82; ++i) wideName += QChar(0x822A);  // three bytes each in UTF-8
+  wideName += ".pdf";
+  cases.push_back({"a new output named 250 bytes", false,
+                   [&](const QString& d) { return std::pair{d + "/" + wideName, d + "/" + wideName}; }, 0640,
+                   false});
   const QString longName = QString(251, 'n') + ".pdf";
   for (const bool cancel : {false, true})
-    cases.push_back({cancel ? "no file can be made beside it, cancelled" : "no file can be made beside it", cancel,
+    cases.push_back({cancel ? "an output named 255 bytes, cancelled" : "an output named 255 bytes", cancel,
                      [&](const QString& d) {
                        makeFile(d + "/" + longName, 0660);
                        return std::pair{d + "/" + longName, d + "/" + longName};
                      },
                      0660, false});
+  // A file system where no file is left to be made (every one it can hold is there): the output, which can be
+  // written, is still printed, from a file made in the temporary folder.
+  std::optional<PrintEngineSmallDisk> noFileLeft;
+  cases.push_back({"no file can be made beside it", false,
+                   [&](const QString& d) {
+                     noFileLeft.emplace(d, "size=1m,nr_inodes=8,mode=0755");
+                     if (!noFileLeft->Mounted()) {
+                       std::printf("[  SKIPPED ] a row: no file system can be mounted here (%s)\n",
+                                   noFileLeft->Error().c_str());
+                       return std::pair{QString(), QString()};
+                     }
+                     makeFile(d + "/log.pdf", 0640);
+                     for (int i = 1;; ++i) {
+                       QFile filler(d + QString("/filler-%1").arg(i));
+                       if (!filler.open(QIODevice::WriteOnly)) break;
+                     }
+                     return std::pair{d + "/log.pdf", d + "/log.pdf"};
+                   },
+                   0640, false});
   // The folder's rights bind every user but the superuser.
   if (::geteuid() != 0)
     cases.push_back({"a folder without create rights", false,
@@ -308,6 +367,7 @@ TEST_F(PrintTest, AFileJobLeavesTheOutputsModeLinkAndFolderAsTheyWere) {
     const QString folder = Path(QString("mode-%1").arg(++n));
     ASSERT_TRUE(QDir().mkpath(folder));
     const auto [out, written] = c.setUp(folder);
+    if (out.isEmpty()) continue;
     const QByteArray before = ContentOf(written);
     struct stat statBefore {};
     const bool existed = ::stat(QFile::encodeName(written).constData(), &statBefore) == 0;
@@ -357,34 +417,80 @@ TEST_F(PrintTest, AFileJobLeavesTheOutputsModeLinkAndFolderAsTheyWere) {
   EXPECT_TRUE(QDir(QDir::tempPath()).entryList({".print-*"}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
-// A job whose file cannot be written whole (a full disk; here a file-size limit, met as the job ends) fails,
-// and the output keeps what it held: whether the finished file would be renamed over it or written into it (an
-// output with a second name). Nothing is left beside it.
+
+// A job whose file cannot be written whole fails, and the output keeps what it held: whether the finished file
+// would be renamed over it or written into it (an output with a second name). The file-size limit is met as the
+// job ends, by the file the job writes first; the full disk is met only as the finished file is written into the
+// output, whose room is taken before its old content is touched. Nothing is left beside it.
 TEST_F(PrintTest, AFileJobThatCannotBeWrittenWholeFailsAndLeavesTheOutputAsItWas) {
-  for (const bool secondName : {false, true}) {
-    SCOPED_TRACE(secondName ? "written into (a second name)" : "renamed over");
-    const QString folder = Path(secondName ? "full-linked" : "full-renamed");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString out = folder + "/log.pdf", other = folder + "/crew-copy.pdf";
-    {
-      QFile earlier(out);
-      ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
-      earlier.write("earlier good content");
-    }
-    if (secondName)
-      ASSERT_EQ(::link(QFile::encodeName(out).constData(), QFile::encodeName(other).constData()), 0);
-    const QStringList filesBefore = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    auto target = PdfPrinter(out);
-    TvwPrinter prn(target.get());
-    prn.BeginDoc();
-    for (int page = 1; page <= 5; ++page) {
+  const auto drawPages = [](TvwPrinter& prn) {
+    for (int page = 1; page <= 12; ++page) {
       if (page > 1) prn.NewPage();
       for (int line = 0; line < 60; ++line)
         prn.Canvas()->TextOut(100, 100 + line * 80,
                               "line " + std::to_string(line) + " of page " + std::to_string(page));
     }
-    std::string error;
+  };
+  const struct {
+    const char* name;
+    bool secondName;
+    bool fullDisk;  // else a file-size limit
+  } rows[] = {
+      {"renamed over", false, false},
+      {"written into (a second name)", true, false},
+      {"full disk, written into", true, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const QString folder = Path(QString("full-%1").arg(&row - rows));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    std::optional<PrintEngineSmallDisk> disk;
+    qint64 jobSize = 0;
+    if (row.fullDisk) {
+      // The size the job's file takes, from the same document printed where there is room.
+      auto measure = PdfPrinter(Path("measure.pdf"));
+      TvwPrinter prn(measure.get());
+      prn.BeginDoc();
+      drawPages(prn);
+      prn.EndDoc();
+      jobSize = QFileInfo(Path("measure.pdf")).size();
+      disk.emplace(folder);
+      if (!disk->Mounted()) {
+        std::printf("[  SKIPPED ] the full disk row: no file system can be mounted here (%s)\n",
+                    disk->Error().c_str());
+        continue;
+      }
+    }
+    const QString out = folder + "/log.pdf", other = folder + "/crew-copy.pdf", filler = folder + "/filler";
     {
+      QFile earlier(out);
+      ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+      earlier.write("earlier good content");
+    }
+    if (row.secondName)
+      ASSERT_EQ(::link(QFile::encodeName(out).constData(), QFile::encodeName(other).constData()), 0);
+    if (row.fullDisk) {
+      // Room for the job's file and two pages more: the output, which holds one page, needs far more than those two.
+      constexpr qint64 kPage = 4096;
+      const qint64 jobPages = (jobSize + kPage - 1) / kPage;
+      ASSERT_GT(jobPages, 5) << jobSize;
+      const qint64 fill = (disk->FreeBytes() / kPage - jobPages - 2) * kPage;
+      ASSERT_GT(fill, 0);
+      QFile f(filler);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      ASSERT_EQ(f.write(QByteArray(fill, 'x')), fill);
+      f.close();
+      ASSERT_EQ(disk->FreeBytes(), (jobPages + 2) * kPage);
+    }
+    const QStringList filesBefore = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    auto target = PdfPrinter(out);
+    TvwPrinter prn(target.get());
+    prn.BeginDoc();
+    drawPages(prn);
+    std::string error;
+    if (row.fullDisk) {
+      error = ErrorOf([&] { prn.EndDoc(); });
+    } else {
       // Writes past 3000 bytes fail (EFBIG) instead of killing the process; both are put back at once.
       rlimit limitBefore {};
       ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limitBefore), 0);
@@ -399,7 +505,7 @@ TEST_F(PrintTest, AFileJobThatCannotBeWrittenWholeFailsAndLeavesTheOutputAsItWas
     EXPECT_EQ(error, "Printer selected is not valid");
     EXPECT_FALSE(prn.Printing());
     EXPECT_EQ(ContentOf(out), "earlier good content");
-    if (secondName) {
+    if (row.secondName) {
       EXPECT_EQ(ContentOf(other), "earlier good content");
       struct stat a {}, b {};
       ASSERT_EQ(::stat(QFile::encodeName(out).constData(), &a), 0);
@@ -407,12 +513,13 @@ TEST_F(PrintTest, AFileJobThatCannotBeWrittenWholeFailsAndLeavesTheOutputAsItWas
       EXPECT_EQ(a.st_ino, b.st_ino);
     }
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name), filesBefore);
-    // The printer takes the next document, which reaches the output whole.
+    // With room again, the printer takes the next document, which reaches the output whole.
+    if (row.fullDisk) ASSERT_TRUE(QFile::remove(filler));
     prn.BeginDoc();
     prn.Canvas()->TextOut(100, 100, "next document");
     EXPECT_EQ(ErrorOf([&] { prn.EndDoc(); }), "no error");
     EXPECT_TRUE(ContentOf(out).startsWith("%PDF"));
-    if (secondName) EXPECT_EQ(ContentOf(other), ContentOf(out));
+    if (row.secondName) EXPECT_EQ(ContentOf(other), ContentOf(out));
     if (HavePoppler()) {
       EXPECT_TRUE(Text(out, 1).contains("next document"));
     }
@@ -476,8 +583,8 @@ std::unique_ptr<QPrinter> QueuePrinter() {
   return p;
 }
 
-// A host that draws with a mapping and a font of its own keeps them across a page turn: both pages come out
-// alike, on a job to a file and on one to a print queue.
+// A host that draws with a mapping, a font and a clip of its own keeps them across a page turn: both pages come
+// out alike, on a job to a file and on one to a print queue.
 TEST_F(PrintTest, AHostsMappingAndFontHoldAcrossAPageTurn) {
   if (!HavePoppler()) TW_PEER_MISSING() << "poppler-utils";
   for (const bool queue : {false, true}) {
@@ -494,6 +601,8 @@ TEST_F(PrintTest, AHostsMappingAndFontHoldAcrossAPageTurn) {
     QFont font("DejaVu Sans");
     font.setPixelSize(5);
     p->setFont(font);
+    // The clip cuts the box's right part off, three inches from the left.
+    p->setClipRect(QRect(0, 0, 30, 100));
     const auto draw = [&] {
       p = CanvasPainter(prn.Canvas());
       p->fillRect(QRect(10, 20, 30, 10), Qt::black);
@@ -510,6 +619,7 @@ TEST_F(PrintTest, AHostsMappingAndFontHoldAcrossAPageTurn) {
     // The box is an inch from the left, two from the top, at 96 pixels per inch.
     EXPECT_EQ(QColor(first.pixel(96 + 140, 192 + 48)), QColor(Qt::black));
     EXPECT_EQ(QColor(first.pixel(96 - 20, 192 + 48)), QColor(Qt::white));
+    EXPECT_EQ(QColor(first.pixel(288 + 20, 192 + 48)), QColor(Qt::white));
     EXPECT_EQ(second.convertToFormat(QImage::Format_RGB32), first.convertToFormat(QImage::Format_RGB32));
   }
 }
