@@ -646,8 +646,7 @@ void DrawImageOnCanvas(const QImage& image, ICanvas& canvas, int x, int y, int w
     painter->save();
     // Whole pixels, as a blit would stretch them.
     painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter->drawImage(QRect(QPoint(x, y) - QPoint(qc->WindowOrg().X, qc->WindowOrg().Y), QSize(width, height)),
-                       image);
+    painter->drawImage(QRect(QPoint(x, y) - QPoint(qc->WindowOrg().X, qc->WindowOrg().Y), QSize(width, height)), image);
     painter->restore();
     return;
   }

@@ -2072,7 +2072,8 @@ TEST_F(FormViewerTest, APanelsPictureOfAnySizeFillsItsBox) {
   };
   for (const QSize size : {QSize(60, 30), QSize(240, 120), QSize(30, 15), QSize(1, 1)}) {
     for (const bool onPaper : {true, false}) {
-      SCOPED_TRACE(QString("%1x%2 %3").arg(size.width()).arg(size.height()).arg(onPaper ? "paper" : "picture").toStdString());
+      SCOPED_TRACE(
+          QString("%1x%2 %3").arg(size.width()).arg(size.height()).arg(onPaper ? "paper" : "picture").toStdString());
       viewer->Forms().OnPanelPrint = [&](TDocViewer*, ThvPanel*, QImage& bitmap) {
         QImage own(size, QImage::Format_ARGB32);
         own.fill(Qt::red);
