@@ -326,8 +326,8 @@ TFrameObj::TFrameObj(TCellBasic* parent, int position, const TAttributeList* l, 
   if (!FUrl.empty() && forms && forms->Factory && forms->Factory->FramesMayLoad()) {
     try {
       FControl->LoadFrame(FUrl);
-    } catch (const std::exception&) {
-      // A frame that fails to load stays empty.
+    } catch (...) {
+      // A frame that fails to load stays empty, whatever a host's handler threw inside its load.
     }
   }
   SetWidth = FControl->Width();

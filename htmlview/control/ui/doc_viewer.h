@@ -525,8 +525,12 @@ class TDocViewer : public QWidget, public IFormsViewer {
   void SetOnDragDrop(TDragDropEvent handler);
   const TDragDropEvent& OnDragDrop() const { return FOnDragDrop; }
 
-  // A viewer with every setting and event handler of `source` (frames, printed headers and footers).
-  static TDocViewer* CreateCopy(QWidget* owner, const TDocViewer& source);
+  // A new viewer of this viewer's class with every setting and event handler of `source`: the viewer of each
+  // frame of the page. A subclass makes its own class here (`return CopySettings(new TMyViewer(owner),
+  // source);`), so that its frames, and frames within them, are of its class and keep its overrides.
+  virtual TDocViewer* CreateCopy(QWidget* owner, const TDocViewer& source) const;
+  // Gives `copy` every setting and event handler of `source`; returns `copy`.
+  static TDocViewer* CopySettings(TDocViewer* copy, const TDocViewer& source);
   // Progress of a load or layout: OnProgress with psRunning (the reading reports up to the document's
   // starting figure, 75 in a load, the layout from there towards 100).
   void htProgress(int percent) {

@@ -591,8 +591,11 @@ void TDocViewer::RepaintAll() {
   FPaintPanel->repaint();
 }
 
-TDocViewer* TDocViewer::CreateCopy(QWidget* owner, const TDocViewer& source) {
-  auto* v = new TDocViewer(owner);
+TDocViewer* TDocViewer::CreateCopy(QWidget* owner, const TDocViewer& source) const {
+  return CopySettings(new TDocViewer(owner), source);
+}
+
+TDocViewer* TDocViewer::CopySettings(TDocViewer* v, const TDocViewer& source) {
   // TViewerBase: character set, code page, colours, fonts, cursor, selection, server root, margins, print
   // settings, quirks mode, history, cache and visited counts, and every event.
   v->FCharset = source.FCharset;
@@ -704,7 +707,7 @@ TDocViewer* TDocViewer::CreateCopy(QWidget* owner, const TDocViewer& source) {
 
 IFormsViewer& TDocViewer::CreateFrameViewer(QWidget* owner) {
   TDocViewer* v = FForms->OnCreateIFrameControl ? FForms->OnCreateIFrameControl(this, owner) : nullptr;
-  // Without the host's viewer: one with every setting and handler of this one.
+  // Without the host's viewer: one of this viewer's class with every setting and handler of this one.
   if (!v) v = CreateCopy(owner, *this);
   return *v;
 }

@@ -107,7 +107,7 @@ class TFormComboBox : public ThtComboBox {
 };
 
 class TQtFormWidget;
-void DrawImageOnCanvas(const QImage& image, ICanvas& canvas, int x, int y);
+void DrawImageOnCanvas(const QImage& image, ICanvas& canvas, int x, int y, int width, int height);
 QImage WidgetPicture(QWidget& widget);
 
 // Focus, keys and mouse moves of a widget reach its node through this filter.
@@ -142,7 +142,12 @@ class TQtFormWidget : public IFormWidget {
   }
   bool Visible() const override { return FOuter && !FOuter->isHidden(); }
   void SetVisible(bool value) override {
-    if (FOuter && FKind != fwFrame) FOuter->setVisible(value);
+    if (!FOuter || FKind == fwFrame) return;
+    // A panel's own visibility is the host's: the page only shows or hides it where it stands.
+    if (auto* p = qobject_cast<ThvPanel*>(FOuter))
+      p->ShowOnPage(value);
+    else
+      FOuter->setVisible(value);
   }
   bool Enabled() const override { return FOuter && FOuter->isEnabled(); }
   void SetEnabled(bool value) override {
@@ -632,11 +637,17 @@ TQtFormWidget::~TQtFormWidget() {
   }
 }
 
-// A picture onto a canvas at (x, y) in its own size.
-void DrawImageOnCanvas(const QImage& image, ICanvas& canvas, int x, int y) {
-  const int width = image.width(), height = image.height();
+// A whole picture stretched onto a canvas into (x, y, width, height): a picture of another size than the box
+// neither spills over what lies beside the box nor leaves part of it empty.
+void DrawImageOnCanvas(const QImage& image, ICanvas& canvas, int x, int y, int width, int height) {
+  if (image.isNull() || width <= 0 || height <= 0) return;
   if (auto* qc = dynamic_cast<QPainterCanvas*>(&canvas)) {
-    qc->Painter()->drawImage(QPoint(x, y) - QPoint(qc->WindowOrg().X, qc->WindowOrg().Y), image);
+    QPainter* painter = qc->Painter();
+    painter->save();
+    // Whole pixels, as a blit would stretch them.
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter->drawImage(QRect(QPoint(x, y) - QPoint(qc->WindowOrg().X, qc->WindowOrg().Y), QSize(width, height)), image);
+    painter->restore();
     return;
   }
   const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
@@ -645,7 +656,7 @@ void DrawImageOnCanvas(const QImage& image, ICanvas& canvas, int x, int y) {
   bm.Width = argb.width();
   bm.Height = argb.height();
   bm.Stride = static_cast<int>(argb.bytesPerLine() / 4);
-  canvas.DrawBitmap({x, y, x + width, y + height}, bm, {0, 0, width, height});
+  canvas.DrawBitmap({x, y, x + width, y + height}, bm, {0, 0, argb.width(), argb.height()});
 }
 
 // A picture of a widget (its children included) on white.
@@ -664,7 +675,7 @@ void TQtFormWidget::DrawFrame(ICanvas& canvas, int x, int y, int width, int heig
   if (frame->width() != width || frame->height() != height) frame->resize(width, height);
   QImage page(width, height, QImage::Format_RGB32);
   FFrame->DrawFramePage(page, forScreen);
-  DrawImageOnCanvas(page, canvas, x, y);
+  DrawImageOnCanvas(page, canvas, x, y, width, height);
 }
 
 bool TQtFormWidget::PaintTo(ThtPixmap& bitmap) {
@@ -866,7 +877,7 @@ void TViewerForms::InstallHooks() {
       throw;
     }
     panel->setGeometry(old);
-    DrawImageOnCanvas(bitmap, canvas, x, y);
+    DrawImageOnCanvas(bitmap, canvas, x, y, w, h);
   };
   // A viewer without an object handler passes the tag over, so the object's content is shown.
   f.HasObjectTagHandler = [this] { return static_cast<bool>(OnObjectTag); };

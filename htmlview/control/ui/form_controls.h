@@ -31,21 +31,31 @@ namespace tidewell::htmlview {
 class TDocViewer;
 class TPanelObj;
 
-// The panel of a panel or object element; the host fills it, and hides it by writing Visible (the viewer
-// then leaves it hidden when it draws the page).
+// The panel of a panel or object element; the host fills it, and hides it by writing Visible or the Qt way
+// (hide, show, setVisible): either way is one state, which the viewer keeps when it draws the page. The viewer
+// itself hides a panel scrolled out of sight through ShowOnPage, apart from the host's wish, so the panel is on
+// screen only while both want it.
 class ThvPanel : public QFrame {
   Q_OBJECT
  public:
   using QFrame::QFrame;
   bool Visible() const { return FVisible; }
   void SetVisible(bool value) {
-    if (value == FVisible) return;
-    FVisible = value;
-    setVisible(value);
+    if (value != FVisible) setVisible(value);
+  }
+  void setVisible(bool visible) override {
+    FVisible = visible;
+    QFrame::setVisible(FVisible && FOnPage);
+  }
+  // The viewer's: whether the page shows the panel where it now stands.
+  void ShowOnPage(bool value) {
+    FOnPage = value;
+    QFrame::setVisible(FVisible && FOnPage);
   }
 
  private:
   bool FVisible = true;
+  bool FOnPage = true;
 };
 
 // A meter: a progress bar that keeps the meter's limits and colours (Low, High, Optimum, LowColor, HighColor: a

@@ -1347,6 +1347,53 @@ TEST_F(FormsTest, APrintedPanelsBoxIsFilledInTheThemedBackground) {
   }
 }
 
+// A canvas that keeps the printed boxes and where each piece of text went.
+class TBoxTextCanvas : public test::NullCanvas {
+ public:
+  void Rectangle(const CanvasRect& r) override { Boxes.push_back({r.Left, r.Top, r.Right, r.Bottom}); }
+  int ExtTextOut(int x, int y, const CanvasRect* clip, std::u16string_view text, const int* advances) override {
+    Texts.push_back({test::Utf8(std::u16string(text)), {x, y, clip ? clip->Right : -1, clip ? clip->Bottom : -1}});
+    return NullCanvas::ExtTextOut(x, y, clip, text, advances);
+  }
+  std::vector<std::array<int, 4>> Boxes;
+  std::vector<std::pair<std::string, std::array<int, 4>>> Texts;
+};
+
+// The printed box of a panel with an alt text holds that text, word-wrapped five pixels inside the box's edges.
+TEST_F(FormsTest, APrintedPanelsAltTextLiesFivePixelsInsideItsBox) {
+  Load(u"<panel alt=\"Radar picture\" width=200 height=60></panel>");
+  ASSERT_EQ(Embedded<TPanelObj>().size(), 1u);
+  auto copy = doc->CreateCopy();
+  copy->Printing = true;
+  int sw = 0, curs = 0;
+  const int height = copy->DoLogic(nullptr, 0, 400, 400, 0, sw, curs);
+  TBoxTextCanvas canvas;
+  copy->Draw(&canvas, ThtRect{0, 0, 400, std::max(height, 100)}, 400, 0, 0, 0, 0);
+  ASSERT_EQ(canvas.Boxes.size(), 1u);
+  const auto box = canvas.Boxes[0];
+  ASSERT_EQ(box[2] - box[0], 200);
+  ASSERT_EQ(box[3] - box[1], 60);
+  ASSERT_EQ(canvas.Texts.size(), 1u);
+  EXPECT_EQ(canvas.Texts[0].first, "Radar picture");
+  EXPECT_EQ(canvas.Texts[0].second, (std::array<int, 4>{box[0] + 5, box[1] + 5, box[2] - 5, box[3] - 5}));
+}
+
+// A control sized as a share of a width that has shrunk to nothing keeps its window's last size: a window is
+// never given an empty size.
+TEST_F(FormsTest, AControlsWindowKeepsItsSizeWhenItsShareComesToNothing) {
+  Load(u"<panel width=\"50%\" height=30></panel><progress value=3 width=\"50%\" height=\"10%\"></progress>");
+  for (TControlObj* c : std::vector<TControlObj*>{Embedded<TPanelObj>().at(0), Embedded<TProgressObj>().at(0)}) {
+    c->DrawLogicInline(nullptr, nullptr, 400, 300);
+    const int width = c->GetControl()->Width(), height = c->GetControl()->Height();
+    ASSERT_GT(width, 0);
+    ASSERT_GT(height, 0);
+    c->DrawLogicInline(nullptr, nullptr, 0, 300);
+    ASSERT_EQ(c->GetClientWidth(), 0);
+    EXPECT_EQ(c->GetControl()->Width(), width);
+    EXPECT_EQ(c->GetControl()->Height(), height);
+  }
+}
+
 // A panel's alt text is also its title, before a title attribute; a frame keeps its border and margin
 // attributes, and so does its print copy.
 TEST_F(FormsTest, PanelsAndFramesKeepTheirAttributes) {

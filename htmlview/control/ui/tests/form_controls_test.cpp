@@ -37,6 +37,7 @@
 #include "htmlview/control/ui/vw_printer.h"
 #include "htmlview/forms/embedded.h"
 #include "htmlview/images/image_obj.h"
+#include "htmlview/input/buffer.h"
 #include "platform/ui/painter_canvas.h"
 #include "testsupport/temp_dir.h"
 
@@ -2050,6 +2051,182 @@ TEST_F(FormViewerTest, TabBringsAControlFarDownToTheMiddleOfTheView) {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   ASSERT_EQ(QApplication::focusWidget(), widget<QLineEdit>(2));
   EXPECT_EQ(viewer->VScrollBarPosition(), middle);
+}
+
+// A host paints its panel into a picture of whatever size suits it: the picture is printed stretched into the
+// panel's box, neither covering the text beside the box nor leaving part of it empty, on paper and in a picture
+// of the page alike.
+TEST_F(FormViewerTest, APanelsPictureOfAnySizeFillsItsBox) {
+  const auto redBounds = [](const QImage& picture, int& count) {
+    const QImage img = picture.convertToFormat(QImage::Format_RGB32);
+    QRect r;
+    count = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) {
+        const QRgb p = img.pixel(x, y);
+        if (qRed(p) < 200 || qGreen(p) > 50 || qBlue(p) > 50) continue;
+        ++count;
+        r |= QRect(x, y, 1, 1);
+      }
+    return r;
+  };
+  for (const QSize size : {QSize(60, 30), QSize(240, 120), QSize(30, 15), QSize(1, 1)}) {
+    for (const bool onPaper : {true, false}) {
+      SCOPED_TRACE(
+          QString("%1x%2 %3").arg(size.width()).arg(size.height()).arg(onPaper ? "paper" : "picture").toStdString());
+      viewer->Forms().OnPanelPrint = [&](TDocViewer*, ThvPanel*, QImage& bitmap) {
+        QImage own(size, QImage::Format_ARGB32);
+        own.fill(Qt::red);
+        bitmap = own;
+      };
+      Load(u"<body style='margin:0'><panel width=60 height=30></panel><p>text after the panel</p></body>");
+      std::unique_ptr<ThtDocument> copy;
+      QImage shown;
+      if (onPaper) {
+        shown = PaintCopy(copy, 200);
+      } else {
+        const auto picture = viewer->Printing().MakeBitmap(0, 400, 400, 200);
+        ASSERT_TRUE(picture);
+        shown = *picture;
+      }
+      int count = 0;
+      const QRect red = redBounds(shown, count);
+      EXPECT_EQ(red.size(), QSize(60, 30));
+      EXPECT_EQ(count, 60 * 30);
+    }
+  }
+}
+
+// A host hides or shows its panel the Qt way (hide, show, setVisible) as well as through Visible: the page keeps
+// what the host chose when it paints, also across the viewer's own hiding of a panel scrolled out of sight.
+TEST_F(FormViewerTest, APanelTheHostHidesTheQtWayStaysHidden) {
+  enum How { kHideShow, kSetVisible };
+  for (const How how : {kHideShow, kSetVisible}) {
+    SCOPED_TRACE(how);
+    int asked = 0;
+    viewer->Forms().OnPanelPrint = [&](TDocViewer*, ThvPanel*, QImage& bitmap) {
+      ++asked;
+      bitmap.fill(Qt::red);
+    };
+    std::u16string page = u"<p><panel width=60 height=30></panel> text</p>";
+    for (int i = 0; i < 60; ++i) page += u"<p>line</p>";
+    Load(page);
+    TPanelObj* node = Embedded<TPanelObj>().at(0);
+    auto* panel = qobject_cast<ThvPanel*>(NativeWidget(node->GetControl()));
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(panel->isVisible());
+    const QPoint place = panel->pos();
+    const auto setShown = [&](bool value) {
+      if (how == kSetVisible)
+        panel->setVisible(value);
+      else if (value)
+        panel->show();
+      else
+        panel->hide();
+    };
+
+    setShown(false);
+    Paint();
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_FALSE(panel->Visible());
+    EXPECT_FALSE(node->Visible());
+    std::unique_ptr<ThtDocument> copy;
+    PaintCopy(copy, 100);
+    EXPECT_EQ(asked, 0);  // a hidden panel is not printed
+    copy.reset();
+    // Scrolled away and back, it stays as the host left it.
+    viewer->SetVScrollBarPosition(viewer->VScrollBarRange());
+    Paint();
+    viewer->SetVScrollBarPosition(0);
+    Paint();
+    EXPECT_FALSE(panel->isVisible());
+
+    setShown(true);
+    Paint();
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(node->Visible());
+    EXPECT_EQ(panel->pos(), place);
+    PaintCopy(copy, 100);
+    EXPECT_EQ(asked, 1);
+    copy.reset();
+    // The viewer's own hiding of a panel out of sight does not become the host's.
+    viewer->SetVScrollBarPosition(viewer->VScrollBarRange());
+    Paint();
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_TRUE(panel->Visible());
+    viewer->SetVScrollBarPosition(0);
+    Paint();
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->pos(), place);
+  }
+}
+
+// A host's own viewer class: the frames of its pages, and the frames within those, are viewers of its class,
+// so its overrides (here the resolving of addresses) hold inside frames as well.
+class THostFrameViewer : public TDocViewer {
+ public:
+  explicit THostFrameViewer(QWidget* owner = nullptr, std::vector<const TDocViewer*>* expanded = nullptr)
+      : TDocViewer(owner), Expanded(expanded) {}
+  TDocViewer* CreateCopy(QWidget* owner, const TDocViewer& source) const override {
+    return CopySettings(new THostFrameViewer(owner, Expanded), source);
+  }
+  std::u16string HtmlExpandFilename(std::u16string_view filename, std::u16string_view current = u"") override {
+    if (Expanded) Expanded->push_back(this);
+    return TDocViewer::HtmlExpandFilename(filename, current);
+  }
+  std::vector<const TDocViewer*>* Expanded;
+};
+
+TEST_F(FormViewerTest, AHostsViewerClassMakesTheFramesViewers) {
+  std::vector<const TDocViewer*> expanded;
+  THostFrameViewer host(nullptr, &expanded);
+  host.resize(500, 300);
+  host.show();
+  host.LoadFromString(
+      u"<iframe src=\"source:<p>outer frame</p><iframe src='source:<p>inner frame</p>'></iframe>\" width=300 "
+      u"height=150></iframe>");
+  const auto frameOf = [](TDocViewer& v) -> TDocViewer* {
+    for (TFloatingObj* p : v.Document().Forms->PanelList)
+      if (auto* f = dynamic_cast<TFrameObj*>(p)) return dynamic_cast<TDocViewer*>(NativeWidget(f->GetControl()));
+    return nullptr;
+  };
+  TDocViewer* outer = frameOf(host);
+  ASSERT_TRUE(outer);
+  EXPECT_TRUE(dynamic_cast<THostFrameViewer*>(outer));
+  TDocViewer* inner = frameOf(*outer);
+  ASSERT_TRUE(inner);
+  EXPECT_TRUE(dynamic_cast<THostFrameViewer*>(inner));
+  // The frame's viewer resolved the address of the frame within it through the host's override.
+  EXPECT_NE(std::find(expanded.begin(), expanded.end(), outer), expanded.end());
+  inner->SelectAll();
+  EXPECT_EQ(test::Utf8(inner->SelText()), "inner frame");
+}
+
+// Whatever a host's handler throws inside a frame's load, the frame stays empty and the page around it loads.
+TEST_F(FormViewerTest, AFrameWhoseLoadFailsLeavesThePageLoaded) {
+  for (const int kind : {0, 1}) {
+    SCOPED_TRACE(kind);
+    SetUp();
+    TDocViewer* outer = viewer.get();
+    viewer->OnParseBegin = [outer, kind](TDocViewer* sender, std::unique_ptr<TBuffer>&) {
+      if (sender == outer) return;
+      if (kind == 0) throw std::runtime_error("frame refused");
+      throw 42;
+    };
+    EXPECT_NO_THROW(
+        viewer->LoadFromString(u"<p>outer text</p><iframe src=\"source:<p>inner</p>\"></iframe><p>after</p>"));
+    // The page's text as shown, the part after the frame included.
+    viewer->SelectAll();
+    const std::string text = test::Utf8(viewer->SelText());
+    EXPECT_NE(text.find("outer text"), std::string::npos) << text;
+    EXPECT_NE(text.find("after"), std::string::npos) << text;
+    auto frames = Embedded<TFrameObj>();
+    ASSERT_EQ(frames.size(), 1u);
+    auto* frame = dynamic_cast<TDocViewer*>(NativeWidget(frames[0]->GetControl()));
+    ASSERT_TRUE(frame);
+    frame->SelectAll();
+    EXPECT_EQ(test::Utf8(frame->SelText()), "");
+  }
 }
 
 // A control reached by Tab whose top lies within 20 pixels of the view's bottom is brought to the middle of

@@ -77,7 +77,7 @@ TEST_F(ViewerEvents, ACopyTakesEverySettingAndHandler) {
   int printing = 0;
   viewer->Printing().OnPrinting = [&](TViewerPrinting*, bool&) { ++printing; };
   QWidget owner;
-  TDocViewer* copy = TDocViewer::CreateCopy(&owner, *viewer);
+  TDocViewer* copy = viewer->CreateCopy(&owner, *viewer);
   EXPECT_EQ(copy->parentWidget(), &owner);
   EXPECT_EQ(copy->DefFontName(), u"Sans");
   EXPECT_EQ(copy->DefFontSize(), 15);

@@ -246,7 +246,7 @@ TEST_F(ViewerTest, PanGestureKeepsToTheDirectionsTheTouchOptionsAllow) {
   }
   // A copy of the viewer pans as the original does.
   viewer->SetTouchPanOptions(tpoVertical);
-  std::unique_ptr<TDocViewer> copy(TDocViewer::CreateCopy(nullptr, *viewer));
+  std::unique_ptr<TDocViewer> copy(viewer->CreateCopy(nullptr, *viewer));
   EXPECT_EQ(copy->TouchPanOptions(), unsigned{tpoVertical});
 }
 
