@@ -34,10 +34,13 @@ void TVgSmoothProgressModel::SetPosition(double x) {
   }
 }
 
+// A new bound is held against the value the bar is moving to, not the one it shows on its way there: a target
+// within the new bounds stays, and one beyond them is brought to the bound (else the bar would come to rest
+// outside its bounds, or short of a value still within them).
 void TVgSmoothProgressModel::SetMaximum(double x) {
   if (x == FMaximum) return;
   FMaximum = x;
-  if (!(x >= FPosition)) {
+  if (!(x >= FPositionTo)) {
     FPositionTo = x;
     if (!ProgressAnimationActive()) FPosition = FPositionTemp = x;
   }
@@ -46,7 +49,7 @@ void TVgSmoothProgressModel::SetMaximum(double x) {
 void TVgSmoothProgressModel::SetMinimum(double x) {
   if (x == FMinimum) return;
   FMinimum = x;
-  if (x > FPosition) {
+  if (x > FPositionTo) {
     FPositionTo = x;
     if (!ProgressAnimationActive()) FPosition = FPositionTemp = x;
   }

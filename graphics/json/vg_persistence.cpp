@@ -641,6 +641,21 @@ void TVgWriter::WriteProperty(TObject* AObject, const TVgPropInfo* p) {
 // ---------------------------------------------------------------------------------------------------------
 // TVgReader
 
+namespace {
+// How many reads are under way on this thread (a read may start another inside it).
+thread_local int gReadsUnderWay = 0;
+struct TReadUnderWay {
+  TReadUnderWay() { ++gReadsUnderWay; }
+  ~TReadUnderWay() { --gReadsUnderWay; }
+  TReadUnderWay(const TReadUnderWay&) = delete;
+  TReadUnderWay& operator=(const TReadUnderWay&) = delete;
+};
+}  // namespace
+
+bool TVgPersistence::Reading() {
+  return gReadsUnderWay > 0;
+}
+
 TVgReader::TVgReader(std::istream& AStream) : TVgReader(AStream, TVgPersistence::Settings()) {}
 
 TVgReader::TVgReader(std::istream& AStream, const TVgPersistenceSettings& ASettings)
@@ -650,14 +665,17 @@ TVgReader::TVgReader(std::string AText, const TVgPersistenceSettings& ASettings)
     : FSettings(ASettings), FReader(std::move(AText)) {}
 
 void TVgReader::Read(TObject* AObject) {
+  const TReadUnderWay reading;
   ReadInto(AObject);
 }
 
 std::unique_ptr<TObject> TVgReader::Read(const TVgClassInfo* AClass) {
+  const TReadUnderWay reading;
   return ReadNewObject(AClass);
 }
 
 TVgObjectArray TVgReader::ReadArray(const std::string& AName) {
+  const TReadUnderWay reading;
   TVgObjectArray result;
   FReader.ReadBeginObject();
   while (FReader.HasNext()) {

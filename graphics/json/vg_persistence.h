@@ -150,6 +150,9 @@ class TVgPersistence {
   static void SetOnCustomWriteProperty(TVgWriterCustomWritePropertyEvent AValue);
   static TVgReaderCustomReadPropertyEvent OnCustomReadProperty();
   static void SetOnCustomReadProperty(TVgReaderCustomReadPropertyEvent AValue);
+  // True while a reader on this thread is reading a description into objects: a setter can tell a value read
+  // from a save from one the program writes.
+  static bool Reading();
   // Turns a system colour (0xFF in the top byte) into its current RGB for writing. Installed by the owner of
   // the system-colour table; until then a system colour is written from its low three bytes.
   using TVgSystemColorResolver = TVgColor32 (*)(TVgColor32 AColor);

@@ -218,6 +218,38 @@ TEST(SmoothProgressModel, NewBoundsBeyondTheValueMoveTheTarget) {
   EXPECT_TRUE(std::isnan(m.NextPosition()));
 }
 
+// A bound set while the value moves holds the value the bar is moving to: a target beyond the new bound is
+// brought to it, and a target within it stays, wherever the shown value stands on its way. The bar comes to
+// rest on that target.
+TEST(SmoothProgressModel, ABoundSetWhileMovingHoldsTheTarget) {
+  const struct {
+    const char* name;
+    double target;            // moving there from 50
+    double minimum, maximum;  // set in this order, NaN: left alone
+    double newTarget;
+  } cases[] = {
+      {"minimum raised above the target", 30, 40, NAN, 40},
+      {"minimum raised above the shown value only", 90, 70, NAN, 90},
+      {"maximum lowered below the target", 90, NAN, 70, 70},
+      {"maximum lowered below the shown value only", 30, NAN, 40, 30},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TVgSmoothProgressModel m;
+    m.SetProgressAnimation(false);
+    m.SetPosition(50);
+    m.SetProgressAnimation(true);
+    m.SetPosition(c.target);
+    ASSERT_TRUE(m.AnimationInProgress());
+    if (!std::isnan(c.minimum)) m.SetMinimum(c.minimum);
+    if (!std::isnan(c.maximum)) m.SetMaximum(c.maximum);
+    EXPECT_EQ(m.NextPosition(), c.newTarget);
+    EXPECT_EQ(m.Position(), 50);
+    for (int i = 0; i < 1000 && m.AnimationInProgress(); ++i) m.Tick(0);
+    EXPECT_NEAR(m.Position(), c.newTarget, 0.001);
+  }
+}
+
 // The band re-enters once it has gone past the far edge by twice its size, not when it reaches that point: on a
 // 544 px bar with a 60 px band it stands at 664 for one tick.
 TEST(SmoothProgressModel, MarqueeLeavesPastTwiceItsSize) {

@@ -12,10 +12,12 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QToolTip>
+#include <QVariant>
 #include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
+#include "graphics/json/vg_persistence.h"
 
 namespace tidewell {
 namespace {
@@ -258,7 +260,8 @@ void TVgControlCommon::SetAnchors(QWidget& AControl, std::uint8_t AValue) {
 
 namespace {
 
-// The place last given to a control, kept on the control itself so that its siblings can see it.
+// The place last read for a control from a description, kept on the control itself so that its siblings can
+// see it.
 constexpr const char* kTabPlaceGiven = "tidewellTabPlace";
 
 // The parent's controls in the order Tab visits them now. Every control has a place whether or not the focus
@@ -294,19 +297,30 @@ std::int32_t TVgControlCommon::GetTabOrder(const QWidget& AControl) const {
 }
 
 void TVgControlCommon::SetTabOrder(QWidget& AControl, std::int32_t AValue) {
+  PlaceInTabRound(AControl, AValue, TVgPersistence::Reading());
+}
+
+void TVgControlCommon::PlaceInTabRound(QWidget& AControl, std::int32_t AValue, bool ARead) {
   TabOrder = AValue;
-  AControl.setProperty(kTabPlaceGiven, AValue);
+  // Only places read from descriptions are remembered: a form's saves are read back one control at a time.
+  AControl.setProperty(kTabPlaceGiven, ARead ? QVariant(AValue) : QVariant());
   QWidget* parent = AControl.parentWidget();
   // A control without a parent yet takes its place when it is given one.
   FTabOrderPending = parent == nullptr && AValue >= 0;
-  if (parent == nullptr || AValue < 0) return;
-  // The parent's other controls in the order Tab visits them now, and this one put in at its place; or, when
-  // every control has a place of its own given, the controls in those places.
+  FTabOrderPendingRead = ARead;
+  if (parent == nullptr) return;
   std::vector<QWidget*> siblings = TabSiblings(*parent);
+  // A place the program writes moves this control alone; the places read before it are history now, and
+  // sorting by them would move controls the program never touched.
+  if (!ARead)
+    for (QWidget* w : siblings) w->setProperty(kTabPlaceGiven, QVariant());
+  if (AValue < 0) return;
+  // The parent's other controls in the order Tab visits them now, and this one put in at its place; or, when
+  // each control has a place of its own read, the controls in those places.
   siblings.erase(std::remove(siblings.begin(), siblings.end(), &AControl), siblings.end());
   siblings.insert(siblings.begin() + std::min<std::size_t>(static_cast<std::size_t>(AValue), siblings.size()),
                   &AControl);
-  if (EachGivenAPlaceOfItsOwn(siblings))
+  if (ARead && EachGivenAPlaceOfItsOwn(siblings))
     std::sort(siblings.begin(), siblings.end(), [](const QWidget* a, const QWidget* b) {
       return a->property(kTabPlaceGiven).toInt() < b->property(kTabPlaceGiven).toInt();
     });
@@ -615,7 +629,8 @@ bool TVgControlCommon::RaiseEvents(QWidget& AControl, TObject& ASender, QEvent* 
       Raise("OnExit", sender);
       break;
     case QEvent::ParentChange:
-      if (FTabOrderPending && AControl.parentWidget() != nullptr) SetTabOrder(AControl, TabOrder);
+      if (FTabOrderPending && AControl.parentWidget() != nullptr)
+        PlaceInTabRound(AControl, TabOrder, FTabOrderPendingRead);
       break;
     default:
       break;

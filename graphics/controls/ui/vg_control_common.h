@@ -169,9 +169,10 @@ struct TVgControlCommon {
   std::uint8_t StyleElements = 0b111;  // [seFont, seClient, seBorder]
   // The place last given to the control among its parent's controls as Tab moves the focus (0 first; -1 none).
   // Set through SetTabOrder to take effect (on a control without a parent, once it has one); a place past the
-  // last is the last, and the controls after it move on by one. When each of a parent's controls has been given
-  // a place and no two the same, Tab's round follows those places, so that a form whose controls' places are
-  // read back one by one, in whatever order, gets its round back.
+  // last is the last, and the controls after it move on by one. While descriptions are read: when each of a
+  // parent's controls has had a place read and no two the same, Tab's round follows those places, so that a
+  // form whose controls' places are read back one by one, in whatever order, gets its round back. A place the
+  // program writes moves that control alone and ends this for the parent's controls.
   std::int32_t TabOrder = -1;
   void SetTabOrder(QWidget& AControl, std::int32_t AValue);
   // The control's place as it stands: its index among its parent's controls in Tab's round (later places given
@@ -235,10 +236,12 @@ struct TVgControlCommon {
   // its press ends (a repeat stops, a grab goes) without a click.
   void StartDrag(QWidget& AControl, TObject& ASender, const std::function<bool(QEvent*)>& AInherited);
 
-  bool FPressed = false;          // a button went down on the control itself (not on a child)
-  bool FDragArmed = false;        // a left press of an automatic drag waits for the mouse to move far enough
-  bool FPressKept = false;        // the control took the press being handled for a drag of its own
-  bool FTabOrderPending = false;  // TabOrder was set while the control had no parent
+  bool FPressed = false;              // a button went down on the control itself (not on a child)
+  bool FDragArmed = false;            // a left press of an automatic drag waits for the mouse to move far enough
+  bool FPressKept = false;            // the control took the press being handled for a drag of its own
+  bool FTabOrderPending = false;      // TabOrder was set while the control had no parent
+  bool FTabOrderPendingRead = false;  // and was read from a description
+  void PlaceInTabRound(QWidget& AControl, std::int32_t AValue, bool ARead);
   QPoint FDragStart;
   bool FDropAccepted = false;          // the last OnDragOver answer of the drag over the control
   TObject* FDragOverSource = nullptr;  // and the source and point it was asked with

@@ -152,6 +152,32 @@ TEST_F(SmoothPanel, TonesDrawTheCaptionLineInTheBackgroundsBorderColour) {
   EXPECT_EQ(green, 0);
 }
 
+// A band the tones gave the caption goes when a style is chosen after them: the styles draw no band.
+TEST_F(SmoothPanel, AStyleTakesAwayTheCaptionBandTheTonesGave) {
+  TVgSmoothPanel panel;
+  panel.resize(200, 80);
+  TColorTones tones;
+  InitDefaultTones(tones);
+  tones.Selected = {0x00FF00, clNone, 0};  // a green band, no border
+  panel.SetColorTones(tones);
+  panel.Caption().SetText("Title");
+  const auto greenPixels = [&] {
+    const QImage img = panel.grab().toImage();
+    int green = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) {
+        const QColor c = img.pixelColor(x, y);
+        if (c.green() > 200 && c.red() < 60 && c.blue() < 60) ++green;
+      }
+    return green;
+  };
+  ASSERT_GT(greenPixels(), 200) << "the tones' band behind the caption";
+  panel.SetComponentStyle(tsOffice2019White);
+  EXPECT_EQ(greenPixels(), 0);
+  EXPECT_EQ(panel.Caption().BackgroundColor(), clNone);
+  EXPECT_EQ(panel.Caption().BackgroundColorTo(), clNone);
+}
+
 // The caption's font draws bold, italic and underline but never strikes its letters out.
 TEST_F(SmoothPanel, CaptionFontLeavesStrikeOutOut) {
   auto draw = [](TFontStyles AStyle) {
@@ -660,6 +686,74 @@ TEST_F(SmoothPanel, GripSquareFollowsAThirdOfTheRounding) {
     EXPECT_EQ(panel->size(), c.drags ? QSize(310, 210) : QSize(300, 200))
         << "rounding " << c.rounding << " press " << c.press.x() << "," << c.press.y();
   }
+}
+
+// The grip is there only on a resizable panel: without Resizable the pointer over its corner keeps the normal
+// cursor and a drag from there leaves the panel its size; with it, the size cursor shows and the drag resizes.
+TEST_F(SmoothPanel, TheGripResizesOnlyAResizablePanel) {
+  QWidget form;
+  form.resize(600, 400);
+  auto* panel = new TVgSmoothPanel(&form);
+  panel->setGeometry(0, 0, 300, 200);
+  panel->Fill().SetRounding(0);
+  panel->Fill().SetShadowOffset(0);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  QWindow* window = form.windowHandle();
+  for (const bool resizable : {false, true}) {
+    SCOPED_TRACE(resizable ? "resizable" : "not resizable");
+    panel->SetResizable(resizable);
+    panel->resize(300, 200);
+    const QPoint grip(290, 190);
+    QTest::mouseMove(window, grip);
+    EXPECT_EQ(panel->cursor().shape() == Qt::SizeFDiagCursor, resizable);
+    QTest::mousePress(window, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(window, grip + QPoint(20, 15));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, grip + QPoint(20, 15));
+    EXPECT_EQ(panel->size(), resizable ? QSize(320, 215) : QSize(300, 200));
+  }
+}
+
+// A hint shown for one anchor goes when the pointer moves on to another: it named the anchor left behind.
+TEST_F(SmoothPanel, MovingToAnotherAnchorTakesTheHintAway) {
+  QWidget form;
+  form.resize(400, 200);
+  form.move(100, 100);
+  TVgSmoothPanel panel(&form);
+  panel.setGeometry(0, 0, 400, 200);
+  MakeFlat(panel, 0xFFFFFF);
+  panel.Caption().SetHTMLLocation(plTopLeft);
+  panel.Caption().HTMLFont().SetHeight(-16);
+  panel.Caption().SetHTMLShadowOffset(0);
+  panel.Caption().SetHTMLText("<a href=\"One\">one one</a> and <a href=\"Two\">two two</a>");
+  panel.SetAnchorHint(true);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  panel.grab();
+  const QRect html = panel.HTMLRect();
+  ASSERT_FALSE(html.isEmpty());
+  const int y = html.center().y();
+  QPoint one, two;
+  for (int x = html.left(); x <= html.right(); ++x) {
+    const std::string a = panel.GetAnchorAt(x, y, false);
+    if (a == "One" && one.isNull()) one = QPoint(x + 2, y);
+    if (a == "Two" && two.isNull()) two = QPoint(x + 2, y);
+  }
+  ASSERT_FALSE(one.isNull());
+  ASSERT_FALSE(two.isNull());
+  auto move = [&](QPoint p) {
+    QMouseEvent e(QEvent::MouseMove, p, panel.mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&panel, &e);
+  };
+  move(one);
+  QHelpEvent help(QEvent::ToolTip, one, panel.mapToGlobal(one));
+  QCoreApplication::sendEvent(&panel, &help);
+  ASSERT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text().toStdString(), "One");
+  move(two);
+  // Taken away, it goes within a moment; left, it would stay for ten seconds.
+  EXPECT_TRUE(test::WaitUntil([] { return !QToolTip::isVisible(); }, 5000));
+  QToolTip::hideText();
 }
 
 // The HTML caption: drawn below the caption text, its anchor found where it is drawn (target, or title with

@@ -825,6 +825,57 @@ TEST_F(SmoothPersistence, TabOrderReadsThePlaceInTheRoundAndASaveBringsTheRoundB
   }
 }
 
+// A place the program writes moves that control alone: the others keep their order among themselves, whatever
+// places were written or read for them before (those may be stale by now). Tab presses go round in the order
+// the TabOrder readings give.
+TEST_F(SmoothPersistence, APlaceWrittenByTheProgramMovesThatControlAlone) {
+  struct TCase {
+    const char* Name;
+    std::vector<std::pair<int, int>> Read;     // control (0-2 the buttons b0-b2, 3 the panel), place
+    std::vector<std::pair<int, int>> Written;  // the same, written by the program after the reads
+    std::vector<std::string> Round;            // the controls in the order their places give
+  };
+  const std::vector<TCase> cases{
+      {"each written a place once, one written again",
+       {},
+       {{3, 3}, {0, 0}, {1, 0}, {2, 1}, {1, 2}},
+       {"b2", "b0", "b1", "panel"}},
+      {"each written a place once, one moved to the front",
+       {},
+       {{3, 3}, {0, 2}, {1, 2}, {2, 1}, {1, 0}},
+       {"b1", "b0", "b2", "panel"}},
+      {"after a form read back",
+       {{3, 0}, {2, 1}, {1, 2}, {0, 3}},
+       {{0, 0}, {1, 2}, {0, 3}},
+       {"panel", "b1", "b2", "b0"}},
+      {"written one by one at the places a save gives",
+       {},
+       {{3, 0}, {2, 1}, {1, 2}, {0, 3}},
+       {"panel", "b2", "b1", "b0"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTabForm f;
+    const std::vector<QWidget*> all{f.Buttons[0], f.Buttons[1], f.Buttons[2], f.Panel};
+    const std::vector<TVgControlCommon*> commons{&f.Buttons[0]->ControlCommon, &f.Buttons[1]->ControlCommon,
+                                                 &f.Buttons[2]->ControlCommon, &f.Panel->ControlCommon};
+    f.Read(f.Panel, R"({"$type":"TVgSmoothPanel","TabStop":true})");
+    for (auto [control, place] : c.Read)
+      f.Read(dynamic_cast<TObject*>(all[control]),
+             std::string(control < 3 ? R"({"$type":"TVgSmoothButton")" : R"({"$type":"TVgSmoothPanel")") +
+                 R"(,"TabOrder":)" + std::to_string(place) + "}");
+    for (auto [control, place] : c.Written) commons[control]->SetTabOrder(*all[control], place);
+    ASSERT_TRUE(f.Shown());
+    std::vector<std::string> round = c.Round;
+    round.push_back(round.front());
+    EXPECT_EQ(TabRoundFrom(f.Form.findChild<QWidget*>(QString::fromStdString(c.Round.front())), 4), round);
+    for (int i = 0; i < 4; ++i) {
+      const auto at = std::find(c.Round.begin(), c.Round.end(), all[i]->objectName().toStdString());
+      EXPECT_EQ(commons[i]->GetTabOrder(*all[i]), at - c.Round.begin()) << all[i]->objectName().toStdString();
+    }
+  }
+}
+
 // Size limits the program sets on a control in code are the control's limits: a save writes them as they hold
 // and leaves them holding, a later change in code is written by the next save, and a description that names
 // one limit leaves the others as they are.

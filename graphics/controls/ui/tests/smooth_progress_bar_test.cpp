@@ -300,6 +300,62 @@ TEST_F(SmoothProgressBar, AMarqueeShowsNoFill) {
   EXPECT_GT(checked, 20);
 }
 
+// Upright, the marquee band runs the bar's height: on a tall narrow bar it goes on up to the top and past it by
+// twice its size before it comes in again from twice its size below the bottom.
+TEST_F(SmoothProgressBar, AnUprightMarqueeRunsUpToTheTop) {
+  TVgSmoothProgressBar bar;
+  bar.resize(20, 300);
+  MakePlain(bar, 0xFFFFFF, 0xFFFFFF);
+  bar.SetDirection(pbdVertical);
+  bar.SetMarqueeInterval(0);  // the test steps the band
+  bar.SetMarqueeColor(0x0000FF);
+  bar.SetMarqueeSize(10);
+  bar.SetStyle(pbstMarquee);
+  bool reachedTheTop = false;
+  double before = bar.GlowPos();
+  for (int i = 0; i < 100; ++i) {
+    bar.MarqueeTick();
+    if (bar.GlowPos() < before) break;
+    before = bar.GlowPos();
+    if (before >= 292 && before <= 298) {
+      const QImage img = bar.grab().toImage();
+      int red = 0;
+      for (int y = 0; y < 8; ++y)
+        if (qRed(img.pixel(10, y)) > 200 && qGreen(img.pixel(10, y)) < 230) ++red;
+      reachedTheTop = red > 0;
+    }
+  }
+  EXPECT_TRUE(reachedTheTop) << "the band never showed at the top";
+  EXPECT_GT(before, 300 + 2 * 10 - 8);
+  EXPECT_LE(before, 300 + 2 * 10 + 8);
+  EXPECT_EQ(bar.GlowPos(), -2 * 10);
+}
+
+// The glow band shows only over a positive value: on a bar from -50 the glow passes over a filled part that
+// ends below 0 unseen, and shows once the value is above 0.
+TEST_F(SmoothProgressBar, TheGlowShowsOnlyOverAValueAboveZero) {
+  TVgSmoothProgressBar bar;
+  bar.AnimationTimer().stop();  // the test steps the ticks
+  bar.resize(544, 33);
+  MakePlain(bar, 0xFFD2AF, 0x1E7DFF);
+  bar.SetProgressAnimation(false);
+  bar.SetMinimum(-50);
+  bar.SetMaximum(50);
+  bar.SetPosition(-20);  // filled up to about 30 %
+  bar.grab();            // the bar knows its painted size
+  for (int i = 0; i < 190; ++i) bar.AnimationTick();
+  ASSERT_EQ(bar.GlowPos(), 80);
+  const auto brightness = [&] {
+    const QImage img = bar.grab().toImage();
+    int most = 0;
+    for (int x = 60; x <= 100; ++x) most = std::max(most, qBlue(img.pixel(x, 16)));
+    return most;
+  };
+  EXPECT_LE(std::abs(brightness() - 0x1E), 1) << "the plain fill (TColor 0x1E7DFF)";
+  bar.SetPosition(20);
+  EXPECT_GT(brightness(), 0x1E + 60) << "white over the fill at the band";
+}
+
 // A marquee with an interval of 0 (or less) stands still, however the interval and the style are set, while a
 // marquee at 10 ms beside it moves on; given an interval again it moves.
 TEST_F(SmoothProgressBar, AMarqueeWithoutIntervalStandsStill) {
