@@ -571,6 +571,57 @@ TEST_F(CommandsWindow, TheValueEditKeepsTheHeightOfTheFieldEdit) {
   form->setFont(start);
 }
 
+// The field number goes out in one byte: a typed number above it is refused with the reason and stops sending,
+// rather than commanding another field.
+TEST_F(CommandsWindow, AFieldNumberAboveOneByteIsRefusedWithTheReason) {
+  OpenGroupFunctions(1);
+  SetPGN(form->EditDoubleGFCommandPGN, form->PGNCommandSelector, 65000);  // no definition
+  TFrameGroupFunctionPair* pair = form->CommandGroupFunctionPairs[0];
+  pair->CBBytes->setCurrentIndex(1);  // "1"
+  pair->CBBytesChange();
+  pair->EditGFPairValue->Value()->SetValue(5);
+  const auto typeField = [&](const char* text) {
+    pair->EditDoubleGFPairField->setFocus();
+    pair->EditDoubleGFPairField->selectAll();
+    QTest::keyClicks(pair->EditDoubleGFPairField, text);
+    QTest::keyClick(pair->EditDoubleGFPairField, Qt::Key_Return);
+    form->UpdateActions();
+  };
+  for (const char* text : {"300", "256"}) {
+    SCOPED_TRACE(text);
+    typeField(text);
+    EXPECT_FALSE(form->ButtonGFSendCommand->isEnabled());
+    ASSERT_TRUE(pair->LabelValueProblem->isVisibleTo(form.get()));
+    const std::string said = pair->LabelValueProblem->text().toStdString();
+    EXPECT_NE(said.find("0 to 255"), std::string::npos) << said;
+  }
+  typeField("255");
+  EXPECT_FALSE(pair->LabelValueProblem->isVisibleTo(form.get()));
+  ASSERT_TRUE(form->ButtonGFSendCommand->isEnabled());
+  form->ButtonGFSendCommand->click();
+  const Bytes d = test::DataOf(Last());
+  ASSERT_GE(d.size(), 3u);
+  EXPECT_EQ(Bytes(d.end() - 3, d.end()), (Bytes{0x01, 0xFF, 0x05}));
+}
+
+// A value typed before a whole-number field is chosen is rounded when it is: the pair sends what the edit then
+// shows, never a fraction the field cannot hold.
+TEST_F(CommandsWindow, ChoosingAWholeNumberFieldRoundsTheTypedValue) {
+  OpenGroupFunctions(1);
+  SetPGN(form->EditDoubleGFCommandPGN, form->PGNCommandSelector, 127502);
+  TFrameGroupFunctionPair* pair = form->CommandGroupFunctionPairs[0];
+  SetField(pair, 0);
+  pair->EditGFPairValue->Value()->SetValue(2.6);
+  SetField(pair, 1);  // "Instance", one unsigned byte
+  EXPECT_DOUBLE_EQ(pair->EditGFPairValue->Value()->GetValue(), 3);
+  form->UpdateActions();
+  ASSERT_TRUE(form->ButtonGFSendCommand->isEnabled());
+  form->ButtonGFSendCommand->click();
+  const Bytes d = test::DataOf(Last());
+  ASSERT_GE(d.size(), 3u);
+  EXPECT_EQ(Bytes(d.end() - 3, d.end()), (Bytes{0x01, 0x01, 0x03}));
+}
+
 TEST_F(CommandsWindow, ABadMultiplierTurnsRedAndStopsSending) {
   OpenGroupFunctions();
   SetPGN(form->EditDoubleGFRequestPGN, form->PGNRequestSelector, 65000);  // no definition
