@@ -489,6 +489,45 @@ TEST_F(CommandsWindow, WideFieldsGoOutAsCanboatReadsThem) {
   }
 }
 
+// A field with an offset goes out as the value less the offset, scaled: canboatjs, adding the offset back, reads
+// the value typed.
+TEST_F(CommandsWindow, OffsetFieldsGoOutAsCanboatReadsThem) {
+  const auto modules = test::FindPeerModules();
+  if (!modules || !test::HaveNode())
+    TW_PEER_MISSING() << "npm peers @canboat/canboatjs and @canboat/pgns not installed (scripts/install-test-peers.sh)";
+  OpenGroupFunctions(1);
+  const struct {
+    uint32_t pgn, field;
+    double value, tolerance;
+  } cases[] = {
+      // Real and apparent power: whole watts from -2000000000. (canboatjs reads no command on 127513, whose
+      // peukert exponent has an offset too: the node's own table holds that field.)
+      {65007, 1, 1500, 0},
+      {65007, 2, -1500, 0},
+      {65007, 1, -2000000000, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.pgn << " field " << c.field << " value " << c.value);
+    SetPGN(form->EditDoubleGFCommandPGN, form->PGNCommandSelector, c.pgn);
+    TFrameGroupFunctionPair* pair = form->CommandGroupFunctionPairs[0];
+    SetField(pair, static_cast<int>(c.field));
+    pair->EditGFPairValue->Value()->SetValue(c.value);
+    form->UpdateActions();
+    ASSERT_TRUE(form->ButtonGFSendCommand->isEnabled());
+    form->ButtonGFSendCommand->click();
+    const TN2kMessagePtr m = Last();
+    ASSERT_TRUE(m);
+    nlohmann::json decoded;
+    ASSERT_NO_FATAL_FAILURE(DecodeByCanboat(test::DataOf(m), *modules, decoded));
+    ASSERT_TRUE(decoded.is_array() && decoded.size() == 1) << decoded.dump();
+    const nlohmann::json& fields = decoded[0]["fields"];
+    ASSERT_TRUE(fields.contains("list") && fields["list"].size() == 1) << fields.dump();
+    EXPECT_EQ(fields["list"][0].value("parameter", 0u), c.field) << fields.dump();
+    ASSERT_TRUE(fields["list"][0]["value"].is_number()) << fields.dump();
+    EXPECT_NEAR(fields["list"][0]["value"].get<double>(), c.value, c.tolerance) << fields.dump();
+  }
+}
+
 // A Bluetooth address is 48 bits: a value beyond them, or below 0, is not sent as some other address. The pair
 // says why beside the value and "Send Command" stays off until the value fits.
 TEST_F(CommandsWindow, AnAddressTheFieldCannotHoldIsRefusedWithTheReason) {
