@@ -61,6 +61,9 @@ bool TGroupFunctionPair::IsBinaryField() const {
 }
 
 std::string TGroupFunctionPair::ValueProblem() const {
+  // The field number goes out in one byte: a larger one would command another field.
+  if (Field > kLargestGroupFunctionPairField)
+    return "Field number takes a whole number from 0 to " + std::to_string(kLargestGroupFunctionPairField);
   if (!IsBinaryField()) return {};
   const TN2kPGNField* f = FieldDefinition();
   const int bits = std::min(f->BitLength > 0 ? int{f->BitLength} : f->ByteLen * 8, 64);
@@ -133,6 +136,7 @@ bool TGroupFunctionPair::GetCheckOK() const {
 }
 
 bool TGroupFunctionPair::IsWritten() const {
+  if (Field > kLargestGroupFunctionPairField) return false;
   const int bytes = GetBytes();
   if (IsTextField()) return bytes > 0;
   if (IsBinaryField() && !ValueProblem().empty()) return false;
@@ -140,6 +144,7 @@ bool TGroupFunctionPair::IsWritten() const {
 }
 
 void TGroupFunctionPair::AddPairData(TN2kMessage& Msg) const {
+  if (Field > kLargestGroupFunctionPairField) return;
   const int bytes = GetBytes();
   // A text field sends the typed text, "Raw" or not: a number in its place would be no text at all. With "Raw"
   // and no bytes chosen the pair is not counted, so it adds nothing.
@@ -161,7 +166,22 @@ void TGroupFunctionPair::AddPairData(TN2kMessage& Msg) const {
     return;
   }
   const bool available = !(UsesDefinition() && IsReservedField());
-  const double plain = available ? Value : N2kDoubleNA;
+  double plain = available ? Value : N2kDoubleNA;
+  if (UsesDefinition()) {
+    const auto* number = dynamic_cast<const TN2kPGNDoubleField*>(FieldDefinition());
+    // A float field holds the value itself in IEEE bytes, not a scaled whole number.
+    if (number && (number->Writer == WriteBufFloat32 || number->Writer == WriteBufFloat64)) {
+      const int width = number->Writer == WriteBufFloat32 ? 4 : 8;
+      uint8_t raw[8] = {};
+      number->Writer(plain, 1, 0, TN2kBytes(raw, static_cast<size_t>(width)));
+      Msg.AddByte(static_cast<uint8_t>(Field));
+      for (int i = 0; i < width; ++i) Msg.AddByte(raw[i]);
+      return;
+    }
+    // The receiver adds the field's offset to the scaled code, so the code is taken from the value less it.
+    if (const auto* shifted = dynamic_cast<const TN2kPGNDoubleOffsetField*>(number); shifted && plain != N2kDoubleNA)
+      plain -= shifted->FOffset;
+  }
   double scale = GetMultiplier();
   double value = plain;
   // The value over a zero multiplier is no number the field can hold: it goes out as out of range, never as

@@ -18,6 +18,9 @@ namespace tidewell {
 class TPGNHeader;
 class TN2kPGNField;
 
+// The largest field number a pair can carry (it goes out in one byte).
+inline constexpr uint32_t kLargestGroupFunctionPairField = 255;
+
 // The field a pair editor offers for a field number of the commanded PGN: a fixed field of the definition that
 // is not reserved (the second field of a proprietary PGN excepted); null for any other number. The editor's field
 // list holds exactly these, and a pair takes its width, sign and resolution from a definition only for them: a
@@ -50,7 +53,8 @@ struct TGroupFunctionPair {
   bool IsReservedField() const;
   // A field of bits (an address, a NAME) taken from the definition: its value is written as it is.
   bool IsBinaryField() const;
-  // Why the value cannot go out (empty: it can): a binary field holds only whole numbers of its bits.
+  // Why the pair cannot go out (empty: it can): a field number above one byte, or a binary field's value that is
+  // not a whole number of its bits.
   std::string ValueProblem() const;
 
   // Bytes the pair's value takes (0: the pair is not counted and writes nothing). A hand-given number in a byte

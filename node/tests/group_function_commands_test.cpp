@@ -29,7 +29,7 @@ class GroupFunctionCommands : public ::testing::Test {
     m.EndMsg();
     return Bytes(m.Data().begin(), m.Data().end());
   }
-  static TGroupFunctionPair Known(uint32_t pgn, uint32_t field) {
+  static TGroupFunctionPair Known(PGN64 pgn, uint32_t field) {
     TGroupFunctionPair p;
     p.Header = FindPGNHeaderByKey(pgn);
     p.Field = field;
@@ -290,6 +290,72 @@ TEST_F(GroupFunctionCommands, ABinaryFieldGoesOutBitForBit) {
   raw.Value = all48;
   EXPECT_TRUE(raw.GetCheckOK());
   EXPECT_EQ(PairBytes(raw), (Bytes{4, 0xFE}));
+}
+
+// A number field with an offset and a float field go out as a receiver reads them: the value less the offset,
+// scaled; the IEEE bytes of the value in the field's width. The bytes are Python's struct.pack of the values
+// ('<B' of (1.186 - 1) / 0.002, '<I' of 1500 + 2000000000, '<f', '<d').
+TEST_F(GroupFunctionCommands, OffsetAndFloatFieldsGoOutAsTheReceiverReadsThem) {
+  const struct {
+    PGN64 key;
+    uint32_t field;
+    double value;
+    Bytes sent;  // after the field number
+  } cases[] = {
+      {127513, 9, 1.186, {0x5D}},  // peukert exponent: resolution 0.002, offset 1
+      {127513, 9, 1.5, {0xFA}},
+      {127513, 9, 1.0, {0x00}},
+      {65007, 1, 1500, {0xDC, 0x99, 0x35, 0x77}},  // real power: offset -2000000000 W
+      {65007, 2, -1500, {0x24, 0x8E, 0x35, 0x77}},
+      {129045, 4, 1.5, {0x00, 0x00, 0xC0, 0x3F}},  // 32-bit floats
+      {129045, 7, -0.25, {0x00, 0x00, 0x80, 0xBE}},
+      {130321, 7, 35.5, {0x00, 0x00, 0x0E, 0x42}},
+      {MakePGNKey(131052, 981), 6, 1.5, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF8, 0x3F}},  // a 64-bit float
+      {MakePGNKey(131052, 981), 6, -1234.5, {0x00, 0x00, 0x00, 0x00, 0x00, 0x4A, 0x93, 0xC0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.key << " field " << c.field << " value " << c.value);
+    TGroupFunctionPair p = Known(c.key, c.field);
+    ASSERT_NE(p.FieldDefinition(), nullptr);
+    p.Value = c.value;
+    EXPECT_TRUE(p.GetCheckOK());
+    EXPECT_EQ(p.GetBytes(), static_cast<int>(c.sent.size()));
+    Bytes expected{static_cast<uint8_t>(c.field)};
+    expected.insert(expected.end(), c.sent.begin(), c.sent.end());
+    EXPECT_EQ(PairBytes(p), expected);
+  }
+}
+
+// The field number goes out in one byte: a larger one is refused with the reason, never sent as another field,
+// and the pair is not counted.
+TEST_F(GroupFunctionCommands, AFieldNumberAboveOneByteIsRefused) {
+  const struct {
+    PGN64 key;
+    uint32_t field;
+    bool refused;
+  } cases[] = {{127513, 255, false}, {127513, 256, true}, {127513, 300, true}, {0, 300, true}, {0, 65535, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.key << " field " << c.field);
+    std::vector<TGroupFunctionPair> pairs(1);
+    pairs[0].Header = c.key ? FindPGNHeaderByKey(c.key) : nullptr;
+    pairs[0].Raw = c.key != 0;
+    pairs[0].Field = c.field;
+    pairs[0].Bytes = 1;
+    pairs[0].Value = 5;
+    TN2kMessage m("test", 300);
+    m.StartMsg(1, 2, 3, 126208);
+    AddGroupFunctionPairs(m, pairs);
+    m.EndMsg();
+    const Bytes written(m.Data().begin(), m.Data().end());
+    if (c.refused) {
+      EXPECT_FALSE(pairs[0].GetCheckOK());
+      EXPECT_NE(pairs[0].ValueProblem().find("0 to 255"), std::string::npos) << pairs[0].ValueProblem();
+      EXPECT_EQ(written, (Bytes{0}));
+    } else {
+      EXPECT_TRUE(pairs[0].GetCheckOK());
+      EXPECT_EQ(written, (Bytes{1, 255, 5}));
+    }
+  }
 }
 
 TEST_F(GroupFunctionCommands, MultiplierAndCheck) {

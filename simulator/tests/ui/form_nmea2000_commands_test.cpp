@@ -489,6 +489,45 @@ TEST_F(CommandsWindow, WideFieldsGoOutAsCanboatReadsThem) {
   }
 }
 
+// A field with an offset goes out as the value less the offset, scaled: canboatjs, adding the offset back, reads
+// the value typed.
+TEST_F(CommandsWindow, OffsetFieldsGoOutAsCanboatReadsThem) {
+  const auto modules = test::FindPeerModules();
+  if (!modules || !test::HaveNode())
+    TW_PEER_MISSING() << "npm peers @canboat/canboatjs and @canboat/pgns not installed (scripts/install-test-peers.sh)";
+  OpenGroupFunctions(1);
+  const struct {
+    uint32_t pgn, field;
+    double value, tolerance;
+  } cases[] = {
+      // Real and apparent power: whole watts from -2000000000. (canboatjs reads no command on 127513, whose
+      // peukert exponent has an offset too: the node's own table holds that field.)
+      {65007, 1, 1500, 0},
+      {65007, 2, -1500, 0},
+      {65007, 1, -2000000000, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.pgn << " field " << c.field << " value " << c.value);
+    SetPGN(form->EditDoubleGFCommandPGN, form->PGNCommandSelector, c.pgn);
+    TFrameGroupFunctionPair* pair = form->CommandGroupFunctionPairs[0];
+    SetField(pair, static_cast<int>(c.field));
+    pair->EditGFPairValue->Value()->SetValue(c.value);
+    form->UpdateActions();
+    ASSERT_TRUE(form->ButtonGFSendCommand->isEnabled());
+    form->ButtonGFSendCommand->click();
+    const TN2kMessagePtr m = Last();
+    ASSERT_TRUE(m);
+    nlohmann::json decoded;
+    ASSERT_NO_FATAL_FAILURE(DecodeByCanboat(test::DataOf(m), *modules, decoded));
+    ASSERT_TRUE(decoded.is_array() && decoded.size() == 1) << decoded.dump();
+    const nlohmann::json& fields = decoded[0]["fields"];
+    ASSERT_TRUE(fields.contains("list") && fields["list"].size() == 1) << fields.dump();
+    EXPECT_EQ(fields["list"][0].value("parameter", 0u), c.field) << fields.dump();
+    ASSERT_TRUE(fields["list"][0]["value"].is_number()) << fields.dump();
+    EXPECT_NEAR(fields["list"][0]["value"].get<double>(), c.value, c.tolerance) << fields.dump();
+  }
+}
+
 // A Bluetooth address is 48 bits: a value beyond them, or below 0, is not sent as some other address. The pair
 // says why beside the value and "Send Command" stays off until the value fits.
 TEST_F(CommandsWindow, AnAddressTheFieldCannotHoldIsRefusedWithTheReason) {
@@ -569,6 +608,57 @@ TEST_F(CommandsWindow, TheValueEditKeepsTheHeightOfTheFieldEdit) {
   }
   EXPECT_GT(fieldHeights[1.5], fieldHeights[1.0]) << "the font grew the field edit";
   form->setFont(start);
+}
+
+// The field number goes out in one byte: a typed number above it is refused with the reason and stops sending,
+// rather than commanding another field.
+TEST_F(CommandsWindow, AFieldNumberAboveOneByteIsRefusedWithTheReason) {
+  OpenGroupFunctions(1);
+  SetPGN(form->EditDoubleGFCommandPGN, form->PGNCommandSelector, 65000);  // no definition
+  TFrameGroupFunctionPair* pair = form->CommandGroupFunctionPairs[0];
+  pair->CBBytes->setCurrentIndex(1);  // "1"
+  pair->CBBytesChange();
+  pair->EditGFPairValue->Value()->SetValue(5);
+  const auto typeField = [&](const char* text) {
+    pair->EditDoubleGFPairField->setFocus();
+    pair->EditDoubleGFPairField->selectAll();
+    QTest::keyClicks(pair->EditDoubleGFPairField, text);
+    QTest::keyClick(pair->EditDoubleGFPairField, Qt::Key_Return);
+    form->UpdateActions();
+  };
+  for (const char* text : {"300", "256"}) {
+    SCOPED_TRACE(text);
+    typeField(text);
+    EXPECT_FALSE(form->ButtonGFSendCommand->isEnabled());
+    ASSERT_TRUE(pair->LabelValueProblem->isVisibleTo(form.get()));
+    const std::string said = pair->LabelValueProblem->text().toStdString();
+    EXPECT_NE(said.find("0 to 255"), std::string::npos) << said;
+  }
+  typeField("255");
+  EXPECT_FALSE(pair->LabelValueProblem->isVisibleTo(form.get()));
+  ASSERT_TRUE(form->ButtonGFSendCommand->isEnabled());
+  form->ButtonGFSendCommand->click();
+  const Bytes d = test::DataOf(Last());
+  ASSERT_GE(d.size(), 3u);
+  EXPECT_EQ(Bytes(d.end() - 3, d.end()), (Bytes{0x01, 0xFF, 0x05}));
+}
+
+// A value typed before a whole-number field is chosen is rounded when it is: the pair sends what the edit then
+// shows, never a fraction the field cannot hold.
+TEST_F(CommandsWindow, ChoosingAWholeNumberFieldRoundsTheTypedValue) {
+  OpenGroupFunctions(1);
+  SetPGN(form->EditDoubleGFCommandPGN, form->PGNCommandSelector, 127502);
+  TFrameGroupFunctionPair* pair = form->CommandGroupFunctionPairs[0];
+  SetField(pair, 0);
+  pair->EditGFPairValue->Value()->SetValue(2.6);
+  SetField(pair, 1);  // "Instance", one unsigned byte
+  EXPECT_DOUBLE_EQ(pair->EditGFPairValue->Value()->GetValue(), 3);
+  form->UpdateActions();
+  ASSERT_TRUE(form->ButtonGFSendCommand->isEnabled());
+  form->ButtonGFSendCommand->click();
+  const Bytes d = test::DataOf(Last());
+  ASSERT_GE(d.size(), 3u);
+  EXPECT_EQ(Bytes(d.end() - 3, d.end()), (Bytes{0x01, 0x01, 0x03}));
 }
 
 TEST_F(CommandsWindow, ABadMultiplierTurnsRedAndStopsSending) {
