@@ -136,7 +136,7 @@ TEST_F(LoadTrackWindow, LinesTheReaderCouldNotTakeAreNamedByFileAndLine) {
   EXPECT_NEAR(track->GetPoint(1).Lat, 59 + 20.7 / 60, 1e-9) << "the point of the impossible date is kept";
   EXPECT_EQ(track->GetPoint(1).GetTime(), 0) << "without a time";
   EXPECT_TRUE(messages.empty()) << "the box waits for the event loop";
-  QTRY_VERIFY_WITH_TIMEOUT(!messages.empty(), 5000);
+  ASSERT_TRUE(test::WaitUntil([&] { return !messages.empty(); }, 5000)) << "no box came";
   QTest::qWait(50);
   ASSERT_EQ(messages.size(), 1u);
   const std::string& m = messages[0];

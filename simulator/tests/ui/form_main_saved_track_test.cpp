@@ -143,8 +143,8 @@ TEST_F(FormMainSavedTrackTest, TheTrackProblemBoxDoesNotHoldBackTheRunDelay) {
   TFormMain form(options, "", 100, [](const std::string&, const std::string&) {});
   shown = &form;
   form.show();
-  QTRY_VERIFY_WITH_TIMEOUT(!boxes.empty(), 10000);
-  QTRY_VERIFY_WITH_TIMEOUT(form.CBRun()->isChecked(), 10000);
+  ASSERT_TRUE(test::WaitUntil([&] { return !boxes.empty(); }, 10000)) << "no box came";
+  ASSERT_TRUE(test::WaitUntil([&] { return form.CBRun()->isChecked(); }, 10000)) << "Run was not checked";
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find(path + ", line 6: unreadable position"), std::string::npos) << boxes[0];
   EXPECT_TRUE(runWhileOpen) << "Run waited for the box to close";
