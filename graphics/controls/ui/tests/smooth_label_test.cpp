@@ -173,6 +173,13 @@ TEST_F(SmoothLabel, ALabelNoLongerFittingItsCaptionTakesAnySize) {
          OnNextResize hook(&l, [&l] { l.SetAutoSize(false); });
          l.Caption().SetText("Hello there");
        }},
+      {"given the settings of a label that does not fit, by a resize handler while it is fitted",
+       [](TVgSmoothLabel& l) {
+         TVgSmoothLabel other;
+         other.Caption().SetText("Hello there");
+         OnNextResize hook(&l, [&l, &other] { l.Assign(other); });
+         l.Caption().SetText("Hello there, again");
+       }},
       {"loaded with AutoSize off",
        [](TVgSmoothLabel& l) {
          std::ostringstream out;
