@@ -424,10 +424,13 @@ void TvwPrinter::OpenFileJob() {
     ::umask(mask);
     FMode = 0666 & ~mask;
   }
+  // A name the folder cannot hold fails now, before any page is drawn, not once every page has been.
+  const QFileInfo info(FTarget);
+  const long nameMax = ::pathconf(QFile::encodeName(info.absolutePath()).constData(), _PC_NAME_MAX);
+  if (QFile::encodeName(info.fileName()).size() > (nameMax > 0 ? nameMax : NAME_MAX)) throw EPrinter(SPrinterNotValid);
   // A hidden name beside the output, in the same folder, so that the rename at the end stays on one file system.
   // Where no file can be made there (a folder without create rights), an output that can be written is filled at
   // the end from a hidden file in the temporary folder.
-  const QFileInfo info(FTarget);
   const QString suffix = info.suffix().isEmpty() ? QString() : "." + info.suffix();
   const auto reserve = [](const QString& pattern) {
     QTemporaryFile file(pattern);
@@ -533,6 +536,11 @@ void TvwPrinter::NewPage() {
 
 void TvwPrinter::EndDoc() {
   CheckPrinting(true);
+  // A cancel that came while the last page was drawn is handled before anything is sent.
+  if (!Aborted() && !AbortProc(this)) {
+    if (Printing()) Abort();
+    return;
+  }
   PrinterMap().Remove(this);
   if (!FFileInUse.isEmpty()) {
     auto& files = FilesInUse();

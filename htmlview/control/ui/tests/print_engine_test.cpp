@@ -274,6 +274,7 @@ TEST_F(PrintTest, AFileJobLeavesTheOutputsModeLinkAndFolderAsTheyWere) {
     unsigned mode;  // the bits the written file has afterwards
     bool link;      // the printed name is a link afterwards
     const char* otherName = nullptr;  // another (hard) name of the written file, which shows what it shows
+    const char* begins = "no error";  // what BeginDoc raises
   };
   std::vector<Case> cases = {
       {"a new file", false, [](const QString& d) { return std::pair{d + "/new.pdf", d + "/new.pdf"}; }, 0640, false},
@@ -333,6 +334,14 @@ TEST_F(PrintTest, AFileJobLeavesTheOutputsModeLinkAndFolderAsTheyWere) {
                        return std::pair{d + "/" + longName, d + "/" + longName};
                      },
                      0660, false});
+  // A name longer than a file name may be cannot be printed to: the job says so as it begins, before any page is
+  // drawn, and leaves nothing behind.
+  QString tooWideName;
+  for (int i = 0; i < 84; ++i) tooWideName += QChar(0x822A);
+  tooWideName += ".pdf";
+  cases.push_back({"a new output named 256 bytes", false,
+                   [&](const QString& d) { return std::pair{d + "/" + tooWideName, d + "/" + tooWideName}; }, 0,
+                   false, nullptr, "Printer selected is not valid"});
   // A file system where no file is left to be made (every one it can hold is there): the output, which can be
   // written, is still printed, from a file made in the temporary folder.
   std::optional<PrintEngineSmallDisk> noFileLeft;
@@ -375,7 +384,13 @@ TEST_F(PrintTest, AFileJobLeavesTheOutputsModeLinkAndFolderAsTheyWere) {
     auto target = PdfPrinter(out);
     {
       TvwPrinter prn(target.get());
-      EXPECT_EQ(ErrorOf([&] { prn.BeginDoc(); }), "no error");
+      EXPECT_EQ(ErrorOf([&] { prn.BeginDoc(); }), c.begins);
+      if (std::strcmp(c.begins, "no error") != 0) {
+        if (prn.Printing()) prn.Abort();
+        EXPECT_FALSE(QFileInfo::exists(out));
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), filesBefore);
+        continue;
+      }
       if (!prn.Printing()) continue;
       prn.Canvas()->TextOut(100, 100, "printed page");
       if (c.cancel) {
@@ -717,6 +732,57 @@ TEST_F(PrintTest, AHostCancelBetweenPagesEndsTheRunQuietly) {
     EXPECT_FALSE(prn.Printing());
     EXPECT_FALSE(QFile::exists(Path("system.pdf")));
   }
+}
+
+// The user's cancel arriving while the last (or only) page is drawn is handled as the job ends, before anything is
+// sent: a queue gets nothing, and a file that was there keeps what it held, with nothing left beside it.
+TEST_F(PrintTest, ACancelDuringTheLastPageSendsNothing) {
+  for (const bool queue : {false, true})
+    for (const int pages : {1, 3}) {
+      SCOPED_TRACE(std::string(queue ? "queue, " : "file, ") + std::to_string(pages) + " page(s)");
+      const QString folder = Path(QString("last-%1-%2").arg(queue ? "queue" : "file").arg(pages));
+      ASSERT_TRUE(QDir().mkpath(folder));
+      const QString pdf = folder + "/out.pdf";
+      if (!queue) {
+        QFile earlier(pdf);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier");
+      }
+      auto target = queue ? QueuePrinter() : PdfPrinter(pdf);
+      TvwPrinter prn(target.get());
+      prn.BeginDoc();
+      bool cancelled = false;
+      for (int page = 1; page <= pages; ++page) {
+        if (page > 1) prn.NewPage();
+        ASSERT_TRUE(prn.Printing());
+        // As a click on a progress window's Cancel button: handled when events next run.
+        if (page == pages)
+          QMetaObject::invokeMethod(
+              qApp,
+              [&] {
+                cancelled = true;
+                if (prn.Printing()) prn.Abort();
+              },
+              Qt::QueuedConnection);
+        prn.Canvas()->TextOut(100, 100, "page " + std::to_string(page));
+      }
+      if (queue) target->setOutputFileName(pdf);
+      EXPECT_EQ(ErrorOf([&] {
+                  if (prn.Printing()) prn.EndDoc();
+                }),
+                "no error");
+      EXPECT_TRUE(cancelled);
+      EXPECT_FALSE(prn.Printing());
+      if (queue) {
+        EXPECT_FALSE(QFile::exists(pdf));
+      } else {
+        EXPECT_EQ(ContentOf(pdf), "earlier");
+      }
+      EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                queue ? QStringList() : QStringList{"out.pdf"});
+      // A cancel still waiting runs while the printer is there.
+      QCoreApplication::processEvents();
+    }
 }
 
 // A job that is cancelled, by the host or because nothing of the range exists or because the run failed half
