@@ -893,6 +893,15 @@ int TSection::LayoutLines(TLayoutState& st) {
               continue;
             }
             st.MaxWidth = std::max(st.MaxWidth, FindTextSize(p, count, true).cx);
+          } else if (StartsPair(BuffS, p + count - 1)) {
+            // Cut at any character, the line still keeps each character whole: it ends before one that
+            // fitted only by its first half, or holds it whole when it is the line's only character.
+            if (count > 1) {
+              --count;
+            } else {
+              count = 2;
+              takeSpacesAndBreak(p, count);
+            }
           }
         }
       }
@@ -1229,7 +1238,9 @@ void TSection::FinishLine(TLayoutState& st, int p, int n, bool lastLine) {
       // A line ended by a line end of the source is not stretched, as the paragraph's last line is not.
       if (!lastLine && !(n > 0 && BuffS[static_cast<size_t>(p + n - 1)] == BreakMark) &&
           !(p + n < Len && BuffS[static_cast<size_t>(p + n)] == BreakMark)) {
-        lr.Extra = right - left - t;
+        // A line wider than its room (words joined by no-break spaces) is not squeezed: the words would be
+        // drawn over each other and left of the block.
+        lr.Extra = std::max(0, right - left - t);
         for (int i = p, trimmedEnd = p + TrimmedLineLength(p, n); i < trimmedEnd; ++i) {
           const char16_t c = BuffS[static_cast<size_t>(i)];
           if (c == u' ' || c == 0xA0) ++lr.Spaces;
@@ -1325,8 +1336,14 @@ void TSection::MinMaxWidth(ICanvas*, int& min, int& max, int availableWidth, int
       while (i < Len && (IsMark(chr(i)) || chr(i) == u' ')) ++i;
     }
   } else {
+    // A character made of two halves is measured whole: a line never ends between them.
     for (int i = 0; i < Len; ++i)
-      if (!IsMark(chr(i))) min = std::max(min, CharAdvance(*Fonts.GetFontObjAt(i)->TheFont, chr(i)));
+      if (StartsPair(BuffS, i)) {
+        min = std::max(min, FindTextSize(i, 2, false).cx);
+        ++i;
+      } else if (!IsMark(chr(i))) {
+        min = std::max(min, CharAdvance(*Fonts.GetFontObjAt(i)->TheFont, chr(i)));
+      }
   }
   StoredMin = {min, 0};
   StoredMax = {max, 0};

@@ -170,6 +170,24 @@ TEST_F(LineBreakingTest, FullJustification) {
   EXPECT_EQ(s->Lines[0].Ln, 9);
   EXPECT_EQ(s->Lines[0].Extra, 20);
   EXPECT_EQ(s->Lines[0].Spaces, 2);
+
+  // A line wider than its room (words joined by a no-break space) is not squeezed: pulled together, the
+  // second word would be drawn over the first and left of the block.
+  SetUp();
+  s = Paragraph(u"aa\u00A0bbbbbb cc dd", u"text-align: justify");
+  ASSERT_TRUE(s);
+  Layout(40);
+  ASSERT_GE(s->Lines.size(), 2u);
+  EXPECT_EQ(s->Lines[0].Ln, 10);
+  EXPECT_GE(s->Lines[0].Extra, 0);
+  int prevX = -1000, x = 0, y = 0;
+  for (int i : {0, 1, 2, 3, 8}) {  // "a", "a", the no-break space, "b", last "b"
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(s->CursorToXY(nullptr, s->StartCurs + i, x, y));
+    EXPECT_GE(x, 0);
+    EXPECT_GT(x, prevX);
+    prevX = x;
+  }
 }
 
 TEST_F(LineBreakingTest, FloatsBesideTheText) {
@@ -365,6 +383,27 @@ TEST_F(LineBreakingTest, ALineNeverEndsBetweenTheHalvesOfACharacter) {
     SCOPED_TRACE(Utf8(c.text) + " in " + std::to_string(c.width));
     SetUp();
     TSection* s = Paragraph(c.text);
+    ASSERT_TRUE(s);
+    Layout(c.width);
+    std::vector<int> lengths;
+    for (const ThtLineRec& l : s->Lines) lengths.push_back(l.Ln);
+    EXPECT_EQ(lengths, c.lengths);
+    int mn = -1, mx = -1;
+    s->MinMaxWidth(nullptr, mn, mx, 500, 0);
+    EXPECT_EQ(mn, c.min);
+    EXPECT_EQ(mx, c.max);
+  }
+
+  // Cutting words at any character (break-word) still keeps each character whole, and the narrowest the
+  // section goes is one whole character.
+  const Case breakWordCases[] = {
+      {face + face, 15, {2, 3}, 20, 40},
+      {u"a" + face, 25, {1, 3}, 20, 30},
+  };
+  for (const Case& c : breakWordCases) {
+    SCOPED_TRACE("break-word " + Utf8(c.text) + " in " + std::to_string(c.width));
+    SetUp();
+    TSection* s = Paragraph(c.text, u"word-wrap: break-word");
     ASSERT_TRUE(s);
     Layout(c.width);
     std::vector<int> lengths;
