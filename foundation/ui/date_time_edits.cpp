@@ -82,8 +82,10 @@ TTimeEdit::~TTimeEdit() {
 }
 
 QString TTimeEdit::TimeString() const {
-  // The regional form, with the region's separator; only the text left in the edit on exit uses ':'.
-  return FValid ? Q(FormatDateTime(FFormat.LongTimeFormat, FTime, FFormat)) : QString();
+  // The text the edit writes on exit, which it reads back: the locale's own long form may have words or another
+  // separator between the numbers ("10.15.30", "kl. 10.15", "10時15分30秒") that the edit refuses, or drop the
+  // seconds, so that the time set into another edit, or saved and loaded with a form, would be lost.
+  return FValid ? Q(TimeToEditText(FTime, FFormat)) : QString();
 }
 
 QColor TTimeEdit::Color() const {

@@ -81,14 +81,14 @@ TEST_F(DateTimeEdits, TimeEditReadsDigitsAndRewritesOnExit) {
   EXPECT_NEAR(f.edit->Time(), EncodeTime(22, 0, 0, 0), 1e-9);
 }
 
-// In a region whose time separator is not ':', the time as text has the region's form; the edit's own text,
-// rewritten on exit, keeps ':'.
-TEST_F(DateTimeEdits, TimeStringHasTheRegionsSeparator) {
+// In a region whose time separator is not ':', the time as text is the edit's own text, rewritten on exit with
+// ':', which the edit reads back: the region's form with its separator would be refused.
+TEST_F(DateTimeEdits, TimeStringIsTheTextTheEditWritesWhateverTheRegionsSeparator) {
   const struct {
     char separator;
     const char* layout;
-    const char* regional;
-  } cases[] = {{'.', "hh.nn.ss", "12.34.56"}, {'.', "hh:nn:ss", "12.34.56"}, {':', "hh:nn:ss", "12:34:56"}};
+    const char* written;
+  } cases[] = {{'.', "hh.nn.ss", "12:34:56"}, {'.', "hh:nn:ss", "12:34:56"}, {':', "hh:nn:ss", "12:34:56"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.layout);
     Form<TTimeEdit> f;
@@ -98,10 +98,10 @@ TEST_F(DateTimeEdits, TimeStringHasTheRegionsSeparator) {
     f.edit->SetFormatSettings(fs);
     f.FocusEdit(f.edit);
     QTest::keyClicks(f.edit, "123456");
-    EXPECT_EQ(f.edit->TimeString().toStdString(), c.regional);
+    EXPECT_EQ(f.edit->TimeString().toStdString(), c.written);
     f.Leave();
-    EXPECT_EQ(f.edit->text().toStdString(), "12:34:56");
-    EXPECT_EQ(f.edit->TimeString().toStdString(), c.regional);
+    EXPECT_EQ(f.edit->text().toStdString(), c.written);
+    EXPECT_EQ(f.edit->TimeString().toStdString(), c.written);
   }
 }
 
@@ -623,8 +623,9 @@ class DateTimeEditsInLocales : public ::testing::Test {
     }
   }
 
-  static inline const std::vector<std::string> kNames{"en_GB", "nl_NL", "th_TH", "fa_IR", "en_US",
-                                                      "de_DE", "ja_JP", "ko_KR", "en_PH", "ar_EG"};
+  // fi_FI and nb_NO put '.' between the hours and minutes of their times, nb_NO a word before them ("kl. 10.15").
+  static inline const std::vector<std::string> kNames{"en_GB", "nl_NL", "th_TH", "fa_IR", "en_US", "de_DE",
+                                                      "ja_JP", "ko_KR", "en_PH", "ar_EG", "fi_FI", "nb_NO"};
   static inline std::unique_ptr<test::BuiltLocales> Locales;
 };
 
@@ -684,6 +685,26 @@ TEST_F(DateTimeEditsInLocales, ADateTypedAsTheHintShowsIsValid) {
     EXPECT_TRUE(f.edit->Valid()) << "typed '" << typed.toStdString() << "'";
     EXPECT_NE(f.edit->Color(), QColor(255, 0, 0)) << "typed '" << typed.toStdString() << "'";
     EXPECT_EQ(f.edit->Date(), EncodeDate(2024, 1, 31)) << "typed '" << typed.toStdString() << "'";
+  }
+}
+
+// The time read from one edit by name and set into another (a copy, a form saved and loaded) is the same valid
+// time there, whatever the locale writes between or around the numbers ("10.15.30", "kl. 10.15", "10時15分30秒").
+TEST_F(DateTimeEditsInLocales, ATimeStringSetIntoAnotherEditIsTheSameValidTime) {
+  for (const std::string& name : kNames) {
+    SCOPED_TRACE(name);
+    const auto user = Locales->Use(name);
+    for (const char* typed : {"10:15:30", "22:05:09", "00:00:00"}) {
+      SCOPED_TRACE(typed);
+      TTimeEdit a, b;
+      a.setText(typed);
+      ASSERT_TRUE(a.Valid());
+      const QVariant copied = a.property("TimeString");
+      EXPECT_TRUE(b.setProperty("TimeString", copied));
+      EXPECT_TRUE(b.Valid()) << "'" << copied.toString().toStdString() << "'";
+      EXPECT_NEAR(b.Time(), a.Time(), 1e-9) << "'" << copied.toString().toStdString() << "'";
+      EXPECT_NE(b.Color(), b.InvalidColor());
+    }
   }
 }
 
