@@ -234,7 +234,11 @@ void THtmlStyleParser::SkipQuotedString() {
 }
 
 bool THtmlStyleParser::AtStyleEndTag() {
-  if (!FInStyleElement || LCh != u'<' || Doc->PeekChar() != u'/') return false;
+  return LCh == u'<' && StyleEndTagFollows();
+}
+
+bool THtmlStyleParser::StyleEndTagFollows() {
+  if (!FInStyleElement || Doc->PeekChar() != u'/') return false;
   const int save = Doc->Position();
   bool match = true;
   for (const char16_t want : std::u16string_view(u"/style")) {
@@ -257,7 +261,7 @@ char16_t THtmlStyleParser::PeekPastComments(bool& passed) {
     char16_t prev = u'*';
     for (;;) {
       c = Doc->NextChar();
-      if (c == 0 || (c == u'<' && FInStyleElement && Doc->PeekChar() == u'/')) {
+      if (c == 0 || (c == u'<' && StyleEndTagFollows())) {
         Doc->SetPosition(save);
         return 0;
       }

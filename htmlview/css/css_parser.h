@@ -41,8 +41,11 @@ class THtmlStyleParser {
   // LCh is the "<" of the style element's end tag ("</style", any case): only it ends the sheet, a "<" elsewhere
   // is an ordinary character.
   bool AtStyleEndTag();
+  // Inside a style element, the buffer stands just after a "<" that opens its end tag ("/style", any case).
+  bool StyleEndTagFollows();
   // The character after LCh with the comments that follow it straight away passed over; the buffer stays where
-  // it is. 0 at the end of the input, or at a "</" inside a style element's comment (its end tag ends the sheet).
+  // it is. 0 at the end of the input, or at the style element's end tag inside a comment (it ends the sheet;
+  // any other "</" is comment text, as the reader takes it).
   // passed: whether a comment followed LCh.
   char16_t PeekPastComments(bool& passed);
   bool ReadQuotedString(std::u16string& s);

@@ -123,7 +123,8 @@ void TControlObj::CreateWidget(TFormWidgetKind kind, int width, int height) {
   if (forms && forms->Factory) FOwned = forms->Factory->CreateWidget(kind);
   if (!FOwned) FOwned = std::make_unique<TPlainFormWidget>(kind);
   FControl = FOwned.get();
-  FControl->SetBounds(-4000, -4000, width, height);
+  const bool own = FControl->HasOwnSize();
+  FControl->SetBounds(-4000, -4000, own ? FControl->Width() : width, own ? FControl->Height() : height);
   if (SpecWidth > 0 && !PercentWidth) FControl->SetWidth(SpecWidth);
   if (SpecHeight > 0 && !PercentHeight) FControl->SetHeight(SpecHeight);
 }

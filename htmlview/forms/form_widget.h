@@ -60,6 +60,8 @@ class IFormWidget {
   virtual int Width() const = 0;
   virtual int Height() const = 0;
   virtual void SetBounds(int left, int top, int width, int height) = 0;
+  // A window that comes with a size of its own (a frame's viewer): the node takes that size instead of its default.
+  virtual bool HasOwnSize() const { return false; }
   void SetLeft(int v) { SetBounds(v, Top(), Width(), Height()); }
   void SetTop(int v) { SetBounds(Left(), v, Width(), Height()); }
   void SetWidth(int v) { SetBounds(Left(), Top(), v, Height()); }

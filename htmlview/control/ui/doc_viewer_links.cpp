@@ -707,8 +707,12 @@ TDocViewer* TDocViewer::CopySettings(TDocViewer* v, const TDocViewer& source) {
 
 IFormsViewer& TDocViewer::CreateFrameViewer(QWidget* owner) {
   TDocViewer* v = FForms->OnCreateIFrameControl ? FForms->OnCreateIFrameControl(this, owner) : nullptr;
-  // Without the host's viewer: one of this viewer's class with every setting and handler of this one.
-  if (!v) v = CreateCopy(owner, *this);
+  // Without the host's viewer: one of this viewer's class with every setting and handler of this one, the
+  // default size of a frame (a host's viewer keeps the size the host gave it).
+  if (!v) {
+    v = CreateCopy(owner, *this);
+    v->resize(300, 150);
+  }
   return *v;
 }
 

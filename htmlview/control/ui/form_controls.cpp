@@ -140,6 +140,8 @@ class TQtFormWidget : public IFormWidget {
   void SetBounds(int left, int top, int width, int height) override {
     if (FOuter) FOuter->setGeometry(left, top, std::max(width, 0), std::max(height, 0));
   }
+  // A frame's viewer is sized where it is made: by the host, or as the viewer's own frame viewer.
+  bool HasOwnSize() const override { return FKind == fwFrame && FOuter; }
   bool Visible() const override { return FOuter && !FOuter->isHidden(); }
   void SetVisible(bool value) override {
     if (!FOuter || FKind == fwFrame) return;

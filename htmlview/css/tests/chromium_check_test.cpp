@@ -420,6 +420,9 @@ std::vector<Case> Cases() {
       // nothing more.
       {"star_comment_name", "*/* div */p{color:red}", {{"div"}, {"p"}}, C},
       {"star_empty_comment_name", "*/**/p{color:red}", {{"p"}}, C},
+      // In a style element, only "</style" ends a comment early; any other "</" is comment text.
+      {"star_comment_end_tag_like_name", "*/* </b> */p{color:red}", {{"p"}}, C},
+      {"star_comment_lt_slash_name", "*/*</*/p{color:red}", {{"p"}}, C},
       {"star_comment_name_in_group", "h1, */* div */p{color:red}", {{"div"}, {"p"}}, C},
       {"name_comment_star_class", "div/**/*.c{color:red}", {{"div"}, {"p", "c"}}, C},
       {"star_space_comment_name", "* /**/p{color:red}", {{"p"}}, C},

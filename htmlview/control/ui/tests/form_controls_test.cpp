@@ -1348,6 +1348,42 @@ TEST_F(FormViewerTest, TheHostMayGiveTheFrameViewer) {
   EXPECT_EQ(frames[0]->GetControlColor(), 0x00FF00u);
 }
 
+// The host's frame viewer comes with its size: a frame without a size of its own takes it (a viewer of the page's
+// own making is 300 x 150), and a width attribute still sets the width.
+TEST_F(FormViewerTest, AFrameTakesTheSizeOfTheHostsViewer) {
+  struct Row {
+    int viewerWidth, viewerHeight;
+    const char16_t* frame;
+    int width, height;
+  };
+  const Row rows[] = {
+      {400, 200, u"<iframe src=\"source:<p>x</p>\"></iframe>", 400, 200},
+      {120, 80, u"<iframe src=\"source:<p>x</p>\"></iframe>", 120, 80},
+      {120, 80, u"<iframe></iframe>", 120, 80},
+      {400, 200, u"<iframe src=\"source:<p>x</p>\" width=50></iframe>", 50, 200},
+      {0, 0, u"<iframe src=\"source:<p>x</p>\"></iframe>", 300, 150},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(QString::fromStdU16String(row.frame).toStdString());
+    if (row.viewerWidth > 0)
+      viewer->Forms().OnCreateIFrameControl = [&row](TDocViewer*, QWidget* owner) {
+        auto* v = new TDocViewer(owner);
+        v->resize(row.viewerWidth, row.viewerHeight);
+        return v;
+      };
+    else
+      viewer->Forms().OnCreateIFrameControl = nullptr;
+    Load(std::u16string(u"<body style='margin:0'>") + row.frame + u"</body>");
+    Paint();
+    auto frames = Embedded<TFrameObj>();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0]->SetWidth, row.width);
+    EXPECT_EQ(frames[0]->SetHeight, row.height);
+    EXPECT_EQ(frames[0]->GetClientWidth(), row.width);
+    EXPECT_EQ(frames[0]->GetClientHeight(), row.height);
+  }
+}
+
 TEST_F(FormViewerTest, APrintCopyPaintsPanelsThroughTheHostAndControlsAsPictures) {
   std::vector<ThvPanel*> printed;
   viewer->Forms().OnPanelCreate = [&](TDocViewer*, const std::u16string& name, const std::u16string&,
