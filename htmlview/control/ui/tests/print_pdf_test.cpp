@@ -693,6 +693,15 @@ TEST_F(PrintTest, TheWidthRatioAndPrintedSizeOfAWideDocument) {
   }
 }
 
+// The first page of a preview on white paper, as the printer's device draws it.
+QImage FirstPageImage(const TMetaFilePrinter& mf) {
+  QImage image(mf.PaperWidth(), mf.PaperHeight(), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.drawPicture(0, 0, *mf.GetMetaFile(0));
+  return image;
+}
+
 // A preview that only counts pages draws nothing, an HTML header's band neither (its text nor its background); a
 // preview that shows them draws the header.
 TEST_F(PrintTest, ACountingPreviewDrawsNoHtmlHeader) {
@@ -713,14 +722,8 @@ TEST_F(PrintTest, ACountingPreviewDrawsNoHtmlHeader) {
       SCOPED_TRACE(counting ? "counting" : "showing");
       TMetaFilePrinter mf;
       EXPECT_EQ(printing->PrintPreview(&mf, counting, 1, INT_MAX), 1);
-      const QPicture* picture = mf.GetMetaFile(0);
-      ASSERT_NE(picture, nullptr);
-      QImage image(mf.PaperWidth(), mf.PaperHeight(), QImage::Format_RGB32);
-      image.fill(Qt::white);
-      {
-        QPainter painter(&image);
-        painter.drawPicture(0, 0, *picture);
-      }
+      ASSERT_NE(mf.GetMetaFile(0), nullptr);
+      const QImage image = FirstPageImage(mf);
       int ink = 0;
       const int top = mf.PaperHeight() * 2 / 30;  // the top margin: 2 cm of A4's 29.7
       for (int y = 0; y < top; ++y)
@@ -772,14 +775,8 @@ TEST_F(PrintTest, AnHtmlBandTakesTheViewersPageSettings) {
   printing->OnPrintHTMLHeader = nullptr;
   EXPECT_EQ(events, 1);
   EXPECT_EQ(notTaken, "");
-  const QPicture* picture = mf.GetMetaFile(0);
-  ASSERT_NE(picture, nullptr);
-  QImage image(mf.PaperWidth(), mf.PaperHeight(), QImage::Format_RGB32);
-  image.fill(Qt::white);
-  {
-    QPainter painter(&image);
-    painter.drawPicture(0, 0, *picture);
-  }
+  ASSERT_NE(mf.GetMetaFile(0), nullptr);
+  const QImage image = FirstPageImage(mf);
   // In the top margin (2 cm of A4's 29.7): the blue band, and red text about 30 points (250 pixels at 600 dpi)
   // high.
   int blue = 0, redTop = -1, redBottom = -1;
