@@ -64,13 +64,37 @@ std::string TGroupFunctionPair::ValueProblem() const {
   // The field number goes out in one byte: a larger one would command another field.
   if (Field > kLargestGroupFunctionPairField)
     return "Field number takes a whole number from 0 to " + std::to_string(kLargestGroupFunctionPairField);
-  if (!IsBinaryField()) return {};
+  if (!IsBinaryField()) return NarrowFieldProblem();
   const TN2kPGNField* f = FieldDefinition();
   const int bits = std::min(f->BitLength > 0 ? int{f->BitLength} : f->ByteLen * 8, 64);
   const uint64_t largest = bits >= 64 ? std::numeric_limits<uint64_t>::max() : (uint64_t{1} << bits) - 1;
   if (std::isfinite(Value) && Value >= 0 && Value == std::floor(Value) && Value < std::ldexp(1.0, bits)) return {};
   return f->Description + " takes a whole number from 0 to " + std::to_string(largest) + " (" + std::to_string(bits) +
          " bits)";
+}
+
+std::string TGroupFunctionPair::NarrowFieldProblem() const {
+  // A field narrower than its bytes goes out in whole bytes, where the writers' codes for "out of range" and
+  // "not available" are those of the bytes, not of the field: a value whose code the field's bits cannot hold
+  // would reach the receiver as some other value of the field, so it is refused with the field's range.
+  if (!UsesDefinition() || IsReservedField() || IsTextField()) return {};
+  const TN2kPGNField* f = FieldDefinition();
+  const int bits = f->BitLength;
+  if (bits <= 0 || bits >= f->ByteLen * 8 || bits > 32) return {};
+  if (Value == N2kDoubleNA) return {};
+  double offset = 0;
+  if (const auto* shifted = dynamic_cast<const TN2kPGNDoubleOffsetField*>(f)) offset = shifted->FOffset;
+  const double scale = f->GetResolution();
+  if (scale == 0 || !std::isfinite(scale)) return {};
+  const bool sign = f->Signed;
+  const double lowest = sign ? -std::ldexp(1.0, bits - 1) : 0.0;
+  const double highest = sign ? std::ldexp(1.0, bits - 1) - 1 : std::ldexp(1.0, bits) - 1;
+  const double code = std::nearbyint((Value - offset) / scale);
+  if (std::isfinite(code) && code >= lowest && code <= highest) return {};
+  const bool whole = scale == 1 && offset == 0;
+  return f->Description + " takes " + (whole ? "a whole number" : "a value") + " from " +
+         FormatGeneral(lowest * scale + offset) + " to " + FormatGeneral(highest * scale + offset) + " (" +
+         std::to_string(bits) + " bits)";
 }
 
 namespace {
@@ -139,7 +163,7 @@ bool TGroupFunctionPair::IsWritten() const {
   if (Field > kLargestGroupFunctionPairField) return false;
   const int bytes = GetBytes();
   if (IsTextField()) return bytes > 0;
-  if (IsBinaryField() && !ValueProblem().empty()) return false;
+  if (!ValueProblem().empty()) return false;
   return bytes >= 1 && bytes <= 8;
 }
 
@@ -157,9 +181,10 @@ void TGroupFunctionPair::AddPairData(TN2kMessage& Msg) const {
   }
   // An address or a NAME is a bit pattern, not a scaled number: every value of the field's width goes out as it
   // is (all ones too, which a receiver reads as "no address"), never as another pattern, as the number writers'
-  // codes for "out of range" would make of it. A value the field cannot hold is refused (GetCheckOK).
+  // codes for "out of range" would make of it. A value the field cannot hold is refused (GetCheckOK), and so is
+  // one a field narrower than its bytes cannot hold.
+  if (!IsWritten()) return;
   if (IsBinaryField()) {
-    if (!IsWritten()) return;
     const uint64_t code = static_cast<uint64_t>(Value);
     Msg.AddByte(static_cast<uint8_t>(Field));
     for (int i = 0; i < bytes; ++i) Msg.AddByte(static_cast<uint8_t>(code >> (8 * i)));

@@ -53,9 +53,10 @@ struct TGroupFunctionPair {
   bool IsReservedField() const;
   // A field of bits (an address, a NAME) taken from the definition: its value is written as it is.
   bool IsBinaryField() const;
-  // Why the pair cannot go out (empty: it can): a field number above one byte, or a binary field's value that is
-  // not a whole number of its bits.
+  // Why the pair cannot go out (empty: it can): a field number above one byte, a binary field's value that is
+  // not a whole number of its bits, or a value a field narrower than its bytes cannot hold.
   std::string ValueProblem() const;
+  std::string NarrowFieldProblem() const;
 
   // Bytes the pair's value takes (0: the pair is not counted and writes nothing). A hand-given number in a byte
   // count the editor does not offer takes none: no writer has that width, and counting it would announce a pair

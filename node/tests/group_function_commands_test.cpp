@@ -292,6 +292,71 @@ TEST_F(GroupFunctionCommands, ABinaryFieldGoesOutBitForBit) {
   EXPECT_EQ(PairBytes(raw), (Bytes{4, 0xFE}));
 }
 
+// A field narrower than its bytes goes out in whole bytes, whose codes for "out of range" are not the field's: over
+// every known PGN, each such field takes every code of its bits (its largest and smallest go out as those codes)
+// and refuses, with its range, a value one step beyond either end, which would otherwise reach the receiver as
+// another value of the field.
+TEST_F(GroupFunctionCommands, ANarrowFieldRefusesAValueItsBitsCannotHold) {
+  std::vector<std::string> names;
+  std::vector<PGN64> keys;
+  ListPGNDefinitions(names, keys);
+  int narrow = 0;
+  for (const PGN64 key : keys) {
+    const TPGNHeader* h = FindPGNHeaderByKey(key);
+    if (!h) continue;
+    for (uint32_t field = 1; field <= h->GetFixedFieldCount() && field <= 255; ++field) {
+      TGroupFunctionPair p = Known(key, field);
+      const TN2kPGNField* f = p.FieldDefinition();
+      if (!f || p.IsTextField() || p.IsBinaryField() || p.IsReservedField()) continue;
+      const int bits = f->BitLength;
+      if (bits <= 0 || bits >= f->ByteLen * 8) continue;
+      ++narrow;
+      SCOPED_TRACE(testing::Message() << key << " field " << field << " (" << f->Description << ", " << bits
+                                      << (f->Signed ? " bits signed)" : " bits)"));
+      const double step = f->GetResolution();
+      double offset = 0;
+      if (const auto* shifted = dynamic_cast<const TN2kPGNDoubleOffsetField*>(f)) offset = shifted->FOffset;
+      const int64_t lowest = f->Signed ? -(int64_t{1} << (bits - 1)) : 0;
+      const int64_t highest = f->Signed ? (int64_t{1} << (bits - 1)) - 1 : (int64_t{1} << bits) - 1;
+      for (const int64_t code : {lowest, highest}) {
+        p.Value = static_cast<double>(code) * step + offset;
+        EXPECT_TRUE(p.GetCheckOK()) << p.ValueProblem();
+        const Bytes sent = PairBytes(p);
+        ASSERT_EQ(sent.size(), static_cast<size_t>(1 + f->ByteLen));
+        uint64_t got = 0;
+        for (int i = 0; i < f->ByteLen; ++i) got |= uint64_t{sent[1 + i]} << (8 * i);
+        EXPECT_EQ(got, static_cast<uint64_t>(code) & ((uint64_t{1} << (8 * f->ByteLen)) - 1)) << code;
+      }
+      for (const int64_t code : {lowest - 1, highest + 1}) {
+        std::vector<TGroupFunctionPair> pairs{p};
+        pairs[0].Value = static_cast<double>(code) * step + offset;
+        EXPECT_FALSE(pairs[0].GetCheckOK()) << code;
+        const std::string problem = pairs[0].ValueProblem();
+        EXPECT_NE(problem.find(f->Description), std::string::npos) << problem;
+        EXPECT_NE(problem.find("(" + std::to_string(bits) + " bits)"), std::string::npos) << problem;
+        TN2kMessage m("test", 300);
+        m.StartMsg(1, 2, 3, 126208);
+        AddGroupFunctionPairs(m, pairs);
+        m.EndMsg();
+        EXPECT_EQ(Bytes(m.Data().begin(), m.Data().end()), Bytes{0}) << "a refused pair is neither sent nor counted";
+      }
+    }
+  }
+  EXPECT_GT(narrow, 0) << "the table has fields narrower than their bytes";
+  // The reason in the user's units.
+  TGroupFunctionPair onOff = Known(129538, 10);
+  onOff.Value = 4;
+  EXPECT_EQ(onOff.ValueProblem(), "use antenna altitude for 2D mode takes a whole number from 0 to 3 (2 bits)");
+  onOff.Value = 3;
+  EXPECT_EQ(onOff.ValueProblem(), "");
+  // With "Raw" the hand-given bytes hold, as for any field.
+  onOff.Raw = true;
+  onOff.Bytes = 1;
+  onOff.Value = 200;
+  EXPECT_TRUE(onOff.GetCheckOK());
+  EXPECT_EQ(PairBytes(onOff), (Bytes{10, 200}));
+}
+
 // A number field with an offset and a float field go out as a receiver reads them: the value less the offset,
 // scaled; the IEEE bytes of the value in the field's width. The bytes are Python's struct.pack of the values
 // ('<B' of (1.186 - 1) / 0.002, '<I' of 1500 + 2000000000, '<f', '<d').

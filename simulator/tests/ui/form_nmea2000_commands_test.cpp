@@ -578,6 +578,35 @@ TEST_F(CommandsWindow, AnAddressTheFieldCannotHoldIsRefusedWithTheReason) {
   EXPECT_EQ(test::DataOf(m), (Bytes{0x01, 0x18, 0xFE, 0x01, 0xF8, 0x01, 0x04, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
 }
 
+// A two-bit field goes out in a byte: a value beyond its bits is refused with the field's range beside the value,
+// and "Send Command" stays off until the value fits.
+TEST_F(CommandsWindow, ANarrowFieldsValueBeyondItsBitsIsRefusedWithTheReason) {
+  OpenGroupFunctions(1);
+  SetPGN(form->EditDoubleGFCommandPGN, form->PGNCommandSelector, 129538);
+  TFrameGroupFunctionPair* pair = form->CommandGroupFunctionPairs[0];
+  SetField(pair, 10);
+  const struct {
+    double value;
+    bool fits;
+  } cases[] = {{4, false}, {3, true}, {-1, false}, {0, true}, {255, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    pair->EditGFPairValue->Value()->SetValue(c.value);
+    form->UpdateActions();
+    EXPECT_EQ(form->ButtonGFSendCommand->isEnabled(), c.fits);
+    EXPECT_EQ(pair->LabelValueProblem->isVisibleTo(form.get()), !c.fits);
+    if (!c.fits)
+      EXPECT_EQ(pair->LabelValueProblem->text().toStdString(),
+                "use antenna altitude for 2D mode takes a whole number from 0 to 3 (2 bits)");
+  }
+  pair->EditGFPairValue->Value()->SetValue(2);
+  form->UpdateActions();
+  form->ButtonGFSendCommand->click();
+  const TN2kMessagePtr m = Last();
+  ASSERT_TRUE(m);
+  EXPECT_EQ(test::DataOf(m), (Bytes{0x01, 0x02, 0xFA, 0x01, 0xF8, 0x01, 0x0A, 0x02}));
+}
+
 // A pair's value edit is as high as its field number edit, with the window's font as it came and after it grew or
 // shrank: a larger font does not leave the value cut in an edit of the old height.
 TEST_F(CommandsWindow, TheValueEditKeepsTheHeightOfTheFieldEdit) {
