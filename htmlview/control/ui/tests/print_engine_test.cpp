@@ -639,6 +639,52 @@ TEST_F(PrintTest, AHostsMappingAndFontHoldAcrossAPageTurn) {
   }
 }
 
+// A host's saved states and its opacity hold across a page turn: a box drawn half see-through inside a clip
+// saved on the first page comes out alike on the second, and restoring the save there lifts the clip and keeps
+// the opacity it had, on a job to a file and on one to a print queue.
+TEST_F(PrintTest, AHostsSavesAndOpacityHoldAcrossAPageTurn) {
+  if (!HavePoppler()) TW_PEER_MISSING() << "poppler-utils";
+  for (const bool queue : {false, true}) {
+    SCOPED_TRACE(queue ? "queue" : "file");
+    const QString pdf = Path(queue ? "saves-queue.pdf" : "saves.pdf");
+    auto target = queue ? QueuePrinter() : PdfPrinter(pdf);
+    TvwPrinter prn(target.get());
+    prn.BeginDoc();
+    QPainter* p = CanvasPainter(prn.Canvas());
+    ASSERT_NE(p, nullptr);
+    // One logical unit is a tenth of an inch.
+    p->setWindow(0, 0, 100, 100);
+    p->setViewport(0, 0, 6000, 6000);
+    p->setOpacity(0.5);
+    const int token = prn.Canvas()->Save();
+    p->setClipRect(QRect(0, 0, 30, 100));
+    const auto box = [&] {
+      p = CanvasPainter(prn.Canvas());
+      p->fillRect(QRect(10, 20, 30, 10), Qt::black);
+    };
+    box();
+    prn.NewPage();
+    box();
+    prn.Canvas()->Restore(token);
+    // Beyond the clip that the restore lifted.
+    p = CanvasPainter(prn.Canvas());
+    p->fillRect(QRect(50, 20, 10, 10), Qt::black);
+    if (queue) target->setOutputFileName(pdf);
+    prn.EndDoc();
+    const QImage first = Raster(pdf, 1), second = Raster(pdf, 2);
+    ASSERT_FALSE(first.isNull());
+    ASSERT_FALSE(second.isNull());
+    // 96 pixels per inch: the box from an inch to four from the left, cut at three; the second box at five.
+    const auto grey = [](const QImage& page, int x, int y) { return qGray(page.pixel(x, y)); };
+    for (const QImage* page : {&first, &second}) {
+      EXPECT_NEAR(grey(*page, 96 + 140, 192 + 48), 128, 8);
+      EXPECT_EQ(grey(*page, 288 + 20, 192 + 48), 255);
+    }
+    EXPECT_EQ(grey(first, 480 + 48, 192 + 48), 255);
+    EXPECT_NEAR(grey(second, 480 + 48, 192 + 48), 128, 8);
+  }
+}
+
 // A job to a print queue puts on paper what the same job to a file puts there, page for page; a cancelled one
 // sends nothing.
 TEST_F(PrintTest, AQueueJobPrintsWhatAFileJobPrintsAndACancelSendsNothing) {
