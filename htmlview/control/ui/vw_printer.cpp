@@ -60,6 +60,8 @@ bool CanTakeDocument(const QPrinter& printer) {
   const QString file = printer.outputFileName();
   if (file.isEmpty()) return true;
   const QFileInfo info(file);
+  // The finished file takes the output's place: a device or a pipe (through a link too) has no place a file can
+  // take, and a rename over it would put a file where the device was, so such an output is refused.
   if (info.exists()) return info.isFile() && info.isWritable();
   const QFileInfo folder(info.absolutePath());
   return folder.isDir() && folder.isWritable();
