@@ -64,6 +64,8 @@ class QPainterCanvas : public ICanvas {
   void ExcludeDeviceClipRect(const CanvasRect& r) override;
   int Save() override;
   void Restore(int token) override;
+  // The saves not yet restored: as many as the painter holds through this canvas.
+  int SaveDepth() const { return static_cast<int>(saved_.size()); }
 
  private:
   struct State {

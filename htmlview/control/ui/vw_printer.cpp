@@ -60,6 +60,8 @@ bool CanTakeDocument(const QPrinter& printer) {
   const QString file = printer.outputFileName();
   if (file.isEmpty()) return true;
   const QFileInfo info(file);
+  // The finished file takes the output's place: a device or a pipe (through a link too) has no place a file can
+  // take, and a rename over it would put a file where the device was, so such an output is refused.
   if (info.exists()) return info.isFile() && info.isWritable();
   const QFileInfo folder(info.absolutePath());
   return folder.isDir() && folder.isWritable();
@@ -383,32 +385,63 @@ void TvwPrinter::StartPage() {
     begin();
     return;
   }
-  // What a page turn keeps of the painter.
-  const QFont font = FPainter.font();
-  const QPen pen = FPainter.pen();
-  const QBrush brush = FPainter.brush();
-  const QBrush background = FPainter.background();
-  const Qt::BGMode mode = FPainter.backgroundMode();
-  const QPainter::RenderHints hints = FPainter.renderHints();
-  const QRect window = FPainter.window(), viewport = FPainter.viewport();
-  const bool view = FPainter.viewTransformEnabled();
-  const QTransform world = FPainter.worldTransform();
-  // The clip, in the coordinates of the mapping above: set again once that mapping holds.
-  const bool clipping = FPainter.hasClipping();
-  const QPainterPath clip = clipping ? FPainter.clipPath() : QPainterPath();
+  // What a page turn keeps of the painter: its state at every level the canvas saved, from the outermost, so
+  // that the new page's painter holds the same saves and a restore on it brings back what it brought back on the
+  // page before. The clip is in the coordinates of the mapping beside it: set again once that mapping holds.
+  struct Level {
+    QFont font;
+    QPen pen;
+    QBrush brush, background;
+    Qt::BGMode mode;
+    QPainter::RenderHints hints;
+    QRect window, viewport;
+    bool view;
+    QTransform world;
+    bool clipping;
+    QPainterPath clip;
+    qreal opacity;
+    QPainter::CompositionMode composition;
+    QPoint brushOrigin;
+    Qt::LayoutDirection direction;
+  };
+  const auto take = [this] {
+    const bool clipping = FPainter.hasClipping();
+    return Level{FPainter.font(),           FPainter.pen(),         FPainter.brush(),
+                 FPainter.background(),     FPainter.backgroundMode(), FPainter.renderHints(),
+                 FPainter.window(),         FPainter.viewport(),    FPainter.viewTransformEnabled(),
+                 FPainter.worldTransform(), clipping,               clipping ? FPainter.clipPath() : QPainterPath(),
+                 FPainter.opacity(),        FPainter.compositionMode(), FPainter.brushOrigin(),
+                 FPainter.layoutDirection()};
+  };
+  const int saves = FCanvas ? FCanvas->SaveDepth() : 0;
+  std::vector<Level> levels(static_cast<size_t>(saves) + 1);
+  for (int i = saves; i >= 0; --i) {
+    levels[static_cast<size_t>(i)] = take();
+    if (i > 0) FPainter.restore();
+  }
   FPainter.end();
   begin();
-  FPainter.setFont(font);
-  FPainter.setPen(pen);
-  FPainter.setBrush(brush);
-  FPainter.setBackground(background);
-  FPainter.setBackgroundMode(mode);
-  FPainter.setRenderHints(hints);
-  FPainter.setWindow(window);
-  FPainter.setViewport(viewport);
-  FPainter.setViewTransformEnabled(view);
-  FPainter.setWorldTransform(world);
-  if (clipping) FPainter.setClipPath(clip);
+  for (size_t i = 0; i < levels.size(); ++i) {
+    if (i > 0) FPainter.save();
+    const Level& l = levels[i];
+    FPainter.setFont(l.font);
+    FPainter.setPen(l.pen);
+    FPainter.setBrush(l.brush);
+    FPainter.setBackground(l.background);
+    FPainter.setBackgroundMode(l.mode);
+    FPainter.setRenderHints(l.hints);
+    FPainter.setRenderHints(~l.hints, false);
+    FPainter.setWindow(l.window);
+    FPainter.setViewport(l.viewport);
+    FPainter.setViewTransformEnabled(l.view);
+    FPainter.setWorldTransform(l.world);
+    FPainter.setClipping(false);
+    if (l.clipping) FPainter.setClipPath(l.clip);
+    FPainter.setOpacity(l.opacity);
+    FPainter.setCompositionMode(l.composition);
+    FPainter.setBrushOrigin(l.brushOrigin);
+    FPainter.setLayoutDirection(l.direction);
+  }
 }
 
 void TvwPrinter::OpenFileJob() {

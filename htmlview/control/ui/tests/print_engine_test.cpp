@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/sysmacros.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -636,6 +638,96 @@ TEST_F(PrintTest, AHostsMappingAndFontHoldAcrossAPageTurn) {
     EXPECT_EQ(QColor(first.pixel(96 - 20, 192 + 48)), QColor(Qt::white));
     EXPECT_EQ(QColor(first.pixel(288 + 20, 192 + 48)), QColor(Qt::white));
     EXPECT_EQ(second.convertToFormat(QImage::Format_RGB32), first.convertToFormat(QImage::Format_RGB32));
+  }
+}
+
+// An output that is no plain file, a pipe or a device, named or through a link, cannot take the finished file's
+// place: the job is refused as it begins, nothing is written into it and it stays what it was.
+TEST_F(PrintTest, AnOutputThatIsNoPlainFileIsRefusedAndLeftAsItWas) {
+  const QString folder = Path("devices");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString pipe = folder + "/pipe.pdf";
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+  ASSERT_EQ(::symlink("pipe.pdf", QFile::encodeName(folder + "/to-pipe.pdf").constData()), 0);
+  // A device of its own in the test's folder (the system's would be lost if a job ever replaced it): only the
+  // superuser can make one.
+  const QString device = folder + "/null.pdf";
+  const bool haveDevice = ::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  if (haveDevice) ASSERT_EQ(::symlink("null.pdf", QFile::encodeName(folder + "/to-null.pdf").constData()), 0);
+  // A reader on the pipe that does not wait: whatever a job wrote would be there to read.
+  const int reader = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const QStringList filesBefore = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  struct Case {
+    QString output;
+    const char* stays;  // what the output's file still is
+  };
+  std::vector<Case> cases = {{pipe, "pipe"}, {folder + "/to-pipe.pdf", "pipe"}};
+  if (haveDevice) {
+    cases.push_back({device, "device"});
+    cases.push_back({folder + "/to-null.pdf", "device"});
+  } else {
+    std::printf("[  SKIPPED ] the device rows: only the superuser makes a device\n");
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output.toStdString());
+    auto target = PdfPrinter(c.output);
+    TvwPrinter prn(target.get());
+    EXPECT_EQ(ErrorOf([&] { prn.BeginDoc(); }), "Printer selected is not valid");
+    EXPECT_FALSE(prn.Printing());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(c.output).constData(), &st), 0);
+    EXPECT_TRUE(std::strcmp(c.stays, "pipe") == 0 ? S_ISFIFO(st.st_mode) : S_ISCHR(st.st_mode));
+  }
+  char byte = 0;
+  EXPECT_LE(::read(reader, &byte, 1), 0) << "nothing was written into the pipe";
+  ::close(reader);
+  EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), filesBefore);
+}
+
+// A host's saved states and its opacity hold across a page turn: a box drawn half see-through inside a clip
+// saved on the first page comes out alike on the second, and restoring the save there lifts the clip and keeps
+// the opacity it had, on a job to a file and on one to a print queue.
+TEST_F(PrintTest, AHostsSavesAndOpacityHoldAcrossAPageTurn) {
+  if (!HavePoppler()) TW_PEER_MISSING() << "poppler-utils";
+  for (const bool queue : {false, true}) {
+    SCOPED_TRACE(queue ? "queue" : "file");
+    const QString pdf = Path(queue ? "saves-queue.pdf" : "saves.pdf");
+    auto target = queue ? QueuePrinter() : PdfPrinter(pdf);
+    TvwPrinter prn(target.get());
+    prn.BeginDoc();
+    QPainter* p = CanvasPainter(prn.Canvas());
+    ASSERT_NE(p, nullptr);
+    // One logical unit is a tenth of an inch.
+    p->setWindow(0, 0, 100, 100);
+    p->setViewport(0, 0, 6000, 6000);
+    p->setOpacity(0.5);
+    const int token = prn.Canvas()->Save();
+    p->setClipRect(QRect(0, 0, 30, 100));
+    const auto box = [&] {
+      p = CanvasPainter(prn.Canvas());
+      p->fillRect(QRect(10, 20, 30, 10), Qt::black);
+    };
+    box();
+    prn.NewPage();
+    box();
+    prn.Canvas()->Restore(token);
+    // Beyond the clip that the restore lifted.
+    p = CanvasPainter(prn.Canvas());
+    p->fillRect(QRect(50, 20, 10, 10), Qt::black);
+    if (queue) target->setOutputFileName(pdf);
+    prn.EndDoc();
+    const QImage first = Raster(pdf, 1), second = Raster(pdf, 2);
+    ASSERT_FALSE(first.isNull());
+    ASSERT_FALSE(second.isNull());
+    // 96 pixels per inch: the box from an inch to four from the left, cut at three; the second box at five.
+    const auto grey = [](const QImage& page, int x, int y) { return qGray(page.pixel(x, y)); };
+    for (const QImage* page : {&first, &second}) {
+      EXPECT_NEAR(grey(*page, 96 + 140, 192 + 48), 128, 8);
+      EXPECT_EQ(grey(*page, 288 + 20, 192 + 48), 255);
+    }
+    EXPECT_EQ(grey(first, 480 + 48, 192 + 48), 255);
+    EXPECT_NEAR(grey(second, 480 + 48, 192 + 48), 128, 8);
   }
 }
 
