@@ -18,21 +18,21 @@ bool HasStops(const TVgGraphicsSVGElement* e) {
   return false;
 }
 
-// The element whose text of the given kind decides: S itself, or the nearest parent with a text other than
-// "default".
-template <class F>
-const TVgGraphicsSVGElement& Inherited(const TVgGraphicsSVGElement& S, F AText) {
-  const TVgGraphicsSVGElement* e = &S;
-  while (AText(*e) == "default" && e->Parent() != nullptr) e = e->Parent();
-  return *e;
-}
-
-// The element whose text of the given kind decides for E drawn with the style source S: a class rule S decides
-// when it gives the property. A rule has no parents, so when it gives none the search starts at E itself: else a
-// rule that gives only the stroke would lose the element's own fill and its parents' (and draw it black).
+// The element whose text of the given kind decides for E drawn with the style source S (E's class rule, or E
+// itself). At each level, from E up through its parents, the level's class rule decides when it gives the
+// property, then the level's own attribute or style; the first that gives one decides. A rule that gives only
+// the stroke thus leaves the element's own fill and its parents' (else the shape would be drawn black), and a
+// group's rule reaches its children as the group's own attributes do. With nothing anywhere: the top element,
+// whose text is "default".
 template <class F>
 const TVgGraphicsSVGElement& Decides(const TVgGraphicsSVGElement& E, const TVgGraphicsSVGElement& S, F AText) {
-  return Inherited(AText(S) != "default" ? S : E, AText);
+  if (AText(S) != "default") return S;
+  const TVgGraphicsSVGElement* e = &E;
+  for (;;) {
+    if (AText(*e) != "default" || e->Parent() == nullptr) return *e;
+    e = e->Parent();
+    if (const TVgGraphicsSVGElement* rule = e->ClassRef(); rule != nullptr && AText(*rule) != "default") return *rule;
+  }
 }
 
 const std::string& FillText(const TVgGraphicsSVGElement& e) {
@@ -128,7 +128,8 @@ class TRenderWalk {
   void DrawElement(TVgGraphicsSVGElement& E) {
     const TVgGraphicsMatrix M = SvgElementToPicture(E) * FMatrix;
     const TVgGraphicsSVGElement& S = E.ClassRef() != nullptr ? *E.ClassRef() : E;
-    if (S.DisplayValue() == "none") return;
+    // As for paint, the class rule decides only when it gives a display; else the element's own does.
+    if ((S.DisplayValue().empty() ? E : S).DisplayValue() == "none") return;
     TVgGraphicsFill fill(gfkSolid, 0);
     TVgGraphicsStroke stroke(gskNone, 0);
     SvgResolvePaint(FImport, E, S, M, FSx, fill, stroke);
@@ -266,17 +267,20 @@ TVgGraphicsPath SvgShapePath(TVgGraphicsSVGElement& AElement) {
 
 void SvgResolvePaint(const TVgSVGImport& AImport, TVgGraphicsSVGElement& E, const TVgGraphicsSVGElement& S,
                      const TVgGraphicsMatrix& M, float ASx, TVgGraphicsFill& AFill, TVgGraphicsStroke& AStroke) {
-  // Fill. A paint reference draws a gradient unless the element's own fill (or its class rule's, which wins)
-  // is a plain paint (the reference may have come from its stroke). A fill inherited from a parent that names a
-  // gradient draws that gradient over the element's own shape.
-  const std::string& ownFill = (FillText(S) != "default" ? S : E).FillColorValue();
-  const bool ownPlain = ownFill != "default" && ownFill.rfind("url(", 0) != 0;
+  // Fill. The fill is resolved as a whole first (class rules, the element, its parents); a paint reference is a
+  // gradient fill only when that fill names it: the element's own reference, or that of the parent whose fill it
+  // is (drawn over the element's own shape). The element has one reference for fill and stroke: one its stroke
+  // names never becomes the fill. One that reached it through a class rule that names a gradient (the rule then
+  // stands for nothing else) fills it unless its own fill is a plain paint.
   const TVgGraphicsSVGElement& f = Decides(E, S, FillText);
+  const bool ownFillNamesOne = E.FillColorValue().rfind("url(", 0) == 0;
+  const bool ownStrokeNamesOne = E.StrokeColorValue().rfind("url(", 0) == 0;
   const TVgGraphicsSVGElement* gradient = nullptr;
-  if (IsGradientElement(E.PatternRef()) && !ownPlain)
+  if (E.PatternRef() != nullptr && !ownFillNamesOne && !ownStrokeNamesOne && E.FillColorValue() == "default")
     gradient = E.PatternRef();
-  else if (f.FillColorValue().rfind("url(", 0) == 0 && IsGradientElement(f.PatternRef()))
-    gradient = f.PatternRef();
+  else if (f.FillColorValue().rfind("url(", 0) == 0)
+    gradient = &f == &S || &f == &E ? E.PatternRef() : f.PatternRef();
+  if (!IsGradientElement(gradient)) gradient = nullptr;
   if (gradient != nullptr) {
     ApplyGradient(E, *gradient, M, AFill);
   } else {

@@ -53,7 +53,7 @@ TVgGraphicsPath SvgShapePath(TVgGraphicsSVGElement& AElement);
 // Resolves the paint of element E (style source S, element-to-device transform M) into the fill and the stroke:
 // gradients, inheritance up the parents, "none", the defaults (black fill, no stroke) and the importer's
 // overrides; stroke width scaled by ASx. A class rule S decides each property it gives; the others come from E
-// itself or its parents.
+// itself or its parents, each parent's class rule before its own attributes.
 void SvgResolvePaint(const TVgSVGImport& AImport, TVgGraphicsSVGElement& E, const TVgGraphicsSVGElement& S,
                      const TVgGraphicsMatrix& M, float ASx, TVgGraphicsFill& AFill, TVgGraphicsStroke& AStroke);
 

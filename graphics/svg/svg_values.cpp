@@ -53,19 +53,24 @@ std::vector<std::string_view> SplitItems(std::string_view AText) {
   return items;
 }
 
-// The numbers of transform arguments (each item may hold several, as "10-5" does); false for anything else.
-bool ArgumentNumbers(const std::vector<std::string_view>& AItems, size_t AFrom, std::vector<float>& AOut) {
+// The numbers of transform arguments (each item may hold several, as "10-5" does); an item that is no number
+// reads as 0, as other numbers that do not parse do.
+std::vector<float> ArgumentNumbers(const std::vector<std::string_view>& AItems, size_t AFrom) {
+  std::vector<float> out;
   for (size_t i = AFrom; i < AItems.size(); ++i) {
     size_t stopped = 0;
     const auto tokens = SvgTokenizeNumbers(AItems[i], &stopped);
-    if (stopped != AItems[i].size()) return false;
-    for (const std::string& t : tokens) {
-      double v;
-      if (!SvgTryNumber(t, v)) return false;
-      AOut.push_back(static_cast<float>(v));
+    std::vector<float> numbers;
+    bool parsed = stopped == AItems[i].size();
+    for (size_t k = 0; parsed && k < tokens.size(); ++k) {
+      double v = 0;
+      parsed = SvgTryNumber(tokens[k], v);
+      numbers.push_back(static_cast<float>(v));
     }
+    if (!parsed || numbers.empty()) numbers.assign(1, 0.0f);
+    out.insert(out.end(), numbers.begin(), numbers.end());
   }
-  return true;
+  return out;
 }
 
 TVgGraphicsMatrix RotationAbout(float ADegrees, float cx, float cy) {
@@ -76,23 +81,21 @@ TVgGraphicsMatrix RotationAbout(float ADegrees, float cx, float cy) {
 
 TVgGraphicsMatrix FunctionMatrix(std::string_view AName, std::string_view AArgs) {
   const auto items = SplitItems(AArgs);
-  std::vector<float> n;
   const TVgGraphicsMatrix I = TVgGraphicsMatrix::Identity();
   if (AName == "rotate" || AName == "skewX" || AName == "skewY") {
-    if (items.empty() || !ArgumentNumbers(items, 1, n)) return I;
+    if (items.empty()) return I;
     const float a = SvgParseAngle(items[0]);
-    if (AName == "rotate") {
-      if (n.empty()) return RotationAbout(a, 0, 0);
-      if (n.size() == 2) return RotationAbout(a, n[0], n[1]);
-      return I;
-    }
+    const std::vector<float> n = ArgumentNumbers(items, 1);
+    // A centre needs both coordinates; with any other count the turn is about the origin of the coordinates
+    // the functions before it (a translate) set up.
+    if (AName == "rotate") return n.size() == 2 ? RotationAbout(a, n[0], n[1]) : RotationAbout(a, 0, 0);
     if (!n.empty()) return I;
     TVgGraphicsMatrix M;
     const float t = static_cast<float>(std::tan(a * kValuesPi / 180));
     (AName == "skewX" ? M.m21 : M.m12) = t;
     return M;
   }
-  if (!ArgumentNumbers(items, 0, n)) return I;
+  const std::vector<float> n = ArgumentNumbers(items, 0);
   if (AName == "matrix") {
     if (n.size() != 6) return I;
     TVgGraphicsMatrix M;

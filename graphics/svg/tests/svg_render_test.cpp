@@ -250,6 +250,12 @@ TEST_F(SvgRender, ColourOverrides) {
   EXPECT_EQ((*d)[0].StrokeColor, 0x654321);
   EXPECT_EQ((*d)[1].FillColor, 0x123456);
   EXPECT_FLOAT_EQ((*d)[0].FillOpacity, 0.25f);
+  // The tint goes before the custom colours, also over the default black.
+  svg.SetTintColor(0x808080);
+  d = &Render(body);
+  EXPECT_EQ((*d)[0].FillColor, 0x000080);
+  EXPECT_EQ((*d)[0].StrokeColor, 0x408000);
+  EXPECT_EQ((*d)[1].FillColor, 0x808080);
 }
 
 TEST_F(SvgRender, Gradients) {
@@ -343,6 +349,59 @@ TEST_F(SvgRender, ClassRulesAreTheStyleSource) {
   EXPECT_EQ(d[0].FillColor, 0xFF0000);
 }
 
+// display none hides an element whatever class it has: its class rule decides only when it gives a display.
+TEST_F(SvgRender, DisplayNoneHidesAnElementWhateverItsClassGives) {
+  const struct {
+    const char* body;
+    size_t drawn;
+  } cases[] = {
+      {R"svg(<style>.c{fill:red}</style><rect class="c" width="5" height="5" display="none"/>)svg", 0},
+      {R"svg(<style>.c{fill:red}</style><rect class="c" width="5" height="5" style="display:none"/>)svg", 0},
+      {R"svg(<style>.c{fill:red}</style><g class="c" display="none"><rect width="5" height="5"/></g>)svg", 0},
+      {R"svg(<style>.c{display:none}</style><rect class="c" width="5" height="5"/>)svg", 0},
+      {R"svg(<style>.c{display:inline}</style><rect class="c" width="5" height="5" display="none"/>)svg", 1},
+      {R"svg(<style>.c{fill:red}</style><rect class="c" width="5" height="5"/>)svg", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    EXPECT_EQ(Render(c.body).size(), c.drawn);
+  }
+}
+
+// The element has one paint reference for its fill and its stroke. A gradient named by the stroke never becomes
+// the fill: the fill is resolved first, from the class rules, the element and its parents. A class rule that
+// names a gradient fills the element with it, over its parents' fill.
+TEST_F(SvgRender, GradientReferencesFillOnlyWhenTheFillNamesThem) {
+  const std::string defs =
+      R"svg(<defs><linearGradient id="g"><stop offset="0" stop-color="red"/><stop offset="1" stop-color="blue"/>)svg"
+      R"svg(</linearGradient></defs>)svg";
+  const struct {
+    const char* body;
+    TVgGraphicsFillKind fillKind;
+    TColor fill;
+  } cases[] = {
+      {R"svg(<g fill="none"><rect width="5" height="5" stroke="url(#g)" stroke-width="4"/></g>)svg", gfkNone, 0},
+      {R"svg(<rect width="5" height="5" stroke="url(#g)" stroke-width="4"/>)svg", gfkSolid, 0},
+      {R"svg(<g fill="blue"><rect width="5" height="5" stroke="url(#g)"/></g>)svg", gfkSolid, 0xFF0000},
+      {R"svg(<rect width="5" height="5" fill="none" stroke="url(#g)"/>)svg", gfkNone, 0},
+      {R"svg(<style>.c{fill:none}</style><g class="c"><rect width="5" height="5" stroke="url(#g)"/></g>)svg", gfkNone,
+       0},
+      {R"svg(<g fill="url(#g)"><rect width="5" height="5" stroke="url(#g)"/></g>)svg", gfkGradient, 0},
+      {R"svg(<rect width="5" height="5" fill="url(#g)" stroke="red"/>)svg", gfkGradient, 0},
+      {R"svg(<style>.c{fill:url(#g)}</style><g fill="blue"><rect class="c" width="5" height="5"/></g>)svg", gfkGradient,
+       0},
+      {R"svg(<style>.c{fill:url(#g)}</style><g fill="none"><rect class="c" width="5" height="5"/></g>)svg", gfkGradient,
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    auto& d = Render(defs + c.body);
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].FillKind, c.fillKind);
+    if (c.fillKind == gfkSolid) EXPECT_EQ(d[0].FillColor, c.fill);
+  }
+}
+
 // A clip shape reaches an element through a class rule only; the element is then clipped to the shape (in
 // device units) and takes its paint from the class rule of the shape itself, when the shape has one.
 TEST_F(SvgRender, ClipShapesComeThroughClassRules) {
@@ -395,6 +454,20 @@ TEST_F(SvgRender, ImagesAndText) {
   EXPECT_EQ(d[3].Bounds.Left, 7);
 }
 
+TEST_F(SvgRender, TextWithoutASizeOrWithSizeZeroIsTwelve) {
+  const struct {
+    const char* size;  // the font-size attribute, none when null
+    float drawn;
+  } cases[] = {{nullptr, 12}, {"0", 12}, {"0px", 12}, {"20", 20}, {"12pt", 15}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size == nullptr ? "none" : c.size);
+    const std::string size = c.size == nullptr ? "" : std::string(" font-size=\"") + c.size + "\"";
+    auto& d = Render("<text x=\"1\" y=\"9\"" + size + ">T</text>");
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_FLOAT_EQ(d[0].FontSize, c.drawn);
+  }
+}
+
 TEST_F(SvgRender, TextTakesItsFillFromItsParentsAsShapesDo) {
   const struct {
     const char* body;
@@ -420,6 +493,11 @@ TEST_F(SvgRender, TextTakesItsFillFromItsParentsAsShapesDo) {
       {R"svg(<style>.c{fill:red}</style><text class="c">T</text>)svg", 0x0000FF},
       {R"svg(<style>.c{fill:red}</style><g fill="blue"><text class="c" fill="lime">T</text></g>)svg", 0x0000FF},
       {R"svg(<style>.c{fill:none}</style><text class="c" fill="red">T</text>)svg", -1},
+      // A group's class rule reaches its text as the group's own fill does.
+      {R"svg(<style>.c{fill:red}</style><g class="c"><text>T</text></g>)svg", 0x0000FF},
+      {R"svg(<style>.c{fill:red}</style><g class="c" fill="blue"><g><text>T</text></g></g>)svg", 0x0000FF},
+      {R"svg(<style>.c{fill:none}</style><g class="c"><text>T</text></g>)svg", -1},
+      {R"svg(<style>.c{font-size:20px}</style><g class="c" fill="blue"><text>T</text></g>)svg", 0xFF0000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body);
@@ -469,6 +547,26 @@ TEST_F(SvgRender, ShapesTakeWhatTheirClassRuleDoesNotGiveFromThemselvesOrTheirPa
       {R"svg(<defs><linearGradient id="g"><stop offset="0" stop-color="red"/><stop offset="1" stop-color="blue"/>)svg"
        R"svg(</linearGradient></defs><style>.c{stroke:lime}</style><rect class="c" width="5" height="5" fill="url(#g)"/>)svg",
        gfkGradient, 0, 0x00FF00, 1, 1},
+      // A parent's class rule reaches the shapes inside it: at each level up, the level's rule before its own
+      // attributes, and a nearer level before a farther one.
+      {R"svg(<style>.c{fill:red}</style><g class="c"><rect width="5" height="5"/></g>)svg", gfkSolid, 0x0000FF, -1, 1,
+       1},
+      {R"svg(<style>.c{stroke:blue;stroke-width:3}</style><g class="c"><rect width="5" height="5"/></g>)svg", gfkSolid,
+       0, 0xFF0000, 3, 1},
+      {R"svg(<style>.c{fill:red}</style><g class="c" fill="blue"><g><rect width="5" height="5"/></g></g>)svg", gfkSolid,
+       0x0000FF, -1, 1, 1},
+      {R"svg(<style>.c{fill:red}</style><g class="c"><rect width="5" height="5" fill="lime"/></g>)svg", gfkSolid,
+       0x00FF00, -1, 1, 1},
+      {R"svg(<style>.c{fill:red}</style><g class="c"><g fill="lime"><rect width="5" height="5"/></g></g>)svg", gfkSolid,
+       0x00FF00, -1, 1, 1},
+      {R"svg(<style>.c{stroke:blue}</style><g class="c" fill="lime"><rect width="5" height="5"/></g>)svg", gfkSolid,
+       0x00FF00, 0xFF0000, 1, 1},
+      {R"svg(<style>.c{fill:none;opacity:0.5}</style><g class="c"><rect width="5" height="5"/></g>)svg", gfkNone, 0, -1,
+       1, 0.5f},
+      {R"svg(<style>.c{fill-rule:evenodd}</style><g class="c"><path d="M0 0H9V9H0Z"/></g>)svg", gfkSolid, 0, -1, 1, 1,
+       true},
+      {R"svg(<style>.c{fill:red}</style><g class="c"><rect class="d" width="5" height="5"/></g>)svg", gfkSolid,
+       0x0000FF, -1, 1, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body);

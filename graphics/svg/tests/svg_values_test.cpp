@@ -241,7 +241,7 @@ TEST(SvgTransforms, ListsComposeAsSvgDoes) {
       {" translate (5, 0) ", {0, 0}, {5, 0}},
       {"translate(1,2,3) scale(2)", {1, 1}, {2, 2}},  // wrong count: that function is the identity
       {"foo(1) translate(1,0)", {0, 0}, {1, 0}},
-      {"rotate(90, 10) translate(1,0)", {0, 0}, {1, 0}},
+      {"rotate(90, 10) translate(1,0)", {0, 0}, {0, 1}},  // no whole centre: about the origin
       {"translate(1,0) garbage", {0, 0}, {1, 0}},
       {"", {3, 4}, {3, 4}},
   };
@@ -254,6 +254,27 @@ TEST(SvgTransforms, ListsComposeAsSvgDoes) {
   EXPECT_NEAR(SvgParseTransform("skewX(45)").m21, 1, 1e-6);
   EXPECT_NEAR(SvgParseTransform("skewY(45)").m12, 1, 1e-6);
   EXPECT_EQ(SvgParseTransform("skewX(45, 2)"), TVgGraphicsMatrix::Identity());
+}
+
+// A transform argument that is no number reads as 0 (the function stays); a rotate without a whole centre
+// turns about the origin of the coordinates before it, the point a translate before it moved to.
+TEST(SvgTransforms, ArgumentsThatAreNoNumberReadAsZero) {
+  struct {
+    const char* text;
+    TPointF in, out;
+  } cases[] = {
+      {"translate(10,abc)", {1, 1}, {11, 1}},  {"translate(abc 5)", {0, 0}, {0, 5}},
+      {"scale(2,x)", {1, 1}, {2, 0}},          {"matrix(1 0 0 1 5 q)", {0, 0}, {5, 0}},
+      {"translate(10abc, 2)", {0, 0}, {0, 2}}, {"rotate(90,5)", {1, 0}, {0, 1}},
+      {"rotate(90,1,2,3)", {1, 0}, {0, 1}},    {"translate(10,20) rotate(90,5)", {1, 0}, {10, 21}},
+      {"rotate(90, x, 10)", {0, 0}, {10, 10}}, {"rotate(x)", {1, 2}, {1, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const TPointF p = Apply(c.text, c.in);
+    EXPECT_NEAR(p.X, c.out.X, 1e-4);
+    EXPECT_NEAR(p.Y, c.out.Y, 1e-4);
+  }
 }
 
 TEST(SvgFonts, FamilyNamesAndTheirStyles) {

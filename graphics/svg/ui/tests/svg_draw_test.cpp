@@ -441,6 +441,28 @@ TEST_F(SvgDrawing, ColourFunctionsAndInheritPaintAsChromiumPaintsThem) {
        R"~(<style>.c{stroke:red}</style><line class="c" x1="0" y1="20" x2="40" y2="20" stroke-width="20"/>)~", 20, 27},
       {"classownopacity",
        R"~(<style>.c{fill:blue}</style><rect class="c" width="40" height="40" fill="red" opacity="0.5"/>)~"},
+      // A group's class rule reaches its children, before the group's own attributes.
+      {"classgroupfill", R"~(<style>.c{fill:red}</style><g class="c"><rect width="40" height="40"/></g>)~"},
+      {"classgroupoverown",
+       R"~(<style>.c{fill:red}</style><g class="c" fill="blue"><rect width="40" height="40"/></g>)~"},
+      {"classgroupstroke",
+       R"~(<style>.c{stroke:blue;stroke-width:20}</style><g class="c"><rect x="10" y="10" width="20" height="20" )~"
+       R"~(fill="none"/></g>)~",
+       10, 20},
+      {"classgrouptext", R"~(<style>.c{fill:red}</style><g class="c"><text x="0" y="35" font-size="40">WW</text></g>)~",
+       20, 20, true},
+      // display none hides an element that has a class.
+      {"classdisplaynone", R"~(<style>.c{fill:red}</style><rect class="c" width="40" height="40" display="none"/>)~"},
+      {"classstyledisplaynone",
+       R"~(<style>.c{fill:red}</style><rect class="c" width="40" height="40" style="display:none"/>)~"},
+      // A stroke's gradient does not fill the shape: the group's none does, or the default black.
+      {"strokegradientgroupnone",
+       R"~(<defs><linearGradient id="g"><stop offset="0" stop-color="red"/><stop offset="1" stop-color="blue"/>)~"
+       R"~(</linearGradient></defs><g fill="none"><rect x="5" y="5" width="30" height="30" stroke="url(#g)" )~"
+       R"~(stroke-width="4"/></g>)~"},
+      {"strokegradientnofill",
+       R"~(<defs><linearGradient id="g"><stop offset="0" stop-color="red"/><stop offset="1" stop-color="blue"/>)~"
+       R"~(</linearGradient></defs><rect x="5" y="5" width="30" height="30" stroke="url(#g)" stroke-width="4"/>)~"},
   };
   std::vector<std::pair<std::string, std::string>> pictures;
   for (const auto& c : cases) pictures.emplace_back(c.name, R"(width="40" height="40" viewBox="0 0 40 40">)" + c.body);
