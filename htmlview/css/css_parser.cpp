@@ -868,8 +868,9 @@ void THtmlStyleTagParser::ReadSelectors() {
         const char16_t next = PeekPastComments(comment);
         // A name straight before or after the star ("*html p", "div*p", "div*.c", "p*", ".a*") puts the universal
         // selector after a name in one compound, or a second element name: no element matches that, and reading
-        // the star as a space would style "html p" or "div .c" instead.
-        if (depth == 0 && (IsIdentChar(next) || IsIdentChar(previous))) invalidGroup = true;
+        // the star as a space would style "html p" or "div .c" instead. A second star in the same compound
+        // ("** p", "*/**/* p", "**.c") is the same fault: two type selectors in one compound.
+        if (depth == 0 && (IsIdentChar(next) || IsIdentChar(previous) || next == u'*')) invalidGroup = true;
         const bool leading = onlyStars && (IsRawWhiteSpace(next) || next == u'>');
         const bool afterCompound = nonBlank && (sel.back() == u' ' || sel.back() == u'>');
         const bool ownCompound =

@@ -1696,7 +1696,7 @@ void TDocViewer::DrawFramePage(QImage& image, bool forScreen) {
     return;
   }
   QPainterCanvas canvas(&image);
-  DrawCopy(canvas, VScrollBarPosition(), width(), image.width(), image.height(), forScreen);
+  DrawCopy(canvas, VScrollBarPosition(), forScreen ? width() : image.width(), image.width(), image.height(), forScreen);
 }
 
 QSize TDocViewer::FullDisplaySize(int formatWidth) {

@@ -673,8 +673,10 @@ QImage WidgetPicture(QWidget& widget) {
 void TQtFormWidget::DrawFrame(ICanvas& canvas, int x, int y, int width, int height, bool forScreen) {
   QWidget* frame = FFrame ? FFrame->FormsWindow() : nullptr;
   if (!frame || width <= 0 || height <= 0) return;
-  // The frame's viewer keeps the frame's size, so that its scroll range and position are the frame's.
-  if (frame->width() != width || frame->height() != height) frame->resize(width, height);
+  // On screen the frame's viewer keeps the frame's size, so that its scroll range and position are the frame's.
+  // A print copy's frame may have another size (a percentage of the paper's width): the viewer is the one the
+  // window shows, so the copy leaves it alone and draws its page laid out at the printed frame's width.
+  if (forScreen && (frame->width() != width || frame->height() != height)) frame->resize(width, height);
   QImage page(width, height, QImage::Format_RGB32);
   FFrame->DrawFramePage(page, forScreen);
   DrawImageOnCanvas(page, canvas, x, y, width, height);

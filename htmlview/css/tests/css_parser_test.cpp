@@ -313,7 +313,10 @@ TEST_F(CssParser, InvalidSelectorGroupsStyleNothing) {
         // A star straight after a name: the universal selector after a name in one compound.
         u"div*.c { color: red }", u"div*#t { color: red }", u"div*:link { color: red }", u".a*.b { color: red }",
         u"p* { color: red }", u".a* { color: red }", u"h1, p* { color: red }", u"div p*, h1 { color: red }",
-        u"#t*.c { color: red }", u"a:link*.c { color: red }", u"h1-2*.c { color: red }"})
+        u"#t*.c { color: red }", u"a:link*.c { color: red }", u"h1-2*.c { color: red }",
+        // Two stars in one compound, side by side or joined by a comment.
+        u"** p { color: red }", u"*** p { color: red }", u"*/**/* p { color: red }", u"div ** p { color: red }",
+        u"**.c { color: red }", u"h1, ** p { color: red }", u"div > ** > p { color: red }"})
     EXPECT_TRUE(AuthorKeys(sheet).empty()) << Utf8(sheet);
   EXPECT_EQ(AuthorKeys(u"div > p:nth-child(2n+1), h1 { color: red }"), (std::vector<std::u16string>{u"h1"}));
   EXPECT_EQ(AuthorKeys(u"<!-- p { color: red } --> div { color: red }"), (std::vector<std::u16string>{u"div", u"p"}));

@@ -1327,6 +1327,80 @@ TEST_F(FormViewerTest, AFramePaintsItsPageWithoutItsViewersScrollBar) {
   EXPECT_FALSE(shot.copy(frame) == top);
 }
 
+// Printing a page lays out a copy at the paper's width, where a frame half the page wide is wider than on
+// screen. The printed frame shows its page, laid out at the printed frame's width; the frame on screen keeps
+// its size, its scroll position and its picture, and the next step of its scrolling goes on from where it was.
+TEST_F(FormViewerTest, PrintingAPageLeavesItsFrameOnScreenAsItWas) {
+  std::u16string lines;
+  for (int i = 0; i < 100; ++i)
+    lines += u"<p>line " + QString::number(i).toStdU16String() + u" and some more words, and more words still</p>";
+  Load(u"<body style='margin:0'><iframe src=\"source:<body bgcolor=white>" + lines +
+       u"\" width=50% height=80 frameborder=0></iframe></body>");
+  auto frames = Embedded<TFrameObj>();
+  ASSERT_EQ(frames.size(), 1u);
+  auto* inner = qobject_cast<TDocViewer*>(NativeWidget(frames[0]->GetControl()));
+  ASSERT_NE(inner, nullptr);
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::unique_ptr<QPrinter> system = test::PdfPrinter(dir.filePath("system.pdf"));
+  SetSystemPrinterSource([&] { return system.get(); });
+  struct PutBack {
+    ~PutBack() { SetSystemPrinterSource(nullptr); }
+  } putBack;
+  // The frame's viewer, out of sight, takes the frame's size when the window is first drawn.
+  viewer->PaintPanel()->grab();
+  inner->SetVScrollBarPosition(1500);
+  Paint();
+  const QSize size = inner->size();
+  const int position = inner->VScrollBarPosition(), range = inner->VScrollBarRange();
+  ASSERT_EQ(position, 1500);
+  const QImage shown = viewer->PaintPanel()->grab().toImage();
+  // Where one step down takes the frame from here, and what the window shows then.
+  inner->VScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  Paint();
+  const int stepped = inner->VScrollBarPosition();
+  ASSERT_GT(stepped, position);
+  const QImage steppedShot = viewer->PaintPanel()->grab().toImage();
+  ASSERT_FALSE(steppedShot == shown);
+  inner->SetVScrollBarPosition(position);
+  Paint();
+  ASSERT_TRUE(viewer->PaintPanel()->grab().toImage() == shown);
+
+  for (const bool preview : {false, true}) {
+    SCOPED_TRACE(preview ? "print preview" : "picture of the page");
+    if (preview) {
+      TMetaFilePrinter printer;
+      EXPECT_GE(viewer->Printing().PrintPreview(&printer, false), 1);
+    } else {
+      // Twice the window's width: the printed frame is 600 pixels wide, and its page fills it.
+      const auto picture = viewer->Printing().MakeBitmap(0, 1200, 1200, 300);
+      ASSERT_TRUE(picture);
+      const QImage image = picture->convertToFormat(QImage::Format_RGB32);
+      int left = 0, right = 0;
+      for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 600; ++x)
+          if (qGray(image.pixel(x, y)) < 100) ++(x < size.width() ? left : right);
+      EXPECT_GT(left, 0);
+      EXPECT_GT(right, 0) << "the frame's page laid out at the printed frame's width";
+    }
+    EXPECT_EQ(inner->width(), size.width());
+    EXPECT_EQ(inner->height(), size.height());
+    // The window drawn again, into a picture and on screen, shows the frame where it was.
+    for (const bool repaint : {false, true}) {
+      if (repaint) Paint();
+      const QImage after = viewer->PaintPanel()->grab().toImage();
+      EXPECT_EQ(inner->width(), size.width()) << repaint;
+      EXPECT_EQ(inner->VScrollBarPosition(), position) << repaint;
+      EXPECT_EQ(inner->VScrollBarRange(), range) << repaint;
+      EXPECT_TRUE(after == shown) << repaint;
+    }
+  }
+  inner->VScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  Paint();
+  EXPECT_EQ(inner->VScrollBarPosition(), stepped);
+  EXPECT_TRUE(viewer->PaintPanel()->grab().toImage() == steppedShot);
+}
+
 TEST_F(FormViewerTest, TheHostMayGiveTheFrameViewer) {
   TDocViewer* sender = nullptr;
   QWidget* owner = nullptr;
