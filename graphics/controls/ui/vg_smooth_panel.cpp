@@ -144,6 +144,7 @@ TVgSmoothPanel::TVgSmoothPanel(QWidget* AParent) : QWidget(AParent) {
   // The size limits are the widget's from the start: written in code they hold at once.
   ControlCommon.Constraints.Bind(this);
   ControlCommon.Padding.Bind(this);
+  ControlCommon.Touch.Bind(this);
   // The parent shows through rounded corners and shadows: never an opaque or auto-filled background.
   setAutoFillBackground(false);
   setAttribute(Qt::WA_OpaquePaintEvent, false);
@@ -911,12 +912,12 @@ void RegisterSmoothPanelClasses() {
           "VUDStyle", tkInteger, "Integer", [](const P&) { return 0; }, [](P&, std::int64_t) {});
   PublishControlCommon(
       builder, &P::ControlCommon,
-      {"Align",      "Anchors",     "Constraints",   "PopupMenu",       "DragMode",   "DragCursor",  "DragKind",
-       "Visible",    "ShowHint",    "TabOrder",      "TabStop",         "Padding",    "OnCanResize", "OnContextPopup",
-       "OnDblClick", "OnDockDrop",  "OnDockOver",    "OnDragDrop",      "OnDragOver", "OnEndDock",   "OnEndDrag",
-       "OnEnter",    "OnExit",      "OnGetSiteInfo", "OnMouseActivate", "OnResize",   "OnStartDock", "OnStartDrag",
-       "OnUnDock",   "OnMouseMove", "OnMouseUp",     "OnMouseDown",     "OnClick",    "OnKeyDown",   "OnKeyUp",
-       "OnKeyPress", "OnGesture"});
+      {"Align",          "Anchors",    "Constraints", "PopupMenu",     "DragMode",        "DragCursor", "DragKind",
+       "Visible",        "ShowHint",   "TabOrder",    "TabStop",       "Padding",         "Touch",      "OnCanResize",
+       "OnContextPopup", "OnDblClick", "OnDockDrop",  "OnDockOver",    "OnDragDrop",      "OnDragOver", "OnEndDock",
+       "OnEndDrag",      "OnEnter",    "OnExit",      "OnGetSiteInfo", "OnMouseActivate", "OnResize",   "OnStartDock",
+       "OnStartDrag",    "OnUnDock",   "OnMouseMove", "OnMouseUp",     "OnMouseDown",     "OnClick",    "OnKeyDown",
+       "OnKeyUp",        "OnKeyPress", "OnGesture"});
 }
 
 }  // namespace tidewell
