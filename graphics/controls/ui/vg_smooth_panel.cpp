@@ -630,12 +630,11 @@ void TVgSmoothPanel::resizeEvent(QResizeEvent* e) {
 }
 
 void TVgSmoothPanel::StartMove(QMouseEvent* e) {
-  if (isWindow() && windowHandle() != nullptr) {
-    windowHandle()->startSystemMove();
-  } else {
-    FMoving = true;
-    FOldPos = e->globalPosition().toPoint();
-  }
+  // A panel that is a window of its own asks the window system to move it; where the platform refuses (one
+  // without window management), it follows the mouse itself, as a panel inside a window does.
+  if (isWindow() && windowHandle() != nullptr && windowHandle()->startSystemMove()) return;
+  FMoving = true;
+  FOldPos = e->globalPosition().toPoint();
 }
 
 void TVgSmoothPanel::mousePressEvent(QMouseEvent* e) {
