@@ -63,8 +63,8 @@ class TFormProgress::TBar : public IProgressBar {
  public:
   explicit TBar(TVgSmoothProgressBar* b) : B(b) {
     B->setObjectName("ProgressBar1");
+    // The format is what a screen reader hears of the bar; the bar itself shows no number.
     B->Appearance().SetValueFormat("%.0f%%");
-    B->Appearance().SetValueVisible(true);
   }
   void SetMaximum(double value) override { B->SetMaximum(value); }
   double Maximum() const override { return B->Maximum(); }

@@ -4,12 +4,16 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QColor>
+#include <QImage>
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <sstream>
 #include <thread>
@@ -163,13 +167,47 @@ TEST_F(FormProgressTest, MaximumChangedByAWorkerIsWhatTheBarShowsAndAReaderHears
   EXPECT_EQ(found->valueInterface()->maximumValue().toDouble(), 100);
 }
 
-// The value text the bar paints, as a repaint draws it.
-std::string DrawnValueText(TVgSmoothProgressBar& bar) {
-  std::string drawn;
-  bar.OnDrawValue = [&](TObject*, const std::string&, std::string& text) { drawn = text; };
-  bar.repaint();
-  bar.OnDrawValue = nullptr;
-  return drawn;
+// How far the bar is drawn filled, in pixels from its left edge: where a row low in the bar stops differing
+// from its empty background (light blue). The glow band rests meanwhile, so that it cannot pass for either part.
+int DrawnFillWidth(TVgSmoothProgressBar& bar) {
+  const bool glow = bar.GlowAnimation();
+  bar.SetGlowAnimation(false);
+  const QImage shown = bar.grab().toImage();
+  bar.SetGlowAnimation(glow);
+  const QColor empty(0xAF, 0xD2, 0xFF);
+  const int y = shown.height() * 2 / 3;
+  int filled = 0;
+  for (int x = 2; x < shown.width() - 2; ++x) {  // inside the border
+    const QColor c = shown.pixelColor(x, y);
+    if (std::max({std::abs(c.red() - empty.red()), std::abs(c.green() - empty.green()),
+                  std::abs(c.blue() - empty.blue())}) > 30)
+      filled = x + 1;
+  }
+  return filled;
+}
+
+// The window's bar shows no number over its fill: grabbed, it is the very picture of the same bar without value
+// text. A screen reader still hears the value in the bar's format.
+TEST_F(FormProgressTest, TheBarShowsNoNumber) {
+  StartProgressForm(0, 0, "Loading", "Job", 100, 0, false);
+  TFormProgress* f = FormProgress();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+  auto* bar = f->findChild<TVgSmoothProgressBar*>("ProgressBar1");
+  ASSERT_NE(bar, nullptr);
+  ProgressProgressForm(42);
+  ASSERT_TRUE(test::WaitUntil([&] { return bar->NextPosition() == 42; }, 5000));
+  bar->SetProgressAnimation(false);  // settles on 42 at once
+  bar->SetGlowAnimation(false);      // no band moving over the fill between the two pictures
+  const QImage shown = bar->grab().toImage();
+  bar->Appearance().SetValueVisible(false);
+  const QImage plain = bar->grab().toImage();
+  ASSERT_EQ(shown.size(), plain.size());
+  int differ = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x) differ += shown.pixel(x, y) != plain.pixel(x, y);
+  EXPECT_EQ(differ, 0) << "pixels drawn over the bar";
+  EXPECT_EQ(bar->Appearance().ValueText(bar->Minimum(), bar->Maximum(), bar->Position()), "42%");
+  EndProgressForm("", 0, false);
 }
 
 // The smooth bar glides while shown; a hidden window's bar is reset at once, so the next run starts at 0.
@@ -183,7 +221,7 @@ TEST_F(FormProgressTest, BarGlidesWhileShownAndStartsAtZeroAgain) {
   ASSERT_TRUE(test::WaitUntil([&] { return f->ProgressBar1().Position() == 80; }, 5000));
   EXPECT_LT(bar->Position(), 80);  // still on its way
   ASSERT_TRUE(test::WaitUntil([&] { return bar->Position() == 80; }, 5000));
-  EXPECT_EQ(DrawnValueText(*bar), "80%");
+  EXPECT_NEAR(DrawnFillWidth(*bar), bar->width() * 0.8, bar->width() * 0.03);
   f->Logic().CloseNow();
   ASSERT_TRUE(test::WaitUntil([&] { return !f->isVisible(); }, 5000));
   EXPECT_EQ(bar->Position(), 0);  // reset when hidden, without gliding
@@ -208,11 +246,11 @@ TEST_F(FormProgressTest, EndingBeforeTheWindowAppearsShowsTheBarDrawnFull) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
     auto* bar = f->findChild<TVgSmoothProgressBar*>("ProgressBar1");
     ASSERT_NE(bar, nullptr);
-    // What is drawn: the bar's own position, not the one it was last given, and its value text.
+    // What is drawn: the bar's own position, not the one it was last given, and its fill to the end.
     EXPECT_TRUE(test::WaitUntil([&] { return bar->Position() == 100; }, 3000)) << bar->Position();
     for (int i = 0; i < 5; ++i) QTest::qWait(20);
     EXPECT_EQ(bar->Position(), 100);
-    EXPECT_EQ(DrawnValueText(*bar), "100%");
+    EXPECT_GE(DrawnFillWidth(*bar), bar->width() - 8);
     EXPECT_EQ(f->LabelMsg().CaptionText(), "Loaded");
     EXPECT_TRUE(f->ButtonOK().Visible());
     f->Logic().CloseNow();

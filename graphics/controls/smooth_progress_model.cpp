@@ -36,7 +36,15 @@ void TVgSmoothProgressModel::SetPosition(double x) {
 
 // A new bound is held against the value the bar is moving to, not the one it shows on its way there: a target
 // within the new bounds stays, and one beyond them is brought to the bound (else the bar would come to rest
-// outside its bounds, or short of a value still within them).
+// outside its bounds, or short of a value still within them). A shown value the animation does not carry (one
+// copied from another bar) is brought to the bound at once: no tick would ever move it back within the bounds.
+void TVgSmoothProgressModel::HoldShownValue(double ABound) {
+  FPosition = ABound;
+  // A target held to the same bound leaves nothing to move to: the bar rests there, not sliding back from the
+  // value it had before.
+  if (FPositionTo == ABound) FPositionTemp = ABound;
+}
+
 void TVgSmoothProgressModel::SetMaximum(double x) {
   if (x == FMaximum) return;
   FMaximum = x;
@@ -44,6 +52,7 @@ void TVgSmoothProgressModel::SetMaximum(double x) {
     FPositionTo = x;
     if (!ProgressAnimationActive()) FPosition = FPositionTemp = x;
   }
+  if (FPosition != FPositionTemp && !(x >= FPosition)) HoldShownValue(x);
 }
 
 void TVgSmoothProgressModel::SetMinimum(double x) {
@@ -53,6 +62,7 @@ void TVgSmoothProgressModel::SetMinimum(double x) {
     FPositionTo = x;
     if (!ProgressAnimationActive()) FPosition = FPositionTemp = x;
   }
+  if (FPosition != FPositionTemp && x > FPosition) HoldShownValue(x);
 }
 
 void TVgSmoothProgressModel::SetProgressAnimation(bool v) {

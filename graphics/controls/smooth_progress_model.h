@@ -81,6 +81,8 @@ class TVgSmoothProgressModel {
   double FStep = 10;
   double FPosition = 0;
   bool FLoading = false;
+  // Brings a shown value the animation does not carry to a new bound.
+  void HoldShownValue(double ABound);
 };
 
 }  // namespace tidewell

@@ -747,6 +747,33 @@ void TVgPadding::Apply() {
   FControl->setContentsMargins(room(kLeft), room(kTop), room(kRight), room(kBottom));
 }
 
+void TVgTouchManager::Bind(QWidget* AControl) {
+  if (FControl == AControl) return;
+  FControl = AControl;
+  Apply();
+}
+
+void TVgTouchManager::SetInteractiveGestures(std::uint8_t AValue) {
+  if (FGestures == AValue) return;
+  FGestures = AValue;
+  Apply();
+}
+
+void TVgTouchManager::Apply() {
+  if (FControl == nullptr) return;
+  const auto takes = [this](TGesture g) { return (FGestures & (1u << g)) != 0; };
+  const auto grab = [this](Qt::GestureType AType, bool AOn) {
+    if (AOn) {
+      FControl->grabGesture(AType);
+    } else {
+      FControl->ungrabGesture(AType);
+    }
+  };
+  grab(Qt::PinchGesture, takes(igZoom) || takes(igRotate));
+  grab(Qt::PanGesture, takes(igPan));
+  FControl->setAttribute(Qt::WA_AcceptTouchEvents, FGestures != 0);
+}
+
 void RegisterControlCommonClasses() {
   using S = TVgSizeConstraints;
   RegisterVgClass<S>("TSizeConstraints", "TPersistent")
@@ -776,6 +803,10 @@ void RegisterControlCommonClasses() {
       .Ordinal(
           "Bottom", tkInteger, "Integer", [](const P& o) { return static_cast<std::int32_t>(o.Bottom); },
           [](auto& o, std::int32_t v) { o.Bottom = v; });
+  using T = TVgTouchManager;
+  RegisterVgClass<T>("TTouchManager", "TPersistent")
+      .Set("InteractiveGestures", "TInteractiveGestures", {"igZoom", "igPan", "igRotate"}, &T::InteractiveGestures,
+           &T::SetInteractiveGestures);
 }
 
 std::string_view ControlEventTypeName(std::string_view AEvent) {

@@ -117,6 +117,29 @@ class TVgPadding : public TPersistent {
   std::int32_t FValues[4] = {0, 0, 0, 0};
 };
 
+// The touch gestures a control takes (InteractiveGestures, a set of igZoom, igPan and igRotate). Once bound, the
+// control grabs the framework's pinch gesture while it takes zooming or rotating and its pan gesture while it
+// takes panning, and accepts touch input while it takes any. None by default: the control's presses and drags
+// stay plain mouse input.
+class TVgTouchManager : public TPersistent {
+  TW_VG_CLASS()
+ public:
+  enum TGesture : std::uint8_t { igZoom, igPan, igRotate };
+  TVgTouchManager() = default;
+  TVgTouchManager(const TVgTouchManager&) = delete;
+  TVgTouchManager& operator=(const TVgTouchManager&) = delete;
+
+  // Binds the control that takes the gestures; the gestures given before hold for it from now on.
+  void Bind(QWidget* AControl);
+  std::uint8_t InteractiveGestures() const { return FGestures; }  // bits of TGesture
+  void SetInteractiveGestures(std::uint8_t AValue);
+
+ private:
+  void Apply();
+  QWidget* FControl = nullptr;
+  std::uint8_t FGestures = 0;
+};
+
 // A handler's answer to a mouse press about to reach the control (OnMouseActivate): the "AndEat" answers
 // swallow the press and its release.
 enum TVgMouseActivate : std::uint8_t { maDefault, maActivate, maActivateAndEat, maNoActivate, maNoActivateAndEat };
@@ -183,6 +206,7 @@ struct TVgControlCommon {
   bool ParentShowHint = true;
   TVgSizeConstraints Constraints;
   TVgPadding Padding;
+  TVgTouchManager Touch;
   TVgComponentReference PopupMenu;  // opened on the context-menu request when the component is a QMenu
   std::map<std::string, TVgMethod, std::less<>> Events;
 
@@ -376,6 +400,9 @@ TVgClassBuilder<C>& PublishControlCommon(TVgClassBuilder<C>& B, TVgControlCommon
     } else if (name == "Padding") {
       B.Object(
           name, "TPadding", [common](const C& c) -> TObject* { return &common(c).Padding; }, nullptr);
+    } else if (name == "Touch") {
+      B.Object(
+          name, "TTouchManager", [common](const C& c) -> TObject* { return &common(c).Touch; }, nullptr);
     } else {
       B.Event(
           name, std::string(ControlEventTypeName(name)),

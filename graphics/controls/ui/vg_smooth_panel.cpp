@@ -144,6 +144,7 @@ TVgSmoothPanel::TVgSmoothPanel(QWidget* AParent) : QWidget(AParent) {
   // The size limits are the widget's from the start: written in code they hold at once.
   ControlCommon.Constraints.Bind(this);
   ControlCommon.Padding.Bind(this);
+  ControlCommon.Touch.Bind(this);
   // The parent shows through rounded corners and shadows: never an opaque or auto-filled background.
   setAutoFillBackground(false);
   setAttribute(Qt::WA_OpaquePaintEvent, false);
@@ -629,12 +630,11 @@ void TVgSmoothPanel::resizeEvent(QResizeEvent* e) {
 }
 
 void TVgSmoothPanel::StartMove(QMouseEvent* e) {
-  if (isWindow() && windowHandle() != nullptr) {
-    windowHandle()->startSystemMove();
-  } else {
-    FMoving = true;
-    FOldPos = e->globalPosition().toPoint();
-  }
+  // A panel that is a window of its own asks the window system to move it; where the platform refuses (one
+  // without window management), it follows the mouse itself, as a panel inside a window does.
+  if (isWindow() && windowHandle() != nullptr && windowHandle()->startSystemMove()) return;
+  FMoving = true;
+  FOldPos = e->globalPosition().toPoint();
 }
 
 void TVgSmoothPanel::mousePressEvent(QMouseEvent* e) {
@@ -911,12 +911,12 @@ void RegisterSmoothPanelClasses() {
           "VUDStyle", tkInteger, "Integer", [](const P&) { return 0; }, [](P&, std::int64_t) {});
   PublishControlCommon(
       builder, &P::ControlCommon,
-      {"Align",      "Anchors",     "Constraints",   "PopupMenu",       "DragMode",   "DragCursor",  "DragKind",
-       "Visible",    "ShowHint",    "TabOrder",      "TabStop",         "Padding",    "OnCanResize", "OnContextPopup",
-       "OnDblClick", "OnDockDrop",  "OnDockOver",    "OnDragDrop",      "OnDragOver", "OnEndDock",   "OnEndDrag",
-       "OnEnter",    "OnExit",      "OnGetSiteInfo", "OnMouseActivate", "OnResize",   "OnStartDock", "OnStartDrag",
-       "OnUnDock",   "OnMouseMove", "OnMouseUp",     "OnMouseDown",     "OnClick",    "OnKeyDown",   "OnKeyUp",
-       "OnKeyPress", "OnGesture"});
+      {"Align",          "Anchors",    "Constraints", "PopupMenu",     "DragMode",        "DragCursor", "DragKind",
+       "Visible",        "ShowHint",   "TabOrder",    "TabStop",       "Padding",         "Touch",      "OnCanResize",
+       "OnContextPopup", "OnDblClick", "OnDockDrop",  "OnDockOver",    "OnDragDrop",      "OnDragOver", "OnEndDock",
+       "OnEndDrag",      "OnEnter",    "OnExit",      "OnGetSiteInfo", "OnMouseActivate", "OnResize",   "OnStartDock",
+       "OnStartDrag",    "OnUnDock",   "OnMouseMove", "OnMouseUp",     "OnMouseDown",     "OnClick",    "OnKeyDown",
+       "OnKeyUp",        "OnKeyPress", "OnGesture"});
 }
 
 }  // namespace tidewell

@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <cmath>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -178,6 +179,32 @@ TEST_F(SmoothPanel, AStyleTakesAwayTheCaptionBandTheTonesGave) {
   EXPECT_EQ(panel.Caption().BackgroundColorTo(), clNone);
 }
 
+// Tones take the fill's shadow away; a style chosen after them gives it back in grey, drawn along the right and
+// bottom edges of a panel on a white parent.
+TEST_F(SmoothPanel, AStyleGivesBackTheShadowTheTonesTookAway) {
+  QWidget parent;
+  parent.resize(240, 140);
+  QPalette white;
+  white.setColor(QPalette::Window, Qt::white);
+  parent.setPalette(white);
+  parent.setAutoFillBackground(true);
+  TVgSmoothPanel panel;
+  panel.setParent(&parent);
+  panel.setGeometry(10, 10, 200, 100);
+  panel.Fill().SetShadowOffset(8);
+  TColorTones tones;
+  InitDefaultTones(tones);
+  panel.SetColorTones(tones);
+  ASSERT_EQ(panel.Fill().ShadowColor(), clNone);
+  panel.SetComponentStyle(tsOffice2010Blue);
+  EXPECT_EQ(panel.Fill().ShadowColor(), 0x808080u);
+  const QImage img = parent.grab(panel.geometry()).toImage();
+  const QColor shadow = img.pixelColor(img.width() - 3, img.height() / 2);
+  EXPECT_LT(shadow.red(), 235) << "no shadow at the right edge";
+  EXPECT_LE(std::abs(shadow.red() - shadow.blue()), 8) << "not grey";
+  EXPECT_LE(std::abs(shadow.red() - shadow.green()), 8) << "not grey";
+}
+
 // The caption's font draws bold, italic and underline but never strikes its letters out.
 TEST_F(SmoothPanel, CaptionFontLeavesStrikeOutOut) {
   auto draw = [](TFontStyles AStyle) {
@@ -323,7 +350,8 @@ TEST_F(SmoothPanel, CaptionLineBelowTopTextAboveBottomTextAndNoneWithoutText) {
 }
 
 // The caption's band rounds the corners the fill rounds on its side: a bottom caption's band its bottom ones
-// (when the fill rounds the bottom or both), a top caption's band its top ones; square elsewhere.
+// (when the fill rounds the bottom or both), a top caption's band its top ones, as does the band of a caption
+// placed by hand, which starts at the panel's top; square elsewhere.
 TEST_F(SmoothPanel, CaptionBandRoundsTheCornersOfItsSide) {
   const struct {
     TVgSmoothPanelLocation location;
@@ -332,6 +360,7 @@ TEST_F(SmoothPanel, CaptionBandRoundsTheCornersOfItsSide) {
   } cases[] = {
       {plBottomLeft, rtBottom, true}, {plBottomLeft, rtBoth, true}, {plBottomLeft, rtTop, false},
       {plTopLeft, rtTop, true},       {plTopLeft, rtBoth, true},    {plTopLeft, rtBottom, false},
+      {plCustom, rtTop, true},        {plCustom, rtBoth, true},     {plCustom, rtBottom, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.location) + " fill rounding " + std::to_string(c.fill));
@@ -564,6 +593,37 @@ TEST_F(SmoothPanel, ChildOverTheLinkOrTheGripTakesItsOwnPress) {
   QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(320, 230));
   EXPECT_TRUE(log.empty()) << ::testing::PrintToString(log);
   EXPECT_EQ(panel->size(), QSize(300, 200));
+}
+
+// A movable panel is dragged by its caption bar whether it lies in a window or is a window of its own (where the
+// platform moves no windows itself, as offscreen, the panel follows the mouse), and the drag's end is told once.
+TEST_F(SmoothPanel, AMovablePanelFollowsItsCaptionBarInAWindowOrAsOne) {
+  for (const bool ownWindow : {false, true}) {
+    SCOPED_TRACE(ownWindow ? "a window of its own" : "in a window");
+    QWidget form;
+    form.resize(500, 400);
+    TVgSmoothPanel* panel = ownWindow ? new TVgSmoothPanel() : new TVgSmoothPanel(&form);
+    const std::unique_ptr<TVgSmoothPanel> owned(ownWindow ? panel : nullptr);
+    panel->SetCanMove(true);
+    panel->setGeometry(100, 100, 300, 200);
+    int ended = 0;
+    panel->OnEndMoveSize = [&](TObject*) { ++ended; };
+    QWidget* shown = ownWindow ? static_cast<QWidget*>(panel) : &form;
+    shown->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+    if (ownWindow && QGuiApplication::platformName() != "offscreen")
+      GTEST_SKIP() << "the window system moves the window on " << qPrintable(QGuiApplication::platformName());
+    const QPoint before = panel->pos();
+    QWindow* window = shown->windowHandle();
+    const QPoint at = panel->mapTo(shown, QPoint(50, 5));
+    // The mouse stays where the drag took it on the screen, wherever the window went meanwhile.
+    const QPoint to = window->mapToGlobal(at + QPoint(40, 30));
+    QTest::mousePress(window, Qt::LeftButton, {}, at);
+    QTest::mouseMove(window, at + QPoint(40, 30));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, window->mapFromGlobal(to));
+    EXPECT_EQ(panel->pos(), before + QPoint(40, 30));
+    EXPECT_EQ(ended, 1);
+  }
 }
 
 // The styles' gradients: the fill's second colour, its mirror colours, the mirror's gradient (only the three
@@ -921,6 +981,40 @@ TEST_F(SmoothPanel, TextureCaptionTilesItsPicture) {
   panel.Caption().Picture().LoadFromStream(bytes);
   ASSERT_FALSE(panel.Caption().Picture().Empty());
   EXPECT_GT(reddest(), 200);
+}
+
+// A texture caption is drawn in the room above the fill's shadow: with a shadow of 40 px on a panel 60 px high
+// its letters are cut off 19 px down; a shadow without colour takes no room.
+TEST_F(SmoothPanel, TextureCaptionStopsAboveTheShadow) {
+  const struct {
+    TColor shadow;
+    int lowestAtMost, lowestAtLeast;
+  } cases[] = {
+      {0x808080, 19, 0},
+      {clNone, 60, 25},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shadow == clNone ? "no shadow colour" : "grey shadow");
+    TVgSmoothPanel panel;
+    panel.resize(300, 60);
+    MakeFlat(panel, 0xFFFFFF);
+    panel.Fill().SetShadowOffset(40);
+    panel.Fill().SetShadowColor(c.shadow);
+    panel.Caption().SetText("WWWWWW");
+    panel.Caption().Font().SetHeight(-40);
+    panel.Caption().Font().SetStyle(1);  // bold
+    panel.Caption().SetLine(false);
+    panel.Caption().SetGradientType(gtTexture);
+    std::stringstream bytes = tidewell::test::RedPngStream(8);
+    panel.Caption().Picture().LoadFromStream(bytes);
+    const QImage img = panel.grab().toImage();
+    int lowest = -1;
+    for (int y = 0; y < img.height(); ++y)
+      if (tidewell::test::Reddest(img, QRect(0, y, img.width(), 1)) > 150) lowest = y;
+    ASSERT_GE(lowest, 0) << "no letters";
+    EXPECT_LE(lowest, c.lowestAtMost);
+    EXPECT_GE(lowest, c.lowestAtLeast);
+  }
 }
 
 TEST_F(SmoothPanel, ThemeFileCarriesTheFill) {

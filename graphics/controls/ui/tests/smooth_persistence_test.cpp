@@ -521,7 +521,17 @@ TEST_F(SmoothPersistence, PanelCommonControlPropertiesComeBack) {
            [](T& c) { return c.ControlCommon.Padding.Left; }),
        P<T>(
            "Padding.Bottom", [](T& c) { c.ControlCommon.Padding.Bottom = 6; },
-           [](T& c) { return c.ControlCommon.Padding.Bottom; })},
+           [](T& c) { return c.ControlCommon.Padding.Bottom; }),
+       // The gestures read back are the ones the panel takes: it accepts touch input for them.
+       P<T>(
+           "Touch.InteractiveGestures",
+           [](T& c) {
+             c.ControlCommon.Touch.SetInteractiveGestures(1u << TVgTouchManager::igZoom | 1u << TVgTouchManager::igPan);
+           },
+           [](T& c) {
+             return std::to_string(c.ControlCommon.Touch.InteractiveGestures()) +
+                    (c.testAttribute(Qt::WA_AcceptTouchEvents) ? " taking touch input" : "");
+           })},
       {"OnCanResize", "OnContextPopup", "OnDblClick", "OnDockDrop",  "OnDockOver",    "OnDragDrop",      "OnDragOver",
        "OnEndDock",   "OnEndDrag",      "OnEnter",    "OnExit",      "OnGetSiteInfo", "OnMouseActivate", "OnResize",
        "OnStartDock", "OnStartDrag",    "OnUnDock",   "OnMouseMove", "OnMouseUp",     "OnMouseDown",     "OnClick",

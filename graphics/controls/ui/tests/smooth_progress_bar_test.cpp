@@ -220,6 +220,48 @@ TEST_F(SmoothProgressBar, AssignShowsTheCopiedValueWhateverTheAnimationSettings)
   }
 }
 
+// A value copied from another bar is held to a bound set afterwards as any value is: the copy never shows a
+// value beyond its bounds, whether it animates or not, and a target within the new bounds stays.
+TEST_F(SmoothProgressBar, AValueCopiedIsHeldToANewBound) {
+  const struct {
+    const char* name;
+    double target, copied;    // the bar's own target, the value it shows after Assign
+    double minimum, maximum;  // set in this order, NaN: left alone
+    double shown, newTarget;
+  } cases[] = {
+      {"maximum between the target and the value copied", 20, 80, NAN, 50, 50, 20},
+      {"maximum below both", 20, 80, NAN, 10, 10, 10},
+      {"maximum above the value copied", 20, 80, NAN, 90, 80, 20},
+      {"minimum between the value copied and the target", 70, 10, 40, NAN, 40, 70},
+      {"minimum above both", 70, 10, 85, NAN, 85, 85},
+  };
+  for (const auto& c : cases) {
+    for (const bool animate : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (animate ? ", animated" : ", no animation"));
+      TVgSmoothProgressBar source, bar;
+      source.AnimationTimer().stop();
+      bar.AnimationTimer().stop();
+      source.SetProgressAnimation(false);
+      source.SetPosition(c.copied);
+      bar.SetProgressAnimation(false);
+      bar.SetPosition(c.target);
+      bar.Assign(source);
+      ASSERT_EQ(bar.Position(), c.copied);
+      bar.SetProgressAnimation(animate);
+      if (!std::isnan(c.minimum)) bar.SetMinimum(c.minimum);
+      if (!std::isnan(c.maximum)) bar.SetMaximum(c.maximum);
+      EXPECT_EQ(bar.NextPosition(), c.newTarget);
+      for (int i = 0; i < 400; ++i) {
+        bar.AnimationTick();
+        ASSERT_LE(bar.Position(), bar.Maximum()) << "tick " << i;
+        ASSERT_GE(bar.Position(), bar.Minimum()) << "tick " << i;
+      }
+      EXPECT_EQ(bar.Position(), c.shown);
+      EXPECT_EQ(bar.NextPosition(), c.newTarget);
+    }
+  }
+}
+
 TEST_F(SmoothProgressBar, StylesAndTones) {
   TVgSmoothProgressBar bar;
   bar.Appearance().BackGroundFill().SetColor(0x010101);
