@@ -345,7 +345,8 @@ void TDateEditPicker::SetEditColor(const QColor& color) {
 
 void TDateEditPicker::Loaded() {
   FLoading = false;
-  SetBounds(x(), y(), width(), DateEdit->sizeHint().height());
+  // The edit's height: its natural one when auto-sizing, else the picker's own (SetBounds sees to both).
+  SetBounds(x(), y(), width(), DateEdit->height());
   SetHintFromFormat();
 }
 
@@ -355,7 +356,7 @@ void TDateEditPicker::SetReadOnly(bool value) {
 
 void TDateEditPicker::SetAutoSize(bool value) {
   FAutoSize = value;
-  SetBounds(x(), y(), width(), DateEdit->sizeHint().height());
+  SetBounds(x(), y(), width(), DateEdit->height());
 }
 
 void TDateEditPicker::SetBounds(int left, int top, int width, int height) {
@@ -406,7 +407,7 @@ void TDateEditPicker::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);
   if (e->type() == QEvent::FontChange) {
     DateEdit->setFont(font());
-    SetBounds(x(), y(), width(), DateEdit->sizeHint().height());
+    SetBounds(x(), y(), width(), DateEdit->height());
   }
 }
 
@@ -433,6 +434,10 @@ void TDateEditPicker::ToggleCalendar() {
 }
 
 bool TDateEditPicker::eventFilter(QObject* watched, QEvent* e) {
+  // The edit opens its input method again whenever it turns writable; a date needs none (it would give
+  // full-width digits the edit refuses).
+  if (watched == DateEdit && e->type() == QEvent::ReadOnlyChange)
+    DateEdit->setAttribute(Qt::WA_InputMethodEnabled, false);
   if (watched == DateEdit && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_PageDown) {
     ToggleCalendar();
     return true;
@@ -474,7 +479,7 @@ void TDateEditPicker::FocusChanged(QWidget* old, QWidget* now) {
   // Leaving the picker: the focus goes from its edit (or its calendar) to something outside it.
   if (!old || !Owns(old) || Owns(now) || !LeftByTheUser(this)) return;
   Validate();
-  if (!DateEdit->text().trimmed().isEmpty()) {
+  if (!IsEmpty()) {
     if (FValid) {
       DateEdit->setText(Q(DateToEditText(FDate, FFormat)));
     } else {

@@ -516,6 +516,154 @@ TEST_F(DateTimeEdits, DatePickerGeometry) {
   EXPECT_EQ(p.DateEdit->width(), 200 - 40 - 2);
 }
 
+// A picker that does not auto-size keeps the height it was given when its window has loaded, when its font
+// changes and when it is told again not to auto-size; one that auto-sizes takes the edit's natural height then.
+TEST_F(DateTimeEdits, APickerThatDoesNotAutoSizeKeepsItsOwnHeight) {
+  const struct {
+    const char* what;
+    std::function<void(QWidget& window, TDateEditPicker& p)> act;
+  } events[] = {
+      {"the window loaded", [](QWidget& window, TDateEditPicker&) { ComponentsLoaded(&window); }},
+      {"a larger font", [](QWidget&, TDateEditPicker& p) { p.setFont(QFont(p.font().family(), 24)); }},
+      {"a smaller font", [](QWidget&, TDateEditPicker& p) { p.setFont(QFont(p.font().family(), 6)); }},
+      {"auto-size set as it is", [](QWidget&, TDateEditPicker& p) { p.SetAutoSize(p.AutoSize()); }},
+  };
+  for (const bool autoSize : {false, true}) {
+    for (const auto& e : events) {
+      SCOPED_TRACE(std::string(e.what) + (autoSize ? ", auto-sized" : ", not auto-sized"));
+      QWidget window;
+      window.resize(300, 200);
+      auto* p = new TDateEditPicker(&window);
+      QApplication::processEvents();
+      p->SetAutoSize(autoSize);
+      p->SetBounds(10, 10, 200, 40);
+      e.act(window, *p);
+      QApplication::processEvents();
+      const int height = autoSize ? p->DateEdit->sizeHint().height() : 40;
+      ASSERT_NE(p->DateEdit->sizeHint().height(), 40);
+      EXPECT_EQ(p->height(), height);
+      EXPECT_EQ(p->DateEdit->height(), height);
+      EXPECT_EQ(p->CalBtn->size(), QSize(height, height));
+      EXPECT_EQ(p->DateEdit->width(), 200 - height - 2);
+    }
+  }
+}
+
+// Typing a date needs no input method: it stays closed for the edit, also once the picker was read-only and is
+// writable again (an input method would give full-width digits the edit refuses).
+TEST_F(DateTimeEdits, TheDateEditsInputMethodStaysClosed) {
+  Form<TDateEditPicker> f;
+  f.FocusEdit(f.edit->DateEdit);
+  // What the platform's input method asks of the focused control before it opens for it.
+  const auto inputMethodOpen = [&] { return f.edit->DateEdit->testAttribute(Qt::WA_InputMethodEnabled); };
+  const struct {
+    const char* what;
+    std::function<void()> act;
+  } steps[] = {
+      {"made", [] {}},
+      {"read-only", [&] { f.edit->SetReadOnly(true); }},
+      {"writable again", [&] { f.edit->SetReadOnly(false); }},
+      {"read-only by name", [&] { f.edit->setProperty("ReadOnly", true); }},
+      {"writable by name", [&] { f.edit->setProperty("ReadOnly", false); }},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.act();
+    EXPECT_FALSE(inputMethodOpen());
+  }
+}
+
+// The trimmed text decides whether the picker is empty.
+TEST_F(DateTimeEdits, APickerIsEmptyWhenItsTextIsBlank) {
+  const struct {
+    const char* text;
+    bool empty;
+  } cases[] = {{"", true}, {"   ", true}, {" \t ", true}, {" 31.01.2024 ", false}, {"x", false}, {"123", false}};
+  TDateEditPicker p;
+  p.SetFormatSettings(test::DateFormat('.', "dd.mm.yyyy"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("'") + c.text + "'");
+    p.SetDateString(c.text);
+    EXPECT_EQ(p.IsEmpty(), c.empty);
+  }
+}
+
+// The calendar button takes no turn of the Tab key: Tab and Shift+Tab go between the date edit and the controls
+// around the picker.
+TEST_F(DateTimeEdits, TabPassesTheCalendarButtonBy) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* before = new QLineEdit(&window);
+  auto* picker = new TDateEditPicker(&window);
+  auto* after = new QLineEdit(&window);
+  layout->addWidget(before);
+  layout->addWidget(picker);
+  layout->addWidget(after);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(test::WaitUntil([&] { return window.isActiveWindow(); }));
+  const struct {
+    QWidget* from;
+    bool back;
+    QWidget* to;
+    const char* what;
+  } moves[] = {{before, false, picker->DateEdit, "Tab into the picker"},
+               {picker->DateEdit, false, after, "Tab out of the picker"},
+               {after, true, picker->DateEdit, "Shift+Tab into the picker"},
+               {picker->DateEdit, true, before, "Shift+Tab out of the picker"}};
+  for (const auto& m : moves) {
+    SCOPED_TRACE(m.what);
+    m.from->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(test::WaitUntil([&] { return m.from->hasFocus(); }));
+    QTest::keyClick(m.from, m.back ? Qt::Key_Backtab : Qt::Key_Tab, m.back ? Qt::ShiftModifier : Qt::NoModifier);
+    EXPECT_TRUE(test::WaitUntil([&] { return m.to->hasFocus(); }))
+        << "the focus is on "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    EXPECT_FALSE(picker->CalBtn->hasFocus());
+  }
+}
+
+// A date set while the calendar is open replaces the day the user had moved to there: the set date is one
+// change, and closing the calendar then changes nothing more; a day moved to after it is applied on closing.
+TEST_F(DateTimeEdits, ADateSetWhileTheCalendarIsOpenReplacesTheDayMovedTo) {
+  const struct {
+    const char* what;
+    TDateTime set;
+    int movesAfter;
+    const char* text;  // once the calendar has closed
+    int changes;
+  } cases[] = {
+      {"a date within the limits", EncodeDate(2024, 6, 9), 0, "09.06.2024", 1},
+      // Beyond the limit the edit shows the date set, in the warning colour; the calendar stays on the last valid
+      // day.
+      {"a date beyond the limit", EncodeDate(2024, 7, 3), 0, "03.07.2024", 1},
+      {"a date, then a day moved to", EncodeDate(2024, 6, 9), 1, "10.06.2024", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Form<TDateEditPicker> f;
+    f.edit->SetFormatSettings(test::DateFormat('.', "dd.mm.yyyy"));
+    f.edit->SetMaxDate(EncodeDate(2024, 6, 30));
+    f.edit->SetDateString("17.06.2024");
+    f.FocusEdit(f.edit->DateEdit);
+    QTest::keyClick(f.edit->DateEdit, Qt::Key_PageDown);
+    ASSERT_TRUE(test::WaitUntil([&] { return f.edit->Calendar->DroppedDown(); }));
+    QCalendarWidget* cal = f.edit->Calendar->MonthCalendar();
+    QWidget* keys = cal->focusWidget() ? cal->focusWidget() : cal;
+    QTest::keyClick(keys, Qt::Key_Right);
+    QTest::keyClick(keys, Qt::Key_Right);
+    ASSERT_EQ(cal->selectedDate(), QDate(2024, 6, 19));
+    int changes = 0;
+    f.edit->OnChange = [&](QObject*) { ++changes; };
+    f.edit->SetDate(c.set);
+    for (int i = 0; i < c.movesAfter; ++i) QTest::keyClick(keys, Qt::Key_Right);
+    QTest::keyClick(keys, Qt::Key_Return);
+    ASSERT_TRUE(test::WaitUntil([&] { return !f.edit->Calendar->DroppedDown(); }));
+    EXPECT_EQ(f.edit->DateEdit->text().toStdString(), c.text);
+    EXPECT_EQ(changes, c.changes);
+  }
+}
+
 // Leaving the picker with a date it cannot read: the exit is told only when invalid exits are allowed, and the
 // picker then keeps the focus; a valid date is always told.
 TEST_F(DateTimeEdits, PickerTellsItsExitOnlyWhenValidOrInvalidExitsAreAllowed) {
