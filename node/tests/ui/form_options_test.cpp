@@ -1631,5 +1631,161 @@ TEST_F(OptionsWindow, DevicesCaptionAndTheMenuKeyForScreenReaders) {
   const QString hint = form->SGDevices->accessibleDescription();
   EXPECT_TRUE(hint.contains("Menu key") && hint.contains("Shift+F10")) << hint.toStdString();
 }
+
+// The controls of one port on its page: the port's drop-down, edit and "Use list", the baud rate's drop-down, and
+// the option items they write.
+struct PortControls {
+  int page;
+  QComboBox* list;
+  QLineEdit* edit;
+  QCheckBox* useList;
+  QComboBox* baud;
+  const char* portItem;
+  const char* baudItem;
+};
+PortControls NMEA0183Controls(TFormOptions& Form) {
+  return {1,
+          Form.CBSelectNMEA0183Port,
+          Form.EditNMEA0183Port,
+          Form.CBUseListForNMEA0183Port,
+          Form.CBNMEA0183BaudRate,
+          "NMEA0183Port",
+          "NMEA0183BaudRate"};
+}
+PortControls NMEA2000Controls(TFormOptions& Form) {
+  return {2,
+          Form.CBSelectNMEA2000Port,
+          Form.EditNMEA2000Port,
+          Form.CBUseListForNMEA2000Port,
+          Form.CBNMEA2000BaudRate,
+          "NMEA2000Port",
+          "NMEA2000BaudRate"};
+}
+
+// A rate picked in the baud drop-down is the rate of the port in use, whether the list holds that port or not (an
+// adapter unplugged); a port the list does not hold is shown as its own text, not as another port's entry.
+TEST_F(OptionsWindow, ABaudRatePickedIsThatOfThePortInUseAlsoWhenTheListLacksIt) {
+  const struct {
+    PortControls (*controls)(TFormOptions&);
+    const char* saved;
+    const char* picked;  // the rate below the saved one
+  } cases[] = {{NMEA0183Controls, "/dev/ttyS7", "9600"},
+               {NMEA0183Controls, "/dev/ttyUSB1", "9600"},
+               {NMEA2000Controls, "/dev/ttyS8", "230400"},
+               {NMEA2000Controls, "/dev/ttyUSB1 - Actisense NGT-1 (4711)", "230400"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.saved);
+    options.SetText("NMEA0183Port", "");
+    options.SetText("NMEA2000Port", "");
+    options.SetText("NMEA0183BaudRate", "4800");
+    options.SetText("NMEA2000BaudRate", "115200");
+    options.SetText(c.controls == NMEA0183Controls ? "NMEA0183Port" : "NMEA2000Port", c.saved);
+    options.TakePortNames();
+    form = std::make_unique<TFormOptions>(options, rows, *devices);
+    GiveBoxAndGateway(form->Ports());
+    const PortControls p = c.controls(*form);
+    form->PageControlOptions->setCurrentIndex(p.page);
+    OpenOptionsWindow(*form);
+    const bool listed = PortNameFromText(c.saved) == "/dev/ttyUSB1";
+    ASSERT_TRUE(p.list->isVisible());
+    if (listed) {
+      EXPECT_EQ(p.list->currentData().toString().toStdString(), "/dev/ttyUSB1");
+    } else {
+      EXPECT_EQ(p.list->currentIndex(), -1);
+      EXPECT_EQ(p.list->placeholderText().toStdString(), c.saved) << "the list shows the port in use";
+    }
+    ChooseNextEntry(p.baud);
+    ASSERT_EQ(p.baud->currentText().toStdString(), c.picked);
+    QTest::mouseClick(form->findChild<QPushButton*>("ButtonOK"), Qt::LeftButton);
+    ASSERT_FALSE(form->isVisible());
+    EXPECT_EQ(options.Text(p.portItem), c.saved);
+    EXPECT_EQ(options.Text(p.baudItem), c.picked);
+    EXPECT_EQ(std::to_string(p.page == 1 ? options.NMEA0183BaudRate() : options.NMEA2000BaudRate()), c.picked);
+  }
+}
+
+// Leaving without OK gives back the baud rates the window opened with, with the ports they go with: the port given
+// back is not opened at the rate picked with the port that was cancelled.
+TEST_F(OptionsWindow, LeavingWithoutOKGivesBackTheBaudRatesWithThePorts) {
+  const auto cancel = [&] { QTest::mouseClick(form->findChild<QPushButton*>("ButtonCancel"), Qt::LeftButton); };
+  const auto escape = [&] { QTest::keyClick(form.get(), Qt::Key_Escape); };
+  const struct {
+    PortControls (*controls)(TFormOptions&);
+    std::function<void()> leave;
+    const char* rate;  // the rate the window opened with
+  } cases[] = {{NMEA0183Controls, cancel, "4800"},
+               {NMEA0183Controls, escape, "9600"},
+               {NMEA2000Controls, cancel, "115200"},
+               {NMEA2000Controls, escape, "230400"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rate);
+    options.SetText("NMEA0183Port", "/dev/ttyACM0");
+    options.SetText("NMEA2000Port", "/dev/ttyACM0 - Tidewell, sno:1234");
+    options.SetText("NMEA0183BaudRate", "4800");
+    options.SetText("NMEA2000BaudRate", "115200");
+    options.TakePortNames();
+    form = std::make_unique<TFormOptions>(options, rows, *devices);
+    const PortControls p = c.controls(*form);
+    options.SetText(p.baudItem, c.rate);
+    GiveBoxAndGateway(form->Ports());
+    form->PageControlOptions->setCurrentIndex(p.page);
+    OpenOptionsWindow(*form);
+    const std::string port = options.Text(p.portItem);
+    // Another rate, then the other port (which takes the rate shown).
+    ChooseNextEntry(p.baud);
+    ChooseNextEntry(p.list);
+    ASSERT_NE(options.Text(p.portItem), port);
+    ASSERT_NE(options.Text(p.baudItem), c.rate);
+    c.leave();
+    ASSERT_TRUE(test::WaitUntil([&] { return !form->isVisible(); }, 5000));
+    EXPECT_EQ(options.Text(p.portItem), port);
+    EXPECT_EQ(options.Text(p.baudItem), c.rate);
+    EXPECT_EQ(p.baud->currentText().toStdString(), c.rate);
+    EXPECT_EQ(p.edit->text().toStdString(), port);
+  }
+}
+
+// A port typed with "Use list" off and the list turned on again: the list names the port typed, its entry when
+// the list holds it, else its text over no entry; OK runs that port.
+TEST_F(OptionsWindow, TheListTurnedOnAgainNamesThePortTyped) {
+  const struct {
+    PortControls (*controls)(TFormOptions&);
+    const char* typed;
+    const char* entry;  // null: not in the list
+  } cases[] = {{NMEA0183Controls, "/dev/ttyUSB1", "/dev/ttyUSB1 - Actisense NGT-1 (4711)"},
+               {NMEA0183Controls, "/dev/ttyS9", nullptr},
+               {NMEA2000Controls, "/dev/ttyUSB1", "/dev/ttyUSB1 - Actisense NGT-1 (4711)"},
+               {NMEA2000Controls, "/dev/ttyS9", nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    options.SetText("NMEA0183Port", "/dev/ttyACM0");
+    options.SetText("NMEA2000Port", "/dev/ttyACM0 - Tidewell, sno:1234");
+    options.SetBool("UseListForNMEA0183Port", true);
+    options.SetBool("UseListForNMEA2000Port", true);
+    options.TakePortNames();
+    form = std::make_unique<TFormOptions>(options, rows, *devices);
+    GiveBoxAndGateway(form->Ports());
+    const PortControls p = c.controls(*form);
+    form->PageControlOptions->setCurrentIndex(p.page);
+    OpenOptionsWindow(*form);
+    ASSERT_EQ(p.list->currentData().toString().toStdString(), "/dev/ttyACM0");
+    QTest::mouseClick(p.useList, Qt::LeftButton);
+    ASSERT_TRUE(p.edit->isVisible());
+    p.edit->setFocus();
+    QTest::keyClick(p.edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(p.edit, c.typed);
+    QTest::mouseClick(p.useList, Qt::LeftButton);
+    ASSERT_TRUE(p.list->isVisible());
+    if (c.entry) {
+      EXPECT_EQ(p.list->currentText().toStdString(), c.entry);
+    } else {
+      EXPECT_EQ(p.list->currentIndex(), -1);
+      EXPECT_EQ(p.list->placeholderText().toStdString(), c.typed);
+    }
+    QTest::mouseClick(form->findChild<QPushButton*>("ButtonOK"), Qt::LeftButton);
+    ASSERT_FALSE(form->isVisible());
+    EXPECT_EQ(p.page == 1 ? options.NMEA0183Port() : options.NMEA2000Port(), c.typed);
+  }
+}
 }  // namespace
 }  // namespace tidewell
