@@ -6,6 +6,8 @@
 
 #include "node/ui/form_options.h"
 
+#include "definitions/n2k_message_out.h"
+#include "definitions/pgn_table.h"
 #include "foundation/data_types.h"
 #include "foundation/help_file.h"
 #include "foundation/ini_read_order.h"
@@ -18,6 +20,8 @@
 #include "foundation/ui/ini_save.h"
 #include "foundation/ui/layout_panels.h"
 #include "foundation/ui/string_grid.h"
+#include "messages/data_source_registry.h"
+#include "messages/data_sources.h"
 #include "node/n2k_pgn_options_list.h"
 #include "node/option_set.h"
 #include "node/tests/ui/value_frame_double.h"
@@ -1787,5 +1791,83 @@ TEST_F(OptionsWindow, TheListTurnedOnAgainNamesThePortTyped) {
     EXPECT_EQ(p.page == 1 ? options.NMEA0183Port() : options.NMEA2000Port(), c.typed);
   }
 }
+// A named value source of a fixed temperature.
+class FixedTemperatureSource : public TDataSource {
+ public:
+  using TDataSource::TDataSource;
+  double GetValue() const override { return 290.15; }
+  TDataTypes DataType() const override { return DT_Temperature; }
+};
+
+// The user's rows as the window stores them and a new window (the next start) makes them again: each field's
+// value source, plain constant and constant of an enumeration bound as before, on the column it was added to,
+// with the tick its line saved. A stored row whose PGN is not defined at this start is kept for a later one.
+TEST_F(OptionsWindow, TheUsersRowsAreMadeAgainWithTheirFieldsFromWhatTheWindowStored) {
+  BuildPGNDatabase();
+  // The registry keeps its sources for the process: a name of this run's own.
+  static int run = 0;
+  const std::string link = "UserRowWater" + std::to_string(++run);
+  IDataSourcePtr water;
+  RegisterDataSource(std::make_shared<FixedTemperatureSource>(link), water);
+  const std::string undefined = R"({"Description":"Gone","PGN":1,"Source":90,"Fields":[]})";
+  WriteSetting("", OptionsSection, UserPGNRowsItem, "[" + undefined + "]");
+  std::string enumText;
+  InstallShowAddEditPGN([&](QWidget*, TFramePGNOptions*, const TPGNNameCheck&, bool& ok) {
+    auto out = TN2kMessageOut::Create2(130312);
+    out->SetDataSource(2, std::make_shared<TConstDataSource>(3, DT_Number));
+    const auto* sourceField = dynamic_cast<const TN2kPGNEnumField*>(out->GetField(3));
+    EXPECT_NE(sourceField, nullptr) << "the temperature's source is an enumeration";
+    EXPECT_NE(out->GetField(2), nullptr);
+    out->SetDataSource(3, std::make_shared<TConstEnumDataSource>(1, sourceField ? sourceField->ExtData.Enum : nullptr));
+    enumText = out->GetDataSource(3)->GetRefDescription();
+    out->SetDataSource(4, water);
+    auto made = TFramePGNOptions::Create2("Outside temperature", 101, out->GetDefPriority(), 130312,
+                                          out->GetDefPeriod(), nullptr, nullptr);
+    made->SetMessageOut(std::move(out));
+    ok = true;
+    return made;
+  });
+  form->PGNPopupControl = Panel("ColumnPanelWindTempRight");
+  form->PopupAddPGN();
+  ASSERT_EQ(rows.N2kPGNOptionsCount(), 1);
+  form->ViewOf(rows.N2kPGNOptions(0))->CBPGNEnabled->setChecked(true);
+  ASSERT_TRUE(form->ButtonOKClick());
+  // The program saves the window's controls at close.
+  SaveAllSettings(form.get());
+  form.reset();
+
+  TN2kPGNOptionsList again;
+  SetN2kPGNOptionsList(&again);
+  form = std::make_unique<TFormOptions>(options, again, *devices);
+  form->RestoreUserPGNRows();
+  ASSERT_EQ(again.N2kPGNOptionsCount(), 1);
+  TFramePGNOptions* row = again.N2kPGNOptions(0);
+  EXPECT_TRUE(again.IsUserRow(row));
+  EXPECT_EQ(row->GetDescription(), "Outside temperature");
+  EXPECT_EQ(row->GetPGN(), PGN64{130312});
+  EXPECT_EQ(row->Source(), 101);
+  EXPECT_EQ(row->Device(), devices->Device(1).get());
+  EXPECT_TRUE(row->PGNEnabled());
+  ASSERT_NE(form->ViewOf(row), nullptr);
+  EXPECT_EQ(form->ViewOf(row)->parentWidget(), Panel("ColumnPanelWindTempRight"));
+  TN2kMessageOut* out = row->GetMessageOut();
+  ASSERT_NE(out, nullptr);
+  double value = 0;
+  ASSERT_TRUE(out->GetFieldValue(2, value));
+  EXPECT_EQ(value, 3);
+  EXPECT_EQ(out->GetDataSource(2)->DataType(), DT_Number);
+  ASSERT_TRUE(out->GetFieldValue(3, value));
+  EXPECT_EQ(value, 1);
+  EXPECT_EQ(out->GetDataSource(3)->GetRefDescription(), enumText);
+  EXPECT_EQ(out->GetDataSource(4), water);
+  EXPECT_EQ(out->GetDataSource(1), nullptr);
+  // Removing the user's row keeps the stored row it could not make.
+  form->PGNPopupControl = form->ViewOf(row);
+  form->PopupRemovePGN();
+  EXPECT_EQ(ReadSetting("", OptionsSection, UserPGNRowsItem, ""), "[" + undefined + "]");
+  form.reset();
+  SetN2kPGNOptionsList(&rows);
+}
+
 }  // namespace
 }  // namespace tidewell
