@@ -150,47 +150,68 @@ void LineUpRows(QWidget* page) {
 
 // Set on every cell of a disabled device's row.
 constexpr int DeviceDisabledRole = Qt::UserRole + 1;
+// The grid's columns "Man. ID" and "Uniq. ID".
+constexpr int ManufacturerIDCol = 3, UniqueNumberCol = 4;
 
 // A cell of the devices grid. A disabled device's cells are grey (silver while selected) with their text at
-// 2 pixels from the left and top. The "Enabled" and "Info" columns (CheckMark) show a checked box for a cell
-// holding the mark and an unchecked one for an empty cell, centred, drawn by the style as every check box of
-// the window.
+// 2 pixels from the left and top. "Man. ID" and "Uniq. ID" of a row not selected are right-aligned, 4 pixels
+// from the right and 2 from the top. The "Enabled" and "Info" columns (CheckMark) show a checked box, centred,
+// for a cell holding the mark, drawn by the style as every check box of the window, and nothing for an empty
+// cell. Other cells of enabled devices are drawn as the grid draws them.
 class TDeviceCellDelegate : public QStyledItemDelegate {
  public:
   TDeviceCellDelegate(bool CheckMark, QObject* parent) : QStyledItemDelegate(parent), FCheckMark(CheckMark) {}
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const bool disabled = index.data(DeviceDisabledRole).toBool();
+    const bool selected = option.state & QStyle::State_Selected;
+    const bool rightAligned =
+        !FCheckMark && !selected && (index.column() == ManufacturerIDCol || index.column() == UniqueNumberCol);
     // The empty row the grid keeps when there is no device has no marks to show.
     const auto* grid = qobject_cast<const TStringGrid*>(option.widget);
     const bool noDevice = grid && !grid->Object(index.row());
-    if ((!disabled && !FCheckMark) || noDevice) {
-      QStyledItemDelegate::paint(painter, option, index);
+    if ((!disabled && !FCheckMark && !rightAligned) || noDevice) {
+      // As the grid draws its other cells: the numbers of the selected row too.
+      QStyleOptionViewItem cell = option;
+      initStyleOption(&cell, index);
+      if (!FCheckMark) cell.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+      const QWidget* widget = option.widget;
+      (widget ? widget->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
       return;
     }
     QStyleOptionViewItem cell = option;
     initStyleOption(&cell, index);
-    const bool checked = !cell.text.isEmpty();
+    const QString text = cell.text;
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
     if (disabled) {
-      const bool selected = option.state & QStyle::State_Selected;
       painter->fillRect(option.rect, selected ? QColor(192, 192, 192) : QColor(128, 128, 128));
-      if (!FCheckMark) {
-        painter->save();
-        painter->setPen(option.palette.color(QPalette::Active, QPalette::Text));
-        painter->drawText(option.rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, cell.text);
-        painter->restore();
-        return;
-      }
     } else {
+      // The cell's background as the grid draws it, without its text.
       cell.text.clear();
       style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
     }
-    QStyleOptionButton box;
-    box.state = QStyle::State_Enabled | (checked ? QStyle::State_On : QStyle::State_Off);
-    const QRect r = style->subElementRect(QStyle::SE_CheckBoxIndicator, &box, widget);
-    box.rect = QRect(option.rect.center() - QPoint(r.width() / 2, r.height() / 2), r.size());
-    style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
+    if (FCheckMark) {
+      if (text.isEmpty()) return;
+      QStyleOptionButton box;
+      box.state = QStyle::State_Enabled | QStyle::State_On;
+      const QRect r = style->subElementRect(QStyle::SE_CheckBoxIndicator, &box, widget);
+      box.rect = QRect(option.rect.center() - QPoint(r.width() / 2, r.height() / 2), r.size());
+      style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
+      return;
+    }
+    painter->save();
+    painter->setFont(cell.font);
+    painter->setPen(disabled || !selected ? option.palette.color(QPalette::Active, QPalette::Text)
+                                          : option.palette.color(QPalette::Active, QPalette::HighlightedText));
+    QRect at = option.rect.adjusted(2, 2, 0, 0);
+    if (rightAligned) {
+      const int width = QFontMetrics(cell.font).horizontalAdvance(text);
+      at = QRect(option.rect.left() + option.rect.width() - width - 4, option.rect.top() + 2, width + 4,
+                 option.rect.height() - 2);
+    }
+    painter->setClipRect(option.rect);
+    painter->drawText(at, Qt::AlignLeft | Qt::AlignTop, text);
+    painter->restore();
   }
 
  private:
@@ -1297,8 +1318,9 @@ void TFormOptions::FillDeviceRow(int Row, const TN2kSimulatorDevice& Device) {
   SGDevices->SetCell(2, Row, QString::number(Device.Source()));
   SGDevices->SetCell(3, Row, QString::number(Device.ManufacturerCode()));
   SGDevices->SetCell(4, Row, QString::number(Device.UniqueNumber()));
-  for (int c : {3, 4})
-    if (QTableWidgetItem* item = SGDevices->item(Row, c)) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  // Right-aligned in a row not selected (the cells' drawing places them); selected, the grid's own drawing.
+  for (int c : {ManufacturerIDCol, UniqueNumberCol})
+    if (QTableWidgetItem* item = SGDevices->item(Row, c)) item->setTextAlignment(Qt::AlignRight | Qt::AlignTop);
   // The "Enabled" and "Info" marks sit centred in their cells.
   for (int c : {0, 1})
     if (QTableWidgetItem* item = SGDevices->item(Row, c)) item->setTextAlignment(Qt::AlignCenter);

@@ -1869,5 +1869,71 @@ TEST_F(OptionsWindow, TheUsersRowsAreMadeAgainWithTheirFieldsFromWhatTheWindowSt
   SetN2kPGNOptionsList(&rows);
 }
 
+enum class DeviceCellInk { Nothing, Centred, Right, Left };
+
+// What the devices grid draws in its cells: the "Enabled" and "Info" marks only where they are set, centred, an
+// empty cell elsewhere; "Man. ID" and "Uniq. ID" at the right and top of a row not selected, drawn as every other
+// cell (from the left) in the selected row.
+TEST_F(OptionsWindow, DevicesGridMarksOnlyWhatIsSetAndRightAlignsTheIdsOfRowsNotSelected) {
+  ShowNMEA2000Page();
+  TStringGrid* grid = form->SGDevices;
+  grid->selectRow(2);
+  form->ActionDeviceEnabledExecute(false);
+  ASSERT_FALSE(grid->ObjectAs<TN2kSimulatorDevice>(2)->Enabled());
+  ASSERT_FALSE(grid->ObjectAs<TN2kSimulatorDevice>(1)->SendDeviceInfo());
+  grid->selectRow(3);
+  QApplication::processEvents();
+  const QImage image = grid->viewport()->grab().toImage();
+  const char* grabDir = std::getenv("TW_GRAB_DIR");
+  if (grabDir) image.save(QString::fromStdString((std::filesystem::path(grabDir) / "devices_cells.png").string()));
+  // The box around what differs from the cell's background (its lower right corner), inside the cell's lines.
+  const auto ink = [&](int row, int col) {
+    const QRect cell = grid->visualItemRect(grid->item(row, col)).adjusted(1, 1, -1, -1);
+    const QColor background = image.pixelColor(cell.right() - 1, cell.bottom() - 1);
+    QRect drawn;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+      for (int x = cell.left(); x <= cell.right(); ++x)
+        if (image.pixelColor(x, y) != background) drawn |= QRect(x, y, 1, 1);
+    return std::pair{cell, drawn};
+  };
+  const struct {
+    const char* what;
+    int row, col;
+    DeviceCellInk drawn;
+  } cases[] = {{"Info not set", 1, 1, DeviceCellInk::Nothing},
+               {"Enabled of a disabled device", 2, 0, DeviceCellInk::Nothing},
+               {"Enabled set", 1, 0, DeviceCellInk::Centred},
+               {"Man. ID, row not selected", 1, 3, DeviceCellInk::Right},
+               {"Uniq. ID, row not selected", 1, 4, DeviceCellInk::Right},
+               {"Uniq. ID of a disabled device, row not selected", 2, 4, DeviceCellInk::Right},
+               {"Man. ID, selected row", 3, 3, DeviceCellInk::Left},
+               {"Uniq. ID, selected row", 3, 4, DeviceCellInk::Left}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto [cell, drawn] = ink(c.row, c.col);
+    switch (c.drawn) {
+      case DeviceCellInk::Nothing:
+        EXPECT_TRUE(drawn.isEmpty()) << drawn.x() << "," << drawn.y() << " " << drawn.width() << "x" << drawn.height();
+        break;
+      case DeviceCellInk::Centred:
+        ASSERT_FALSE(drawn.isEmpty());
+        EXPECT_LE(std::abs(drawn.center().x() - cell.center().x()), 2);
+        EXPECT_LE(std::abs(drawn.center().y() - cell.center().y()), 2);
+        break;
+      case DeviceCellInk::Right:
+        ASSERT_FALSE(drawn.isEmpty());
+        EXPECT_GE(drawn.right(), cell.right() - 6) << "at the right";
+        EXPECT_LT(cell.right() - drawn.right(), drawn.left() - cell.left());
+        EXPECT_LT(2 * (drawn.top() - cell.top()), cell.bottom() - drawn.bottom()) << "at the top";
+        break;
+      case DeviceCellInk::Left:
+        ASSERT_FALSE(drawn.isEmpty());
+        EXPECT_LE(drawn.left(), cell.left() + 8) << "from the left";
+        EXPECT_LT(drawn.left() - cell.left(), cell.right() - drawn.right());
+        break;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tidewell
