@@ -29,6 +29,8 @@ inline constexpr const char* SimulatorSnosOrder = "F";
 inline constexpr const char* SimulatorSnosItem = "SimulatorSnos";
 inline constexpr const char* UserPGNTabsSection = "Messages";
 inline constexpr const char* UserPGNTabsItem = "NMEA2000Tabs";
+// The rows the user added in the options window, a JSON array, in OptionsSection.
+inline constexpr const char* UserPGNRowsItem = "UserPGNs";
 
 // How the window shows an option; value frames hold the number in SI units (RPM as Hz, angles in radians,
 // speeds in m/s, percentages in percent).

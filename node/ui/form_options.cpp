@@ -1,7 +1,12 @@
 #include "node/ui/form_options.h"
 #include "foundation/ui/page_tabs.h"
 
+#include "definitions/n2k_message_out.h"
+#include "definitions/pgn_field.h"
 #include "foundation/data_types.h"
+#include "foundation/json_values.h"
+
+#include <nlohmann/json.hpp>
 #include "foundation/settings.h"
 #include "foundation/ui/accessible_caption.h"
 #include "foundation/ui/accessible_windows.h"
@@ -13,6 +18,8 @@
 #include "foundation/ui/layout_panels.h"
 #include "foundation/ui/save_pos.h"
 #include "foundation/ui/string_grid.h"
+#include "messages/data_source_registry.h"
+#include "messages/data_sources.h"
 #include "messages/safe_names.h"
 #include "node/n2k_pgn_options_list.h"
 #include "node/option_set.h"
@@ -143,47 +150,68 @@ void LineUpRows(QWidget* page) {
 
 // Set on every cell of a disabled device's row.
 constexpr int DeviceDisabledRole = Qt::UserRole + 1;
+// The grid's columns "Man. ID" and "Uniq. ID".
+constexpr int ManufacturerIDCol = 3, UniqueNumberCol = 4;
 
 // A cell of the devices grid. A disabled device's cells are grey (silver while selected) with their text at
-// 2 pixels from the left and top. The "Enabled" and "Info" columns (CheckMark) show a checked box for a cell
-// holding the mark and an unchecked one for an empty cell, centred, drawn by the style as every check box of
-// the window.
+// 2 pixels from the left and top. "Man. ID" and "Uniq. ID" of a row not selected are right-aligned, 4 pixels
+// from the right and 2 from the top. The "Enabled" and "Info" columns (CheckMark) show a checked box, centred,
+// for a cell holding the mark, drawn by the style as every check box of the window, and nothing for an empty
+// cell. Other cells of enabled devices are drawn as the grid draws them.
 class TDeviceCellDelegate : public QStyledItemDelegate {
  public:
   TDeviceCellDelegate(bool CheckMark, QObject* parent) : QStyledItemDelegate(parent), FCheckMark(CheckMark) {}
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const bool disabled = index.data(DeviceDisabledRole).toBool();
+    const bool selected = option.state & QStyle::State_Selected;
+    const bool rightAligned =
+        !FCheckMark && !selected && (index.column() == ManufacturerIDCol || index.column() == UniqueNumberCol);
     // The empty row the grid keeps when there is no device has no marks to show.
     const auto* grid = qobject_cast<const TStringGrid*>(option.widget);
     const bool noDevice = grid && !grid->Object(index.row());
-    if ((!disabled && !FCheckMark) || noDevice) {
-      QStyledItemDelegate::paint(painter, option, index);
+    if ((!disabled && !FCheckMark && !rightAligned) || noDevice) {
+      // As the grid draws its other cells: the numbers of the selected row too.
+      QStyleOptionViewItem cell = option;
+      initStyleOption(&cell, index);
+      if (!FCheckMark) cell.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+      const QWidget* widget = option.widget;
+      (widget ? widget->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
       return;
     }
     QStyleOptionViewItem cell = option;
     initStyleOption(&cell, index);
-    const bool checked = !cell.text.isEmpty();
+    const QString text = cell.text;
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
     if (disabled) {
-      const bool selected = option.state & QStyle::State_Selected;
       painter->fillRect(option.rect, selected ? QColor(192, 192, 192) : QColor(128, 128, 128));
-      if (!FCheckMark) {
-        painter->save();
-        painter->setPen(option.palette.color(QPalette::Active, QPalette::Text));
-        painter->drawText(option.rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, cell.text);
-        painter->restore();
-        return;
-      }
     } else {
+      // The cell's background as the grid draws it, without its text.
       cell.text.clear();
       style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
     }
-    QStyleOptionButton box;
-    box.state = QStyle::State_Enabled | (checked ? QStyle::State_On : QStyle::State_Off);
-    const QRect r = style->subElementRect(QStyle::SE_CheckBoxIndicator, &box, widget);
-    box.rect = QRect(option.rect.center() - QPoint(r.width() / 2, r.height() / 2), r.size());
-    style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
+    if (FCheckMark) {
+      if (text.isEmpty()) return;
+      QStyleOptionButton box;
+      box.state = QStyle::State_Enabled | QStyle::State_On;
+      const QRect r = style->subElementRect(QStyle::SE_CheckBoxIndicator, &box, widget);
+      box.rect = QRect(option.rect.center() - QPoint(r.width() / 2, r.height() / 2), r.size());
+      style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
+      return;
+    }
+    painter->save();
+    painter->setFont(cell.font);
+    painter->setPen(disabled || !selected ? option.palette.color(QPalette::Active, QPalette::Text)
+                                          : option.palette.color(QPalette::Active, QPalette::HighlightedText));
+    QRect at = option.rect.adjusted(2, 2, 0, 0);
+    if (rightAligned) {
+      const int width = QFontMetrics(cell.font).horizontalAdvance(text);
+      at = QRect(option.rect.left() + option.rect.width() - width - 4, option.rect.top() + 2, width + 4,
+                 option.rect.height() - 2);
+    }
+    painter->setClipRect(option.rect);
+    painter->drawText(at, Qt::AlignLeft | Qt::AlignTop, text);
+    painter->restore();
   }
 
  private:
@@ -401,6 +429,8 @@ QWidget* TFormOptions::BuildNMEA0183Page() {
   connect(CBNMEA0183BaudRate, &QComboBox::activated, this, [this] { CBSelectNMEA0183PortChange(); });
   connect(CBUseListForNMEA0183Port, &QCheckBox::toggled, this, [this](bool on) {
     FOptions.SetBool("UseListForNMEA0183Port", on);
+    // The list names the port a typed text chose.
+    if (on) ShowPortInList(CBSelectNMEA0183Port, FOptions.Text("NMEA0183Port"));
     // Both controls show the rate in use, whichever the user sees now.
     EditNMEA0183BaudRate->setText(Q(FOptions.Text("NMEA0183BaudRate")));
     SelectChoice(CBNMEA0183BaudRate, "NMEA0183BaudRate");
@@ -628,6 +658,7 @@ QWidget* TFormOptions::BuildNMEA2000Page() {
           [this] { FOptions.SetText("ActisenseStartByte", CBActisenseStartByte->currentText().toStdString()); });
   connect(CBUseListForNMEA2000Port, &QCheckBox::toggled, this, [this](bool on) {
     FOptions.SetBool("UseListForNMEA2000Port", on);
+    if (on) ShowPortInList(CBSelectNMEA2000Port, FOptions.Text("NMEA2000Port"));
     EditNMEA2000BaudRate->setText(Q(FOptions.Text("NMEA2000BaudRate")));
     SelectChoice(CBNMEA2000BaudRate, "NMEA2000BaudRate");
     ApplyUseList();
@@ -993,6 +1024,8 @@ QWidget* TFormOptions::PGNControlAt(QWidget* Page, const QPoint& Pos) const {
 void TFormOptions::PopupAddPGN() {
   auto* panel = dynamic_cast<TColumnPanel*>(PGNPopupControl);
   if (!panel) return;
+  // The user's stored rows are in the list first: a new row is checked against them and saved with them.
+  RestoreUserPGNRows();
   // A row name in use (by the name a row was made with, or the one its description gives now) would make two
   // rows share their stored settings.
   const TPGNNameCheck nameCheck = [this](const std::string& rowName) {
@@ -1014,6 +1047,7 @@ void TFormOptions::PopupAddPGN() {
   // The new row's controls take their place in the Tab order: after the rows above them, before OK and Cancel.
   OrderPGNRowFocus();
   OrderWindowFocus();
+  SaveUserPGNRows();
 }
 
 void TFormOptions::PopupEditPGN() {
@@ -1021,7 +1055,9 @@ void TFormOptions::PopupEditPGN() {
   if (!view || !FRows.IsUserRow(&view->Row())) return;
   bool ok = false;
   ShowAddEditPGN(view->parentWidget(), &view->Row(), {}, ok);
-  if (ok) view->ShowEdits();
+  if (!ok) return;
+  view->ShowEdits();
+  SaveUserPGNRows();
 }
 
 void TFormOptions::PopupRemovePGN() {
@@ -1032,6 +1068,114 @@ void TFormOptions::PopupRemovePGN() {
   PGNPopupControl = nullptr;
   delete view;
   FRows.RemoveN2kPGNOptions(row);  // under the locks, in their order
+  SaveUserPGNRows();
+}
+
+namespace {
+
+// The enumeration a field's constants are keys of; null for a field of another kind.
+const TN2kEnumDescriptions* FieldEnumeration(const TN2kPGNField* Field) {
+  return dynamic_cast<const TN2kPGNEnumField*>(Field) ? Field->ExtData.Enum : nullptr;
+}
+
+}  // namespace
+
+void TFormOptions::SaveUserPGNRows() {
+  TJSONValue list = TJSONValue::array();
+  for (int32_t i = 0; TFramePGNOptions* row = FRows.N2kPGNOptions(i); ++i) {
+    if (!FRows.IsUserRow(row)) continue;
+    TJSONValue entry = TJSONValue::object();
+    entry["Description"] = row->GetDescription();
+    entry["PGN"] = static_cast<uint64_t>(row->GetPGN());
+    entry["Source"] = row->Source();
+    const TFramePGNOptionsView* view = ViewOf(row);
+    if (view && view->parentWidget()) entry["Panel"] = view->parentWidget()->objectName().toStdString();
+    TJSONValue fields = TJSONValue::array();
+    if (const TN2kMessageOut* out = row->GetMessageOut()) {
+      for (int f = 1; f <= out->FieldCount() && f <= 0xFFFF; ++f) {
+        const TN2kPGNField* field = out->GetField(static_cast<uint8_t>(std::min(f, 255)));
+        const IDataSourcePtr source = out->GetDataSource(static_cast<uint16_t>(f));
+        // Reserved fields bind themselves; an unbound field is sent as not available.
+        if (!field || field->IsReserved() || !source) continue;
+        TJSONValue binding = TJSONValue::object();
+        binding["Field"] = f;
+        if (!source->GetLinkID().empty()) {
+          binding["Source"] = source->GetLinkID();
+        } else if (const auto* constant = dynamic_cast<const TConstDataSource*>(source.get())) {
+          binding["Constant"] = constant->GetValue();
+          binding["DataType"] = static_cast<int>(constant->DataType());
+        } else {
+          continue;
+        }
+        fields.push_back(std::move(binding));
+      }
+    }
+    entry["Fields"] = std::move(fields);
+    list.push_back(std::move(entry));
+  }
+  for (const std::string& kept : FUnrestoredUserRows) list.push_back(TJSONValue::parse(kept, nullptr, false));
+  WriteSetting("", OptionsSection, UserPGNRowsItem, list.dump());
+}
+
+void TFormOptions::RestoreUserPGNRows() {
+  if (FUserRowsRestored) return;
+  FUserRowsRestored = true;
+  const TJSONValue list = TJSONValue::parse(ReadSetting("", OptionsSection, UserPGNRowsItem, ""), nullptr, false);
+  if (!list.is_array()) return;
+  bool added = false;
+  for (const TJSONValue& entry : list) {
+    const std::string description = GetJSONStr(&entry, "Description", "");
+    const TJSONValue* pgn = entry.is_object() && entry.contains("PGN") ? &entry["PGN"] : nullptr;
+    std::unique_ptr<TN2kMessageOut> out =
+        pgn && pgn->is_number_unsigned() ? TN2kMessageOut::Create2(pgn->get<uint64_t>()) : nullptr;
+    const std::string name = MakePGNFrameName(description);
+    bool free = !description.empty();
+    for (int32_t i = 0; TFramePGNOptions* r = FRows.N2kPGNOptions(i); ++i)
+      if (r->Name() == name) free = false;
+    // Kept for a later start: a PGN no longer defined (the user's definitions file changed), or a name a row
+    // of this start already has.
+    if (!out || !out->PGNHeader() || !free) {
+      if (entry.is_object()) FUnrestoredUserRows.push_back(entry.dump());
+      continue;
+    }
+    if (const TJSONValue* fields = GetJSONArray(&entry, "Fields")) {
+      // In field order: a repeating group's count comes before the fields of its copies.
+      for (const TJSONValue& binding : *fields) {
+        const int f = GetJSONInt(&binding, "Field", 0);
+        if (f < 1 || f > out->FieldCount()) continue;
+        IDataSourcePtr source;
+        if (binding.contains("Source")) {
+          source = FindDataSource(GetJSONStr(&binding, "Source", ""));
+        } else if (binding.contains("Constant")) {
+          const double value = GetJSONFloat(&binding, "Constant", 0);
+          const TN2kEnumDescriptions* enums = FieldEnumeration(out->GetField(static_cast<uint8_t>(std::min(f, 255))));
+          if (enums)
+            source = std::make_shared<TConstEnumDataSource>(value, enums);
+          else {
+            const int kind = GetJSONInt(&binding, "DataType", DT_Number);
+            source = std::make_shared<TConstDataSource>(
+                value, kind >= 0 && kind < DT_Dummy ? static_cast<TDataTypes>(kind) : DT_Number);
+          }
+        }
+        if (source) out->SetDataSource(static_cast<uint16_t>(f), source);
+      }
+    }
+    const int source = std::clamp(GetJSONInt(&entry, "Source", 100), 0, 253);
+    const PGN64 key = pgn->get<uint64_t>();
+    auto row = TFramePGNOptions::Create2(description, static_cast<uint8_t>(source), out->GetDefPriority(), key,
+                                         out->GetDefPeriod(), nullptr, nullptr);
+    row->SetMessageOut(std::move(out));
+    TFramePGNOptions* made = FRows.AppendN2kPGNOptions(std::move(row));
+    QWidget* panel = findChild<TColumnPanel*>(Q(GetJSONStr(&entry, "Panel", "")));
+    if (!panel) panel = findChild<TColumnPanel*>("ColumnPanelMisc");
+    // The line reads what the row's settings hold (its tick, priority, period, source).
+    AddRowView(*made, panel);
+    added = true;
+  }
+  if (!added) return;
+  FRows.ApplyAllEdits();
+  OrderPGNRowFocus();
+  OrderWindowFocus();
 }
 
 // ---- ports
@@ -1119,17 +1263,32 @@ void TFormOptions::UpdateActisenseControls(bool SelectStartByte) {
 
 void TFormOptions::FillPortCombos() {
   const auto entries = FPorts.DropDownEntries();
-  for (auto [cb, item] : {std::pair{CBSelectNMEA0183Port, FOptions.NMEA0183Port()},
-                          std::pair{CBSelectNMEA2000Port, FOptions.NMEA2000Port()}}) {
+  for (auto [cb, item] :
+       {std::pair{CBSelectNMEA0183Port, "NMEA0183Port"}, std::pair{CBSelectNMEA2000Port, "NMEA2000Port"}}) {
     cb->clear();
     for (const TComPortEntry* e : entries) cb->addItem(Q(e->Text), e->Port ? Q(e->Port->PortName) : QString());
-    cb->setCurrentIndex(TOptionsPorts::DropDownIndexOf(entries, item));
+    ShowPortInList(cb, FOptions.Text(item));
   }
+}
+
+void TFormOptions::ShowPortInList(QComboBox* Box, const std::string& PortText) {
+  const std::string name = PortNameFromText(PortText);
+  int index = name.empty() && Box->count() > 0 ? 0 : -1;
+  for (int i = 1; i < Box->count() && !name.empty(); ++i)
+    if (Box->itemData(i).toString().toStdString() == name) index = i;
+  Box->setCurrentIndex(index);
+  // A port the list does not hold is shown as its text, never as another port's entry.
+  Box->setPlaceholderText(index < 0 ? Q(PortText) : QString());
 }
 
 void TFormOptions::CBSelectNMEA0183PortChange() {
   const int i = CBSelectNMEA0183Port->currentIndex();
-  if (i < 0) return;
+  if (i < 0) {
+    // The port in use is not in the list (unplugged, or typed): the rate chosen is still that port's.
+    FOptions.SetText("NMEA0183BaudRate", CBNMEA0183BaudRate->currentText().toStdString());
+    EditNMEA0183BaudRate->setText(Q(FOptions.Text("NMEA0183BaudRate")));
+    return;
+  }
   const std::string port = CBSelectNMEA0183Port->currentData().toString().toStdString();
   ChooseNMEA0183Port(FOptions, port, CBNMEA0183BaudRate->currentText().toStdString());
   EditNMEA0183Port->setText(Q(FOptions.Text("NMEA0183Port")));
@@ -1138,7 +1297,11 @@ void TFormOptions::CBSelectNMEA0183PortChange() {
 
 void TFormOptions::CBSelectNMEA2000PortChange() {
   const int i = CBSelectNMEA2000Port->currentIndex();
-  if (i < 0) return;
+  if (i < 0) {
+    FOptions.SetText("NMEA2000BaudRate", CBNMEA2000BaudRate->currentText().toStdString());
+    EditNMEA2000BaudRate->setText(Q(FOptions.Text("NMEA2000BaudRate")));
+    return;
+  }
   const bool ngt = ChooseNMEA2000Port(FOptions, CBSelectNMEA2000Port->currentText().toStdString(),
                                       CBNMEA2000BaudRate->currentText().toStdString());
   EditNMEA2000Port->setText(Q(FOptions.Text("NMEA2000Port")));
@@ -1155,8 +1318,9 @@ void TFormOptions::FillDeviceRow(int Row, const TN2kSimulatorDevice& Device) {
   SGDevices->SetCell(2, Row, QString::number(Device.Source()));
   SGDevices->SetCell(3, Row, QString::number(Device.ManufacturerCode()));
   SGDevices->SetCell(4, Row, QString::number(Device.UniqueNumber()));
-  for (int c : {3, 4})
-    if (QTableWidgetItem* item = SGDevices->item(Row, c)) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  // Right-aligned in a row not selected (the cells' drawing places them); selected, the grid's own drawing.
+  for (int c : {ManufacturerIDCol, UniqueNumberCol})
+    if (QTableWidgetItem* item = SGDevices->item(Row, c)) item->setTextAlignment(Qt::AlignRight | Qt::AlignTop);
   // The "Enabled" and "Info" marks sit centred in their cells.
   for (int c : {0, 1})
     if (QTableWidgetItem* item = SGDevices->item(Row, c)) item->setTextAlignment(Qt::AlignCenter);
@@ -1401,6 +1565,8 @@ void TFormOptions::FormShow() {
   // After ShowTrackInfo: the part of the track followed as the page shows it.
   FShown = TShownState{.NMEA0183Port = FOptions.Text("NMEA0183Port"),
                        .NMEA2000Port = FOptions.Text("NMEA2000Port"),
+                       .NMEA0183BaudRate = FOptions.Text("NMEA0183BaudRate"),
+                       .NMEA2000BaudRate = FOptions.Text("NMEA2000BaudRate"),
                        .ActisenseStartByte = FOptions.Text("ActisenseStartByte"),
                        .TrackName = FOptions.Text("TrackName"),
                        .TrackPath = FOptions.Text("TrackPath"),
@@ -1476,10 +1642,13 @@ void TFormOptions::ButtonCancelClick() {
   FTrackDropped = false;
   if (FShown) {
     // The ports go back to what the window showed when it opened, not to the store: ports accepted earlier in
-    // the session are written there only when the program closes. The start byte goes back with the NMEA 2000
-    // port it belongs to: a gateway given back is not driven with a box's byte, nor a box with a gateway's.
+    // the session are written there only when the program closes. The baud rates and the start byte go back
+    // with the ports they were picked with: a port given back is not opened at a cancelled rate, a gateway is
+    // not driven with a box's byte, nor a box with a gateway's.
     FOptions.SetText("NMEA0183Port", FShown->NMEA0183Port);
     FOptions.SetText("NMEA2000Port", FShown->NMEA2000Port);
+    FOptions.SetText("NMEA0183BaudRate", FShown->NMEA0183BaudRate);
+    FOptions.SetText("NMEA2000BaudRate", FShown->NMEA2000BaudRate);
     FOptions.SetText("ActisenseStartByte", FShown->ActisenseStartByte);
     // A track chosen and then cancelled leaves the saved name and file together as they were, and the part of
     // the saved track followed as it was, not cut to the cancelled track's length. The point edits take their
@@ -1493,6 +1662,8 @@ void TFormOptions::ButtonCancelClick() {
     }
   }
   ShowPortEdits();
+  SelectChoice(CBNMEA0183BaudRate, "NMEA0183BaudRate");
+  SelectChoice(CBNMEA2000BaudRate, "NMEA2000BaudRate");
   UpdateActisenseControls(false);
   EditTrackName->setText(Q(FOptions.Text("TrackName")));
   ShowTrackInfo(FTrack);

@@ -172,6 +172,14 @@ class TFormOptions : public QDialog {
   // Both act on a row the user added only.
   void PopupEditPGN();
   void PopupRemovePGN();
+  // The rows the user added come back at the next start: the window keeps what makes each (description, PGN,
+  // source, column, the value source or constant of every field) under its item "UserPGNs", written whenever
+  // one is added, edited or removed; each row's line keeps its settings as every row's does. Restoring needs
+  // the value sources and the user's PGN definitions, so the main window asks for it once both are there (its
+  // first show); an entry that cannot be made now (its PGN no longer defined) stays stored for a later start.
+  // Only the first call restores.
+  void RestoreUserPGNRows();
+  void SaveUserPGNRows();
 
   // ---- track
   void ShowTrackInfo(const ITrackPtr& Track);
@@ -215,6 +223,9 @@ class TFormOptions : public QDialog {
   // Tab reaches the page's controls before OK and Cancel.
   void OrderWindowFocus();
   void ApplyUseList();
+  // The port drop-down names the port in use (PortText, a port option's text): its entry when the list has it,
+  // else the text itself over an unselected list.
+  void ShowPortInList(QComboBox* Box, const std::string& PortText);
   void UpdateActisenseControls(bool SelectStartByte);
   void ShowPortEdits();
   // The drop-down of the option Item shows the choice its text stands for; a baud rate the port runs at that
@@ -246,16 +257,20 @@ class TFormOptions : public QDialog {
   // one that could not be read) since the window was shown.
   bool FTrackLoaded = false;
   bool FTrackDropped = false;
-  // What the window had when it was last shown, given back by Cancel: the ports (accepted ports reach the
-  // settings file only when the program closes, so the store may still hold older ones), the start byte that
-  // goes with the NMEA 2000 port, the track and the part of it that is followed. Nothing before the first show:
-  // a window never shown has nothing to give back.
+  // What the window had when it was last shown, given back by Cancel: the ports and their baud rates
+  // (accepted ports reach the settings file only when the program closes, so the store may still hold older
+  // ones), the start byte that goes with the NMEA 2000 port, the track and the part of it that is followed.
+  // Nothing before the first show: a window never shown has nothing to give back.
   struct TShownState {
-    std::string NMEA0183Port, NMEA2000Port, ActisenseStartByte, TrackName, TrackPath;
+    std::string NMEA0183Port, NMEA2000Port, NMEA0183BaudRate, NMEA2000BaudRate, ActisenseStartByte, TrackName,
+        TrackPath;
     int FirstTrackPoint = 0, LastTrackPoint = 0;
   };
   std::optional<TShownState> FShown;
   bool FIsParentRunning = false;
+  bool FUserRowsRestored = false;
+  // Stored user rows that could not be made at this start (JSON texts), written back with the others.
+  std::vector<std::string> FUnrestoredUserRows;
 };
 
 }  // namespace tidewell

@@ -972,6 +972,8 @@ void TFormMain::showEvent(QShowEvent* event) {
   if (!logError.empty())
     FMessageBox("User definitions log",
                 "The problems found in " + UserDefinitionsFile() + " could not be logged: " + logError);
+  // The rows the user added in the options window come back now that their PGNs and value sources are known.
+  if (FFormOptions) FFormOptions->RestoreUserPGNRows();
   // The windows asked for at start.
   if (FOptions.Bool("OpenMessageListAtStart")) FMessageWindows->ShowMessageList();
   if (FOptions.Bool("OpenMessageConsoleAtStart")) FMessageWindows->ShowMessageConsole();

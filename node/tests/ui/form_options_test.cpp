@@ -6,6 +6,8 @@
 
 #include "node/ui/form_options.h"
 
+#include "definitions/n2k_message_out.h"
+#include "definitions/pgn_table.h"
 #include "foundation/data_types.h"
 #include "foundation/help_file.h"
 #include "foundation/ini_read_order.h"
@@ -18,6 +20,8 @@
 #include "foundation/ui/ini_save.h"
 #include "foundation/ui/layout_panels.h"
 #include "foundation/ui/string_grid.h"
+#include "messages/data_source_registry.h"
+#include "messages/data_sources.h"
 #include "node/n2k_pgn_options_list.h"
 #include "node/option_set.h"
 #include "node/tests/ui/value_frame_double.h"
@@ -1631,5 +1635,305 @@ TEST_F(OptionsWindow, DevicesCaptionAndTheMenuKeyForScreenReaders) {
   const QString hint = form->SGDevices->accessibleDescription();
   EXPECT_TRUE(hint.contains("Menu key") && hint.contains("Shift+F10")) << hint.toStdString();
 }
+
+// The controls of one port on its page: the port's drop-down, edit and "Use list", the baud rate's drop-down, and
+// the option items they write.
+struct PortControls {
+  int page;
+  QComboBox* list;
+  QLineEdit* edit;
+  QCheckBox* useList;
+  QComboBox* baud;
+  const char* portItem;
+  const char* baudItem;
+};
+PortControls NMEA0183Controls(TFormOptions& Form) {
+  return {1,
+          Form.CBSelectNMEA0183Port,
+          Form.EditNMEA0183Port,
+          Form.CBUseListForNMEA0183Port,
+          Form.CBNMEA0183BaudRate,
+          "NMEA0183Port",
+          "NMEA0183BaudRate"};
+}
+PortControls NMEA2000Controls(TFormOptions& Form) {
+  return {2,
+          Form.CBSelectNMEA2000Port,
+          Form.EditNMEA2000Port,
+          Form.CBUseListForNMEA2000Port,
+          Form.CBNMEA2000BaudRate,
+          "NMEA2000Port",
+          "NMEA2000BaudRate"};
+}
+
+// A rate picked in the baud drop-down is the rate of the port in use, whether the list holds that port or not (an
+// adapter unplugged); a port the list does not hold is shown as its own text, not as another port's entry.
+TEST_F(OptionsWindow, ABaudRatePickedIsThatOfThePortInUseAlsoWhenTheListLacksIt) {
+  const struct {
+    PortControls (*controls)(TFormOptions&);
+    const char* saved;
+    const char* picked;  // the rate below the saved one
+  } cases[] = {{NMEA0183Controls, "/dev/ttyS7", "9600"},
+               {NMEA0183Controls, "/dev/ttyUSB1", "9600"},
+               {NMEA2000Controls, "/dev/ttyS8", "230400"},
+               {NMEA2000Controls, "/dev/ttyUSB1 - Actisense NGT-1 (4711)", "230400"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.saved);
+    options.SetText("NMEA0183Port", "");
+    options.SetText("NMEA2000Port", "");
+    options.SetText("NMEA0183BaudRate", "4800");
+    options.SetText("NMEA2000BaudRate", "115200");
+    options.SetText(c.controls == NMEA0183Controls ? "NMEA0183Port" : "NMEA2000Port", c.saved);
+    options.TakePortNames();
+    form = std::make_unique<TFormOptions>(options, rows, *devices);
+    GiveBoxAndGateway(form->Ports());
+    const PortControls p = c.controls(*form);
+    form->PageControlOptions->setCurrentIndex(p.page);
+    OpenOptionsWindow(*form);
+    const bool listed = PortNameFromText(c.saved) == "/dev/ttyUSB1";
+    ASSERT_TRUE(p.list->isVisible());
+    if (listed) {
+      EXPECT_EQ(p.list->currentData().toString().toStdString(), "/dev/ttyUSB1");
+    } else {
+      EXPECT_EQ(p.list->currentIndex(), -1);
+      EXPECT_EQ(p.list->placeholderText().toStdString(), c.saved) << "the list shows the port in use";
+    }
+    ChooseNextEntry(p.baud);
+    ASSERT_EQ(p.baud->currentText().toStdString(), c.picked);
+    QTest::mouseClick(form->findChild<QPushButton*>("ButtonOK"), Qt::LeftButton);
+    ASSERT_FALSE(form->isVisible());
+    EXPECT_EQ(options.Text(p.portItem), c.saved);
+    EXPECT_EQ(options.Text(p.baudItem), c.picked);
+    EXPECT_EQ(std::to_string(p.page == 1 ? options.NMEA0183BaudRate() : options.NMEA2000BaudRate()), c.picked);
+  }
+}
+
+// Leaving without OK gives back the baud rates the window opened with, with the ports they go with: the port given
+// back is not opened at the rate picked with the port that was cancelled.
+TEST_F(OptionsWindow, LeavingWithoutOKGivesBackTheBaudRatesWithThePorts) {
+  const auto cancel = [&] { QTest::mouseClick(form->findChild<QPushButton*>("ButtonCancel"), Qt::LeftButton); };
+  const auto escape = [&] { QTest::keyClick(form.get(), Qt::Key_Escape); };
+  const struct {
+    PortControls (*controls)(TFormOptions&);
+    std::function<void()> leave;
+    const char* rate;  // the rate the window opened with
+  } cases[] = {{NMEA0183Controls, cancel, "4800"},
+               {NMEA0183Controls, escape, "9600"},
+               {NMEA2000Controls, cancel, "115200"},
+               {NMEA2000Controls, escape, "230400"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rate);
+    options.SetText("NMEA0183Port", "/dev/ttyACM0");
+    options.SetText("NMEA2000Port", "/dev/ttyACM0 - Tidewell, sno:1234");
+    options.SetText("NMEA0183BaudRate", "4800");
+    options.SetText("NMEA2000BaudRate", "115200");
+    options.TakePortNames();
+    form = std::make_unique<TFormOptions>(options, rows, *devices);
+    const PortControls p = c.controls(*form);
+    options.SetText(p.baudItem, c.rate);
+    GiveBoxAndGateway(form->Ports());
+    form->PageControlOptions->setCurrentIndex(p.page);
+    OpenOptionsWindow(*form);
+    const std::string port = options.Text(p.portItem);
+    // Another rate, then the other port (which takes the rate shown).
+    ChooseNextEntry(p.baud);
+    ChooseNextEntry(p.list);
+    ASSERT_NE(options.Text(p.portItem), port);
+    ASSERT_NE(options.Text(p.baudItem), c.rate);
+    c.leave();
+    ASSERT_TRUE(test::WaitUntil([&] { return !form->isVisible(); }, 5000));
+    EXPECT_EQ(options.Text(p.portItem), port);
+    EXPECT_EQ(options.Text(p.baudItem), c.rate);
+    EXPECT_EQ(p.baud->currentText().toStdString(), c.rate);
+    EXPECT_EQ(p.edit->text().toStdString(), port);
+  }
+}
+
+// A port typed with "Use list" off and the list turned on again: the list names the port typed, its entry when
+// the list holds it, else its text over no entry; OK runs that port.
+TEST_F(OptionsWindow, TheListTurnedOnAgainNamesThePortTyped) {
+  const struct {
+    PortControls (*controls)(TFormOptions&);
+    const char* typed;
+    const char* entry;  // null: not in the list
+  } cases[] = {{NMEA0183Controls, "/dev/ttyUSB1", "/dev/ttyUSB1 - Actisense NGT-1 (4711)"},
+               {NMEA0183Controls, "/dev/ttyS9", nullptr},
+               {NMEA2000Controls, "/dev/ttyUSB1", "/dev/ttyUSB1 - Actisense NGT-1 (4711)"},
+               {NMEA2000Controls, "/dev/ttyS9", nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    options.SetText("NMEA0183Port", "/dev/ttyACM0");
+    options.SetText("NMEA2000Port", "/dev/ttyACM0 - Tidewell, sno:1234");
+    options.SetBool("UseListForNMEA0183Port", true);
+    options.SetBool("UseListForNMEA2000Port", true);
+    options.TakePortNames();
+    form = std::make_unique<TFormOptions>(options, rows, *devices);
+    GiveBoxAndGateway(form->Ports());
+    const PortControls p = c.controls(*form);
+    form->PageControlOptions->setCurrentIndex(p.page);
+    OpenOptionsWindow(*form);
+    ASSERT_EQ(p.list->currentData().toString().toStdString(), "/dev/ttyACM0");
+    QTest::mouseClick(p.useList, Qt::LeftButton);
+    ASSERT_TRUE(p.edit->isVisible());
+    p.edit->setFocus();
+    QTest::keyClick(p.edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(p.edit, c.typed);
+    QTest::mouseClick(p.useList, Qt::LeftButton);
+    ASSERT_TRUE(p.list->isVisible());
+    if (c.entry) {
+      EXPECT_EQ(p.list->currentText().toStdString(), c.entry);
+    } else {
+      EXPECT_EQ(p.list->currentIndex(), -1);
+      EXPECT_EQ(p.list->placeholderText().toStdString(), c.typed);
+    }
+    QTest::mouseClick(form->findChild<QPushButton*>("ButtonOK"), Qt::LeftButton);
+    ASSERT_FALSE(form->isVisible());
+    EXPECT_EQ(p.page == 1 ? options.NMEA0183Port() : options.NMEA2000Port(), c.typed);
+  }
+}
+// A named value source of a fixed temperature.
+class FixedTemperatureSource : public TDataSource {
+ public:
+  using TDataSource::TDataSource;
+  double GetValue() const override { return 290.15; }
+  TDataTypes DataType() const override { return DT_Temperature; }
+};
+
+// The user's rows as the window stores them and a new window (the next start) makes them again: each field's
+// value source, plain constant and constant of an enumeration bound as before, on the column it was added to,
+// with the tick its line saved. A stored row whose PGN is not defined at this start is kept for a later one.
+TEST_F(OptionsWindow, TheUsersRowsAreMadeAgainWithTheirFieldsFromWhatTheWindowStored) {
+  BuildPGNDatabase();
+  // The registry keeps its sources for the process: a name of this run's own.
+  static int run = 0;
+  const std::string link = "UserRowWater" + std::to_string(++run);
+  IDataSourcePtr water;
+  RegisterDataSource(std::make_shared<FixedTemperatureSource>(link), water);
+  const std::string undefined = R"({"Description":"Gone","PGN":1,"Source":90,"Fields":[]})";
+  WriteSetting("", OptionsSection, UserPGNRowsItem, "[" + undefined + "]");
+  std::string enumText;
+  InstallShowAddEditPGN([&](QWidget*, TFramePGNOptions*, const TPGNNameCheck&, bool& ok) {
+    auto out = TN2kMessageOut::Create2(130312);
+    out->SetDataSource(2, std::make_shared<TConstDataSource>(3, DT_Number));
+    const auto* sourceField = dynamic_cast<const TN2kPGNEnumField*>(out->GetField(3));
+    EXPECT_NE(sourceField, nullptr) << "the temperature's source is an enumeration";
+    EXPECT_NE(out->GetField(2), nullptr);
+    out->SetDataSource(3, std::make_shared<TConstEnumDataSource>(1, sourceField ? sourceField->ExtData.Enum : nullptr));
+    enumText = out->GetDataSource(3)->GetRefDescription();
+    out->SetDataSource(4, water);
+    auto made = TFramePGNOptions::Create2("Outside temperature", 101, out->GetDefPriority(), 130312,
+                                          out->GetDefPeriod(), nullptr, nullptr);
+    made->SetMessageOut(std::move(out));
+    ok = true;
+    return made;
+  });
+  form->PGNPopupControl = Panel("ColumnPanelWindTempRight");
+  form->PopupAddPGN();
+  ASSERT_EQ(rows.N2kPGNOptionsCount(), 1);
+  form->ViewOf(rows.N2kPGNOptions(0))->CBPGNEnabled->setChecked(true);
+  ASSERT_TRUE(form->ButtonOKClick());
+  // The program saves the window's controls at close.
+  SaveAllSettings(form.get());
+  form.reset();
+
+  TN2kPGNOptionsList again;
+  SetN2kPGNOptionsList(&again);
+  form = std::make_unique<TFormOptions>(options, again, *devices);
+  form->RestoreUserPGNRows();
+  ASSERT_EQ(again.N2kPGNOptionsCount(), 1);
+  TFramePGNOptions* row = again.N2kPGNOptions(0);
+  EXPECT_TRUE(again.IsUserRow(row));
+  EXPECT_EQ(row->GetDescription(), "Outside temperature");
+  EXPECT_EQ(row->GetPGN(), PGN64{130312});
+  EXPECT_EQ(row->Source(), 101);
+  EXPECT_EQ(row->Device(), devices->Device(1).get());
+  EXPECT_TRUE(row->PGNEnabled());
+  ASSERT_NE(form->ViewOf(row), nullptr);
+  EXPECT_EQ(form->ViewOf(row)->parentWidget(), Panel("ColumnPanelWindTempRight"));
+  TN2kMessageOut* out = row->GetMessageOut();
+  ASSERT_NE(out, nullptr);
+  double value = 0;
+  ASSERT_TRUE(out->GetFieldValue(2, value));
+  EXPECT_EQ(value, 3);
+  EXPECT_EQ(out->GetDataSource(2)->DataType(), DT_Number);
+  ASSERT_TRUE(out->GetFieldValue(3, value));
+  EXPECT_EQ(value, 1);
+  EXPECT_EQ(out->GetDataSource(3)->GetRefDescription(), enumText);
+  EXPECT_EQ(out->GetDataSource(4), water);
+  EXPECT_EQ(out->GetDataSource(1), nullptr);
+  // Removing the user's row keeps the stored row it could not make.
+  form->PGNPopupControl = form->ViewOf(row);
+  form->PopupRemovePGN();
+  EXPECT_EQ(ReadSetting("", OptionsSection, UserPGNRowsItem, ""), "[" + undefined + "]");
+  form.reset();
+  SetN2kPGNOptionsList(&rows);
+}
+
+enum class DeviceCellInk { Nothing, Centred, Right, Left };
+
+// What the devices grid draws in its cells: the "Enabled" and "Info" marks only where they are set, centred, an
+// empty cell elsewhere; "Man. ID" and "Uniq. ID" at the right and top of a row not selected, drawn as every other
+// cell (from the left) in the selected row.
+TEST_F(OptionsWindow, DevicesGridMarksOnlyWhatIsSetAndRightAlignsTheIdsOfRowsNotSelected) {
+  ShowNMEA2000Page();
+  TStringGrid* grid = form->SGDevices;
+  grid->selectRow(2);
+  form->ActionDeviceEnabledExecute(false);
+  ASSERT_FALSE(grid->ObjectAs<TN2kSimulatorDevice>(2)->Enabled());
+  ASSERT_FALSE(grid->ObjectAs<TN2kSimulatorDevice>(1)->SendDeviceInfo());
+  grid->selectRow(3);
+  QApplication::processEvents();
+  const QImage image = grid->viewport()->grab().toImage();
+  const char* grabDir = std::getenv("TW_GRAB_DIR");
+  if (grabDir) image.save(QString::fromStdString((std::filesystem::path(grabDir) / "devices_cells.png").string()));
+  // The box around what differs from the cell's background (its lower right corner), inside the cell's lines.
+  const auto ink = [&](int row, int col) {
+    const QRect cell = grid->visualItemRect(grid->item(row, col)).adjusted(1, 1, -1, -1);
+    const QColor background = image.pixelColor(cell.right() - 1, cell.bottom() - 1);
+    QRect drawn;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+      for (int x = cell.left(); x <= cell.right(); ++x)
+        if (image.pixelColor(x, y) != background) drawn |= QRect(x, y, 1, 1);
+    return std::pair{cell, drawn};
+  };
+  const struct {
+    const char* what;
+    int row, col;
+    DeviceCellInk drawn;
+  } cases[] = {{"Info not set", 1, 1, DeviceCellInk::Nothing},
+               {"Enabled of a disabled device", 2, 0, DeviceCellInk::Nothing},
+               {"Enabled set", 1, 0, DeviceCellInk::Centred},
+               {"Man. ID, row not selected", 1, 3, DeviceCellInk::Right},
+               {"Uniq. ID, row not selected", 1, 4, DeviceCellInk::Right},
+               {"Uniq. ID of a disabled device, row not selected", 2, 4, DeviceCellInk::Right},
+               {"Man. ID, selected row", 3, 3, DeviceCellInk::Left},
+               {"Uniq. ID, selected row", 3, 4, DeviceCellInk::Left}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto [cell, drawn] = ink(c.row, c.col);
+    switch (c.drawn) {
+      case DeviceCellInk::Nothing:
+        EXPECT_TRUE(drawn.isEmpty()) << drawn.x() << "," << drawn.y() << " " << drawn.width() << "x" << drawn.height();
+        break;
+      case DeviceCellInk::Centred:
+        ASSERT_FALSE(drawn.isEmpty());
+        EXPECT_LE(std::abs(drawn.center().x() - cell.center().x()), 2);
+        EXPECT_LE(std::abs(drawn.center().y() - cell.center().y()), 2);
+        break;
+      case DeviceCellInk::Right:
+        ASSERT_FALSE(drawn.isEmpty());
+        EXPECT_GE(drawn.right(), cell.right() - 6) << "at the right";
+        EXPECT_LT(cell.right() - drawn.right(), drawn.left() - cell.left());
+        EXPECT_LT(2 * (drawn.top() - cell.top()), cell.bottom() - drawn.bottom()) << "at the top";
+        break;
+      case DeviceCellInk::Left:
+        ASSERT_FALSE(drawn.isEmpty());
+        EXPECT_LE(drawn.left(), cell.left() + 8) << "from the left";
+        EXPECT_LT(drawn.left() - cell.left(), cell.right() - drawn.right());
+        break;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tidewell

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "console/form_add_edit_pgn.h"
+#include "foundation/tests/settings_sandbox.h"
 #include "foundation/ui/edit_double_ini.h"
 #include "foundation/ui/layout_panels.h"
 #include "node/frame_pgn_options.h"
@@ -27,11 +28,13 @@
 #include "simulator/tests/sim_test_tables.h"
 #include "simulator/tests/test_options.h"
 #include "simulator/tests/ui/frame_test_support.h"
+#include "simulator/tests/ui/program_under_test.h"
 #include "simulator/ui/form_main.h"
 #include "testsupport/node_harness.h"
 #include "testsupport/node_peers.h"
 #include "testsupport/peer_skip.h"
 #include "testsupport/pty_pair.h"
+#include "testsupport/scoped_env.h"
 #include "testsupport/temp_dir.h"
 
 namespace tidewell {
@@ -219,6 +222,71 @@ TEST_F(FormMainUserRowTest, ADescriptionGivingABuiltInRowsNameIsRefusedAsItIsTyp
   opts->PopupAddPGN();
   EXPECT_EQ(heard.size(), std::size(cases)) << "the editor did not open";
   EXPECT_EQ(form.Engine().RowList().N2kPGNOptionsCount(), rowsBefore);
+}
+
+// The user's row outlives the program: added with "Add PGN" on the "Misc" tab, ticked and taken with OK, it is
+// there at the next start on its tab, with its PGN, source, tick and the value source of its field; removed, it
+// stays away at the start after.
+TEST(ProgramUserRow, AUserRowComesBackAtTheNextStartAndARemovedOneDoesNot) {
+  test::SettingsSandbox box(false);
+  test::ScopedEnv noCache("XDG_DATA_HOME", (box.dir / "data").string());
+  test::ScopedEnv noServer("TW_GPS_ELEMENTS_SERVER", "");
+  const std::string description = "Sea water temperature";
+  // The program started on the settings the last one left, `use` done to its options window, then closed.
+  const auto run = [](const std::function<void(TFormMain&, TFormOptions&)>& use) {
+    test::ProgramUnderTest program;
+    program.Launch();
+    ASSERT_TRUE(test::WaitUntil([&] { return program.Main().isVisible(); }, 10000));
+    TFormOptions* opts = program.Main().FormOptions();
+    ASSERT_NE(opts, nullptr);
+    use(program.Main(), *opts);
+    EXPECT_TRUE(program.CloseMain());
+    program.Stop();
+  };
+  const auto find = [&](TFormMain& main) -> TFramePGNOptions* {
+    for (int32_t i = 0; TFramePGNOptions* r = main.Engine().RowList().N2kPGNOptions(i); ++i)
+      if (r->GetDescription() == description) return r;
+    return nullptr;
+  };
+
+  run([&](TFormMain& main, TFormOptions& opts) {
+    ASSERT_EQ(find(main), nullptr);
+    opts.FormShow();
+    opts.PGNPopupControl = opts.findChild<TColumnPanel*>("ColumnPanelMisc");
+    ASSERT_NE(opts.PGNPopupControl, nullptr);
+    bool started = false;
+    {
+      test::AnswerModalDialogs answer([&](QWidget* d) { FillEditor(d, started); });
+      opts.PopupAddPGN();
+    }
+    TFramePGNOptions* row = find(main);
+    ASSERT_NE(row, nullptr);
+    opts.ViewOf(row)->CBPGNEnabled->setChecked(true);
+    ASSERT_TRUE(opts.ButtonOKClick());
+  });
+  run([&](TFormMain& main, TFormOptions& opts) {
+    TFramePGNOptions* row = find(main);
+    ASSERT_NE(row, nullptr) << "the user's row is gone";
+    EXPECT_TRUE(main.Engine().RowList().IsUserRow(row));
+    EXPECT_EQ(row->GetPGN(), PGN64{130312});
+    EXPECT_EQ(row->Source(), 77);
+    EXPECT_TRUE(row->PGNEnabled());
+    ASSERT_NE(opts.ViewOf(row), nullptr);
+    EXPECT_EQ(opts.ViewOf(row)->parentWidget(), opts.findChild<TColumnPanel*>("ColumnPanelMisc"));
+    ASSERT_NE(row->GetMessageOut(), nullptr);
+    const IDataSourcePtr actual = row->GetMessageOut()->GetDataSource(4);
+    ASSERT_NE(actual, nullptr);
+    EXPECT_EQ(actual->GetLinkID(), "WaterTemperature");
+    // Its message carries the frame's temperature.
+    main.Engine().Frames["WaterTemperature"].SetValue(290.15);
+    double sent = 0;
+    EXPECT_TRUE(row->GetMessageOut()->GetFieldValue(4, sent));
+    EXPECT_DOUBLE_EQ(sent, 290.15);
+    opts.PGNPopupControl = opts.ViewOf(row);
+    opts.PopupRemovePGN();
+    EXPECT_EQ(find(main), nullptr);
+  });
+  run([&](TFormMain& main, TFormOptions&) { EXPECT_EQ(find(main), nullptr) << "the removed row came back"; });
 }
 
 }  // namespace
