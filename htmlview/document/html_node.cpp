@@ -78,7 +78,7 @@ int TChPosObj::GetYPosition() const {
 // Nodes
 
 THtmlNode::THtmlNode(TCellBasic* parent, const TAttributeList* attributes, TProperties* properties,
-                     bool borrowProperties) {
+                     bool borrowProperties, TNodeIdSource idSource) {
   FOwnerCell = parent;
   if (parent) {
     FOwnerBlock = parent->FOwnerBlock;
@@ -115,11 +115,18 @@ THtmlNode::THtmlNode(TCellBasic* parent, const TAttributeList* attributes, TProp
   } else if (FAttributes) {
     FHtmlId = Trimmed(FAttributes->TheID());
   }
+  if (idSource == TNodeIdSource::AttributesWhenKept)
+    FHtmlId = FAttributes ? Trimmed(FAttributes->TheID()) : std::u16string();
+  else if (idSource == TNodeIdSource::None)
+    FHtmlId.clear();
   if (FProperties) ReadClearing(FClearing);
-  if (!FHtmlId.empty() && FDocument && FDocument->IDNameList) {
-    FDocument->IDNameList->AddObject(FHtmlId, this);
-    FRegisteredId = true;
-  }
+  if (idSource == TNodeIdSource::Properties) NameInDocument();
+}
+
+void THtmlNode::NameInDocument() {
+  if (FRegisteredId || FHtmlId.empty() || !FDocument || !FDocument->IDNameList) return;
+  FDocument->IDNameList->AddObject(FHtmlId, this);
+  FRegisteredId = true;
 }
 
 THtmlNode::THtmlNode(TCellBasic* parent, const THtmlNode& s) {
@@ -249,8 +256,8 @@ int THtmlNode::GetClearAddon(const TIndentManager* iMgr, int y) const {
 // Sections
 
 TSectionBase::TSectionBase(TCellBasic* parent, const TAttributeList* attributes, TProperties* prop,
-                           bool borrowProperties)
-    : THtmlNode(parent, attributes, prop, borrowProperties) {
+                           bool borrowProperties, TNodeIdSource idSource)
+    : THtmlNode(parent, attributes, prop, borrowProperties, idSource) {
   std::u16string cls, id;
   if (FProperties) {
     TagClass = FProperties->PropTag;
@@ -382,7 +389,7 @@ std::unique_ptr<TSectionBase> TLineBreak::CreateCopy(TCellBasic* parent) const {
 }
 
 TPage::TPage(TCellBasic* parent, const TAttributeList* attributes, TProperties* prop)
-    : TSectionBase(parent, attributes, prop) {
+    : TSectionBase(parent, attributes, prop, false, TNodeIdSource::None) {
   if (FDisplay == pdUnassigned) FDisplay = pdBlock;
 }
 
@@ -452,6 +459,7 @@ TSectionBase* TCellBasic::Add(std::unique_ptr<TSectionBase>& item, int tagIndex)
     }
   }
   item->SetDocument(FDocument);
+  item->NameInDocument();
   FItems.push_back(item.release());
   return FItems.back();
 }

@@ -77,12 +77,19 @@ class TChPosObj : public TIDObject {
   int FChPos;
 };
 
+// Where a node's id comes from. The node made for an element (a block, a table, a picture, a line break) takes
+// the element's id from its properties and names itself at once. A text section is only a piece of the
+// element's content: it takes an id only from the attributes it was opened with (the first piece of the
+// element), and names itself only once its cell keeps it, so an empty piece that is dropped takes no name with
+// it. A node made with an enclosing element's properties (a page break) is no element of its own: no id.
+enum class TNodeIdSource : uint8_t { Properties, AttributesWhenKept, None };
+
 class THtmlNode : public TIDObject, public TNodePoolObject {
  public:
   // A node that reads its style only while it is being made can borrow the caller's properties for that time
   // instead of copying them (it must clear FProperties before its constructor returns).
   THtmlNode(TCellBasic* parent, const TAttributeList* attributes, TProperties* properties,
-            bool borrowProperties = false);
+            bool borrowProperties = false, TNodeIdSource idSource = TNodeIdSource::Properties);
   THtmlNode(TCellBasic* parent, const THtmlNode& source);  // CreateCopy: shares attributes and properties
   ~THtmlNode() override;
   THtmlNode(const THtmlNode&) = delete;
@@ -99,6 +106,9 @@ class THtmlNode : public TIDObject, public TNodePoolObject {
   // Gives up the node's id: its entry in the document's id list goes (when it is still the node's) and the
   // node has none. For a node made from an element whose id names another node.
   void ForgetId();
+  // Enters the node's id in the document's id list unless it is there already (a cell calls it when it keeps
+  // the node).
+  void NameInDocument();
   std::u16string GetAttribute(std::u16string_view name) const;
   bool FindAttribute(std::u16string_view name, const TAttribute*& attr) const;
   TPropValue GetProperty(int propIndex) const;
@@ -148,8 +158,8 @@ struct ThtUrlHit {
 
 class TSectionBase : public THtmlNode {
  public:
-  TSectionBase(TCellBasic* parent, const TAttributeList* attributes, TProperties* prop,
-               bool borrowProperties = false);
+  TSectionBase(TCellBasic* parent, const TAttributeList* attributes, TProperties* prop, bool borrowProperties = false,
+               TNodeIdSource idSource = TNodeIdSource::Properties);
   TSectionBase(TCellBasic* parent, const TSectionBase& source);
 
   // Sections answer the Y where their layout started (anchors and Position rely on it).

@@ -98,7 +98,7 @@ struct TSection::TLayoutState {
 
 TSection::TSection(TCellBasic* parent, const TAttributeList* attr, TProperties* prop, const TUrlTarget* anURL,
                    bool firstItem, bool preformatted)
-    : TSectionBase(parent, attr, prop, true), FPreformatted(preformatted) {
+    : TSectionBase(parent, attr, prop, true, TNodeIdSource::AttributesWhenKept), FPreformatted(preformatted) {
   if (FDisplay == pdUnassigned) FDisplay = pdInline;
   ThtFont font;
   if (prop) font = prop->Font();

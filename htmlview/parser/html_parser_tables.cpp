@@ -260,8 +260,10 @@ void THtmlParser::DoColSpecs(TTableState& t) {
       const std::u16string v = Lowered(a.Name);
       switch (a.Which) {
         case AlignSy:
-          if (v == u"middle" || v == u"center" || v == u"absmiddle" || v == u"left" || v == u"right" ||
-              v == u"justify")
+          // The words for the middle become the one text alignment knows, as a cell's own ALIGN does.
+          if (v == u"middle" || v == u"center" || v == u"absmiddle")
+            g.Align = u"center";
+          else if (v == u"left" || v == u"right" || v == u"justify")
             g.Align = v;
           break;
         case SpanAttrSy:

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+
 #include "htmlview/document/block.h"
 #include "htmlview/document/special_blocks.h"
+#include "htmlview/document/table.h"
 #include "htmlview/document/tests/doc_builder.h"
 #include "htmlview/images/image_obj.h"
 #include "htmlview/parser/html_parser.h"
@@ -149,6 +153,61 @@ TEST_F(DocumentBuildingTest, AnchorNamesAreRegisteredUpperCaseWithoutTheHash) {
   Parse(u"<p><a name=\"#Foo\">x</a></p>");
   EXPECT_NE(doc->IDNameList->Find(u"FOO"), nullptr);
   EXPECT_EQ(doc->IDNameList->Find(u"#Foo"), nullptr);
+}
+
+TEST_F(DocumentBuildingTest, AnIdNamesTheTopOfItsElement) {
+  // A link to "#x" goes where the list's entry for x says: the element's top, below what comes before it and
+  // never at a later piece of its content.
+  struct Case {
+    const char16_t* element;
+    const char* what;
+  } cases[] = {
+      {u"<div id=x>first<br>second</div>", "div whose text a break splits"},
+      {u"<div id=x>first<p>second</p>tail</div>", "div of text, a block and text"},
+      {u"<div id=x><p>first</p><p>second</p></div>", "div starting with a block"},
+      {u"<div id=x></div><p>first</p><p>second</p>", "empty div"},
+      {u"<section id=x><h3>first</h3><p>second</p></section>", "section with a heading"},
+      {u"<ul><li id=x><p>first</p><p>second</p></li></ul>", "list item starting with a block"},
+      {u"<table><tr><td id=x><p>first</p><p>second</p></td></tr></table>", "cell starting with a block"},
+      {u"<table><tr><td id=x>first<br>second</td></tr></table>", "cell whose text a break splits"},
+      {u"<h2 id=x>first<br>second</h2>", "heading whose text a break splits"},
+      {u"<p id=x>first<br clear=all>second</p>", "paragraph split by a clearing break"},
+      {u"<blockquote id=x><h2>first</h2><p>second</p></blockquote>", "blockquote with a heading"},
+      {u"<fieldset id=x><legend>first</legend><p>second</p></fieldset>", "fieldset"},
+      {u"<fieldset><legend id=x>first<br>second</legend></fieldset>", "legend whose text a break splits"},
+      {u"<div id=x>first<br style=\"page-break-after:always\">second</div>", "div split by a page break"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Parse(u"<p>before</p>" + std::u16string(c.element) + u"<p>after</p>");
+    int scrollWidth = 0, curs = 0;
+    doc->DoLogic(nullptr, 0, 600, 400, 0, scrollWidth, curs);
+    std::map<std::u16string, int> lineY;
+    std::function<void(const TCellBasic&)> walk = [&](const TCellBasic& cell) {
+      for (const TSectionBase* s : cell) {
+        if (auto* t = dynamic_cast<const TSection*>(s))
+          for (const char16_t* word : {u"before", u"first", u"second"})
+            if (t->BuffS.find(word) != std::u16string::npos && !lineY.count(word)) lineY[word] = t->YDraw;
+        if (auto* f = dynamic_cast<const TFieldsetBlock*>(s)) walk(*f->FLegend);
+        if (auto* tb = dynamic_cast<const TTableBlock*>(s)) {
+          for (const auto& row : tb->Table->Rows)
+            for (const auto& e : row->Items)
+              if (e->Cell()) walk(*e->Cell());
+        } else if (auto* b = dynamic_cast<const TBlock*>(s)) {
+          walk(*b->MyCell);
+        }
+      }
+    };
+    walk(*doc);
+    ASSERT_EQ(lineY.size(), 3u) << c.what;
+    const TIDObject* entry = doc->IDNameList->Find(u"x");
+    if (!entry) {
+      ADD_FAILURE() << c.what << ": no entry";
+      continue;
+    }
+    EXPECT_GT(entry->GetYPosition(), lineY[u"before"]) << c.what;
+    EXPECT_LE(entry->GetYPosition(), lineY[u"first"]) << c.what;
+  }
 }
 
 TEST_F(DocumentBuildingTest, ALinksRecordCoversEveryRunOfItsText) {

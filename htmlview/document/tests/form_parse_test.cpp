@@ -65,6 +65,26 @@ TEST_F(FormParseTest, SelectOptionsWithoutEndTagsAreTrimmedOnePerOption) {
   EXPECT_EQ(BodyText(), "after");  // option texts never show as text
 }
 
+TEST_F(FormParseTest, AnUnclosedSelectEndsWhereAnotherControlOrAParagraphStarts) {
+  const struct {
+    const char16_t* page;
+    const char* after;
+  } cases[] = {
+      {u"<select name=s><option>One<input name=i>after", "after"},
+      {u"<select name=s><option>One<p>after", "after"},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    builder.Log.clear();
+    ParseWith(c.page);
+    std::vector<std::string> options;
+    for (const std::string& line : builder.Log)
+      if (line.rfind("option", 0) == 0) options.push_back(line);
+    EXPECT_EQ(options, (std::vector<std::string>{"option [One] "})) << test::Utf8(c.page);
+    EXPECT_EQ(BodyText(), c.after) << test::Utf8(c.page);
+  }
+}
+
 TEST_F(FormParseTest, TextAreaStartingWithALineBreakStartsWithAnEmptyLine) {
   ParseWith(u"<textarea name=t>\nfirst &amp; <b>\nlast</TEXTAREA>after");
   EXPECT_EQ(builder.Log, (std::vector<std::string>{"control TextAreaSy NAME=t", "text [\\n]",

@@ -100,6 +100,27 @@ TEST_F(InlineStateTest, TablesKeepTheNoBreakAroundThemAndCaptionsWrap) {
   EXPECT_TRUE(AllWrap(u"w v"));
 }
 
+TEST_F(InlineStateTest, ACellsNowrapHoldsItsTextUnlessItsWidthIsInPixels) {
+  // A width in pixels is the author's own measure of the cell: the text wraps in it, NOWRAP or not.
+  const struct {
+    const char16_t* cell;
+    bool wraps;
+  } cases[] = {
+      {u"<td nowrap>", false},
+      {u"<td nowrap width=40>", true},
+      {u"<td width=40 nowrap>", true},
+      {u"<td nowrap width=\"40%\">", false},
+      {u"<td nowrap width=\"2*\">", false},
+      {u"<td width=40>", true},
+  };
+  for (const auto& c : cases) {
+    Reload();
+    Parse(u"<table><tr>" + std::u16string(c.cell) + u"n m o</td></tr></table>");
+    EXPECT_EQ(AllWrap(u"n m o"), c.wraps) << test::Utf8(c.cell);
+    EXPECT_EQ(NoneWrap(u"n m o"), !c.wraps) << test::Utf8(c.cell);
+  }
+}
+
 TEST_F(InlineStateTest, EachDocumentStartsWrapping) {
   // A nobr left open at the end of one page holds nothing of the next page, nor of a document built after
   // the page was cleared.

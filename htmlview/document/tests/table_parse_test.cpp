@@ -176,6 +176,30 @@ TEST_F(TableParseTest, AlignmentPrecedence) {
   EXPECT_EQ(CellJustify((*tables[1]->Table->Rows[0])[2]), Right);  // the style over the attribute
 }
 
+TEST_F(TableParseTest, AlignWordsMeanTheSameOnColumnsAndCells) {
+  // The words that name the middle centre the text, whether a column, a column group or the cell says so.
+  const struct {
+    const char16_t* page;
+    ThtJustify justify;
+  } cases[] = {
+      {u"<table><col align=center><tr><td>a</table>", Centered},
+      {u"<table><col align=middle><tr><td>a</table>", Centered},
+      {u"<table><col align=ABSMIDDLE><tr><td>a</table>", Centered},
+      {u"<table><colgroup align=middle><col></colgroup><tr><td>a</table>", Centered},
+      {u"<table><colgroup align=absmiddle span=2></colgroup><tr><td>a</table>", Centered},
+      {u"<table><col align=right><tr><td>a</table>", Right},
+      {u"<table><col align=justify><tr><td>a</table>", FullJustify},
+      {u"<table><col align=bottom><tr><td>a</table>", Left},
+      {u"<table><tr><td align=middle>a</table>", Centered},
+      {u"<table><tr><td align=center>a</table>", Centered},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    Parse(c.page);
+    EXPECT_EQ(CellJustify((*Table().Rows[0])[0]), c.justify) << test::Utf8(c.page);
+  }
+}
+
 TEST_F(TableParseTest, ColumnSpecificationsAndOccupancy) {
   Parse(u"<table><col width=\"30%\"><col width=\"2*\" align=right><col span=3 width=40>"
         u"<tr><td rowspan=2>a<td>b<tr><td>c</table>");

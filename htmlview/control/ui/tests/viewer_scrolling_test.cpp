@@ -9,10 +9,33 @@
 #include <QTest>
 
 #include "htmlview/control/ui/tests/viewer_fixture.h"
+#include "htmlview/document/table.h"
 #include "platform/ui/painter_canvas.h"
 
 namespace tidewell::htmlview::test {
 namespace {
+
+namespace viewer_scrolling_test {
+
+// Document Y of the first text section that holds `text`, in blocks and table cells alike; -1 when none does.
+int TopOfText(const TCellBasic& cell, std::u16string_view text) {
+  for (const TSectionBase* s : cell) {
+    int y = -1;
+    if (auto* t = dynamic_cast<const TSection*>(s)) {
+      if (t->BuffS.find(text) != std::u16string::npos) y = t->YDraw;
+    } else if (auto* tb = dynamic_cast<const TTableBlock*>(s)) {
+      for (const auto& row : tb->Table->Rows)
+        for (const auto& e : row->Items)
+          if (y < 0 && e->Cell()) y = TopOfText(*e->Cell(), text);
+    } else if (auto* b = dynamic_cast<const TBlock*>(s)) {
+      y = TopOfText(*b->MyCell, text);
+    }
+    if (y >= 0) return y;
+  }
+  return -1;
+}
+
+}  // namespace viewer_scrolling_test
 
 TEST_F(ViewerTest, ShortPageHasNoBarLongPageHasOne) {
   LoadPage(RowsPage(3));
@@ -248,6 +271,39 @@ TEST_F(ViewerTest, PanGestureKeepsToTheDirectionsTheTouchOptionsAllow) {
   viewer->SetTouchPanOptions(tpoVertical);
   std::unique_ptr<TDocViewer> copy(viewer->CreateCopy(nullptr, *viewer));
   EXPECT_EQ(copy->TouchPanOptions(), unsigned{tpoVertical});
+}
+
+TEST_F(ViewerTest, PositionToAnIdShowsTheFirstLineOfItsElement) {
+  std::u16string filler, lines;
+  for (int i = 0; i < 40; ++i) filler += u"<p>filler line</p>";
+  // Taller than the view: following the id to a later piece of the element would hide its first line above.
+  for (int i = 0; i < 30; ++i) lines += u"<br>line " + U16(std::to_string(i));
+  const std::pair<std::u16string, const char*> targets[] = {
+      {u"<div id=x>firstline" + lines + u"</div>", "div whose text breaks split"},
+      {u"<div id=x><p>firstline</p><p>" + lines + u"</p></div>", "div starting with a block"},
+      {u"<div id=x></div><p>firstline" + lines + u"</p>", "empty div"},
+      {u"<section id=x><h3>firstline</h3><p>" + lines + u"</p></section>", "section with a heading"},
+      {u"<ul><li id=x>firstline" + lines + u"</li></ul>", "list item"},
+      {u"<ul><li id=x><p>firstline</p><p>" + lines + u"</p></li></ul>", "list item starting with a block"},
+      {u"<table><tr><td id=x>firstline" + lines + u"</td></tr></table>", "table cell"},
+      {u"<table><tr><td id=x><p>firstline</p><p>" + lines + u"</p></td></tr></table>",
+       "table cell starting with a block"},
+      {u"<p id=x>firstline" + lines + u"</p>", "paragraph split by breaks"},
+      {u"<blockquote id=x><h2>firstline</h2><p>" + lines + u"</p></blockquote>", "blockquote with a heading"},
+      {u"<fieldset id=x><legend>L</legend>firstline" + lines + u"</fieldset>", "fieldset"},
+  };
+  for (const auto& [target, what] : targets) {
+    LoadPage(u"<html><body>" + filler + target + filler + u"</body></html>");
+    viewer->ScrollTo(0);
+    if (!viewer->PositionTo(u"#x")) {
+      ADD_FAILURE() << what << ": no such id";
+      continue;
+    }
+    // The line at the top of the view, below no more than the element's own margin and padding.
+    const int first = viewer_scrolling_test::TopOfText(viewer->Document(), u"firstline") - viewer->Document().YOff;
+    EXPECT_GE(first, 0) << what;
+    EXPECT_LT(first, 60) << what;
+  }
 }
 
 TEST_F(ViewerTest, PositionToFindsAnchorsInAnyCase) {
