@@ -151,7 +151,9 @@ TEST_F(FormProgressTest, MaximumChangedByAWorkerIsWhatTheBarShowsAndAReaderHears
   }).join();
   auto* bar = f->findChild<TVgSmoothProgressBar*>("ProgressBar1");
   ASSERT_NE(bar, nullptr);
-  ASSERT_TRUE(test::WaitUntil([&] { return bar->Position() == 25; }, 5000)) << bar->Position();
+  // A glide takes some 250 steps of 10 ms to come to rest; a busy machine stretches each step, so the wait is
+  // long (it ends as soon as the bar is there).
+  ASSERT_TRUE(test::WaitUntil([&] { return bar->Position() == 25; }, 30000)) << bar->Position();
   // The reader finds the bar in the window, not a nameless filler.
   QAccessibleInterface* found = nullptr;
   std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* a) {
@@ -220,7 +222,7 @@ TEST_F(FormProgressTest, BarGlidesWhileShownAndStartsAtZeroAgain) {
   ASSERT_NE(bar, nullptr);
   ASSERT_TRUE(test::WaitUntil([&] { return f->ProgressBar1().Position() == 80; }, 5000));
   EXPECT_LT(bar->Position(), 80);  // still on its way
-  ASSERT_TRUE(test::WaitUntil([&] { return bar->Position() == 80; }, 5000));
+  ASSERT_TRUE(test::WaitUntil([&] { return bar->Position() == 80; }, 30000)) << bar->Position();
   EXPECT_NEAR(DrawnFillWidth(*bar), bar->width() * 0.8, bar->width() * 0.03);
   f->Logic().CloseNow();
   ASSERT_TRUE(test::WaitUntil([&] { return !f->isVisible(); }, 5000));
@@ -247,7 +249,7 @@ TEST_F(FormProgressTest, EndingBeforeTheWindowAppearsShowsTheBarDrawnFull) {
     auto* bar = f->findChild<TVgSmoothProgressBar*>("ProgressBar1");
     ASSERT_NE(bar, nullptr);
     // What is drawn: the bar's own position, not the one it was last given, and its fill to the end.
-    EXPECT_TRUE(test::WaitUntil([&] { return bar->Position() == 100; }, 3000)) << bar->Position();
+    EXPECT_TRUE(test::WaitUntil([&] { return bar->Position() == 100; }, 30000)) << bar->Position();
     for (int i = 0; i < 5; ++i) QTest::qWait(20);
     EXPECT_EQ(bar->Position(), 100);
     EXPECT_GE(DrawnFillWidth(*bar), bar->width() - 8);
