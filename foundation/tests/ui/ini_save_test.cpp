@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QPlainTextDocumentLayout>
 #include <QTest>
 #include <QTextDocument>
@@ -250,6 +251,55 @@ TEST_F(IniSaveTest, OkAndTheSaveAtCloseRewriteTheSettingsFileOnce) {
   SaveAllSettingsTo(&form, "", true, true);
   EXPECT_EQ(events.RenamedOnto(file.filename().string()), 2);
   EXPECT_EQ(nlohmann::json::parse(test::TempDir::Read(file))["Many-Params"]["Frame.Edit59"], "typed 59!");
+}
+
+// The final save of a value (a control hidden or destroyed) writes once: later final saves write nothing until
+// it is released (the control shown again). The save at close is the final one, so destroying the windows after
+// it writes nothing more; a save that is not final ("Save settings as") releases it. The owner here reports no
+// changes of its own, as a value a program sets in code.
+TEST_F(IniSaveTest, AFinalSaveWritesOnceUntilReleased) {
+  enum TStep { kLastSave, kRelease, kCloseSave, kSaveAs };
+  const struct {
+    const char* what;
+    std::vector<std::tuple<const char*, TStep, const char*>> steps;  // value set first (nullptr: none), stored after
+  } cases[] = {
+      {"final save, again, released",
+       {{"a", kLastSave, "a"}, {"b", kLastSave, "a"}, {nullptr, kRelease, "a"}, {nullptr, kLastSave, "b"}}},
+      {"save at close, then the window goes", {{"a", kCloseSave, "a"}, {"b", kLastSave, "a"}}},
+      {"save settings as releases", {{"a", kLastSave, "a"}, {"b", kSaveAs, "b"}, {"c", kLastSave, "c"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string item = "Item" + std::to_string(&c - cases);
+    QDialog form;
+    form.setObjectName("Form");
+    auto* edit = new QLineEdit(&form);
+    auto* ini = new TIniSave(edit);
+    ini->SetPropName("text");
+    ini->SetIniSection("S");
+    ini->SetSaveName(item);
+    ini->SetAutoSave(true);
+    int step = 0;
+    for (const auto& [value, action, stored] : c.steps) {
+      SCOPED_TRACE(step++);
+      if (value) edit->setText(value);
+      switch (action) {
+        case kLastSave:
+          ini->DoLastSave();
+          break;
+        case kRelease:
+          ini->ReleaseLastSave();
+          break;
+        case kCloseSave:
+          ini->Save("", false, true);
+          break;
+        case kSaveAs:
+          ini->Save("", false, false);
+          break;
+      }
+      EXPECT_EQ(Stored("S", item), stored);
+    }
+  }
 }
 
 TEST_F(IniSaveTest, PropertiesByExactName) {
