@@ -17,6 +17,7 @@
 #include "foundation/ui/ini_controls.h"
 #include "foundation/ui/option_button.h"
 #include "foundation/ui/prop_access.h"
+#include "foundation/ui/save_pos.h"
 #include "platform/ini_file.h"
 #include "platform/registry.h"
 #include "testsupport/file_events.h"
@@ -324,6 +325,64 @@ TEST_F(IniSaveTest, PropertiesByExactName) {
   EXPECT_EQ(GetPropObject(edit, "Ini"), edit->Ini());
   EXPECT_EQ(GetPropObject(edit, "ini"), nullptr);
   EXPECT_EQ(GetPropObject(edit, "text"), nullptr);
+}
+
+// The settings of the persistence object, the dialog buttons and the position keeper are published: read and
+// written by their exact names, as the controls' own properties are.
+TEST_F(IniSaveTest, SettingsOfPersistenceObjectsButtonsAndPositionKeepersByName) {
+  QDialog form;
+  form.setObjectName("Form");
+  auto* edit = Make<TEditIni>(&form, "EditLimit", "Edit");
+  TIniSave* ini = edit->Ini();
+  const struct {
+    const char* name;
+    const char* value;
+    std::function<std::string()> seen;
+  } texts[] = {
+      {"SaveName", "Fixed", [&] { return ini->SaveName(); }},
+      {"IniName", "t", [&] { return ini->IniName(); }},
+      {"IniSection", "Mine", [&] { return ini->IniSection(); }},
+      {"PropName", "AsString", [&] { return ini->PropName(); }},
+      {"GenName", "Ed", [&] { return ini->GenName(); }},
+  };
+  EXPECT_EQ(GetPropString(ini, "GenName", "none"), "Edit");
+  EXPECT_EQ(GetPropString(ini, "PropName", "none"), "Text");
+  EXPECT_EQ(GetPropString(ini, "genName", "none"), "none");
+  for (const auto& t : texts) {
+    SCOPED_TRACE(t.name);
+    EXPECT_TRUE(SetPropString(ini, t.name, t.value));
+    EXPECT_EQ(t.seen(), t.value);
+    EXPECT_EQ(GetPropString(ini, t.name, "none"), t.value);
+  }
+  // A name set by name is the item name from then on.
+  EXPECT_EQ(ini->GetItem(), "Fixed");
+  EXPECT_EQ(ini->GetSection(), "Mine");
+
+  auto* ok = new TOptionButton(&form);
+  auto* pos = new TSavePos(&form);
+  const struct {
+    QObject* object;
+    const char* name;
+    std::function<bool()> seen;
+  } flags[] = {
+      {ini, "AutoSave", [&] { return ini->AutoSave(); }}, {ok, "ShowReason", [&] { return ok->ShowReason(); }},
+      {ok, "CheckAll", [&] { return ok->CheckAll(); }},   {pos, "NoPos", [&] { return pos->NoPos(); }},
+      {pos, "NoSize", [&] { return pos->NoSize(); }},     {pos, "Enabled", [&] { return pos->Enabled(); }},
+  };
+  for (const auto& f : flags) {
+    SCOPED_TRACE(f.name);
+    for (const bool value : {!f.seen(), f.seen()}) {
+      EXPECT_TRUE(f.object->setProperty(f.name, value));
+      EXPECT_EQ(f.seen(), value);
+      EXPECT_EQ(f.object->property(f.name), QVariant(value));
+    }
+  }
+
+  EXPECT_EQ(ok->property("ButtonType").value<TOptionButtonType>(), obNone);
+  EXPECT_TRUE(ok->setProperty("ButtonType", QVariant::fromValue(obOK)));
+  EXPECT_EQ(ok->ButtonType(), obOK);
+  EXPECT_EQ(ok->objectName(), "ButtonOK");
+  EXPECT_EQ(ok->property("ButtonType").value<TOptionButtonType>(), obOK);
 }
 
 // Whether GenName and PropName differ from their defaults: GenName's default for the writer of window
