@@ -814,6 +814,64 @@ TEST_F(MessageConsole, ListModeReplacesRowsInPlaceAndSortKeepsSelection) {
   EXPECT_EQ(c->CellText(0, 3), "1");
 }
 
+// The plain console keeps its order on a header click; the row that was selected no longer shows as selected
+// and there is nothing left to copy.
+TEST_F(MessageConsole, AHeaderClickInThePlainConsoleLeavesNoRowSelected) {
+  TRawMessages store(100);
+  auto c = Still(store, 4);
+  Click(*c, 2);
+  ASSERT_EQ(c->Selection().SelIndex, 2);
+  ASSERT_TRUE(c->ActionByName("ActionCopy")->isEnabled());
+  QTest::mouseClick(c->Grid(), Qt::LeftButton, {}, c->Grid()->CellRect(3, 0).center());
+  EXPECT_EQ(c->CellText(0, kDescription), "m0");
+  EXPECT_EQ(c->CellText(2, kDescription), "m2");
+  EXPECT_EQ(c->Selection().SelIndex, -1);
+  EXPECT_FALSE(c->ActionByName("ActionCopy")->isEnabled());
+}
+
+// After "Show details" the page of the selected message comes back when the console is activated again: an
+// undocked page shortly after the activation, not during it; a docked one never as a window of its own.
+TEST_F(MessageConsole, ActivationBringsBackTheUndockedPageShortlyAfterwards) {
+  QWidget other;
+  other.resize(300, 200);
+  other.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+  TRawMessages store(100);
+  auto c = Still(store, 5);
+  TFormMessageInfo* info = c->FormMessageInfo();
+  const auto activate = [](QWidget* w) {
+    w->activateWindow();
+    return QTest::qWaitForWindowActive(w);
+  };
+  for (const bool docked : {false, true}) {
+    SCOPED_TRACE(docked ? "docked" : "undocked");
+    info->SetDockedShow(docked, false);
+    ASSERT_TRUE(activate(c.get()));
+    // A double click: its first click selects the row, the second opens the page ("Show details").
+    Click(*c, 2);
+    QTest::mouseDClick(c->Grid(), Qt::LeftButton, {}, RowPoint(*c, 2));
+    ASSERT_NE(c->SelectedMessage(), nullptr);
+    EXPECT_EQ(info->isVisible(), !docked);
+    ASSERT_TRUE(activate(&other));
+    c->HideMessageInfo();
+    ASSERT_FALSE(info->isVisible());
+
+    ASSERT_TRUE(activate(c.get()));
+    EXPECT_FALSE(info->isVisible()) << "shown while the console was being activated";
+    QTimer* pending = c->findChild<QTimer*>("TimerInfoActivate");
+    ASSERT_NE(pending, nullptr);
+    if (docked) {
+      ASSERT_TRUE(test::WaitUntil([&] { return !pending->isActive(); }));
+      QCoreApplication::processEvents();
+      EXPECT_FALSE(info->isVisible());
+      EXPECT_NE(info->DocViewer()->Text().find("m2"), std::string::npos);  // the page stays in its panel
+    } else {
+      EXPECT_TRUE(test::WaitUntil([&] { return info->isVisible(); }));
+      EXPECT_NE(info->DocViewer()->Text().find("m2"), std::string::npos);
+    }
+  }
+}
+
 // The pixels a user sees, read back from a grab by an independent reader.
 class ConsolePixels : public MessageConsole {
  protected:

@@ -14,6 +14,7 @@
 // more.
 
 #include <QObject>
+#include <QString>
 #include <functional>
 #include <string>
 
@@ -21,6 +22,13 @@ namespace tidewell {
 
 class TIniSave : public QObject {
   Q_OBJECT
+  // Published as its controls' properties are, so that walkers and window descriptions reach them by name.
+  Q_PROPERTY(bool AutoSave READ AutoSave WRITE SetAutoSave)
+  Q_PROPERTY(QString SaveName READ SaveNameQ WRITE SetSaveNameQ)
+  Q_PROPERTY(QString IniName READ IniNameQ WRITE SetIniNameQ)
+  Q_PROPERTY(QString IniSection READ IniSectionQ WRITE SetIniSectionQ)
+  Q_PROPERTY(QString PropName READ PropNameQ WRITE SetPropNameQ)
+  Q_PROPERTY(QString GenName READ GenNameQ WRITE SetGenNameQ)
  public:
   // The owner is also the Qt parent; PropName "AsString".
   explicit TIniSave(QObject* owner);
@@ -83,6 +91,17 @@ class TIniSave : public QObject {
   bool ReadsReportedText = false;
 
  private:
+  QString SaveNameQ() const { return QString::fromStdString(FSaveName); }
+  void SetSaveNameQ(const QString& value) { SetSaveName(value.toStdString()); }
+  QString IniNameQ() const { return QString::fromStdString(FIniName); }
+  void SetIniNameQ(const QString& value) { SetIniName(value.toStdString()); }
+  QString IniSectionQ() const { return QString::fromStdString(FIniSection); }
+  void SetIniSectionQ(const QString& value) { SetIniSection(value.toStdString()); }
+  QString PropNameQ() const { return QString::fromStdString(FPropName); }
+  void SetPropNameQ(const QString& value) { SetPropName(value.toStdString()); }
+  QString GenNameQ() const { return QString::fromStdString(GenName()); }
+  void SetGenNameQ(const QString& value) { SetGenName(value.toStdString()); }
+
   QObject* FOwner;
   bool FAutoSave = false;
   std::string FSaveName;

@@ -20,6 +20,9 @@ enum TOptionButtonType { obNone, obOK, obCancel, obSave, obRestore };
 
 class TOptionButton : public QPushButton {
   Q_OBJECT
+  Q_PROPERTY(bool ShowReason READ ShowReason WRITE SetShowReason)
+  Q_PROPERTY(bool CheckAll READ CheckAll WRITE SetCheckAll)
+  Q_PROPERTY(tidewell::TOptionButtonType ButtonType READ ButtonType WRITE SetButtonType)
  public:
   explicit TOptionButton(QWidget* parent = nullptr);
 

@@ -18,6 +18,9 @@ class TSavePos : public QObject, public IComponentLoad {
   Q_OBJECT
   Q_PROPERTY(tidewell::TIniSave* Ini READ Ini)
   Q_PROPERTY(QString AsString READ AsStringQ WRITE SetAsStringQ)
+  Q_PROPERTY(bool NoPos READ NoPos WRITE SetNoPos)
+  Q_PROPERTY(bool NoSize READ NoSize WRITE SetNoSize)
+  Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
  public:
   // The window is the Qt parent.
   explicit TSavePos(QWidget* window);

@@ -167,7 +167,9 @@ bool ShowYesNoDialog(const std::string& message, const std::string& noCaption, c
                      const QColor& colour) {
   TFormYesNo form;
   QString text = QString::fromStdString(UnescapeMessage(message)).replace("\r\n", "\n");
-  if (text.count('\n') + 1 < 4) text.prepend("\n\n");
+  // A short message stands lower in the memo. A line break that ends the text starts no line of its own.
+  const qsizetype lines = text.count('\n') + (text.isEmpty() || text.endsWith('\n') ? 0 : 1);
+  if (lines < 4) text.prepend("\n\n");
   form.MemoMessage->setPlainText(text);
   QTextCursor cursor(form.MemoMessage->document());
   cursor.select(QTextCursor::Document);

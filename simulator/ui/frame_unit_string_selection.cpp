@@ -1,6 +1,7 @@
 #include "simulator/ui/frame_unit_string_selection.h"
 
 #include <QComboBox>
+#include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <algorithm>
@@ -9,10 +10,15 @@
 
 #include "foundation/settings.h"
 #include "node/ui/ui_services.h"
+#include "platform/ui/font_aliases.h"
 
 namespace tidewell {
 
 TFrameUnitStringSelection::TFrameUnitStringSelection(QWidget* parent) : QWidget(parent) {
+  // The frame keeps its own font, as the small tool windows do, whatever the page it sits on uses.
+  QFont f(FontAlias("Tahoma"));
+  f.setPointSize(8);
+  setFont(f);
   auto* l = new QHBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 0);
   FLabelDataType = new QLabel("Number", this);

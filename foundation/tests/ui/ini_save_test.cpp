@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QPlainTextDocumentLayout>
 #include <QTest>
 #include <QTextDocument>
@@ -16,6 +17,7 @@
 #include "foundation/ui/ini_controls.h"
 #include "foundation/ui/option_button.h"
 #include "foundation/ui/prop_access.h"
+#include "foundation/ui/save_pos.h"
 #include "platform/ini_file.h"
 #include "platform/registry.h"
 #include "testsupport/file_events.h"
@@ -252,6 +254,55 @@ TEST_F(IniSaveTest, OkAndTheSaveAtCloseRewriteTheSettingsFileOnce) {
   EXPECT_EQ(nlohmann::json::parse(test::TempDir::Read(file))["Many-Params"]["Frame.Edit59"], "typed 59!");
 }
 
+// The final save of a value (a control hidden or destroyed) writes once: later final saves write nothing until
+// it is released (the control shown again). The save at close is the final one, so destroying the windows after
+// it writes nothing more; a save that is not final ("Save settings as") releases it. The owner here reports no
+// changes of its own, as a value a program sets in code.
+TEST_F(IniSaveTest, AFinalSaveWritesOnceUntilReleased) {
+  enum TStep { kLastSave, kRelease, kCloseSave, kSaveAs };
+  const struct {
+    const char* what;
+    std::vector<std::tuple<const char*, TStep, const char*>> steps;  // value set first (nullptr: none), stored after
+  } cases[] = {
+      {"final save, again, released",
+       {{"a", kLastSave, "a"}, {"b", kLastSave, "a"}, {nullptr, kRelease, "a"}, {nullptr, kLastSave, "b"}}},
+      {"save at close, then the window goes", {{"a", kCloseSave, "a"}, {"b", kLastSave, "a"}}},
+      {"save settings as releases", {{"a", kLastSave, "a"}, {"b", kSaveAs, "b"}, {"c", kLastSave, "c"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string item = "Item" + std::to_string(&c - cases);
+    QDialog form;
+    form.setObjectName("Form");
+    auto* edit = new QLineEdit(&form);
+    auto* ini = new TIniSave(edit);
+    ini->SetPropName("text");
+    ini->SetIniSection("S");
+    ini->SetSaveName(item);
+    ini->SetAutoSave(true);
+    int step = 0;
+    for (const auto& [value, action, stored] : c.steps) {
+      SCOPED_TRACE(step++);
+      if (value) edit->setText(value);
+      switch (action) {
+        case kLastSave:
+          ini->DoLastSave();
+          break;
+        case kRelease:
+          ini->ReleaseLastSave();
+          break;
+        case kCloseSave:
+          ini->Save("", false, true);
+          break;
+        case kSaveAs:
+          ini->Save("", false, false);
+          break;
+      }
+      EXPECT_EQ(Stored("S", item), stored);
+    }
+  }
+}
+
 TEST_F(IniSaveTest, PropertiesByExactName) {
   QDialog form;
   auto* edit = Make<TEditIni>(&form, "Edit");
@@ -274,6 +325,64 @@ TEST_F(IniSaveTest, PropertiesByExactName) {
   EXPECT_EQ(GetPropObject(edit, "Ini"), edit->Ini());
   EXPECT_EQ(GetPropObject(edit, "ini"), nullptr);
   EXPECT_EQ(GetPropObject(edit, "text"), nullptr);
+}
+
+// The settings of the persistence object, the dialog buttons and the position keeper are published: read and
+// written by their exact names, as the controls' own properties are.
+TEST_F(IniSaveTest, SettingsOfPersistenceObjectsButtonsAndPositionKeepersByName) {
+  QDialog form;
+  form.setObjectName("Form");
+  auto* edit = Make<TEditIni>(&form, "EditLimit", "Edit");
+  TIniSave* ini = edit->Ini();
+  const struct {
+    const char* name;
+    const char* value;
+    std::function<std::string()> seen;
+  } texts[] = {
+      {"SaveName", "Fixed", [&] { return ini->SaveName(); }},
+      {"IniName", "t", [&] { return ini->IniName(); }},
+      {"IniSection", "Mine", [&] { return ini->IniSection(); }},
+      {"PropName", "AsString", [&] { return ini->PropName(); }},
+      {"GenName", "Ed", [&] { return ini->GenName(); }},
+  };
+  EXPECT_EQ(GetPropString(ini, "GenName", "none"), "Edit");
+  EXPECT_EQ(GetPropString(ini, "PropName", "none"), "Text");
+  EXPECT_EQ(GetPropString(ini, "genName", "none"), "none");
+  for (const auto& t : texts) {
+    SCOPED_TRACE(t.name);
+    EXPECT_TRUE(SetPropString(ini, t.name, t.value));
+    EXPECT_EQ(t.seen(), t.value);
+    EXPECT_EQ(GetPropString(ini, t.name, "none"), t.value);
+  }
+  // A name set by name is the item name from then on.
+  EXPECT_EQ(ini->GetItem(), "Fixed");
+  EXPECT_EQ(ini->GetSection(), "Mine");
+
+  auto* ok = new TOptionButton(&form);
+  auto* pos = new TSavePos(&form);
+  const struct {
+    QObject* object;
+    const char* name;
+    std::function<bool()> seen;
+  } flags[] = {
+      {ini, "AutoSave", [&] { return ini->AutoSave(); }}, {ok, "ShowReason", [&] { return ok->ShowReason(); }},
+      {ok, "CheckAll", [&] { return ok->CheckAll(); }},   {pos, "NoPos", [&] { return pos->NoPos(); }},
+      {pos, "NoSize", [&] { return pos->NoSize(); }},     {pos, "Enabled", [&] { return pos->Enabled(); }},
+  };
+  for (const auto& f : flags) {
+    SCOPED_TRACE(f.name);
+    for (const bool value : {!f.seen(), f.seen()}) {
+      EXPECT_TRUE(f.object->setProperty(f.name, value));
+      EXPECT_EQ(f.seen(), value);
+      EXPECT_EQ(f.object->property(f.name), QVariant(value));
+    }
+  }
+
+  EXPECT_EQ(ok->property("ButtonType").value<TOptionButtonType>(), obNone);
+  EXPECT_TRUE(ok->setProperty("ButtonType", QVariant::fromValue(obOK)));
+  EXPECT_EQ(ok->ButtonType(), obOK);
+  EXPECT_EQ(ok->objectName(), "ButtonOK");
+  EXPECT_EQ(ok->property("ButtonType").value<TOptionButtonType>(), obOK);
 }
 
 // Whether GenName and PropName differ from their defaults: GenName's default for the writer of window

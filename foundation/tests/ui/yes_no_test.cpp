@@ -87,6 +87,31 @@ TEST_F(YesNo, DialogCaptionsAndLongMessages) {
   EXPECT_TRUE(seen.yes);
 }
 
+// A message of fewer than four lines stands two blank lines lower in the memo; a line break at the end of the
+// text is no line of its own, and a Windows line break counts as one.
+TEST_F(YesNo, AShortMessageStandsLowerHoweverItsLastLineEnds) {
+  const struct {
+    const char* message;  // as callers write it: "\\n" for a line break
+    const char* memo;
+  } cases[] = {
+      {"one line", "\n\none line"},         {"a\\nb\\nc", "\n\na\nb\nc"},  {"a\\nb\\nc\\n", "\n\na\nb\nc\n"},
+      {"a\r\nb\r\nc\r\n", "\n\na\nb\nc\n"}, {"\\n\\n\\n", "\n\n\n\n\n"},   {"a\\nb\\nc\\nd", "a\nb\nc\nd"},
+      {"a\\nb\\nc\\nd\\n", "a\nb\nc\nd\n"}, {"a\\nb\\n\\nd", "a\nb\n\nd"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    Seen seen;
+    auto answer = Answer("ButtonOK", seen);
+    EXPECT_TRUE(ShowYesNoMessage(c.message, Qt::AlignLeft, false, true, Qt::white));
+    EXPECT_EQ(seen.memo.toStdString(), c.memo);
+  }
+  // The error line above a one-line message ending in a line break: three lines, moved down.
+  Seen seen;
+  auto answer = Answer("ButtonOK", seen);
+  EXPECT_EQ(YesNoMessageBox("Disk full\\n", true, 4), 1);
+  EXPECT_EQ(seen.memo.toStdString(), "\n\n\nERROR\nDisk full\n");
+}
+
 // One question per save pass (what the program writes before it is back in its event loop): the box names the
 // file and the system's reason under the program's name; No asks again in the next pass, Yes never again.
 TEST_F(YesNo, AFailedSettingsWriteAsksOncePerSavePassUntilTheUserStopsIt) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFont>
+#include <QFontInfo>
 #include <QLabel>
 #include <QTabWidget>
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include "node/options_devices.h"
 #include "node/ui/form_options.h"
 #include "node/ui/ui_services.h"
+#include "platform/ui/font_aliases.h"
 #include "simulator/tests/ui/frame_test_support.h"
 #include "simulator/ui/frame_unit_string_selection.h"
 
@@ -146,6 +149,27 @@ TEST_F(UnitChoiceFrame, PropertiesAndValueMarginForms) {
   frame->SetDataType(DT_VesselSpeed);
   frame->SetValueMargin(0);
   EXPECT_EQ(label->width(), std::max(scaledDefault, frame->NeededValueMargin()));
+}
+
+// The frame's label and list show in the small tool windows' font (Tahoma 8 points, through the program's font
+// substitution), whatever font the page it sits on uses.
+TEST_F(UnitChoiceFrame, LabelAndListKeepTheFramesOwnFontOnAnyPage) {
+  QFont expected(FontAlias("Tahoma"));
+  expected.setPointSize(8);
+  const QFontInfo wanted(expected);
+  for (const QFont& pageFont : {QFont(), QFont(FontAlias("Times New Roman"), 14)}) {
+    SCOPED_TRACE(pageFont.toString().toStdString());
+    QWidget page;
+    page.setFont(pageFont);
+    auto* frame = static_cast<TFrameUnitStringSelection*>(CreateUnitChoiceFrame(&page, "UnitStringFont", DT_Depth));
+    ASSERT_NE(frame, nullptr);
+    for (QWidget* shown :
+         {static_cast<QWidget*>(frame->LabelDataType()), static_cast<QWidget*>(frame->CBUnitStrings())}) {
+      const QFontInfo seen(shown->font());
+      EXPECT_EQ(seen.family(), wanted.family()) << shown->objectName().toStdString();
+      EXPECT_EQ(seen.pointSize(), 8) << shown->objectName().toStdString();
+    }
+  }
 }
 
 // A choice is saved when the frame goes (the program ends) and a fresh frame reads it at the next start; a choice
