@@ -176,6 +176,7 @@ bool TVgGraphicsSVGElement::ApplyDeclaration(std::string_view AName, std::string
   } else if (AName == "offset") {
     FOffsetValue = value;
     if (HasOffset()) {
+      // A stop beyond either end lies at that end, as browsers draw it.
       const TVgSVGLength l = SvgParseLength(value);
       FOffset = std::clamp(l.Unit == TVgSVGUnit::Percent ? l.Value / 100 : l.Value, 0.0f, 1.0f);
     }

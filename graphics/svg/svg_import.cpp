@@ -479,19 +479,26 @@ void TVgGraphicsSVGImport::ResolveClassRules(TVgGraphicsSVGElementClassList& ALi
       TVgGraphicsSVGElement* Q = q.get();
       if (!P->ClassRefID().empty() && P->ClassRefID() == Q->ClassRefID()) {
         if (!Q->ClipPathRefID().empty()) {
+          // The clip shape only cuts the element: the shape's own class rule paints neither the element nor
+          // what it holds (a group clipped to a rectangle drawn with "fill:none" keeps its children's paint).
+          // Whatever else the element's rule gives is the element's.
           for (const auto& r : FDefsList)
-            if (r->ID() == Q->ClipPathRefID() && r->HasElements() && !r->Elements().empty()) {
-              TVgGraphicsSVGElement* shape = r->Elements().back().get();
-              P->SetClipPathRef(shape);
-              P->SetClassRef(shape->ClassRef());
-            }
+            if (r->ID() == Q->ClipPathRefID() && r->HasElements() && !r->Elements().empty())
+              P->SetClipPathRef(r->Elements().back().get());
+          P->SetClassRef(Q);
         } else if (!Q->URLRefID().empty()) {
           for (const auto& r : FDefsList)
             if (r->ID() == Q->URLRefID()) {
-              if (IsGradient(r.get()))
+              if (IsGradient(r.get())) {
+                // The rule stays the element's style source, so that the drawing knows whether its fill or its
+                // stroke names the gradient, and it keeps the gradient itself for the children of a group it
+                // paints.
                 P->SetPatternRef(r.get());
-              else if (r->HasElements() && !r->Elements().empty())
+                Q->SetPatternRef(r.get());
+                P->SetClassRef(Q);
+              } else if (r->HasElements() && !r->Elements().empty()) {
                 P->SetClassRef(r->Elements().back()->ClassRef());
+              }
             }
         } else {
           P->SetClassRef(Q);

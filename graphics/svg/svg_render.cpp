@@ -268,18 +268,11 @@ TVgGraphicsPath SvgShapePath(TVgGraphicsSVGElement& AElement) {
 void SvgResolvePaint(const TVgSVGImport& AImport, TVgGraphicsSVGElement& E, const TVgGraphicsSVGElement& S,
                      const TVgGraphicsMatrix& M, float ASx, TVgGraphicsFill& AFill, TVgGraphicsStroke& AStroke) {
   // Fill. The fill is resolved as a whole first (class rules, the element, its parents); a paint reference is a
-  // gradient fill only when that fill names it: the element's own reference, or that of the parent whose fill it
-  // is (drawn over the element's own shape). The element has one reference for fill and stroke: one its stroke
-  // names never becomes the fill. One that reached it through a class rule that names a gradient (the rule then
-  // stands for nothing else) fills it unless its own fill is a plain paint.
+  // gradient fill only when that fill names it: the reference of the element, class rule or parent whose fill
+  // decides (drawn over the element's own shape). A reference a stroke names, the element's own or its class
+  // rule's, never becomes the fill.
   const TVgGraphicsSVGElement& f = Decides(E, S, FillText);
-  const bool ownFillNamesOne = E.FillColorValue().rfind("url(", 0) == 0;
-  const bool ownStrokeNamesOne = E.StrokeColorValue().rfind("url(", 0) == 0;
-  const TVgGraphicsSVGElement* gradient = nullptr;
-  if (E.PatternRef() != nullptr && !ownFillNamesOne && !ownStrokeNamesOne && E.FillColorValue() == "default")
-    gradient = E.PatternRef();
-  else if (f.FillColorValue().rfind("url(", 0) == 0)
-    gradient = &f == &S || &f == &E ? E.PatternRef() : f.PatternRef();
+  const TVgGraphicsSVGElement* gradient = f.FillColorValue().rfind("url(", 0) == 0 ? f.PatternRef() : nullptr;
   if (!IsGradientElement(gradient)) gradient = nullptr;
   if (gradient != nullptr) {
     ApplyGradient(E, *gradient, M, AFill);

@@ -274,6 +274,31 @@ TEST_F(SvgImport, ClassRulesReachThePatternADefinitionPaintsWith) {
   EXPECT_EQ(pattern.ClassRef(), nullptr);
 }
 
+// A class inside a gradient or a pattern puts its element in no class list of its own: a stop or a pattern's
+// shape takes its class rule only through the paint server that a rule names.
+TEST_F(SvgImport, ClassesInsideGradientsAndPatternsJoinNoClassList) {
+  const struct {
+    const char* body;
+    bool listed;
+  } cases[] = {
+      {R"svg(<linearGradient id="g"><stop class="s" offset="0" stop-color="red"/></linearGradient>)svg", false},
+      {R"svg(<radialGradient id="g"><stop class="s" offset="1" stop-color="red"/></radialGradient>)svg", false},
+      {R"svg(<defs><pattern id="p"><rect class="s" width="2" height="2"/></pattern></defs>)svg", false},
+      {R"svg(<g><rect class="s" width="2" height="2"/></g>)svg", true},
+      {R"svg(<clipPath id="c"><rect class="s" width="2" height="2"/></clipPath>)svg", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    Load(std::string(R"svg(<style>.s{fill:blue;stop-color:blue}</style>)svg") + c.body);
+    const auto& list = svg.ElementClassList();
+    EXPECT_EQ(list.size(), c.listed ? 1u : 0u);
+    if (c.listed && list.size() == 1) {
+      EXPECT_EQ(list[0]->ClassRefID(), "s");
+      ASSERT_NE(list[0]->ClassRef(), nullptr);
+    }
+  }
+}
+
 TEST_F(SvgImport, TextElements) {
   Load(R"svg(<text x="1" y="2" font-family="Arial-BoldMT" font-size="12pt">Hi</text>
           <text>A <tspan x="5">B</tspan></text><g>stray text</g>)svg");

@@ -368,9 +368,9 @@ TEST_F(SvgRender, DisplayNoneHidesAnElementWhateverItsClassGives) {
   }
 }
 
-// The element has one paint reference for its fill and its stroke. A gradient named by the stroke never becomes
-// the fill: the fill is resolved first, from the class rules, the element and its parents. A class rule that
-// names a gradient fills the element with it, over its parents' fill.
+// The element has one paint reference for its fill and its stroke. A gradient named by the stroke (the element's
+// own or its class rule's) never becomes the fill: the fill is resolved first, from the class rules, the element
+// and its parents. A class rule whose fill names a gradient fills the element with it, over its parents' fill.
 TEST_F(SvgRender, GradientReferencesFillOnlyWhenTheFillNamesThem) {
   const std::string defs =
       R"svg(<defs><linearGradient id="g"><stop offset="0" stop-color="red"/><stop offset="1" stop-color="blue"/>)svg"
@@ -392,6 +392,20 @@ TEST_F(SvgRender, GradientReferencesFillOnlyWhenTheFillNamesThem) {
        0},
       {R"svg(<style>.c{fill:url(#g)}</style><g fill="none"><rect class="c" width="5" height="5"/></g>)svg", gfkGradient,
        0},
+      // A class rule's stroke names it: the fill stays the element's, its parents' or the default black.
+      {R"svg(<style>.c{stroke:url(#g);stroke-width:4}</style><rect class="c" width="5" height="5"/>)svg", gfkSolid, 0},
+      {R"svg(<style>.c{stroke:url(#g)}</style><g fill="none"><rect class="c" width="5" height="5"/></g>)svg", gfkNone,
+       0},
+      {R"svg(<style>.c{stroke:url(#g)}</style><rect class="c" width="5" height="5" fill="blue"/>)svg", gfkSolid,
+       0xFF0000},
+      {R"svg(<style>.c{fill:lime;stroke:url(#g)}</style><rect class="c" width="5" height="5"/>)svg", gfkSolid,
+       0x00FF00},
+      {R"svg(<style>.c{stroke:url(#g)}</style><g class="c"><rect width="5" height="5"/></g>)svg", gfkSolid, 0},
+      // A group's rule that fills with it fills the group's children, as the group's own fill does.
+      {R"svg(<style>.c{fill:url(#g)}</style><g class="c"><rect width="5" height="5"/></g>)svg", gfkGradient, 0},
+      {R"svg(<style>.c{fill:url(#g)}</style><g class="c"><g><rect width="5" height="5"/></g></g>)svg", gfkGradient, 0},
+      {R"svg(<style>.c{fill:url(#g)}</style><g class="c"><rect width="5" height="5" fill="red"/></g>)svg", gfkSolid,
+       0x0000FF},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body);
@@ -403,7 +417,7 @@ TEST_F(SvgRender, GradientReferencesFillOnlyWhenTheFillNamesThem) {
 }
 
 // A clip shape reaches an element through a class rule only; the element is then clipped to the shape (in
-// device units) and takes its paint from the class rule of the shape itself, when the shape has one.
+// device units). The shape's own class rule does not paint the element.
 TEST_F(SvgRender, ClipShapesComeThroughClassRules) {
   auto& d = Render(R"svg(<defs><clipPath id="c"><rect class="m" x="1" y="2" width="3" height="4"/></clipPath>
         <clipPath id="plain"><circle cx="5" cy="5" r="2"/></clipPath></defs>
@@ -414,7 +428,6 @@ TEST_F(SvgRender, ClipShapesComeThroughClassRules) {
   ASSERT_EQ(d.size(), 3u);
   const auto& clipShape = *svg.DefsList()[0]->Elements()[0];
   EXPECT_EQ(svg.ElementList()[0]->ClipPathRef(), &clipShape);
-  EXPECT_EQ(svg.ElementList()[0]->ClassRef(), clipShape.ClassRef());
   ASSERT_NE(clipShape.ClassRef(), nullptr);
   EXPECT_EQ(clipShape.ClassRef()->ClassRefID(), "m");
   // The attribute alone is kept but connects nothing.
@@ -422,12 +435,49 @@ TEST_F(SvgRender, ClipShapesComeThroughClassRules) {
   EXPECT_EQ(svg.ElementList()[1]->ClipPathRef(), nullptr);
   ASSERT_EQ(recorder.Clips.size(), 2u);
   EXPECT_EQ(recorder.Clips[0], (TRectF{2, 4, 8, 12}));  // (1, 2, 4, 6) at twice the size
-  EXPECT_EQ(d[0].FillColor, 0xFF0000);                   // blue: the clip shape's rule
+  EXPECT_EQ(d[0].FillColor, 0x0000FF);                  // its own red, not the clip shape's blue
   EXPECT_EQ(d[1].FillColor, 0);
   // A clip shape without a class of its own leaves the element's paint as it was.
   EXPECT_NEAR(recorder.Clips[1].Left, 6, 1e-4);
   EXPECT_NEAR(recorder.Clips[1].Right, 14, 1e-4);
   EXPECT_EQ(d[2].FillColor, 0x00FF00);
+}
+
+// A drawing program clips a group to a rectangle it draws with "fill:none" and names both by class: the clip
+// rectangle's rule paints none of the group's shapes and text, which keep their own paint, their parents' or
+// the default black. What else the clipping rule gives paints the element as any class rule does.
+TEST_F(SvgRender, AClipShapesClassRulePaintsNothingItClips) {
+  const std::string defs =
+      R"svg(<defs><clipPath id="c"><rect class="m" width="20" height="20"/></clipPath></defs>)svg"
+      R"svg(<style>.m{fill:none;stroke:red} .k{clip-path:url(#c)} .kb{clip-path:url(#c);fill:blue}</style>)svg";
+  const struct {
+    const char* body;
+    TColor fill;  // of every shape and text drawn
+  } cases[] = {
+      {R"svg(<g class="k"><path d="M0 0H20V20Z"/><text x="1" y="9">T</text></g>)svg", 0},
+      {R"svg(<g class="k"><g><rect width="5" height="5"/></g></g>)svg", 0},
+      {R"svg(<g fill="lime"><g class="k"><rect width="5" height="5"/></g></g>)svg", 0x00FF00},
+      {R"svg(<g class="k" fill="lime"><rect width="5" height="5"/></g>)svg", 0x00FF00},
+      {R"svg(<rect class="k" width="5" height="5"/>)svg", 0},
+      {R"svg(<g class="kb"><rect width="5" height="5"/></g>)svg", 0xFF0000},
+      {R"svg(<rect class="kb" width="5" height="5" fill="lime"/>)svg", 0xFF0000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    auto& d = Render(defs + c.body);
+    ASSERT_FALSE(d.empty());
+    EXPECT_EQ(recorder.Clips.size(), 1u);
+    for (const TDrawn& drawn : d) {
+      SCOPED_TRACE(drawn.What);
+      if (drawn.What == "text") {
+        EXPECT_EQ(drawn.TextColor, c.fill);
+        continue;
+      }
+      EXPECT_EQ(drawn.FillKind, gfkSolid);
+      EXPECT_EQ(drawn.FillColor, c.fill);
+      EXPECT_EQ(drawn.StrokeKind, gskNone);
+    }
+  }
 }
 
 TEST_F(SvgRender, ImagesAndText) {

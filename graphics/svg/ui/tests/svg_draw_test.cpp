@@ -463,6 +463,35 @@ TEST_F(SvgDrawing, ColourFunctionsAndInheritPaintAsChromiumPaintsThem) {
       {"strokegradientnofill",
        R"~(<defs><linearGradient id="g"><stop offset="0" stop-color="red"/><stop offset="1" stop-color="blue"/>)~"
        R"~(</linearGradient></defs><rect x="5" y="5" width="30" height="30" stroke="url(#g)" stroke-width="4"/>)~"},
+      // Nor does a class rule's stroke gradient.
+      {"classstrokegradient",
+       R"~(<defs><linearGradient id="g"><stop offset="0" stop-color="red"/><stop offset="1" stop-color="blue"/>)~"
+       R"~(</linearGradient></defs><style>.c{stroke:url(#g);stroke-width:4}</style>)~"
+       R"~(<rect class="c" x="5" y="5" width="30" height="30"/>)~"},
+      {"classstrokegradientgroupnone",
+       R"~(<defs><linearGradient id="g"><stop offset="0" stop-color="red"/><stop offset="1" stop-color="blue"/>)~"
+       R"~(</linearGradient></defs><style>.c{stroke:url(#g);stroke-width:4}</style>)~"
+       R"~(<g fill="none"><rect class="c" x="5" y="5" width="30" height="30"/></g>)~"},
+      {"classfillandstrokegradient",
+       R"~(<defs><linearGradient id="g"><stop offset="0" stop-color="red"/><stop offset="1" stop-color="blue"/>)~"
+       R"~(</linearGradient></defs><style>.c{fill:lime;stroke:url(#g)}</style>)~"
+       R"~(<rect class="c" x="5" y="5" width="30" height="30"/>)~"},
+      // A group's class rule that fills with a gradient fills its children.
+      {"classgroupgradient",
+       R"~(<defs><linearGradient id="g"><stop offset="0" stop-color="red"/><stop offset="1" stop-color="blue"/>)~"
+       R"~(</linearGradient></defs><style>.c{fill:url(#g)}</style><g class="c"><rect width="40" height="40"/></g>)~"},
+      // The class rule of a clip shape paints nothing it clips.
+      {"clipclassgroup",
+       R"~(<defs><clipPath id="c"><rect class="m" width="40" height="40"/></clipPath></defs>)~"
+       R"~(<style>.k{clip-path:url(#c)} .m{fill:blue}</style><g class="k"><rect width="40" height="40"/></g>)~"},
+      {"clipclassgroupnone",
+       R"~(<defs><clipPath id="c"><rect class="m" width="40" height="40"/></clipPath></defs>)~"
+       R"~(<style>.k{clip-path:url(#c)} .m{fill:none}</style><g class="k"><rect width="40" height="40"/></g>)~"},
+      {"clipclassgrouptext",
+       R"~(<defs><clipPath id="c"><rect class="m" width="40" height="40"/></clipPath></defs>)~"
+       R"~(<style>.k{clip-path:url(#c)} .m{fill:none}</style>)~"
+       R"~(<g class="k"><text x="0" y="35" font-size="40">WW</text></g>)~",
+       20, 20, true},
   };
   std::vector<std::pair<std::string, std::string>> pictures;
   for (const auto& c : cases) pictures.emplace_back(c.name, R"(width="40" height="40" viewBox="0 0 40 40">)" + c.body);
