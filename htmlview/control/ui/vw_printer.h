@@ -41,7 +41,9 @@ TPrinterCaps PrinterCapsOf(QPrinter& printer);
 // A new QPrinter on the same printer (or file) as `model`, with its paper, resolution and print settings.
 std::unique_ptr<QPrinter> PrinterLike(const QPrinter& model);
 
-// The painter behind a printer's canvas, where the mapping and the device clip are set.
+// The painter behind a printer's canvas, where the mapping and the device clip are set. A save that is to last
+// across a page turn is made through the canvas (ICanvas::Save): a print queue's pages are painted one by one,
+// and the painter's own saves cannot be read back to be made again on the next page.
 QPainter* CanvasPainter(ICanvas* canvas);
 
 class TMetaFilePage : public ThtPrintPage {

@@ -731,6 +731,44 @@ TEST_F(PrintTest, AHostsSavesAndOpacityHoldAcrossAPageTurn) {
   }
 }
 
+// What a host set on the painter it draws with is what it finds there after a page turn, at each level it saved
+// through the canvas, on a job to a file and on one to a print queue.
+TEST_F(PrintTest, ThePaintersSettingsHoldAcrossAPageTurnAtEverySavedLevel) {
+  struct Settings {
+    QPainter::CompositionMode composition;
+    qreal opacity;
+    QPoint brushOrigin;
+    Qt::LayoutDirection direction;
+    bool operator==(const Settings&) const = default;
+  };
+  const auto read = [](QPainter* p) {
+    return Settings{p->compositionMode(), p->opacity(), p->brushOrigin(), p->layoutDirection()};
+  };
+  const auto apply = [](QPainter* p, const Settings& s) {
+    p->setCompositionMode(s.composition);
+    p->setOpacity(s.opacity);
+    p->setBrushOrigin(s.brushOrigin);
+    p->setLayoutDirection(s.direction);
+  };
+  const Settings outer{QPainter::CompositionMode_Multiply, 0.75, QPoint(3, 4), Qt::RightToLeft};
+  const Settings inner{QPainter::CompositionMode_Darken, 0.25, QPoint(7, 9), Qt::LeftToRight};
+  for (const bool queue : {false, true}) {
+    SCOPED_TRACE(queue ? "queue" : "file");
+    auto target = queue ? QueuePrinter() : PdfPrinter(Path(queue ? "settings-queue.pdf" : "settings.pdf"));
+    TvwPrinter prn(target.get());
+    prn.BeginDoc();
+    apply(CanvasPainter(prn.Canvas()), outer);
+    const int token = prn.Canvas()->Save();
+    apply(CanvasPainter(prn.Canvas()), inner);
+    prn.NewPage();
+    EXPECT_TRUE(read(CanvasPainter(prn.Canvas())) == inner);
+    prn.Canvas()->Restore(token);
+    EXPECT_TRUE(read(CanvasPainter(prn.Canvas())) == outer);
+    if (queue) target->setOutputFileName(Path("settings-queue.pdf"));
+    prn.EndDoc();
+  }
+}
+
 // A job to a print queue puts on paper what the same job to a file puts there, page for page; a cancelled one
 // sends nothing.
 TEST_F(PrintTest, AQueueJobPrintsWhatAFileJobPrintsAndACancelSendsNothing) {
