@@ -1661,9 +1661,11 @@ void TDocViewer::Draw(ICanvas& canvas, int yTop, int formatWidth, int width, int
   DrawCopy(canvas, yTop, formatWidth, width, height, false);
 }
 
-void TDocViewer::DrawCopy(ICanvas& canvas, int yTop, int formatWidth, int width, int height, bool forScreen) {
+void TDocViewer::DrawCopy(ICanvas& canvas, int yTop, int formatWidth, int width, int height, bool forScreen,
+                          double share) {
   int scrollWidth = 0, maxY = 0;
   auto copy = MakeLaidOutCopy(formatWidth, height, 300, scrollWidth, maxY);
+  if (share >= 0) yTop = static_cast<int>(std::lround(std::min(share, 1.0) * std::max(0, maxY - height)));
   copy->ScreenPicture = forScreen;
   const ThtDocument& doc = *FSectionList;
   ThtImage* image = doc.ShowImages ? doc.BackgroundImage : nullptr;
@@ -1696,7 +1698,16 @@ void TDocViewer::DrawFramePage(QImage& image, bool forScreen) {
     return;
   }
   QPainterCanvas canvas(&image);
-  DrawCopy(canvas, VScrollBarPosition(), forScreen ? width() : image.width(), image.width(), image.height(), forScreen);
+  if (forScreen) {
+    DrawCopy(canvas, VScrollBarPosition(), width(), image.width(), image.height(), true);
+    return;
+  }
+  // A printed frame lays its page out at its own width, where the page is shorter or longer than on screen: the
+  // screen's scroll position would overshoot the printed page's end and print an empty box. The printed frame
+  // shows the same share of its page as the screen does, the top at the top, the last screenful at the end.
+  const int range = VScrollBarRange();
+  const double share = range > 0 ? std::clamp(static_cast<double>(VScrollBarPosition()) / range, 0.0, 1.0) : 0.0;
+  DrawCopy(canvas, 0, image.width(), image.width(), image.height(), false, share);
 }
 
 QSize TDocViewer::FullDisplaySize(int formatWidth) {

@@ -630,8 +630,9 @@ class TDocViewer : public QWidget, public IFormsViewer {
   void PaintDocument(ICanvas& canvas, const ThtRect& r);
   void Paint(QPaintEvent* event);
   std::unique_ptr<ThtDocument> MakeLaidOutCopy(int formatWidth, int height, int blHt, int& scrollWidth, int& maxY);
-  // Draw, for the screen (a frame's picture within the outer window's paint) or not.
-  void DrawCopy(ICanvas& canvas, int yTop, int formatWidth, int width, int height, bool forScreen);
+  // Draw, for the screen (a frame's picture within the outer window's paint) or not. A share in 0..1 takes the
+  // place of yTop: the copy is drawn from that share of its own scroll range.
+  void DrawCopy(ICanvas& canvas, int yTop, int formatWidth, int width, int height, bool forScreen, double share = -1);
   void SetBarValue(QScrollBar* bar, int value);
   // The screen cursor of a cursor id (LoadCursor).
   static Qt::CursorShape CursorShapeOf(int16_t cursor);

@@ -713,6 +713,9 @@ IFormsViewer& TDocViewer::CreateFrameViewer(QWidget* owner) {
     v = CreateCopy(owner, *this);
     v->resize(300, 150);
   }
+  // The depth counts from the frame's place: a host's viewer may come without a parent (the frame puts it on
+  // its owner later), and its frames must stop at the same depth as the viewer's own.
+  if (v != this) v->Forms().SetFrameLevel(FForms->FrameLevel() + 1);
   return *v;
 }
 

@@ -164,8 +164,10 @@ class TViewerForms : public IFormWidgetFactory {
   // The viewer of an inline frame: the host's (OnCreateIFrameControl) or a new viewer with this viewer's
   // settings, on the painting surface, out of sight.
   IFormsViewer* CreateIFrameControl();
-  // How deep this viewer sits inside inline frames (0 for a top viewer).
+  // How deep this viewer sits inside inline frames (0 for a top viewer). A frame's viewer, whoever made it and
+  // whatever its parent when it was made, sits one level below the viewer whose frame it shows.
   int FrameLevel() const { return FFrameLevel; }
+  void SetFrameLevel(int level) { FFrameLevel = level; }
 
   // Events. Writing OnFormSubmit installs the document's submit hook (a submission is posted as message
   // 1124 and reported from there); clearing it removes the hook, and a submission then reports nothing.

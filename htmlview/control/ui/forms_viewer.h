@@ -37,7 +37,8 @@ class IFormsViewer {
   // A frame's viewer draws its page into `image` as the frame shows it: from its scroll position, laid out at
   // its width. Only the page: the viewer's own window (its scroll bars) sits out of sight and takes no clicks.
   // forScreen: the picture is part of the outer window's paint; otherwise it is a print copy's frame, laid out
-  // at the picture's width (the printed frame's), and the viewer is left as the window shows it.
+  // at the picture's width (the printed frame's), from the same share of its scroll range as the window shows,
+  // and the viewer is left as the window shows it.
   virtual void DrawFramePage(QImage& image, bool forScreen) = 0;
 
  protected:

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
+#include <set>
 #include <stdexcept>
 
 #include <QAbstractScrollArea>
@@ -1287,6 +1290,52 @@ TEST_F(FormViewerTest, InlineFramesLoadOnceAndNestAtMostEightDeep) {
   EXPECT_EQ(depth, TViewerForms::kMaxFrameNesting);
 }
 
+// A host that makes the frames' viewers itself nests them no deeper than the viewer's own, whether its viewers
+// come with the owner as parent or with none (the frame puts them on its owner). Two pages that frame each other
+// would otherwise nest without end.
+TEST_F(FormViewerTest, TheHostsFrameViewersNestNoDeeperThanTheViewersOwn) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  auto write = [&](const QString& name, const QByteArray& text) {
+    QFile f(dir.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+  };
+  write("a.htm", "<p>a</p><iframe src=b.htm></iframe>");
+  write("b.htm", "<p>b</p><iframe src=a.htm></iframe>");
+  for (const bool withParent : {true, false}) {
+    SCOPED_TRACE(withParent ? "the owner as parent" : "no parent");
+    int made = 0;
+    TViewerForms::TCreateIFrameControlEvent handler;
+    handler = [&](TDocViewer*, QWidget* owner) -> TDocViewer* {
+      // Far past the limit the host gives up (the viewer then makes its own), so a fault fails here rather than
+      // running out of stack.
+      if (made >= 4 * TViewerForms::kMaxFrameNesting) return nullptr;
+      ++made;
+      auto* v = new TDocViewer(withParent ? owner : nullptr);
+      v->Forms().OnCreateIFrameControl = handler;
+      return v;
+    };
+    viewer->Forms().OnCreateIFrameControl = handler;
+    viewer->LoadFromFile(dir.filePath("a.htm").toStdU16String());
+    // The limit of pages loaded in frames, and below the deepest one an empty frame.
+    EXPECT_LE(made, TViewerForms::kMaxFrameNesting + 1);
+    int depth = 0;
+    TDocViewer* v = viewer.get();
+    for (;;) {
+      auto list = v->Document().Forms->PanelList;
+      if (list.empty()) break;
+      auto* next = qobject_cast<TDocViewer*>(NativeWidget(static_cast<TFrameObj*>(list[0])->GetControl()));
+      if (!next || next->CurrentFile().empty()) break;
+      v = next;
+      ++depth;
+    }
+    EXPECT_EQ(depth, TViewerForms::kMaxFrameNesting);
+    viewer->Forms().OnCreateIFrameControl = nullptr;
+    viewer->Clear();
+  }
+}
+
 // A frame shows its page, never the window of its viewer, which sits out of sight: a page longer than the
 // frame gets no scroll bar in the picture (one there would take no clicks), on screen or on paper, and the
 // picture follows the viewer's scroll position.
@@ -1399,6 +1448,63 @@ TEST_F(FormViewerTest, PrintingAPageLeavesItsFrameOnScreenAsItWas) {
   Paint();
   EXPECT_EQ(inner->VScrollBarPosition(), stepped);
   EXPECT_TRUE(viewer->PaintPanel()->grab().toImage() == steppedShot);
+}
+
+// The printed frame's page is laid out wider, so it is shorter than on screen: wherever the user scrolled the
+// frame, from the top to the very end, the printed frame shows that part of its page (some of the lines the
+// window shows), never the empty space past the printed page's end, and the frame on screen stays as it was.
+TEST_F(FormViewerTest, APrintedFrameShowsThePartOfItsPageTheWindowShows) {
+  // Every paragraph in a blue of its own, so that a fully inked pixel names its paragraph.
+  std::u16string lines;
+  for (int i = 0; i < 100; ++i)
+    lines += u"<p style='color:#0000" + QString::asprintf("%02x", 2 * i).toStdU16String() + u"'>line " +
+             QString::number(i).toStdU16String() + u" and some more words, and more words still</p>";
+  Load(u"<body style='margin:0'><iframe src=\"source:<body bgcolor=white>" + lines +
+       u"\" width=50% height=80 frameborder=0></iframe></body>");
+  auto frames = Embedded<TFrameObj>();
+  ASSERT_EQ(frames.size(), 1u);
+  auto* inner = qobject_cast<TDocViewer*>(NativeWidget(frames[0]->GetControl()));
+  ASSERT_NE(inner, nullptr);
+  viewer->PaintPanel()->grab();
+  const int range = inner->VScrollBarRange();
+  ASSERT_GT(range, 1000);
+  // The paragraphs a picture of the frame (its top left width x 80 pixels) shows.
+  auto paragraphs = [](const QImage& image, int width) {
+    std::set<int> r;
+    for (int y = 0; y < 80; ++y)
+      for (int x = 0; x < width; ++x) {
+        const QRgb p = image.pixel(x, y);
+        if (qRed(p) == 0 && qGreen(p) == 0 && qBlue(p) < 200) r.insert(qBlue(p) / 2);
+      }
+    return r;
+  };
+  std::vector<QImage> printed;
+  for (const double share : {0.0, 0.5, 0.9, 1.0}) {
+    SCOPED_TRACE(share);
+    inner->SetVScrollBarPosition(static_cast<int>(range * share));
+    Paint();
+    const int position = inner->VScrollBarPosition();
+    const QImage shown = viewer->PaintPanel()->grab().toImage();
+    const std::set<int> onScreen = paragraphs(shown, inner->width());
+    ASSERT_FALSE(onScreen.empty());
+    // Twice the window's width: the printed frame is 600 pixels wide.
+    const auto picture = viewer->Printing().MakeBitmap(0, 1200, 1200, 300);
+    ASSERT_TRUE(picture);
+    const QImage image = picture->convertToFormat(QImage::Format_RGB32);
+    const std::set<int> onPaper = paragraphs(image, 600);
+    EXPECT_FALSE(onPaper.empty()) << "scrolled to " << position;
+    std::vector<int> both;
+    std::set_intersection(onScreen.begin(), onScreen.end(), onPaper.begin(), onPaper.end(), std::back_inserter(both));
+    EXPECT_FALSE(both.empty()) << "scrolled to " << position << ": the window shows paragraphs " << *onScreen.begin()
+                               << ".." << *onScreen.rbegin();
+    printed.push_back(image.copy(0, 0, 600, 80));
+    EXPECT_EQ(inner->VScrollBarPosition(), position);
+    EXPECT_TRUE(viewer->PaintPanel()->grab().toImage() == shown);
+  }
+  // At the very end the printed frame shows the last of its page, as the window does.
+  ASSERT_EQ(printed.size(), 4u);
+  EXPECT_FALSE(printed[2] == printed[1]);
+  EXPECT_TRUE(paragraphs(printed[3], 600).count(99));
 }
 
 TEST_F(FormViewerTest, TheHostMayGiveTheFrameViewer) {
