@@ -75,11 +75,45 @@ TEST(PanelPlacement, Rule) {
       {plTopRight, 0, 0, 100, 50, 20, 10, 80, 0},         {plTopRight, 5, 0, 100, 50, 120, 10, 5, 0},
       {plCenterCenter, 0, 0, 100, 51, 20, 10, 40, 20},    {plBottomCenter, 0, 0, 100, 50, 20, 10, 40, 40},
       {plBottomLeft, 0.5f, 0, 100, 50.5f, 20, 10, 0, 40},  // halves to even
+      // A bottom row ends at the inside's rounded height: round(98.5) = 98 less the box's 20.
+      {plBottomLeft, 1, 1, 297.5f, 98.5f, 50, 20, 1, 78},  {plBottomCenter, 1, 1, 297.5f, 98.5f, 50, 20, 124, 78},
+      {plBottomRight, 1, 1, 297.5f, 98.5f, 50, 20, 248, 78},
   };
   for (const Case& c : cases) {
     const TVgPlacement p = PlaceBox(c.loc, c.X, c.Y, c.W, c.H, c.w, c.h);
     EXPECT_EQ(p.x, c.x) << int(c.loc) << " w " << c.w;
     EXPECT_EQ(p.y, c.y) << int(c.loc) << " w " << c.w;
+  }
+}
+
+// The surface the panel draws itself on smooths its shapes and renders the caption's letters as the caption's
+// TextRendering asks; a panel that draws more in its own DrawPanel finds the same settings.
+TEST_F(SmoothPanel, TheCaptionsTextRenderingIsTheSurfacesTextHint) {
+  struct Surface : TVgSmoothPanel {
+    int textHint = -1, smoothing = -1;
+    void DrawPanel(static_gdiplus::TGPGraphics& G) override {
+      textHint = G.GetTextRenderingHint();
+      smoothing = G.GetSmoothingMode();
+      TVgSmoothPanel::DrawPanel(G);
+    }
+  };
+  const struct {
+    TVgSmoothPanelTextRenderingHint rendering;
+    gdiplus::TextRenderingHint hint;
+  } cases[] = {
+      {tAntiAlias, gdiplus::TextRenderingHintAntiAlias},
+      {tAntiAliasGridFit, gdiplus::TextRenderingHintAntiAliasGridFit},
+      {tClearType, gdiplus::TextRenderingHintClearTypeGridFit},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.rendering));
+    Surface panel;
+    panel.resize(100, 50);
+    panel.Caption().SetText("Depth");
+    panel.Caption().SetTextRendering(c.rendering);
+    panel.grab();
+    EXPECT_EQ(panel.textHint, static_cast<int>(c.hint));
+    EXPECT_EQ(panel.smoothing, gdiplus::SmoothingMode::AntiAlias);
   }
 }
 
