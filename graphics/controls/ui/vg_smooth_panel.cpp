@@ -542,6 +542,24 @@ bool TVgSmoothPanel::event(QEvent* e) {
     }
     FShownSize = size();
   }
+  // The window system holds the pointer while it moves the window: the first mouse event the panel hears
+  // afterwards with the button up (its release, a move, or a new press whose release went to the window
+  // system) tells that the move has ended. Only the release belonged to the move.
+  if (FSystemMoving) {
+    if (e->type() == QEvent::MouseButtonRelease) {
+      EndSystemMove();
+      e->accept();
+      return true;
+    }
+    const bool movedButtonUp =
+        e->type() == QEvent::MouseMove && !(static_cast<QMouseEvent*>(e)->buttons() & Qt::LeftButton);
+    const bool pressedAgain = e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick;
+    if (movedButtonUp || pressedAgain) {
+      QPointer<TVgSmoothPanel> self(this);
+      EndSystemMove();
+      if (!self) return true;
+    }
+  }
   // The caption bar of a movable panel is no part of its client area: a press there moves the panel and
   // raises none of the panel's mouse events (nor clicks an anchor); neither does the release that ends it.
   // OnMouseActivate hears of it as a press on a caption, and may eat it: then the panel stays.
@@ -632,9 +650,22 @@ void TVgSmoothPanel::resizeEvent(QResizeEvent* e) {
 void TVgSmoothPanel::StartMove(QMouseEvent* e) {
   // A panel that is a window of its own asks the window system to move it; where the platform refuses (one
   // without window management), it follows the mouse itself, as a panel inside a window does.
-  if (isWindow() && windowHandle() != nullptr && windowHandle()->startSystemMove()) return;
+  if (StartSystemMove()) {
+    FSystemMoving = true;
+    return;
+  }
   FMoving = true;
   FOldPos = e->globalPosition().toPoint();
+}
+
+bool TVgSmoothPanel::StartSystemMove() {
+  return isWindow() && windowHandle() != nullptr && windowHandle()->startSystemMove();
+}
+
+void TVgSmoothPanel::EndSystemMove() {
+  FSystemMoving = false;
+  ShowNormalCursor();
+  if (OnEndMoveSize) OnEndMoveSize(this);
 }
 
 void TVgSmoothPanel::mousePressEvent(QMouseEvent* e) {

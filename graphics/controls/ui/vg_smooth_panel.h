@@ -293,6 +293,11 @@ class TVgSmoothPanel : public QWidget, public TComponent, public IVgStyle, publi
   QPointF GripCorner(int AWidth, int AHeight) const;
   // Starts moving the panel by its caption bar (the window system moves a top-level one).
   void StartMove(QMouseEvent* e);
+  // Asks the window system to move the panel's own window; false where it will not (the panel lies in another
+  // window, or the platform moves no windows).
+  virtual bool StartSystemMove();
+  // The window system's move has ended: tells of it once.
+  void EndSystemMove();
   // Takes the visual style's tones when a visual style is in use and the client is among StyleElements.
   void ApplyVisualStyle();
   // The cursor the panel shows where nothing asks for another.
@@ -315,6 +320,7 @@ class TVgSmoothPanel : public QWidget, public TComponent, public IVgStyle, publi
   QPoint FOldPos;
   bool FMouseDown = false;
   bool FMoving = false;
+  bool FSystemMoving = false;   // the window system is moving the panel's window
   QSize FShownSize;             // the size the shown panel last took (OnCanResize asks for every other)
   bool FTakingSize = false;     // taking the size OnCanResize answered
   bool FRestoringSize = false;  // going back to FShownSize, the size asked for refused

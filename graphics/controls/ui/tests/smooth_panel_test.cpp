@@ -70,16 +70,54 @@ TEST(PanelPlacement, Rule) {
     float X, Y, W, H;
     int w, h, x, y;
   } cases[] = {
-      {plTopLeft, 2, 3, 100, 50, 20, 10, 2, 3},           {plTopCenter, 0, 0, 100, 50, 20, 10, 40, 0},
+      {plTopLeft, 2, 3, 100, 50, 20, 10, 2, 3},
+      {plTopCenter, 0, 0, 100, 50, 20, 10, 40, 0},
       {plTopCenter, 0, 0, 100, 50, 120, 10, 0, 0},  // wider than the inside: starts at 0
-      {plTopRight, 0, 0, 100, 50, 20, 10, 80, 0},         {plTopRight, 5, 0, 100, 50, 120, 10, 5, 0},
-      {plCenterCenter, 0, 0, 100, 51, 20, 10, 40, 20},    {plBottomCenter, 0, 0, 100, 50, 20, 10, 40, 40},
+      {plTopRight, 0, 0, 100, 50, 20, 10, 80, 0},
+      {plTopRight, 5, 0, 100, 50, 120, 10, 5, 0},
+      {plCenterCenter, 0, 0, 100, 51, 20, 10, 40, 20},
+      {plBottomCenter, 0, 0, 100, 50, 20, 10, 40, 40},
       {plBottomLeft, 0.5f, 0, 100, 50.5f, 20, 10, 0, 40},  // halves to even
+      // A bottom row ends at the inside's rounded height: round(98.5) = 98 less the box's 20.
+      {plBottomLeft, 1, 1, 297.5f, 98.5f, 50, 20, 1, 78},
+      {plBottomCenter, 1, 1, 297.5f, 98.5f, 50, 20, 124, 78},
+      {plBottomRight, 1, 1, 297.5f, 98.5f, 50, 20, 248, 78},
   };
   for (const Case& c : cases) {
     const TVgPlacement p = PlaceBox(c.loc, c.X, c.Y, c.W, c.H, c.w, c.h);
     EXPECT_EQ(p.x, c.x) << int(c.loc) << " w " << c.w;
     EXPECT_EQ(p.y, c.y) << int(c.loc) << " w " << c.w;
+  }
+}
+
+// The surface the panel draws itself on smooths its shapes and renders the caption's letters as the caption's
+// TextRendering asks; a panel that draws more in its own DrawPanel finds the same settings.
+TEST_F(SmoothPanel, TheCaptionsTextRenderingIsTheSurfacesTextHint) {
+  struct Surface : TVgSmoothPanel {
+    int textHint = -1, smoothing = -1;
+    void DrawPanel(static_gdiplus::TGPGraphics& G) override {
+      textHint = G.GetTextRenderingHint();
+      smoothing = G.GetSmoothingMode();
+      TVgSmoothPanel::DrawPanel(G);
+    }
+  };
+  const struct {
+    TVgSmoothPanelTextRenderingHint rendering;
+    gdiplus::TextRenderingHint hint;
+  } cases[] = {
+      {tAntiAlias, gdiplus::TextRenderingHintAntiAlias},
+      {tAntiAliasGridFit, gdiplus::TextRenderingHintAntiAliasGridFit},
+      {tClearType, gdiplus::TextRenderingHintClearTypeGridFit},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.rendering));
+    Surface panel;
+    panel.resize(100, 50);
+    panel.Caption().SetText("Depth");
+    panel.Caption().SetTextRendering(c.rendering);
+    panel.grab();
+    EXPECT_EQ(panel.textHint, static_cast<int>(c.hint));
+    EXPECT_EQ(panel.smoothing, gdiplus::SmoothingMode::AntiAlias);
   }
 }
 
@@ -622,6 +660,65 @@ TEST_F(SmoothPanel, AMovablePanelFollowsItsCaptionBarInAWindowOrAsOne) {
     QTest::mouseMove(window, at + QPoint(40, 30));
     QTest::mouseRelease(window, Qt::LeftButton, {}, window->mapFromGlobal(to));
     EXPECT_EQ(panel->pos(), before + QPoint(40, 30));
+    EXPECT_EQ(ended, 1);
+  }
+}
+
+// Where the window system takes the move of a panel that is a window of its own, the panel hears nothing while
+// the window moves; the first mouse event after it with the button up (the release, a move, a new press) tells
+// of the move's end, once, and the panel never moves itself meanwhile.
+TEST_F(SmoothPanel, TheWindowSystemsMoveOfAPanelWindowIsToldOnceWhenItEnds) {
+  struct MovedBySystem : TVgSmoothPanel {
+    int asked = 0;
+    bool StartSystemMove() override {
+      ++asked;
+      return true;
+    }
+  };
+  enum Next { Release, MoveButtonUp, PressAgain };
+  const struct {
+    Next next;
+    const char* name;
+  } cases[] = {{Release, "release"}, {MoveButtonUp, "move, button up"}, {PressAgain, "new press"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MovedBySystem panel;
+    panel.SetCanMove(true);
+    panel.setGeometry(100, 100, 300, 200);
+    int ended = 0;
+    panel.OnEndMoveSize = [&](TObject*) { ++ended; };
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    QWindow* window = panel.windowHandle();
+    const QPoint before = panel.pos();
+    QTest::mousePress(window, Qt::LeftButton, {}, QPoint(50, 5));
+    EXPECT_EQ(panel.asked, 1);
+    // Still held: the move goes on.
+    QMouseEvent held(QEvent::MouseMove, QPointF(90, 35), panel.mapToGlobal(QPointF(90, 35)), Qt::NoButton,
+                     Qt::LeftButton, {});
+    QApplication::sendEvent(&panel, &held);
+    EXPECT_EQ(ended, 0);
+    EXPECT_EQ(panel.pos(), before);
+    switch (c.next) {
+      case Release:
+        QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(90, 35));
+        break;
+      case MoveButtonUp: {
+        QMouseEvent up(QEvent::MouseMove, QPointF(150, 100), panel.mapToGlobal(QPointF(150, 100)), Qt::NoButton,
+                       Qt::NoButton, {});
+        QApplication::sendEvent(&panel, &up);
+        break;
+      }
+      case PressAgain:
+        QTest::mousePress(window, Qt::LeftButton, {}, QPoint(150, 100));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(150, 100));
+        break;
+    }
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(panel.pos(), before);
+    // Later mouse events belong to no move.
+    QTest::mouseMove(window, QPoint(160, 110));
+    QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(160, 110));
     EXPECT_EQ(ended, 1);
   }
 }
