@@ -89,8 +89,10 @@ std::string TGroupFunctionPair::NarrowFieldProblem() const {
   const bool sign = f->Signed;
   const double lowest = sign ? -std::ldexp(1.0, bits - 1) : 0.0;
   const double highest = sign ? std::ldexp(1.0, bits - 1) - 1 : std::ldexp(1.0, bits) - 1;
-  const double code = std::nearbyint((Value - offset) / scale);
-  if (std::isfinite(code) && code >= lowest && code <= highest) return {};
+  const double quotient = (Value - offset) / scale;
+  const double code = std::nearbyint(quotient);
+  // An unsigned field's writer sends anything below zero as its "out of range", even what rounds to zero.
+  if (std::isfinite(code) && code >= lowest && code <= highest && (sign || quotient >= 0)) return {};
   const bool whole = scale == 1 && offset == 0;
   return f->Description + " takes " + (whole ? "a whole number" : "a value") + " from " +
          FormatGeneral(lowest * scale + offset) + " to " + FormatGeneral(highest * scale + offset) + " (" +
@@ -192,6 +194,18 @@ void TGroupFunctionPair::AddPairData(TN2kMessage& Msg) const {
   }
   const bool available = !(UsesDefinition() && IsReservedField());
   double plain = available ? Value : N2kDoubleNA;
+  // A field narrower than its bytes says "not available" with its own bits (all ones, but the sign of a signed
+  // field): the writers' codes for its bytes, cut to the field's bits, would read as a value (-1, or the field's
+  // "out of range").
+  if (UsesDefinition() && available && plain == N2kDoubleNA) {
+    const TN2kPGNField* f = FieldDefinition();
+    if (f->BitLength > 1 && f->BitLength < f->ByteLen * 8 && f->BitLength <= 32) {
+      const uint64_t na = (uint64_t{1} << (f->BitLength - (f->Signed ? 1 : 0))) - 1;
+      Msg.AddByte(static_cast<uint8_t>(Field));
+      for (int i = 0; i < bytes; ++i) Msg.AddByte(static_cast<uint8_t>(na >> (8 * i)));
+      return;
+    }
+  }
   if (UsesDefinition()) {
     const auto* number = dynamic_cast<const TN2kPGNDoubleField*>(FieldDefinition());
     // A float field holds the value itself in IEEE bytes, not a scaled whole number.

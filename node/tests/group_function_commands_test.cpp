@@ -327,9 +327,24 @@ TEST_F(GroupFunctionCommands, ANarrowFieldRefusesAValueItsBitsCannotHold) {
         for (int i = 0; i < f->ByteLen; ++i) got |= uint64_t{sent[1 + i]} << (8 * i);
         EXPECT_EQ(got, static_cast<uint64_t>(code) & ((uint64_t{1} << (8 * f->ByteLen)) - 1)) << code;
       }
-      for (const int64_t code : {lowest - 1, highest + 1}) {
+      // Not available goes out as the field's own code: all ones, but for the sign of a signed field.
+      p.Value = N2kDoubleNA;
+      EXPECT_TRUE(p.GetCheckOK()) << p.ValueProblem();
+      {
+        const Bytes sent = PairBytes(p);
+        ASSERT_EQ(sent.size(), static_cast<size_t>(1 + f->ByteLen));
+        uint64_t got = 0;
+        for (int i = 0; i < f->ByteLen; ++i) got |= uint64_t{sent[1 + i]} << (8 * i);
+        const uint64_t na = f->Signed ? (uint64_t{1} << (bits - 1)) - 1 : (uint64_t{1} << bits) - 1;
+        EXPECT_EQ(got & ((uint64_t{1} << bits) - 1), na) << "not available";
+      }
+      // Beyond either end, and (unsigned) a value a little below zero that rounds to it: the writer would send
+      // its "out of range".
+      std::vector<double> beyond{static_cast<double>(lowest - 1), static_cast<double>(highest + 1)};
+      if (!f->Signed) beyond.push_back(-0.4);
+      for (const double code : beyond) {
         std::vector<TGroupFunctionPair> pairs{p};
-        pairs[0].Value = static_cast<double>(code) * step + offset;
+        pairs[0].Value = code * step + offset;
         EXPECT_FALSE(pairs[0].GetCheckOK()) << code;
         const std::string problem = pairs[0].ValueProblem();
         EXPECT_NE(problem.find(f->Description), std::string::npos) << problem;
