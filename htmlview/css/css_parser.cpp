@@ -274,6 +274,14 @@ char16_t THtmlStyleParser::PeekPastComments(bool& passed) {
   return c;
 }
 
+bool THtmlStyleParser::NameStartsWithDigit() {
+  const int save = Doc->Position();
+  char16_t c = Doc->NextChar();
+  if (c == u'-') c = Doc->NextChar();
+  Doc->SetPosition(save);
+  return c >= u'0' && c <= u'9';
+}
+
 void THtmlStyleParser::SkipStyleWhiteSpace(bool keepLineEnds) {
   while (LCh == u' ' || LCh == u'\n') NextStyleChar(keepLineEnds);
 }
@@ -889,6 +897,9 @@ void THtmlStyleTagParser::ReadSelectors() {
         else if ((c == u']' || c == u')') && depth > 0)
           --depth;
       } else if (IsSelectorChar(c) || c >= 160) {  // names may hold any character beyond ASCII
+        // A class or id name cannot start with a digit (nor with "-" and a digit): such a selector matches
+        // nothing, and its group with it.
+        if ((c == u'.' || c == u'#') && depth == 0 && NameStartsWithDigit()) invalidGroup = true;
         if (c == u' ' || c == u'>') marks = 0;
         if ((c == u'#' || c == u'.' || c == u':') && ++marks >= 2) normalise = true;
         if (c != u' ' && c != u'>') bareStar = false;

@@ -48,6 +48,8 @@ class THtmlStyleParser {
   // any other "</" is comment text, as the reader takes it).
   // passed: whether a comment followed LCh.
   char16_t PeekPastComments(bool& passed);
+  // Whether the name after the current "." or "#" starts with a digit, or with "-" and a digit.
+  bool NameStartsWithDigit();
   bool ReadQuotedString(std::u16string& s);
   void SkipQuotedString();
   void ResetCharState();
@@ -123,8 +125,8 @@ void ParseStyleAttributeBuffer(TBuffer& doc, TProperties& props);
 
 // Canonical order of one compound selector: element, classes (alphabetical), id, pseudo-class.
 std::u16string NormalizeCompoundSelector(std::u16string_view s);
-// A media query list ("screen and (min-width: 600px), print"); a list whose first query cannot be read is
-// one query for all media.
+// A media query list ("screen and (min-width: 600px), print"); a query that cannot be read matches no medium,
+// and the queries after it are still read.
 ThtMediaQueries ParseMediaQueryList(std::u16string_view text);
 // Whether one of the queries applies: each is decided by `match` (with `sender`) when it is set, else by its
 // media type alone (screen and all apply, "not" inverts).

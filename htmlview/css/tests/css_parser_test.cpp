@@ -316,8 +316,12 @@ TEST_F(CssParser, InvalidSelectorGroupsStyleNothing) {
         u"#t*.c { color: red }", u"a:link*.c { color: red }", u"h1-2*.c { color: red }",
         // Two stars in one compound, side by side or joined by a comment.
         u"** p { color: red }", u"*** p { color: red }", u"*/**/* p { color: red }", u"div ** p { color: red }",
-        u"**.c { color: red }", u"h1, ** p { color: red }", u"div > ** > p { color: red }"})
+        u"**.c { color: red }", u"h1, ** p { color: red }", u"div > ** > p { color: red }",
+        // A class or id name that starts with a digit, or with "-" and a digit.
+        u".1a { color: red }", u"#1a { color: red }", u".-1a { color: red }", u"p.1a { color: red }",
+        u"#-1a { color: red }", u".2x p { color: red }", u"h1, .1a { color: red }"})
     EXPECT_TRUE(AuthorKeys(sheet).empty()) << Utf8(sheet);
+  EXPECT_EQ(AuthorKeys(u".a1, .--a, #a-1 { color: red }"), (std::vector<std::u16string>{u"#a-1", u".--a", u".a1"}));
   EXPECT_EQ(AuthorKeys(u"div > p:nth-child(2n+1), h1 { color: red }"), (std::vector<std::u16string>{u"h1"}));
   EXPECT_EQ(AuthorKeys(u"<!-- p { color: red } --> div { color: red }"), (std::vector<std::u16string>{u"div", u"p"}));
   EXPECT_EQ(AuthorKeys(u"p>{ color: red } div { color: red }"), (std::vector<std::u16string>{u"div"}));
