@@ -273,7 +273,8 @@ TFormMain::TFormMain(TOptionSet& Options, std::string OptionsFileName, int RunSt
   FTimerDisplayUpdate.setInterval(250);
   connect(&FTimerDisplayUpdate, &QTimer::timeout, this, &TFormMain::TimerDisplayUpdateTimer);
   FTimerDisplayUpdate.start();
-  // The window's controls are built: they load their persisted values now.
+  // The window's controls are built: they load their persisted values now, within the options' limits.
+  FEngine->OptionsLoaded();
   ComponentsLoaded(this);
   FPanelEquipmentSettings->Apply();
   // The phases follow their loaded "Line enabled" switches from now on.
@@ -569,6 +570,7 @@ void TFormMain::BuildMenu() {
   action(file, "ActionSaveSettings", "&Save settings as ...", nullptr, [this] { ActionSaveSettingsExecute(); });
   file->addSeparator();
   QAction* run = action(file, "ActionRun", "&Run", "Ctrl+Alt+R", [this] { FCBRun->toggle(); });
+  FActionRun = run;
   run->setCheckable(true);
   run->setToolTip("Check this to start simulation and send/receive messages.");
   run->setChecked(FCBRun->isChecked());
@@ -894,7 +896,9 @@ void TFormMain::ActionRunUpdate() {
   } catch (...) {
     low = false;
   }
+  // Run cannot start from anywhere while memory is low: the box, the File menu and its shortcut.
   FCBRun->setEnabled(!low);
+  if (FActionRun) FActionRun->setEnabled(!low);
   // The at-anchor window steers the vessel while it is shown.
   const bool atAnchor = FFormAtAnchor && FFormAtAnchor->isVisible();
   FPanelThrottle->setVisible(!atAnchor);
@@ -953,6 +957,8 @@ void TFormMain::showEvent(QShowEvent* event) {
   FPages->FormShow();
   FEngine->SettingsLoaded();
   ApplyOptions();
+  // A thruster loaded with its power off offers no direction or speed until the power is switched on.
+  FEngine->Equipment.ThrusterPowerEnableChange();
   // The saved track, followed again when "Follow track" was on at the last close.
   TrackChanged(true);
   UpdateCaption();

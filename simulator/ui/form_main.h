@@ -17,6 +17,7 @@
 #include "simulator/form_main_engine.h"
 #include "simulator/program_update.h"
 
+class QAction;
 class QCheckBox;
 class QLabel;
 class QWidget;
@@ -265,6 +266,7 @@ class TFormMain : public QMainWindow {
   TPerfStopWatch Watch, WatchSendData;
   QTimer FTimerMotion, FTimerSendMessages, FTimerDisplayUpdate, FTimerRunStartDelay, FTimerTestCom;
   QCheckBox* FCBRun = nullptr;
+  QAction* FActionRun = nullptr;
   QCheckBox* FCBDisableSending = nullptr;
   QLabel* FPanelOutOfMemory = nullptr;
   QWidget* FPanelCommands = nullptr;
