@@ -59,8 +59,8 @@ class TSimulatorRun {
   // Opens (true) or releases the ports. Opening succeeds when a serial port or the UDP listener opens (a user
   // without serial equipment listens on UDP alone), and when the options choose no port at all (a first start:
   // nothing failed, the vessel runs without output); when nothing opens of what was chosen, one box names each
-  // part that failed and why. A listener the options ask for that does not start beside an open port is told in a box of its
-  // own ("UDP listen port N: <reason>"): Run goes on without it. Releasing closes the serial ports; the
+  // part that failed and why. A listener the options ask for that does not start beside an open port is told in a
+  // box of its own ("UDP listen port N: <reason>"): Run goes on without it. Releasing closes the serial ports; the
   // listener follows ApplyHandlerSwitches.
   bool OpenPorts(bool Open);
   // The options were applied (at the first show and after the options window's OK): the handler switches

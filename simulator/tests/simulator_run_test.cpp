@@ -475,6 +475,8 @@ TEST_F(SimulatorRunTest, ARunLeftWithNothingOpenStopsAndSaysWhy) {
        "UDP listen port " + std::to_string(other) + ": " + std::strerror(EADDRINUSE)},
   };
   const std::string noFile = std::strerror(ENOENT);
+  const std::string portsFailed =
+      "NMEA 0183 port \"/nonexistent/ttyA\": " + noFile + "\nNMEA 2000 port \"/nonexistent/ttyB\": " + noFile + "\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     options.Ports("/nonexistent/ttyA", "/nonexistent/ttyB");
@@ -485,9 +487,8 @@ TEST_F(SimulatorRunTest, ARunLeftWithNothingOpenStopsAndSaysWhy) {
     ASSERT_TRUE(w->UDPPortHandlers->ListenerActive()) << w->UDPPortHandlers->ListenerError();
     options.SetUdpListenSettings(c.after);
     run.OptionsApplied();
-    EXPECT_EQ(stops, std::vector<std::string>{"Run stopped: Nothing is open to run on any more:\nNMEA 0183 port "
-                                              "\"/nonexistent/ttyA\": " + noFile + "\nNMEA 2000 port "
-                                              "\"/nonexistent/ttyB\": " + noFile + "\n" + c.why});
+    EXPECT_EQ(stops,
+              std::vector<std::string>{"Run stopped: Nothing is open to run on any more:\n" + portsFailed + c.why});
     EXPECT_TRUE(boxes.empty()) << boxes.front();
     EXPECT_FALSE(run.Running());
     EXPECT_FALSE(RunActive);

@@ -219,6 +219,8 @@ class TFormMain : public QMainWindow {
 
  private:
   void BuildWidgets();
+  // The window takes the size its contents ask for (the main area unscrolled), within the screen's height.
+  void FitToContents();
   void BuildMenu();
   QWidget* BuildGPSPanel(QWidget* parent);
   QWidget* BuildEquipmentPanels(QWidget* parent);
