@@ -796,6 +796,21 @@ double TSimulatorMain::NextSendPassDue() const {
                   FBox.NextInfoRequestSend() + 0.0005);
 }
 
+void TSimulatorMain::ApplyEngineMaxSpeeds() {
+  Engine1.SetMaxEngineSpeed(FSettings.EngineMaxSpeed);
+  Engine2.SetMaxEngineSpeed(FSettings.EngineMaxSpeed);
+  Generator1.SetMaxEngineSpeed(FSettings.GeneratorMaxSpeed);
+  Generator2.SetMaxEngineSpeed(FSettings.GeneratorMaxSpeed);
+  Helm.SetMaxEngineSpeed(FSettings.EngineMaxSpeed);
+}
+
+void TSimulatorMain::OptionsLoaded() {
+  // A loaded engine speed moves its throttle, which holds it within the throttle's range and writes it back: that
+  // range must be the options' before the saved speeds load.
+  FSettings = SimulatorOptionsFrom(FOptions);
+  ApplyEngineMaxSpeeds();
+}
+
 void TSimulatorMain::ApplyOptions() {
   FSettings = SimulatorOptionsFrom(FOptions);
   RecordSentN2k = FOptions.Bool("RecordSentNMEA2000");
@@ -814,13 +829,9 @@ void TSimulatorMain::ApplyOptions() {
       alert = static_cast<uint8_t>(source);
   }
   FDevices->SetAlertHandlerSource(alert);
-  Engine1.SetMaxEngineSpeed(FSettings.EngineMaxSpeed);
-  Engine2.SetMaxEngineSpeed(FSettings.EngineMaxSpeed);
-  Generator1.SetMaxEngineSpeed(FSettings.GeneratorMaxSpeed);
-  Generator2.SetMaxEngineSpeed(FSettings.GeneratorMaxSpeed);
+  ApplyEngineMaxSpeeds();
   FTrack.SetIndexes(static_cast<int>(FOptions.Int("FirstTrackPoint")), static_cast<int>(FOptions.Int("LastTrackPoint")),
                     FOptions.Bool("Reverse"));
-  Helm.SetMaxEngineSpeed(FSettings.EngineMaxSpeed);
   Helm.SetDualEngine(FSettings.DualEngineSimulation);
   Helm.SetAltitudeMax(FSettings.MaxAltitude);
   Helm.SetElevatorRange(static_cast<int>(std::lround(FSettings.ElevatorMaxAngle * kRadToDeg)));

@@ -128,6 +128,9 @@ class TSimulatorMain {
   // and variation (a compass heading saved with the settings never stands for them); a variation date never set
   // (0, 1970-01-01) becomes today; from now on a change of the variation dates it today.
   void SettingsLoaded();
+  // The options are loaded, the window's saved values not yet: the engines and the throttles take their maximum
+  // speeds from the options, so that a saved engine speed above the built-in maximum loads as it was saved.
+  void OptionsLoaded();
   // The options apply (at the first show and after the options window's OK): the snapshot the passes read,
   // recording switches, device list and alert handler sources, engine and rudder ranges, UDP settings (a Run
   // left with nothing open stops, through the Run hooks' StopRun).
@@ -223,6 +226,7 @@ class TSimulatorMain {
 
   TOptionSet& FOptions;
   TSimulatorOptions FSettings;
+  void ApplyEngineMaxSpeeds();
   // The cells the motion pass reads and writes every 10 ms, looked up once.
   struct TMotionCells {
     TFrameSimulatorValue *TrueHeading, *Rudder, *Yaw, *CurrentSpeed, *CurrentDirection, *WindSpeed, *WindDirection,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "foundation/data_types.h"
 #include "simulator/engine_frame.h"
@@ -142,7 +143,8 @@ void THelmControls::SetAutoGearStbd(bool Value) {
 
 void THelmControls::SetAltitudeMax(double Value) {
   if (!std::isfinite(Value)) return;
-  FAltitudeMax = std::max(std::round(Value), FAltitudeMin);
+  // The bar's positions are whole numbers: its top is at most the largest it holds.
+  FAltitudeMax = std::clamp(std::round(Value), FAltitudeMin, static_cast<double>(std::numeric_limits<int>::max()));
   Changed();
 }
 

@@ -68,11 +68,11 @@ bool TSimulatorRun::OpenPorts(bool Open) {
     }
     // The NMEA 2000 port is always opened.
     const bool b = w->N2kComThread->Initialize(e2);
-    // The UDP listener counts as much as a port: a user without serial equipment runs to listen on UDP. What
-    // opens nothing at all is no Run.
+    // The UDP listener counts as much as a port: a user without serial equipment runs to listen on UDP. A port
+    // chosen that opens nothing is no Run; with no port chosen at all nothing failed, and the vessel moves.
     std::string udpError;
     const bool udp = StartUdpListener(udpError);
-    ok = (!same && a) || b || udp;
+    ok = (!same && a) || b || udp || NoPortChosen();
     FToldListenerFailure.clear();
     if (!ok) {
       // Each part that failed, by name, with the reason: two failures must not read as one.
@@ -89,6 +89,10 @@ bool TSimulatorRun::OpenPorts(bool Open) {
   ShowPortStatus(true, t && t->IsComOpen(), e1);
   ShowPortStatus(false, w->N2kComThread->IsComOpen(), e2);
   return ok;
+}
+
+bool TSimulatorRun::NoPortChosen() const {
+  return FOptions.NMEA0183Port().empty() && FOptions.NMEA2000Port().empty();
 }
 
 bool TSimulatorRun::ListenWanted() const {
@@ -146,7 +150,7 @@ void TSimulatorRun::OptionsApplied() {
   TProtocolWiring* w = ProtocolWiring();
   const TComSendThread* out = w ? w->NMEA0183SendThread.load() : nullptr;
   const bool serial = w && ((out && out->IsComOpen()) || w->N2kComThread->IsComOpen());
-  if (udp || serial) {
+  if (udp || serial || NoPortChosen()) {
     TellListenerFailure(udp, udpError);
     return;
   }

@@ -57,15 +57,16 @@ class TSimulatorRun {
   // (errors show when Run opens the ports). The status rows then name the ports.
   void SetPortSettingsQuietly();
   // Opens (true) or releases the ports. Opening succeeds when a serial port or the UDP listener opens (a user
-  // without serial equipment listens on UDP alone); when nothing opens, one box names each part that failed
-  // and why. A listener the options ask for that does not start beside an open port is told in a box of its
-  // own ("UDP listen port N: <reason>"): Run goes on without it. Releasing closes the serial ports; the
+  // without serial equipment listens on UDP alone), and when the options choose no port at all (a first start:
+  // nothing failed, the vessel runs without output); when nothing opens of what was chosen, one box names each
+  // part that failed and why. A listener the options ask for that does not start beside an open port is told in a
+  // box of its own ("UDP listen port N: <reason>"): Run goes on without it. Releasing closes the serial ports; the
   // listener follows ApplyHandlerSwitches.
   bool OpenPorts(bool Open);
   // The options were applied (at the first show and after the options window's OK): the handler switches
   // follow them. While running, a listener the options ask for that cannot start is told as at Run start
   // (once for each reason); a Run left with nothing open (the listener it ran on turned off or failing) is
-  // stopped through StopRun with a box that names each part and why.
+  // stopped through StopRun with a box that names each part and why (a Run with no port chosen at all runs on).
   void OptionsApplied();
   // The handler sets' switches for the running state: the NMEA 2000 port's entries on; the UDP entries as the
   // "NetworkPorts" option says, the UDP set (its listener) on only while running with an entry on. The listener
@@ -109,6 +110,8 @@ class TSimulatorRun {
   // system's reason).
   bool Listening(std::string& Error) const;
   bool ListenWanted() const;
+  // Neither port is chosen in the options.
+  bool NoPortChosen() const;
   // A listener failure beside an open port, told once for each reason until the listener listens again.
   void TellListenerFailure(bool Listening, const std::string& Error);
   // Each part that did not open, one per line: the serial ports with their errors, then the listener's reason

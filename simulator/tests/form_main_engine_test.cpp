@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -21,6 +23,8 @@
 #include "messages/message_clock.h"
 #include "node/io_wiring.h"
 #include "node/n2k_message_sender.h"
+#include "node/n2k_simulator_devices.h"
+#include "node/options_devices.h"
 #include "simulator/form_main_engine.h"
 #include "simulator/n2k_output_table.h"
 #include "simulator/satellites.h"
@@ -369,13 +373,13 @@ TEST_F(SimulatorMainTest, OtherWindowsMoveTheVesselThroughItsPositionAndHeading)
   EXPECT_FALSE(m.ActionRunExecute(false, 1));
 }
 
-// A Run on UDP alone whose listening the options turn off: applying the options stops the engine's Run (the
-// position is the user's again) and the box says why.
+// A Run on UDP alone (the port chosen is not there) whose listening the options turn off: applying the options
+// stops the engine's Run (the position is the user's again) and the box says why.
 TEST_F(SimulatorMainTest, ARunOnUdpAloneStopsWhenTheOptionsTurnListeningOff) {
   std::vector<std::string> boxes;
   TSimulatorMainHooks hooks;
   hooks.Run.MessageBox = [&](const std::string& c, const std::string& t) { boxes.push_back(c + ": " + t); };
-  options.Ports("", "");
+  options.Ports("/nonexistent/ttyA", "/nonexistent/ttyA");
   options.SetUdpListenSettings({test::FreeUdpPort(), true, false});
   TSimulatorMain m(options, hooks, dir.Path(), false);
   ASSERT_TRUE(m.ActionRunExecute(true, 0));
@@ -391,8 +395,54 @@ TEST_F(SimulatorMainTest, ARunOnUdpAloneStopsWhenTheOptionsTurnListeningOff) {
   EXPECT_FALSE(m.BinaryBank1.Active());
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0],
-            "Run stopped: Nothing is open to run on any more:\nNMEA 0183 and NMEA 2000 port: no port is "
-            "chosen in the options\nUDP: listening is off in the options");
+            "Run stopped: Nothing is open to run on any more:\nNMEA 0183 and NMEA 2000 port \"/nonexistent/ttyA\": " +
+                std::string(std::strerror(ENOENT)) + "\nUDP: listening is off in the options");
+}
+
+// Alerts are handled from the source the options name only while a simulated device is there and enabled; the
+// device list asks from its source only while it is active.
+TEST_F(SimulatorMainTest, TheOptionsAlertAndDeviceListSourcesNeedAnEnabledDeviceAndAnActiveList) {
+  {
+    TN2kSimulatorDevices two;
+    for (uint8_t i = 0; i < 2; ++i) {
+      auto d = std::make_shared<TN2kSimulatorDevice>();
+      d->SetSource(static_cast<uint8_t>(100 + i));
+      d->SetUniqueNumber(1000 + i);
+      two.AddDevice(d);
+    }
+    options.SetText("Devices", SimulatorDevicesXml(two));
+  }
+  TSimulatorMain m(options, {}, dir.Path(), false);
+  TN2kSimulatorDevicePtr device = m.Devices().DeviceBySource(101);
+  ASSERT_NE(device, nullptr);
+  const struct {
+    const char* what;
+    bool active;
+    int source;
+    bool enabled;
+    int handler;
+  } alerts[] = {
+      {"an enabled device", true, 101, true, 101},
+      {"a disabled device", true, 101, false, 255},
+      {"no device at the source", true, 42, true, 255},
+      {"alert handling off", false, 101, true, 255},
+  };
+  for (const auto& c : alerts) {
+    SCOPED_TRACE(c.what);
+    options.SetBool("AlertHandlingActive", c.active);
+    options.SetInt("AlertHandlingSource", c.source);
+    device->SetEnabled(c.enabled);
+    m.ApplyOptions();
+    EXPECT_EQ(static_cast<int>(m.Devices().AlertHandlerSource()), c.handler);
+  }
+  device->SetEnabled(true);
+  for (const bool active : {false, true}) {
+    SCOPED_TRACE(active ? "device list active" : "device list off");
+    options.SetBool("DeviceListActive", active);
+    options.SetInt("DeviceListRequestSource", 77);
+    m.ApplyOptions();
+    EXPECT_EQ(static_cast<int>(m.Devices().RequestSource()), active ? 77 : 255);
+  }
 }
 
 }  // namespace

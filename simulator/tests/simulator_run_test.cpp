@@ -213,8 +213,9 @@ TEST_F(SimulatorRunTest, FailedPortsNeverLeaveRunCheckedWithNothingRunning) {
       // Both ports fail: one box that names each port with its reason.
       {"two ports", "/nonexistent/tty1", "/nonexistent/tty0",
        "NMEA 0183 port \"/nonexistent/tty1\": " + reason + "\nNMEA 2000 port \"/nonexistent/tty0\": " + reason},
-      // No port chosen (an options file that did not name one): the box says so instead of staying empty.
-      {"no port chosen", "", "", "NMEA 0183 and NMEA 2000 port: no port is chosen in the options"},
+      // One port chosen that does not open, the other none: the box says which is not chosen.
+      {"one port chosen", "", "/nonexistent/tty0",
+       "NMEA 0183 port: no port is chosen in the options\nNMEA 2000 port \"/nonexistent/tty0\": " + reason},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -225,6 +226,15 @@ TEST_F(SimulatorRunTest, FailedPortsNeverLeaveRunCheckedWithNothingRunning) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Failed to open communication port: " + c.said);
   }
+  // No port chosen at all (a first start): nothing failed, Run runs with nothing to send on and says nothing.
+  options.Ports("", "");
+  boxes.clear();
+  EXPECT_TRUE(run.ActionRunExecute(true));
+  EXPECT_TRUE(RunActive);
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  EXPECT_TRUE(paused);
+  EXPECT_EQ(claims, 0);
+  EXPECT_FALSE(run.ActionRunExecute(false));
   // One of two ports opens: Run runs, the sender stays paused without the NMEA 2000 port.
   test::PtyPair n0183;
   ASSERT_TRUE(n0183.Ok());
@@ -264,7 +274,8 @@ TEST_F(SimulatorRunTest, TheUdpListenerRunsOnlyWhileRunningWithAListenEntryOn) {
 
 // A user without serial equipment: no port chosen (or one that does not open), listening on UDP. Run turns on
 // with the listener alone, and what arrives on 127.0.0.1 says on which port it came; with the listener's port
-// taken as well, nothing opens and the box names every part with its reason.
+// taken as well, ports chosen that do not open leave nothing open and the box names every part with its reason,
+// while with no port chosen Run runs and says that it does not listen.
 TEST_F(SimulatorRunTest, RunListensOnUdpAloneAndFailsOnlyWhenNothingOpens) {
   test::SettingsSandbox sandbox;
   TProtocolWiring* w = ProtocolWiring();
@@ -330,21 +341,32 @@ TEST_F(SimulatorRunTest, RunListensOnUdpAloneAndFailsOnlyWhenNothingOpens) {
     EXPECT_FALSE(w->UDPPortHandlers->ListenerActive());
   }
 
-  // Another listener holds the port: nothing opens, Run fails and says why for each part.
+  // Another listener holds the port and the ports chosen do not open: nothing opens, Run fails and says why for
+  // each part.
   const int taken = socket(AF_INET, SOCK_DGRAM, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   a.sin_port = htons(port);
   ASSERT_EQ(bind(taken, reinterpret_cast<sockaddr*>(&a), sizeof a), 0) << std::strerror(errno);
-  options.Ports("", "");
+  const std::string held = "UDP listen port " + std::to_string(port) + ": " + std::strerror(EADDRINUSE);
+  options.Ports("/nonexistent/ttyA", "/nonexistent/ttyB");
   boxes.clear();
   EXPECT_FALSE(run.ActionRunExecute(true));
   EXPECT_FALSE(RunActive);
   EXPECT_FALSE(w->UDPPortHandlers->Enabled()) << "a failed Run leaves nothing switched on";
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0], "Failed to open communication port: NMEA 0183 and NMEA 2000 port: no port is chosen in the "
-                      "options\nUDP listen port " + std::to_string(port) + ": " + std::strerror(EADDRINUSE));
+  const std::string noFile = std::strerror(ENOENT);
+  EXPECT_EQ(boxes[0], "Failed to open communication port: NMEA 0183 port \"/nonexistent/ttyA\": " + noFile +
+                          "\nNMEA 2000 port \"/nonexistent/ttyB\": " + noFile + "\n" + held);
+  // With no port chosen nothing of the ports failed: Run runs, and the box says that it runs without listening.
+  options.Ports("", "");
+  boxes.clear();
+  EXPECT_TRUE(run.ActionRunExecute(true));
+  EXPECT_TRUE(RunActive);
+  EXPECT_EQ(boxes, std::vector<std::string>{"Failed to open communication port: " + held +
+                                            "\nRun goes on without listening on UDP."});
+  EXPECT_FALSE(run.ActionRunExecute(false));
   close(taken);
 
   // A new port in the options takes the listener and the source texts along.
@@ -452,9 +474,12 @@ TEST_F(SimulatorRunTest, ARunLeftWithNothingOpenStopsAndSaysWhy) {
        {other, true, true},
        "UDP listen port " + std::to_string(other) + ": " + std::strerror(EADDRINUSE)},
   };
+  const std::string noFile = std::strerror(ENOENT);
+  const std::string portsFailed =
+      "NMEA 0183 port \"/nonexistent/ttyA\": " + noFile + "\nNMEA 2000 port \"/nonexistent/ttyB\": " + noFile + "\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    options.Ports("", "");
+    options.Ports("/nonexistent/ttyA", "/nonexistent/ttyB");
     options.SetUdpListenSettings({port, true, true});
     boxes.clear();
     stops.clear();
@@ -462,14 +487,25 @@ TEST_F(SimulatorRunTest, ARunLeftWithNothingOpenStopsAndSaysWhy) {
     ASSERT_TRUE(w->UDPPortHandlers->ListenerActive()) << w->UDPPortHandlers->ListenerError();
     options.SetUdpListenSettings(c.after);
     run.OptionsApplied();
-    EXPECT_EQ(stops, std::vector<std::string>{"Run stopped: Nothing is open to run on any more:\nNMEA 0183 and NMEA "
-                                              "2000 port: no port is chosen in the options\n" +
-                                              c.why});
+    EXPECT_EQ(stops,
+              std::vector<std::string>{"Run stopped: Nothing is open to run on any more:\n" + portsFailed + c.why});
     EXPECT_TRUE(boxes.empty()) << boxes.front();
     EXPECT_FALSE(run.Running());
     EXPECT_FALSE(RunActive);
     EXPECT_FALSE(w->UDPPortHandlers->Enabled());
   }
+  // No port chosen at all: the Run is the vessel's, and turning listening off leaves it running, without a word.
+  options.Ports("", "");
+  options.SetUdpListenSettings({port, true, true});
+  stops.clear();
+  ASSERT_TRUE(run.ActionRunExecute(true));
+  options.SetUdpListenSettings({port, false, false});
+  run.OptionsApplied();
+  EXPECT_TRUE(run.Running());
+  EXPECT_TRUE(RunActive);
+  EXPECT_TRUE(stops.empty()) << stops.front();
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  EXPECT_FALSE(run.ActionRunExecute(false));
   // A serial port open: turning listening off leaves Run running, without a word.
   test::PtyPair n0183;
   ASSERT_TRUE(n0183.Ok());

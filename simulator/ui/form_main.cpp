@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -273,7 +274,8 @@ TFormMain::TFormMain(TOptionSet& Options, std::string OptionsFileName, int RunSt
   FTimerDisplayUpdate.setInterval(250);
   connect(&FTimerDisplayUpdate, &QTimer::timeout, this, &TFormMain::TimerDisplayUpdateTimer);
   FTimerDisplayUpdate.start();
-  // The window's controls are built: they load their persisted values now.
+  // The window's controls are built: they load their persisted values now, within the options' limits.
+  FEngine->OptionsLoaded();
   ComponentsLoaded(this);
   FPanelEquipmentSettings->Apply();
   // The phases follow their loaded "Line enabled" switches from now on.
@@ -403,6 +405,8 @@ void TFormMain::BuildWidgets() {
   scroll->setWidget(mainArea);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // A screen reader names the bar after what it scrolls (a window lower than the main area shows it).
+  scroll->verticalScrollBar()->setAccessibleName("Navigation values");
   scroll->setMinimumWidth(mainArea->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
   bodyLayout->addWidget(scroll, 0);
   bodyLayout->addWidget(BuildEquipmentPanels(body), 1);
@@ -410,7 +414,34 @@ void TFormMain::BuildWidgets() {
   setCentralWidget(central);
 
   BuildMenu();
-  resize(1600, 1000);
+}
+
+void TFormMain::FitToContents() {
+  QWidget* central = centralWidget();
+  if (!central) return;
+  QSize want = central->sizeHint();
+  // The main area scrolls only when the screen is too low for it.
+  if (auto* scroll = findChild<QScrollArea*>("ScrollBoxMain"); scroll && scroll->widget() && scroll->parentWidget())
+    want.rheight() += std::max(0, scroll->widget()->sizeHint().height() - scroll->parentWidget()->sizeHint().height());
+  want.rheight() += menuBar()->sizeHint().height();
+  if (const QScreen* s = screen()) {
+    const QRect avail = s->availableGeometry();
+    const QSize frame = frameGeometry().size() - geometry().size();
+    // The equipment pages do not scroll: the width stays what they need even on a narrower screen; the height
+    // keeps to the screen, the main area scrolling.
+    want.setHeight(std::min(want.height(), avail.height() - frame.height()));
+    want = want.expandedTo(minimumSizeHint());
+    resize(want);
+    // Kept on the screen where it can be.
+    QRect g(frameGeometry().topLeft(), want + frame);
+    if (g.right() > avail.right()) g.moveRight(avail.right());
+    if (g.bottom() > avail.bottom()) g.moveBottom(avail.bottom());
+    if (g.left() < avail.left()) g.moveLeft(avail.left());
+    if (g.top() < avail.top()) g.moveTop(avail.top());
+    move(g.topLeft());
+  } else {
+    resize(want.expandedTo(minimumSizeHint()));
+  }
 }
 
 QWidget* TFormMain::BuildFrameColumn(QWidget* parent, const std::vector<const TMainFrameRow*>& Rows) {
@@ -569,6 +600,7 @@ void TFormMain::BuildMenu() {
   action(file, "ActionSaveSettings", "&Save settings as ...", nullptr, [this] { ActionSaveSettingsExecute(); });
   file->addSeparator();
   QAction* run = action(file, "ActionRun", "&Run", "Ctrl+Alt+R", [this] { FCBRun->toggle(); });
+  FActionRun = run;
   run->setCheckable(true);
   run->setToolTip("Check this to start simulation and send/receive messages.");
   run->setChecked(FCBRun->isChecked());
@@ -894,7 +926,9 @@ void TFormMain::ActionRunUpdate() {
   } catch (...) {
     low = false;
   }
+  // Run cannot start from anywhere while memory is low: the box, the File menu and its shortcut.
   FCBRun->setEnabled(!low);
+  if (FActionRun) FActionRun->setEnabled(!low);
   // The at-anchor window steers the vessel while it is shown.
   const bool atAnchor = FFormAtAnchor && FFormAtAnchor->isVisible();
   FPanelThrottle->setVisible(!atAnchor);
@@ -939,6 +973,7 @@ void TFormMain::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (FShown) return;
   FShown = true;
+  FitToContents();
   SetValueUpdateTarget(this, WM_VALUEUPDATE);
   // Every value control gets the parameter menu.
   FPopupMenuParameters = new TPopupMenuParameters(*FEngine, this);
@@ -953,6 +988,8 @@ void TFormMain::showEvent(QShowEvent* event) {
   FPages->FormShow();
   FEngine->SettingsLoaded();
   ApplyOptions();
+  // A thruster loaded with its power off offers no direction or speed until the power is switched on.
+  FEngine->Equipment.ThrusterPowerEnableChange();
   // The saved track, followed again when "Follow track" was on at the last close.
   TrackChanged(true);
   UpdateCaption();

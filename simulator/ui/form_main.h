@@ -17,6 +17,7 @@
 #include "simulator/form_main_engine.h"
 #include "simulator/program_update.h"
 
+class QAction;
 class QCheckBox;
 class QLabel;
 class QWidget;
@@ -218,6 +219,8 @@ class TFormMain : public QMainWindow {
 
  private:
   void BuildWidgets();
+  // The window takes the size its contents ask for (the main area unscrolled), within the screen's height.
+  void FitToContents();
   void BuildMenu();
   QWidget* BuildGPSPanel(QWidget* parent);
   QWidget* BuildEquipmentPanels(QWidget* parent);
@@ -265,6 +268,7 @@ class TFormMain : public QMainWindow {
   TPerfStopWatch Watch, WatchSendData;
   QTimer FTimerMotion, FTimerSendMessages, FTimerDisplayUpdate, FTimerRunStartDelay, FTimerTestCom;
   QCheckBox* FCBRun = nullptr;
+  QAction* FActionRun = nullptr;
   QCheckBox* FCBDisableSending = nullptr;
   QLabel* FPanelOutOfMemory = nullptr;
   QWidget* FPanelCommands = nullptr;

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <stdexcept>
@@ -39,6 +40,8 @@ TMainPages::TMainPages(QWidget* Window, QWidget* Parent) : QObject(Window) {
     // No focus stop of its own: a control that takes the focus inside is scrolled into view.
     scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
+    // A screen reader names the bar after the page it scrolls.
+    scroll->verticalScrollBar()->setAccessibleName(QString(p.Caption).remove('&'));
     auto* content = new QWidget;
     content->setObjectName(QString(p.Name) + "Content");
     auto* l = new QVBoxLayout(content);

@@ -8,7 +8,9 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "foundation/ui/accessible_caption.h"
 #include "foundation/ui/edit_double_ini.h"
@@ -20,9 +22,17 @@ namespace tidewell {
 
 namespace {
 
+// A value as a slider or scroll bar holds it: rounded, and at the control's own limit beyond it (a maximum from
+// the options may be larger than any the control can show).
+int ToControlInt(double Value) {
+  if (std::isnan(Value)) return 0;
+  constexpr double kMost = std::numeric_limits<int>::max();
+  return static_cast<int>(std::clamp(std::round(Value), -kMost, kMost));
+}
+
 // The throttles show RPM; the helm keeps revolutions per second.
 int ToRPM(double RevPerSecond) {
-  return static_cast<int>(std::lround(RevPerSecond * 60));
+  return ToControlInt(RevPerSecond * 60);
 }
 
 }  // namespace
@@ -178,8 +188,8 @@ TPanelAltitude::TPanelAltitude(QWidget* parent, THelmControls& Helm) : QWidget(p
 
 void TPanelAltitude::Refresh() {
   FRefreshing = true;
-  FAltitude->setRange(static_cast<int>(FHelm.AltitudeMin()), static_cast<int>(FHelm.AltitudeMax()));
-  FAltitude->setPageStep(std::max(1, static_cast<int>((FHelm.AltitudeMax() - FHelm.AltitudeMin()) / 20)));
+  FAltitude->setRange(ToControlInt(FHelm.AltitudeMin()), ToControlInt(FHelm.AltitudeMax()));
+  FAltitude->setPageStep(std::max(1, ToControlInt((FHelm.AltitudeMax() - FHelm.AltitudeMin()) / 20)));
   FAltitude->setValue(FHelm.AltitudePosition());
   FElevator->setRange(-FHelm.ElevatorRange(), FHelm.ElevatorRange());
   FElevator->setValue(FHelm.ElevatorPosition());

@@ -15,6 +15,8 @@
 #include <QSlider>
 #include <QTest>
 #include <cmath>
+#include <limits>
+#include <string>
 
 #include "foundation/ui/edit_double_ini.h"
 #include "foundation/ui/ini_controls.h"
@@ -26,6 +28,7 @@
 #include "simulator/ui/helm_panel.h"
 #include "simulator/ui/parameter_popup_menu.h"
 #include "simulator/ui/simulator_choice_value_frame_widget.h"
+#include "simulator/ui/simulator_slider_value_frame_widget.h"
 #include "simulator/ui/simulator_value_frame_widget.h"
 
 namespace tidewell {
@@ -178,6 +181,68 @@ TEST_F(FormMainHelmTest, ThrottlesLockMenuGearsAltitudeAndElevator) {
   EXPECT_FALSE(stbd->isVisible());
   EXPECT_FALSE(panel->CBLockThrottle()->isVisible());
   EXPECT_TRUE(port->isVisible());
+}
+
+// The options set the ranges the helm shows: the throttles' RPM (its label and both sliders), the altitude bar's
+// top, the elevator's whole degrees and the rudder's end stops. A maximum beyond what a slider can hold shows at the
+// slider's own limit, and the controls still work.
+TEST_F(FormMainHelmTest, TheOptionsSetTheRangesOfThrottlesAltitudeElevatorAndRudder) {
+  constexpr int kMost = std::numeric_limits<int>::max();
+  const double deg = M_PI / 180;
+  test::TestOptions options;
+  options.Ports("", "");
+  options.SetBool("DualEngineSimulation", true);
+  TFormMain form(options, "", 0, [](const std::string&, const std::string&) {});
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  TSimulatorMain& engine = form.Engine();
+  TPanelThrottle* panel = form.PanelThrottle();
+  QSlider* port = panel->ControlPortThrottle();
+  QScrollBar* altitude = form.PanelAltitude()->SBAltitude();
+  QScrollBar* elevator = form.PanelAltitude()->SBElevator();
+  auto* rudderFrame = form.findChild<TFrameSimulatorSliderValueWidget*>("DataSourceRudder");
+  ASSERT_NE(rudderFrame, nullptr);
+  QScrollBar* rudder = rudderFrame->Slider();
+  const struct {
+    const char* what;
+    double engineMax, altitudeMax, elevatorMax, rudderMax;  // rev/s, m, rad, rad
+    int rpm, altitudeTop, elevatorDegrees;
+  } cases[] = {
+      {"as built in", 50, 30000, 20 * deg, 45 * deg, 3000, 30000, 20},
+      {"smaller", 40, 1234.6, 15.4 * deg, 30 * deg, 2400, 1235, 15},
+      {"larger", 70, 50000, 25.6 * deg, 60 * deg, 4200, 50000, 26},
+      {"beyond what a slider holds", 1.5e9, 5e9, 20 * deg, 45 * deg, kMost, kMost, 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    options.SetDouble("EngineMaxSpeed", c.engineMax);
+    options.SetDouble("MaxAltitude", c.altitudeMax);
+    options.SetDouble("ElevatorMaxAngle", c.elevatorMax);
+    options.SetDouble("RudderMaxAngle", c.rudderMax);
+    form.ApplyOptions();
+    EXPECT_EQ(panel->LabelRPM()->text().toStdString(), "Max. " + std::to_string(c.rpm) + " RPM");
+    for (QSlider* s : {port, panel->ControlStbdThrottle()}) {
+      EXPECT_EQ(s->maximum(), c.rpm);
+      EXPECT_EQ(s->minimum(), -c.rpm);
+    }
+    // The throttle moves its engine.
+    port->setValue(1200);
+    EXPECT_DOUBLE_EQ(engine.Engine1.EngineSignedSpeed(), 20);
+    port->setValue(0);
+    EXPECT_EQ(altitude->maximum(), c.altitudeTop);
+    EXPECT_EQ(altitude->minimum(), -10);
+    // The bar grows upwards from its minimum.
+    altitude->setValue(altitude->maximum() + altitude->minimum() - 500);
+    EXPECT_DOUBLE_EQ(engine.Frames["Altitude"].GetValue(), 500);
+    EXPECT_EQ(elevator->maximum(), c.elevatorDegrees);
+    EXPECT_EQ(elevator->minimum(), -c.elevatorDegrees);
+    // The rudder's slider ends at the options' angle each way.
+    rudder->setValue(rudder->maximum());
+    EXPECT_NEAR(engine.Frames["Rudder"].GetValue(), c.rudderMax, 1e-9);
+    rudder->setValue(rudder->minimum());
+    EXPECT_NEAR(engine.Frames["Rudder"].GetValue(), -c.rudderMax, 1e-9);
+  }
+  form.close();
 }
 
 }  // namespace

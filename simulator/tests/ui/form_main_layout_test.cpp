@@ -5,9 +5,11 @@
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <map>
 
 #include "simulator/main_frames.h"
@@ -98,6 +100,11 @@ TEST_F(FormMainLayoutTest, FramesSitOnTheirPagesAndShowWhenThePageIsChosen) {
 
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  // The window is as wide as its contents ask and no taller than the screen (its main area scrolls).
+  const QRect screen = form.screen()->availableGeometry();
+  EXPECT_EQ(form.width(), std::max(form.centralWidget()->sizeHint().width(), form.minimumSizeHint().width()));
+  EXPECT_LE(form.frameGeometry().height(), std::max(screen.height(), form.minimumSizeHint().height()));
+  EXPECT_GE(form.frameGeometry().top(), screen.top());
   // The main area's frames: all shown, none cut (each has the room it asks for) and none on another.
   std::vector<QWidget*> mainFrames;
   for (const TMainFrameRow& row : MainFrameRows())

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
@@ -129,6 +130,37 @@ TEST_F(FormMainPagesTest, EveryPageSelectsItsOwnHelpTopic) {
     EXPECT_EQ(control->ActivePage(), control->Page(i));
     EXPECT_EQ(form.HelpTopicID, c.HelpTopic);
   }
+  form.close();
+}
+
+// The thruster page of a start whose thruster power is off: neither direction nor speed can be chosen (a direction
+// chosen with the power off would go out in PGN 128006), until the user switches the power on.
+TEST_F(FormMainPagesTest, AThrusterStartedWithItsPowerOffOffersNoDirectionOrSpeedUntilPoweredOn) {
+  test::TestOptions options;
+  options.Ports("", "");
+  TFormMain form(options, "", 0, [](const std::string&, const std::string&) {});
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.Pages()->PageControlMisc->SetActivePageIndex(11);
+  TSimulatorMain& engine = form.Engine();
+  ASSERT_EQ(engine.Frames["Thruster1PowerEnable"].GetValue(), 0);
+  auto* direction = form.findChild<QWidget*>("DataSourceThruster1DirectionControl");
+  ASSERT_NE(direction, nullptr);
+  auto* choices = direction->findChild<QComboBox*>();
+  ASSERT_NE(choices, nullptr);
+  for (const char* link : {"Thruster1DirectionControl", "Thruster1Speed"}) {
+    SCOPED_TRACE(link);
+    EXPECT_TRUE(engine.Frames[link].ReadOnly());
+  }
+  EXPECT_TRUE(test::WaitUntil([&] { return !choices->isEnabled(); }, 2000));
+  // A key press on the drop-down chooses nothing.
+  choices->setFocus();
+  QTest::keyClick(choices, Qt::Key_Down);
+  EXPECT_EQ(engine.Frames["Thruster1DirectionControl"].GetValue(), 0);
+
+  engine.Frames["Thruster1PowerEnable"].SetValue(1);
+  EXPECT_FALSE(engine.Frames["Thruster1DirectionControl"].ReadOnly());
+  EXPECT_TRUE(test::WaitUntil([&] { return choices->isEnabled(); }, 2000));
   form.close();
 }
 

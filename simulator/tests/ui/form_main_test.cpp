@@ -250,8 +250,16 @@ TEST_F(FormMainTest, RunStartsAfterTheDelaySendsOnThePtysAndCloseStopsEverything
     EXPECT_FALSE(form.CBRun()->isEnabled());
     ASSERT_FALSE(boxes.empty());
     EXPECT_NE(boxes.back().find("Running out of memory!"), std::string::npos);
+    // Nor does Run start from the File menu or its shortcut.
+    auto* actionRun = form.findChild<QAction*>("ActionRun");
+    ASSERT_NE(actionRun, nullptr);
+    EXPECT_FALSE(actionRun->isEnabled());
+    actionRun->trigger();
+    EXPECT_FALSE(form.CBRun()->isChecked());
+    EXPECT_FALSE(RunActive);
     form.IsMemoryLowFn = [] { return false; };
     EXPECT_TRUE(WaitFor([&] { return form.PanelCommands()->isVisible(); }, 2s));
+    EXPECT_TRUE(WaitFor([&] { return actionRun->isEnabled(); }, 2s));
 
     // The menu: every action of the design, with its caption (the accelerator mark left out) and its shortcut;
     // Run follows the check box.

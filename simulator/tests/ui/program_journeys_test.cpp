@@ -2484,10 +2484,11 @@ TEST_F(Journey, AUdpListenPortHeldByAnotherProgramIsToldWhileRunRunsOnTheSerialP
   }
 }
 
-// A Run on UDP alone, then the options turn UDP listening off: Run goes off instead of staying ticked with
-// nothing running, and a box says why.
+// A Run on UDP alone (the serial port chosen is not there), then the options turn UDP listening off: Run goes off
+// instead of staying ticked with nothing running, and a box says why.
 TEST_F(Journey, TurningUdpListeningOffDuringARunOnUdpAloneStopsRunAndSaysWhy) {
-  Start({"[FormOptions-Params]"});
+  const std::string gone = (dir / "no-such-tty").string();
+  Start({"[FormOptions-Params]", "NMEA0183Port=" + gone, "NMEA2000Port=" + gone});
   const uint16_t port = UnusedUdpPort();
   {
     Step s("Options", "General: listen to NMEA0183 and NMEA2000 on a UDP port; OK");
@@ -2516,7 +2517,7 @@ TEST_F(Journey, TurningUdpListeningOffDuringARunOnUdpAloneStopsRunAndSaysWhy) {
     ASSERT_TRUE(test::WaitUntil([&] { return boxes.Messages.size() > 1; }, 5000));
     EXPECT_EQ(boxes.Messages[1].Title, "Failed to open communication port");
     // Listening is off now: what failed is the serial side alone, and UDP has no line in the box.
-    EXPECT_NE(boxes.Messages[1].Text.find("no port is chosen in the options"), std::string::npos)
+    EXPECT_NE(boxes.Messages[1].Text.find("port \"" + gone + "\": " + std::strerror(ENOENT)), std::string::npos)
         << boxes.Messages[1].Text;
     EXPECT_EQ(boxes.Messages[1].Text.find("UDP"), std::string::npos) << boxes.Messages[1].Text;
     EXPECT_FALSE(Main().CBRun()->isChecked());
