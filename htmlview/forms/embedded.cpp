@@ -269,7 +269,9 @@ void TPanelObj::SetVisible(bool value) {
 }
 
 void TPanelObj::PutOutOfSight() {
-  if (FControl && FControl->Visible()) FControl->SetVisible(false);
+  // Also a panel the host has hidden: the page marks it off the window, so that the host showing it while its
+  // place is out of sight does not put it back over the text at its old place.
+  if (FControl) FControl->SetVisible(false);
 }
 
 void TPanelObj::DrawInline(ICanvas* canvas, int x, int y, int yBaseline, TFontObj* fo) {

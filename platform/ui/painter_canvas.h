@@ -66,6 +66,12 @@ class QPainterCanvas : public ICanvas {
   void Restore(int token) override;
   // The saves not yet restored: as many as the painter holds through this canvas.
   int SaveDepth() const { return static_cast<int>(saved_.size()); }
+  // The painter has begun anew (a new document): the canvas holds what a new canvas holds, not the origin or
+  // saves of what the painter drew before, which the painter no longer has.
+  void StartAfresh() {
+    state_ = State{};
+    saved_.clear();
+  }
 
  private:
   struct State {

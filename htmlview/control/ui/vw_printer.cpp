@@ -551,6 +551,8 @@ void TvwPrinter::BeginDoc() {
   } else {
     StartPage();
   }
+  // The painter starts the document afresh: so does the canvas a host may hold from the last one.
+  if (FCanvas) FCanvas->StartAfresh();
   // Keyed by the printer, which holds one document at a time: two jobs on one device stay apart.
   PrinterMap().Put(this, this);
   FPrinting = true;

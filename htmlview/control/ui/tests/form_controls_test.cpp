@@ -2374,6 +2374,21 @@ TEST_F(FormViewerTest, APanelTheHostHidesTheQtWayStaysHidden) {
     Paint();
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->pos(), place);
+    // Hidden by the host, scrolled away, then shown by the host while its place is out of sight: it stays off the
+    // window (not over the text at its old place) until its place comes back into view.
+    setShown(false);
+    Paint();
+    viewer->SetVScrollBarPosition(viewer->VScrollBarRange());
+    Paint();
+    setShown(true);
+    EXPECT_FALSE(panel->isVisible()) << "shown over the text, though its place is scrolled away";
+    EXPECT_TRUE(panel->Visible());
+    Paint();
+    EXPECT_FALSE(panel->isVisible());
+    viewer->SetVScrollBarPosition(0);
+    Paint();
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->pos(), place);
   }
 }
 

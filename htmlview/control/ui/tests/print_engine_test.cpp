@@ -769,6 +769,82 @@ TEST_F(PrintTest, ThePaintersSettingsHoldAcrossAPageTurnAtEverySavedLevel) {
   }
 }
 
+// A printer used for a second document starts it with a canvas as new: the origin the first one moved and a save
+// it left open are not carried to a painter that starts afresh (the second document's drawing would be shifted by
+// the old origin, and its restore would find no save), on a job to a file and on one to a print queue.
+TEST_F(PrintTest, ASecondDocumentOnOnePrinterStartsWithTheCanvasAsNew) {
+  if (!HavePoppler()) TW_PEER_MISSING() << "poppler-utils";
+  for (const bool queue : {false, true}) {
+    SCOPED_TRACE(queue ? "queue" : "file");
+    const QString first = Path(queue ? "first-queue.pdf" : "first.pdf");
+    const QString second = Path(queue ? "second-queue.pdf" : "second.pdf");
+    auto target = queue ? QueuePrinter() : PdfPrinter(first);
+    TvwPrinter prn(target.get());
+    prn.BeginDoc();
+    prn.Canvas()->SetWindowOrg(300, 300);
+    (void)prn.Canvas()->Save();
+    prn.Canvas()->SetBrush(0);
+    prn.Canvas()->FillRect({300, 300, 400, 400});
+    if (queue) target->setOutputFileName(first);
+    prn.EndDoc();
+    target->setOutputFileName(queue ? QString() : second);
+    prn.BeginDoc();
+    EXPECT_EQ(prn.Canvas()->WindowOrg().X, 0);
+    EXPECT_EQ(prn.Canvas()->WindowOrg().Y, 0);
+    EXPECT_EQ(static_cast<QPainterCanvas*>(prn.Canvas())->SaveDepth(), 0);
+    // A box drawn with the origin set again to where it is lands where a printer's first document puts it.
+    const auto drawBox = [](ThtPrinter& printer) {
+      printer.Canvas()->SetWindowOrg(0, 0);
+      printer.Canvas()->SetBrush(0);
+      printer.Canvas()->FillRect({1200, 1200, 2400, 2400});
+    };
+    drawBox(prn);
+    if (queue) target->setOutputFileName(second);
+    prn.EndDoc();
+    const QString fresh = Path(queue ? "fresh-queue.pdf" : "fresh.pdf");
+    auto freshTarget = queue ? QueuePrinter() : PdfPrinter(fresh);
+    {
+      TvwPrinter freshPrinter(freshTarget.get());
+      freshPrinter.BeginDoc();
+      drawBox(freshPrinter);
+      if (queue) freshTarget->setOutputFileName(fresh);
+      freshPrinter.EndDoc();
+    }
+    const QImage page = Raster(second, 1), expected = Raster(fresh, 1);
+    ASSERT_FALSE(page.isNull());
+    ASSERT_FALSE(expected.isNull());
+    ASSERT_GE(FirstDarkColumn(expected), 0);
+    EXPECT_EQ(FirstDarkColumn(page), FirstDarkColumn(expected));
+    EXPECT_EQ(FirstDarkRow(page), FirstDarkRow(expected));
+  }
+}
+
+// A page of the page printer starts white under a clear brush: text written on it and then framed by a rectangle
+// stays readable inside the frame.
+TEST_F(PrintTest, APagePrintersRectangleFramesTheTextOnItsPage) {
+  TMetaFilePrinter prn;
+  prn.BeginDoc();
+  ICanvas* c = prn.Canvas();
+  CanvasFont f = c->Font();
+  f.Size = 40;
+  c->SetFont(f);
+  c->TextOut(20, 20, "WORD");
+  c->SetPen(0);
+  c->Rectangle({10, 10, 400, 120});
+  prn.EndDoc();
+  const QPicture* pic = prn.GetMetaFile(0);
+  ASSERT_NE(pic, nullptr);
+  QImage img(500, 200, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  QPainter p(&img);
+  p.drawPicture(0, 0, *pic);
+  p.end();
+  int dark = 0;
+  for (int y = 15; y < 115; ++y)
+    for (int x = 15; x < 395; ++x) dark += qGray(img.pixel(x, y)) < 128;
+  EXPECT_GT(dark, 100) << "the text inside the frame was painted over";
+}
+
 // A job to a print queue puts on paper what the same job to a file puts there, page for page; a cancelled one
 // sends nothing.
 TEST_F(PrintTest, AQueueJobPrintsWhatAFileJobPrintsAndACancelSendsNothing) {
