@@ -311,9 +311,7 @@ void TVgGraphicsSVGImport::ParseElement(TVgGraphicsSVGElementList& AList, const 
   bool hasClass = false;
   for (const pugi::xml_attribute& a : ANode.attributes())
     if (std::string_view(a.name()) != "style") hasClass = e.ApplyDeclaration(a.name(), a.value()) || hasClass;
-  SvgForEachDeclaration(ANode.attribute("style").value(), [&](std::string_view n, std::string_view v) {
-    hasClass = e.ApplyDeclaration(n, v) || hasClass;
-  });
+  hasClass = e.ApplyStyleAttribute(ANode.attribute("style").value()) || hasClass;
   if (hasClass && !IsPaintServer(AParent) &&
       std::find(FElementClassList.begin(), FElementClassList.end(), &e) == FElementClassList.end())
     FElementClassList.push_back(&e);
@@ -487,6 +485,7 @@ void TVgGraphicsSVGImport::ResolveClassRules(TVgGraphicsSVGElementClassList& ALi
               P->SetClipPathRef(r->Elements().back().get());
           P->SetClassRef(Q);
         } else if (!Q->URLRefID().empty()) {
+          bool resolved = false;
           for (const auto& r : FDefsList)
             if (r->ID() == Q->URLRefID()) {
               if (IsGradient(r.get())) {
@@ -496,10 +495,14 @@ void TVgGraphicsSVGImport::ResolveClassRules(TVgGraphicsSVGElementClassList& ALi
                 P->SetPatternRef(r.get());
                 Q->SetPatternRef(r.get());
                 P->SetClassRef(Q);
+                resolved = true;
               } else if (r->HasElements() && !r->Elements().empty()) {
                 P->SetClassRef(r->Elements().back()->ClassRef());
+                resolved = true;
               }
             }
+          // A paint that names nothing takes none of the rule's other declarations with it.
+          if (!resolved) P->SetClassRef(Q);
         } else {
           P->SetClassRef(Q);
         }
