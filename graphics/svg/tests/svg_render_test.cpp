@@ -721,5 +721,46 @@ TEST_F(SvgRender, AClassRuleNamingNoElementKeepsItsOtherDeclarations) {
   EXPECT_EQ(svg.ElementList()[1]->PatternRef(), nullptr);
 }
 
+// An element with several class names takes every rule of each; where two rules give the same property, the one
+// later in the style sheet decides, whatever the order of the names. So does a class named by two rules.
+TEST_F(SvgRender, EveryRuleOfEveryClassNamePaintsTheElement) {
+  const std::string sheet = R"svg(<defs><linearGradient id="g"><stop offset="0" stop-color="red"/>)svg"
+                            R"svg(<stop offset="1" stop-color="blue"/></linearGradient></defs>)svg"
+                            R"svg(<style>.a{fill:red} .b{stroke:blue;stroke-width:3} .c{fill:lime} .a{opacity:0.5})svg"
+                            R"svg( .d{fill:url(#g)} .e{display:none}</style>)svg";
+  const struct {
+    const char* body;
+    TVgGraphicsFillKind fillKind;
+    TColor fill;
+    TColor stroke;  // -1: not stroked
+    float width, opacity;
+  } cases[] = {
+      {R"svg(<rect class="a b" width="5" height="5"/>)svg", gfkSolid, 0x0000FF, 0xFF0000, 3, 0.5f},
+      {R"svg(<rect class=" b  a " width="5" height="5"/>)svg", gfkSolid, 0x0000FF, 0xFF0000, 3, 0.5f},
+      {R"svg(<rect class="c a" width="5" height="5"/>)svg", gfkSolid, 0x00FF00, -1, 1, 0.5f},
+      {R"svg(<rect class="a c" width="5" height="5"/>)svg", gfkSolid, 0x00FF00, -1, 1, 0.5f},
+      {R"svg(<rect class="b d" width="5" height="5"/>)svg", gfkGradient, 0, 0xFF0000, 3, 1},
+      {R"svg(<rect class="d c" width="5" height="5"/>)svg", gfkGradient, 0, -1, 1, 1},
+      {R"svg(<rect class="x b" width="5" height="5"/>)svg", gfkSolid, 0, 0xFF0000, 3, 1},
+      {R"svg(<g class="b c"><rect width="5" height="5"/></g>)svg", gfkSolid, 0x00FF00, 0xFF0000, 3, 1},
+      {R"svg(<rect class="a b" width="5" height="5" style="fill:blue"/>)svg", gfkSolid, 0xFF0000, 0xFF0000, 3, 0.5f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    auto& d = Render(sheet + c.body);
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].FillKind, c.fillKind);
+    if (c.fillKind == gfkSolid) EXPECT_EQ(d[0].FillColor, c.fill);
+    EXPECT_EQ(d[0].StrokeKind, c.stroke == -1 ? gskNone : gskSolid);
+    if (c.stroke != -1) EXPECT_EQ(d[0].StrokeColor, c.stroke);
+    EXPECT_FLOAT_EQ(d[0].StrokeWidth, c.width);
+    EXPECT_FLOAT_EQ(d[0].FillOpacity, c.opacity);
+  }
+  EXPECT_TRUE(Render(sheet + R"svg(<rect class="a e" width="5" height="5"/>)svg").empty());
+  auto& text = Render(sheet + R"svg(<text class="b c" x="1" y="9">T</text>)svg");
+  ASSERT_EQ(text.size(), 1u);
+  EXPECT_EQ(text[0].TextColor, 0x00FF00);
+}
+
 }  // namespace
 }  // namespace tidewell

@@ -526,6 +526,18 @@ TEST_F(SvgDrawing, ColourFunctionsAndInheritPaintAsChromiumPaintsThem) {
       // A class rule whose paint names no element gives the rest it holds.
       {"classurlmissingfill",
        R"~(<style>.c{fill:red;stroke:url(#nothere)}</style><rect class="c" width="40" height="40"/>)~"},
+      // Every rule of every class name paints the element; the later rule in the sheet decides a property both give.
+      {"twoclasses", R"~(<style>.a{fill:red} .b{stroke:blue}</style><rect class="a b" width="40" height="40"/>)~"},
+      {"twoclasseslaterrule",
+       R"~(<style>.a{fill:red} .b{fill:lime}</style><rect class="b a" width="40" height="40" fill="blue"/>)~"},
+      {"twoclassesstroke",
+       R"~(<style>.a{fill:red} .b{stroke:blue;stroke-width:10}</style>)~"
+       R"~(<rect class="a b" x="10" y="10" width="20" height="20"/>)~",
+       7, 20},
+      {"classtworules", R"~(<style>.a{stroke:blue} .a{fill:red}</style><rect class="a" width="40" height="40"/>)~"},
+      {"twoclassestext",
+       R"~(<style>.a{font-size:40px} .b{fill:red}</style><text class="a b" x="0" y="35" font-size="40">WW</text>)~", 20,
+       20, true},
   };
   std::vector<std::pair<std::string, std::string>> pictures;
   for (const auto& c : cases) pictures.emplace_back(c.name, R"(width="40" height="40" viewBox="0 0 40 40">)" + c.body);
