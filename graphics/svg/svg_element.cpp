@@ -137,6 +137,12 @@ bool TVgGraphicsSVGElement::ApplyPaint(std::string_view AValue, bool AStroke) {
 }
 
 bool TVgGraphicsSVGElement::ApplyDeclaration(std::string_view AName, std::string_view AValue) {
+  bool accepted = false;
+  return ApplyDeclaration(AName, AValue, accepted);
+}
+
+bool TVgGraphicsSVGElement::ApplyDeclaration(std::string_view AName, std::string_view AValue, bool& AAccepted) {
+  AAccepted = true;
   AValue = SvgTrim(AValue);
   // "inherit" (in any letter case, as keywords are read) takes the parent's value: the property goes back to
   // "not given" (what the renderer looks through to the parents for), also when the element said something of
@@ -149,7 +155,7 @@ bool TVgGraphicsSVGElement::ApplyDeclaration(std::string_view AName, std::string
   if (AName == "display") {
     FDisplayValue = Lower(value);
   } else if (AName == "fill" || AName == "stroke") {
-    ApplyPaint(value, AName == "stroke");
+    AAccepted = ApplyPaint(value, AName == "stroke");
   } else if (AName == "stroke-width") {
     // A width with a unit ("2px") is a length like any other; a percentage keeps its number here and is taken
     // of the view when drawn. A width that does not parse is ignored whole, so the width set before (or the
@@ -160,6 +166,8 @@ bool TVgGraphicsSVGElement::ApplyDeclaration(std::string_view AName, std::string
     } else if (SvgTryLength(value, width)) {
       FStrokeWidthValue = value;
       FStrokeWidth = width.Value;
+    } else {
+      AAccepted = false;
     }
   } else if (AName == "font-family") {
     TFontStyles styles = 0;
@@ -193,7 +201,7 @@ bool TVgGraphicsSVGElement::ApplyDeclaration(std::string_view AName, std::string
       else if (paint.Kind == TVgSVGPaint::pkNone)
         FStopColor = -1;
       else
-        FStopColorValue = previous;  // not a colour: the declaration is ignored
+        FStopColorValue = previous, AAccepted = false;  // not a colour: the declaration is ignored
     } else {
       FStopColor = -1;
     }
@@ -203,7 +211,10 @@ bool TVgGraphicsSVGElement::ApplyDeclaration(std::string_view AName, std::string
   } else if (AName == "fill-rule") {
     // Any other value is not a fill rule: the declaration is ignored.
     const std::string rule = Lower(value);
-    if (rule == "nonzero" || rule == "evenodd") FFillRuleValue = rule;
+    if (rule == "nonzero" || rule == "evenodd")
+      FFillRuleValue = rule;
+    else
+      AAccepted = false;
   } else if (AName == "stroke-opacity") {
     FStrokeOpacityValue = value;
     if (HasStrokeOpacity()) FStrokeOpacity = OpacityOf(SvgParseLength(value));
@@ -213,6 +224,8 @@ bool TVgGraphicsSVGElement::ApplyDeclaration(std::string_view AName, std::string
     if (SvgTryLength(value, opacity) && (opacity.Unit == TVgSVGUnit::None || opacity.Unit == TVgSVGUnit::Percent)) {
       FOpacityValue = value;
       FOpacity = OpacityOf(opacity);
+    } else {
+      AAccepted = false;
     }
   } else if (AName == "xlink:href" || AName == "href") {
     const size_t hash = value.find('#');
@@ -229,6 +242,8 @@ bool TVgGraphicsSVGElement::ApplyDeclaration(std::string_view AName, std::string
       const size_t close = value.find(')', hash);
       FClipPathRefID = value.substr(hash + 1, close == std::string::npos ? std::string::npos : close - hash - 1);
     }
+  } else {
+    AAccepted = false;
   }
   return false;
 }
@@ -275,6 +290,21 @@ void TVgGraphicsSVGElement::ForgetProperty(std::string_view AName) {
 
 void TVgGraphicsSVGElement::ApplyStyle(std::string_view AText) {
   SvgForEachDeclaration(AText, [this](std::string_view n, std::string_view v) { ApplyDeclaration(n, v); });
+}
+
+bool TVgGraphicsSVGElement::ApplyStyleAttribute(std::string_view AText) {
+  bool hasClass = false;
+  SvgForEachDeclaration(AText, [&](std::string_view n, std::string_view v) {
+    bool accepted = false;
+    hasClass = ApplyDeclaration(n, v, accepted) || hasClass;
+    if (accepted && !StyleAttributeGives(n)) FStyleAttributeProperties.emplace_back(n);
+  });
+  return hasClass;
+}
+
+bool TVgGraphicsSVGElement::StyleAttributeGives(std::string_view AName) const {
+  return std::find(FStyleAttributeProperties.begin(), FStyleAttributeProperties.end(), AName) !=
+         FStyleAttributeProperties.end();
 }
 
 }  // namespace tidewell

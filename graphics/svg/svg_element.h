@@ -71,6 +71,12 @@ class TVgGraphicsSVGElement : public TPersistent, public TVgJSONFamily {
   bool ApplyDeclaration(std::string_view AName, std::string_view AValue);
   // Applies a declaration list ("fill: red; stroke: blue") in order.
   void ApplyStyle(std::string_view AText);
+  // Applies the element's own style attribute, a declaration list, after its presentation attributes; every
+  // property it gives a valid value (or "inherit") is remembered as the style attribute's: that one beats the
+  // element's class rule, a presentation attribute does not. True when it names a class.
+  bool ApplyStyleAttribute(std::string_view AText);
+  // Whether the element's style attribute gave the property.
+  bool StyleAttributeGives(std::string_view AName) const;
 
   // Created on first use.
   TVgBitmap& Bitmap();
@@ -217,6 +223,8 @@ class TVgGraphicsSVGElement : public TPersistent, public TVgJSONFamily {
 
  private:
   static bool IsPaintText(const std::string& s) { return s != "none" && s != "transparent" && s != "default"; }
+  // ApplyDeclaration, telling whether the value was taken (false for an unknown name or a value not valid for it).
+  bool ApplyDeclaration(std::string_view AName, std::string_view AValue, bool& AAccepted);
   // A paint declaration: false when the value is not a valid paint (it is then ignored).
   bool ApplyPaint(std::string_view AValue, bool AStroke);
   // Puts a property back to "not given", as "inherit" asks.
@@ -257,6 +265,7 @@ class TVgGraphicsSVGElement : public TPersistent, public TVgJSONFamily {
   TVgGraphicsMatrix FGradientMatrix = MatrixEmpty();
   std::string FFillOpacityValue = "default", FStrokeOpacityValue = "default";
   std::string FFillRuleValue = "default";
+  std::vector<std::string> FStyleAttributeProperties;
 };
 
 }  // namespace tidewell

@@ -159,6 +159,8 @@ void TVgGraphicsSVGImport::Clear() {
   FElementClipPathList.clear();
   FElementList.clear();
   FDefsList.clear();
+  FMergedRules.clear();
+  FRuleTexts.clear();
   FXML.reset();
   FMatrix = TVgGraphicsMatrix::Identity();
   FTextMatrix = TVgGraphicsMatrix::Identity();
@@ -311,9 +313,7 @@ void TVgGraphicsSVGImport::ParseElement(TVgGraphicsSVGElementList& AList, const 
   bool hasClass = false;
   for (const pugi::xml_attribute& a : ANode.attributes())
     if (std::string_view(a.name()) != "style") hasClass = e.ApplyDeclaration(a.name(), a.value()) || hasClass;
-  SvgForEachDeclaration(ANode.attribute("style").value(), [&](std::string_view n, std::string_view v) {
-    hasClass = e.ApplyDeclaration(n, v) || hasClass;
-  });
+  hasClass = e.ApplyStyleAttribute(ANode.attribute("style").value()) || hasClass;
   if (hasClass && !IsPaintServer(AParent) &&
       std::find(FElementClassList.begin(), FElementClassList.end(), &e) == FElementClassList.end())
     FElementClassList.push_back(&e);
@@ -425,6 +425,7 @@ void TVgGraphicsSVGImport::ParseStyleRules(const pugi::xml_node& ANode) {
       rule.SetType(etStyle);
       rule.SetClassRefID(std::string(name));
       rule.ApplyStyle(body);
+      FRuleTexts[&rule] = std::string(body);
     }
   }
 }
@@ -472,40 +473,58 @@ void TVgGraphicsSVGImport::AddBounds(const TVgGraphicsSVGElement& AElement, cons
   FTracked.Right = std::max(FTracked.Right, b.Right), FTracked.Bottom = std::max(FTracked.Bottom, b.Bottom);
 }
 
+void TVgGraphicsSVGImport::ApplyClassRule(TVgGraphicsSVGElement* P, TVgGraphicsSVGElement* Q) {
+  if (!Q->ClipPathRefID().empty()) {
+    // The clip shape only cuts the element: the shape's own class rule paints neither the element nor what it
+    // holds (a group clipped to a rectangle drawn with "fill:none" keeps its children's paint). Whatever else
+    // the element's rule gives is the element's.
+    for (const auto& r : FDefsList)
+      if (r->ID() == Q->ClipPathRefID() && r->HasElements() && !r->Elements().empty())
+        P->SetClipPathRef(r->Elements().back().get());
+    P->SetClassRef(Q);
+  } else if (!Q->URLRefID().empty()) {
+    bool resolved = false;
+    for (const auto& r : FDefsList)
+      if (r->ID() == Q->URLRefID()) {
+        if (IsGradient(r.get())) {
+          // The rule stays the element's style source, so that the drawing knows whether its fill or its stroke
+          // names the gradient, and it keeps the gradient itself for the children of a group it paints.
+          P->SetPatternRef(r.get());
+          Q->SetPatternRef(r.get());
+          P->SetClassRef(Q);
+          resolved = true;
+        } else if (r->HasElements() && !r->Elements().empty()) {
+          P->SetClassRef(r->Elements().back()->ClassRef());
+          resolved = true;
+        }
+      }
+    // A paint that names nothing takes none of the rule's other declarations with it.
+    if (!resolved) P->SetClassRef(Q);
+  } else {
+    P->SetClassRef(Q);
+  }
+}
+
 void TVgGraphicsSVGImport::ResolveClassRules(TVgGraphicsSVGElementClassList& AList) {
   if (FDefsList.empty()) return;
   for (TVgGraphicsSVGElement* P : AList) {
+    // The class attribute is a list of names; every rule of each applies.
+    std::vector<std::string_view> names;
+    const std::string_view list = P->ClassRefID();
+    for (size_t i = 0; i < list.size();) {
+      size_t end = i;
+      while (end < list.size() && !SvgIsSpace(list[end])) ++end;
+      if (end > i) names.push_back(list.substr(i, end - i));
+      i = end + 1;
+    }
+    std::vector<TVgGraphicsSVGElement*> rules;
     for (const auto& q : FDefsList) {
       TVgGraphicsSVGElement* Q = q.get();
-      if (!P->ClassRefID().empty() && P->ClassRefID() == Q->ClassRefID()) {
-        if (!Q->ClipPathRefID().empty()) {
-          // The clip shape only cuts the element: the shape's own class rule paints neither the element nor
-          // what it holds (a group clipped to a rectangle drawn with "fill:none" keeps its children's paint).
-          // Whatever else the element's rule gives is the element's.
-          for (const auto& r : FDefsList)
-            if (r->ID() == Q->ClipPathRefID() && r->HasElements() && !r->Elements().empty())
-              P->SetClipPathRef(r->Elements().back().get());
-          P->SetClassRef(Q);
-        } else if (!Q->URLRefID().empty()) {
-          for (const auto& r : FDefsList)
-            if (r->ID() == Q->URLRefID()) {
-              if (IsGradient(r.get())) {
-                // The rule stays the element's style source, so that the drawing knows whether its fill or its
-                // stroke names the gradient, and it keeps the gradient itself for the children of a group it
-                // paints.
-                P->SetPatternRef(r.get());
-                Q->SetPatternRef(r.get());
-                P->SetClassRef(Q);
-              } else if (r->HasElements() && !r->Elements().empty()) {
-                P->SetClassRef(r->Elements().back()->ClassRef());
-              }
-            }
-        } else {
-          P->SetClassRef(Q);
-        }
-        break;
+      if (!Q->ClassRefID().empty() && std::find(names.begin(), names.end(), Q->ClassRefID()) != names.end()) {
+        rules.push_back(Q);
+        continue;
       }
-      if (!P->ID().empty() && (Q->URLRefID() == P->ID() || Q->ClipPathRefID() == P->ID())) {
+      if (rules.empty() && !P->ID().empty() && (Q->URLRefID() == P->ID() || Q->ClipPathRefID() == P->ID())) {
         if (P->HasElements() && !P->Elements().empty()) {
           TVgGraphicsSVGElementClassList children;
           for (const auto& c : P->Elements()) children.push_back(c.get());
@@ -514,6 +533,21 @@ void TVgGraphicsSVGImport::ResolveClassRules(TVgGraphicsSVGElementClassList& ALi
         break;
       }
     }
+    if (rules.empty()) continue;
+    if (rules.size() == 1) {
+      ApplyClassRule(P, rules.front());
+      continue;
+    }
+    // Several rules: one made of their declarations in the order of the sheet, so that a later rule decides a
+    // property an earlier one gives too; elements with the same class list share it.
+    std::unique_ptr<TVgGraphicsSVGElement>& merged = FMergedRules[P->ClassRefID()];
+    if (!merged) {
+      merged = std::make_unique<TVgGraphicsSVGElement>();
+      merged->SetType(etStyle);
+      merged->SetClassRefID(P->ClassRefID());
+      for (const TVgGraphicsSVGElement* rule : rules) merged->ApplyStyle(FRuleTexts[rule]);
+    }
+    ApplyClassRule(P, merged.get());
   }
 }
 

@@ -13,6 +13,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "graphics/drawing/vg_path.h"
 #include "graphics/pictures/svg_picture.h"
@@ -86,6 +87,8 @@ class TVgGraphicsSVGImport : public TVgSVGImport {
   // shape counts by where its points go, not by the corners of its unturned box.
   void AddPathBounds(const TVgGraphicsSVGElement& AElement, const TVgGraphicsPath& APath);
   void ResolveClassRules(TVgGraphicsSVGElementClassList& AList);
+  // Makes the class rule Q (or what its clip path or paint names) the element P's.
+  void ApplyClassRule(TVgGraphicsSVGElement* P, TVgGraphicsSVGElement* Q);
   void ResolvePaintReferences(TVgGraphicsSVGElementList& AList);
 
   std::unique_ptr<pugi::xml_document> FXML;
@@ -94,6 +97,10 @@ class TVgGraphicsSVGImport : public TVgSVGImport {
   TVgGraphicsSVGElementClassList FElementClipPathList;
   TVgGraphicsSVGElementList FElementList;
   TVgGraphicsSVGElementList FDefsList;
+  // By class list, the rules of elements that several rules apply to, each made of theirs; the declarations of
+  // every rule.
+  std::unordered_map<std::string, std::unique_ptr<TVgGraphicsSVGElement>> FMergedRules;
+  std::unordered_map<const TVgGraphicsSVGElement*, std::string> FRuleTexts;
   TVgGraphicsMatrix FMatrix;
   TVgGraphicsMatrix FTextMatrix;
   TRectF FTracked;

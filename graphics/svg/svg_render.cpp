@@ -18,20 +18,23 @@ bool HasStops(const TVgGraphicsSVGElement* e) {
   return false;
 }
 
-// The element whose text of the given kind decides for E drawn with the style source S (E's class rule, or E
-// itself). At each level, from E up through its parents, the level's class rule decides when it gives the
-// property, then the level's own attribute or style; the first that gives one decides. A rule that gives only
-// the stroke thus leaves the element's own fill and its parents' (else the shape would be drawn black), and a
-// group's rule reaches its children as the group's own attributes do. With nothing anywhere: the top element,
-// whose text is "default".
+// The element whose text of the given property decides for E drawn with the style source S (E's class rule, or
+// E itself). At each level, from E up through its parents, the level's style attribute decides when it gives
+// the property (also "inherit", which leaves the level's text "default" and so goes on to the parent), then the
+// level's class rule when it gives it, then the level's presentation attribute; the first that gives one
+// decides. A rule that gives only the stroke thus leaves the element's own fill and its parents' (else the shape
+// would be drawn black), and a group's rule reaches its children as the group's own attributes do. With nothing
+// anywhere: the top element, whose text is "default".
 template <class F>
-const TVgGraphicsSVGElement& Decides(const TVgGraphicsSVGElement& E, const TVgGraphicsSVGElement& S, F AText) {
-  if (AText(S) != "default") return S;
+const TVgGraphicsSVGElement& Decides(const TVgGraphicsSVGElement& E, const TVgGraphicsSVGElement& S,
+                                     std::string_view AProperty, F AText) {
   const TVgGraphicsSVGElement* e = &E;
+  const TVgGraphicsSVGElement* rule = &S;
   for (;;) {
+    if (rule != nullptr && !e->StyleAttributeGives(AProperty) && AText(*rule) != "default") return *rule;
     if (AText(*e) != "default" || e->Parent() == nullptr) return *e;
     e = e->Parent();
-    if (const TVgGraphicsSVGElement* rule = e->ClassRef(); rule != nullptr && AText(*rule) != "default") return *rule;
+    rule = e->ClassRef();
   }
 }
 
@@ -43,7 +46,7 @@ const std::string& FillText(const TVgGraphicsSVGElement& e) {
 // when that paint is "none" or "transparent"; black when no element gives one. (Its own colour alone would
 // draw the text of a coloured group in black, and text whose fill is "inherit" not at all.)
 TColor TextColor(const TVgGraphicsSVGElement& E, const TVgGraphicsSVGElement& S) {
-  const TVgGraphicsSVGElement& f = Decides(E, S, FillText);
+  const TVgGraphicsSVGElement& f = Decides(E, S, "fill", FillText);
   if (f.HasFillColor()) return f.FillColor();
   return f.FillColorValue() == "default" ? 0 : -1;
 }
@@ -128,8 +131,9 @@ class TRenderWalk {
   void DrawElement(TVgGraphicsSVGElement& E) {
     const TVgGraphicsMatrix M = SvgElementToPicture(E) * FMatrix;
     const TVgGraphicsSVGElement& S = E.ClassRef() != nullptr ? *E.ClassRef() : E;
-    // As for paint, the class rule decides only when it gives a display; else the element's own does.
-    if ((S.DisplayValue().empty() ? E : S).DisplayValue() == "none") return;
+    // As for paint, the class rule decides only when it gives a display and the element's style attribute does
+    // not; else the element's own display does.
+    if ((S.DisplayValue().empty() || E.StyleAttributeGives("display") ? E : S).DisplayValue() == "none") return;
     TVgGraphicsFill fill(gfkSolid, 0);
     TVgGraphicsStroke stroke(gskNone, 0);
     SvgResolvePaint(FImport, E, S, M, FSx, fill, stroke);
@@ -155,7 +159,7 @@ class TRenderWalk {
         if (path.Count() == 0) break;
         path.ApplyMatrix(M);
         const TVgGraphicsSVGElement& rule =
-            Decides(E, S, [](const TVgGraphicsSVGElement& e) { return e.FillRuleValue(); });
+            Decides(E, S, "fill-rule", [](const TVgGraphicsSVGElement& e) { return e.FillRuleValue(); });
         path.SetFillMode(rule.FillRuleValue() == "evenodd" ? gpfmAlternate : gpfmWinding);
         FCanvas.DrawPath(path);
         break;
@@ -271,7 +275,7 @@ void SvgResolvePaint(const TVgSVGImport& AImport, TVgGraphicsSVGElement& E, cons
   // gradient fill only when that fill names it: the reference of the element, class rule or parent whose fill
   // decides (drawn over the element's own shape). A reference a stroke names, the element's own or its class
   // rule's, never becomes the fill.
-  const TVgGraphicsSVGElement& f = Decides(E, S, FillText);
+  const TVgGraphicsSVGElement& f = Decides(E, S, "fill", FillText);
   const TVgGraphicsSVGElement* gradient = f.FillColorValue().rfind("url(", 0) == 0 ? f.PatternRef() : nullptr;
   if (!IsGradientElement(gradient)) gradient = nullptr;
   if (gradient != nullptr) {
@@ -298,14 +302,16 @@ void SvgResolvePaint(const TVgSVGImport& AImport, TVgGraphicsSVGElement& E, cons
   }
 
   AStroke.BeginUpdate();
-  const TVgGraphicsSVGElement& s = Decides(E, S, [](const TVgGraphicsSVGElement& e) { return e.StrokeColorValue(); });
+  const TVgGraphicsSVGElement& s =
+      Decides(E, S, "stroke", [](const TVgGraphicsSVGElement& e) { return e.StrokeColorValue(); });
   if (s.HasStrokeColor()) {
     AStroke.SetKind(gskSolid);
     AStroke.SetColor(Overridden(AImport, s.StrokeColor(), AImport.CustomStrokeColor()));
   } else {
     AStroke.SetKind(gskNone);
   }
-  const TVgGraphicsSVGElement& w = Decides(E, S, [](const TVgGraphicsSVGElement& e) { return e.StrokeWidthValue(); });
+  const TVgGraphicsSVGElement& w =
+      Decides(E, S, "stroke-width", [](const TVgGraphicsSVGElement& e) { return e.StrokeWidthValue(); });
   float width = w.StrokeWidth();
   // A percentage is of the view's normalised diagonal, sqrt((w² + h²) / 2), as browsers draw it: "20%" of a
   // 200 x 200 view is 40 units, not 20.
@@ -315,7 +321,8 @@ void SvgResolvePaint(const TVgSVGImport& AImport, TVgGraphicsSVGElement& E, cons
   }
   AStroke.SetWidth(w.HasStrokeWidth() ? std::max(0.0f, width * ASx) : 1.0f);
 
-  const TVgGraphicsSVGElement& o = Decides(E, S, [](const TVgGraphicsSVGElement& e) { return e.OpacityValue(); });
+  const TVgGraphicsSVGElement& o =
+      Decides(E, S, "opacity", [](const TVgGraphicsSVGElement& e) { return e.OpacityValue(); });
   float opacity = 1;
   if (AImport.CustomOpacity() != -1)
     opacity = AImport.CustomOpacity();

@@ -361,6 +361,10 @@ TEST_F(SvgRender, DisplayNoneHidesAnElementWhateverItsClassGives) {
       {R"svg(<style>.c{display:none}</style><rect class="c" width="5" height="5"/>)svg", 0},
       {R"svg(<style>.c{display:inline}</style><rect class="c" width="5" height="5" display="none"/>)svg", 1},
       {R"svg(<style>.c{fill:red}</style><rect class="c" width="5" height="5"/>)svg", 1},
+      // The element's style attribute beats its class rule; a display attribute does not.
+      {R"svg(<style>.c{display:inline}</style><rect class="c" width="5" height="5" style="display:none"/>)svg", 0},
+      {R"svg(<style>.c{display:none}</style><rect class="c" width="5" height="5" style="display:inline"/>)svg", 1},
+      {R"svg(<style>.c{display:none}</style><rect class="c" width="5" height="5" display="inline"/>)svg", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body);
@@ -630,6 +634,132 @@ TEST_F(SvgRender, ShapesTakeWhatTheirClassRuleDoesNotGiveFromThemselvesOrTheirPa
     EXPECT_FLOAT_EQ(d[0].FillOpacity, c.opacity);
     EXPECT_EQ(d[0].FillMode, c.evenOdd ? gpfmAlternate : gpfmWinding);
   }
+}
+
+// The style attribute beats a class rule, which beats a presentation attribute, property by property: a
+// declaration of the element's style attribute decides (also "inherit", which then takes the parent's), one the
+// style attribute does not make, or makes with a value that is not valid, is the class rule's when it gives it.
+TEST_F(SvgRender, TheStyleAttributeBeatsTheClassRuleWhichBeatsPresentationAttributes) {
+  const std::string defs =
+      R"svg(<defs><linearGradient id="g"><stop offset="0" stop-color="red"/><stop offset="1" stop-color="blue"/>)svg"
+      R"svg(</linearGradient></defs>)svg";
+  const struct {
+    const char* body;
+    TVgGraphicsFillKind fillKind;
+    TColor fill;
+    TColor stroke;  // -1: not stroked
+    float width, opacity;
+    bool evenOdd = false;
+  } cases[] = {
+      {R"svg(<style>.c{fill:url(#g)}</style><rect class="c" width="5" height="5" style="fill:red"/>)svg", gfkSolid,
+       0x0000FF, -1, 1, 1},
+      {R"svg(<style>.c{fill:url(#g)}</style><rect class="c" width="5" height="5" style="fill:none"/>)svg", gfkNone, 0,
+       -1, 1, 1},
+      {R"svg(<style>.c{fill:url(#g)}</style><rect class="c" width="5" height="5" fill="red"/>)svg", gfkGradient, 0, -1,
+       1, 1},
+      {R"svg(<style>.c{fill:blue}</style><rect class="c" width="5" height="5" style="fill:red"/>)svg", gfkSolid,
+       0x0000FF, -1, 1, 1},
+      {R"svg(<style>.c{fill:blue}</style><rect class="c" width="5" height="5" fill="red"/>)svg", gfkSolid, 0xFF0000, -1,
+       1, 1},
+      {R"svg(<style>.c{fill:blue}</style><rect class="c" width="5" height="5" style="fill:url(#g)"/>)svg", gfkGradient,
+       0, -1, 1, 1},
+      {R"svg(<style>.c{fill:blue}</style><rect class="c" width="5" height="5" style="fill:#zzzzzz"/>)svg", gfkSolid,
+       0xFF0000, -1, 1, 1},
+      {R"svg(<style>.c{fill:red}</style><g fill="lime"><rect class="c" width="5" height="5" style="fill:inherit"/></g>)svg",
+       gfkSolid, 0x00FF00, -1, 1, 1},
+      {R"svg(<style>.c{stroke:blue;stroke-width:6}</style>)svg"
+       R"svg(<rect class="c" width="5" height="5" style="stroke:red;stroke-width:2"/>)svg",
+       gfkSolid, 0, 0x0000FF, 2, 1},
+      {R"svg(<style>.c{stroke:blue;stroke-width:6}</style>)svg"
+       R"svg(<rect class="c" width="5" height="5" stroke="red" stroke-width="2"/>)svg",
+       gfkSolid, 0, 0xFF0000, 6, 1},
+      {R"svg(<style>.c{stroke:blue}</style><rect class="c" width="5" height="5" style="stroke:none"/>)svg", gfkSolid, 0,
+       -1, 1, 1},
+      {R"svg(<style>.c{opacity:0.5}</style><rect class="c" width="5" height="5" style="opacity:0.25"/>)svg", gfkSolid,
+       0, -1, 1, 0.25f},
+      {R"svg(<style>.c{opacity:0.5}</style><rect class="c" width="5" height="5" opacity="0.25"/>)svg", gfkSolid, 0, -1,
+       1, 0.5f},
+      {R"svg(<style>.c{fill-rule:evenodd}</style><path class="c" style="fill-rule:nonzero" d="M0 0H9V9H0Z"/>)svg",
+       gfkSolid, 0, -1, 1, 1},
+      // A group's style attribute beats the group's class rule for the children too.
+      {R"svg(<style>.c{fill:url(#g)}</style><g class="c" style="fill:lime"><rect width="5" height="5"/></g>)svg",
+       gfkSolid, 0x00FF00, -1, 1, 1},
+      {R"svg(<style>.c{fill:url(#g)}</style><g class="c" fill="lime"><rect width="5" height="5"/></g>)svg", gfkGradient,
+       0, -1, 1, 1},
+      {R"svg(<style>.c{stroke:red}</style><g class="c" style="stroke:lime"><rect width="5" height="5"/></g>)svg",
+       gfkSolid, 0, 0x00FF00, 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    auto& d = Render(defs + c.body);
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].FillKind, c.fillKind);
+    if (c.fillKind == gfkSolid) EXPECT_EQ(d[0].FillColor, c.fill);
+    EXPECT_EQ(d[0].StrokeKind, c.stroke == -1 ? gskNone : gskSolid);
+    if (c.stroke != -1) EXPECT_EQ(d[0].StrokeColor, c.stroke);
+    EXPECT_FLOAT_EQ(d[0].StrokeWidth, c.width);
+    EXPECT_FLOAT_EQ(d[0].FillOpacity, c.opacity);
+    EXPECT_EQ(d[0].FillMode, c.evenOdd ? gpfmAlternate : gpfmWinding);
+  }
+}
+
+// A class rule whose paint names no element still gives everything else it holds.
+TEST_F(SvgRender, AClassRuleNamingNoElementKeepsItsOtherDeclarations) {
+  auto& d = Render(R"svg(<style>.k{stroke:url(#nothere);fill:red;stroke-width:3;opacity:0.5;display:inline}
+      .h{fill:url(#nothere);stroke:lime;display:none}</style>
+      <rect class="k" width="5" height="5" fill="blue"/><rect class="h" width="5" height="5"/>
+      <g class="k"><rect width="5" height="5"/></g>)svg");
+  ASSERT_EQ(d.size(), 2u);
+  for (const TDrawn& drawn : d) {
+    EXPECT_EQ(drawn.FillKind, gfkSolid);
+    EXPECT_EQ(drawn.FillColor, 0x0000FF);
+    EXPECT_FLOAT_EQ(drawn.StrokeWidth, 3);
+    EXPECT_FLOAT_EQ(drawn.FillOpacity, 0.5f);
+  }
+  ASSERT_NE(svg.ElementList()[1]->ClassRef(), nullptr);
+  EXPECT_EQ(svg.ElementList()[1]->ClassRef()->ClassRefID(), "h");
+  EXPECT_EQ(svg.ElementList()[1]->PatternRef(), nullptr);
+}
+
+// An element with several class names takes every rule of each; where two rules give the same property, the one
+// later in the style sheet decides, whatever the order of the names. So does a class named by two rules.
+TEST_F(SvgRender, EveryRuleOfEveryClassNamePaintsTheElement) {
+  const std::string sheet = R"svg(<defs><linearGradient id="g"><stop offset="0" stop-color="red"/>)svg"
+                            R"svg(<stop offset="1" stop-color="blue"/></linearGradient></defs>)svg"
+                            R"svg(<style>.a{fill:red} .b{stroke:blue;stroke-width:3} .c{fill:lime} .a{opacity:0.5})svg"
+                            R"svg( .d{fill:url(#g)} .e{display:none}</style>)svg";
+  const struct {
+    const char* body;
+    TVgGraphicsFillKind fillKind;
+    TColor fill;
+    TColor stroke;  // -1: not stroked
+    float width, opacity;
+  } cases[] = {
+      {R"svg(<rect class="a b" width="5" height="5"/>)svg", gfkSolid, 0x0000FF, 0xFF0000, 3, 0.5f},
+      {R"svg(<rect class=" b  a " width="5" height="5"/>)svg", gfkSolid, 0x0000FF, 0xFF0000, 3, 0.5f},
+      {R"svg(<rect class="c a" width="5" height="5"/>)svg", gfkSolid, 0x00FF00, -1, 1, 0.5f},
+      {R"svg(<rect class="a c" width="5" height="5"/>)svg", gfkSolid, 0x00FF00, -1, 1, 0.5f},
+      {R"svg(<rect class="b d" width="5" height="5"/>)svg", gfkGradient, 0, 0xFF0000, 3, 1},
+      {R"svg(<rect class="d c" width="5" height="5"/>)svg", gfkGradient, 0, -1, 1, 1},
+      {R"svg(<rect class="x b" width="5" height="5"/>)svg", gfkSolid, 0, 0xFF0000, 3, 1},
+      {R"svg(<g class="b c"><rect width="5" height="5"/></g>)svg", gfkSolid, 0x00FF00, 0xFF0000, 3, 1},
+      {R"svg(<rect class="a b" width="5" height="5" style="fill:blue"/>)svg", gfkSolid, 0xFF0000, 0xFF0000, 3, 0.5f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    auto& d = Render(sheet + c.body);
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].FillKind, c.fillKind);
+    if (c.fillKind == gfkSolid) EXPECT_EQ(d[0].FillColor, c.fill);
+    EXPECT_EQ(d[0].StrokeKind, c.stroke == -1 ? gskNone : gskSolid);
+    if (c.stroke != -1) EXPECT_EQ(d[0].StrokeColor, c.stroke);
+    EXPECT_FLOAT_EQ(d[0].StrokeWidth, c.width);
+    EXPECT_FLOAT_EQ(d[0].FillOpacity, c.opacity);
+  }
+  EXPECT_TRUE(Render(sheet + R"svg(<rect class="a e" width="5" height="5"/>)svg").empty());
+  auto& text = Render(sheet + R"svg(<text class="b c" x="1" y="9">T</text>)svg");
+  ASSERT_EQ(text.size(), 1u);
+  EXPECT_EQ(text[0].TextColor, 0x00FF00);
 }
 
 }  // namespace

@@ -492,6 +492,52 @@ TEST_F(SvgDrawing, ColourFunctionsAndInheritPaintAsChromiumPaintsThem) {
        R"~(<style>.k{clip-path:url(#c)} .m{fill:none}</style>)~"
        R"~(<g class="k"><text x="0" y="35" font-size="40">WW</text></g>)~",
        20, 20, true},
+      // The style attribute beats the class rule, which beats a presentation attribute.
+      {"classgradientstylefill",
+       R"~(<defs><linearGradient id="g"><stop offset="0" stop-color="red"/><stop offset="1" stop-color="blue"/>)~"
+       R"~(</linearGradient></defs><style>.c{fill:url(#g)}</style>)~"
+       R"~(<rect class="c" width="40" height="40" style="fill:red"/>)~"},
+      {"classgradientstylenone",
+       R"~(<defs><linearGradient id="g"><stop offset="0" stop-color="red"/><stop offset="1" stop-color="blue"/>)~"
+       R"~(</linearGradient></defs><style>.c{fill:url(#g)}</style>)~"
+       R"~(<rect class="c" width="40" height="40" stroke="lime" stroke-width="4" style="fill:none"/>)~"},
+      {"classgradientownfill",
+       R"~(<defs><linearGradient id="g"><stop offset="0" stop-color="red"/><stop offset="1" stop-color="blue"/>)~"
+       R"~(</linearGradient></defs><style>.c{fill:url(#g)}</style>)~"
+       R"~(<rect class="c" width="40" height="40" fill="lime"/>)~"},
+      {"classfillstylefill",
+       R"~(<style>.c{fill:blue}</style><rect class="c" width="40" height="40" style="fill:red"/>)~"},
+      {"classfillstyleinherit",
+       R"~(<style>.c{fill:red}</style><g fill="lime"><rect class="c" width="40" height="40" style="fill:inherit"/></g>)~"},
+      {"classstrokestylestroke",
+       R"~(<style>.c{stroke:blue;stroke-width:4}</style><rect class="c" x="10" y="10" width="20" height="20" )~"
+       R"~(style="stroke:red;stroke-width:10"/>)~",
+       7, 20},
+      {"classopacitystyleopacity",
+       R"~(<style>.c{opacity:0.2}</style><rect class="c" width="40" height="40" fill="blue" style="opacity:0.6"/>)~"},
+      {"classopacityownopacity",
+       R"~(<style>.c{opacity:0.2}</style><rect class="c" width="40" height="40" fill="blue" opacity="0.6"/>)~"},
+      {"classdisplaystyledisplaynone",
+       R"~(<style>.c{display:inline;fill:red}</style><rect class="c" width="40" height="40" style="display:none"/>)~"},
+      {"classgroupgradientstylefill",
+       R"~(<defs><linearGradient id="g"><stop offset="0" stop-color="red"/><stop offset="1" stop-color="blue"/>)~"
+       R"~(</linearGradient></defs><style>.c{fill:url(#g)}</style>)~"
+       R"~(<g class="c" style="fill:lime"><rect width="40" height="40"/></g>)~"},
+      // A class rule whose paint names no element gives the rest it holds.
+      {"classurlmissingfill",
+       R"~(<style>.c{fill:red;stroke:url(#nothere)}</style><rect class="c" width="40" height="40"/>)~"},
+      // Every rule of every class name paints the element; the later rule in the sheet decides a property both give.
+      {"twoclasses", R"~(<style>.a{fill:red} .b{stroke:blue}</style><rect class="a b" width="40" height="40"/>)~"},
+      {"twoclasseslaterrule",
+       R"~(<style>.a{fill:red} .b{fill:lime}</style><rect class="b a" width="40" height="40" fill="blue"/>)~"},
+      {"twoclassesstroke",
+       R"~(<style>.a{fill:red} .b{stroke:blue;stroke-width:10}</style>)~"
+       R"~(<rect class="a b" x="10" y="10" width="20" height="20"/>)~",
+       7, 20},
+      {"classtworules", R"~(<style>.a{stroke:blue} .a{fill:red}</style><rect class="a" width="40" height="40"/>)~"},
+      {"twoclassestext",
+       R"~(<style>.a{font-size:40px} .b{fill:red}</style><text class="a b" x="0" y="35" font-size="40">WW</text>)~", 20,
+       20, true},
   };
   std::vector<std::pair<std::string, std::string>> pictures;
   for (const auto& c : cases) pictures.emplace_back(c.name, R"(width="40" height="40" viewBox="0 0 40 40">)" + c.body);
