@@ -83,6 +83,9 @@ class TFramePGNOptions : public IPGNRowOptions {
 
   // The component name: "Frame_" and the description up to its first "(", trimmed and made safe.
   const std::string& Name() const { return FName; }
+  // A row made again under the name it was first made with (a user's row renamed since): its stored settings
+  // keep that name. Before the row joins a row list.
+  void SetName(std::string val) { FName = std::move(val); }
 
   // ---- GUI thread
   TPGNRowEdits Edits;

@@ -67,6 +67,14 @@ namespace {
 
 constexpr int ControlsLeft = 180;
 
+// The display unit of every quantity kind now (none before the process's tables are built).
+std::vector<std::pair<TDataTypeDefinition*, std::string>> UnitsInUse() {
+  std::vector<std::pair<TDataTypeDefinition*, std::string>> units;
+  if (!detail::ProcessDataTypeTables) return units;
+  for (TDataTypeDefinition* d : DataTypeTables().Definitions()) units.emplace_back(d, d->GetSelectedUnit());
+  return units;
+}
+
 QString Q(const std::string& s) {
   return QString::fromStdString(s);
 }
@@ -1026,13 +1034,7 @@ void TFormOptions::PopupAddPGN() {
   if (!panel) return;
   // The user's stored rows are in the list first: a new row is checked against them and saved with them.
   RestoreUserPGNRows();
-  // A row name in use (by the name a row was made with, or the one its description gives now) would make two
-  // rows share their stored settings.
-  const TPGNNameCheck nameCheck = [this](const std::string& rowName) {
-    for (int32_t i = 0; TFramePGNOptions* r = FRows.N2kPGNOptions(i); ++i)
-      if (r->Name() == rowName || MakePGNFrameName(r->GetDescription()) == rowName) return false;
-    return true;
-  };
+  const TPGNNameCheck nameCheck = [this](const std::string& rowName) { return PGNRowNameFree(rowName, nullptr); };
   bool ok = false;
   std::unique_ptr<TFramePGNOptions> row = ShowAddEditPGN(panel, nullptr, nameCheck, ok);
   if (!ok || !row) return;
@@ -1053,11 +1055,26 @@ void TFormOptions::PopupAddPGN() {
 void TFormOptions::PopupEditPGN() {
   auto* view = dynamic_cast<TFramePGNOptionsView*>(PGNPopupControl);
   if (!view || !FRows.IsUserRow(&view->Row())) return;
+  TFramePGNOptions* edited = &view->Row();
+  // The row may keep its own description or take a new one, but not another row's: a row shown under the
+  // name of another would be one of two lines alike, and a later start could not tell them apart.
+  const TPGNNameCheck nameCheck = [this, edited](const std::string& rowName) {
+    return PGNRowNameFree(rowName, edited);
+  };
   bool ok = false;
-  ShowAddEditPGN(view->parentWidget(), &view->Row(), {}, ok);
+  ShowAddEditPGN(view->parentWidget(), edited, nameCheck, ok);
   if (!ok) return;
+  view->ShowCaption();
   view->ShowEdits();
   SaveUserPGNRows();
+}
+
+bool TFormOptions::PGNRowNameFree(const std::string& RowName, const TFramePGNOptions* Edited) const {
+  // A row name in use (by the name a row was made with, or the one its description gives now) would make two
+  // rows share their stored settings, or show two lines alike.
+  for (int32_t i = 0; TFramePGNOptions* r = FRows.N2kPGNOptions(i); ++i)
+    if (r != Edited && (r->Name() == RowName || MakePGNFrameName(r->GetDescription()) == RowName)) return false;
+  return true;
 }
 
 void TFormOptions::PopupRemovePGN() {
@@ -1086,6 +1103,9 @@ void TFormOptions::SaveUserPGNRows() {
     if (!FRows.IsUserRow(row)) continue;
     TJSONValue entry = TJSONValue::object();
     entry["Description"] = row->GetDescription();
+    // The name the row was made with: its line's settings (tick, priority, period) are stored under it, and a
+    // description edited since must not leave them behind.
+    entry["Name"] = row->Name();
     entry["PGN"] = static_cast<uint64_t>(row->GetPGN());
     entry["Source"] = row->Source();
     const TFramePGNOptionsView* view = ViewOf(row);
@@ -1117,6 +1137,16 @@ void TFormOptions::SaveUserPGNRows() {
   WriteSetting("", OptionsSection, UserPGNRowsItem, list.dump());
 }
 
+void TFormOptions::SaveUserRowsAndTabsTo(const std::string& Order) {
+  // No stored text is a lone control character: it stands for "not stored".
+  static const std::string kAbsent(1, '\x01');
+  for (const auto& [section, item] :
+       {std::pair{OptionsSection, UserPGNRowsItem}, std::pair{UserPGNTabsSection, UserPGNTabsItem}}) {
+    const std::string value = ReadSetting("", section, item, kAbsent);
+    if (value != kAbsent) WriteSetting(Order, section, item, value);
+  }
+}
+
 void TFormOptions::RestoreUserPGNRows() {
   if (FUserRowsRestored) return;
   FUserRowsRestored = true;
@@ -1128,7 +1158,11 @@ void TFormOptions::RestoreUserPGNRows() {
     const TJSONValue* pgn = entry.is_object() && entry.contains("PGN") ? &entry["PGN"] : nullptr;
     std::unique_ptr<TN2kMessageOut> out =
         pgn && pgn->is_number_unsigned() ? TN2kMessageOut::Create2(pgn->get<uint64_t>()) : nullptr;
-    const std::string name = MakePGNFrameName(description);
+    // The name the row was first made with (its line's settings are stored under it), else the one its
+    // description gives (a row stored before names were kept).
+    std::string name = GetJSONStr(&entry, "Name", "");
+    const std::string safe = name.starts_with("Frame_") ? name.substr(6) : std::string();
+    if (safe.empty() || MakeSafeName(safe, SafeNameAll) != safe) name = MakePGNFrameName(description);
     bool free = !description.empty();
     for (int32_t i = 0; TFramePGNOptions* r = FRows.N2kPGNOptions(i); ++i)
       if (r->Name() == name) free = false;
@@ -1164,6 +1198,7 @@ void TFormOptions::RestoreUserPGNRows() {
     const PGN64 key = pgn->get<uint64_t>();
     auto row = TFramePGNOptions::Create2(description, static_cast<uint8_t>(source), out->GetDefPriority(), key,
                                          out->GetDefPeriod(), nullptr, nullptr);
+    row->SetName(name);
     row->SetMessageOut(std::move(out));
     TFramePGNOptions* made = FRows.AppendN2kPGNOptions(std::move(row));
     QWidget* panel = findChild<TColumnPanel*>(Q(GetJSONStr(&entry, "Panel", "")));
@@ -1571,7 +1606,8 @@ void TFormOptions::FormShow() {
                        .TrackName = FOptions.Text("TrackName"),
                        .TrackPath = FOptions.Text("TrackPath"),
                        .FirstTrackPoint = EditFirstTrackPoint->value(),
-                       .LastTrackPoint = EditLastTrackPoint->value()};
+                       .LastTrackPoint = EditLastTrackPoint->value(),
+                       .Units = UnitsInUse()};
   PageControlOptions->setCurrentIndex(FOptions.Int("SelectedMainPage"));
   const int pgnPage = FOptions.Int("SelectedPGNPage");
   PageControlPGNs->setCurrentIndex(pgnPage < PageControlPGNs->count() ? pgnPage : 0);
@@ -1669,6 +1705,11 @@ void TFormOptions::ButtonCancelClick() {
   ShowTrackInfo(FTrack);
   LoadUdpSettings();
   UnitChoiceSettings(PageControlOptions->widget(5), true);
+  // The units go back to what the window showed when it opened: with none stored yet, reading the choices again
+  // keeps the units chosen on the page. A unit given back shows at once in every choice of its kind.
+  if (FShown)
+    for (const auto& [definition, unit] : FShown->Units)
+      if (definition->GetSelectedUnit() != unit) definition->SetUnit(unit);
 }
 
 void TFormOptions::reject() {

@@ -8,11 +8,12 @@
 // window only through the row list's NotifySourceChanged and QueuePGNOptionChange, which post messages 1124
 // and 1125 here.
 
+#include "foundation/data_types.h"
 #include "foundation/track.h"
-#include "node/options_devices.h"
-#include "node/options_ports.h"
 #include "node/frame_pgn_options.h"
 #include "node/n2k_device_editor.h"
+#include "node/options_devices.h"
+#include "node/options_ports.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -20,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -172,14 +174,18 @@ class TFormOptions : public QDialog {
   // Both act on a row the user added only.
   void PopupEditPGN();
   void PopupRemovePGN();
-  // The rows the user added come back at the next start: the window keeps what makes each (description, PGN,
-  // source, column, the value source or constant of every field) under its item "UserPGNs", written whenever
+  // The rows the user added come back at the next start: the window keeps what makes each (description, the
+  // name it was made with and its line's settings are stored under, PGN, source, column, the value source or
+  // constant of every field) under its item "UserPGNs", written whenever
   // one is added, edited or removed; each row's line keeps its settings as every row's does. Restoring needs
   // the value sources and the user's PGN definitions, so the main window asks for it once both are there (its
   // first show); an entry that cannot be made now (its PGN no longer defined) stays stored for a later start.
   // Only the first call restores.
   void RestoreUserPGNRows();
   void SaveUserPGNRows();
+  // The user's rows and tabs as the store holds them, written under the read order `Order` too (a settings file
+  // saved elsewhere starts the program with them).
+  void SaveUserRowsAndTabsTo(const std::string& Order);
 
   // ---- track
   void ShowTrackInfo(const ITrackPtr& Track);
@@ -265,12 +271,17 @@ class TFormOptions : public QDialog {
     std::string NMEA0183Port, NMEA2000Port, NMEA0183BaudRate, NMEA2000BaudRate, ActisenseStartByte, TrackName,
         TrackPath;
     int FirstTrackPoint = 0, LastTrackPoint = 0;
+    // The display unit of every quantity kind (the "Units" page chooses them for the whole program).
+    std::vector<std::pair<TDataTypeDefinition*, std::string>> Units;
   };
   std::optional<TShownState> FShown;
   bool FIsParentRunning = false;
   bool FUserRowsRestored = false;
   // Stored user rows that could not be made at this start (JSON texts), written back with the others.
   std::vector<std::string> FUnrestoredUserRows;
+  // Whether a row name (MakePGNFrameName of a description) is free: no row but `Edited` was made with it or has
+  // a description that gives it.
+  bool PGNRowNameFree(const std::string& RowName, const TFramePGNOptions* Edited) const;
 };
 
 }  // namespace tidewell

@@ -168,8 +168,6 @@ TFramePGNOptionsView::TFramePGNOptionsView(TFramePGNOptions& Row, QWidget* paren
   EditPriority = NumberEdit(this, "EditPriority", 0, PGNRowMaxPriority, 0, "Message priority", widths.Priority);
   CBPGNEnabled = new TCheckBoxIni(this);
   CBPGNEnabled->setObjectName("CBPGNEnabled");
-  // "Set & Drift": the box shows the '&' instead of taking it as a keyboard mnemonic.
-  CBPGNEnabled->setText(QString::fromStdString(Row.Caption()).replace('&', QStringLiteral("&&")));
   CBPGNEnabled->Ini()->SetIniSection(Section);
   CBPGNEnabled->Ini()->SetAutoSave(false);
   LabelPGN = new QLabel(QString::fromStdString(Row.PGNText()), this);
@@ -186,10 +184,7 @@ TFramePGNOptionsView::TFramePGNOptionsView(TFramePGNOptions& Row, QWidget* paren
   EditOptional->hide();
   EditSendOffset = NumberEdit(this, "EditSendOffset", PGNRowMinSendOffset, PGNRowMaxSendOffset, 3, "", 0);
   EditSendOffset->hide();
-  NameAfterRowAndColumn(EditSource, Row, HeadSource);
-  NameAfterRowAndColumn(EditPriority, Row, HeadPriority);
-  NameAfterRowAndColumn(EditSendDelay, Row, HeadPeriod);
-  NameAfterRowAndColumn(EditOptional, Row, HeadOptional);
+  ShowCaption();
 
   auto* rowMenu = new TRowMenuFromEdits(this);
   for (QWidget* control : std::initializer_list<QWidget*>{EditSource, EditPriority, CBPGNEnabled, EditSendDelay,
@@ -247,6 +242,15 @@ void TFramePGNOptionsView::ShowEdits() {
   EditOptional->SetValue(FRow.Edits.Optional);
   // The box is the row's enable state as the user sees and stores it.
   CBPGNEnabled->setChecked(FRow.PGNEnabled());
+}
+
+void TFramePGNOptionsView::ShowCaption() {
+  // "Set & Drift": the box shows the '&' instead of taking it as a keyboard mnemonic.
+  CBPGNEnabled->setText(QString::fromStdString(FRow.Caption()).replace('&', QStringLiteral("&&")));
+  NameAfterRowAndColumn(EditSource, FRow, HeadSource);
+  NameAfterRowAndColumn(EditPriority, FRow, HeadPriority);
+  NameAfterRowAndColumn(EditSendDelay, FRow, HeadPeriod);
+  NameAfterRowAndColumn(EditOptional, FRow, HeadOptional);
 }
 
 void TFramePGNOptionsView::ShowOptional() {

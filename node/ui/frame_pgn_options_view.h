@@ -51,6 +51,8 @@ class TFramePGNOptionsView : public TFrame {
   void ShowOptional();
   // Shows the row's edit values and its enable state again.
   void ShowEdits();
+  // Shows the row's caption (a description edited since) on its box and in the names its edits are read by.
+  void ShowCaption();
   // A row renamed keeps what was stored under its former description: each item of this line that the store
   // holds under the former row name only is copied to the row's own name, and the line reads its items again.
   // Once copied, the row's own name holds them, so the former name is never read again. Call it once the line

@@ -702,10 +702,13 @@ void TFormMain::SaveSettings(const std::string& Order, bool Force, bool LastSave
   TSettingsSavePass pass;
   for (TFrameEngine* e : FEngine->Engines()) e->RestoreValues();
   SaveAllSettingsTo(this, Order, Force, LastSave);
-  if (Order.empty())
+  if (Order.empty()) {
     FOptions.SaveSettings();
-  else
+  } else {
     FOptions.SaveSettingsTo(Order);
+    // The user's rows and tabs are the options window's own items, kept outside its controls.
+    if (FFormOptions) FFormOptions->SaveUserRowsAndTabsTo(Order);
+  }
 }
 
 void TFormMain::SaveSettingsAs(const std::string& File) {

@@ -34,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
@@ -1933,6 +1934,161 @@ TEST_F(OptionsWindow, DevicesGridMarksOnlyWhatIsSetAndRightAlignsTheIdsOfRowsNot
         break;
     }
   }
+}
+
+namespace form_options_test {
+
+// The editor as a user answers it: "Add PGN" gives a PGN 130312 row `added` from source 101;
+// "Edit PGN" gives the row the description `renamed` (when set) and asks the window's check first.
+struct UserRowEditor {
+  std::string added = "Outside temperature";
+  std::string renamed;
+  std::vector<std::pair<std::string, bool>> asked;  // the descriptions tried in the editor and the check's answers
+  std::vector<std::string> tried;
+  bool checked = false;  // the editor was given a check
+  TShowAddEditPGN Install() {
+    return [this](QWidget*, TFramePGNOptions* edited, const TPGNNameCheck& check, bool& ok) {
+      ok = true;
+      if (edited) {
+        checked = static_cast<bool>(check);
+        for (const std::string& d : tried) asked.emplace_back(d, !check || check(MakePGNFrameName(d)));
+        if (!renamed.empty()) edited->SetDescription(renamed);
+        return std::unique_ptr<TFramePGNOptions>();
+      }
+      auto out = TN2kMessageOut::Create2(130312);
+      auto made =
+          TFramePGNOptions::Create2(added, 101, out->GetDefPriority(), 130312, out->GetDefPeriod(), nullptr, nullptr);
+      made->SetMessageOut(std::move(out));
+      return made;
+    };
+  }
+};
+
+// What a screen reader says a control is.
+std::string SpokenName(QWidget* w) {
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+  return a ? a->text(QAccessible::Name).toStdString() : std::string();
+}
+
+}  // namespace form_options_test
+
+// A user's row renamed with "Edit PGN": its line shows the new description at once, as a screen reader reads its
+// box and its edits too, and the window stores the new description at once; the next window (the next start)
+// makes the row under it, with the tick, priority and period its line was given under the old one.
+TEST_F(OptionsWindow, ARenamedUserRowShowsItsNewDescriptionAndKeepsItsLineSettingsAtTheNextStart) {
+  BuildPGNDatabase();
+  form_options_test::UserRowEditor editor;
+  InstallShowAddEditPGN(editor.Install());
+  form->PGNPopupControl = Panel("ColumnPanelWindTempRight");
+  form->PopupAddPGN();
+  ASSERT_EQ(rows.N2kPGNOptionsCount(), 1);
+  TFramePGNOptionsView* view = form->ViewOf(rows.N2kPGNOptions(0));
+  view->CBPGNEnabled->setChecked(true);
+  view->EditPriority->SetValue(3);
+  view->EditSendDelay->SetValue(5);
+  ASSERT_TRUE(form->ButtonOKClick());
+  SaveAllSettings(form.get());
+
+  editor.renamed = "Outside air & sea";
+  form->PGNPopupControl = view;
+  form->PopupEditPGN();
+  ASSERT_EQ(rows.N2kPGNOptions(0)->GetDescription(), "Outside air & sea");
+  EXPECT_EQ(view->CBPGNEnabled->text().toStdString(), "Outside air && sea");
+  EXPECT_EQ(form_options_test::SpokenName(view->CBPGNEnabled), "Outside air & sea");
+  const struct {
+    QWidget* edit;
+    const char* spoken;
+  } edits[] = {{view->EditSource, "Outside air & sea, Source"},
+               {view->EditPriority, "Outside air & sea, Priority"},
+               {view->EditSendDelay, "Outside air & sea, Period (s)"}};
+  for (const auto& e : edits) EXPECT_EQ(form_options_test::SpokenName(e.edit), e.spoken);
+  // No OK after the edit: the program closes, saving the lines.
+  SaveAllSettings(form.get());
+  form.reset();
+
+  TN2kPGNOptionsList again;
+  SetN2kPGNOptionsList(&again);
+  form = std::make_unique<TFormOptions>(options, again, *devices);
+  form->RestoreUserPGNRows();
+  ASSERT_EQ(again.N2kPGNOptionsCount(), 1);
+  TFramePGNOptions* row = again.N2kPGNOptions(0);
+  EXPECT_EQ(row->GetDescription(), "Outside air & sea");
+  EXPECT_TRUE(row->PGNEnabled());
+  EXPECT_EQ(row->Priority(), 3);
+  EXPECT_EQ(row->SendDelay(), 5);
+  ASSERT_NE(form->ViewOf(row), nullptr);
+  EXPECT_EQ(form->ViewOf(row)->CBPGNEnabled->text().toStdString(), "Outside air && sea");
+  EXPECT_TRUE(form->ViewOf(row)->CBPGNEnabled->isChecked());
+  form.reset();
+  SetN2kPGNOptionsList(&rows);
+}
+
+// "Edit PGN" checks the description typed as "Add PGN" does: another row's (a program row's, another user row's,
+// now or as it was made, by the name it gives) is refused; the row's own and a new one are taken.
+TEST_F(OptionsWindow, EditPGNRefusesTheDescriptionOfAnotherRow) {
+  BuildPGNDatabase();
+  AddRow("Heading rapid", 100, 127250, "ColumnPanelNavigation");
+  form_options_test::UserRowEditor editor;
+  InstallShowAddEditPGN(editor.Install());
+  editor.added = "Wind aft";
+  form->PGNPopupControl = Panel("ColumnPanelWindTempRight");
+  form->PopupAddPGN();
+  editor.renamed = "Sea temperature";
+  form->PGNPopupControl = form->ViewOf(rows.N2kPGNOptions(1));
+  form->PopupEditPGN();  // "Wind aft" is now "Sea temperature"
+  editor.renamed.clear();
+  editor.added = "Outside temperature";
+  form->PGNPopupControl = Panel("ColumnPanelWindTemp");
+  form->PopupAddPGN();
+  ASSERT_EQ(rows.N2kPGNOptionsCount(), 3);
+
+  const struct {
+    const char* typed;
+    bool free;
+  } cases[] = {{"Heading rapid", false},
+               {"Heading rapid (mine)", false},
+               {" Heading rapid", false},
+               {"Sea temperature", false},
+               {"Wind aft", false},
+               {"Outside temperature", true},
+               {"Outside temperature (2)", true},
+               {"Air temperature", true}};
+  for (const auto& c : cases) editor.tried.push_back(c.typed);
+  form->PGNPopupControl = form->ViewOf(rows.N2kPGNOptions(2));
+  form->PopupEditPGN();
+  EXPECT_TRUE(editor.checked) << "the editor was given no check";
+  ASSERT_EQ(editor.asked.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(editor.asked[i].second, cases[i].free) << cases[i].typed;
+}
+
+// A user's row whose period and source were changed in its line and taken with OK runs with them in the next
+// window (the next start), not only shows them: its messages go at that period from the device at that source.
+TEST_F(OptionsWindow, ARestoredUserRowRunsWithThePeriodAndSourceItsLineShows) {
+  BuildPGNDatabase();
+  form_options_test::UserRowEditor editor;
+  InstallShowAddEditPGN(editor.Install());
+  form->PGNPopupControl = Panel("ColumnPanelWindTempRight");
+  form->PopupAddPGN();
+  TFramePGNOptionsView* view = form->ViewOf(rows.N2kPGNOptions(0));
+  view->EditSendDelay->SetValue(5);
+  view->EditSource->SetValue(102);
+  ASSERT_TRUE(form->ButtonOKClick());
+  ASSERT_EQ(rows.N2kPGNOptions(0)->SendDelay(), 5);
+  SaveAllSettings(form.get());
+  form.reset();
+
+  TN2kPGNOptionsList again;
+  SetN2kPGNOptionsList(&again);
+  form = std::make_unique<TFormOptions>(options, again, *devices);
+  form->RestoreUserPGNRows();
+  TFramePGNOptions* row = again.N2kPGNOptions(0);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(form->ViewOf(row)->EditSendDelay->Value(), 5);
+  EXPECT_EQ(row->SendDelay(), 5);
+  EXPECT_EQ(row->Source(), 102);
+  EXPECT_EQ(row->Device(), devices->Device(2).get());
+  form.reset();
+  SetN2kPGNOptionsList(&rows);
 }
 
 }  // namespace

@@ -289,5 +289,125 @@ TEST(ProgramUserRow, AUserRowComesBackAtTheNextStartAndARemovedOneDoesNot) {
   run([&](TFormMain& main, TFormOptions&) { EXPECT_EQ(find(main), nullptr) << "the removed row came back"; });
 }
 
+// The user's row renamed with "Edit PGN" (the real editor) keeps what its line was given before: at the next
+// start it is there under its new description, ticked, at the priority and period the user set, and its line
+// shows the new description.
+TEST(ProgramUserRow, ARenamedUserRowKeepsItsTickPriorityAndPeriodAtTheNextStart) {
+  test::SettingsSandbox box(false);
+  test::ScopedEnv noCache("XDG_DATA_HOME", (box.dir / "data").string());
+  test::ScopedEnv noServer("TW_GPS_ELEMENTS_SERVER", "");
+  const auto run = [](const std::function<void(TFormMain&, TFormOptions&)>& use) {
+    test::ProgramUnderTest program;
+    program.Launch();
+    ASSERT_TRUE(test::WaitUntil([&] { return program.Main().isVisible(); }, 10000));
+    TFormOptions* opts = program.Main().FormOptions();
+    ASSERT_NE(opts, nullptr);
+    use(program.Main(), *opts);
+    EXPECT_TRUE(program.CloseMain());
+    program.Stop();
+  };
+  const auto find = [](TFormMain& main, const std::string& description) -> TFramePGNOptions* {
+    for (int32_t i = 0; TFramePGNOptions* r = main.Engine().RowList().N2kPGNOptions(i); ++i)
+      if (r->GetDescription() == description) return r;
+    return nullptr;
+  };
+
+  run([&](TFormMain& main, TFormOptions& opts) {
+    opts.FormShow();
+    opts.PGNPopupControl = opts.findChild<TColumnPanel*>("ColumnPanelMisc");
+    bool started = false;
+    {
+      test::AnswerModalDialogs answer([&](QWidget* d) { FillEditor(d, started); });
+      opts.PopupAddPGN();
+    }
+    TFramePGNOptions* row = find(main, "Sea water temperature");
+    ASSERT_NE(row, nullptr);
+    TFramePGNOptionsView* view = opts.ViewOf(row);
+    view->CBPGNEnabled->setChecked(true);
+    view->EditPriority->SetValue(4);
+    view->EditSendDelay->SetValue(7.5);
+    ASSERT_TRUE(opts.ButtonOKClick());
+  });
+  run([&](TFormMain& main, TFormOptions& opts) {
+    TFramePGNOptions* row = find(main, "Sea water temperature");
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(row->PGNEnabled());
+    opts.FormShow();
+    opts.PGNPopupControl = opts.ViewOf(row);
+    bool started = false;
+    {
+      test::AnswerModalDialogs answer([&](QWidget* d) {
+        auto* editor = qobject_cast<TFormAddEditPGN*>(d);
+        if (!editor || started) return;
+        started = true;
+        editor->EditDescription->setText("Sea temperature");
+        QTimer::singleShot(0, editor, [editor] { editor->ButtonOK->click(); });
+      });
+      opts.PopupEditPGN();
+    }
+    ASSERT_EQ(row->GetDescription(), "Sea temperature");
+    ASSERT_TRUE(opts.ButtonOKClick());
+  });
+  run([&](TFormMain& main, TFormOptions& opts) {
+    TFramePGNOptions* row = find(main, "Sea temperature");
+    ASSERT_NE(row, nullptr) << "the renamed row is gone";
+    EXPECT_TRUE(row->PGNEnabled()) << "the renamed row lost its tick";
+    EXPECT_EQ(row->Priority(), 4);
+    EXPECT_EQ(row->SendDelay(), 7.5);
+    EXPECT_EQ(row->Source(), 77);
+    ASSERT_NE(opts.ViewOf(row), nullptr);
+    EXPECT_EQ(opts.ViewOf(row)->CBPGNEnabled->text().toStdString(), "Sea temperature");
+    EXPECT_EQ(find(main, "Sea water temperature"), nullptr);
+  });
+}
+
+// "Save settings as ..." writes the user's rows and PGN tabs into the file: the program started on that file
+// with an empty store (another machine) has the row, on its tab, and the tab.
+TEST(ProgramUserRow, SettingsSavedAsAFileCarryTheUsersRowsAndTabsToAnEmptyStore) {
+  test::TempDir elsewhere;
+  const std::filesystem::path file = elsewhere.Path() / "saved.ini";
+  {
+    test::SettingsSandbox box(false);
+    test::ScopedEnv noCache("XDG_DATA_HOME", (box.dir / "data").string());
+    test::ScopedEnv noServer("TW_GPS_ELEMENTS_SERVER", "");
+    test::ProgramUnderTest program;
+    program.Launch();
+    ASSERT_TRUE(test::WaitUntil([&] { return program.Main().isVisible(); }, 10000));
+    TFormOptions& opts = *program.Main().FormOptions();
+    opts.FormShow();
+    ASSERT_EQ(opts.AddUserPGNTab("Fuel"), TFormOptions::TAddTabResult::Added);
+    opts.SaveUserPGNTabs();
+    opts.PGNPopupControl = opts.findChild<TColumnPanel*>("ColumnPanelFuel");
+    ASSERT_NE(opts.PGNPopupControl, nullptr);
+    bool started = false;
+    {
+      test::AnswerModalDialogs answer([&](QWidget* d) { FillEditor(d, started); });
+      opts.PopupAddPGN();
+    }
+    ASSERT_TRUE(opts.ButtonOKClick());
+    program.Main().AskYesNo = [](const std::string&) { return false; };
+    program.Main().SaveSettingsAs(file.string());
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_TRUE(program.CloseMain());
+    program.Stop();
+  }
+  test::SettingsSandbox box(false);
+  test::ScopedEnv noCache("XDG_DATA_HOME", (box.dir / "data").string());
+  test::ScopedEnv noServer("TW_GPS_ELEMENTS_SERVER", "");
+  test::ProgramUnderTest program;
+  ASSERT_TRUE(program.Start(file));
+  TFormOptions& opts = *program.Main().FormOptions();
+  EXPECT_NE(opts.findChild<QWidget*>("TabSheetFuel"), nullptr) << "the user's tab is not in the saved file";
+  TFramePGNOptions* row = nullptr;
+  for (int32_t i = 0; TFramePGNOptions* r = program.Main().Engine().RowList().N2kPGNOptions(i); ++i)
+    if (r->GetDescription() == "Sea water temperature") row = r;
+  ASSERT_NE(row, nullptr) << "the user's row is not in the saved file";
+  EXPECT_EQ(row->Source(), 77);
+  ASSERT_NE(opts.ViewOf(row), nullptr);
+  EXPECT_EQ(opts.ViewOf(row)->parentWidget(), opts.findChild<TColumnPanel*>("ColumnPanelFuel"));
+  EXPECT_TRUE(program.CloseMain());
+  program.Stop();
+}
+
 }  // namespace
 }  // namespace tidewell

@@ -250,5 +250,45 @@ TEST_F(UnitChoiceFrame, OptionsWindowUnitsPage) {
   }
 }
 
+// Cancel gives back the units the window showed when it opened, whether the store holds a choice yet (a unit
+// taken with OK earlier) or none (a fresh store, where reading the choices again would keep the cancelled one).
+TEST_F(UnitChoiceFrame, CancelGivesBackTheUnitsTheWindowOpenedWith) {
+  TOptionSet options;
+  TN2kPGNOptionsList rows;
+  auto devices = LoadSimulatorDevices("");
+  TDataTypeDefinition* depth = GetDataTypeDefinition(DT_Depth);
+  depth->SelectedUnitConversion();  // a quantity the program shows
+  const std::string item = "UnitString" + depth->Name();
+  std::vector<std::string> units;
+  depth->GetPossibleUnits(&units);
+  ASSERT_GE(units.size(), 2u);
+  ASSERT_TRUE(depth->SetUnit(units[0]));
+  ASSERT_EQ(ReadSetting("", "Units", item, "none"), "none");
+  TFormOptions form(options, rows, *devices);
+  auto* frame = form.PageControlOptions->widget(5)->findChild<TFrameUnitStringSelection*>(QString::fromStdString(item));
+  ASSERT_NE(frame, nullptr);
+  const auto choose = [&](const std::string& unit) {
+    frame->CBUnitStrings()->setCurrentText(QString::fromStdString(unit));
+    ASSERT_EQ(GetDataTypeUnitStr(DT_Depth), unit);
+  };
+
+  // Nothing stored.
+  form.FormShow();
+  choose(units[1]);
+  form.ButtonCancelClick();
+  EXPECT_EQ(GetDataTypeUnitStr(DT_Depth), units[0]) << "fresh store";
+  EXPECT_EQ(frame->CBUnitStrings()->currentText().toStdString(), units[0]);
+
+  // A choice taken with OK, then another cancelled.
+  form.FormShow();
+  choose(units[1]);
+  ASSERT_TRUE(form.ButtonOKClick());
+  form.FormShow();
+  choose(units[0]);
+  form.ButtonCancelClick();
+  EXPECT_EQ(GetDataTypeUnitStr(DT_Depth), units[1]) << "after an OK";
+  EXPECT_EQ(frame->CBUnitStrings()->currentText().toStdString(), units[1]);
+}
+
 }  // namespace
 }  // namespace tidewell
