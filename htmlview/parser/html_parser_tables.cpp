@@ -117,6 +117,10 @@ struct THtmlParser::TTableState {
   int RowStackLevel = 0;
   int GroupStackLevel = 9999999;
   std::unique_ptr<TCellObj> Cell;
+  // Inline elements left open by content outside any cell (a bold tag before the first row), bottom first:
+  // that content goes in front of the table and they go on after it, but the table's parts start from the
+  // table's own style, so they stay off the stack until the table ends.
+  std::vector<std::unique_ptr<TProperties>> Outside;
   THtmlTable* Table() const { return Block->Table; }
 };
 
@@ -196,9 +200,11 @@ void THtmlParser::DoTable() {
         // Content outside any cell is shown in front of the table.
         TCellBasic* saved = SectionList;
         SectionList = t.OuterCell;
+        const int level = stack.Count() - 1;
         DoBody(stop);
         CloseSection();
         SectionList = saved;
+        for (int i = level + 1; i < stack.Count();) t.Outside.push_back(stack.Take(i));
       }
     }
   } catch (...) {
@@ -240,6 +246,12 @@ void THtmlParser::DoTable() {
     SectionList->Add(tab, FTok->TagIndex);
   }
   PopElement(TableSy);
+  // The elements left open outside the cells take their style from what encloses the table.
+  for (auto& p : t.Outside) {
+    stack.Add(std::move(p));
+    const int i = stack.Count() - 1;
+    if (FDoc->Styles) stack[i].Update(stack[i - 1], *FDoc->Styles, i);
+  }
   SetNoBreak(t.SavedNoBreak);
   ListLevel = t.SavedListLevel;
   if (failed) std::rethrow_exception(failed);
@@ -320,6 +332,8 @@ void THtmlParser::DoCaption(TTableState& t) {
   SetNoBreak(false);
   FinishCell(t);
   THtmlPropStack& stack = *FDoc->FPropStack;
+  // What a cell left open ends with the cell; the open row stays.
+  if (t.Row) PopDownTo(stack, t.RowStackLevel + 1);
   const int level = stack.Count() - 1;
   PushElement(CaptionSy);
   // The caption's side: a caption-side its own style gives, else its ALIGN attribute, else one it inherits.
