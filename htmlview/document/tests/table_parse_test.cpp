@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include "htmlview/document/tests/table_test_support.h"
 #include "htmlview/tests/null_canvas.h"
 
@@ -271,6 +274,42 @@ TEST_F(TableParseTest, CaptionJoinsTheTableAndTheIdStaysOnTheTableBlock) {
   ASSERT_NE(plain, nullptr);
   EXPECT_EQ(doc->IDNameList->Find(u"t2"), plain);
   EXPECT_EQ(Layout(600) > 0, true);
+}
+
+TEST_F(TableParseTest, CaptionAlignBottomPutsItBelowInAnyCase) {
+  struct Case {
+    const char16_t* attr;
+    bool onTop;
+  };
+  const Case cases[] = {
+      {u"", true},           {u" align=bottom", false}, {u" align=BOTTOM", false}, {u" align=Bottom", false},
+      {u" align=top", true}, {u" align=left", true},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Parse(u"<table><caption" + std::u16string(c.attr) + u">Cap</caption><tr><td>a</table>");
+    TBlock* body = dynamic_cast<TBlock*>((*doc)[0]);
+    ASSERT_NE(body, nullptr);
+    auto* joined = dynamic_cast<TTableAndCaptionBlock*>((*body->MyCell)[0]);
+    ASSERT_NE(joined, nullptr) << test::Utf8(c.attr);
+    EXPECT_EQ(joined->TopCaption, c.onTop) << test::Utf8(c.attr);
+    // The caption block comes first when on top, after the table otherwise.
+    EXPECT_EQ((*joined->MyCell)[c.onTop ? 1 : 0], joined->TableBlock) << test::Utf8(c.attr);
+  }
+}
+
+TEST_F(TableParseTest, AListInACellCountsItsNestingAnew) {
+  Parse(u"<ul><li>top</ul><ul><li><ul><li>deep<table><tr><td><ul><li>inner</ul></table></ul></ul>");
+  std::map<std::string, const TBlockLI*> items;
+  for (const TBlockLI* li : test::AllNodes<TBlockLI>(*doc, true))
+    for (const TSectionBase* s : *li->MyCell)
+      if (auto* t = dynamic_cast<const TSection*>(s))
+        items.emplace(test::Utf8(t->BuffS.substr(0, t->BuffS.find_last_not_of(u' ') + 1)), li);
+  ASSERT_TRUE(items.count("top") && items.count("deep") && items.count("inner")) << items.size();
+  // A list in a cell is the first level of the cell, whatever lists hold the table.
+  EXPECT_EQ(items["inner"]->ListLevel, items["top"]->ListLevel);
+  EXPECT_EQ(items["inner"]->FListStyleType, items["top"]->FListStyleType);
+  EXPECT_NE(items["deep"]->ListLevel, items["top"]->ListLevel);
 }
 
 TEST_F(TableParseTest, RowWithDisplayNoneIsDropped) {

@@ -300,8 +300,8 @@ TEST_F(ViewerTest, PositionToAnIdShowsTheFirstLineOfItsElement) {
       {u"<fieldset id=x><legend>L</legend>firstline" + lines + u"</fieldset>", "fieldset"},
       {u"<div id=x style=\"padding-top:200px;background:#eee\">firstline" + lines + u"</div>",
        "div of text with a top padding", 200},
-      {u"<div id=x style=\"border-top:100px solid red\">firstline" + lines + u"</div>",
-       "div of text with a top border", 100},
+      {u"<div id=x style=\"border-top:100px solid red\">firstline" + lines + u"</div>", "div of text with a top border",
+       100},
       {u"<p id=x style=\"padding-top:200px\">firstline" + lines + u"</p>", "paragraph with a top padding", 200},
       {u"<hr id=x>firstline" + lines, "rule followed by text", 10},
   };
