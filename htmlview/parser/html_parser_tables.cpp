@@ -107,7 +107,9 @@ struct THtmlParser::TTableState {
   std::unique_ptr<TBlock> CaptionHolder;
   TBlock* Caption = nullptr;
   bool CaptionOnTop = true;
-  std::unique_ptr<TCellManager> Manager;
+  // The foot's rows go after all others wherever the foot is written, so they have an occupancy of their own:
+  // a row span in a foot written before the body reaches the foot's next rows, not the body's.
+  std::unique_ptr<TCellManager> Manager, FootManager;
   bool ColumnsAllowed = true;
   std::vector<std::unique_ptr<TCellList>> FooterRows;
   std::unique_ptr<TCellList> Row;
@@ -122,6 +124,9 @@ struct THtmlParser::TTableState {
   // table's own style, so they stay off the stack until the table ends.
   std::vector<std::unique_ptr<TProperties>> Outside;
   THtmlTable* Table() const { return Block->Table; }
+  // The occupancy of the rows being read and the number of the open row in it.
+  TCellManager* Occupancy() const { return RowType == TFoot ? FootManager.get() : Manager.get(); }
+  int RowNumber() const { return static_cast<int>(RowType == TFoot ? FooterRows.size() : Table()->Rows.size()); }
 };
 
 namespace {
@@ -178,7 +183,10 @@ void THtmlParser::DoTable() {
       if (s == EofSy || s == TableEndSy || s == CaptionEndSy) break;
       if (s == ColGroupSy || s == ColSy) {
         DoColSpecs(t);
-        if (!t.Manager && !t.Table()->FColSpecs.empty()) t.Manager = std::make_unique<TCellManager>(t.Table());
+        if (!t.Manager && !t.Table()->FColSpecs.empty()) {
+          t.Manager = std::make_unique<TCellManager>(t.Table());
+          t.FootManager = std::make_unique<TCellManager>(t.Table());
+        }
       } else if (s == CaptionSy) {
         DoCaption(t);
       } else if (s == THeadSy || s == TBodySy || s == TFootSy || s == THeadEndSy || s == TBodyEndSy ||
@@ -428,8 +436,8 @@ void THtmlParser::DoCell(TTableState& t) {
   TProperties& p = Top();
   ThtAlignmentStyle vAlign = ReadVAlign(FTok->Attributes, t.RowVAlign);
   THtmlTable* table = t.Table();
-  if (t.Manager) {
-    const int col = t.Manager->FindColNum(static_cast<int>(table->Rows.size()));
+  if (TCellManager* manager = t.Occupancy()) {
+    const int col = manager->FindColNum(t.RowNumber());
     if (col >= 0 && col < static_cast<int>(table->FColSpecs.size())) {
       const TColSpec& colSpec = *table->FColSpecs[static_cast<size_t>(col)];
       if (!colSpec.FAlign.empty()) p.Assign(TPropValue(colSpec.FAlign), TextAlign);
@@ -490,7 +498,7 @@ void THtmlParser::FinishCell(TTableState& t) {
       CheckLastBottomMargin(*t.Cell->FCell);
       TCellObj* cell = t.Cell.get();
       t.Row->Add(std::move(t.Cell));
-      if (t.Manager) t.Manager->AddCell(static_cast<int>(t.Table()->Rows.size()), *cell);
+      if (TCellManager* manager = t.Occupancy()) manager->AddCell(t.RowNumber(), *cell);
     }
   }
   t.Cell.reset();
@@ -502,7 +510,7 @@ void THtmlParser::FinishRow(TTableState& t) {
   if (!t.Row) return;
   FinishCell(t);
   if (t.RowDisplay == pdNone) {
-    if (t.Manager) t.Manager->Forget(*t.Row);
+    if (TCellManager* manager = t.Occupancy()) manager->Forget(*t.Row);
     t.Row.reset();
   } else {
     t.Row->RowType = t.RowType;
