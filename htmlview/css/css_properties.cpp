@@ -818,5 +818,11 @@ void TPropStack::Delete(int i) {
   if (i < 0 || i >= Count()) throw std::out_of_range("Property stack index out of range");
   FItems.erase(FItems.begin() + i);
 }
+std::unique_ptr<TProperties> TPropStack::Take(int i) {
+  if (i < 0 || i >= Count()) throw std::out_of_range("Property stack index out of range");
+  std::unique_ptr<TProperties> p = std::move(FItems[static_cast<size_t>(i)]);
+  FItems.erase(FItems.begin() + i);
+  return p;
+}
 
 }  // namespace tidewell::htmlview

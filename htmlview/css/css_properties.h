@@ -162,6 +162,8 @@ class TPropStack {
   void Add(std::unique_ptr<TProperties> p);
   void Insert(int i, std::unique_ptr<TProperties> p);
   void Delete(int i);
+  // Removes entry i and hands it over (Delete without freeing).
+  std::unique_ptr<TProperties> Take(int i);
   void Clear() { FItems.clear(); }
 
  private:

@@ -115,7 +115,8 @@ THtmlNode::THtmlNode(TCellBasic* parent, const TAttributeList* attributes, TProp
   } else if (FAttributes) {
     FHtmlId = Trimmed(FAttributes->TheID());
   }
-  if (idSource == TNodeIdSource::AttributesWhenKept)
+  FIdOfTextPiece = idSource == TNodeIdSource::AttributesWhenKept;
+  if (FIdOfTextPiece)
     FHtmlId = FAttributes ? Trimmed(FAttributes->TheID()) : std::u16string();
   else if (idSource == TNodeIdSource::None)
     FHtmlId.clear();
@@ -125,6 +126,13 @@ THtmlNode::THtmlNode(TCellBasic* parent, const TAttributeList* attributes, TProp
 
 void THtmlNode::NameInDocument() {
   if (FRegisteredId || FHtmlId.empty() || !FDocument || !FDocument->IDNameList) return;
+  if (FIdOfTextPiece) {
+    // Every id read enters the tag's source position first; the node made for its element (a block, a rule, a
+    // picture) replaces that entry. A piece of text keeps such a node's entry: the text is not the element's top,
+    // or (opened with the attributes of the last tag) not the element at all.
+    const TIDObject* entry = FDocument->IDNameList->Find(FHtmlId);
+    if (entry && !dynamic_cast<const TChPosObj*>(entry)) return;
+  }
   FDocument->IDNameList->AddObject(FHtmlId, this);
   FRegisteredId = true;
 }

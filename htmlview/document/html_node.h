@@ -81,7 +81,9 @@ class TChPosObj : public TIDObject {
 // the element's id from its properties and names itself at once. A text section is only a piece of the
 // element's content: it takes an id only from the attributes it was opened with (the first piece of the
 // element), and names itself only once its cell keeps it, so an empty piece that is dropped takes no name with
-// it. A node made with an enclosing element's properties (a page break) is no element of its own: no id.
+// it; and only when no node of the element holds the id already (a block's top lies above its first text by
+// its padding and border), so only the text of an element without a node of its own is named by its text. A
+// node made with an enclosing element's properties (a page break) is no element of its own: no id.
 enum class TNodeIdSource : uint8_t { Properties, AttributesWhenKept, None };
 
 class THtmlNode : public TIDObject, public TNodePoolObject {
@@ -141,6 +143,7 @@ class THtmlNode : public TIDObject, public TNodePoolObject {
   bool FOwnsData = true;
   bool FOwnsProperties = true;  // false while a constructor borrows them
   bool FRegisteredId = false;
+  bool FIdOfTextPiece = false;  // made with TNodeIdSource::AttributesWhenKept
 };
 
 class TSectionBase;

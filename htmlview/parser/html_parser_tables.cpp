@@ -107,7 +107,9 @@ struct THtmlParser::TTableState {
   std::unique_ptr<TBlock> CaptionHolder;
   TBlock* Caption = nullptr;
   bool CaptionOnTop = true;
-  std::unique_ptr<TCellManager> Manager;
+  // The foot's rows go after all others wherever the foot is written, so they have an occupancy of their own:
+  // a row span in a foot written before the body reaches the foot's next rows, not the body's.
+  std::unique_ptr<TCellManager> Manager, FootManager;
   bool ColumnsAllowed = true;
   std::vector<std::unique_ptr<TCellList>> FooterRows;
   std::unique_ptr<TCellList> Row;
@@ -117,7 +119,14 @@ struct THtmlParser::TTableState {
   int RowStackLevel = 0;
   int GroupStackLevel = 9999999;
   std::unique_ptr<TCellObj> Cell;
+  // Inline elements left open by content outside any cell (a bold tag before the first row), bottom first:
+  // that content goes in front of the table and they go on after it, but the table's parts start from the
+  // table's own style, so they stay off the stack until the table ends.
+  std::vector<std::unique_ptr<TProperties>> Outside;
   THtmlTable* Table() const { return Block->Table; }
+  // The occupancy of the rows being read and the number of the open row in it.
+  TCellManager* Occupancy() const { return RowType == TFoot ? FootManager.get() : Manager.get(); }
+  int RowNumber() const { return static_cast<int>(RowType == TFoot ? FooterRows.size() : Table()->Rows.size()); }
 };
 
 namespace {
@@ -174,7 +183,10 @@ void THtmlParser::DoTable() {
       if (s == EofSy || s == TableEndSy || s == CaptionEndSy) break;
       if (s == ColGroupSy || s == ColSy) {
         DoColSpecs(t);
-        if (!t.Manager && !t.Table()->FColSpecs.empty()) t.Manager = std::make_unique<TCellManager>(t.Table());
+        if (!t.Manager && !t.Table()->FColSpecs.empty()) {
+          t.Manager = std::make_unique<TCellManager>(t.Table());
+          t.FootManager = std::make_unique<TCellManager>(t.Table());
+        }
       } else if (s == CaptionSy) {
         DoCaption(t);
       } else if (s == THeadSy || s == TBodySy || s == TFootSy || s == THeadEndSy || s == TBodyEndSy ||
@@ -196,9 +208,11 @@ void THtmlParser::DoTable() {
         // Content outside any cell is shown in front of the table.
         TCellBasic* saved = SectionList;
         SectionList = t.OuterCell;
+        const int level = stack.Count() - 1;
         DoBody(stop);
         CloseSection();
         SectionList = saved;
+        for (int i = level + 1; i < stack.Count();) t.Outside.push_back(stack.Take(i));
       }
     }
   } catch (...) {
@@ -240,6 +254,12 @@ void THtmlParser::DoTable() {
     SectionList->Add(tab, FTok->TagIndex);
   }
   PopElement(TableSy);
+  // The elements left open outside the cells take their style from what encloses the table.
+  for (auto& p : t.Outside) {
+    stack.Add(std::move(p));
+    const int i = stack.Count() - 1;
+    if (FDoc->Styles) stack[i].Update(stack[i - 1], *FDoc->Styles, i);
+  }
   SetNoBreak(t.SavedNoBreak);
   ListLevel = t.SavedListLevel;
   if (failed) std::rethrow_exception(failed);
@@ -320,6 +340,8 @@ void THtmlParser::DoCaption(TTableState& t) {
   SetNoBreak(false);
   FinishCell(t);
   THtmlPropStack& stack = *FDoc->FPropStack;
+  // What a cell left open ends with the cell; the open row stays.
+  if (t.Row) PopDownTo(stack, t.RowStackLevel + 1);
   const int level = stack.Count() - 1;
   PushElement(CaptionSy);
   // The caption's side: a caption-side its own style gives, else its ALIGN attribute, else one it inherits.
@@ -414,8 +436,8 @@ void THtmlParser::DoCell(TTableState& t) {
   TProperties& p = Top();
   ThtAlignmentStyle vAlign = ReadVAlign(FTok->Attributes, t.RowVAlign);
   THtmlTable* table = t.Table();
-  if (t.Manager) {
-    const int col = t.Manager->FindColNum(static_cast<int>(table->Rows.size()));
+  if (TCellManager* manager = t.Occupancy()) {
+    const int col = manager->FindColNum(t.RowNumber());
     if (col >= 0 && col < static_cast<int>(table->FColSpecs.size())) {
       const TColSpec& colSpec = *table->FColSpecs[static_cast<size_t>(col)];
       if (!colSpec.FAlign.empty()) p.Assign(TPropValue(colSpec.FAlign), TextAlign);
@@ -476,7 +498,7 @@ void THtmlParser::FinishCell(TTableState& t) {
       CheckLastBottomMargin(*t.Cell->FCell);
       TCellObj* cell = t.Cell.get();
       t.Row->Add(std::move(t.Cell));
-      if (t.Manager) t.Manager->AddCell(static_cast<int>(t.Table()->Rows.size()), *cell);
+      if (TCellManager* manager = t.Occupancy()) manager->AddCell(t.RowNumber(), *cell);
     }
   }
   t.Cell.reset();
@@ -488,7 +510,7 @@ void THtmlParser::FinishRow(TTableState& t) {
   if (!t.Row) return;
   FinishCell(t);
   if (t.RowDisplay == pdNone) {
-    if (t.Manager) t.Manager->Forget(*t.Row);
+    if (TCellManager* manager = t.Occupancy()) manager->Forget(*t.Row);
     t.Row.reset();
   } else {
     t.Row->RowType = t.RowType;

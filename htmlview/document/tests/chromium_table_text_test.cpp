@@ -21,6 +21,7 @@ namespace {
 struct Page {
   std::string name, body;
   std::vector<std::string> words;  // each in a span whose id is the word
+  bool tableParts = false;         // the words lie in cells and captions after markup left open around them
 };
 
 const std::vector<Page>& Pages() {
@@ -43,6 +44,34 @@ const std::vector<Page>& Pages() {
        {"second", "after"}},
       // An element between the caption and the rows is outside the table; it stays open after it.
       {"bold_between", "<table><caption>cap</caption><b><tr><td>cell</table><span id=after>after</span>", {"after"}},
+      // The same pages with the words in the table: cells and captions start from the table's style.
+      {"bold_between_cell",
+       "<table><caption>cap</caption><b><tr><td><span id=cell>cell</span></table><span id=after>after</span>",
+       {"cell", "after"},
+       true},
+      {"bold_before_rows",
+       "<table><b>Note:<tr><td><span id=value>value</span><td><span id=next>next</span>"
+       "<tr><td><span id=below>below</span></table><span id=after>after</span>",
+       {"value", "next", "below", "after"},
+       true},
+      {"bold_before_caption",
+       "<table><b>Note:<caption><span id=cap>cap</span></caption><tr><td><span id=cell>cell</span></table>",
+       {"cap", "cell"},
+       true},
+      {"italic_between_rows",
+       "<table><tr><td>a</td></tr><i>Note:<tr><td><span id=cell>cell</span></td></tr></table>"
+       "<span id=after>after</span>",
+       {"cell", "after"},
+       true},
+      {"italic_in_row_before_cell",
+       "<table><tr><i>Note:<td><span id=cell>cell</span></table><span id=after>after</span>",
+       {"cell", "after"},
+       true},
+      {"italic_cell_then_caption",
+       "<table><tr><td><i>a</td><caption><span id=cap>cap</span></caption><tr><td><span id=cell>cell</span>"
+       "</table><span id=after>after</span>",
+       {"cap", "cell", "after"},
+       true},
   };
   return pages;
 }
@@ -100,6 +129,7 @@ class ChromiumTableText : public test::TableTest {
 TEST_F(ChromiumTableText, InlineElementsLeftOpenInACaptionEndWithIt) {
   int compared = 0;
   for (const Page& p : Pages()) {
+    if (p.tableParts) continue;
     SCOPED_TRACE(p.name + ": " + p.body);
     test::TableTest::SetUp();
     const std::string html = Doc(p);
@@ -115,6 +145,24 @@ TEST_F(ChromiumTableText, InlineElementsLeftOpenInACaptionEndWithIt) {
     }
   }
   EXPECT_EQ(compared, 8);
+}
+
+TEST_F(ChromiumTableText, CellsAndCaptionsStartFromTheTablesStyle) {
+  for (const Page& p : Pages()) {
+    if (!p.tableParts) continue;
+    SCOPED_TRACE(p.name + ": " + p.body);
+    test::TableTest::SetUp();
+    const std::string html = Doc(p);
+    Parse(std::u16string(html.begin(), html.end()));
+    for (const std::string& word : p.words) {
+      const std::string style = Computed(Result->Json, p.name, word, "font-style");
+      const std::string weight = Computed(Result->Json, p.name, word, "font-weight");
+      ASSERT_FALSE(style.empty()) << word << " missing in " << Result->Json.substr(0, 400);
+      const auto [ourStyle, ourWeight] = Ours(word);
+      EXPECT_EQ(ourStyle, style) << word;
+      EXPECT_EQ(ourWeight, weight) << word;
+    }
+  }
 }
 
 }  // namespace

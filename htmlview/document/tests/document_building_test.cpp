@@ -157,10 +157,12 @@ TEST_F(DocumentBuildingTest, AnchorNamesAreRegisteredUpperCaseWithoutTheHash) {
 
 TEST_F(DocumentBuildingTest, AnIdNamesTheTopOfItsElement) {
   // A link to "#x" goes where the list's entry for x says: the element's top, below what comes before it and
-  // never at a later piece of its content.
+  // never at a later piece of its content; above its first line by the padding and border the element draws
+  // there (or, for a rule, by the rule itself and its margin).
   struct Case {
     const char16_t* element;
     const char* what;
+    int above = 0;
   } cases[] = {
       {u"<div id=x>first<br>second</div>", "div whose text a break splits"},
       {u"<div id=x>first<p>second</p>tail</div>", "div of text, a block and text"},
@@ -176,6 +178,10 @@ TEST_F(DocumentBuildingTest, AnIdNamesTheTopOfItsElement) {
       {u"<fieldset id=x><legend>first</legend><p>second</p></fieldset>", "fieldset"},
       {u"<fieldset><legend id=x>first<br>second</legend></fieldset>", "legend whose text a break splits"},
       {u"<div id=x>first<br style=\"page-break-after:always\">second</div>", "div split by a page break"},
+      {u"<div id=x style=\"padding-top:200px\">first<br>second</div>", "div of text with a top padding", 200},
+      {u"<div id=x style=\"border-top:100px solid red\">first<br>second</div>", "div of text with a top border", 100},
+      {u"<p id=x style=\"padding-top:200px\">first<br>second</p>", "paragraph with a top padding", 200},
+      {u"<hr id=x>first<br>second", "rule followed by text", 10},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -206,7 +212,7 @@ TEST_F(DocumentBuildingTest, AnIdNamesTheTopOfItsElement) {
       continue;
     }
     EXPECT_GT(entry->GetYPosition(), lineY[u"before"]) << c.what;
-    EXPECT_LE(entry->GetYPosition(), lineY[u"first"]) << c.what;
+    EXPECT_LE(entry->GetYPosition(), lineY[u"first"] - c.above) << c.what;
   }
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include "htmlview/document/tests/table_test_support.h"
 #include "htmlview/tests/null_canvas.h"
 
@@ -233,6 +236,54 @@ TEST_F(TableParseTest, FooterRowsEndLastAndLateHeadIsBody) {
   EXPECT_EQ(t.Rows[3]->RowType, TFoot);
 }
 
+TEST_F(TableParseTest, ColumnsHoldWhereverTheFootIsWritten) {
+  // Each row as "text:alignment/column span" per cell, in the order the table shows them.
+  auto rows = [&](const THtmlTable& t) {
+    std::string r;
+    for (const auto& row : t.Rows) {
+      for (const auto& e : row->Items) {
+        const ThtJustify j = CellJustify(e.get());
+        const auto* s = dynamic_cast<const TSection*>((*e->Cell())[0]);
+        std::string text = s ? test::Utf8(s->BuffS) : std::string("?");
+        text.erase(text.find_last_not_of(' ') + 1);
+        const char* align = j == Right ? "right" : j == Centered ? "center" : "left";
+        r += text + ":" + align + "/" + std::to_string(e->FColSpan) + " ";
+      }
+      r += "\n";
+    }
+    return r;
+  };
+  const struct {
+    const char16_t* page;
+    const char* rows;
+  } cases[] = {
+      // A foot before the body numbers its rows before the body's.
+      {u"<table><col align=right><col align=center><tfoot><tr><td>f1<td>f2</tfoot>"
+       u"<tbody><tr><td>b1<td>b2<tr><td>c1<td>c2</tbody></table>",
+       "b1:right/1 b2:center/1 \nc1:right/1 c2:center/1 \nf1:right/1 f2:center/1 \n"},
+      {u"<table><col align=right><col align=center><tbody><tr><td>b1<td>b2<tr><td>c1<td>c2</tbody>"
+       u"<tfoot><tr><td>f1<td>f2</tfoot></table>",
+       "b1:right/1 b2:center/1 \nc1:right/1 c2:center/1 \nf1:right/1 f2:center/1 \n"},
+      // A foot of two rows: the second is a row of its own.
+      {u"<table><col align=right><col align=center><tbody><tr><td>b1<td>b2</tbody>"
+       u"<tfoot><tr><td>f1<td>f2<tr><td>g1<td>g2</tfoot></table>",
+       "b1:right/1 b2:center/1 \nf1:right/1 f2:center/1 \ng1:right/1 g2:center/1 \n"},
+      // The foot's row span reaches the foot's next row, shown below it, not the body's first: the body's wide
+      // cell keeps its span.
+      {u"<table><col><col align=center><tfoot><tr><td rowspan=2>f1<td>f2<tr><td>g</tfoot>"
+       u"<tbody><tr><td>b1<td>b2<tr><td colspan=2>wide</tbody></table>",
+       "b1:left/1 b2:center/1 \nwide:left/2 \nf1:left/1 f2:center/1 \ng:center/1 \n"},
+      // Within the body a row span keeps its slots.
+      {u"<table><col align=right><col align=center><tbody><tr><td rowspan=2>a<td>b<tr><td>c</tbody></table>",
+       "a:right/1 b:center/1 \nc:center/1 \n"},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    Parse(c.page);
+    EXPECT_EQ(rows(Table()), c.rows) << test::Utf8(c.page);
+  }
+}
+
 TEST_F(TableParseTest, RulesAndBorderGiveCellBorders) {
   Parse(u"<table rules=rows><tr><td>r</table><table border=1><tr><td>b</table><table><tr><td>n</table>");
   auto tables = Tables();
@@ -271,6 +322,42 @@ TEST_F(TableParseTest, CaptionJoinsTheTableAndTheIdStaysOnTheTableBlock) {
   ASSERT_NE(plain, nullptr);
   EXPECT_EQ(doc->IDNameList->Find(u"t2"), plain);
   EXPECT_EQ(Layout(600) > 0, true);
+}
+
+TEST_F(TableParseTest, CaptionAlignBottomPutsItBelowInAnyCase) {
+  struct Case {
+    const char16_t* attr;
+    bool onTop;
+  };
+  const Case cases[] = {
+      {u"", true},           {u" align=bottom", false}, {u" align=BOTTOM", false}, {u" align=Bottom", false},
+      {u" align=top", true}, {u" align=left", true},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Parse(u"<table><caption" + std::u16string(c.attr) + u">Cap</caption><tr><td>a</table>");
+    TBlock* body = dynamic_cast<TBlock*>((*doc)[0]);
+    ASSERT_NE(body, nullptr);
+    auto* joined = dynamic_cast<TTableAndCaptionBlock*>((*body->MyCell)[0]);
+    ASSERT_NE(joined, nullptr) << test::Utf8(c.attr);
+    EXPECT_EQ(joined->TopCaption, c.onTop) << test::Utf8(c.attr);
+    // The caption block comes first when on top, after the table otherwise.
+    EXPECT_EQ((*joined->MyCell)[c.onTop ? 1 : 0], joined->TableBlock) << test::Utf8(c.attr);
+  }
+}
+
+TEST_F(TableParseTest, AListInACellCountsItsNestingAnew) {
+  Parse(u"<ul><li>top</ul><ul><li><ul><li>deep<table><tr><td><ul><li>inner</ul></table></ul></ul>");
+  std::map<std::string, const TBlockLI*> items;
+  for (const TBlockLI* li : test::AllNodes<TBlockLI>(*doc, true))
+    for (const TSectionBase* s : *li->MyCell)
+      if (auto* t = dynamic_cast<const TSection*>(s))
+        items.emplace(test::Utf8(t->BuffS.substr(0, t->BuffS.find_last_not_of(u' ') + 1)), li);
+  ASSERT_TRUE(items.count("top") && items.count("deep") && items.count("inner")) << items.size();
+  // A list in a cell is the first level of the cell, whatever lists hold the table.
+  EXPECT_EQ(items["inner"]->ListLevel, items["top"]->ListLevel);
+  EXPECT_EQ(items["inner"]->FListStyleType, items["top"]->FListStyleType);
+  EXPECT_NE(items["deep"]->ListLevel, items["top"]->ListLevel);
 }
 
 TEST_F(TableParseTest, RowWithDisplayNoneIsDropped) {

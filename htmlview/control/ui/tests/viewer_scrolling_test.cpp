@@ -278,7 +278,14 @@ TEST_F(ViewerTest, PositionToAnIdShowsTheFirstLineOfItsElement) {
   for (int i = 0; i < 40; ++i) filler += u"<p>filler line</p>";
   // Taller than the view: following the id to a later piece of the element would hide its first line above.
   for (int i = 0; i < 30; ++i) lines += u"<br>line " + U16(std::to_string(i));
-  const std::pair<std::u16string, const char*> targets[] = {
+  // The element's top goes to the top of the view: its first line lies below it by the padding and border the
+  // element draws above it (for a rule, the rule and its margin), and by no more than its margin beyond that.
+  struct Target {
+    std::u16string html;
+    const char* what;
+    int above = 0;
+  };
+  const Target targets[] = {
       {u"<div id=x>firstline" + lines + u"</div>", "div whose text breaks split"},
       {u"<div id=x><p>firstline</p><p>" + lines + u"</p></div>", "div starting with a block"},
       {u"<div id=x></div><p>firstline" + lines + u"</p>", "empty div"},
@@ -291,18 +298,23 @@ TEST_F(ViewerTest, PositionToAnIdShowsTheFirstLineOfItsElement) {
       {u"<p id=x>firstline" + lines + u"</p>", "paragraph split by breaks"},
       {u"<blockquote id=x><h2>firstline</h2><p>" + lines + u"</p></blockquote>", "blockquote with a heading"},
       {u"<fieldset id=x><legend>L</legend>firstline" + lines + u"</fieldset>", "fieldset"},
+      {u"<div id=x style=\"padding-top:200px;background:#eee\">firstline" + lines + u"</div>",
+       "div of text with a top padding", 200},
+      {u"<div id=x style=\"border-top:100px solid red\">firstline" + lines + u"</div>", "div of text with a top border",
+       100},
+      {u"<p id=x style=\"padding-top:200px\">firstline" + lines + u"</p>", "paragraph with a top padding", 200},
+      {u"<hr id=x>firstline" + lines, "rule followed by text", 10},
   };
-  for (const auto& [target, what] : targets) {
-    LoadPage(u"<html><body>" + filler + target + filler + u"</body></html>");
+  for (const Target& t : targets) {
+    LoadPage(u"<html><body>" + filler + t.html + filler + u"</body></html>");
     viewer->ScrollTo(0);
     if (!viewer->PositionTo(u"#x")) {
-      ADD_FAILURE() << what << ": no such id";
+      ADD_FAILURE() << t.what << ": no such id";
       continue;
     }
-    // The line at the top of the view, below no more than the element's own margin and padding.
     const int first = viewer_scrolling_test::TopOfText(viewer->Document(), u"firstline") - viewer->Document().YOff;
-    EXPECT_GE(first, 0) << what;
-    EXPECT_LT(first, 60) << what;
+    EXPECT_GE(first, t.above) << t.what;
+    EXPECT_LT(first, t.above + 60) << t.what;
   }
 }
 
