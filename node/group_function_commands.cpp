@@ -81,7 +81,8 @@ std::string TGroupFunctionPair::NarrowFieldProblem() const {
   const TN2kPGNField* f = FieldDefinition();
   const int bits = f->BitLength;
   if (bits <= 0 || bits >= f->ByteLen * 8 || bits > 32) return {};
-  if (Value == N2kDoubleNA) return {};
+  // "Not available" is all ones in the field's bits: a field of one bit has no such code (all ones is 1).
+  if (Value == N2kDoubleNA && bits > 1) return {};
   double offset = 0;
   if (const auto* shifted = dynamic_cast<const TN2kPGNDoubleOffsetField*>(f)) offset = shifted->FOffset;
   const double scale = f->GetResolution();
@@ -272,13 +273,29 @@ bool ParseGroupFunctionMultiplier(const std::string& Text, double& Value) {
   return true;
 }
 
+size_t GroupFunctionPairBytes(const TGroupFunctionPair& Pair) {
+  return Pair.IsWritten() ? 1 + static_cast<size_t>(Pair.GetBytes()) : 0;
+}
+
+size_t GroupFunctionPairsThatFit(const std::vector<TGroupFunctionPair>& Pairs, size_t HeaderBytes) {
+  size_t used = HeaderBytes, n = 0;
+  for (const TGroupFunctionPair& p : Pairs) {
+    used += GroupFunctionPairBytes(p);
+    if (used > kGroupFunctionMaxBytes) break;
+    ++n;
+  }
+  return n;
+}
+
 void AddGroupFunctionPairs(TN2kMessage& Msg, const std::vector<TGroupFunctionPair>& Pairs) {
   // Only the pairs AddPairData writes are counted: a count with a pair the message does not hold makes the rest
-  // unreadable to the receiver.
-  const auto count =
-      std::count_if(Pairs.begin(), Pairs.end(), [](const TGroupFunctionPair& p) { return p.IsWritten(); });
+  // unreadable to the receiver. So are only the pairs one message has room for, whole: a text cut short, or a
+  // pair counted but left out, would be read as something the sender never meant.
+  const size_t fit = GroupFunctionPairsThatFit(Pairs, Msg.Data().size() + 1);
+  const auto count = std::count_if(Pairs.begin(), Pairs.begin() + static_cast<std::ptrdiff_t>(fit),
+                                   [](const TGroupFunctionPair& p) { return p.IsWritten(); });
   Msg.AddByte(static_cast<uint8_t>(count));
-  for (const TGroupFunctionPair& p : Pairs) p.AddPairData(Msg);
+  for (size_t i = 0; i < fit; ++i) Pairs[i].AddPairData(Msg);
 }
 
 // ---- The messages

@@ -76,7 +76,18 @@ struct TGroupFunctionPair {
 // The multiplier text: ',' reads as '.'; false when it is not a number.
 bool ParseGroupFunctionMultiplier(const std::string& Text, double& Value);
 
-// The pairs' count as one byte (pairs with 0 bytes not counted), then every pair in order.
+// The most a group function message holds: one fast packet.
+inline constexpr size_t kGroupFunctionMaxBytes = 223;
+// What a request's and a command's bytes before the pairs take, the pairs' count included.
+inline constexpr size_t kGroupFunctionRequestHeaderBytes = 11;
+inline constexpr size_t kGroupFunctionCommandHeaderBytes = 6;
+// Bytes a pair adds to a message (its field number and its value; 0 when it is not written).
+size_t GroupFunctionPairBytes(const TGroupFunctionPair& Pair);
+// How many of the pairs, from the first, one message has room for after `HeaderBytes`.
+size_t GroupFunctionPairsThatFit(const std::vector<TGroupFunctionPair>& Pairs, size_t HeaderBytes);
+
+// The pairs' count as one byte (pairs with 0 bytes not counted), then every pair in order, as many as the message
+// has room for whole.
 void AddGroupFunctionPairs(TN2kMessage& Msg, const std::vector<TGroupFunctionPair>& Pairs);
 
 enum class TGFChoice { UseValue, RestoreDefault, NoChange };

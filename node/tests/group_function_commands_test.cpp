@@ -327,10 +327,14 @@ TEST_F(GroupFunctionCommands, ANarrowFieldRefusesAValueItsBitsCannotHold) {
         for (int i = 0; i < f->ByteLen; ++i) got |= uint64_t{sent[1 + i]} << (8 * i);
         EXPECT_EQ(got, static_cast<uint64_t>(code) & ((uint64_t{1} << (8 * f->ByteLen)) - 1)) << code;
       }
-      // Not available goes out as the field's own code: all ones, but for the sign of a signed field.
+      // Not available goes out as the field's own code: all ones, but for the sign of a signed field. A field of
+      // one bit has no such code (all ones is 1): there it is refused.
       p.Value = N2kDoubleNA;
-      EXPECT_TRUE(p.GetCheckOK()) << p.ValueProblem();
-      {
+      if (bits == 1) {
+        EXPECT_FALSE(p.GetCheckOK());
+        EXPECT_NE(p.ValueProblem().find("(1 bits)"), std::string::npos) << p.ValueProblem();
+      } else {
+        EXPECT_TRUE(p.GetCheckOK()) << p.ValueProblem();
         const Bytes sent = PairBytes(p);
         ASSERT_EQ(sent.size(), static_cast<size_t>(1 + f->ByteLen));
         uint64_t got = 0;
@@ -404,6 +408,38 @@ TEST_F(GroupFunctionCommands, OffsetAndFloatFieldsGoOutAsTheReceiverReadsThem) {
     expected.insert(expected.end(), c.sent.begin(), c.sent.end());
     EXPECT_EQ(PairBytes(p), expected);
   }
+}
+
+// One message holds what one fast packet holds: pairs past its room are neither written nor counted, and no text
+// goes out cut short. Five texts of 70 characters on a command: two fit (6 + 2 x 73 bytes), the third would not.
+TEST_F(GroupFunctionCommands, PairsPastTheMessagesRoomAreNeitherWrittenNorCounted) {
+  std::vector<TGroupFunctionPair> pairs(5);
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    pairs[i] = Known(126998, i % 2 ? 2 : 1);
+    ASSERT_TRUE(pairs[i].IsTextField());
+    pairs[i].Text = std::string(70, static_cast<char>('A' + i));
+    ASSERT_EQ(GroupFunctionPairBytes(pairs[i]), 73u);
+  }
+  EXPECT_EQ(GroupFunctionPairsThatFit(pairs, kGroupFunctionCommandHeaderBytes), 2u);
+  TGroupFunctionCommand c;
+  c.PGN = 126998;
+  const TN2kMessagePtr m = BuildGroupFunctionCommand(c, pairs);
+  const Bytes data(m->Data().begin(), m->Data().end());
+  EXPECT_LE(data.size(), kGroupFunctionMaxBytes);
+  ASSERT_EQ(data.size(), kGroupFunctionCommandHeaderBytes + 2 * 73);
+  EXPECT_EQ(data[5], 2) << "the count is the pairs written";
+  // Each written text whole: its field number, its length and kind, then its 70 characters.
+  for (size_t i = 0; i < 2; ++i) {
+    const size_t at = kGroupFunctionCommandHeaderBytes + i * 73;
+    EXPECT_EQ(data[at], i % 2 ? 2 : 1);
+    EXPECT_EQ(std::string(data.begin() + static_cast<std::ptrdiff_t>(at + 3),
+                          data.begin() + static_cast<std::ptrdiff_t>(at + 73)),
+              std::string(70, static_cast<char>('A' + i)));
+  }
+  // Short pairs all fit.
+  for (auto& p : pairs) p.Text = "x";
+  EXPECT_EQ(GroupFunctionPairsThatFit(pairs, kGroupFunctionCommandHeaderBytes), 5u);
+  EXPECT_EQ(BuildGroupFunctionCommand(c, pairs)->Data()[5], 5);
 }
 
 // The field number goes out in one byte: a larger one is refused with the reason, never sent as another field,

@@ -443,8 +443,15 @@ void TFrameGroupFunctionPair::EditGFPairValueChange() {
   UpdateValueProblem();
 }
 
+void TFrameGroupFunctionPair::SetRoomProblem(const std::string& problem) {
+  if (problem == FRoomProblem) return;
+  FRoomProblem = problem;
+  UpdateValueProblem();
+}
+
 void TFrameGroupFunctionPair::UpdateValueProblem() {
-  const std::string problem = Pair().ValueProblem();
+  std::string problem = Pair().ValueProblem();
+  if (problem.empty()) problem = FRoomProblem;
   LabelValueProblem->setText(QString::fromStdString(problem));
   LabelValueProblem->setVisible(!problem.empty());
 }
@@ -855,9 +862,28 @@ void TFormNMEA2000Commands::ActionSendGFRequestExecute() {
   SendN2kMessage(BuildGroupFunctionRequest(r, PairsOf(RequestGroupFunctionPairs)));
 }
 
+namespace {
+
+// Whether every pair is good and one message has room for them all; a pair past the room says so.
+bool PairsCanGo(const std::vector<TFrameGroupFunctionPair*>& frames, size_t headerBytes) {
+  std::vector<TGroupFunctionPair> pairs;
+  for (const TFrameGroupFunctionPair* f : frames) pairs.push_back(f->Pair());
+  const size_t fit = GroupFunctionPairsThatFit(pairs, headerBytes);
+  size_t used = headerBytes;
+  for (size_t i = 0; i < frames.size(); ++i) {
+    used += GroupFunctionPairBytes(pairs[i]);
+    frames[i]->SetRoomProblem(i < fit ? std::string()
+                                      : "No room for this pair: the message would take " + std::to_string(used) +
+                                            " bytes, one message holds " + std::to_string(kGroupFunctionMaxBytes));
+  }
+  return fit == pairs.size() &&
+         std::all_of(pairs.begin(), pairs.end(), [](const TGroupFunctionPair& p) { return p.GetCheckOK(); });
+}
+
+}  // namespace
+
 bool TFormNMEA2000Commands::ActionSendGFRequestUpdate() {
-  return std::all_of(RequestGroupFunctionPairs.begin(), RequestGroupFunctionPairs.end(),
-                     [](const TFrameGroupFunctionPair* p) { return p->GetCheckOK(); });
+  return PairsCanGo(RequestGroupFunctionPairs, kGroupFunctionRequestHeaderBytes);
 }
 
 void TFormNMEA2000Commands::ActionGFSendCommandExecute() {
@@ -873,8 +899,7 @@ void TFormNMEA2000Commands::ActionGFSendCommandExecute() {
 }
 
 bool TFormNMEA2000Commands::ActionGFSendCommandUpdate() {
-  return std::all_of(CommandGroupFunctionPairs.begin(), CommandGroupFunctionPairs.end(),
-                     [](const TFrameGroupFunctionPair* p) { return p->GetCheckOK(); });
+  return PairsCanGo(CommandGroupFunctionPairs, kGroupFunctionCommandHeaderBytes);
 }
 
 void TFormNMEA2000Commands::ActionSendCommandedAddressExecute() {

@@ -77,6 +77,9 @@ class TFrameGroupFunctionPair : public TFrame {
   bool GetSigned() const { return Pair().GetSigned(); }
   double GetValue() const { return Pair().Value; }
   bool GetCheckOK() const { return Pair().GetCheckOK(); }
+  // Why the pair has no room in the message after the pairs before it (empty: it has); shown as the value's
+  // problem when the value itself has none.
+  void SetRoomProblem(const std::string& problem);
   void AddPairData(TN2kMessage& Data) const { Pair().AddPairData(Data); }
   // Display scaling by M / D (the frame's font grew or shrank): the value frame's edit is made as high as the
   // field number edit, which the layout sizes for the font.
@@ -117,6 +120,7 @@ class TFrameGroupFunctionPair : public TFrame {
 
   // The field number edit's height for the font the frame had last.
   int FFieldEditHeight = 0;
+  std::string FRoomProblem;
   const TN2kPGNField* FieldDefinition() const;
   void UpdateVisibility();
   void SelectBytesEntry();

@@ -607,6 +607,35 @@ TEST_F(CommandsWindow, ANarrowFieldsValueBeyondItsBitsIsRefusedWithTheReason) {
   EXPECT_EQ(test::DataOf(m), (Bytes{0x01, 0x02, 0xFA, 0x01, 0xF8, 0x01, 0x0A, 0x02}));
 }
 
+// Pairs that one message has no room for: "Send Command" stays off, and the first pair past the room says why
+// beside its value; with room again the command goes out whole.
+TEST_F(CommandsWindow, PairsPastTheMessagesRoomKeepSendOffAndSayWhy) {
+  OpenGroupFunctions(1);
+  SetPGN(form->EditDoubleGFCommandPGN, form->PGNCommandSelector, 126998);
+  for (int i = 0; i < 3; ++i) {
+    TFrameGroupFunctionPair* pair = form->CommandGroupFunctionPairs[static_cast<size_t>(i)];
+    SetField(pair, i % 2 ? 2 : 1);
+    pair->EditGFPairStrValue->setText(QString(70, QChar('A' + i)));
+  }
+  form->UpdateActions();
+  EXPECT_FALSE(form->ButtonGFSendCommand->isEnabled());
+  TFrameGroupFunctionPair* third = form->CommandGroupFunctionPairs[2];
+  ASSERT_TRUE(third->LabelValueProblem->isVisibleTo(form.get()));
+  EXPECT_EQ(third->LabelValueProblem->text().toStdString(),
+            "No room for this pair: the message would take 225 bytes, one message holds 223");
+  EXPECT_FALSE(form->CommandGroupFunctionPairs[1]->LabelValueProblem->isVisibleTo(form.get()));
+  third->EditGFPairStrValue->setText("short");
+  form->UpdateActions();
+  EXPECT_FALSE(third->LabelValueProblem->isVisibleTo(form.get()));
+  ASSERT_TRUE(form->ButtonGFSendCommand->isEnabled());
+  form->ButtonGFSendCommand->click();
+  const TN2kMessagePtr m = Last();
+  ASSERT_TRUE(m);
+  const Bytes sent = test::DataOf(m);
+  EXPECT_EQ(sent.size(), 6u + 2 * 73 + 1 + 2 + 5);
+  EXPECT_EQ(sent[5], 3) << "three pairs counted";
+}
+
 // A pair's value edit is as high as its field number edit, with the window's font as it came and after it grew or
 // shrank: a larger font does not leave the value cut in an edit of the old height.
 TEST_F(CommandsWindow, TheValueEditKeepsTheHeightOfTheFieldEdit) {
