@@ -900,7 +900,11 @@ void TFormMessageConsole::GridMouseDown(int row, int col, Qt::MouseButton button
   }
   const int dataRow = row - 1;
   FClickedMessage.reset();
-  if (dataRow >= 0 && dataRow < static_cast<int>(FViewMessages.size())) FClickedMessage = FViewMessages[dataRow];
+  // The grid is seldom a whole number of rows high: a press in the strip below the last row on screen is on no
+  // row, and the store position past the screen it would stand for must not become the selection. The menu it
+  // may open then acts on no message.
+  if (dataRow < 0 || dataRow >= FVisibleLines) return;
+  if (dataRow < static_cast<int>(FViewMessages.size())) FClickedMessage = FViewMessages[dataRow];
   const int64_t pos = RowPosition(dataRow);
   // The right button selects the message it is on, as a left click does, unless it is on the selection already:
   // the menu it opens then acts on what the user sees selected.

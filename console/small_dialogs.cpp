@@ -12,7 +12,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTextBoundaryFinder>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "console/request_text_placement.h"
 #include "foundation/ui/component_tree.h"
@@ -53,6 +55,26 @@ int TextCharacters(const QString& text) {
   int count = 0;
   while (finder.toNextBoundary() > 0) ++count;
   return count;
+}
+
+// The prompt's whole window, title bar and borders included, kept inside the screen: move() places the frame's
+// corner, so the frame's size is the one to place by.
+void PlaceRequestText(TFormRequestText& f, int AX, int AY) {
+  QScreen* screen = QGuiApplication::screenAt(QPoint(AX, AY));
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  TScreenRect rect;
+  if (screen) {
+    const QRect g = screen->geometry();
+    rect = {g.left(), g.top(), g.width(), g.height()};
+  }
+  QSize frame = f.size();
+  if (f.isVisible())
+    frame = f.frameGeometry().size();
+  else if (const QWindow* w = f.windowHandle())
+    frame = frame.grownBy(w->frameMargins());
+  int left = 0, top = 0;
+  RequestTextPlacement(AX, AY, frame.width(), frame.height(), rect, left, top);
+  if (f.pos() != QPoint(left, top)) f.move(left, top);
 }
 
 void FreeAtExit() {
@@ -122,16 +144,13 @@ int RequestText(std::string& AText, const std::string& ACaption, const std::stri
   RequestTextMinLength = AMinLength;
   f.UpdateOK();
   if (AX >= 0) {
-    QScreen* screen = QGuiApplication::screenAt(QPoint(AX, AY));
-    if (!screen) screen = QGuiApplication::primaryScreen();
-    TScreenRect rect;
-    if (screen) {
-      const QRect g = screen->geometry();
-      rect = {g.left(), g.top(), g.width(), g.height()};
-    }
-    int left = 0, top = 0;
-    RequestTextPlacement(AX, AY, f.width(), f.height(), rect, left, top);
-    f.move(left, top);
+    // With its native window made, the platform can tell the frame around it before it shows.
+    f.winId();
+    PlaceRequestText(f, AX, AY);
+    // Where the frame is known only once the window shows, it is placed again by the frame it got.
+    QTimer::singleShot(0, &f, [&f, AX, AY] {
+      if (f.isVisible()) PlaceRequestText(f, AX, AY);
+    });
   }
   int result = f.exec();
   if (result != mrOk) result = mrCancel;

@@ -49,9 +49,9 @@ extern int RequestTextMinLength;
 // The prompt, null before the first RequestText.
 TFormRequestText* FormRequestText();
 
-// Asks for a line of text: caption, info and the text to start from. With AX >= 0 the window opens at
-// (AX - width / 3, AY), kept 10 pixels inside the screen. AText gets the edited text whatever the answer.
-// Returns mrOk or mrCancel.
+// Asks for a line of text: caption, info and the text to start from. With AX >= 0 the whole window, frame
+// included, opens at (AX - width / 3, AY), kept 10 pixels inside the screen. AText gets the edited text whatever the
+// answer. Returns mrOk or mrCancel.
 int RequestText(std::string& AText, const std::string& ACaption, const std::string& AInfo, int AX, int AY,
                 int AMinLength);
 

@@ -766,6 +766,44 @@ TEST_F(MessageConsole, ShiftClickRangesAndCopy) {
   EXPECT_EQ(all.size(), 10 * 8 + 40 * 9u);
 }
 
+// The grid is seldom a whole number of rows high: a press in the strip left below the last row is on no row and
+// leaves the selection, its copy and the keys as they were.
+TEST_F(MessageConsole, APressBelowTheLastRowChangesNothing) {
+  TRawMessages store(1000);
+  auto c = Still(store, 300);
+  c->ExtScroll(-1000);  // to the top: data row n shows "m<n>"
+  int stripTop = -1;
+  for (int h = 440; h < 480 && stripTop < 0; ++h) {
+    c->resize(Width, h);
+    QCoreApplication::processEvents();
+    const int rowsEnd = c->Grid()->RowRect(c->VisibleLines()).bottom() + 1 + TConsoleGrid::GridLineWidth;
+    if (rowsEnd < c->Grid()->height()) stripTop = rowsEnd;
+  }
+  ASSERT_GE(stripTop, 0) << "no window height leaves a strip below the rows";
+  const struct {
+    const char* name;
+    Qt::KeyboardModifiers mods;
+  } presses[] = {{"plain", {}}, {"with Shift", Qt::ShiftModifier}};
+  for (const auto& press : presses) {
+    for (int y : {stripTop, c->Grid()->height() - 1}) {
+      SCOPED_TRACE(std::string(press.name) + " at y " + std::to_string(y));
+      Click(*c, 2);
+      ASSERT_EQ(c->Selection().SelIndex, 2);
+      QTest::mouseClick(c->Grid(), Qt::LeftButton, press.mods, QPoint(30, y));
+      EXPECT_EQ(c->Selection().SelIndex, 2);
+      EXPECT_EQ(c->Selection().SelStart, -1);
+      EXPECT_EQ(c->Selection().SelEnd, -1);
+      ASSERT_TRUE(c->SelectedMessage());
+      EXPECT_EQ(c->SelectedMessage()->GetRawString(), "raw m2");
+      QApplication::clipboard()->setText("untouched");
+      c->CopySelection();
+      EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "raw m2");
+      c->HandleKey(Qt::Key_Down, {});
+      EXPECT_EQ(c->Selection().SelIndex, 3);
+    }
+  }
+}
+
 TEST_F(MessageConsole, ClearEmptiesEverything) {
   TRawMessages store(1000);
   auto c = Make(&store);

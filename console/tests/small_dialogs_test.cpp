@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -146,6 +148,58 @@ TEST_F(SmallDialogs, PromptStartsWithOKDisabledAndGivesTheTextBackOnCancel) {
   EXPECT_EQ(RequestText(text, "Get text", "", -1, 0, 3), mrCancel);
   EXPECT_FALSE(okAtShow);
   EXPECT_EQ(text, "ab");
+}
+
+// The whole window as it shows, title bar and borders included, keeps ten pixels from every screen edge.
+TEST_F(SmallDialogs, PromptShownTenPixelsInsideTheScreen) {
+  const QRect g = QGuiApplication::primaryScreen()->geometry();
+  const int inside = 10;
+  enum Edge { Left, Right, Top, Bottom, None };
+  const struct {
+    const char* name;
+    int ax, ay;
+    Edge flush;  // the edge the window is pulled to
+  } cases[] = {
+      {"near the left edge", g.left() + 5, g.top() + 100, Left},
+      {"near the right edge", g.right() - 9, g.top() + 100, Right},
+      {"near the top", g.left() + 300, g.top(), Top},
+      {"near the bottom", g.left() + 300, g.bottom() - 4, Bottom},
+      {"in the middle", g.center().x(), g.center().y() - 150, None},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QRect frame;
+    test::AnswerModalDialogs answer([&](QWidget* d) {
+      frame = d->frameGeometry();
+      qobject_cast<QDialog*>(d)->reject();
+    });
+    std::string text = "abc";
+    RequestText(text, "Get text", "Name", c.ax, c.ay, 3);
+    ASSERT_TRUE(frame.isValid());
+    EXPECT_GE(frame.left(), g.left() + inside);
+    EXPECT_GE(frame.top(), g.top() + inside);
+    EXPECT_LE(frame.right(), g.right() - inside);
+    EXPECT_LE(frame.bottom(), g.bottom() - inside);
+    switch (c.flush) {
+      case Left:
+        EXPECT_EQ(frame.left(), g.left() + inside);
+        break;
+      case Right:
+        EXPECT_EQ(frame.right(), g.right() - inside);
+        break;
+      case Top:
+        EXPECT_EQ(frame.top(), g.top() + inside);
+        break;
+      case Bottom:
+        EXPECT_EQ(frame.bottom(), g.bottom() - inside);
+        break;
+      case None:
+        // A third of the whole window's width left of the point, at its height.
+        EXPECT_EQ(frame.left(), c.ax - frame.width() / 3);
+        EXPECT_EQ(frame.top(), c.ay);
+        break;
+    }
+  }
 }
 
 TEST_F(SmallDialogs, ServicesPromptAndYesNoAreTheseDialogs) {
