@@ -98,6 +98,7 @@ TEST(DateText, Normalisation) {
            Case{&kDayFirst, "today", true, "today"},  // not digits: left for the parser to refuse
            Case{&kYearFirst, "2024-03-", true, "2024-03-01"},
            Case{&kYearFirst, "2024-03-0", true, "2024-03-01"},
+           Case{&kYearFirst, "2024-03-5", true, "2024-03-5"},  // a day of one digit is complete
            Case{&kYearFirst, "2024-", false, ""},
            Case{&kYearFirst, "2024-03", false, ""},  // one separator: must parse (month and day) and does not
            Case{&kYearFirst, "03-15", true, "03-15"},
@@ -107,6 +108,10 @@ TEST(DateText, Normalisation) {
            Case{&kDayFirst, "31.01.2", true, "31.01.2"},
            Case{&kYearFirst, "1301", false, ""},  // year-first: 13-01 is no date
            Case{&kYearFirst, "0131", true, "01-31"},
+           // Six digits year-first are a two-digit year, month and day only where that is a date.
+           Case{&kYearFirst, "240131", true, "24-01-31"},
+           Case{&kYearFirst, "241399", false, ""},
+           Case{&kYearFirst, "999999", false, ""},
        }) {
     std::string out;
     bool ok = NormalizeDateText(c.typed, *c.fs, out);
@@ -120,6 +125,7 @@ TEST(DateText, Normalisation) {
 TEST(DateText, Check) {
   TDateTime d = -1;
   EXPECT_EQ(CheckDateText("123", kDayFirst, 0, 0, d), TInputCheck::Rejected);
+  EXPECT_EQ(CheckDateText("241399", kYearFirst, 0, 0, d), TInputCheck::Rejected);
   EXPECT_EQ(CheckDateText("", kDayFirst, 0, 0, d), TInputCheck::Empty);
   EXPECT_EQ(CheckDateText("32.01.2024", kDayFirst, 0, 0, d), TInputCheck::Invalid);
   EXPECT_EQ(d, -1);
@@ -170,9 +176,10 @@ class DateTimeTextInLocales : public ::testing::Test {
     }
   }
 
-  // ce_RU writes its dates year, day, month; nb_NO its times "kl. 10.15", without seconds.
-  static inline const std::vector<std::string> kLocaleNames{"en_US", "de_DE", "ja_JP", "zh_CN",
-                                                            "el_GR", "ce_RU", "nb_NO"};
+  // ce_RU writes its dates year, day, month; nb_NO its times "kl. 10.15", without seconds; ta_IN and zh_HK
+  // write the half of the day before the hours; el_GR and tr_TR have words for it beyond ASCII letters.
+  static inline const std::vector<std::string> kLocaleNames{"en_US", "de_DE", "ja_JP", "zh_CN", "el_GR", "ce_RU",
+                                                            "nb_NO", "sv_SE", "ta_IN", "zh_HK", "tr_TR"};
   static inline std::unique_ptr<test::BuiltLocales> Locales;
 };
 
@@ -214,6 +221,12 @@ TEST_F(DateTimeTextInLocales, TypedTextReadsAndIsWrittenInTheLocalesOrderAndWord
            Case{"de_DE", false, "31012024", EncodeDate(2024, 1, 31), "31.01.2024"},
            Case{"ja_JP", true, "22:15:30", EncodeTime(22, 15, 30, 0), "22:15:30"},
            Case{"ja_JP", false, "2024-01-31", EncodeDate(2024, 1, 31), "2024-01-31"},
+           Case{"ja_JP", false, "2024-03-5", EncodeDate(2024, 3, 5), "2024-03-05"},
+           Case{"sv_SE", false, "2024-03-0", EncodeDate(2024, 3, 1), "2024-03-01"},
+           Case{"sv_SE", false, "2024-03-5", EncodeDate(2024, 3, 5), "2024-03-05"},
+           Case{"ta_IN", true, "22:15:00", EncodeTime(22, 15, 0, 0), "மாலை 10:15:00"},
+           Case{"ta_IN", true, "0930", EncodeTime(9, 30, 0, 0), "காலை 09:30:00"},
+           Case{"zh_HK", true, "221500", EncodeTime(22, 15, 0, 0), "下午 10:15:00"},
            Case{"zh_CN", false, "20240131", EncodeDate(2024, 1, 31), "2024-01-31"},
            Case{"zh_CN", true, "123456", EncodeTime(12, 34, 56, 0), "12:34:56"},
            Case{"el_GR", true, "10 μμ", EncodeTime(22, 0, 0, 0), "10:00:00 μμ"},
@@ -240,6 +253,33 @@ TEST_F(DateTimeTextInLocales, TypedTextReadsAndIsWrittenInTheLocalesOrderAndWord
   const TDateTimeFields parts = DecodeDateTime(read);
   EXPECT_EQ(parts.Month, 3);
   EXPECT_EQ(parts.Day, 5);
+}
+
+// The words for the halves of the day are read in any case, also where they are no ASCII letters.
+TEST_F(DateTimeTextInLocales, TheHalfOfTheDayIsReadInEitherCase) {
+  struct Case {
+    const char* locale;
+    const char* typed;
+    TDateTime value;
+  };
+  for (const Case& c : {
+           Case{"en_US", "10 pm", EncodeTime(22, 0, 0, 0)},
+           Case{"en_US", "10 PM", EncodeTime(22, 0, 0, 0)},
+           Case{"en_US", "1030 Am", EncodeTime(10, 30, 0, 0)},
+           Case{"el_GR", "10 μμ", EncodeTime(22, 0, 0, 0)},
+           Case{"el_GR", "10 ΜΜ", EncodeTime(22, 0, 0, 0)},
+           Case{"el_GR", "10 Μμ", EncodeTime(22, 0, 0, 0)},
+           Case{"el_GR", "1030 πμ", EncodeTime(10, 30, 0, 0)},
+           Case{"el_GR", "1030 ΠΜ", EncodeTime(10, 30, 0, 0)},
+           Case{"tr_TR", "10 ÖS", EncodeTime(22, 0, 0, 0)},
+           Case{"tr_TR", "10 ös", EncodeTime(22, 0, 0, 0)},
+           Case{"tr_TR", "1030 öö", EncodeTime(10, 30, 0, 0)},
+       }) {
+    const TFormatSettings fs = Locales->Settings(c.locale);
+    TDateTime read = -1;
+    EXPECT_EQ(CheckTimeText(c.typed, fs, read), TInputCheck::Valid) << c.locale << ": '" << c.typed << "'";
+    EXPECT_NEAR(read, c.value, 1e-9) << c.locale << ": '" << c.typed << "'";
+  }
 }
 
 // The separator of a locale's times is what stands between its numbers, not a word before them ("kl. %H.%M").
