@@ -66,10 +66,12 @@ class QPainterCanvas : public ICanvas {
   void Restore(int token) override;
   // The saves not yet restored: as many as the painter holds through this canvas.
   int SaveDepth() const { return static_cast<int>(saved_.size()); }
-  // The painter has begun anew (a new document): the canvas holds what a new canvas holds, not the origin or
-  // saves of what the painter drew before, which the painter no longer has.
+  // The painter has begun anew (a new document): the canvas forgets the origin, the pen position and the saves of
+  // what the painter drew before, which the painter no longer has; its font, pen, brush and text settings are the
+  // canvas's own and stay (they are given to the painter at each drawing).
   void StartAfresh() {
-    state_ = State{};
+    state_.orgX = state_.orgY = 0;
+    state_.penX = state_.penY = 0;
     saved_.clear();
   }
 

@@ -780,7 +780,13 @@ TEST_F(PrintTest, ASecondDocumentOnOnePrinterStartsWithTheCanvasAsNew) {
     const QString second = Path(queue ? "second-queue.pdf" : "second.pdf");
     auto target = queue ? QueuePrinter() : PdfPrinter(first);
     TvwPrinter prn(target.get());
+    // The font the host gives the canvas, before the first document, is the canvas's own: it lasts into both.
+    CanvasFont font = prn.Canvas()->Font();
+    font.Name = "Courier New";
+    font.Size = 40;
+    prn.Canvas()->SetFont(font);
     prn.BeginDoc();
+    EXPECT_EQ(prn.Canvas()->Font().Size, 40);
     prn.Canvas()->SetWindowOrg(300, 300);
     (void)prn.Canvas()->Save();
     prn.Canvas()->SetBrush(0);
@@ -792,6 +798,8 @@ TEST_F(PrintTest, ASecondDocumentOnOnePrinterStartsWithTheCanvasAsNew) {
     EXPECT_EQ(prn.Canvas()->WindowOrg().X, 0);
     EXPECT_EQ(prn.Canvas()->WindowOrg().Y, 0);
     EXPECT_EQ(static_cast<QPainterCanvas*>(prn.Canvas())->SaveDepth(), 0);
+    EXPECT_EQ(prn.Canvas()->Font().Size, 40);
+    EXPECT_EQ(prn.Canvas()->Font().Name, "Courier New");
     // A box drawn with the origin set again to where it is lands where a printer's first document puts it.
     const auto drawBox = [](ThtPrinter& printer) {
       printer.Canvas()->SetWindowOrg(0, 0);
