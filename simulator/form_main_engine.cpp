@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "foundation/geodesy.h"
@@ -834,7 +835,11 @@ void TSimulatorMain::ApplyOptions() {
                     FOptions.Bool("Reverse"));
   Helm.SetDualEngine(FSettings.DualEngineSimulation);
   Helm.SetAltitudeMax(FSettings.MaxAltitude);
-  Helm.SetElevatorRange(static_cast<int>(std::lround(FSettings.ElevatorMaxAngle * kRadToDeg)));
+  // Whole degrees as the scroll bar holds them: an angle from the options beyond any int ends at the bar's limit.
+  const double elevatorDegrees = std::round(FSettings.ElevatorMaxAngle * kRadToDeg);
+  constexpr double kMostDegrees = std::numeric_limits<int>::max();
+  Helm.SetElevatorRange(
+      std::isnan(elevatorDegrees) ? 0 : static_cast<int>(std::clamp(elevatorDegrees, -kMostDegrees, kMostDegrees)));
   auto& rudder = static_cast<TFrameSimulatorSliderValue&>(Frames["Rudder"]);
   rudder.SetSliderMin(-FSettings.RudderMaxAngle);
   rudder.SetSliderMax(FSettings.RudderMaxAngle);

@@ -42,6 +42,10 @@ TSimulatorOptions SimulatorOptionsFrom(const TOptionSet& Options) {
   return s;
 }
 
+bool SettingsFileNameFits(const std::string& FileName) {
+  return FileName.find_first_of(";|") == std::string::npos;
+}
+
 TCommandLine ParseCommandLine(int argc, const char* const* argv) {
   TCommandLine c;
   for (int i = 1; i < argc; ++i) {

@@ -37,4 +37,8 @@ struct TCommandLine {
 };
 TCommandLine ParseCommandLine(int argc, const char* const* argv);
 
+// The settings read order parts its places at ';' and '|': a settings file whose name holds either cannot be one
+// of them (its values would be read from and written to a file of another name). True when the name fits.
+bool SettingsFileNameFits(const std::string& FileName);
+
 }  // namespace tidewell

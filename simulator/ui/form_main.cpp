@@ -45,6 +45,7 @@
 #include "node/ui/frame_port_status.h"
 #include "platform/ui/posted_message.h"
 #include "simulator/n2k_output_table.h"
+#include "simulator/program_options.h"
 #include "simulator/satellites.h"
 #include "simulator/simulator_choice_value_frame.h"
 #include "simulator/simulator_slider_value_frame.h"
@@ -142,6 +143,15 @@ class TFormMainFirmwareHost : public IBoxFirmwareUpdateHost {
   std::function<void(bool)> FSetRun;
 };
 
+// A measure that fails says nothing of the memory.
+bool MemoryIsLow(const std::function<bool()>& IsMemoryLowFn) {
+  try {
+    return IsMemoryLowFn && IsMemoryLowFn();
+  } catch (...) {
+    return false;
+  }
+}
+
 std::string FullPath(const std::string& file) {
   if (file.empty()) return {};
   std::error_code ec;
@@ -188,6 +198,14 @@ TFormMain::TFormMain(TOptionSet& Options, std::string OptionsFileName, int RunSt
     for (const auto& a : args) list << QString::fromStdString(a);
     QProcess::startDetached(QCoreApplication::applicationFilePath(), list);
   };
+  // A settings file the read order could not hold was left out at the start: say so, and run on the default
+  // settings as without one.
+  if (!SettingsFileNameFits(FOptionsFileName)) {
+    FMessageBox("Tidewell", "The settings file \"" + FOptionsFileName +
+                                "\" cannot be used: a settings file name cannot hold ';' or '|'. The default "
+                                "settings are used.");
+    FOptionsFileName.clear();
+  }
   // FormCreate: the caption, the wiring, the engine (cells, devices, rows, sender) and the widgets.
   CaptionOptionsFile =
       FOptionsFileName.empty() ? "" : " (" + std::filesystem::path(FOptionsFileName).filename().string() + ")";
@@ -283,6 +301,8 @@ TFormMain::TFormMain(TOptionSet& Options, std::string OptionsFileName, int RunSt
   FTimerRunStartDelay.setSingleShot(true);
   connect(&FTimerRunStartDelay, &QTimer::timeout, this, [this] {
     FTimerRunStartDelay.stop();
+    // Run is disabled while memory is low: the delayed start is one of its starts and gives way too.
+    if (MemoryIsLow(IsMemoryLowFn)) return;
     FCBRun->setChecked(!FCBRun->isChecked());  // executes ActionRun once
   });
   FCreating = false;
@@ -604,7 +624,8 @@ void TFormMain::BuildMenu() {
   run->setCheckable(true);
   run->setToolTip("Check this to start simulation and send/receive messages.");
   run->setChecked(FCBRun->isChecked());
-  connect(FCBRun, &QCheckBox::toggled, run, &QAction::setChecked);
+  // The box as it stands once the toggle is handled: a Run that fails unticks it before this arrives.
+  connect(FCBRun, &QCheckBox::toggled, run, [this, run] { run->setChecked(FCBRun->isChecked()); });
   file->addSeparator();
   action(file, "ActionExit", "E&xit", nullptr, [this] { ActionExitExecute(); });
 
@@ -716,6 +737,12 @@ void TFormMain::SaveSettingsAs(const std::string& File) {
   const std::filesystem::path full = std::filesystem::absolute(File, ec).lexically_normal();
   TIniReadOrder* store = GlobalIniReadOrder();
   if (ec || !store) return;
+  // The read order would cut such a name apart and write into a file of another name.
+  if (!SettingsFileNameFits(full.string())) {
+    FMessageBox("Tidewell",
+                "Cannot save the settings in " + full.string() + ": a settings file name cannot hold ';' or '|'.");
+    return;
+  }
   // A file marked read-only would take every value and drop it without a word.
   if (std::filesystem::exists(full, ec) && !IsFileWritable(full.string())) {
     FMessageBox("Tidewell", "Cannot save the settings in " + full.string() + ": the file is read-only.");
@@ -906,12 +933,16 @@ void TFormMain::ShowPortStatus(bool Nmea0183, bool Open, const std::string& Erro
 void TFormMain::ActionRunExecute() {
   FTimerRunStartDelay.stop();
   FTimerSendMessages.stop();
+  // Run never starts while memory is low, whoever asks (the delayed start, a firmware update): the box and the
+  // File menu's item are disabled then, and a start would open the ports only for the memory guard to stop it.
   const bool want = FCBRun->isChecked();
-  const bool on = FEngine->ActionRunExecute(want, WatchSendData.Elapsed());
+  const bool on = FEngine->ActionRunExecute(want && !MemoryIsLow(IsMemoryLowFn), WatchSendData.Elapsed());
   if (on != want) {
     const QSignalBlocker block(FCBRun);
     FCBRun->setChecked(on);
   }
+  // The File menu's item shows what the box shows, also when Run did not start or the box was set quietly.
+  if (FActionRun) FActionRun->setChecked(on);
   if (on) {
     Watch.Reset();
     FTimerSendMessages.setInterval(1);
@@ -923,12 +954,7 @@ void TFormMain::ActionRunExecute() {
 }
 
 void TFormMain::ActionRunUpdate() {
-  bool low = false;
-  try {
-    low = IsMemoryLowFn && IsMemoryLowFn();
-  } catch (...) {
-    low = false;
-  }
+  const bool low = MemoryIsLow(IsMemoryLowFn);
   // Run cannot start from anywhere while memory is low: the box, the File menu and its shortcut.
   FCBRun->setEnabled(!low);
   if (FActionRun) FActionRun->setEnabled(!low);
@@ -940,12 +966,7 @@ void TFormMain::ActionRunUpdate() {
 }
 
 void TFormMain::CheckMemory() {
-  bool low = false;
-  try {
-    low = IsMemoryLowFn && IsMemoryLowFn();
-  } catch (...) {
-    low = false;
-  }
+  const bool low = MemoryIsLow(IsMemoryLowFn);
   if (low) {
     if (FCBRun->isChecked()) {
       FCBRun->setChecked(false);

@@ -179,7 +179,9 @@ class TProgramWindows::TCloser : public QObject {
 TCommandLine StartProgramProcess(int argc, const char* const* argv) {
   InitProcessTables();
   TCommandLine cl = ParseCommandLine(argc, argv);
-  SetStartupReadOrders(cl.OptionsFileName);
+  // A name the read order cannot hold is refused by the main window, which tells why: the default settings are
+  // read and kept meanwhile, never a file named by a piece of the name.
+  SetStartupReadOrders(SettingsFileNameFits(cl.OptionsFileName) ? cl.OptionsFileName : std::string());
   // High priority where allowed; never a failure.
   [[maybe_unused]] int r = setpriority(PRIO_PROCESS, 0, -5);
   return cl;

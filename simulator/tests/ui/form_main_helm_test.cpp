@@ -212,6 +212,8 @@ TEST_F(FormMainHelmTest, TheOptionsSetTheRangesOfThrottlesAltitudeElevatorAndRud
       {"smaller", 40, 1234.6, 15.4 * deg, 30 * deg, 2400, 1235, 15},
       {"larger", 70, 50000, 25.6 * deg, 60 * deg, 4200, 50000, 26},
       {"beyond what a slider holds", 1.5e9, 5e9, 20 * deg, 45 * deg, kMost, kMost, 20},
+      {"an elevator angle of more degrees than a scroll bar holds", 50, 30000, 7.49e7, 45 * deg, 3000, 30000, kMost},
+      {"an elevator angle far beyond a scroll bar", 50, 30000, 1e12, 45 * deg, 3000, 30000, kMost},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
+#include <QSignalBlocker>
 #include <QTest>
 #include <chrono>
 #include <cmath>
@@ -367,6 +368,124 @@ TEST_F(FormMainTest, RunStartsAfterTheDelaySendsOnThePtysAndCloseStopsEverything
     EXPECT_EQ(restarts[0], (std::vector<std::string>{"-options", "/tmp/other.ini"}));
     ASSERT_TRUE(WaitFor([&] { return form.Closed(); }, 2s));
     EXPECT_EQ(ProtocolWiring(), nullptr);  // ports and handlers gone before the window
+  }
+}
+
+// The read order parts its places at ';' and '|': a settings file so named is refused with a word, at the start
+// (the default settings are used, the caption names no file) and in "Save settings as" (nothing is written).
+TEST_F(FormMainTest, ASettingsFileNameHoldingASemicolonOrBarIsRefused) {
+  for (const char* name : {"boat;1.ini", "boat|f.ini"}) {
+    SCOPED_TRACE(name);
+    test::TempDir dir;
+    test::TestOptions options;
+    options.Ports("", "");
+    std::vector<std::string> boxes;
+    const std::string file = (dir / name).string();
+    TFormMain form(options, file, 0,
+                   [&](const std::string& c, const std::string& t) { boxes.push_back(c + ": " + t); });
+    EXPECT_EQ(boxes, std::vector<std::string>{"Tidewell: The settings file \"" + file +
+                                              "\" cannot be used: a settings file name cannot hold ';' or '|'. "
+                                              "The default settings are used."});
+    EXPECT_EQ(form.windowTitle().toStdString(), std::string("Tidewell, ") + TW_VERSION_STRING);
+    boxes.clear();
+    std::vector<std::string> asked;
+    form.AskYesNo = [&](const std::string& q) {
+      asked.push_back(q);
+      return false;
+    };
+    form.SaveSettingsFileDialog = [&] { return file; };
+    form.ActionSaveSettingsExecute();
+    EXPECT_EQ(boxes, std::vector<std::string>{"Tidewell: Cannot save the settings in " + file +
+                                              ": a settings file name cannot hold ';' or '|'."});
+    EXPECT_TRUE(asked.empty());
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+    form.close();
+  }
+}
+
+// While memory is low nothing starts Run: not the delayed start, not a start that sets the box quietly and runs
+// the action (as a firmware update does). The ports stay closed and nothing goes out on them.
+TEST_F(FormMainTest, NothingStartsRunWhileMemoryIsLow) {
+  test::PtyPair n2k, n0183;
+  ASSERT_TRUE(n2k.Ok() && n0183.Ok());
+  test::TestOptions options;
+  options.Ports(n0183.SlavePath(), n2k.SlavePath(), true);
+  std::vector<std::string> boxes;
+  TFormMain form(options, "", 300, [&](const std::string& c, const std::string& t) { boxes.push_back(c + ": " + t); });
+  form.IsMemoryLowFn = [] { return true; };
+  bool everTicked = false, everActive = false;
+  QObject::connect(form.CBRun(), &QCheckBox::toggled, [&](bool on) { everTicked |= on; });
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  ASSERT_TRUE(form.TimerRunStartDelay().isActive());
+  WaitFor(
+      [&] {
+        everActive |= RunActive.load();
+        return !form.TimerRunStartDelay().isActive();
+      },
+      2s);
+  EXPECT_FALSE(form.TimerRunStartDelay().isActive());
+  // The quiet start: the box set with its signals blocked, then the action.
+  {
+    const QSignalBlocker block(form.CBRun());
+    form.CBRun()->setChecked(true);
+  }
+  form.ActionRunExecute();
+  everActive |= RunActive.load();
+  // A few display-timer rounds, in which the memory guard would stop a Run that had started.
+  WaitFor(
+      [&] {
+        everActive |= RunActive.load();
+        return false;
+      },
+      600ms);
+  EXPECT_FALSE(everTicked);
+  EXPECT_FALSE(everActive);
+  EXPECT_FALSE(form.CBRun()->isChecked());
+  EXPECT_FALSE(form.findChild<QAction*>("ActionRun")->isChecked());
+  EXPECT_TRUE(n2k.ReadMasterUntil([](const std::string& s) { return !s.empty(); }, 50ms).empty());
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  form.close();
+}
+
+// The File menu's Run item is ticked exactly when the box is, whichever of them starts Run and whether Run
+// starts or fails (both ports missing).
+TEST_F(FormMainTest, TheMenusRunItemFollowsTheBoxWhenRunFailsOrStarts) {
+  test::PtyPair n2k, n0183;
+  ASSERT_TRUE(n2k.Ok() && n0183.Ok());
+  const struct {
+    const char* what;
+    bool realPorts, fromMenu, runs;
+  } cases[] = {
+      {"the box, ports missing", false, false, false},
+      {"the menu, ports missing", false, true, false},
+      {"the box, ports there", true, false, true},
+      {"the menu, ports there", true, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TestOptions options;
+    if (c.realPorts)
+      options.Ports(n0183.SlavePath(), n2k.SlavePath(), true);
+    else
+      options.Ports("/nonexistent/ttyA", "/nonexistent/ttyB", true);
+    std::vector<std::string> boxes;
+    TFormMain form(options, "", 0, [&](const std::string& c, const std::string& t) { boxes.push_back(c + ": " + t); });
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    auto* actionRun = form.findChild<QAction*>("ActionRun");
+    ASSERT_NE(actionRun, nullptr);
+    if (c.fromMenu)
+      actionRun->trigger();
+    else
+      form.CBRun()->setChecked(true);
+    EXPECT_EQ(RunActive.load(), c.runs);
+    EXPECT_EQ(form.CBRun()->isChecked(), c.runs);
+    EXPECT_EQ(actionRun->isChecked(), c.runs);
+    EXPECT_EQ(boxes.empty(), c.runs);
+    form.CBRun()->setChecked(false);
+    EXPECT_FALSE(actionRun->isChecked());
+    form.close();
   }
 }
 

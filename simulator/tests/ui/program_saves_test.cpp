@@ -164,6 +164,32 @@ TEST(ProgramSaves, ACloseWritesTheSettingsFileOnce) {
   }
 }
 
+// A settings file whose name holds ';' or '|' cannot be read or written: the program runs on the user's settings
+// and keeps them, and writes nothing into a file named by a piece of the name; the named file stays as it was.
+TEST(ProgramSaves, AnOptionsFileNameHoldingASemicolonOrBarIsNotCutApart) {
+  for (const char* name : {"boat;1.ini", "boat|f.ini"}) {
+    SCOPED_TRACE(name);
+    test::TempDir dir;
+    const uint16_t port = test::FreeUdpPort();
+    dir.Write(
+        "config/Morrow/Tidewell/registry.json",
+        nlohmann::json({{"FormOptions-Params", {{"NetworkPorts", UdpPorts(port)}, {"RunStartDelay", "100"}}}}).dump());
+    const std::string held = "[FormOptions-Params]\nEngineMaxSpeed=70\n";
+    const fs::path options = dir.Write(std::string("boat/") + name, held);
+    RealProgram program(dir.Path());
+    ASSERT_TRUE(program.Start({"-options", options.string()}));
+    ASSERT_TRUE(program.WaitFor([&] { return test::UdpPortHeld(port); })) << program.Said;
+    ASSERT_TRUE(program.Close()) << "still running 30 s after SIGTERM";
+    EXPECT_EQ(program.Status(), 0) << program.Said;
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(dir / "boat")) files.push_back(e.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{name});
+    EXPECT_EQ(test::TempDir::Read(options), held);
+    EXPECT_NE(test::TempDir::Read(UserKeyFile(dir.Path())).find("Controls"), std::string::npos)
+        << "the close saved nothing";
+  }
+}
+
 // A start that finds a dozen values it cannot use tells them and puts the values in use in their place in one
 // write, not one per value; the close writes the file once more.
 TEST(ProgramSaves, AStartWithADozenBadValuesRepairsThemInOneWrite) {
