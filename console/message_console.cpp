@@ -1083,6 +1083,10 @@ void TFormMessageConsole::CopySelection() {
     TRawStrings lines;
     int64_t start = FSel.SelStart;
     FMessages->GetRawStrings(start, FSel.SelEnd - FSel.SelStart + 1, &lines, true);
+    // The store may have dropped the start of the range: the copy then starts at the oldest message kept, and
+    // still ends at the range's end (none when the whole range is gone), never at messages the user did not select.
+    const int64_t kept = std::max<int64_t>(0, FSel.SelEnd - start + 1);
+    if (static_cast<int64_t>(lines.size()) > kept) lines.resize(static_cast<size_t>(kept));
     text = JoinCopyLines(lines);
   } else if (FSelectedMessage) {
     text = FSelectedMessage->GetRawString();

@@ -768,6 +768,52 @@ TEST_F(MessageConsole, ShiftClickRangesAndCopy) {
 
 // The grid is seldom a whole number of rows high: a press in the strip left below the last row is on no row and
 // leaves the selection, its copy and the keys as they were.
+// A range is selected, then a full store drops its oldest messages: Ctrl+C copies what is still held of the range
+// and never a message after its end; with the whole range gone, nothing.
+TEST_F(MessageConsole, ARangeCopiedAfterTheStoreDroppedItsStartHoldsOnlyWhatWasSelected) {
+  const auto add = [](TRawMessages& store, TFormMessageConsole& c, int from, int to) {
+    for (int i = from; i < to; ++i) {
+      IRawMessagePtr m = test::TestMsg("m" + std::to_string(i), "130306", "1", 0);
+      c.NewMessage(m, store.AddMessage(m));
+    }
+  };
+  const struct {
+    const char* name;
+    int dropped;  // messages added after the selection 5..10, each dropping the oldest of 100
+    const char* expected;
+  } cases[] = {
+      {"start dropped, position 10 kept", 10, "raw m10\r\n"},
+      {"the whole range dropped", 20, ""},
+      {"nothing dropped", 0, "raw m5\r\nraw m6\r\nraw m7\r\nraw m8\r\nraw m9\r\nraw m10\r\n"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    TRawMessages store(100);
+    auto c = Make(&store);
+    c->ActionAutoScroll()->setChecked(false);
+    add(store, *c, 0, 100);
+    ASSERT_TRUE(test::WaitUntil([&] { return c->TickCount() > 0; }));
+    c->ExtScroll(-1000);
+    const auto at = [&](int dataRow) { return QPoint(30, c->Grid()->RowRect(dataRow + 1).center().y()); };
+    QTest::mouseClick(c->Grid(), Qt::LeftButton, {}, at(5));
+    QTest::mouseClick(c->Grid(), Qt::LeftButton, Qt::ShiftModifier, at(10));
+    ASSERT_EQ(c->Selection().SelStart, 5);
+    ASSERT_EQ(c->Selection().SelEnd, 10);
+    if (k.dropped > 0) {
+      const int ticks = c->TickCount();
+      add(store, *c, 100, 100 + k.dropped);
+      ASSERT_TRUE(test::WaitUntil([&] { return c->TickCount() > ticks; }));
+    }
+    QApplication::clipboard()->setText("untouched");
+    QTest::keyClick(c->Grid(), Qt::Key_C, Qt::ControlModifier);
+    const std::string copied = QApplication::clipboard()->text().toStdString();
+    if (*k.expected)
+      EXPECT_EQ(copied, k.expected);
+    else
+      EXPECT_TRUE(copied == "untouched" || copied.empty()) << copied;
+  }
+}
+
 TEST_F(MessageConsole, APressBelowTheLastRowChangesNothing) {
   TRawMessages store(1000);
   auto c = Still(store, 300);

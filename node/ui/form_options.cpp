@@ -825,6 +825,10 @@ TFormOptions::TAddTabResult TFormOptions::AddUserPGNTab(const std::string& Capti
   try {
     if (Name.empty()) Name = MakeSafeName(Caption, SafeNameAll);
     if (findChild<QWidget*>(Q("TabSheet" + Name))) return TAddTabResult::Exists;
+    // The new tab's columns take names of their own: a name another tab's column has ("Navigation Right" makes
+    // "ColumnPanelNavigationRight", the Navigation tab's right column) would put that tab's rows on this one.
+    for (const std::string& column : {"ColumnPanel" + Name, "ColumnPanel" + Name + "Right"})
+      if (findChild<QWidget*>(Q(column))) return TAddTabResult::Error;
     AddPGNTab(Caption, Name, UserPGNTabTag);
     return TAddTabResult::Added;
   } catch (...) {
@@ -1142,8 +1146,9 @@ void TFormOptions::SaveUserRowsAndTabsTo(const std::string& Order) {
   static const std::string kAbsent(1, '\x01');
   for (const auto& [section, item] :
        {std::pair{OptionsSection, UserPGNRowsItem}, std::pair{UserPGNTabsSection, UserPGNTabsItem}}) {
+    // None stored is none to keep: the file gets an empty list, not the one an earlier save left in it.
     const std::string value = ReadSetting("", section, item, kAbsent);
-    if (value != kAbsent) WriteSetting(Order, section, item, value);
+    WriteSetting(Order, section, item, value != kAbsent ? value : "[]");
   }
 }
 

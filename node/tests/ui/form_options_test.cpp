@@ -14,6 +14,7 @@
 #include "foundation/number_text.h"
 #include "foundation/settings.h"
 #include "foundation/tests/settings_sandbox.h"
+#include "testsupport/temp_dir.h"
 #include "foundation/ui/edit_double_ini.h"
 #include "foundation/ui/help_viewer.h"
 #include "foundation/ui/ini_controls.h"
@@ -257,8 +258,29 @@ TEST_F(OptionsWindow, RowsSitInTheColumnPanelsOfTheirTabs) {
   EXPECT_EQ(rows.N2kPGNOptionsCount(), 2);
 }
 
+// A save into a file of its own carries the user's rows and tabs as they are now: with none, the file holds none,
+// not the ones an earlier save left in it (a program started on that file would bring them back).
+TEST_F(OptionsWindow, SavedSettingsCarryNoUserRowsOrTabsThatAreGone) {
+  test::TempDir dir;
+  const auto file = dir.Write("boat.ini",
+                              "[FormOptions-Params]\nUserPGNs=[{\"Description\":\"Old\",\"PGN\":130312}]\n"
+                              "[Messages]\nNMEA2000Tabs=[\"Fuel\"]\n");
+  TIniReadOrder* store = GlobalIniReadOrder();
+  store->SetValue("t", file.string() + ";");
+  form->SaveUserRowsAndTabsTo("t");
+  EXPECT_EQ(ReadSetting("t", "FormOptions-Params", "UserPGNs", "absent"), "[]");
+  EXPECT_EQ(ReadSetting("t", "Messages", "NMEA2000Tabs", "absent"), "[]");
+}
+
 TEST_F(OptionsWindow, UserTabs) {
   EXPECT_EQ(form->AddUserPGNTab("Navigation"), TFormOptions::TAddTabResult::Exists);
+  // A name whose columns would be named as another tab's ("ColumnPanelNavigationRight", "ColumnPanelMiscRight")
+  // is refused: that tab's rows would come to lie on this one.
+  for (const char* taken : {"Navigation Right", "Misc Right"}) {
+    SCOPED_TRACE(taken);
+    EXPECT_EQ(form->AddUserPGNTab(taken), TFormOptions::TAddTabResult::Error);
+    EXPECT_EQ(form->findChildren<QWidget*>(QString("ColumnPanel") + QString(taken).remove(' ')).size(), 1);
+  }
   EXPECT_EQ(form->AddUserPGNTab("Fuel (aft)"), TFormOptions::TAddTabResult::Added);
   QWidget* tab = Panel("TabSheetFuelaft");
   ASSERT_NE(tab, nullptr);

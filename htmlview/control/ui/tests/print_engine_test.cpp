@@ -853,6 +853,41 @@ TEST_F(PrintTest, APagePrintersRectangleFramesTheTextOnItsPage) {
   EXPECT_GT(dark, 100) << "the text inside the frame was painted over";
 }
 
+// A printer destroyed with its document open ends the document: the output is written whole and no hidden file is
+// left beside it.
+TEST_F(PrintTest, APrinterDestroyedWithItsDocumentOpenWritesTheOutputWhole) {
+  if (!HavePoppler()) TW_PEER_MISSING() << "poppler-utils";
+  auto target = PdfPrinter(Path("destroyed.pdf"));
+  {
+    TvwPrinter prn(target.get());
+    prn.BeginDoc();
+    prn.Canvas()->TextOut(100, 100, "left open");
+  }
+  EXPECT_TRUE(QFile::exists(Path("destroyed.pdf")));
+  EXPECT_TRUE(Text(Path("destroyed.pdf"), 1).contains("left open"));
+  for (const QString& f : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
+    EXPECT_FALSE(f.startsWith(".")) << f.toStdString();
+}
+
+// On paper whose printable area starts inside the sheet (a printer's own margins), the print margins are still
+// measured from the sheet's edge: a box at the page's top left corner lands 2 cm from the paper's edges.
+TEST_F(PrintTest, PrintMarginsCountFromTheSheetsEdgeOnAPrinterWithMarginsOfItsOwn) {
+  if (!HavePoppler()) TW_PEER_MISSING() << "poppler-utils";
+  for (const bool full : {true, false}) {
+    SCOPED_TRACE(full ? "full page" : "printer margins");
+    system = PdfPrinter(Path(full ? "full.pdf" : "margins.pdf"));
+    system->setFullPage(full);
+    if (!full) system->setPageMargins(QMarginsF(10, 15, 10, 15), QPageLayout::Millimeter);
+    Load(u"<body style=\"margin:0\"><div style=\"border:20px solid black;width:100px;height:100px\">x</div></body>");
+    printing->Print();
+    const QImage page = Raster(Path(full ? "full.pdf" : "margins.pdf"), 1);
+    ASSERT_FALSE(page.isNull());
+    // 2 cm at 96 pixels an inch.
+    EXPECT_NEAR(FirstDarkColumn(page), 75.6, 1.5);
+    EXPECT_NEAR(FirstDarkRow(page), 75.6, 1.5);
+  }
+}
+
 // A job to a print queue puts on paper what the same job to a file puts there, page for page; a cancelled one
 // sends nothing.
 TEST_F(PrintTest, AQueueJobPrintsWhatAFileJobPrintsAndACancelSendsNothing) {
