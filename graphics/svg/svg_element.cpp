@@ -295,6 +295,9 @@ void TVgGraphicsSVGElement::ApplyStyle(std::string_view AText) {
 bool TVgGraphicsSVGElement::ApplyStyleAttribute(std::string_view AText) {
   bool hasClass = false;
   SvgForEachDeclaration(AText, [&](std::string_view n, std::string_view v) {
+    // A fill or stroke that is no paint ("fill:foo") is dropped: it neither changes the element's paint nor
+    // stands over its class rule's.
+    if ((n == "fill" || n == "stroke") && !SameTextAscii(SvgTrim(v), "inherit") && !SvgIsPaint(v)) return;
     bool accepted = false;
     hasClass = ApplyDeclaration(n, v, accepted) || hasClass;
     if (accepted && !StyleAttributeGives(n)) FStyleAttributeProperties.emplace_back(n);

@@ -3,6 +3,8 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -161,6 +163,7 @@ void TVgGraphicsSVGImport::Clear() {
   FDefsList.clear();
   FMergedRules.clear();
   FRuleTexts.clear();
+  FRuleSelectors.clear();
   FXML.reset();
   FMatrix = TVgGraphicsMatrix::Identity();
   FTextMatrix = TVgGraphicsMatrix::Identity();
@@ -394,6 +397,128 @@ void TVgGraphicsSVGImport::ParseElement(TVgGraphicsSVGElementList& AList, const 
   }
 }
 
+namespace {
+
+// One compound of a selector ("rect", "#k", ".a", "g.b#k", "*"); false for what it cannot read.
+bool SvgImportRuleCompound(std::string_view AText, TVgGraphicsSVGImport::TRuleCompound& ACompound, int& ASpecificity) {
+  if (AText.empty()) return false;
+  size_t i = 0;
+  const auto name = [&]() {
+    const size_t from = i;
+    while (i < AText.size() && (std::isalnum(static_cast<unsigned char>(AText[i])) || AText[i] == '-' ||
+                                AText[i] == '_' || static_cast<unsigned char>(AText[i]) >= 0x80))
+      ++i;
+    return std::string(AText.substr(from, i - from));
+  };
+  if (AText[0] == '*') {
+    ++i;
+  } else if (AText[0] != '.' && AText[0] != '#') {
+    ACompound.Type = name();
+    if (ACompound.Type.empty()) return false;
+    ASpecificity += 1;
+  }
+  while (i < AText.size()) {
+    const char c = AText[i++];
+    const std::string n = name();
+    if (n.empty()) return false;
+    if (c == '.') {
+      ACompound.Classes.push_back(n);
+      ASpecificity += 100;
+    } else if (c == '#' && ACompound.ID.empty()) {
+      ACompound.ID = n;
+      ASpecificity += 10000;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool SvgImportIsSelectorSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
+}
+
+// The selector whose last compound names exactly one class; false for any other (attribute selectors,
+// pseudo-classes, sibling combinators, several classes on the element itself).
+bool SvgImportRuleSelector(std::string_view AText, TVgGraphicsSVGImport::TRuleSelector& ASelector) {
+  std::vector<TVgGraphicsSVGImport::TRuleCompound> compounds;
+  std::vector<bool> childOf;
+  size_t i = 0;
+  while (i < AText.size()) {
+    while (i < AText.size() && SvgImportIsSelectorSpace(AText[i])) ++i;
+    if (i < AText.size() && AText[i] == '>') {
+      if (compounds.empty() || childOf.back()) return false;
+      childOf.back() = true;
+      ++i;
+      continue;
+    }
+    if (i >= AText.size()) break;
+    const size_t from = i;
+    while (i < AText.size() && !SvgImportIsSelectorSpace(AText[i]) && AText[i] != '>') ++i;
+    TVgGraphicsSVGImport::TRuleCompound compound;
+    if (!SvgImportRuleCompound(AText.substr(from, i - from), compound, ASelector.Specificity)) return false;
+    compounds.push_back(std::move(compound));
+    childOf.push_back(false);
+  }
+  if (compounds.empty() || childOf.back() || compounds.back().Classes.size() != 1) return false;
+  ASelector.Subject = std::move(compounds.back());
+  compounds.pop_back();
+  childOf.pop_back();
+  ASelector.Ancestors = std::move(compounds);
+  ASelector.ChildOf = std::move(childOf);
+  return true;
+}
+
+// The names of an element's class attribute.
+std::vector<std::string_view> SvgImportClassNames(std::string_view AList) {
+  std::vector<std::string_view> names;
+  for (size_t i = 0; i < AList.size();) {
+    size_t end = i;
+    while (end < AList.size() && !SvgIsSpace(AList[end])) ++end;
+    if (end > i) names.push_back(AList.substr(i, end - i));
+    i = end + 1;
+  }
+  return names;
+}
+
+// Whether the element (nullptr: the document's root "svg") is what the compound describes.
+bool SvgImportCompoundMatches(const TVgGraphicsSVGImport::TRuleCompound& ACompound, const TVgGraphicsSVGElement* e) {
+  if (e == nullptr)
+    return (ACompound.Type.empty() || ACompound.Type == "svg") && ACompound.ID.empty() && ACompound.Classes.empty();
+  if (!ACompound.Type.empty()) {
+    const TVgGraphicsSVGElementType type = SvgElementTypeOf(ACompound.Type);
+    if (type == etUnknown || type != e->Type()) return false;
+  }
+  if (!ACompound.ID.empty() && ACompound.ID != e->ID()) return false;
+  if (ACompound.Classes.empty()) return true;
+  const std::vector<std::string_view> names = SvgImportClassNames(e->ClassRefID());
+  for (const std::string& c : ACompound.Classes)
+    if (std::find(names.begin(), names.end(), c) == names.end()) return false;
+  return true;
+}
+
+// Whether the ancestors up to index K of the selector stand around the element, outward from it.
+bool SvgImportAncestorsMatch(const TVgGraphicsSVGImport::TRuleSelector& ASelector, size_t K,
+                             const TVgGraphicsSVGElement* AChild) {
+  for (const TVgGraphicsSVGElement* p = AChild->Parent();; p = p->Parent()) {
+    if (SvgImportCompoundMatches(ASelector.Ancestors[K], p) &&
+        (K == 0 || (p != nullptr && SvgImportAncestorsMatch(ASelector, K - 1, p))))
+      return true;
+    if (ASelector.ChildOf[K] || p == nullptr) return false;
+  }
+}
+
+}  // namespace
+
+bool TVgGraphicsSVGImport::RuleMatches(const TVgGraphicsSVGElement* ARule,
+                                       const TVgGraphicsSVGElement* AElement) const {
+  const auto it = FRuleSelectors.find(ARule);
+  if (it == FRuleSelectors.end()) return false;
+  const TRuleSelector& s = it->second;
+  if (!SvgImportCompoundMatches(s.Subject, AElement)) return false;
+  return s.Ancestors.empty() || SvgImportAncestorsMatch(s, s.Ancestors.size() - 1, AElement);
+}
+
 void TVgGraphicsSVGImport::ParseStyleRules(const pugi::xml_node& ANode) {
   std::string css = TextContent(ANode);
   // Comments go first: they may hold braces.
@@ -409,23 +534,22 @@ void TVgGraphicsSVGImport::ParseStyleRules(const pugi::xml_node& ANode) {
     if (close == std::string_view::npos) break;
     const std::string_view selectors = s.substr(0, open), body = s.substr(open + 1, close - open - 1);
     s.remove_prefix(close + 1);
-    // Only class selectors are understood; each of a selector list gets its own rule. What stands before the
-    // class ("svg .a", "g > .a", "rect.a") does not narrow it: the rule is the class's.
+    // Only selectors that end in one class are understood; each of a selector list gets its own rule. A type or
+    // id joined to the class ("rect.a") and the elements it must stand in ("svg .a", "#k > .a") narrow it.
     size_t start = 0;
     for (size_t i = 0; i <= selectors.size(); ++i) {
       if (i < selectors.size() && selectors[i] != ',') continue;
       const std::string_view item = SvgTrim(selectors.substr(start, i - start));
       start = i + 1;
-      const size_t dot = item.find('.');
-      if (dot == std::string_view::npos) continue;
-      const std::string_view name = item.substr(dot + 1);
-      if (name.empty() || name.find_first_of(".:[#* \t\r\n>+~") != std::string_view::npos) continue;
+      TRuleSelector selector;
+      if (!SvgImportRuleSelector(item, selector)) continue;
       FDefsList.push_back(std::make_unique<TVgGraphicsSVGElement>());
       TVgGraphicsSVGElement& rule = *FDefsList.back();
       rule.SetType(etStyle);
-      rule.SetClassRefID(std::string(name));
+      rule.SetClassRefID(selector.Subject.Classes.front());
       rule.ApplyStyle(body);
       FRuleTexts[&rule] = std::string(body);
+      FRuleSelectors[&rule] = std::move(selector);
     }
   }
 }
@@ -498,29 +622,35 @@ void TVgGraphicsSVGImport::ApplyClassRule(TVgGraphicsSVGElement* P, TVgGraphicsS
           resolved = true;
         }
       }
-    // A paint that names nothing takes none of the rule's other declarations with it.
-    if (!resolved) P->SetClassRef(Q);
+    // A paint that names nothing paints nothing from the rule: the property counts as not given there (the
+    // element's own paint or its parents' decides), while the rule's other declarations stay the element's.
+    if (!resolved) P->SetClassRef(WithoutUnresolvedPaint(Q));
   } else {
     P->SetClassRef(Q);
   }
 }
 
+TVgGraphicsSVGElement* TVgGraphicsSVGImport::WithoutUnresolvedPaint(TVgGraphicsSVGElement* Q) {
+  std::unique_ptr<TVgGraphicsSVGElement>& rule =
+      FMergedRules["unresolved " + std::to_string(reinterpret_cast<std::uintptr_t>(Q))];
+  if (!rule) {
+    rule = std::make_unique<TVgGraphicsSVGElement>();
+    rule->SetType(etStyle);
+    rule->SetClassRefID(Q->ClassRefID());
+    rule->ApplyStyle(FRuleTexts[Q]);
+    if (rule->FillColorValue().rfind("url(", 0) == 0) rule->ApplyDeclaration("fill", "inherit");
+    if (rule->StrokeColorValue().rfind("url(", 0) == 0) rule->ApplyDeclaration("stroke", "inherit");
+  }
+  return rule.get();
+}
+
 void TVgGraphicsSVGImport::ResolveClassRules(TVgGraphicsSVGElementClassList& AList) {
   if (FDefsList.empty()) return;
   for (TVgGraphicsSVGElement* P : AList) {
-    // The class attribute is a list of names; every rule of each applies.
-    std::vector<std::string_view> names;
-    const std::string_view list = P->ClassRefID();
-    for (size_t i = 0; i < list.size();) {
-      size_t end = i;
-      while (end < list.size() && !SvgIsSpace(list[end])) ++end;
-      if (end > i) names.push_back(list.substr(i, end - i));
-      i = end + 1;
-    }
     std::vector<TVgGraphicsSVGElement*> rules;
     for (const auto& q : FDefsList) {
       TVgGraphicsSVGElement* Q = q.get();
-      if (!Q->ClassRefID().empty() && std::find(names.begin(), names.end(), Q->ClassRefID()) != names.end()) {
+      if (!Q->ClassRefID().empty() && RuleMatches(Q, P)) {
         rules.push_back(Q);
         continue;
       }
@@ -538,14 +668,22 @@ void TVgGraphicsSVGImport::ResolveClassRules(TVgGraphicsSVGElementClassList& ALi
       ApplyClassRule(P, rules.front());
       continue;
     }
-    // Several rules: one made of their declarations in the order of the sheet, so that a later rule decides a
-    // property an earlier one gives too; elements with the same class list share it.
-    std::unique_ptr<TVgGraphicsSVGElement>& merged = FMergedRules[P->ClassRefID()];
+    // Several rules: one made of their declarations, the more specific selector's after the less specific one's
+    // and otherwise in the order of the sheet, so that the rule that decides a property both give comes last;
+    // elements the same rules apply to share it.
+    std::stable_sort(rules.begin(), rules.end(), [&](const TVgGraphicsSVGElement* a, const TVgGraphicsSVGElement* b) {
+      return FRuleSelectors[a].Specificity < FRuleSelectors[b].Specificity;
+    });
+    std::string key;
+    for (const TVgGraphicsSVGElement* rule : rules) key += std::to_string(reinterpret_cast<std::uintptr_t>(rule)) + ' ';
+    std::unique_ptr<TVgGraphicsSVGElement>& merged = FMergedRules[key];
     if (!merged) {
       merged = std::make_unique<TVgGraphicsSVGElement>();
       merged->SetType(etStyle);
       merged->SetClassRefID(P->ClassRefID());
-      for (const TVgGraphicsSVGElement* rule : rules) merged->ApplyStyle(FRuleTexts[rule]);
+      std::string& text = FRuleTexts[merged.get()];
+      for (const TVgGraphicsSVGElement* rule : rules) text += FRuleTexts[rule] + ';';
+      merged->ApplyStyle(text);
     }
     ApplyClassRule(P, merged.get());
   }

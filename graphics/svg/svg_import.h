@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "graphics/drawing/vg_path.h"
 #include "graphics/pictures/svg_picture.h"
@@ -72,6 +73,20 @@ class TVgGraphicsSVGImport : public TVgSVGImport {
   // stack).
   static constexpr int kMaxDepth = 256;
 
+  // What a rule's selector asks of the element besides its class: the element's own type or id, and the
+  // elements it must stand in ("svg .a", "g > .a"); and how specific the selector is, so that "rect.a" decides
+  // over ".a" wherever either stands in the sheet.
+  struct TRuleCompound {
+    std::string Type, ID;
+    std::vector<std::string> Classes;
+  };
+  struct TRuleSelector {
+    TRuleCompound Subject;
+    std::vector<TRuleCompound> Ancestors;  // outermost first
+    std::vector<bool> ChildOf;             // per ancestor: the next one in (or the subject) is its direct child
+    int Specificity = 0;
+  };
+
  private:
   void ParseElements(TVgGraphicsSVGElementList& AList, const pugi::xml_node& ANode, TVgGraphicsSVGElement* AParent,
                      bool ATrack, int ADepth);
@@ -87,8 +102,12 @@ class TVgGraphicsSVGImport : public TVgSVGImport {
   // shape counts by where its points go, not by the corners of its unturned box.
   void AddPathBounds(const TVgGraphicsSVGElement& AElement, const TVgGraphicsPath& APath);
   void ResolveClassRules(TVgGraphicsSVGElementClassList& AList);
+  // Whether the selector of the rule describes the element (its class, type, id and enclosing elements).
+  bool RuleMatches(const TVgGraphicsSVGElement* ARule, const TVgGraphicsSVGElement* AElement) const;
   // Makes the class rule Q (or what its clip path or paint names) the element P's.
   void ApplyClassRule(TVgGraphicsSVGElement* P, TVgGraphicsSVGElement* Q);
+  // The rule Q without the fill or stroke whose url names no element (made once, owned by the importer).
+  TVgGraphicsSVGElement* WithoutUnresolvedPaint(TVgGraphicsSVGElement* Q);
   void ResolvePaintReferences(TVgGraphicsSVGElementList& AList);
 
   std::unique_ptr<pugi::xml_document> FXML;
@@ -97,10 +116,11 @@ class TVgGraphicsSVGImport : public TVgSVGImport {
   TVgGraphicsSVGElementClassList FElementClipPathList;
   TVgGraphicsSVGElementList FElementList;
   TVgGraphicsSVGElementList FDefsList;
-  // By class list, the rules of elements that several rules apply to, each made of theirs; the declarations of
-  // every rule.
+  // By the rules they are made of, the rules of elements that several rules apply to (and rules without a paint
+  // that names nothing); the declarations of every rule.
   std::unordered_map<std::string, std::unique_ptr<TVgGraphicsSVGElement>> FMergedRules;
   std::unordered_map<const TVgGraphicsSVGElement*, std::string> FRuleTexts;
+  std::unordered_map<const TVgGraphicsSVGElement*, TRuleSelector> FRuleSelectors;
   TVgGraphicsMatrix FMatrix;
   TVgGraphicsMatrix FTextMatrix;
   TRectF FTracked;

@@ -8,6 +8,7 @@
 
 #include "graphics/drawing/vg_colors.h"
 #include "graphics/json/vg_errors.h"
+#include "platform/ascii_case.h"
 
 namespace tidewell {
 
@@ -426,6 +427,16 @@ TVgSVGPaint SvgParsePaint(std::string_view AValue, bool AStroke) {
     p.Kind = TVgSVGPaint::pkColor;
   }
   return p;
+}
+
+bool SvgIsPaint(std::string_view AValue) {
+  const std::string_view v = SvgTrim(AValue);
+  const TVgSVGPaint paint = SvgParsePaint(v);
+  if (paint.Kind == TVgSVGPaint::pkInvalid) return false;
+  if (paint.Kind != TVgSVGPaint::pkColor || v.empty() || v.front() == '#' || SvgIsColorFunction(v)) return true;
+  // A name: the colour list gives 0 for a name it does not hold, so black is the one name that reads as 0.
+  return paint.Color != 0 || SameTextAscii(v, "black") || SameTextAscii(v, "clBlack") ||
+         SameTextAscii(v, "currentColor");
 }
 
 float SvgParseAngle(std::string_view AText) {

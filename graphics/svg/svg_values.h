@@ -71,6 +71,9 @@ struct TVgSVGPaint {
 // keyword (an unknown one is black). AStroke: the quoted url form of a stroke keeps the "#" in its id. A
 // malformed "#" colour is pkInvalid.
 TVgSVGPaint SvgParsePaint(std::string_view AValue, bool AStroke = false);
+// Whether the text is a paint at all: "none", a reference, a colour function, a "#" colour or a colour name
+// ("foo" is none of them, though the paint parser reads it as black).
+bool SvgIsPaint(std::string_view AValue);
 
 // An angle in degrees from a number with an optional "deg", "grad" or "rad" suffix; 0 when unparsable.
 float SvgParseAngle(std::string_view AText);

@@ -208,7 +208,7 @@ TEST_F(SvgImport, StyleElementRules) {
           .l{fill:red} ]]></style>)svg");
   std::vector<std::string> names;
   for (const auto& r : svg.DefsList()) names.push_back(r->ClassRefID());
-  EXPECT_EQ(names, (std::vector<std::string>{"c", "d", "f", "g", "h", "l"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"c", "d", "f", "g", "h", "j", "l"}));
 }
 
 // A rule written after a type selector paints its class, as a browser paints it.

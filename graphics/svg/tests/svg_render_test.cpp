@@ -688,6 +688,13 @@ TEST_F(SvgRender, TheStyleAttributeBeatsTheClassRuleWhichBeatsPresentationAttrib
        0, -1, 1, 1},
       {R"svg(<style>.c{stroke:red}</style><g class="c" style="stroke:lime"><rect width="5" height="5"/></g>)svg",
        gfkSolid, 0, 0x00FF00, 1, 1},
+      // A declaration that is no paint is dropped: the rule's or the element's own paint stays.
+      {R"svg(<style>.c{fill:blue}</style><rect class="c" width="5" height="5" style="fill:foo"/>)svg", gfkSolid,
+       0xFF0000, -1, 1, 1},
+      {R"svg(<rect width="5" height="5" fill="blue" style="fill:foo"/>)svg", gfkSolid, 0xFF0000, -1, 1, 1},
+      {R"svg(<style>.c{stroke:blue}</style><rect class="c" width="5" height="5" style="stroke:foo"/>)svg", gfkSolid, 0,
+       0xFF0000, 1, 1},
+      {R"svg(<rect width="5" height="5" style="fill:black;stroke:Lime"/>)svg", gfkSolid, 0, 0x00FF00, 1, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body);
@@ -713,12 +720,61 @@ TEST_F(SvgRender, AClassRuleNamingNoElementKeepsItsOtherDeclarations) {
   for (const TDrawn& drawn : d) {
     EXPECT_EQ(drawn.FillKind, gfkSolid);
     EXPECT_EQ(drawn.FillColor, 0x0000FF);
+    // The stroke that names nothing paints nothing (not black).
+    EXPECT_EQ(drawn.StrokeKind, gskNone);
     EXPECT_FLOAT_EQ(drawn.StrokeWidth, 3);
     EXPECT_FLOAT_EQ(drawn.FillOpacity, 0.5f);
   }
   ASSERT_NE(svg.ElementList()[1]->ClassRef(), nullptr);
   EXPECT_EQ(svg.ElementList()[1]->ClassRef()->ClassRefID(), "h");
   EXPECT_EQ(svg.ElementList()[1]->PatternRef(), nullptr);
+  // A fill that names nothing leaves the element's own fill, or its parents'.
+  for (
+      const char* body :
+      {R"svg(<style>.c{fill:url(#nothere);stroke-width:2}</style><rect class="c" width="5" height="5" fill="lime"/>)svg",
+       R"svg(<style>.c{fill:url(#nothere);stroke-width:2}</style><g fill="lime"><rect class="c" width="5" height="5"/></g>)svg",
+       R"svg(<style>.c{fill:url(#nothere);stroke-width:2}</style><g class="c" fill="lime"><rect width="5" height="5"/></g>)svg"}) {
+    SCOPED_TRACE(body);
+    auto& one = Render(body);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].FillKind, gfkSolid);
+    EXPECT_EQ(one[0].FillColor, 0x00FF00);
+    EXPECT_EQ(one[0].StrokeKind, gskNone);
+    EXPECT_FLOAT_EQ(one[0].StrokeWidth, 2);
+  }
+}
+
+// A type, an id or an enclosing element written before the class narrows the rule to the elements it describes;
+// of two rules that both paint the element, the more specific selector decides wherever it stands in the sheet.
+TEST_F(SvgRender, ARuleNarrowedByItsSelectorPaintsOnlyWhatItDescribes) {
+  const struct {
+    const char* body;
+    TColor fill;
+  } cases[] = {
+      {R"svg(<style>rect.a{fill:red} .a{fill:blue}</style><rect class="a" width="5" height="5"/>)svg", 0x0000FF},
+      {R"svg(<style>svg .a{fill:red} .a{fill:blue}</style><rect class="a" width="5" height="5"/>)svg", 0x0000FF},
+      {R"svg(<style>.a{fill:blue} rect.a{fill:red}</style><rect class="a" width="5" height="5"/>)svg", 0x0000FF},
+      {R"svg(<style>.a{fill:red} text.a{fill:blue}</style><rect class="a" width="5" height="5"/>)svg", 0x0000FF},
+      {R"svg(<style>.a{fill:red} #other .a{fill:blue}</style><rect class="a" width="5" height="5"/>)svg", 0x0000FF},
+      {R"svg(<style>.a{fill:red} #other .a{fill:blue}</style><g id="other"><g><rect class="a" width="5" height="5"/></g></g>)svg",
+       0xFF0000},
+      {R"svg(<style>.a{fill:red} #other > .a{fill:blue}</style><g id="other"><g><rect class="a" width="5" height="5"/></g></g>)svg",
+       0x0000FF},
+      {R"svg(<style>.a{fill:red} g.k > .a{fill:blue}</style><g class="k"><rect class="a" width="5" height="5"/></g>)svg",
+       0xFF0000},
+      {R"svg(<style>.a{fill:red} svg > .a{fill:blue}</style><g><rect class="a" width="5" height="5"/></g>)svg",
+       0x0000FF},
+      {R"svg(<style>.a{fill:red} rect#r.a{fill:blue} .a{fill:lime}</style><rect id="r" class="a" width="5" height="5"/>)svg",
+       0xFF0000},
+      {R"svg(<style>text.a{fill:blue}</style><rect class="a" width="5" height="5" fill="red"/>)svg", 0x0000FF},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    auto& d = Render(c.body);
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].FillKind, gfkSolid);
+    EXPECT_EQ(d[0].FillColor, c.fill);
+  }
 }
 
 // An element with several class names takes every rule of each; where two rules give the same property, the one

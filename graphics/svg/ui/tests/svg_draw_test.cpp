@@ -538,6 +538,30 @@ TEST_F(SvgDrawing, ColourFunctionsAndInheritPaintAsChromiumPaintsThem) {
       {"twoclassestext",
        R"~(<style>.a{font-size:40px} .b{fill:red}</style><text class="a b" x="0" y="35" font-size="40">WW</text>)~", 20,
        20, true},
+      // A type, an id or an enclosing element before the class narrows the rule; the more specific rule decides.
+      {"typeclassbeforeclass",
+       R"~(<style>rect.a{fill:red} .a{fill:blue}</style><rect class="a" width="40" height="40"/>)~"},
+      {"descendantbeforeclass",
+       R"~(<style>svg .a{fill:red} .a{fill:blue}</style><rect class="a" width="40" height="40"/>)~"},
+      {"othertypeafterclass",
+       R"~(<style>.a{fill:red} text.a{fill:blue}</style><rect class="a" width="40" height="40"/>)~"},
+      {"otheridafterclass",
+       R"~(<style>.a{fill:red} #other .a{fill:blue}</style><rect class="a" width="40" height="40"/>)~"},
+      {"idancestorafterclass",
+       R"~(<style>.a{fill:red} #other .a{fill:blue}</style><g id="other"><rect class="a" width="40" height="40"/></g>)~"},
+      // A stroke whose url names no element paints no stroke: the shape's own fill shows where the band would be.
+      {"classstrokeurlmissingownfill",
+       R"~(<style>.c{stroke:url(#nothere);stroke-width:10}</style>)~"
+       R"~(<rect class="c" x="5" y="5" width="30" height="30" fill="lime"/>)~",
+       6, 20},
+      {"classgroupstrokeurlmissing",
+       R"~(<style>.c{stroke:url(#nothere);stroke-width:10}</style>)~"
+       R"~(<g class="c"><rect x="5" y="5" width="30" height="30" fill="lime"/></g>)~",
+       6, 20},
+      // A style declaration that is no paint is dropped.
+      {"stylenopaintclass",
+       R"~(<style>.c{fill:blue}</style><rect class="c" width="40" height="40" style="fill:foo"/>)~"},
+      {"stylenopaintown", R"~(<rect width="40" height="40" fill="blue" style="fill:foo"/>)~"},
   };
   std::vector<std::pair<std::string, std::string>> pictures;
   for (const auto& c : cases) pictures.emplace_back(c.name, R"(width="40" height="40" viewBox="0 0 40 40">)" + c.body);
