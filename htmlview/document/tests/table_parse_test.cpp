@@ -9,6 +9,7 @@
 
 #include "htmlview/document/tests/table_test_support.h"
 #include "htmlview/tests/null_canvas.h"
+#include "htmlview/tests/tree_nodes.h"
 
 namespace tidewell::htmlview {
 namespace {
