@@ -142,8 +142,9 @@ bool IsGroupFunctionPairByteCount(int Bytes) {
 int TGroupFunctionPair::GetBytes() const {
   if (!UsesDefinition()) {
     if (Header && Field == 0 && !Raw) return 0;
-    // A text goes out in the count given (a fixed text fills it); a number only in a width it has a writer for.
-    if (IsTextField()) return std::max(Bytes, 0);
+    // A text goes out in the count given (a fixed text fills it), a variable text whole whatever count is given
+    // (none given: the pair is left out); a number only in a width it has a writer for.
+    if (IsTextField()) return Bytes > 0 && FieldDefinition()->IsVariableLength() ? VarTextBytes(Text) : std::max(Bytes, 0);
     return IsGroupFunctionPairByteCount(Bytes) ? Bytes : 0;
   }
   const TN2kPGNField* f = FieldDefinition();

@@ -47,18 +47,21 @@ TEST_F(GroupFunctionCommands, PairsWrittenFromTheDefinitionOrByHand) {
   EXPECT_EQ(text.GetBytes(), 7);
   EXPECT_EQ(PairBytes(text), (Bytes{1, 7, 1, 'S', 'a', 'l', 'o', 'n'}));
 
-  // With "Raw" the typed text still goes out, counted by the bytes chosen; none chosen: not counted, nothing.
+  // With "Raw" the typed text still goes out whole once a byte count is chosen, and takes what it is written in
+  // (its length + 2, whatever the count chosen: the message's room is measured by it); none chosen: not counted,
+  // nothing.
   const struct {
     int bytes;
     Bytes sent;
-  } rawTexts[] = {{2, {1, 6, 1, 'D', 'e', 'c', 'k'}}, {0, {}}};
+    int counted;
+  } rawTexts[] = {{2, {1, 6, 1, 'D', 'e', 'c', 'k'}, 6}, {0, {}, 0}};
   for (const auto& c : rawTexts) {
     SCOPED_TRACE(c.bytes);
     TGroupFunctionPair deck = Known(126998, 1);
     deck.Raw = true;
     deck.Bytes = c.bytes;
     deck.Text = "Deck";
-    EXPECT_EQ(deck.GetBytes(), c.bytes);
+    EXPECT_EQ(deck.GetBytes(), c.counted);
     EXPECT_EQ(PairBytes(deck), c.sent);
   }
 

@@ -789,6 +789,10 @@ TFormNMEA2000Commands::TFormNMEA2000Commands(QWidget* parent) : QWidget(parent, 
 }
 
 TFormNMEA2000Commands::~TFormNMEA2000Commands() {
+  // A PGN typed and not yet taken is taken when the edit loses the focus as the window goes: the pair lists it
+  // would be given to are gone by then.
+  for (TPGNSelectorData* s : {PGNRequestSelector, PGNCommandSelector})
+    if (s) s->OnPGNChange = nullptr;
   // The typed text is kept by the saving memo.
   MemoIniAnyMessage->setPlainText(MemoAnyMessageData->toPlainText());
 }

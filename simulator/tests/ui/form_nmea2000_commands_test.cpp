@@ -636,6 +636,48 @@ TEST_F(CommandsWindow, PairsPastTheMessagesRoomKeepSendOffAndSayWhy) {
   EXPECT_EQ(sent[5], 3) << "three pairs counted";
 }
 
+// The window closed while a PGN typed into a request's edit waits to be taken, with the focus still in it: the
+// edit losing the focus as the window goes takes nothing to pairs that are gone.
+TEST_F(CommandsWindow, ClosingWithATypedPGNNotYetTakenEndsCleanly) {
+  OpenGroupFunctions();
+  SetPGN(form->EditDoubleGFRequestPGN, form->PGNRequestSelector, 128259);
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  form->EditDoubleGFRequestPGN->setFocus();
+  form->EditDoubleGFRequestPGN->selectAll();
+  QTest::keyClicks(form->EditDoubleGFRequestPGN, "130312");
+  ASSERT_TRUE(form->PGNRequestSelector->TimerPGNUpdate->isActive());
+  form.reset();
+}
+
+// A variable text with "Raw" and a byte count goes out whole: it is counted as written, so pairs past one message's
+// room keep Send off here too.
+TEST_F(CommandsWindow, RawVariableTextsCountAsTheyAreWritten) {
+  OpenGroupFunctions(1);
+  SetPGN(form->EditDoubleGFCommandPGN, form->PGNCommandSelector, 126998);
+  for (int i = 0; i < 3; ++i) {
+    TFrameGroupFunctionPair* pair = form->CommandGroupFunctionPairs[static_cast<size_t>(i)];
+    SetField(pair, 1);
+    pair->CBRaw->setChecked(true);
+    pair->CBRawClick();
+    pair->CBBytes->setCurrentIndex(1);  // "1"
+    pair->CBBytesChange();
+    pair->EditGFPairStrValue->setText(QString(70, QChar('A' + i)));
+  }
+  form->UpdateActions();
+  EXPECT_FALSE(form->ButtonGFSendCommand->isEnabled());
+  EXPECT_TRUE(form->CommandGroupFunctionPairs[2]->LabelValueProblem->isVisibleTo(form.get()));
+  form->CommandGroupFunctionPairs[2]->EditGFPairStrValue->setText("x");
+  form->UpdateActions();
+  ASSERT_TRUE(form->ButtonGFSendCommand->isEnabled());
+  form->ButtonGFSendCommand->click();
+  const TN2kMessagePtr m = Last();
+  ASSERT_TRUE(m);
+  const Bytes sent = test::DataOf(m);
+  EXPECT_EQ(sent.size(), 6u + 2 * 73 + 1 + 3);
+  EXPECT_EQ(sent[5], 3);
+}
+
 // A pair's value edit is as high as its field number edit, with the window's font as it came and after it grew or
 // shrank: a larger font does not leave the value cut in an edit of the old height.
 TEST_F(CommandsWindow, TheValueEditKeepsTheHeightOfTheFieldEdit) {
