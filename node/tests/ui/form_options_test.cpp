@@ -91,6 +91,14 @@ class OptionsWindow : public test::QtTestCase {
     InstallN2kSimulatorDevices(nullptr);
   }
   QWidget* Panel(const std::string& name) { return form->findChild<QWidget*>(QString::fromStdString(name)); }
+  // The program's close and next start: the window's controls are saved, and a new window is built over `again`,
+  // the list of the next start's rows.
+  void StartAgain(TN2kPGNOptionsList& again) {
+    SaveAllSettings(form.get());
+    form.reset();
+    SetN2kPGNOptionsList(&again);
+    form = std::make_unique<TFormOptions>(options, again, *devices);
+  }
   // The window shown at its size on the page "NMEA2000".
   void ShowNMEA2000Page() {
     form->PageControlOptions->setCurrentIndex(2);
@@ -1068,11 +1076,8 @@ TEST_F(OptionsWindow, PGNMenusTickTheRowsBoxesAndTheTicksSurviveARestart) {
   }
 
   // The program saves the window's controls at close; the next start builds the rows anew and loads them.
-  SaveAllSettings(form.get());
-  form.reset();
   TN2kPGNOptionsList again;
-  SetN2kPGNOptionsList(&again);
-  form = std::make_unique<TFormOptions>(options, again, *devices);
+  StartAgain(again);
   made = build();
   EXPECT_EQ(ticks(), (std::vector<bool>{true, true, false, false}));
   form.reset();
@@ -1856,12 +1861,9 @@ TEST_F(OptionsWindow, TheUsersRowsAreMadeAgainWithTheirFieldsFromWhatTheWindowSt
   form->ViewOf(rows.N2kPGNOptions(0))->CBPGNEnabled->setChecked(true);
   ASSERT_TRUE(form->ButtonOKClick());
   // The program saves the window's controls at close.
-  SaveAllSettings(form.get());
-  form.reset();
 
   TN2kPGNOptionsList again;
-  SetN2kPGNOptionsList(&again);
-  form = std::make_unique<TFormOptions>(options, again, *devices);
+  StartAgain(again);
   form->RestoreUserPGNRows();
   ASSERT_EQ(again.N2kPGNOptionsCount(), 1);
   TFramePGNOptions* row = again.N2kPGNOptions(0);
@@ -2025,12 +2027,9 @@ TEST_F(OptionsWindow, ARenamedUserRowShowsItsNewDescriptionAndKeepsItsLineSettin
                {view->EditSendDelay, "Outside air & sea, Period (s)"}};
   for (const auto& e : edits) EXPECT_EQ(form_options_test::SpokenName(e.edit), e.spoken);
   // No OK after the edit: the program closes, saving the lines.
-  SaveAllSettings(form.get());
-  form.reset();
 
   TN2kPGNOptionsList again;
-  SetN2kPGNOptionsList(&again);
-  form = std::make_unique<TFormOptions>(options, again, *devices);
+  StartAgain(again);
   form->RestoreUserPGNRows();
   ASSERT_EQ(again.N2kPGNOptionsCount(), 1);
   TFramePGNOptions* row = again.N2kPGNOptions(0);
@@ -2096,12 +2095,9 @@ TEST_F(OptionsWindow, ARestoredUserRowRunsWithThePeriodAndSourceItsLineShows) {
   view->EditSource->SetValue(102);
   ASSERT_TRUE(form->ButtonOKClick());
   ASSERT_EQ(rows.N2kPGNOptions(0)->SendDelay(), 5);
-  SaveAllSettings(form.get());
-  form.reset();
 
   TN2kPGNOptionsList again;
-  SetN2kPGNOptionsList(&again);
-  form = std::make_unique<TFormOptions>(options, again, *devices);
+  StartAgain(again);
   form->RestoreUserPGNRows();
   TFramePGNOptions* row = again.N2kPGNOptions(0);
   ASSERT_NE(row, nullptr);
