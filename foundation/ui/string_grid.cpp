@@ -281,7 +281,12 @@ void StringGridDeleteRow(TStringGrid* grid, int ARow) {
   if (ARow < last) {
     grid->SetObject(ARow, nullptr);
     for (int r = ARow + 1; r <= last; ++r) {
-      for (int c = 0; c < grid->ColCount(); ++c) grid->SetCell(c, r - 1, grid->Cell(c, r));
+      // The cells move whole, with what they carry besides their text (alignment, marks a painter reads).
+      for (int c = 0; c < grid->ColCount(); ++c) {
+        QTableWidgetItem* moved = grid->takeItem(r, c);
+        delete grid->takeItem(r - 1, c);
+        if (moved) grid->setItem(r - 1, c, moved);
+      }
       grid->SetObject(r - 1, grid->Object(r));
       grid->SetObject(r, nullptr);
     }

@@ -824,11 +824,18 @@ void TFormOptions::AddDesignedPGNTab(const std::string& Caption, const std::stri
 TFormOptions::TAddTabResult TFormOptions::AddUserPGNTab(const std::string& Caption, std::string Name) {
   try {
     if (Name.empty()) Name = MakeSafeName(Caption, SafeNameAll);
-    if (findChild<QWidget*>(Q("TabSheet" + Name))) return TAddTabResult::Exists;
+    // Names are told apart without regard to case: "NAVIGATION" is the Navigation tab, not a second one.
+    const QList<QWidget*> named = findChildren<QWidget*>();
+    const auto taken = [&](const std::string& name) {
+      const QString n = Q(name);
+      return std::any_of(named.begin(), named.end(),
+                         [&](const QWidget* w) { return w->objectName().compare(n, Qt::CaseInsensitive) == 0; });
+    };
+    if (taken("TabSheet" + Name)) return TAddTabResult::Exists;
     // The new tab's columns take names of their own: a name another tab's column has ("Navigation Right" makes
     // "ColumnPanelNavigationRight", the Navigation tab's right column) would put that tab's rows on this one.
     for (const std::string& column : {"ColumnPanel" + Name, "ColumnPanel" + Name + "Right"})
-      if (findChild<QWidget*>(Q(column))) return TAddTabResult::Error;
+      if (taken(column)) return TAddTabResult::Error;
     AddPGNTab(Caption, Name, UserPGNTabTag);
     return TAddTabResult::Added;
   } catch (...) {

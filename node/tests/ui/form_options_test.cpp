@@ -289,6 +289,15 @@ TEST_F(OptionsWindow, UserTabs) {
     EXPECT_EQ(form->AddUserPGNTab(taken), TFormOptions::TAddTabResult::Error);
     EXPECT_EQ(form->findChildren<QWidget*>(QString("ColumnPanel") + QString(taken).remove(' ')).size(), 1);
   }
+  // Names are told apart without regard to case, as the tabs' own names are: "NAVIGATION" is the Navigation tab.
+  const int tabsBefore = form->PageControlPGNs->count();
+  const std::pair<const char*, TFormOptions::TAddTabResult> inOtherCase[] = {
+      {"NAVIGATION", TFormOptions::TAddTabResult::Exists},
+      {"misc", TFormOptions::TAddTabResult::Exists},
+      {"navigation right", TFormOptions::TAddTabResult::Error},
+  };
+  for (const auto& [name, result] : inOtherCase) EXPECT_EQ(form->AddUserPGNTab(name), result) << name;
+  EXPECT_EQ(form->PageControlPGNs->count(), tabsBefore);
   EXPECT_EQ(form->AddUserPGNTab("Fuel (aft)"), TFormOptions::TAddTabResult::Added);
   QWidget* tab = Panel("TabSheetFuelaft");
   ASSERT_NE(tab, nullptr);
@@ -621,6 +630,27 @@ TEST_F(OptionsWindow, TheNextAddShowsWhatACancelledAddLeftInTheDialog) {
   ASSERT_NE(device, nullptr);
   EXPECT_EQ(device->ModelID, "Bilge pump");
   EXPECT_EQ(device->UniqueNumber(), 4321u);
+}
+
+// The cell painter greys a row by what its cells carry: devices moved up by a removal carry their own state, so a
+// disabled device stays grey and an enabled one does not take the grey of the row it moved into.
+TEST_F(OptionsWindow, DevicesMovedUpByARemovalAreDrawnAsTheirOwnState) {
+  InstallYesNoBox([](const std::string&, bool) { return true; });
+  ShowNMEA2000Page();
+  TStringGrid* grid = form->SGDevices;
+  const auto sourceCellColour = [&](int row) {
+    const QRect cell = grid->visualRect(grid->model()->index(row, 2));
+    return grid->viewport()->grab().toImage().pixelColor(cell.right() - 3, cell.center().y());
+  };
+  grid->selectRow(2);  // "Tidewell Log"
+  form->ActionDeviceEnabledExecute(false);
+  grid->selectRow(1);  // "Tidewell GPS" goes: the Log comes to row 1, the wind meter to row 2
+  form->ActionDeviceRemoveExecute();
+  ASSERT_EQ(grid->Cell(5, 1).toStdString(), "Tidewell Log");
+  grid->clearSelection();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(sourceCellColour(1), QColor(128, 128, 128)) << "the disabled log";
+  EXPECT_NE(sourceCellColour(2), QColor(128, 128, 128)) << "the enabled wind meter";
 }
 
 // Removing every device through the grid's menu leaves the grid one empty row, on which the menu has no device
