@@ -657,6 +657,43 @@ TEST_F(DateTimeEdits, ATextOfSpacesOfAnyKindIsLeftAsAnEmptyOne) {
   }
 }
 
+// The calendar control itself is a 10 x 10 square at the picker's top right, under the button: only its drop-down
+// is ever seen, and a click anywhere on the button, its corner too, opens the calendar.
+TEST_F(DateTimeEdits, TheCalendarControlHidesBehindTheButton) {
+  QWidget window;
+  window.resize(400, 200);
+  auto* p = new TDateEditPicker(&window);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const struct {
+    bool autoSize;
+    int width, height;
+  } sizes[] = {{true, 150, 0}, {true, 230, 0}, {false, 200, 40}, {false, 120, 16}};
+  for (const auto& s : sizes) {
+    SCOPED_TRACE(std::to_string(s.width) + (s.autoSize ? " wide, auto-sized" : " x " + std::to_string(s.height)));
+    p->SetAutoSize(s.autoSize);
+    p->SetBounds(10, 10, s.width, s.autoSize ? 30 : s.height);
+    QApplication::processEvents();
+    const QRect g = p->Calendar->geometry();
+    EXPECT_EQ(QString("%1,%2 %3x%4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height()).toStdString(),
+              QString("%1,0 10x10").arg(p->width() - 10).toStdString());
+    for (const QPoint& at : {QPoint(p->width() - 10, 0), QPoint(p->width() - 1, 0), QPoint(p->width() - 1, 9),
+                             QPoint(p->width() - 5, 5)}) {
+      QWidget* seen = p->childAt(at);
+      EXPECT_TRUE(seen == p->CalBtn || (seen && p->CalBtn->isAncestorOf(seen)))
+          << at.x() << "," << at.y() << " shows " << (seen ? seen->metaObject()->className() : "nothing");
+    }
+    // A click where the user sees the button's top right corner.
+    const QPoint corner(p->width() - 1, 0);
+    QWidget* under = p->childAt(corner);
+    ASSERT_NE(under, nullptr);
+    QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(p, corner));
+    ASSERT_TRUE(test::WaitUntil([&] { return p->Calendar->DroppedDown(); })) << "the corner click opened nothing";
+    p->ToggleCalendar();
+    ASSERT_TRUE(test::WaitUntil([&] { return !p->Calendar->DroppedDown(); }));
+  }
+}
+
 // The calendar button takes no turn of the Tab key: Tab and Shift+Tab go between the date edit and the controls
 // around the picker.
 TEST_F(DateTimeEdits, TabPassesTheCalendarButtonBy) {
