@@ -107,8 +107,9 @@ void AppendDateAndTimeOfDay(std::string& date, std::string& time, TDateTime t,
 // number of three or more digits is a year whatever the order. Blanks around are allowed.
 bool TryStrToDate(std::string_view text, TDateTime& out, const TFormatSettings& fs = DotFormatSettings());
 // Reads a time of day: hour[:minute[:second[.fraction]]] with fs.TimeSeparator and fs.DecimalSeparator, and
-// an optional AM or PM (any case, or fs's words for them) before or after, where the hour must be 1..12. The fraction may have any
-// number of digits (".5" is half a second).
+// an optional half of the day before or after, where the hour must be 1..12: fs's words for it in either case,
+// whatever their script, or AM and PM in any case. The fraction may have any number of digits (".5" is half a
+// second).
 bool TryStrToTime(std::string_view text, TDateTime& out, const TFormatSettings& fs = DotFormatSettings());
 // A date, optionally followed by blanks and a time; or a time alone (the result is then the time of day 0,
 // 1899-12-30).

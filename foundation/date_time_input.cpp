@@ -1,6 +1,6 @@
 #include "foundation/date_time_input.h"
 
-#include "platform/utf8.h"
+#include "platform/unicode_chars.h"
 
 #include <algorithm>
 #include <vector>
@@ -8,64 +8,6 @@
 namespace tidewell {
 
 namespace {
-
-std::string_view TrimInputBlanks(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
-// The simple upper-case form of a letter of the cased scripts that locales write their words for the halves of
-// the day in (Latin, Greek, Cyrillic, Armenian, full-width Latin); any other character is its own.
-char32_t UpperCodePoint(char32_t c) {
-  const auto pairUpper = [c](bool upperIsEven) {  // ranges where an upper-case letter and its lower case alternate
-    return (c % 2 == 0) == upperIsEven ? c : c - 1;
-  };
-  if (c < 0x80) return c >= 'a' && c <= 'z' ? c - 0x20 : c;
-  if (c == 0xB5) return 0x39C;  // micro sign
-  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;
-  if (c == 0xFF) return 0x178;
-  if (c == 0x131) return 'I';              // dotless i
-  if (c == 0x17F) return 'S';              // long s
-  if (c == 0x138 || c == 0x149) return c;  // no upper case of their own
-  if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E) || (c >= 0x1CD && c <= 0x1DC)) return pairUpper(false);
-  if ((c >= 0x100 && c <= 0x177) || (c >= 0x1A0 && c <= 0x1A5) || (c >= 0x1DE && c <= 0x1EF) ||
-      (c >= 0x1F8 && c <= 0x21F) || (c >= 0x222 && c <= 0x233))
-    return pairUpper(true);
-  if (c == 0x1B0) return 0x1AF;
-  if (c == 0x3AC) return 0x386;
-  if (c >= 0x3AD && c <= 0x3AF) return c - 0x25;
-  if (c == 0x3C2) return 0x3A3;  // final sigma
-  if (c >= 0x3B1 && c <= 0x3CB) return c - 0x20;
-  if (c == 0x3CC) return 0x38C;
-  if (c >= 0x3CD && c <= 0x3CE) return c - 0x3F;
-  if (c >= 0x430 && c <= 0x44F) return c - 0x20;
-  if (c >= 0x450 && c <= 0x45F) return c - 0x50;
-  if ((c >= 0x460 && c <= 0x481) || (c >= 0x48A && c <= 0x4BF) || (c >= 0x4D0 && c <= 0x52F)) return pairUpper(true);
-  if (c >= 0x4C1 && c <= 0x4CE) return pairUpper(false);
-  if (c == 0x4CF) return 0x4C0;
-  if (c >= 0x561 && c <= 0x586) return c - 0x30;
-  if ((c >= 0x1E00 && c <= 0x1E95) || (c >= 0x1EA0 && c <= 0x1EFF)) return pairUpper(true);
-  if (c >= 0xFF41 && c <= 0xFF5A) return c - 0x20;
-  return c;
-}
-
-// The text with every letter upper-cased (UpperCodePoint), so that "μμ" and "ΜΜ" compare equal as "pm" and
-// "PM" do; bytes that are no UTF-8 stay as they are.
-std::string UpperCaseText(std::string_view s) {
-  std::string u;
-  u.reserve(s.size());
-  for (size_t pos = 0; pos < s.size();) {
-    const size_t start = pos;
-    char32_t cp = 0;
-    if (NextUtf8CodePoint(s, pos, cp)) {
-      AppendUtf8(u, UpperCodePoint(cp));
-    } else {
-      u.append(s.substr(start, pos - start));
-    }
-  }
-  return u;
-}
 
 bool IsDigits(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -199,19 +141,19 @@ bool ParsesAsDate(const std::string& text, const TFormatSettings& fs) {
 }  // namespace
 
 std::string NormalizeTimeText(std::string_view text, std::string_view amWord, std::string_view pmWord) {
-  std::string t(TrimInputBlanks(text));
+  std::string t(TrimUnicodeSpaces(text));
   std::string suffix;
   size_t blank = t.find(' ');
   if (blank != std::string::npos) {
-    std::string tail = UpperCaseText(TrimInputBlanks(std::string_view(t).substr(blank)));
-    if (!amWord.empty() && tail.starts_with(UpperCaseText(amWord))) {
+    const std::string_view tail = TrimUnicodeSpaces(std::string_view(t).substr(blank));
+    if (!amWord.empty() && MatchFoldedPrefix(tail, 0, amWord) != std::string_view::npos) {
       suffix = amWord;
-    } else if (!pmWord.empty() && tail.starts_with(UpperCaseText(pmWord))) {
+    } else if (!pmWord.empty() && MatchFoldedPrefix(tail, 0, pmWord) != std::string_view::npos) {
       suffix = pmWord;
     } else {
       return t;
     }
-    t = std::string(TrimInputBlanks(std::string_view(t).substr(0, blank)));
+    t = std::string(TrimUnicodeSpaces(std::string_view(t).substr(0, blank)));
   }
   if (t.find(TimeEditSeparator) != std::string::npos) {
     if (t.back() == TimeEditSeparator) t.pop_back();
@@ -226,7 +168,7 @@ std::string NormalizeTimeText(std::string_view text, std::string_view amWord, st
 
 bool NormalizeDateText(std::string_view text, const TFormatSettings& fs, std::string& normalized) {
   const char sep = fs.DateSeparator;
-  std::string t(TrimInputBlanks(text));
+  std::string t(TrimUnicodeSpaces(text));
   normalized = t;
   const size_t formatSep = FirstSeparatorInFormat(fs);
   const bool yearFirst = formatSep != std::string::npos && formatSep > 3;
@@ -273,8 +215,12 @@ bool NormalizeDateText(std::string_view text, const TFormatSettings& fs, std::st
   return true;
 }
 
+bool IsBlankInput(std::string_view text) {
+  return TrimUnicodeSpaces(text).empty();
+}
+
 TInputCheck CheckTimeText(std::string_view text, const TFormatSettings& fs, TDateTime& time) {
-  if (TrimInputBlanks(text).empty()) return TInputCheck::Empty;
+  if (IsBlankInput(text)) return TInputCheck::Empty;
   TDateTime t;
   if (!TryStrToTime(NormalizeTimeText(text, fs.TimeAMString, fs.TimePMString), t, WithTimeSeparator(fs)))
     return TInputCheck::Invalid;
@@ -284,7 +230,7 @@ TInputCheck CheckTimeText(std::string_view text, const TFormatSettings& fs, TDat
 
 TInputCheck CheckDateText(std::string_view text, const TFormatSettings& fs, TDateTime minDate, TDateTime maxDate,
                           TDateTime& date) {
-  if (TrimInputBlanks(text).empty()) return TInputCheck::Empty;
+  if (IsBlankInput(text)) return TInputCheck::Empty;
   // Digits typed alone get their separators where the edit writes them: in the numbers-only form of the
   // locale's layout, which for a layout with words between the numbers ("yyyy年mm月dd日") is the only one.
   TFormatSettings layout = fs;

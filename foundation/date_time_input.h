@@ -22,7 +22,8 @@ enum class TInputCheck {
 // Time texts are typed and shown with ':' whatever the locale's time separator.
 inline constexpr char TimeEditSeparator = ':';
 
-// Trimmed; a blank-separated word that starts with the AM or PM word in any case becomes amWord/pmWord; a
+// Trimmed of spaces of any kind; a blank-separated word that starts with the AM or PM word in any case (of any
+// script) becomes amWord/pmWord; a
 // trailing separator is dropped; digits alone get separators (123456 -> 12:34:56, 12345 -> 12:34:5,
 // 1234 -> 12:34, 123 -> 12:3: the first two digits are always the hours). Another suffix leaves the text
 // as it is.
@@ -33,6 +34,10 @@ std::string NormalizeTimeText(std::string_view text, std::string_view amWord = "
 // "2024-03-01", "31.01." -> "31.01", "31.0" -> "31.01". False for a text that cannot become a date (1 to 3, 5
 // or 7 digits; a text ending at its first separator; in year-first formats, one that still does not parse).
 bool NormalizeDateText(std::string_view text, const TFormatSettings& fs, std::string& normalized);
+
+// Nothing typed: the text is empty or holds only spaces, of any kind (a no-break space, an ideographic space).
+// The edits' one test of a blank text, for their colour as for their exit.
+bool IsBlankInput(std::string_view text);
 
 // Normalises and reads a time of day (fs for everything but the separator, which is ':'; fs's AM and PM words).
 TInputCheck CheckTimeText(std::string_view text, const TFormatSettings& fs, TDateTime& time);

@@ -2,6 +2,8 @@
 
 #include "foundation/date_time.h"
 
+#include "platform/unicode_chars.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -274,8 +276,10 @@ int ScanHalfOfDay(std::string_view s, size_t& pos, const TFormatSettings& fs) {
   const bool pmFirst = fs.TimePMString.size() > fs.TimeAMString.size();
   for (int half : {pmFirst ? 1 : 0, pmFirst ? 0 : 1}) {
     const std::string& word = half ? fs.TimePMString : fs.TimeAMString;
-    if (!word.empty() && StartsWithNoCase(s, pos, word)) {
-      pos += word.size();
+    // The locale's words are read in either case whatever their script ("ΜΜ" for "μμ", "KIKIIƊE" for "kikiiɗe").
+    const size_t matched = word.empty() ? std::string_view::npos : MatchFoldedPrefix(s, pos, word);
+    if (matched != std::string_view::npos) {
+      pos += matched;
       return half;
     }
   }

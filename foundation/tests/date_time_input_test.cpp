@@ -46,6 +46,43 @@ TEST(TimeText, Normalisation) {
   }
 }
 
+// The settings' words for the halves of the day, typed in capitals or small letters of any script that has them.
+TEST(TimeText, TheWordsForTheHalvesOfTheDayAreFoundInEitherCase) {
+  struct Case {
+    const char* am;
+    const char* pm;
+    const char* typed;
+    const char* normalized;
+  };
+  for (auto c : {
+           Case{"subaka", "kikiiɗe", "10 KIKIIƊE", "10 kikiiɗe"},
+           Case{"subaka", "kikiiɗe", "1030 Subaka", "10:30 subaka"},
+           Case{"sb", "aɛ", "10 AƐ", "10 aɛ"},
+           Case{"ᏌᎾᎴ", "ᏒᎯᏱᎢᏗᏢ", "10 ꮢꭿᏹꭲꮧꮲ", "10 ᏒᎯᏱᎢᏗᏢ"},
+           Case{"ᏌᎾᎴ", "ᏒᎯᏱᎢᏗᏢ", "1030 ꮜꮎꮄ", "10:30 ᏌᎾᎴ"},
+           Case{"πμ", "μμ", "10 ΜΜ", "10 μμ"},
+           Case{"ÖÖ", "ÖS", "10 ös", "10 ÖS"},
+           Case{"téng-po͘", "ē-po͘", "10 Ē-PO͘", "10 ē-po͘"},
+           Case{"subaka", "kikiiɗe", "10 KIKIIDE", "10 KIKIIDE"},  // another letter: left as typed
+       }) {
+    EXPECT_EQ(NormalizeTimeText(c.typed, c.am, c.pm), c.normalized) << c.typed;
+  }
+}
+
+// A text of spaces of any kind is nothing typed, and spaces of any kind around a value are no part of it.
+TEST(TimeText, SpacesOfAnyKindAreNoText) {
+  for (const char* typed : {"\u00A0", "\u00A0\u00A0", " \t\u00A0 ", "\u202F", "\u2007\u3000"}) {
+    TDateTime t = -1;
+    EXPECT_EQ(CheckTimeText(typed, kDayFirst, t), TInputCheck::Empty) << "'" << typed << "'";
+    EXPECT_EQ(CheckDateText(typed, kDayFirst, 0, 0, t), TInputCheck::Empty) << "'" << typed << "'";
+  }
+  TDateTime t = -1;
+  EXPECT_EQ(CheckTimeText("\u00A010:30\u00A0", kDayFirst, t), TInputCheck::Valid);
+  EXPECT_NEAR(t, EncodeTime(10, 30, 0, 0), 1e-9);
+  EXPECT_EQ(CheckDateText("\u3000" "31.01.2024\u00A0", kDayFirst, 0, 0, t), TInputCheck::Valid);
+  EXPECT_EQ(t, EncodeDate(2024, 1, 31));
+}
+
 TEST(TimeText, Check) {
   struct Case {
     const char* typed;

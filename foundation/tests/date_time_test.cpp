@@ -518,6 +518,44 @@ TEST(StrToTime, ReadsHoursMinutesSecondsFractionsAndHalfDays) {
   EXPECT_EQ(t, EncodeTime(23, 59, 59, 999));
 }
 
+// The settings' words for the halves of the day are read in capitals and in small letters, before or after the
+// time, with or without a blank, whatever script they are in.
+TEST(StrToTime, ReadsTheSettingsWordsForTheHalvesOfTheDayInEitherCase) {
+  struct Case {
+    const char* am;
+    const char* pm;
+    const char* text;
+    std::optional<double> seconds;
+  };
+  const Case cases[] = {
+      {"πμ", "μμ", "10:30 ΜΜ", 81000},
+      {"πμ", "μμ", "ΜΜ 10:30", 81000},
+      {"πμ", "μμ", "10:30Μμ", 81000},
+      {"πμ", "μμ", "10:30 ΠΜ", 37800},
+      {"subaka", "kikiiɗe", "10:30 KIKIIƊE", 81000},
+      {"subaka", "kikiiɗe", "SUBAKA 10:30", 37800},
+      {"sb", "aɛ", "AƐ 10:30", 81000},
+      {"ᏌᎾᎴ", "ᏒᎯᏱᎢᏗᏢ", "10:30 ꮢꭿᏹꭲꮧꮲ", 81000},
+      {"ᏌᎾᎴ", "ᏒᎯᏱᎢᏗᏢ", "ꮜꮎꮄ 10:30", 37800},
+      {"ÖÖ", "ÖS", "10:30ös", 81000},
+      {"πμ", "μμ", "10:30 ΜΠ", std::nullopt},
+      {"subaka", "kikiiɗe", "10:30 KIKIIDE", std::nullopt},  // another letter
+      {"ᏌᎾᎴ", "ᏒᎯᏱᎢᏗᏢ", "10:30 ꮢꭿᏹꭲꮧ", std::nullopt},     // the word cut short
+  };
+  for (const Case& c : cases) {
+    TFormatSettings fs;
+    fs.TimeAMString = c.am;
+    fs.TimePMString = c.pm;
+    TDateTime t = -7;
+    const bool ok = TryStrToTime(c.text, t, fs);
+    ASSERT_EQ(ok, c.seconds.has_value()) << "'" << c.text << "'";
+    if (ok)
+      EXPECT_NEAR(t * 86400, *c.seconds, 1e-6) << c.text;
+    else
+      EXPECT_EQ(t, -7) << c.text;
+  }
+}
+
 TEST(StrToDateTime, ReadsADateWithATimeOrATimeAlone) {
   const TFormatSettings& fs = DotFormatSettings();
   struct Case {

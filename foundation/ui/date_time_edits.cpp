@@ -118,7 +118,7 @@ void TTimeEdit::Validate() {
 void TTimeEdit::FocusChanged(QWidget* old, QWidget* now) {
   if (old != this || now == this || !LeftByTheUser(this)) return;
   Validate();
-  if (!text().trimmed().isEmpty()) {
+  if (!IsBlankInput(text().toStdString())) {
     if (FValid) {
       setText(Q(TimeToEditText(FTime, FFormat)));
     } else {
@@ -306,6 +306,11 @@ void TDateEditPicker::SetFormatSettings(const TFormatSettings& fs) {
   FFormat = fs;
   SetHintFromFormat();
   Validate();
+}
+
+bool TDateEditPicker::IsEmpty() const {
+  // The test Validate applies: a text it takes for blank is shown and left as one.
+  return IsBlankInput(DateEdit->text().toStdString());
 }
 
 QString TDateEditPicker::DateString() const {

@@ -148,8 +148,8 @@ class TDateEditPicker : public QWidget, public IComponentLoad {
   // Sets the text to the date in the regional short format (and moves an open calendar there).
   void SetDate(TDateTime date);
   QString DateString() const;
-  // No date typed: the text is empty or blanks only.
-  bool IsEmpty() const { return DateEdit->text().trimmed().isEmpty(); }
+  // No date typed: the text is empty or spaces only, of any kind.
+  bool IsEmpty() const;
   void SetDateString(const QString& text) { DateEdit->setText(text); }
   TDateTime MinDate() const { return Calendar->MinDate(); }
   void SetMinDate(TDateTime date) { Calendar->SetMinDate(date); }

@@ -4,8 +4,10 @@
 #include "foundation/tests/date_formats.h"
 #include "foundation/ui/component_tree.h"
 #include "foundation/ui/prop_access.h"
+#include "platform/utf8.h"
 
 #include "testsupport/build_paths.h"
+#include "testsupport/leak_check_pause.h"  // the locales it builds (built_locales.h)
 #include "testsupport/peer_skip.h"
 #include "testsupport/qt/qt_app.h"
 
@@ -17,9 +19,17 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <regex>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -588,6 +598,102 @@ TEST_F(DateTimeEdits, APickerIsEmptyWhenItsTextIsBlank) {
   }
 }
 
+// A text of spaces of any kind (no-break spaces pasted from another program, ideographic spaces) is nothing typed:
+// the edits leave it as they leave an empty text, with the same colour, exit and focus.
+TEST_F(DateTimeEdits, ATextOfSpacesOfAnyKindIsLeftAsAnEmptyOne) {
+  struct TLeft {
+    bool valid;
+    bool invalidColour;
+    int exits;
+    bool focusBack;
+    std::string text;
+  };
+  const auto leave = [](bool picker, bool allowInvalidExit, const char* typed) {
+    Form<TDateEditPicker> d;
+    d.edit->SetFormatSettings(test::DateFormat('.', "dd.mm.yyyy"));
+    Form<TTimeEdit> t;
+    QWidget& window = picker ? d.window : t.window;
+    window.activateWindow();
+    EXPECT_TRUE(test::WaitUntil([&] { return window.isActiveWindow(); }));
+    QLineEdit* edit = picker ? d.edit->DateEdit : static_cast<QLineEdit*>(t.edit);
+    int exits = 0;
+    d.edit->OnExit = [&exits](QObject*) { ++exits; };
+    t.edit->OnExit = [&exits](QObject*) { ++exits; };
+    d.edit->SetAllowInvalidExit(allowInvalidExit);
+    t.edit->SetAllowInvalidExit(allowInvalidExit);
+    edit->setFocus(Qt::OtherFocusReason);
+    EXPECT_TRUE(test::WaitUntil([&] { return edit->hasFocus(); }));
+    edit->insert(QString::fromUtf8(typed));
+    if (picker)
+      d.Leave();
+    else
+      t.Leave();
+    // A focus taken back comes with the next turn of the events.
+    QApplication::processEvents();
+    QApplication::processEvents();
+    const QColor colour = picker ? d.edit->Color() : t.edit->Color();
+    return TLeft{picker ? d.edit->Valid() : t.edit->Valid(), colour == QColor(255, 0, 0), exits, edit->hasFocus(),
+                 edit->text().toStdString()};
+  };
+  const char* const spaces[] = {"   ", "\u00A0", "\u00A0\u00A0\u00A0", " \u00A0\t", "\u202F", "\u2007\u2009",
+                                "\u3000"};
+  for (const bool picker : {true, false}) {
+    for (const bool allowInvalidExit : {true, false}) {
+      const TLeft empty = leave(picker, allowInvalidExit, "");
+      ASSERT_FALSE(empty.invalidColour);
+      ASSERT_FALSE(empty.focusBack);
+      for (const char* typed : spaces) {
+        SCOPED_TRACE(std::string(picker ? "date picker" : "time edit") +
+                     (allowInvalidExit ? ", invalid exits allowed" : ", invalid exits held") + ", typed '" + typed +
+                     "'");
+        const TLeft left = leave(picker, allowInvalidExit, typed);
+        EXPECT_EQ(left.valid, empty.valid);
+        EXPECT_EQ(left.invalidColour, empty.invalidColour) << "shown as an error";
+        EXPECT_EQ(left.exits, empty.exits) << "exits told";
+        EXPECT_EQ(left.focusBack, empty.focusBack) << "the focus taken back";
+        EXPECT_EQ(left.text, typed) << "the spaces were rewritten";
+      }
+    }
+  }
+}
+
+// The calendar control itself is a 10 x 10 square at the picker's top right, under the button: only its drop-down
+// is ever seen, and a click anywhere on the button, its corner too, opens the calendar.
+TEST_F(DateTimeEdits, TheCalendarControlHidesBehindTheButton) {
+  QWidget window;
+  window.resize(400, 200);
+  auto* p = new TDateEditPicker(&window);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const struct {
+    bool autoSize;
+    int width, height;
+  } sizes[] = {{true, 150, 0}, {true, 230, 0}, {false, 200, 40}, {false, 120, 16}};
+  for (const auto& s : sizes) {
+    SCOPED_TRACE(std::to_string(s.width) + (s.autoSize ? " wide, auto-sized" : " x " + std::to_string(s.height)));
+    p->SetAutoSize(s.autoSize);
+    p->SetBounds(10, 10, s.width, s.autoSize ? 30 : s.height);
+    QApplication::processEvents();
+    const QRect g = p->Calendar->geometry();
+    EXPECT_EQ(QString("%1,%2 %3x%4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height()).toStdString(),
+              QString("%1,0 10x10").arg(p->width() - 10).toStdString());
+    for (const QPoint& at : {QPoint(p->width() - 10, 0), QPoint(p->width() - 1, 0), QPoint(p->width() - 1, 9),
+                             QPoint(p->width() - 5, 5)}) {
+      QWidget* seen = p->childAt(at);
+      EXPECT_TRUE(seen == p->CalBtn || (seen && p->CalBtn->isAncestorOf(seen)))
+          << at.x() << "," << at.y() << " shows " << (seen ? seen->metaObject()->className() : "nothing");
+    }
+    // A click where the user sees the button's top right corner.
+    const QPoint corner(p->width() - 1, 0);
+    QWidget* under = p->childAt(corner);
+    ASSERT_NE(under, nullptr);
+    QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(p, corner));
+    ASSERT_TRUE(test::WaitUntil([&] { return p->Calendar->DroppedDown(); })) << "the corner click opened nothing";
+    p->ToggleCalendar();
+    ASSERT_TRUE(test::WaitUntil([&] { return !p->Calendar->DroppedDown(); }));
+  }
+}
+
 // The calendar button takes no turn of the Tab key: Tab and Shift+Tab go between the date edit and the controls
 // around the picker.
 TEST_F(DateTimeEdits, TabPassesTheCalendarButtonBy) {
@@ -854,6 +960,123 @@ TEST_F(DateTimeEditsInLocales, ATimeStringSetIntoAnotherEditIsTheSameValidTime) 
       EXPECT_NE(b.Color(), b.InvalidColor());
     }
   }
+}
+
+// Where localedef finds the locale sources it builds from.
+const std::filesystem::path kLocaleSources = "/usr/share/i18n/locales";
+
+// The words a glibc locale source gives for the halves of the day (the am_pm of its LC_TIME, through "copy"), as
+// localedef builds them into the locale: <Uxxxx> characters, the source's escape character, continued lines.
+// Empty when it gives none.
+std::vector<std::string> HalfOfDayWordsInLocaleSource(const std::string& name, int depth = 0) {
+  std::ifstream in(kLocaleSources / name, std::ios::binary);
+  if (!in || depth > 8) return {};
+  std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  char comment = '#', escape = '\\';
+  std::vector<std::string> lines;
+  std::string line, joined;
+  for (std::istringstream text(source); std::getline(text, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.starts_with("comment_char ") && line.size() > 13) comment = line[13];
+    if (line.starts_with("escape_char ") && line.size() > 12) escape = line[12];
+    const size_t first = line.find_first_not_of(" \t");
+    if (first != std::string::npos && line[first] == comment && joined.empty()) continue;
+    if (!line.empty() && line.back() == escape) {
+      joined += line.substr(0, line.size() - 1);
+      continue;
+    }
+    lines.push_back(joined + line);
+    joined.clear();
+  }
+  bool inTime = false;
+  for (const std::string& l : lines) {
+    std::istringstream words(l);
+    std::string keyword;
+    words >> keyword;
+    if (keyword == "LC_TIME") inTime = true;
+    if (!inTime) continue;
+    if (keyword == "END") break;
+    if (keyword == "copy") {
+      const size_t open = l.find('"'), close = l.find('"', open + 1);
+      return HalfOfDayWordsInLocaleSource(l.substr(open + 1, close - open - 1), depth + 1);
+    }
+    if (keyword != "am_pm") continue;
+    std::vector<std::string> result;
+    bool quoted = false;
+    for (size_t i = l.find("am_pm") + 5; i < l.size(); ++i) {
+      if (l[i] == '"') {
+        quoted = !quoted;
+        if (quoted) result.emplace_back();
+      } else if (quoted && l[i] == escape && i + 1 < l.size()) {
+        result.back() += l[++i];
+      } else if (quoted && l.compare(i, 2, "<U") == 0 && l.find('>', i) != std::string::npos) {
+        const size_t end = l.find('>', i);
+        result.back() += Utf8Of(static_cast<char32_t>(std::stoul(l.substr(i + 2, end - i - 2), nullptr, 16)));
+        i = end;
+      } else if (quoted) {
+        result.back() += l[i];
+      }
+    }
+    return result;
+  }
+  return {};
+}
+
+// The words for the halves of the day of every locale glibc has a source for, typed in the locale's case, in
+// capitals and in small letters, after the time, before it, or right after its digits, give the half they name.
+TEST_F(DateTimeEditsInLocales, TheHalfOfTheDayTypedInEitherCaseIsReadInEveryLocale) {
+  if (!std::filesystem::is_directory(kLocaleSources)) {
+    TW_PEER_MISSING() << "no glibc locale sources in " << kLocaleSources;
+  }
+  // The words read from the sources are those the program takes from the built locales (the English words where
+  // a locale has none), among them Fula, Tamazight and Cherokee ones.
+  const std::vector<std::string> cased{"ff_SN", "rif_MA", "chr_US"};
+  test::BuiltLocales built(cased);
+  ASSERT_EQ(built.Missing(), "") << "localedef could not build these";
+  std::vector<std::pair<const test::BuiltLocales*, std::string>> checked;
+  for (const std::string& name : cased) checked.emplace_back(&built, name);
+  for (const std::string& name : kNames) checked.emplace_back(Locales.get(), name);
+  for (const auto& [locales, name] : checked) {
+    SCOPED_TRACE(name);
+    const std::vector<std::string> words = HalfOfDayWordsInLocaleSource(name);
+    ASSERT_EQ(words.size(), 2u);
+    const TFormatSettings fs = locales->Settings(name);
+    EXPECT_EQ(fs.TimeAMString, words[0].empty() ? "AM" : words[0]);
+    EXPECT_EQ(fs.TimePMString, words[1].empty() ? "PM" : words[1]);
+  }
+
+  TTimeEdit edit;
+  std::vector<std::string> withWords, refused;
+  std::regex localeName("[a-z]{2,3}_[A-Z]{2}(@[a-z]+)?");
+  for (const auto& entry : std::filesystem::directory_iterator(kLocaleSources)) {
+    const std::string name = entry.path().filename().string();
+    if (!std::regex_match(name, localeName)) continue;
+    const std::vector<std::string> words = HalfOfDayWordsInLocaleSource(name);
+    // Words of blanks only are nothing a user types.
+    if (words.size() != 2 || QString::fromStdString(words[0]).trimmed().isEmpty() ||
+        QString::fromStdString(words[1]).trimmed().isEmpty())
+      continue;
+    withWords.push_back(name);
+    TFormatSettings fs = test::DateFormat('.', "dd.mm.yyyy");
+    fs.TimeAMString = words[0];
+    fs.TimePMString = words[1];
+    edit.SetFormatSettings(fs);
+    for (const int half : {0, 1}) {
+      const QString word = QString::fromStdString(words[half]);
+      for (const QString& form : {word, word.toUpper(), word.toLower()}) {
+        for (const QString& typed : {"10:30 " + form, form + " 10:30", "10:30" + form}) {
+          edit.setText(typed);
+          if (!edit.Valid() || std::abs(edit.Time() - EncodeTime(10 + 12 * half, 30, 0, 0)) > 1e-9)
+            refused.push_back(name + " '" + typed.toStdString() + "'");
+        }
+      }
+    }
+  }
+  for (const std::string& name : cased) EXPECT_NE(std::find(withWords.begin(), withWords.end(), name), withWords.end());
+  EXPECT_GT(withWords.size(), 100u);
+  std::string list;
+  for (const std::string& r : refused) list += "\n  " + r;
+  EXPECT_TRUE(refused.empty()) << refused.size() << " texts not read as their half of the day:" << list;
 }
 
 // A valid date typed in any form the edit reads (digits alone, a trailing separator) is the day the calendar
