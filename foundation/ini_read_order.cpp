@@ -21,13 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A location text as a file path: '\' (the separator of location texts) becomes '/'.
-std::string NativeFilePath(std::string path) {
-  for (char& c : path)
-    if (c == '\\') c = '/';
-  return path;
-}
-
 // Key under which a location is cached and compared within an order.
 std::string LocationKey(const std::string& location) {
   return IsRegistryLocation(location) ? LowerAscii(location) : location;
@@ -131,6 +124,12 @@ std::string SettingsProblemsText(const std::vector<TSettingsProblem>& problems) 
 
 bool IsRegistryLocation(std::string_view path) {
   return path.substr(0, 2) == "HK" || (path.size() >= 3 && path.substr(1, 2) == "HK");
+}
+
+std::string NativeFilePath(std::string path) {
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  return path;
 }
 
 std::string ResolveIniFileName(std::string name, std::string defaultExtension) {

@@ -321,6 +321,8 @@ inline constexpr int kSettingsErrorBoxFlags = 0x208;
 inline constexpr int kSettingsErrorStopAnswer = 14;
 
 // Location file helpers.
+// A location text as a file path: '\' (the separator of location texts) becomes '/'.
+std::string NativeFilePath(std::string path);
 // Name of an ini file: "." + extension alone replaces the default extension; a name holding '\' or '/' is
 // returned as it is; "-" and "" become the executable's name; a missing extension is added; then the file in the
 // current folder when it exists, else the one beside the executable.

@@ -3,9 +3,12 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "foundation/ini_read_order.h"
+#include "foundation/macro_vars.h"
 #include "foundation/number_helpers.h"
 #include "platform/ini_file.h"
 #include "platform/registry.h"
@@ -35,6 +38,35 @@ void ReportUnwritten(const std::vector<std::string>& errors) {
     } catch (...) {
     }
   }
+}
+
+// The name with the store's variables expanded as a location of an order expands them; none when it holds no
+// variable. Under StoreLock.
+std::optional<std::string> ExpandedVariables(const std::string& name) {
+  if (!gStore || name.find('%') == std::string::npos) return std::nullopt;
+  // As the location text it becomes, "name|f": a piece that short is read letter by letter, never by its variables.
+  const std::string location = name + "|f";
+  TkMacroVarList& vars = gStore->Vars();
+  if (static_cast<int>(location.size()) < vars.FShortChangeLimit) return std::nullopt;
+  std::string expanded = vars.Change(location);
+  if (expanded == location) return std::nullopt;
+  if (expanded.ends_with("|f")) expanded.resize(expanded.size() - 2);
+  return expanded;
+}
+
+// The options file as the location of "o". A full path: a short relative name would be read letter by letter. A
+// name holding variables keeps them, for the order to expand when it reads: made absolute first, it would be a file
+// of that name under the working folder.
+std::string OptionsLocation(const std::string& name) {
+  std::error_code ec;
+  const std::optional<std::string> expanded = ExpandedVariables(name);
+  if (!expanded) {
+    const std::filesystem::path full = std::filesystem::absolute(name, ec);
+    return ec ? name : full.lexically_normal().string();
+  }
+  if (std::filesystem::path(NativeFilePath(*expanded)).is_absolute()) return name;
+  const std::filesystem::path here = std::filesystem::current_path(ec);
+  return ec ? name : (here / name).string();
 }
 
 void EndFinalPass() {
@@ -87,10 +119,17 @@ void SetStartupReadOrders(const std::string& optionsFile) {
   gStore->SetValue("U", "uI");
   gStore->SetValue("I", "%PROGDIR%\\Tidewell.ini|r;");
   if (optionsFile.empty()) return;
-  std::error_code ec;
-  std::filesystem::path full = std::filesystem::absolute(optionsFile, ec);
-  gStore->SetValue("o", (ec ? optionsFile : full.lexically_normal().string()) + "|f;");
+  gStore->SetValue("o", OptionsLocation(optionsFile) + "|f;");
   gStore->SetValue("U", "ouI");
+}
+
+std::string SettingsFilePath(const std::string& name) {
+  if (name.empty()) return {};
+  std::lock_guard<std::recursive_mutex> guard(StoreLock());
+  const std::string path = NativeFilePath(ExpandedVariables(name).value_or(name));
+  std::error_code ec;
+  const std::filesystem::path full = std::filesystem::absolute(path, ec);
+  return ec ? path : full.lexically_normal().string();
 }
 
 std::string ReadSetting(const std::string& order, const std::string& section, const std::string& item,

@@ -31,8 +31,15 @@ void FreeGlobalIniReadOrder();
 // The start-up's read orders: "F" = "u", "U" = "uI" and "I" = "%PROGDIR%\Tidewell.ini|r;" (the user's key, then
 // a read-only ini file beside the program). With an options file (the command line's "-options") that file comes
 // first, takes the writes and collects every value read from a later location: "U" = "ouI", "o" = the file's full
-// path followed by "|f;" (a full path, so that a short relative name is not read letter by letter).
+// path followed by "|f;" (a full path, so that a short relative name is not read letter by letter). A name holding
+// the store's variables ("%PROGDIR%\x.ini") keeps them for the order to expand: it is the file they name, taken
+// from the working folder only when they leave it relative.
 void SetStartupReadOrders(const std::string& optionsFile);
+
+// The file a settings file name (the command line's "-options") stands for, as the read orders take it: the
+// store's variables expanded, '\' read as '/', a name still relative taken from the working folder. Empty for an
+// empty name.
+std::string SettingsFilePath(const std::string& name);
 
 std::string ReadSetting(const std::string& order, const std::string& section, const std::string& item,
                         const std::string& def);

@@ -133,6 +133,44 @@ TEST(Settings, OptionsFileIsTheFirstWritableLocationAndCollectsValuesAsTheyAreRe
   EXPECT_FALSE(std::filesystem::exists(box.ProgramDir() / "Tidewell.ini"));
 }
 
+// An options file named through the read order's variables ("-options %PROGDIR%\x.ini", the form of the read
+// order's own locations) is the file they name, not a file of that name under the working folder: what one start
+// writes there, the next start on the same name reads back. A name the variables leave relative, or one without
+// variables, is the working folder's; nothing else appears in either folder.
+TEST(Settings, AnOptionsFileNamedThroughVariablesIsTheFileTheyNameAtEveryStart) {
+  const struct Case {
+    const char* name;
+    const char* file;  // where it is, below the sandbox
+  } cases[] = {
+      {"%PROGDIR%\\x.ini", "prog/x.ini"},
+      {"%PROGDIR%/x.ini", "prog/x.ini"},
+      {"%PROGDIR%x.ini", "prog/x.ini"},
+      {"%PROGDIR%\\boat\\%PROGNAME%.ini", "prog/boat/Tidewell.ini"},
+      {"%PROGNAME%.ini", "work/Tidewell.ini"},
+      {"boat/%PROGNAME%.ini", "work/boat/Tidewell.ini"},
+      {"x.ini", "work/x.ini"},
+      {"boat\\x.ini", "work/boat/x.ini"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SettingsSandbox box;
+    SetStartupReadOrders(c.name);
+    WriteSetting("", "FormOptions-Params", "RunStartDelay", "500");
+    const std::filesystem::path expected = box.dir / c.file;
+    EXPECT_EQ(IniReadString(expected, "FormOptions-Params", "RunStartDelay"), "500");
+    // Everything the write made, in the two folders.
+    std::vector<std::string> made;
+    for (const auto& folder : {box.ProgramDir(), box.WorkDir()})
+      for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+        if (e.is_regular_file()) made.push_back(e.path().lexically_relative(box.dir.Path()).string());
+    EXPECT_EQ(made, std::vector<std::string>{c.file});
+
+    box.Create();
+    SetStartupReadOrders(c.name);
+    EXPECT_EQ(ReadSetting("", "FormOptions-Params", "RunStartDelay", "0"), "500");
+  }
+}
+
 // A start with an options file that is new reads hundreds of values from the user's key: the file collects them
 // all in one write (the next write through the store, the close's, or the store's end), not one write per value
 // read; the order they were read in is the order of the file, and a caller's own write of a value read wins.

@@ -207,8 +207,9 @@ TFormMain::TFormMain(TOptionSet& Options, std::string OptionsFileName, int RunSt
     FOptionsFileName.clear();
   }
   // FormCreate: the caption, the wiring, the engine (cells, devices, rows, sender) and the widgets.
-  CaptionOptionsFile =
-      FOptionsFileName.empty() ? "" : " (" + std::filesystem::path(FOptionsFileName).filename().string() + ")";
+  CaptionOptionsFile = FOptionsFileName.empty()
+                           ? ""
+                           : " (" + std::filesystem::path(SettingsFilePath(FOptionsFileName)).filename().string() + ")";
   CaptionVersion = std::string(", ") + TW_VERSION_STRING;
   setWindowTitle(QString::fromStdString(MakeCaption(TW_PRODUCT_NAME)));
   CreateProtocolHandlers([this](std::function<void()> task) {
@@ -755,7 +756,7 @@ void TFormMain::SaveSettingsAs(const std::string& File) {
   // A failed save was told by the store; a file that was never written is nothing to start on. The file in use
   // may be named another way (a link, "..", a relative name): the same file once links are followed.
   if (store->ErrorCount() != errors || !std::filesystem::exists(full, ec)) return;
-  if (FullPath(full.string()) != FullPath(FOptionsFileName) && AskYesNo &&
+  if (FullPath(full.string()) != FullPath(SettingsFilePath(FOptionsFileName)) && AskYesNo &&
       AskYesNo("Do you wan't to activate saved settings?"))
     RestartWithOptions(full.string(), false);
 }
@@ -1168,7 +1169,8 @@ void TFormMain::WMUpdateInstalled(bool Installed) {
 }
 
 void TFormMain::RestartWithOptions(const std::string& FileName, bool Always) {
-  const std::string current = FullPath(FOptionsFileName);
+  // The file in use, not its name: a name holding the settings' variables ("%PROGDIR%\x.ini") is no path.
+  const std::string current = FullPath(SettingsFilePath(FOptionsFileName));
   std::string file = FileName.empty() ? current : FileName;
   if (!FileName.empty() && !Always && FullPath(FileName) == current) return;
   if (Starter) Starter({"-options", file});

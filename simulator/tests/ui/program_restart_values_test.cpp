@@ -12,10 +12,13 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <vector>
 
+#include "platform/program_file.h"
 #include "simulator/tests/ui/program_under_test.h"
 #include "simulator/ui/form_main.h"
 #include "simulator/ui/helm_panel.h"
+#include "testsupport/qt/qt_app.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/temp_dir.h"
 
@@ -67,6 +70,64 @@ TEST_F(ProgramRestartValues, AnEngineFasterThanTheBuiltInThrottleMaximumStartsAn
     program.Stop();
   }
   EXPECT_NEAR(SavedEngine1Speed(options) * 60, 4000, 1e-6) << "the second close saved another speed";
+}
+
+// The program's folder, as a test places it: what ProgramFile answers for the life of the object.
+class ScopedProgramFile {
+ public:
+  explicit ScopedProgramFile(const fs::path& file) { SetProgramFile(file); }
+  ~ScopedProgramFile() { SetProgramFile({}); }
+  ScopedProgramFile(const ScopedProgramFile&) = delete;
+  ScopedProgramFile& operator=(const ScopedProgramFile&) = delete;
+};
+
+// A user keeps the options file beside the program and starts it with "-options %PROGDIR%\x.ini" (or with '/'),
+// from another folder: that file is the one read, named in the caption, saved at the close (not one of that name
+// under the working folder), the one the program restarts on, and no other file to activate when saved as; the
+// restarted program reads back what the first one left.
+TEST_F(ProgramRestartValues, AnOptionsFileNamedFromTheProgramFolderIsReadSavedAndRestartedOn) {
+  for (const char* name : {"%PROGDIR%\\x.ini", "%PROGDIR%/x.ini"}) {
+    SCOPED_TRACE(name);
+    test::TempDir run;
+    ScopedProgramFile program_file(run / "prog" / "Tidewell");
+    test::ScopedCurrentDir cwd(run / "work");
+    const fs::path options = run.Write("prog/x.ini", "[FormOptions-Params]\r\nEngineMaxSpeed=70\r\n");
+    std::vector<std::vector<std::string>> restarts;
+    {
+      test::ProgramUnderTest program;
+      program.Launch({"-options", name});
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&program.Main()));
+      EXPECT_EQ(program.Main().windowTitle().toStdString().rfind("Tidewell (x.ini), ", 0), 0u)
+          << program.Main().windowTitle().toStdString();
+      TPanelThrottle* throttle = program.Main().PanelThrottle();
+      EXPECT_EQ(throttle->LabelRPM()->text().toStdString(), "Max. 4200 RPM");
+      throttle->ControlPortThrottle()->setValue(4000);
+      std::vector<std::string> asked;
+      program.Main().AskYesNo = [&](const std::string& q) {
+        asked.push_back(q);
+        return false;
+      };
+      program.Main().SaveSettingsAs(options.string());
+      EXPECT_TRUE(asked.empty()) << "saving onto the file in use offers to activate it";
+      program.Main().Starter = [&](const std::vector<std::string>& args) { restarts.push_back(args); };
+      program.Main().RestartWithOptions("", true);
+      ASSERT_TRUE(test::WaitUntil([&] { return !program.Main().isVisible(); }));
+      program.Stop();
+    }
+    EXPECT_NEAR(SavedEngine1Speed(options) * 60, 4000, 1e-6) << test::TempDir::Read(options);
+    std::vector<std::string> worked;
+    for (const auto& e : fs::recursive_directory_iterator(run / "work")) worked.push_back(e.path().string());
+    EXPECT_TRUE(worked.empty()) << "the start made " << worked[0];
+    ASSERT_EQ(restarts, (std::vector<std::vector<std::string>>{{"-options", options.string()}}));
+
+    test::ProgramUnderTest program;
+    program.Launch(restarts[0]);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&program.Main()));
+    QTest::qWait(300);  // a few motion and display passes
+    EXPECT_EQ(program.Main().PanelThrottle()->ControlPortThrottle()->value(), 4000);
+    ASSERT_TRUE(program.CloseMain());
+    program.Stop();
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QMetaObject>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -109,6 +110,84 @@ TEST_F(PrintTest, SpoolerPrinterStateErrors) {
   TvwPrinter invalid(bad.get());
   EXPECT_EQ(ErrorOf([&] { invalid.BeginDoc(); }), "Printer selected is not valid");
   EXPECT_FALSE(invalid.Printing());
+}
+
+// Every drawing call of the spooler printer's canvas, made while no document is open (before the first one, with
+// the canvas a host kept from a document that ended, and from one that was aborted), is refused with the
+// printer's error, and nothing of it reaches the output: the printed file keeps its bytes, no other file appears
+// beside it, and the next document holds only what was drawn on it.
+TEST_F(PrintTest, EveryDrawingCallIsRefusedWhileNoDocumentIsOpen) {
+  const CanvasPoint points[3] = {{100, 100}, {900, 100}, {100, 900}};
+  const int counts[1] = {3};
+  const uint32_t pixels[4] = {0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000};
+  const CanvasBitmap bitmap{pixels, 2, 2, 2};
+  const CanvasRect box{100, 100, 900, 900};
+  const struct Call {
+    const char* name;
+    std::function<void(ICanvas*)> draw;
+  } calls[] = {
+      {"TextOut", [](ICanvas* c) { c->TextOut(100, 100, "refused"); }},
+      {"FillRect", [&](ICanvas* c) { c->FillRect(box); }},
+      {"FrameRect", [&](ICanvas* c) { c->FrameRect(box); }},
+      {"Rectangle", [&](ICanvas* c) { c->Rectangle(box); }},
+      {"Ellipse", [&](ICanvas* c) { c->Ellipse(box); }},
+      {"LineTo", [](ICanvas* c) { c->LineTo(900, 900); }},
+      {"ExtTextOut", [&](ICanvas* c) { c->ExtTextOut(100, 300, &box, u"refused", nullptr); }},
+      {"DrawFocusRect", [&](ICanvas* c) { c->DrawFocusRect(box); }},
+      {"Polygon", [&](ICanvas* c) { c->Polygon(points, 3); }},
+      {"PolyPolygon", [&](ICanvas* c) { c->PolyPolygon(points, counts, 1, true); }},
+      {"Polyline", [&](ICanvas* c) { c->Polyline(points, 3, false); }},
+      {"DrawBitmap", [&](ICanvas* c) { c->DrawBitmap(box, bitmap, {0, 0, 2, 2}); }},
+  };
+  const auto refusal = [](ICanvas* canvas, const Call& call) -> std::string {
+    try {
+      call.draw(canvas);
+    } catch (const EPrinter& e) {
+      return e.what();
+    } catch (const std::exception& e) {
+      return std::string("another error: ") + e.what();
+    }
+    return "drawn";
+  };
+  const auto refuseAll = [&](ICanvas* canvas, const char* when) {
+    SCOPED_TRACE(when);
+    for (const Call& call : calls) EXPECT_EQ(refusal(canvas, call), "Printer is not currently printing") << call.name;
+  };
+  const auto folder = [&] { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot); };
+  const QString output = Path("drawn.pdf");
+  const auto bytes = [&] {
+    QFile f(output);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  auto target = PdfPrinter(output);
+  TvwPrinter prn(target.get());
+
+  refuseAll(prn.Canvas(), "before the first document");
+  EXPECT_TRUE(folder().isEmpty()) << folder().join(", ").toStdString();
+
+  prn.BeginDoc();
+  ICanvas* kept = prn.Canvas();
+  kept->TextOut(100, 100, "first document");
+  prn.EndDoc();
+  const QByteArray printed = bytes();
+  ASSERT_FALSE(printed.isEmpty());
+  refuseAll(kept, "after a document ended");
+  EXPECT_EQ(bytes(), printed);
+  EXPECT_EQ(folder(), QStringList{"drawn.pdf"});
+
+  prn.BeginDoc();
+  kept->TextOut(100, 100, "aborted document");
+  prn.Abort();
+  refuseAll(kept, "after a document was aborted");
+  EXPECT_EQ(bytes(), printed);
+  EXPECT_EQ(folder(), QStringList{"drawn.pdf"});
+
+  prn.BeginDoc();
+  kept->TextOut(100, 100, "second document");
+  prn.EndDoc();
+  if (!HavePoppler()) TW_PEER_MISSING() << "poppler-utils";
+  EXPECT_EQ(Pages(output), 1);
+  EXPECT_EQ(Text(output, 1).simplified().toStdString(), "second document");
 }
 
 TEST_F(PrintTest, AbortLeavesNoDocumentAndEndsTheJobOnce) {
