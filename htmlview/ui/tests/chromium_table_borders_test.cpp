@@ -56,7 +56,8 @@ std::vector<Case> Cases() {
 std::vector<std::pair<std::string, std::string>> Pages(const std::string& faceRules, bool chromium) {
   std::vector<std::pair<std::string, std::string>> pages;
   for (const Case& c : Cases())
-    pages.emplace_back(c.name, chromium ? test::ChromiumPage(faceRules, kStyle, c.body) : test::OurPage(kStyle, c.body));
+    pages.emplace_back(c.name,
+                       chromium ? test::ChromiumPage(faceRules, kStyle, c.body) : test::OurPage(kStyle, c.body));
   return pages;
 }
 
