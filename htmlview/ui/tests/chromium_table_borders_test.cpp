@@ -1,7 +1,7 @@
 // Bordered inline elements left open around the parts of a table, painted by both engines in the box font and
 // compared by the rows of the picture that hold the border's red: markup between the table's parts is shown
 // in front of the table, so an element opened there frames that text and never the cells, the caption or the
-// rows that follow it. The browser starts once for all pages.
+// rows that follow it; one left open in a cell or a caption ends with it. The browser starts once for all pages.
 //
 // Known divergence, kept out of these pages: a span (not a formatting element such as b) left open before the
 // rows ends there in the browser; here it goes on after the table (see TableParseTest), so its frame takes in
@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QString>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -20,6 +21,7 @@
 #include "htmlview/ui/tests/box_font.h"
 #include "htmlview/ui/tests/chromium_boxes.h"
 #include "testsupport/build_paths.h"
+#include "testsupport/chromium_probe.h"
 #include "testsupport/peer_skip.h"
 #include "testsupport/temp_dir.h"
 

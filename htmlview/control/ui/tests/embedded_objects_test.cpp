@@ -12,6 +12,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "htmlview/control/ui/form_controls.h"
 #include "htmlview/control/ui/tests/viewer_fixture.h"
