@@ -77,10 +77,7 @@ TBlock::TBlock(TCellBasic* parent, const TAttributeList* attributes, TProperties
   // The bordered inline elements still open around this block: the block breaks their boxes.
   if (FDocument && FDocument->InlineList)
     for (int i = 0; i < FDocument->InlineList->Count(); ++i)
-      if (const ThtInlineRec& r = (*FDocument->InlineList)[i]; r.EndBDoc == INT_MAX) {
-        if (!FBreaksInlines) FBreaksInlines = std::make_unique<std::vector<int>>();
-        FBreaksInlines->push_back(r.IDB);
-      }
+      if (const ThtInlineRec& r = (*FDocument->InlineList)[i]; r.EndBDoc == INT_MAX) BreakInline(r.IDB);
   if (!keepProperties) FProperties = nullptr;  // borrowed: not kept past the constructor
   FOwnWidthFree = true;
   for (int i = kMarginFirst; i <= kMarginLast; ++i)
@@ -575,6 +572,12 @@ void TBlock::PlaceAnchoredBoxes() {
   for (const TSectionBase* s : *MyCell)
     if (!(s->FPositioning == posFixed && dynamic_cast<const TBlockBase*>(s)))
       MyCell->tcDrawBot = std::max(MyCell->tcDrawBot, s->DrawBot);
+}
+
+void TBlock::BreakInline(int id) {
+  if (BreaksInline(id)) return;
+  if (!FBreaksInlines) FBreaksInlines = std::make_unique<std::vector<int>>();
+  FBreaksInlines->push_back(id);
 }
 
 bool TBlock::BreaksInline(int id) const {

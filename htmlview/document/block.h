@@ -73,6 +73,8 @@ class TBlock : public TBlockBase {
   // Whether the block was opened inside the bordered inline element whose record has this identifier (IDB):
   // the element's box is drawn around its text before and after the block, not inside it.
   bool BreaksInline(int id) const;
+  // The block breaks the box of this element too (the constructor does so for those open when it is made).
+  void BreakInline(int id);
 
   // Called by the parser when the block's element closes.
   void CollapseNestedMargins();

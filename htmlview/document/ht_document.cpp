@@ -35,7 +35,11 @@ void THtmlPropStack::PushNewProp(uint8_t sym, TProperties* properties, TAttribut
 }
 
 void THtmlPropStack::PopProp() {
-  if (Count() >= 2) Delete(Count() - 1);
+  if (Count() < 2) return;
+  // An element that leaves the stack ends its inline box here, however it leaves (a table's cell or row
+  // ending closes what its content left open): a box never closed would frame the rest of the page.
+  if (Last().HasBorderStyle() && Document) Document->ProcessInlines(SIndex, Last(), false);
+  Delete(Count() - 1);
 }
 
 void THtmlPropStack::PopAProp(uint8_t sym) {

@@ -459,8 +459,10 @@ TSectionBase* TCellBasic::Add(std::unique_ptr<TSectionBase>& item, int tagIndex)
   if (!item) return nullptr;
   if (auto* s = item->IsTextSection() ? static_cast<TSection*>(item.get()) : nullptr; s && !s->XP.empty()) {
     s->ProcessText(tagIndex);
+    // Pre-line text folds its spaces as normal text does, so spaces alone in it are no content either: kept,
+    // they would stand between a block and the first block inside it and hold their top margins apart.
     if (s->Len == 0 && !s->AnchorName && s->FClearing == clrNone && s->WhiteSpaceStyle != wsPre &&
-        s->WhiteSpaceStyle != wsPreWrap && s->WhiteSpaceStyle != wsPreLine) {
+        s->WhiteSpaceStyle != wsPreWrap) {
       s->CheckFree();
       item.reset();
       return nullptr;

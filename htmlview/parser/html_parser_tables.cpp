@@ -212,7 +212,15 @@ void THtmlParser::DoTable() {
         DoBody(stop);
         CloseSection();
         SectionList = saved;
-        for (int i = level + 1; i < stack.Count();) t.Outside.push_back(stack.Take(i));
+        for (int i = level + 1; i < stack.Count();) {
+          t.Outside.push_back(stack.Take(i));
+          // A bordered one frames the text in front of the table and goes on after it, but not round the
+          // cells, the caption or the rows, which it does not hold.
+          if (const TProperties& p = *t.Outside.back(); p.HasBorderStyle()) {
+            t.Block->BreakInline(p.ID);
+            t.Combined->BreakInline(p.ID);
+          }
+        }
       }
     }
   } catch (...) {

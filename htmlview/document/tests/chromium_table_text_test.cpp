@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "htmlview/document/font_obj.h"
 #include "htmlview/document/html_section.h"
 #include "htmlview/document/tests/table_test_support.h"
 #include "htmlview/tests/tree_nodes.h"
+#include "platform/color.h"
 #include "testsupport/chromium_probe.h"
 #include "testsupport/peer_skip.h"
 #include "testsupport/temp_dir.h"
@@ -22,6 +24,7 @@ struct Page {
   std::string name, body;
   std::vector<std::string> words;  // each in a span whose id is the word
   bool tableParts = false;         // the words lie in cells and captions after markup left open around them
+  bool colours = false;            // the words' colours are compared (and only they)
 };
 
 const std::vector<Page>& Pages() {
@@ -71,6 +74,19 @@ const std::vector<Page>& Pages() {
        "<table><tr><td><i>a</td><caption><span id=cap>cap</span></caption><tr><td><span id=cell>cell</span>"
        "</table><span id=after>after</span>",
        {"cap", "cell", "after"},
+       true},
+      // An element left open before the rows goes on after the table in the style of what holds the table,
+      // not of the table.
+      {"bold_in_coloured_table",
+       "<table style='color:#008000'><b>Note:<tr><td><span id=cell>cell</span></table><span id=after>after</span>",
+       {"cell", "after"},
+       false,
+       true},
+      {"italic_in_coloured_table_in_div",
+       "<div style='color:#0000ff'><table style='color:#008000'><tr><td>a</td></tr><i>Note:<tr><td>b</table>"
+       "<span id=after>after</span></div>",
+       {"after"},
+       false,
        true},
   };
   return pages;
@@ -123,13 +139,27 @@ class ChromiumTableText : public test::TableTest {
     }
     return {"not found", ""};
   }
+  // The colour of a word in our document as the browser writes it: "rgb(r, g, b)".
+  std::string OurColour(const std::string& word) {
+    const std::u16string w(word.begin(), word.end());
+    for (TSection* s : test::AllNodes<TSection>(*doc, true)) {
+      const size_t at = s->BuffS.find(w);
+      if (at == std::u16string::npos) continue;
+      const TFontObj* run = s->Fonts.GetFontObjAt(static_cast<int>(at));
+      if (!run) return "no run";
+      const TColor c = run->TheFont->Color;
+      return "rgb(" + std::to_string(c & 0xFF) + ", " + std::to_string((c >> 8) & 0xFF) + ", " +
+             std::to_string((c >> 16) & 0xFF) + ")";
+    }
+    return "not found";
+  }
   static inline tidewell::test::ChromiumProbeResult* Result = nullptr;
 };
 
 TEST_F(ChromiumTableText, InlineElementsLeftOpenInACaptionEndWithIt) {
   int compared = 0;
   for (const Page& p : Pages()) {
-    if (p.tableParts) continue;
+    if (p.tableParts || p.colours) continue;
     SCOPED_TRACE(p.name + ": " + p.body);
     test::TableTest::SetUp();
     const std::string html = Doc(p);
@@ -149,7 +179,7 @@ TEST_F(ChromiumTableText, InlineElementsLeftOpenInACaptionEndWithIt) {
 
 TEST_F(ChromiumTableText, CellsAndCaptionsStartFromTheTablesStyle) {
   for (const Page& p : Pages()) {
-    if (!p.tableParts) continue;
+    if (!p.tableParts || p.colours) continue;
     SCOPED_TRACE(p.name + ": " + p.body);
     test::TableTest::SetUp();
     const std::string html = Doc(p);
@@ -161,6 +191,21 @@ TEST_F(ChromiumTableText, CellsAndCaptionsStartFromTheTablesStyle) {
       const auto [ourStyle, ourWeight] = Ours(word);
       EXPECT_EQ(ourStyle, style) << word;
       EXPECT_EQ(ourWeight, weight) << word;
+    }
+  }
+}
+
+TEST_F(ChromiumTableText, ElementsLeftOpenBeforeTheRowsTakeTheStyleAroundTheTableAfterIt) {
+  for (const Page& p : Pages()) {
+    if (!p.colours) continue;
+    SCOPED_TRACE(p.name + ": " + p.body);
+    test::TableTest::SetUp();
+    const std::string html = Doc(p);
+    Parse(std::u16string(html.begin(), html.end()));
+    for (const std::string& word : p.words) {
+      const std::string colour = Computed(Result->Json, p.name, word, "color");
+      ASSERT_FALSE(colour.empty()) << word << " missing in " << Result->Json.substr(0, 400);
+      EXPECT_EQ(OurColour(word), colour) << word;
     }
   }
 }

@@ -7,9 +7,12 @@
 #include <map>
 #include <string>
 
+#include "htmlview/document/font_obj.h"
+#include "htmlview/document/html_section.h"
 #include "htmlview/document/tests/table_test_support.h"
 #include "htmlview/tests/null_canvas.h"
 #include "htmlview/tests/tree_nodes.h"
+#include "platform/color.h"
 
 namespace tidewell::htmlview {
 namespace {
@@ -159,6 +162,34 @@ TEST_F(TableParseTest, TextBetweenRowsShowsAboveTheTable) {
   ASSERT_EQ(body->MyCell->Count(), 2);
   EXPECT_EQ(CellText(*body->MyCell), "stray [table]");
   EXPECT_EQ(Grid(Table()), "a\nb\n");
+}
+
+// An inline element opened by text between the table's parts styles that text (shown in front of the table)
+// and, left open, the text after the table; the cells, the caption and the rows start from the table's own
+// style. A browser ends a span there at the next row; a formatting element such as b it also brings back after
+// the table, which is what is kept here for every inline element.
+TEST_F(TableParseTest, AnElementLeftOpenBetweenTablePartsGoesOnAfterTheTable) {
+  const char16_t* const pages[] = {
+      u"<table><span style='color:#008000'>note<tr><td>one<td>two</table>after",
+      u"<table><tr><td>one</td></tr><span style='color:#008000'>note<tr><td>two</table>after",
+      u"<table><caption>cap</caption><b style='color:#008000'>note<tr><td>one<td>two</table>after",
+      u"<table><span style='color:#008000'>note<caption>cap</caption><tr><td>one<td>two</table>after",
+  };
+  for (const char16_t* page : pages) {
+    SCOPED_TRACE(test::Utf8(page));
+    SetUp();
+    Parse(page);
+    std::map<std::string, TColor> colours;
+    for (TSection* s : test::AllNodes<TSection>(*doc, true)) {
+      const std::u16string text = s->BuffS.substr(0, s->BuffS.find_last_not_of(u' ') + 1);
+      if (const TFontObj* run = s->Fonts.GetFontObjAt(0)) colours[test::Utf8(text)] = run->TheFont->Color;
+    }
+    ASSERT_EQ(colours.count("note") + colours.count("after") + colours.count("one"), 3u) << colours.size();
+    EXPECT_EQ(colours["note"], TColor{0x008000});
+    EXPECT_EQ(colours["after"], TColor{0x008000});
+    for (const char* cell : {"one", "two", "cap"})
+      if (colours.count(cell)) EXPECT_NE(colours[cell], TColor{0x008000}) << cell;
+  }
 }
 
 ThtJustify CellJustify(const TCellObjBase* e) {

@@ -163,6 +163,11 @@ const std::vector<Case>& Cases() {
       {"pre2", "pre{margin:0;font:20px TwBox}", "<pre id=p style='width:100px'>long line of text</pre>", 1},
       {"nowrap", "", "<div id=a style='white-space:nowrap;width:100px'>aa bb cc dd</div><div id=b>x</div>", 1},
       {"prewrap", "", "<div id=a style='white-space:pre-wrap;width:100px'>aa  bb cc</div>", 1},
+      // Spaces alone in pre-line text fold away as in normal text: the block after them is the first thing in
+      // its parent, whose top margin it shares.
+      {"prelinespaces", "",
+       "<div id=y style='height:5px'></div><div id=a style='white-space:pre-line'> <dl id=b "
+       "style='margin:15px 0 0;height:10px'></dl> </div><div id=z style='height:10px'></div>"},
       // Text alignment (the block's box does not depend on it).
       {"align1", "", "<div id=a style='text-align:right'>aa bb</div><div id=b style='text-align:center'>cc</div>", 1},
       {"align2", "", "<div id=a style='text-align:justify;width:190px'>aa bb cc dd ee ff gg</div>", 1},

@@ -147,6 +147,14 @@ std::vector<Case> Cases() {
        "<table><tr><td><table><tr><td>" + Box(30) + "</td><td>" + Box(20, 30) + "</td></tr></table></td><td>" +
            Box(15) + "</td></tr></table>"},
       {"center", "", "<table align=center><tr><td>" + Box(40) + "</td></tr></table>"},
+      // A table takes the alignment of the block it stands in from that block's ALIGN (or a center element);
+      // its own ALIGN=center wins.
+      {"incenter", "", "<center><table><tr><td>" + Box(40) + "</td></tr></table></center>"},
+      {"indivcenter", "", "<div align=center><table><tr><td>" + Box(40) + "<td>" + Box(20) + "</table></div>"},
+      {"indivright", "", "<div align=right><table><tr><td>" + Box(40) + "</table></div>"},
+      {"indivrightcenter", "", "<div align=right><table align=center><tr><td>" + Box(40) + "</table></div>"},
+      {"nestedindivright", "",
+       "<table width=300><tr><td><div align=right><table><tr><td>" + Box(40) + "</table></div></table>"},
       {"automargins", "table{margin:0 auto}", "<table><tr><td>" + Box(60) + "</td></tr></table>"},
       {"th", "", "<table><tr><th>" + Box(40) + "</th><td>" + Box(25) + "</td></tr></table>"},
       {"threecols", "",

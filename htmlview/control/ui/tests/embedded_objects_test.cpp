@@ -1,6 +1,7 @@
 // Where progress bars, meters and inline frames stand in a line of text, in an offscreen viewer: beside a
-// picture of the same height on the same line, and aligned to the middle with margins. Headless Chromium lays
-// out the same pages and judges the places relative to the picture (the fonts differ, the relations do not).
+// picture of the same height on the same line, raised by a bottom margin, and aligned to the middle with
+// margins. Headless Chromium lays out the same pages and judges the places relative to the picture (the fonts
+// differ, the relations do not).
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "htmlview/control/ui/form_controls.h"
 #include "htmlview/control/ui/tests/viewer_fixture.h"
@@ -54,6 +56,20 @@ std::string MiddlePage() {
          "</body></html>";
 }
 
+// The same line with bottom margins: bars and a frame with a 12 px bottom margin beside ones without. The margin
+// box stands on the baseline, so the margin raises the object by as much.
+std::string BottomMarginPage() {
+  const std::string size = "width:30px;height:30px;border:0;margin:0";
+  return "<!DOCTYPE HTML><html><body style='margin:0'><div style='font-size:40px'>Hg<img id=img src='" +
+         RedPng(20, 30) + "' style='border:0'>H<progress id=plainbar style='" + size +
+         "' value=1 max=2></progress>H<progress id=bar style='" + size +
+         ";margin-bottom:12px' value=1 max=2></progress>H<meter id=meter style='" + size +
+         ";margin-bottom:12px' value=0.5></meter>H<iframe id=plainframe style='" + size +
+         "' srcdoc=''></iframe>H<iframe id=frame style='" + size +
+         ";margin-bottom:12px' srcdoc=''></iframe>Hg</div>"
+         "</body></html>";
+}
+
 struct Box {
   double Top = 0, Height = 0;
   double Bottom() const { return Top + Height; }
@@ -81,9 +97,9 @@ class EmbeddedObjectsInLine : public ::testing::Test {
   EmbeddedObjectsInLine() { test::ViewerApp(); }
   static void SetUpTestSuite() {
     static tidewell::test::TempDir dir;
-    Browser = new tidewell::test::ChromiumProbeResult(
-        tidewell::test::RunChromiumProbe({{"baseline", BaselinePage()}, {"middle", MiddlePage()}}, dir.Path().string(),
-                                         "testsupport/htmlview/element_box_probe.js"));
+    Browser = new tidewell::test::ChromiumProbeResult(tidewell::test::RunChromiumProbe(
+        {{"baseline", BaselinePage()}, {"middle", MiddlePage()}, {"bottom_margin", BottomMarginPage()}},
+        dir.Path().string(), "testsupport/htmlview/element_box_probe.js", 500, 300));
   }
   void SetUp() override {
     viewer = std::make_unique<TDocViewer>();
@@ -152,6 +168,23 @@ TEST_F(EmbeddedObjectsInLine, MiddleAlignedObjectsCentreTheirMarginBox) {
   ASSERT_TRUE(theirs.count("plain") && theirs.count("top") && theirs.count("bottom")) << Browser->Json;
   for (const char* id : {"top", "bottom"})
     EXPECT_NEAR(theirs.at(id).Top - theirs.at("plain").Top, ours.at(id).Top - ours.at("plain").Top, 0.5) << id;
+}
+
+TEST_F(EmbeddedObjectsInLine, ABottomMarginRaisesBarsAndFramesOffTheBaseline) {
+  const Boxes ours = Ours(BottomMarginPage(), {"plainbar", "bar", "meter", "plainframe", "frame"});
+  ASSERT_EQ(ours.size(), 6u);
+  EXPECT_EQ(ours.at("plainbar").Bottom(), ours.at("img").Bottom());
+  EXPECT_EQ(ours.at("plainframe").Bottom(), ours.at("img").Bottom());
+  for (const char* id : {"bar", "meter", "frame"}) EXPECT_EQ(ours.at(id).Bottom(), ours.at("img").Bottom() - 12) << id;
+
+  if (!Browser->Started) TW_PEER_MISSING() << "headless Chromium did not run: " << Browser->Error;
+  const Boxes theirs = BrowserBoxes(Browser->Json)["bottom_margin"];
+  ASSERT_EQ(theirs.size(), 6u) << Browser->Json;
+  // Each against its own kind without a margin (the browser lowers bars by its own style sheet's amount).
+  const std::pair<const char*, const char*> pairs[] = {{"bar", "plainbar"}, {"meter", "plainbar"}, {"frame", "img"}};
+  for (const auto& [id, plain] : pairs)
+    EXPECT_NEAR(ours.at(id).Bottom() - ours.at(plain).Bottom(), theirs.at(id).Bottom() - theirs.at(plain).Bottom(), 0.5)
+        << id;
 }
 
 }  // namespace
