@@ -664,6 +664,78 @@ TEST_F(SmoothPanel, AMovablePanelFollowsItsCaptionBarInAWindowOrAsOne) {
   }
 }
 
+// The panel's own caption-bar drag ends as the window system's does: when the pointer next moves with the button
+// up, or a new press comes (the release went elsewhere, to another window or a grab), the drag's end is told
+// once and the panel stays put under the pointer from then on.
+TEST_F(SmoothPanel, ACaptionBarDragEndsWhenThePointerMovesWithoutTheButton) {
+  enum Next { MoveButtonUp, PressElsewhere };
+  const struct {
+    bool ownWindow;
+    Next next;
+    const char* name;
+  } cases[] = {
+      {false, MoveButtonUp, "in a window, move with the button up"},
+      {false, PressElsewhere, "in a window, a press below the caption bar"},
+      {true, MoveButtonUp, "a window of its own, move with the button up"},
+      {true, PressElsewhere, "a window of its own, a press below the caption bar"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget form;
+    form.resize(500, 400);
+    TVgSmoothPanel* panel = c.ownWindow ? new TVgSmoothPanel() : new TVgSmoothPanel(&form);
+    const std::unique_ptr<TVgSmoothPanel> owned(c.ownWindow ? panel : nullptr);
+    panel->SetCanMove(true);
+    panel->setGeometry(100, 100, 300, 200);
+    int ended = 0;
+    panel->OnEndMoveSize = [&](TObject*) { ++ended; };
+    QWidget* shown = c.ownWindow ? static_cast<QWidget*>(panel) : &form;
+    shown->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+    if (c.ownWindow && QGuiApplication::platformName() != "offscreen")
+      GTEST_SKIP() << "the window system moves the window on " << qPrintable(QGuiApplication::platformName());
+    QWindow* window = shown->windowHandle();
+    const QPoint before = panel->pos();
+    const QPoint at = panel->mapTo(shown, QPoint(50, 5));
+    QTest::mousePress(window, Qt::LeftButton, {}, at);
+    QTest::mouseMove(window, at + QPoint(10, 10));
+    const QPoint dragged = panel->pos();
+    ASSERT_EQ(dragged, before + QPoint(10, 10));
+    ASSERT_EQ(ended, 0);
+    // The release never reaches the panel.
+    const QPointF inside(80, 60);
+    switch (c.next) {
+      case MoveButtonUp: {
+        QMouseEvent up(QEvent::MouseMove, inside, panel->mapToGlobal(inside), Qt::NoButton, Qt::NoButton, {});
+        QApplication::sendEvent(panel, &up);
+        break;
+      }
+      case PressElsewhere: {
+        QMouseEvent press(QEvent::MouseButtonPress, inside, panel->mapToGlobal(inside), Qt::LeftButton,
+                          Qt::LeftButton, {});
+        QApplication::sendEvent(panel, &press);
+        // The new press is held and dragged: that drag is not the caption bar's.
+        const QPointF on(120, 90);
+        QMouseEvent held(QEvent::MouseMove, on, panel->mapToGlobal(on), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(panel, &held);
+        EXPECT_EQ(ended, 1) << "the new press ends the drag";
+        QMouseEvent release(QEvent::MouseButtonRelease, on, panel->mapToGlobal(on), Qt::LeftButton, Qt::NoButton, {});
+        QApplication::sendEvent(panel, &release);
+        break;
+      }
+    }
+    EXPECT_EQ(panel->pos(), dragged) << "the panel followed the pointer to " << panel->pos().x() << ","
+                                     << panel->pos().y() << " after the drag's end";
+    EXPECT_EQ(ended, 1);
+    // Later moves belong to no drag.
+    const QPointF later(150, 120);
+    QMouseEvent move(QEvent::MouseMove, later, panel->mapToGlobal(later), Qt::NoButton, Qt::NoButton, {});
+    QApplication::sendEvent(panel, &move);
+    EXPECT_EQ(panel->pos(), dragged);
+    EXPECT_EQ(ended, 1);
+  }
+}
+
 // Where the window system takes the move of a panel that is a window of its own, the panel hears nothing while
 // the window moves; the first mouse event after it with the button up (the release, a move, a new press) tells
 // of the move's end, once, and the panel never moves itself meanwhile.
