@@ -2,6 +2,7 @@
 // cache is rebuilt, the placement rule, the styles and its persistence.
 
 #include <QApplication>
+#include <QColor>
 #include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QToolTip>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <sstream>
