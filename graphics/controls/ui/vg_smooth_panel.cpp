@@ -542,12 +542,13 @@ bool TVgSmoothPanel::event(QEvent* e) {
     }
     FShownSize = size();
   }
-  // The window system holds the pointer while it moves the window: the first mouse event the panel hears
-  // afterwards with the button up (its release, a move, or a new press whose release went to the window
-  // system) tells that the move has ended. Only the release belonged to the move.
-  if (FSystemMoving) {
+  // A move by the caption bar, the window system's or the panel's own, ends with the first mouse event the panel
+  // hears with the button up: its release, a move, or a new press whose release went elsewhere (to the window
+  // system, which holds the pointer while it moves the window, or to another window). Only the release belonged
+  // to the move; the others go on to be handled as any other.
+  if (FSystemMoving || FMoving) {
     if (e->type() == QEvent::MouseButtonRelease) {
-      EndSystemMove();
+      EndMove();
       e->accept();
       return true;
     }
@@ -556,7 +557,7 @@ bool TVgSmoothPanel::event(QEvent* e) {
     const bool pressedAgain = e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick;
     if (movedButtonUp || pressedAgain) {
       QPointer<TVgSmoothPanel> self(this);
-      EndSystemMove();
+      EndMove();
       if (!self) return true;
     }
   }
@@ -575,11 +576,6 @@ bool TVgSmoothPanel::event(QEvent* e) {
       e->accept();
       return true;
     }
-  }
-  if (e->type() == QEvent::MouseButtonRelease && FMoving) {
-    mouseReleaseEvent(static_cast<QMouseEvent*>(e));
-    e->accept();
-    return true;
   }
   return ControlCommon.RaiseEvents(*this, *this, e, [this](QEvent* ev) { return QWidget::event(ev); });
 }
@@ -662,8 +658,9 @@ bool TVgSmoothPanel::StartSystemMove() {
   return isWindow() && windowHandle() != nullptr && windowHandle()->startSystemMove();
 }
 
-void TVgSmoothPanel::EndSystemMove() {
+void TVgSmoothPanel::EndMove() {
   FSystemMoving = false;
+  FMoving = false;
   ShowNormalCursor();
   if (OnEndMoveSize) OnEndMoveSize(this);
 }
@@ -726,13 +723,10 @@ void TVgSmoothPanel::mouseMoveEvent(QMouseEvent* e) {
 void TVgSmoothPanel::mouseReleaseEvent(QMouseEvent* e) {
   // Any release shows the normal cursor again (until the next move finds an anchor or the grip under it).
   ShowNormalCursor();
-  if (FMouseDown || FMoving) {
-    if (FMouseDown) releaseMouse();
-    // Only the caption bar's move stands for the window system's; the grip's resize is the panel's own.
-    const bool moved = FMoving;
+  // A caption-bar move has ended in event() already; the grip's resize is the panel's own and tells no one.
+  if (FMouseDown) {
+    releaseMouse();
     FMouseDown = false;
-    FMoving = false;
-    if (moved && OnEndMoveSize) OnEndMoveSize(this);
     return;
   }
   QWidget::mouseReleaseEvent(e);

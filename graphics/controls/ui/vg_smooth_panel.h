@@ -296,8 +296,8 @@ class TVgSmoothPanel : public QWidget, public TComponent, public IVgStyle, publi
   // Asks the window system to move the panel's own window; false where it will not (the panel lies in another
   // window, or the platform moves no windows).
   virtual bool StartSystemMove();
-  // The window system's move has ended: tells of it once.
-  void EndSystemMove();
+  // The caption bar's move (the window system's or the panel's own) has ended: tells of it once.
+  void EndMove();
   // Takes the visual style's tones when a visual style is in use and the client is among StyleElements.
   void ApplyVisualStyle();
   // The cursor the panel shows where nothing asks for another.

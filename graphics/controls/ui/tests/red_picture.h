@@ -1,6 +1,7 @@
 #pragma once
 
-// A picture that shows where it is drawn: the bytes of a small red PNG, and how red the reddest pixel of a shot is.
+// A picture that shows where it is drawn: the bytes of a small PNG of one colour, and how red the reddest pixel
+// of a shot is.
 
 #include <QBuffer>
 #include <QColor>
@@ -12,15 +13,20 @@
 
 namespace tidewell::test {
 
-// A PNG of size x size red pixels, as a stream a picture loads from.
-inline std::stringstream RedPngStream(int size) {
-  QImage red(size, size, QImage::Format_ARGB32);
-  red.fill(QColor(255, 0, 0));
+// A PNG of width x height pixels of one colour, as a stream a picture loads from.
+inline std::stringstream PlainPngStream(int width, int height, const QColor& colour) {
+  QImage image(width, height, QImage::Format_ARGB32);
+  image.fill(colour);
   QByteArray png;
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
-  red.save(&buffer, "PNG");
+  image.save(&buffer, "PNG");
   return std::stringstream(std::string(png.constData(), static_cast<size_t>(png.size())));
+}
+
+// A PNG of size x size red pixels.
+inline std::stringstream RedPngStream(int size) {
+  return PlainPngStream(size, size, QColor(255, 0, 0));
 }
 
 // How far the red of the reddest (nearly opaque) pixel in the area of the shot exceeds its green and blue.

@@ -2,6 +2,7 @@
 // cache is rebuilt, the placement rule, the styles and its persistence.
 
 #include <QApplication>
+#include <QColor>
 #include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QToolTip>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <sstream>
@@ -62,6 +64,20 @@ class SmoothPanel : public ::testing::Test {
 
 QRgb Rgb(TColor c) {
   return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+bool PanelRed(QRgb c) {
+  return qRed(c) > 150 && qGreen(c) < 110 && qBlue(c) < 110;
+}
+
+// The rectangle the red pixels of a shot span within an area (all of it when the area is null); empty when none.
+QRect PanelRedInk(const QImage& img, const QRect& within = QRect()) {
+  QRect ink;
+  const QRect area = within.isNull() ? img.rect() : within.intersected(img.rect());
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (PanelRed(img.pixel(x, y))) ink |= QRect(x, y, 1, 1);
+  return ink;
 }
 
 TEST(PanelPlacement, Rule) {
@@ -453,6 +469,172 @@ TEST_F(SmoothPanel, BottomCaptionLineSitsRightAboveItsBand) {
   }
 }
 
+// A caption beside the fill's picture: a picture at the top left moves a left caption of the top row right by the
+// picture's width (its own width, or the width the fill gives it), a picture at the top right narrows the room a
+// right caption ends in; the bottom row likewise. A right caption beside a left picture only measures in less
+// room, and a centred caption or one on the other row keeps its place.
+TEST_F(SmoothPanel, CaptionMakesRoomForTheFillsPicture) {
+  // The red letters of "Ab" on a flat white panel 300 x 100, with a blue picture 40 x 30 at the given place.
+  auto letters = [](TVgSmoothPanelLocation ALocation, bool APicture, TFillPicturePosition APlace, int ACustomWidth) {
+    TVgSmoothPanel panel;
+    panel.resize(300, 100);
+    MakeFlat(panel, 0xFFFFFF);
+    panel.Caption().SetText("Ab");
+    panel.Caption().SetLine(false);
+    panel.Caption().SetLocation(ALocation);
+    panel.Caption().SetGradientType(gtSolid);
+    panel.Caption().SetColorStart(0x0000FF);  // red
+    if (APicture) {
+      std::stringstream bytes = tidewell::test::PlainPngStream(40, 30, QColor(0, 0, 255));
+      panel.Fill().Picture().LoadPictureFromStream(bytes);
+      panel.Fill().SetPicturePosition(APlace);
+      if (ACustomWidth > 0) {
+        panel.Fill().SetPictureSize(psCustom);
+        panel.Fill().SetPictureWidth(ACustomWidth);
+        panel.Fill().SetPictureHeight(30);
+      }
+    }
+    return PanelRedInk(panel.grab().toImage());
+  };
+  const struct {
+    TVgSmoothPanelLocation location;
+    TFillPicturePosition picture;
+    int customWidth, shift;
+  } cases[] = {
+      {plTopLeft, ppTopLeft, 0, 40},       {plTopLeft, ppTopLeft, 60, 60},       {plBottomLeft, ppBottomLeft, 0, 40},
+      {plTopRight, ppTopRight, 0, -40},    {plBottomRight, ppBottomRight, 0, -40},
+      {plTopRight, ppTopLeft, 0, 0},       {plTopLeft, ppTopRight, 0, 0},        {plTopCenter, ppTopLeft, 0, 0},
+      {plTopLeft, ppBottomLeft, 0, 0},     {plBottomLeft, ppTopLeft, 0, 0},      {plCenterLeft, ppTopLeft, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("caption " + std::to_string(c.location) + ", picture " + std::to_string(c.picture) +
+                 ", custom width " + std::to_string(c.customWidth));
+    const QRect plain = letters(c.location, false, c.picture, 0);
+    ASSERT_FALSE(plain.isEmpty());
+    const QRect beside = letters(c.location, true, c.picture, c.customWidth);
+    EXPECT_EQ(beside, plain.translated(c.shift, 0))
+        << "letters from x = " << beside.left() << " to " << beside.right() << ", without the picture from "
+        << plain.left() << " to " << plain.right();
+  }
+}
+
+// A caption of two lines is measured to its longer line; the shorter one lies at the box's left, in its middle or
+// at its right as the caption's alignment asks.
+TEST_F(SmoothPanel, CaptionAlignmentPlacesTheShorterLineInItsBox) {
+  const struct {
+    TAlignment alignment;
+    const char* name;
+  } cases[] = {{taLeftJustify, "left"}, {taCenter, "centre"}, {taRightJustify, "right"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TVgSmoothPanel panel;
+    panel.resize(400, 150);
+    MakeFlat(panel, 0xFFFFFF);
+    panel.Caption().SetText("i\nWWWWWWWW");
+    panel.Caption().SetLine(false);
+    panel.Caption().SetGradientType(gtSolid);
+    panel.Caption().SetColorStart(0x0000FF);  // red
+    panel.Caption().SetTextAlignment(c.alignment);
+    const QImage img = panel.grab().toImage();
+    const QRect all = PanelRedInk(img);
+    ASSERT_GT(all.width(), 60);
+    // The first line: the top third of the letters' rows.
+    const QRect shorter = PanelRedInk(img, QRect(0, all.top(), img.width(), all.height() / 3));
+    ASSERT_FALSE(shorter.isEmpty());
+    ASSERT_LT(shorter.width(), 15);
+    switch (c.alignment) {
+      case taLeftJustify:
+        EXPECT_NEAR(shorter.left(), all.left(), 3);
+        break;
+      case taCenter:
+        EXPECT_NEAR(shorter.center().x(), all.center().x(), 3);
+        break;
+      default:
+        EXPECT_NEAR(shorter.right(), all.right(), 3);
+        break;
+    }
+  }
+}
+
+// Without word wrapping a caption keeps to one line however narrow the panel, and its line lies right below that
+// one row of letters; with wrapping the same words take several rows and the line lies below the last.
+TEST_F(SmoothPanel, CaptionWithoutWordWrappingKeepsToOneLine) {
+  struct Shot {
+    float height;
+    QRect letters;
+    int lineRow = -1;
+  };
+  auto shoot = [](bool AWrap) {
+    TVgSmoothPanel panel;
+    panel.resize(120, 200);
+    MakeFlat(panel, 0xFFFFFF);
+    panel.Caption().SetText("Depth below keel and more words");
+    panel.Caption().SetGradientType(gtSolid);
+    panel.Caption().SetColorStart(0x0000FF);  // red letters
+    panel.Caption().SetLineColor(0xFF0000);   // a blue line
+    panel.Caption().SetTextWordWrapping(AWrap);
+    Shot shot;
+    shot.height = panel.GetCaptionHeight();
+    const QImage img = panel.grab().toImage();
+    shot.letters = PanelRedInk(img);
+    for (int y = 0; y < img.height() && shot.lineRow < 0; ++y)
+      if (qBlue(img.pixel(60, y)) > 200 && qRed(img.pixel(60, y)) < 100) shot.lineRow = y;
+    return shot;
+  };
+  const Shot wrapped = shoot(true), one = shoot(false);
+  ASSERT_GT(one.height, 5);
+  ASSERT_FALSE(one.letters.isEmpty());
+  EXPECT_GT(wrapped.height, 1.8f * one.height);
+  EXPECT_GT(wrapped.letters.height(), 1.8 * one.letters.height());
+  EXPECT_LT(one.letters.height(), one.height);
+  // Unbordered fill: the box starts at y = -1 and the line lies at its foot, right below the last row of letters.
+  EXPECT_NEAR(one.lineRow, -1 + one.height, 1.5);
+  EXPECT_NEAR(wrapped.lineRow, -1 + wrapped.height, 1.5);
+  EXPECT_LT(one.lineRow - one.letters.bottom(), one.letters.height()) << "a line far below the one row of letters";
+  EXPECT_LT(wrapped.lineRow - wrapped.letters.bottom(), one.letters.height());
+}
+
+// A top-left caption beside a picture of pw pixels at the fill's top left: its band runs from x = 0 over the
+// inside's width less pw (the inside of an unbordered 300 px panel is 301 wide), its line from pw + 2 pixels
+// into the inside (which starts at x = -1) to 2 pixels short of the inside's right.
+TEST_F(SmoothPanel, BandAndLineLeaveRoomForALeftPicture) {
+  for (const int pw : {0, 40}) {
+    SCOPED_TRACE("picture width " + std::to_string(pw));
+    TVgSmoothPanel panel;
+    panel.resize(300, 100);
+    MakeFlat(panel, 0xFFFFFF);
+    panel.Caption().SetText("Ab");
+    panel.Caption().SetLocation(plTopLeft);
+    panel.Caption().SetLineColor(0x0000FF);        // red
+    panel.Caption().SetBackgroundColor(0x00FF00);  // green
+    panel.Caption().SetBackgroundColorTo(0x00FF00);
+    if (pw > 0) {
+      std::stringstream bytes = tidewell::test::PlainPngStream(pw, 30, QColor(0, 0, 255));
+      panel.Fill().Picture().LoadPictureFromStream(bytes);
+      panel.Fill().SetPicturePosition(ppTopLeft);
+    }
+    const QImage img = panel.grab().toImage();
+    const int bh = static_cast<int>(panel.GetCaptionHeight());
+    ASSERT_GT(bh, 5);
+    int bandRight = -1;
+    for (int x = 0; x < img.width(); ++x)
+      if (img.pixel(x, bh / 2) == qRgb(0, 255, 0)) bandRight = x;
+    EXPECT_NEAR(bandRight + 1, std::min(301 - pw, 300), 1) << "the band's right end";
+    int lineRow = -1;
+    for (int y = 0; y < img.height() && lineRow < 0; ++y)
+      if (qRed(img.pixel(150, y)) > 200 && qGreen(img.pixel(150, y)) < 100) lineRow = y;
+    ASSERT_GE(lineRow, 0);
+    int lineLeft = -1, lineRight = -1;
+    for (int x = 0; x < img.width(); ++x)
+      if (PanelRed(img.pixel(x, lineRow))) {
+        if (lineLeft < 0) lineLeft = x;
+        lineRight = x;
+      }
+    EXPECT_NEAR(lineLeft, -1 + pw + 2, 1) << "the line's left end";
+    EXPECT_NEAR(lineRight + 1, 299, 1) << "the line's right end";
+  }
+}
+
 TEST_F(SmoothPanel, RadialCaptionDrawsNoTextButTheLine) {
   TVgSmoothPanel panel;
   panel.resize(300, 100);
@@ -664,6 +846,78 @@ TEST_F(SmoothPanel, AMovablePanelFollowsItsCaptionBarInAWindowOrAsOne) {
   }
 }
 
+// The panel's own caption-bar drag ends as the window system's does: when the pointer next moves with the button
+// up, or a new press comes (the release went elsewhere, to another window or a grab), the drag's end is told
+// once and the panel stays put under the pointer from then on.
+TEST_F(SmoothPanel, ACaptionBarDragEndsWhenThePointerMovesWithoutTheButton) {
+  enum Next { MoveButtonUp, PressElsewhere };
+  const struct {
+    bool ownWindow;
+    Next next;
+    const char* name;
+  } cases[] = {
+      {false, MoveButtonUp, "in a window, move with the button up"},
+      {false, PressElsewhere, "in a window, a press below the caption bar"},
+      {true, MoveButtonUp, "a window of its own, move with the button up"},
+      {true, PressElsewhere, "a window of its own, a press below the caption bar"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget form;
+    form.resize(500, 400);
+    TVgSmoothPanel* panel = c.ownWindow ? new TVgSmoothPanel() : new TVgSmoothPanel(&form);
+    const std::unique_ptr<TVgSmoothPanel> owned(c.ownWindow ? panel : nullptr);
+    panel->SetCanMove(true);
+    panel->setGeometry(100, 100, 300, 200);
+    int ended = 0;
+    panel->OnEndMoveSize = [&](TObject*) { ++ended; };
+    QWidget* shown = c.ownWindow ? static_cast<QWidget*>(panel) : &form;
+    shown->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+    if (c.ownWindow && QGuiApplication::platformName() != "offscreen")
+      GTEST_SKIP() << "the window system moves the window on " << qPrintable(QGuiApplication::platformName());
+    QWindow* window = shown->windowHandle();
+    const QPoint before = panel->pos();
+    const QPoint at = panel->mapTo(shown, QPoint(50, 5));
+    QTest::mousePress(window, Qt::LeftButton, {}, at);
+    QTest::mouseMove(window, at + QPoint(10, 10));
+    const QPoint dragged = panel->pos();
+    ASSERT_EQ(dragged, before + QPoint(10, 10));
+    ASSERT_EQ(ended, 0);
+    // The release never reaches the panel.
+    const QPointF inside(80, 60);
+    switch (c.next) {
+      case MoveButtonUp: {
+        QMouseEvent up(QEvent::MouseMove, inside, panel->mapToGlobal(inside), Qt::NoButton, Qt::NoButton, {});
+        QApplication::sendEvent(panel, &up);
+        break;
+      }
+      case PressElsewhere: {
+        QMouseEvent press(QEvent::MouseButtonPress, inside, panel->mapToGlobal(inside), Qt::LeftButton,
+                          Qt::LeftButton, {});
+        QApplication::sendEvent(panel, &press);
+        // The new press is held and dragged: that drag is not the caption bar's.
+        const QPointF on(120, 90);
+        QMouseEvent held(QEvent::MouseMove, on, panel->mapToGlobal(on), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(panel, &held);
+        EXPECT_EQ(ended, 1) << "the new press ends the drag";
+        QMouseEvent release(QEvent::MouseButtonRelease, on, panel->mapToGlobal(on), Qt::LeftButton, Qt::NoButton, {});
+        QApplication::sendEvent(panel, &release);
+        break;
+      }
+    }
+    EXPECT_EQ(panel->pos(), dragged) << "the panel followed the pointer to " << panel->pos().x() << ","
+                                     << panel->pos().y() << " after the drag's end";
+    EXPECT_EQ(ended, 1);
+    // Later moves belong to no drag.
+    const QPointF later(150, 120);
+    QMouseEvent move(QEvent::MouseMove, later, panel->mapToGlobal(later), Qt::NoButton, Qt::NoButton, {});
+    QApplication::sendEvent(panel, &move);
+    EXPECT_EQ(panel->pos(), dragged);
+    EXPECT_EQ(ended, 1);
+  }
+}
+
 // Where the window system takes the move of a panel that is a window of its own, the panel hears nothing while
 // the window moves; the first mouse event after it with the button up (the release, a move, a new press) tells
 // of the move's end, once, and the panel never moves itself meanwhile.
@@ -842,6 +1096,42 @@ TEST_F(SmoothPanel, GripSquareFollowsAThirdOfTheRounding) {
     QTest::mouseRelease(window, Qt::LeftButton, {}, c.press + QPoint(10, 10));
     EXPECT_EQ(panel->size(), c.drags ? QSize(310, 210) : QSize(300, 200))
         << "rounding " << c.rounding << " press " << c.press.x() << "," << c.press.y();
+  }
+}
+
+// The grip's three lines lie in the grip square, whose corner is ShadowOffset + n + Rounding / 3 pixels in from
+// the panel's right and bottom (3 more with square corners), and span from a quarter of the square to its far
+// corner.
+TEST_F(SmoothPanel, GripLinesLieInTheGripSquare) {
+  const struct {
+    int rounding, shadow;
+    double inset;  // ShadowOffset + n + Rounding / 3 (+ 3 when Rounding is 0), n = 16
+  } cases[] = {{0, 0, 19}, {12, 0, 20}, {9, 5, 24}, {0, 6, 25}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("rounding " + std::to_string(c.rounding) + " shadow " + std::to_string(c.shadow));
+    TVgSmoothPanel panel;
+    panel.resize(200, 100);
+    MakeFlat(panel, 0xFFFFFF);
+    panel.Fill().SetRounding(c.rounding);
+    panel.Fill().SetShadowOffset(c.shadow);
+    panel.SetResizable(true);
+    panel.SetResizeHandleSize(16);
+    panel.SetResizeHandleColor(0x0000FF);  // red
+    const QImage img = panel.grab().toImage();
+    // The grip's pixels: reddish, however faint the one-pixel lines' antialiased edges.
+    QRect ink;
+    for (int y = 50; y < 100; ++y)
+      for (int x = 100; x < 200; ++x) {
+        const QRgb p = img.pixel(x, y);
+        if (qRed(p) > 120 && qGreen(p) < 160 && qRed(p) > qGreen(p) + 60) ink |= QRect(x, y, 1, 1);
+      }
+    ASSERT_FALSE(ink.isEmpty());
+    const double gx = 200 - c.inset, gy = 100 - c.inset;
+    // From gx + n/4 to gx + n across and gy + n/4 to gy + n down (a 1 px pen: half a pixel either side).
+    EXPECT_NEAR(ink.left(), gx + 4, 1.0);
+    EXPECT_NEAR(ink.right() + 1, gx + 16, 1.0);
+    EXPECT_NEAR(ink.top(), gy + 4, 1.0);
+    EXPECT_NEAR(ink.bottom() + 1, gy + 16, 1.0);
   }
 }
 
