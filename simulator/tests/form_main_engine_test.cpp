@@ -139,10 +139,11 @@ TEST_F(SimulatorMainTest, RunOnPtysThenTheModelMovesTheVessel) {
   EXPECT_NE(text.find("$GPRMC,"), std::string::npos);
   EXPECT_FALSE(m.ActionRunExecute(false, 2));
   EXPECT_FALSE(m.BinaryBank1.Active() || m.BinaryBank2.Active());
-  // Run on the NMEA 0183 port alone: the banks follow Run all the same (they hear NMEA 2000 messages there).
+  // Run on the NMEA 0183 port alone: no bus to send on, so the sender stays paused and the banks inactive.
   options.Ports(n0183.SlavePath(), "/nonexistent/ttyN2k");
   ASSERT_TRUE(m.ActionRunExecute(true, 3));
-  EXPECT_TRUE(m.BinaryBank1.Active() && m.BinaryBank2.Active());
+  EXPECT_TRUE(m.Sender()->SendPaused());
+  EXPECT_FALSE(m.BinaryBank1.Active() || m.BinaryBank2.Active());
   EXPECT_FALSE(m.ActionRunExecute(false, 4));
   options.Ports(n0183.SlavePath(), n2k.SlavePath());
   m.YawSetting = ysNoCurrentOrWind;
