@@ -495,6 +495,33 @@ TEST_F(FormMainTest, TheMenusRunItemFollowsTheBoxWhenRunFailsOrStarts) {
   }
 }
 
+// The File menu's Run item follows a Run started or stopped with the box set quietly (as the firmware update's
+// SetRun does: the box set with its signals blocked, then the action), not only a toggle of the box.
+TEST_F(FormMainTest, TheMenusRunItemFollowsAQuietStartAndStop) {
+  test::PtyPair n2k, n0183;
+  ASSERT_TRUE(n2k.Ok() && n0183.Ok());
+  test::TestOptions options;
+  options.Ports(n0183.SlavePath(), n2k.SlavePath(), true);
+  std::vector<std::string> boxes;
+  TFormMain form(options, "", 0, [&](const std::string& c, const std::string& t) { boxes.push_back(c + ": " + t); });
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  auto* actionRun = form.findChild<QAction*>("ActionRun");
+  ASSERT_NE(actionRun, nullptr);
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on ? "start" : "stop");
+    {
+      const QSignalBlocker block(form.CBRun());
+      form.CBRun()->setChecked(on);
+    }
+    form.ActionRunExecute();
+    EXPECT_EQ(RunActive.load(), on);
+    EXPECT_EQ(actionRun->isChecked(), on);
+  }
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  form.close();
+}
+
 // With no NMEA 2000 port open Run still runs on the NMEA 0183 port, but reaches no bus: the sender stays paused
 // and the switch banks stay inactive, so a relay bank does not obey a command a gateway at the far end of the
 // NMEA 0183 port sends (its status could never answer it). With the NMEA 2000 port open the same command is obeyed.
