@@ -183,15 +183,17 @@ bool IsMemoryLow() {
   // process (47 address bits) above the lowest mappable page.
   int64_t addressSpace = int64_t{0x7FFFFFFFF000} - int64_t{0x10000};
   rlimit limit{};
-  if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-    addressSpace = static_cast<int64_t>(limit.rlim_cur);
+  const bool limited = getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+  if (limited) addressSpace = static_cast<int64_t>(limit.rlim_cur);
   long pages = 0, resident = 0;
   FILE* statm = std::fopen("/proc/self/statm", "r");
   const bool read = statm && std::fscanf(statm, "%ld %ld", &pages, &resident) == 2;
   if (statm) std::fclose(statm);
   if (!read) throw std::runtime_error("Cannot read the working set size of the process");
-  const int64_t workingSet = static_cast<int64_t>(resident) * sysconf(_SC_PAGESIZE);
-  return addressSpace - workingSet < 200000000;
+  // Under a limit every reserved page counts against it, touched or not: what is left is the limit minus the
+  // address space in use. Without one, the working set is what the machine has to find room for.
+  const int64_t used = static_cast<int64_t>(limited ? pages : resident) * sysconf(_SC_PAGESIZE);
+  return addressSpace - used < 200000000;
 }
 
 void SetUserDefinitionsFile(std::string FileName) {

@@ -348,12 +348,15 @@ TRunHooks TSimulatorMain::MakeRunHooks(TRunHooks Given) {
       if (FSender) FSender->SetSendPaused(Paused);
     };
   Given.BoxRunStart = [this] { FBox.SendRunStartCommands(); };
-  // The banks follow Run, whatever it runs on: NMEA 2000 messages reach them from UDP and the NMEA 0183 port as
-  // well as from the NMEA 2000 port (a control bank asks for its bank's status at once; what a bank sends goes
-  // where every NMEA 2000 send goes). Then the window's own steps.
+  // The banks follow Run on the NMEA 2000 port only (a control bank asks for its bank's status at once). A Run on
+  // the NMEA 0183 port or on UDP alone hears NMEA 2000 messages but has no bus: a relay bank obeying a command
+  // there could never answer with its status, and a command given by hand would never leave. Then the window's
+  // own steps.
   Given.RunChanged = [this, window = std::move(Given.RunChanged)](bool Running) {
-    BinaryBank1.SetActive(Running);
-    BinaryBank2.SetActive(Running);
+    TProtocolWiring* w = ProtocolWiring();
+    const bool bus = Running && w && w->N2kComThread->IsComOpen();
+    BinaryBank1.SetActive(bus);
+    BinaryBank2.SetActive(bus);
     if (window) window(Running);
   };
   // Without a window the engine stops its own Run when nothing is left open, and says why in its box.

@@ -72,7 +72,8 @@ bool TSimulatorRun::OpenPorts(bool Open) {
     // chosen that opens nothing is no Run; with no port chosen at all nothing failed, and the vessel moves.
     std::string udpError;
     const bool udp = StartUdpListener(udpError);
-    ok = (!same && a) || b || udp || NoPortChosen();
+    const bool serial = (!same && a) || b;
+    ok = serial || udp || NoPortChosen();
     FToldListenerFailure.clear();
     if (!ok) {
       // Each part that failed, by name, with the reason: two failures must not read as one.
@@ -81,6 +82,12 @@ bool TSimulatorRun::OpenPorts(bool Open) {
         FHooks.MessageBox("Failed to open communication port",
                           NothingOpenText(e1, e2, ListenWanted() ? udpError : std::string()));
     } else {
+      // Run goes on on the listener alone: the serial ports chosen that did not open are told all the same, as
+      // when nothing opens (a port not chosen did not fail).
+      if (!serial && !NoPortChosen() && FHooks.MessageBox)
+        FHooks.MessageBox("Failed to open communication port",
+                          NothingOpenText(e1, e2, std::string()) + "\nRun goes on listening on UDP port " +
+                              std::to_string(w->UDPPortHandlers->ListenerPort()) + ".");
       // Run goes on on a serial port; a listener asked for that did not start must not pass unnoticed.
       TellListenerFailure(udp, udpError);
     }

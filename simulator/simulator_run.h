@@ -59,9 +59,10 @@ class TSimulatorRun {
   // Opens (true) or releases the ports. Opening succeeds when a serial port or the UDP listener opens (a user
   // without serial equipment listens on UDP alone), and when the options choose no port at all (a first start:
   // nothing failed, the vessel runs without output); when nothing opens of what was chosen, one box names each
-  // part that failed and why. A listener the options ask for that does not start beside an open port is told in a
-  // box of its own ("UDP listen port N: <reason>"): Run goes on without it. Releasing closes the serial ports; the
-  // listener follows ApplyHandlerSwitches.
+  // part that failed and why. Serial ports chosen that all fail while the listener opens are told in the same box
+  // ("... Run goes on listening on UDP port N."). A listener the options ask for that does not start beside an
+  // open port is told in a box of its own ("UDP listen port N: <reason>"): Run goes on without it. Releasing
+  // closes the serial ports; the listener follows ApplyHandlerSwitches.
   bool OpenPorts(bool Open);
   // The options were applied (at the first show and after the options window's OK): the handler switches
   // follow them. While running, a listener the options ask for that cannot start is told as at Run start

@@ -9,11 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -132,6 +135,63 @@ TEST(IoWiring, MemoryIsLowWhenLittleAddressSpaceIsLeft) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// The address space the process has reserved, in bytes (the first field of /proc/self/statm, in pages).
+int64_t ReservedBytes() {
+  long pages = 0;
+  FILE* statm = std::fopen("/proc/self/statm", "r");
+  const bool read = statm && std::fscanf(statm, "%ld", &pages) == 1;
+  if (statm) std::fclose(statm);
+  return read ? static_cast<int64_t>(pages) * sysconf(_SC_PAGESIZE) : -1;
+}
+
+// Runs Body in a child process and gives its exit status (-1 when it did not exit).
+int InChild(int (*Body)()) {
+  const pid_t child = fork();
+  if (child < 0) return -1;
+  if (child == 0) _exit(Body());
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// Allowed 1 GB of address space, reserves all but about 100 MB of it without touching it (its working set stays
+// small), so that another 200 MB cannot be had. 0 when the guard then calls memory low.
+int LowWhenAllButAHundredMegabytesAreReserved() {
+  rlimit limit{1000000000, 1000000000};
+  if (setrlimit(RLIMIT_AS, &limit) != 0) return 3;
+  // Reserve in 16 MB steps until the limit refuses, then give back about 100 MB.
+  constexpr size_t kStep = 16u << 20;
+  void* last[8] = {};
+  int n = 0;
+  for (;;) {
+    void* p = mmap(nullptr, kStep, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) break;
+    last[n++ % 8] = p;
+  }
+  for (int i = 0; i < 6 && i < n; ++i) munmap(last[i], kStep);
+  void* big = mmap(nullptr, 200u << 20, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  const bool bigFailed = big == MAP_FAILED;
+  const bool low = IsMemoryLow();
+  std::fprintf(stderr, "200 MB more refused: %d, IsMemoryLow: %d\n", int{bigFailed}, int{low});
+  return bigFailed && low ? 0 : 1;
+}
+
+// Allowed 1 GB more address space than it has reserved. 0 when the guard does not call memory low.
+int NotLowWithAGigabyteToSpare() {
+  const int64_t reserved = ReservedBytes();
+  if (reserved < 0) return 3;
+  const auto cap = static_cast<rlim_t>(reserved + 1000000000);
+  rlimit limit{cap, cap};
+  if (setrlimit(RLIMIT_AS, &limit) != 0) return 4;
+  return IsMemoryLow() ? 1 : 0;
+}
+
+// Under an address-space limit, reserved memory counts against it, not only what is resident.
+TEST(IoWiring, MemoryIsLowWhenTheAddressSpaceIsReservedButNotTouched) {
+  EXPECT_EQ(InChild(LowWhenAllButAHundredMegabytesAreReserved), 0);
+  EXPECT_EQ(InChild(NotLowWithAGigabyteToSpare), 0);
 }
 
 TEST(IoWiring, TheDefinitionsLogIsNamedAfterTheFileAndAppendedTo) {

@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "foundation/tests/settings_sandbox.h"
@@ -17,8 +17,11 @@
 #include "node/frame_pgn_options.h"
 #include "node/io_wiring.h"
 #include "node/n2k_simulator_device.h"
+#include "node/n2k_message_sender.h"
 #include "node/n2k_simulator_devices.h"
+#include "node/nmea2000_handler.h"
 #include "node/tests/canboat_capture.h"
+#include "simulator/binary_bank.h"
 #include "simulator/form_main_engine.h"
 #include "simulator/tests/engine_on_ptys.h"
 #include "simulator/tests/test_options.h"
@@ -210,9 +213,10 @@ TEST_F(BankWireTest, BanksCommandsRequestsAndEquipmentRowsAsCanboatReadsThem) {
   EXPECT_EQ(byPgn[128778].back()["fields"]["windlassId"], 3);
 }
 
-// A Run without the NMEA 2000 port still hears NMEA 2000 messages (on UDP, or from a gateway on the NMEA 0183
-// port): a control bank follows the status of its bank and a relay bank obeys the commands it hears there.
-TEST_F(BankWireTest, WithoutTheNmea2000PortTheBanksFollowWhatRunHears) {
+// A Run without the NMEA 2000 port (on UDP alone, or on the NMEA 0183 port alone) hears NMEA 2000 messages but
+// reaches no bus: the banks stay inactive. A control bank does not follow the status it hears and a relay bank
+// does not obey the commands it hears (its status could never answer them); the NMEA 2000 port's Run does both.
+TEST_F(BankWireTest, WithoutTheNmea2000PortTheBanksStayInactive) {
   // Instance 1: channel 1 On, 2 Off, 3 Err, the rest NA. A command to instance 2: channel 1 On, no change else.
   const std::string status = test::GatewayBody93(3, 127501, 255, 60, 100, test::FromHex("01 E1 FF FF FF FF FF FF"));
   const std::string command = test::GatewayBody93(3, 127502, 255, 70, 110, test::FromHex("02 FD FF FF FF FF FF FF"));
@@ -229,10 +233,18 @@ TEST_F(BankWireTest, WithoutTheNmea2000PortTheBanksFollowWhatRunHears) {
     // The engine before frees the wiring when it ends.
     if (!ProtocolWiring()) CreateProtocolHandlers();
     std::string said;
+    std::atomic<int> heard{0};
     TSimulatorMainHooks hooks;
     hooks.Run.MessageBox = [&](const std::string& c, const std::string& t) { said += c + ": " + t + "\n"; };
     TSimulatorMain m(options, hooks, dir.Path(), true);
     m.SettingsLoaded();
+    // Counted once the engine has taken a message in, so that "nothing changed" follows messages it handled.
+    TNMEA2000Handler* handler =
+        c.onUdp ? ProtocolWiring()->UDPN2kHandler.get() : ProtocolWiring()->NMEA0183PortN2kHandler.get();
+    handler->SetOnReceiveMsg([&heard, engine = handler->OnReceiveMsg()](const IRawMessagePtr& Msg) {
+      engine(Msg);
+      ++heard;
+    });
     TFrameBinaryBank& control = m.BinaryBank1;
     control.EditBankStatusRequestPeriod.SetValue(0);
     control.EditMode.SetValue(bbm_Control);
@@ -242,27 +254,21 @@ TEST_F(BankWireTest, WithoutTheNmea2000PortTheBanksFollowWhatRunHears) {
     relay.Channels[0].SetValue(0);
     ASSERT_TRUE(m.ActionRunExecute(true, 0)) << said;
     EXPECT_TRUE(said.empty()) << said;
-    EXPECT_TRUE(control.Active() && relay.Active());
-    EXPECT_EQ(control.Channels[0].GetValue(), 3) << "entering Run in control mode starts from NA";
+    EXPECT_TRUE(RunActive);
+    EXPECT_TRUE(m.Sender()->SendPaused()) << "nothing to send on";
+    EXPECT_FALSE(control.Active() || relay.Active());
+    EXPECT_EQ(control.Channels[0].GetValue(), 3) << "a control bank shows NA";
     const auto hear = [&](const std::string& body) {
       return c.onUdp ? udp.Send(udpPort, test::FrameGatewayBody(body))
                      : n0183.WriteMaster(test::FrameGatewayBody(body));
     };
-    // Datagrams are not repeated by the network: the sender repeats until the bank shows the status.
-    ASSERT_TRUE(test::WaitUntil([&] { return hear(status) && control.Channels[0].GetValue() == 1; }, 10s));
-    EXPECT_EQ(control.Channels[1].GetValue(), 0);
-    EXPECT_EQ(control.Channels[2].GetValue(), 2);
-    EXPECT_TRUE(control.Channels[2].ReadOnly());
-    EXPECT_EQ(control.Channels[3].GetValue(), 3);
-    ASSERT_TRUE(test::WaitUntil([&] { return hear(command) && relay.Channels[0].GetValue() == 1; }, 10s));
-    EXPECT_EQ(relay.Channels[1].GetValue(), 0) << "no change for the others";
+    // Datagrams are not repeated by the network: the sender repeats until both were taken in.
+    ASSERT_TRUE(test::WaitUntil([&] { return hear(status) && hear(command) && heard >= 4; }, 10s))
+        << heard << " messages heard";
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(control.Channels[i].GetValue(), 3) << "channel " << i + 1;
+    EXPECT_EQ(relay.Channels[0].GetValue(), 0) << "the command is not obeyed";
     EXPECT_FALSE(m.ActionRunExecute(false, 1));
     EXPECT_FALSE(control.Active() || relay.Active());
-    // Stopped: what is heard changes nothing.
-    relay.Channels[0].SetValue(0);
-    hear(command);
-    std::this_thread::sleep_for(200ms);
-    EXPECT_EQ(relay.Channels[0].GetValue(), 0);
   }
 }
 

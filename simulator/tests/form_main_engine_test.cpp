@@ -139,10 +139,11 @@ TEST_F(SimulatorMainTest, RunOnPtysThenTheModelMovesTheVessel) {
   EXPECT_NE(text.find("$GPRMC,"), std::string::npos);
   EXPECT_FALSE(m.ActionRunExecute(false, 2));
   EXPECT_FALSE(m.BinaryBank1.Active() || m.BinaryBank2.Active());
-  // Run on the NMEA 0183 port alone: the banks follow Run all the same (they hear NMEA 2000 messages there).
+  // Run on the NMEA 0183 port alone: no bus to send on, so the sender stays paused and the banks inactive.
   options.Ports(n0183.SlavePath(), "/nonexistent/ttyN2k");
   ASSERT_TRUE(m.ActionRunExecute(true, 3));
-  EXPECT_TRUE(m.BinaryBank1.Active() && m.BinaryBank2.Active());
+  EXPECT_TRUE(m.Sender()->SendPaused());
+  EXPECT_FALSE(m.BinaryBank1.Active() || m.BinaryBank2.Active());
   EXPECT_FALSE(m.ActionRunExecute(false, 4));
   options.Ports(n0183.SlavePath(), n2k.SlavePath());
   m.YawSetting = ysNoCurrentOrWind;
@@ -380,11 +381,17 @@ TEST_F(SimulatorMainTest, ARunOnUdpAloneStopsWhenTheOptionsTurnListeningOff) {
   TSimulatorMainHooks hooks;
   hooks.Run.MessageBox = [&](const std::string& c, const std::string& t) { boxes.push_back(c + ": " + t); };
   options.Ports("/nonexistent/ttyA", "/nonexistent/ttyA");
-  options.SetUdpListenSettings({test::FreeUdpPort(), true, false});
+  const uint16_t port = test::FreeUdpPort();
+  options.SetUdpListenSettings({port, true, false});
   TSimulatorMain m(options, hooks, dir.Path(), false);
   ASSERT_TRUE(m.ActionRunExecute(true, 0));
   EXPECT_TRUE(m.Frames["Latitude"].ReadOnly());
-  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  // The port that failed is told, Run going on on the listener.
+  EXPECT_EQ(boxes, std::vector<std::string>{"Failed to open communication port: NMEA 0183 and NMEA 2000 port "
+                                            "\"/nonexistent/ttyA\": " +
+                                            std::string(std::strerror(ENOENT)) + "\nRun goes on listening on UDP "
+                                            "port " + std::to_string(port) + "."});
+  boxes.clear();
   m.ApplyOptions();
   EXPECT_TRUE(m.Running()) << "the options still listen";
   options.SetUdpListenSettings({options.UdpListenSettings().Port, false, false});

@@ -304,10 +304,16 @@ TEST_F(SimulatorRunTest, RunListensOnUdpAloneAndFailsOnlyWhenNothingOpens) {
       test::FrameGatewayBody(test::GatewayBody93(2, 127250, 255, 7, 0, test::FromHex("00 10 27 00 00 00 00 FC")));
   const std::string source = "UDP in (" + std::to_string(port) + ")";
 
+  const std::string noFile = std::strerror(ENOENT);
   struct Case {
     const char* what;
     std::string n0183, n2k;
-  } cases[] = {{"no port chosen", "", ""}, {"ports that do not open", "/nonexistent/ttyA", "/nonexistent/ttyB"}};
+    std::vector<std::string> said;  // the ports chosen that failed are told although Run goes on
+  } cases[] = {{"no port chosen", "", "", {}},
+               {"ports that do not open", "/nonexistent/ttyA", "/nonexistent/ttyB",
+                {"Failed to open communication port: NMEA 0183 port \"/nonexistent/ttyA\": " + noFile +
+                 "\nNMEA 2000 port \"/nonexistent/ttyB\": " + noFile + "\nRun goes on listening on UDP port " +
+                 std::to_string(port) + "."}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     options.Ports(c.n0183, c.n2k);
@@ -315,7 +321,7 @@ TEST_F(SimulatorRunTest, RunListensOnUdpAloneAndFailsOnlyWhenNothingOpens) {
     claims = 0;
     ASSERT_TRUE(run.ActionRunExecute(true)) << (boxes.empty() ? "" : boxes.back());
     EXPECT_TRUE(RunActive);
-    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(boxes, c.said);
     EXPECT_TRUE(w->UDPPortHandlers->ListenerActive()) << w->UDPPortHandlers->ListenerError();
     EXPECT_EQ(w->UDPPortHandlers->ListenerPort(), port);
     // Nothing to send on: the sender stays paused and no address is claimed.
@@ -356,7 +362,6 @@ TEST_F(SimulatorRunTest, RunListensOnUdpAloneAndFailsOnlyWhenNothingOpens) {
   EXPECT_FALSE(RunActive);
   EXPECT_FALSE(w->UDPPortHandlers->Enabled()) << "a failed Run leaves nothing switched on";
   ASSERT_EQ(boxes.size(), 1u);
-  const std::string noFile = std::strerror(ENOENT);
   EXPECT_EQ(boxes[0], "Failed to open communication port: NMEA 0183 port \"/nonexistent/ttyA\": " + noFile +
                           "\nNMEA 2000 port \"/nonexistent/ttyB\": " + noFile + "\n" + held);
   // With no port chosen nothing of the ports failed: Run runs, and the box says that it runs without listening.
@@ -377,6 +382,48 @@ TEST_F(SimulatorRunTest, RunListensOnUdpAloneAndFailsOnlyWhenNothingOpens) {
   EXPECT_EQ(w->UDPNMEA0183Handler->SourceExt(), " (" + std::to_string(other) + ")");
   EXPECT_EQ(w->UDPN2kHandler->SourceExt(), " (" + std::to_string(other) + ")");
   EXPECT_FALSE(w->UDPPortHandlers->ListenerActive()) << "not running: not listening";
+}
+
+// Run goes on on the UDP listener when no serial port opens, but every serial port chosen that failed is told,
+// with its reason, in the box used when nothing opens. A port not chosen did not fail; a port that opened leaves
+// the other's failure to its status row.
+TEST_F(SimulatorRunTest, FailedSerialPortsAreToldEvenWhenRunGoesOnOnUdp) {
+  test::SettingsSandbox sandbox;
+  test::PtyPair n0183;
+  ASSERT_TRUE(n0183.Ok());
+  const uint16_t port = test::FreeUdpPort();
+  options.SetUdpListenSettings({port, true, false});
+  const std::string noFile = std::strerror(ENOENT);
+  const std::string goesOn = "\nRun goes on listening on UDP port " + std::to_string(port) + ".";
+  const struct {
+    const char* what;
+    std::string n0183, n2k;
+    std::vector<std::string> said;
+  } cases[] = {
+      {"both ports fail", "/nonexistent/ttyA", "/nonexistent/ttyB",
+       {"Failed to open communication port: NMEA 0183 port \"/nonexistent/ttyA\": " + noFile +
+        "\nNMEA 2000 port \"/nonexistent/ttyB\": " + noFile + goesOn}},
+      {"one shared port fails", "/nonexistent/ttyA", "/nonexistent/ttyA",
+       {"Failed to open communication port: NMEA 0183 and NMEA 2000 port \"/nonexistent/ttyA\": " + noFile +
+        goesOn}},
+      {"the one port chosen fails", "", "/nonexistent/ttyB",
+       {"Failed to open communication port: NMEA 0183 port: no port is chosen in the options\nNMEA 2000 port "
+        "\"/nonexistent/ttyB\": " +
+        noFile + goesOn}},
+      {"no port chosen", "", "", {}},
+      {"one of two opens", n0183.SlavePath(), "/nonexistent/ttyB", {}},
+  };
+  TProtocolWiring* w = ProtocolWiring();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    options.Ports(c.n0183, c.n2k);
+    boxes.clear();
+    EXPECT_TRUE(run.ActionRunExecute(true));
+    EXPECT_TRUE(RunActive);
+    EXPECT_TRUE(w->UDPPortHandlers->ListenerActive()) << w->UDPPortHandlers->ListenerError();
+    EXPECT_EQ(boxes, c.said);
+    EXPECT_FALSE(run.ActionRunExecute(false));
+  }
 }
 
 // Another socket holds a UDP port (bound on 127.0.0.1 without address reuse) until released.
@@ -485,6 +532,10 @@ TEST_F(SimulatorRunTest, ARunLeftWithNothingOpenStopsAndSaysWhy) {
     stops.clear();
     ASSERT_TRUE(run.ActionRunExecute(true));
     ASSERT_TRUE(w->UDPPortHandlers->ListenerActive()) << w->UDPPortHandlers->ListenerError();
+    // The ports that failed were told at the start, Run going on on the listener.
+    EXPECT_EQ(boxes, std::vector<std::string>{"Failed to open communication port: " + portsFailed +
+                                              "Run goes on listening on UDP port " + std::to_string(port) + "."});
+    boxes.clear();
     options.SetUdpListenSettings(c.after);
     run.OptionsApplied();
     EXPECT_EQ(stops,

@@ -6,8 +6,10 @@
 #include <QMenu>
 #include <QSignalBlocker>
 #include <QTest>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -22,12 +24,16 @@
 #include "messages/message_clock.h"
 #include "node/frame_pgn_options.h"
 #include "node/io_wiring.h"
+#include "node/n2k_message_sender.h"
 #include "node/n2k_simulator_device.h"
 #include "node/n2k_simulator_devices.h"
+#include "node/nmea2000_handler.h"
 #include "node/options_devices.h"
 #include "node/ui/form_options.h"
 #include "node/ui/frame_pgn_options_view.h"
 #include "node/ui/frame_port_status.h"
+#include "simulator/binary_bank.h"
+#include "simulator/form_main_engine.h"
 #include "simulator/tests/sim_test_tables.h"
 #include "simulator/n2k_output_table.h"
 #include "simulator/tests/test_options.h"
@@ -485,6 +491,89 @@ TEST_F(FormMainTest, TheMenusRunItemFollowsTheBoxWhenRunFailsOrStarts) {
     EXPECT_EQ(boxes.empty(), c.runs);
     form.CBRun()->setChecked(false);
     EXPECT_FALSE(actionRun->isChecked());
+    form.close();
+  }
+}
+
+// The File menu's Run item follows a Run started or stopped with the box set quietly (as the firmware update's
+// SetRun does: the box set with its signals blocked, then the action), not only a toggle of the box.
+TEST_F(FormMainTest, TheMenusRunItemFollowsAQuietStartAndStop) {
+  test::PtyPair n2k, n0183;
+  ASSERT_TRUE(n2k.Ok() && n0183.Ok());
+  test::TestOptions options;
+  options.Ports(n0183.SlavePath(), n2k.SlavePath(), true);
+  std::vector<std::string> boxes;
+  TFormMain form(options, "", 0, [&](const std::string& c, const std::string& t) { boxes.push_back(c + ": " + t); });
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  auto* actionRun = form.findChild<QAction*>("ActionRun");
+  ASSERT_NE(actionRun, nullptr);
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on ? "start" : "stop");
+    {
+      const QSignalBlocker block(form.CBRun());
+      form.CBRun()->setChecked(on);
+    }
+    form.ActionRunExecute();
+    EXPECT_EQ(RunActive.load(), on);
+    EXPECT_EQ(actionRun->isChecked(), on);
+  }
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  form.close();
+}
+
+// With no NMEA 2000 port open Run still runs on the NMEA 0183 port, but reaches no bus: the sender stays paused
+// and the switch banks stay inactive, so a relay bank does not obey a command a gateway at the far end of the
+// NMEA 0183 port sends (its status could never answer it). With the NMEA 2000 port open the same command is obeyed.
+TEST_F(FormMainTest, RunOnTheNmea0183PortAloneLeavesTheSenderPausedAndTheBanksInactive) {
+  test::PtyPair n2k, n0183;
+  ASSERT_TRUE(n2k.Ok() && n0183.Ok());
+  // To bank instance 2: channel 1 On, no change for the others.
+  const std::string command = test::FrameGatewayBody(
+      test::GatewayBody93(3, 127502, 255, 70, 110, std::string("\x02\xFD\xFF\xFF\xFF\xFF\xFF\xFF", 8)));
+  const struct {
+    const char* what;
+    bool n2kPort;
+  } cases[] = {{"the NMEA 0183 port alone", false}, {"both ports", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TestOptions options;
+    options.Ports(n0183.SlavePath(), c.n2kPort ? n2k.SlavePath() : "");
+    std::vector<std::string> boxes;
+    // Counted once the window's engine has taken a message in; shared, as the handler may outlive this round.
+    auto heard = std::make_shared<std::atomic<int>>(0);
+    TFormMain form(options, "", 0, [&](const std::string& c, const std::string& t) { boxes.push_back(c + ": " + t); });
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    TNMEA2000Handler* handler = ProtocolWiring()->NMEA0183PortN2kHandler.get();
+    handler->SetOnReceiveMsg([heard, engine = handler->OnReceiveMsg()](const IRawMessagePtr& Msg) {
+      engine(Msg);
+      ++*heard;
+    });
+    TFrameBinaryBank& relay = form.Engine().BinaryBank2;
+    relay.DataSourceInstance.SetValue(2);
+    relay.EditMode.SetValue(bbm_Relay);
+    relay.Channels[0].SetValue(0);
+    form.CBRun()->setChecked(true);
+    EXPECT_TRUE(RunActive.load());
+    EXPECT_TRUE(form.CBRun()->isChecked());
+    EXPECT_TRUE(form.findChild<QAction*>("ActionRun")->isChecked());
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(form.Engine().Sender()->SendPaused(), !c.n2kPort);
+    EXPECT_EQ(form.Engine().BinaryBank1.Active(), c.n2kPort);
+    EXPECT_EQ(relay.Active(), c.n2kPort);
+    // The far end says it until the window took it in (and, on a bus, the relay obeyed).
+    const bool taken = WaitFor(
+        [&] {
+          n0183.WriteMaster(command);
+          QTest::qWait(50);
+          return *heard >= 2 && (!c.n2kPort || relay.Channels[0].GetValue() == 1);
+        },
+        10s);
+    EXPECT_TRUE(taken) << *heard << " messages heard";
+    EXPECT_EQ(relay.Channels[0].GetValue(), c.n2kPort ? 1 : 0);
+    form.CBRun()->setChecked(false);
+    EXPECT_FALSE(form.Engine().BinaryBank1.Active() || relay.Active());
     form.close();
   }
 }

@@ -80,7 +80,9 @@
 #include "foundation/ui/option_button.h"
 #include "foundation/ui/yes_no_form.h"
 #include "messages/nmea0183_text.h"
+#include "node/io_wiring.h"
 #include "node/n2k_devices.h"
+#include "node/nmea2000_handler.h"
 #include "node/send_schedule.h"
 #include "node/ui/form_device_list.h"
 #include "node/ui/form_nmea2000_commands.h"
@@ -2338,9 +2340,10 @@ void SetUpBanks(TFormMain& main, TFrameBinaryBankWidget*& control, TFrameBinaryB
 const std::vector<uint8_t> kBank1Status = {0x01, 0xE1, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 const std::vector<uint8_t> kBank2Command = {0x02, 0xFD, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
-// A Run on UDP alone hears NMEA 2000 messages: the control bank's indicators follow the status datagrams on
-// 127.0.0.1, and the relay bank obeys the command datagram.
-TEST_F(Journey, OnUdpAloneTheSwitchBanksFollowWhatTheyHear) {
+// A Run on UDP alone hears NMEA 2000 messages but reaches no bus: the switch banks stay inactive. The control
+// bank keeps showing NA whatever status datagrams arrive on 127.0.0.1, and the relay bank does not obey the
+// command datagram (its status could never answer it).
+TEST_F(Journey, OnUdpAloneTheSwitchBanksStayInactive) {
   Start({"[FormOptions-Params]"});
   const uint16_t port = UnusedUdpPort();
   {
@@ -2351,29 +2354,40 @@ TEST_F(Journey, OnUdpAloneTheSwitchBanksFollowWhatTheyHear) {
   TFrameBinaryBankWidget *control = nullptr, *relay = nullptr;
   SetUpBanks(Main(), control, relay);
   if (HasFatalFailure()) return;
+  // Counted once the program has taken a datagram's message in, so that "nothing changed" follows messages it
+  // handled. Shared: the program may outlive this test's body.
+  auto heard = std::make_shared<std::atomic<int>>(0);
+  TNMEA2000Handler* handler = ProtocolWiring()->UDPN2kHandler.get();
+  handler->SetOnReceiveMsg([heard, program = handler->OnReceiveMsg()](const IRawMessagePtr& Msg) {
+    program(Msg);
+    ++*heard;
+  });
   ClickRun();
   {
-    Step s("main window", "Run on UDP alone: bank 1 starts from NA on every channel");
+    Step s("main window", "Run on UDP alone: bank 1 shows NA on every channel, bank 2 Off");
     EXPECT_TRUE(test::WaitUntil([&] { return ChannelShows(control, 0) == "NA"; }, 2000)) << BankShows(control, 4);
+    EXPECT_EQ(BankShows(relay, 2), "1:Off 2:Off");
   }
   {
-    Step s("main window", "status and command datagrams arrive: the banks' buttons show them");
+    Step s("main window", "status and command datagrams arrive: the banks' buttons stay as they were");
     const std::string status = GatewayFrame(127501, 60, 3, kBank1Status);
     const std::string command = GatewayFrame(127502, 70, 3, kBank2Command);
-    const bool shown = test::WaitUntil(
+    const bool taken = test::WaitUntil(
         [&] {
-          // Datagrams are not repeated by the network: the sender repeats until the banks show them.
+          // Datagrams are not repeated by the network: the sender repeats until the program took both in.
           SendUdp(port, status);
           SendUdp(port, command);
           QTest::qWait(100);
-          return ChannelShows(control, 0) == "On" && ChannelShows(relay, 0) == "On";
+          return *heard >= 4;
         },
         10000);
+    // Time for the window to show a change, had there been one.
+    QTest::qWait(300);
     test::GrabJourney(Main().FrameBinaryBank1()->parentWidget(), "banks_udp");
     test::GrabJourney(&Main(), "banks_udp_main");
-    ASSERT_TRUE(shown) << "bank 1 " << BankShows(control, 4) << ", bank 2 " << BankShows(relay, 4);
-    EXPECT_EQ(BankShows(control, 4), "1:On 2:Off 3:Err 4:NA");
-    EXPECT_EQ(ChannelShows(relay, 1), "Off") << "a channel the command does not change stays";
+    ASSERT_TRUE(taken) << *heard << " messages heard";
+    EXPECT_EQ(BankShows(control, 4), "1:NA 2:NA 3:NA 4:NA");
+    EXPECT_EQ(BankShows(relay, 2), "1:Off 2:Off") << "the command is not obeyed";
   }
 }
 
