@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "graphics/graphics_init.h"
 #include "graphics/json/oziverav.h"
@@ -155,6 +157,25 @@ TEST(SvgColors, GreyAndTint) {
   EXPECT_EQ(SvgTintColor(0xFFFFFF, 0x123456), 0x123456);
 }
 
+// An exact half goes to the even neighbour, down as well as up.
+TEST(SvgColors, GreyHalvesGoToTheEvenNeighbour) {
+  const struct {
+    TColor colour, grey;
+  } cases[] = {
+      {0x0000FF, 0x4C4C4C},  // red 255: 76.5 -> 76
+      {0x000055, 0x1A1A1A},  // red 85: 25.5 -> 26
+      {0x000005, 0x020202},  // red 5: 1.5 -> 2
+      {0x050000, 0x000000},  // blue 5: 0.5 -> 0
+      {0x0F0000, 0x020202},  // blue 15: 1.5 -> 2
+      {0x000100, 0x010101},  // green 1: 0.6 -> 1
+      {0x000001, 0x000000},  // red 1: 0.3 -> 0
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.colour);
+    EXPECT_EQ(SvgGrayColor(c.colour), c.grey);
+  }
+}
+
 TEST_F(SvgRender, DefaultsInheritanceAndDisplay) {
   auto& d = Render(R"svg(<path d="M0 0 L10 0 L10 10Z"/>
       <g fill="none" stroke="#f00"><rect width="5" height="5"/><rect width="5" height="5" fill="lime"/></g>
@@ -212,6 +233,16 @@ TEST_F(SvgRender, StrokeWidthThatDoesNotParseIsIgnored) {
   EXPECT_FLOAT_EQ(d[0].StrokeWidth, 6);
   EXPECT_FLOAT_EQ(d[1].StrokeWidth, 4);  // the group's
   EXPECT_FLOAT_EQ(d[2].StrokeWidth, 1);  // none anywhere
+}
+
+// A negative width reaches the drawing layer as 0 (a hairline), never as a negative pen.
+TEST_F(SvgRender, ANegativeStrokeWidthIsDrawnAsZero) {
+  auto& d = Render(R"svg(<rect width="5" height="5" stroke="red" stroke-width="-2"/>
+                      <g stroke-width="-1"><rect width="5" height="5" stroke="red"/></g>
+                      <rect width="5" height="5" stroke="red" style="stroke-width:-5%"/>)svg",
+                   {0, 0, 48, 24});
+  ASSERT_EQ(d.size(), 3u);
+  for (const TDrawn& drawn : d) EXPECT_FLOAT_EQ(drawn.StrokeWidth, 0);
 }
 
 TEST_F(SvgRender, PercentStrokeWidthsAreOfTheViewsNormalisedDiagonal) {
@@ -279,6 +310,27 @@ TEST_F(SvgRender, Gradients) {
   // A gradient named by the stroke does not replace the element's own fill.
   EXPECT_EQ(d[3].FillKind, gfkSolid);
   EXPECT_EQ(d[3].FillColor, 0x0000FF);
+}
+
+// The angle of a linear gradient's vector, brought into one turn: a vector pointing up or up to the right is not
+// a negative angle.
+TEST_F(SvgRender, LinearGradientAnglesLieInOneTurn) {
+  const struct {
+    const char* vector;  // x1, y1, x2, y2
+    float angle;
+  } cases[] = {
+      {R"(x1="0" y1="0" x2="1" y2="0")", 0},   {R"(x1="0" y1="0" x2="0" y2="1")", 90},
+      {R"(x1="1" y1="0" x2="0" y2="0")", 180}, {R"(x1="0" y1="1" x2="0" y2="0")", 270},
+      {R"(x1="0" y1="1" x2="1" y2="0")", 315}, {R"(x1="1" y1="1" x2="0" y2="0")", 225},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.vector);
+    auto& d = Render(std::string(R"svg(<defs><linearGradient id="v" )svg") + c.vector +
+                     R"svg(><stop offset="0" stop-color="red"/></linearGradient></defs>)svg"
+                     R"svg(<rect width="5" height="5" fill="url(#v)"/>)svg");
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_FLOAT_EQ(d[0].GradientAngle, c.angle);
+  }
 }
 
 // A gradient linked to another keeps its own kind and geometry and takes the stops it lacks; geometry it does

@@ -348,6 +348,29 @@ TEST_F(SvgDrawing, PercentStrokeWidthsAreAsThickAsChromiumDrawsThem) {
   }
 }
 
+// A negative stroke width is drawn as width 0 is, in both contexts: a hairline, not a pen the context cannot use.
+TEST_F(SvgDrawing, ANegativeStrokeWidthDrawsAsWidthZero) {
+  const auto picture = [](const char* AWidth) {
+    return Doc("0 0 40 40", std::string(R"(<rect x="5" y="5" width="30" height="30" fill="lime" stroke="red" )") +
+                                "stroke-width=\"" + AWidth + "\"/>");
+  };
+  for (const bool native : {true, false}) {
+    SCOPED_TRACE(native);
+    TVgGraphicsSVGImport negative, zero;
+    negative.LoadFromText(picture("-10"));
+    zero.LoadFromText(picture("0"));
+    const QImage drawn = Draw(negative, 160, 160, {0, 0, 160, 160}, native);
+    EXPECT_EQ(drawn, Draw(zero, 160, 160, {0, 0, 160, 160}, native));
+    // The hairline along the left edge (x 20): reddish, neither the white outside nor the lime inside.
+    bool hairline = false;
+    for (int x = 18; x < 22; ++x) {
+      const QColor c = drawn.pixelColor(x, 80);
+      hairline = hairline || (c.red() > 100 && c.green() < 160 && c.blue() < 160);
+    }
+    EXPECT_TRUE(hairline);
+  }
+}
+
 // What a picture of text put on the page: how many pixels are not white, and their mean colour.
 struct DrawnInk {
   int count = 0;
