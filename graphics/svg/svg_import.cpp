@@ -601,12 +601,12 @@ void TVgGraphicsSVGImport::ApplyClassRule(TVgGraphicsSVGElement* P, TVgGraphicsS
   if (!Q->ClipPathRefID().empty()) {
     // The clip shape only cuts the element: the shape's own class rule paints neither the element nor what it
     // holds (a group clipped to a rectangle drawn with "fill:none" keeps its children's paint). Whatever else
-    // the element's rule gives is the element's.
+    // the element's rule gives is the element's, its paint references resolved as those of any rule.
     for (const auto& r : FDefsList)
       if (r->ID() == Q->ClipPathRefID() && r->HasElements() && !r->Elements().empty())
         P->SetClipPathRef(r->Elements().back().get());
-    P->SetClassRef(Q);
-  } else if (!Q->URLRefID().empty()) {
+  }
+  if (!Q->URLRefID().empty()) {
     bool resolved = false;
     for (const auto& r : FDefsList)
       if (r->ID() == Q->URLRefID()) {

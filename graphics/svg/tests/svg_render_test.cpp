@@ -796,6 +796,45 @@ TEST_F(SvgRender, AClassRuleNamingNoElementKeepsItsOtherDeclarations) {
   }
 }
 
+// A rule that clips gives its other declarations as any rule does: its gradient fill fills, its stroke that names
+// nothing paints nothing, and a second class that clips does not take the gradient of the first away.
+TEST_F(SvgRender, AClippingRulesPaintResolvesAsAnyRulesPaint) {
+  const std::string defs =
+      R"svg(<defs><linearGradient id="g"><stop offset="0" stop-color="red"/><stop offset="1" stop-color="blue"/>)svg"
+      R"svg(</linearGradient><clipPath id="c"><rect width="24" height="24"/></clipPath></defs>)svg";
+  const struct {
+    const char* body;
+    TVgGraphicsFillKind fillKind;
+    TColor fill;  // when solid
+    float width;
+  } cases[] = {
+      {R"svg(<style>.k{clip-path:url(#c);fill:url(#g)}</style><rect class="k" width="5" height="5"/>)svg", gfkGradient,
+       0, 1},
+      {R"svg(<style>.k{clip-path:url(#c)} .d{fill:url(#g)}</style><rect class="k d" width="5" height="5"/>)svg",
+       gfkGradient, 0, 1},
+      {R"svg(<style>.d{fill:url(#g)} .k{clip-path:url(#c)}</style><rect class="d k" width="5" height="5"/>)svg",
+       gfkGradient, 0, 1},
+      {R"svg(<style>.k{clip-path:url(#c);fill:url(#g)}</style><g class="k"><rect width="5" height="5"/></g>)svg",
+       gfkGradient, 0, 1},
+      {R"svg(<style>.k{clip-path:url(#c);stroke:url(#nothere);stroke-width:2}</style>)svg"
+       R"svg(<rect class="k" width="5" height="5" fill="lime"/>)svg",
+       gfkSolid, 0x00FF00, 2},
+      {R"svg(<style>.k{clip-path:url(#c);fill:url(#nothere)}</style><g fill="lime"><rect class="k" width="5" height="5"/></g>)svg",
+       gfkSolid, 0x00FF00, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    auto& d = Render(defs + c.body);
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(recorder.Clips.size(), 1u);
+    EXPECT_EQ(d[0].FillKind, c.fillKind);
+    if (c.fillKind == gfkGradient) EXPECT_EQ(d[0].Stops, (std::vector<TColor>{0x0000FF, 0xFF0000}));
+    if (c.fillKind == gfkSolid) EXPECT_EQ(d[0].FillColor, c.fill);
+    EXPECT_EQ(d[0].StrokeKind, gskNone);
+    EXPECT_FLOAT_EQ(d[0].StrokeWidth, c.width);
+  }
+}
+
 // A type, an id or an enclosing element written before the class narrows the rule to the elements it describes;
 // of two rules that both paint the element, the more specific selector decides wherever it stands in the sheet.
 TEST_F(SvgRender, ARuleNarrowedByItsSelectorPaintsOnlyWhatItDescribes) {

@@ -389,6 +389,12 @@ DrawnInk InkOf(const QImage& AImage) {
   return ink;
 }
 
+// Two gradients of one colour each (g red, h blue) and a clip shape over the whole 40 x 40 picture.
+constexpr const char* kPaints =
+    R"~(<defs><linearGradient id="g"><stop offset="0" stop-color="red"/><stop offset="1" stop-color="red"/>)~"
+    R"~(</linearGradient><linearGradient id="h"><stop offset="0" stop-color="blue"/><stop offset="1" )~"
+    R"~(stop-color="blue"/></linearGradient><clipPath id="c"><rect width="40" height="40"/></clipPath></defs>)~";
+
 TEST_F(SvgDrawing, ColourFunctionsAndInheritPaintAsChromiumPaintsThem) {
   const struct {
     const char* name;
@@ -585,6 +591,16 @@ TEST_F(SvgDrawing, ColourFunctionsAndInheritPaintAsChromiumPaintsThem) {
       {"stylenopaintclass",
        R"~(<style>.c{fill:blue}</style><rect class="c" width="40" height="40" style="fill:foo"/>)~"},
       {"stylenopaintown", R"~(<rect width="40" height="40" fill="blue" style="fill:foo"/>)~"},
+      // A rule that clips paints as any rule does: its gradient fill, its stroke that names nothing.
+      {"clipfillgradient", std::string(kPaints) +
+                               R"~(<style>.k{clip-path:url(#c);fill:url(#g)}</style><rect class="k" width="40" height="40"/>)~"},
+      {"clipandgradientclasses",
+       std::string(kPaints) +
+           R"~(<style>.k{clip-path:url(#c)} .d{fill:url(#g)}</style><rect class="k d" width="40" height="40"/>)~"},
+      {"clipstrokeurlmissing",
+       std::string(kPaints) + R"~(<style>.k{clip-path:url(#c);stroke:url(#nothere);stroke-width:10}</style>)~"
+       R"~(<rect class="k" x="5" y="5" width="30" height="30" fill="lime"/>)~",
+       6, 20},
   };
   std::vector<std::pair<std::string, std::string>> pictures;
   for (const auto& c : cases) pictures.emplace_back(c.name, R"(width="40" height="40" viewBox="0 0 40 40">)" + c.body);
