@@ -689,14 +689,16 @@ void TVgGraphicsSVGImport::ResolveClassRules(TVgGraphicsSVGElementClassList& ALi
   }
 }
 
+TVgGraphicsSVGElement* TVgGraphicsSVGImport::PaintNamed(std::string_view AID) const {
+  if (AID.empty()) return nullptr;
+  for (auto it = FElementPatternList.rbegin(); it != FElementPatternList.rend(); ++it)
+    if ((*it)->ID() == AID) return *it;
+  return nullptr;
+}
+
 void TVgGraphicsSVGImport::ResolvePaintReferences(TVgGraphicsSVGElementList& AList) {
   for (const auto& e : AList) {
-    if (!e->URLRefID().empty())
-      for (auto it = FElementPatternList.rbegin(); it != FElementPatternList.rend(); ++it)
-        if ((*it)->ID() == e->URLRefID()) {
-          e->SetPatternRef(*it);
-          break;
-        }
+    if (TVgGraphicsSVGElement* paint = PaintNamed(e->URLRefID())) e->SetPatternRef(paint);
     if (e->HasElements()) ResolvePaintReferences(e->Elements());
   }
 }

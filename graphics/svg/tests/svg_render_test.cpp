@@ -835,6 +835,31 @@ TEST_F(SvgRender, AClippingRulesPaintResolvesAsAnyRulesPaint) {
   }
 }
 
+// Fill and stroke that each name a gradient: the shape is filled with the one its fill names, whichever of the
+// two is written last and wherever they are written.
+TEST_F(SvgRender, TheFillTakesTheGradientTheFillNames) {
+  const std::string defs =
+      R"svg(<defs><linearGradient id="g"><stop offset="0" stop-color="red"/></linearGradient>)svg"
+      R"svg(<linearGradient id="h"><stop offset="0" stop-color="blue"/></linearGradient></defs>)svg";
+  for (const char* body : {
+           R"svg(<rect width="5" height="5" fill="url(#g)" stroke="url(#h)"/>)svg",
+           R"svg(<rect width="5" height="5" stroke="url(#h)" fill="url(#g)"/>)svg",
+           R"svg(<rect width="5" height="5" style="fill:url(#g);stroke:url(#h)"/>)svg",
+           R"svg(<rect width="5" height="5" fill="url(#g)" style="stroke:url(#h)"/>)svg",
+           R"svg(<style>.c{fill:url(#g);stroke:url(#h)}</style><rect class="c" width="5" height="5"/>)svg",
+           R"svg(<style>.c{fill:url(#g);stroke:url(#h)}</style><g class="c"><rect width="5" height="5"/></g>)svg",
+           R"svg(<style>.c{stroke:url(#h)}</style><rect class="c" width="5" height="5" style="fill:url(#g)"/>)svg",
+           R"svg(<g fill="url(#g)"><rect width="5" height="5" stroke="url(#h)"/></g>)svg",
+           R"svg(<g fill="url(#g)" stroke="url(#h)"><rect width="5" height="5"/></g>)svg",
+       }) {
+    SCOPED_TRACE(body);
+    auto& d = Render(defs + body);
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].FillKind, gfkGradient);
+    EXPECT_EQ(d[0].Stops, (std::vector<TColor>{0x0000FF}));
+  }
+}
+
 // A type, an id or an enclosing element written before the class narrows the rule to the elements it describes;
 // of two rules that both paint the element, the more specific selector decides wherever it stands in the sheet.
 TEST_F(SvgRender, ARuleNarrowedByItsSelectorPaintsOnlyWhatItDescribes) {

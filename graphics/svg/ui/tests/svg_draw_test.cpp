@@ -601,6 +601,13 @@ TEST_F(SvgDrawing, ColourFunctionsAndInheritPaintAsChromiumPaintsThem) {
        std::string(kPaints) + R"~(<style>.k{clip-path:url(#c);stroke:url(#nothere);stroke-width:10}</style>)~"
        R"~(<rect class="k" x="5" y="5" width="30" height="30" fill="lime"/>)~",
        6, 20},
+      // Fill and stroke each naming a gradient: the fill's fills.
+      {"fillandstrokegradients",
+       std::string(kPaints) +
+           R"~(<rect x="5" y="5" width="30" height="30" fill="url(#g)" stroke="url(#h)" stroke-width="2"/>)~"},
+      {"classfillandstrokegradients",
+       std::string(kPaints) + R"~(<style>.c{fill:url(#g);stroke:url(#h);stroke-width:2}</style>)~"
+                              R"~(<rect class="c" x="5" y="5" width="30" height="30"/>)~"},
   };
   std::vector<std::pair<std::string, std::string>> pictures;
   for (const auto& c : cases) pictures.emplace_back(c.name, R"(width="40" height="40" viewBox="0 0 40 40">)" + c.body);
