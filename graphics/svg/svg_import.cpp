@@ -638,8 +638,8 @@ TVgGraphicsSVGElement* TVgGraphicsSVGImport::WithoutUnresolvedPaint(TVgGraphicsS
     rule->SetType(etStyle);
     rule->SetClassRefID(Q->ClassRefID());
     rule->ApplyStyle(FRuleTexts[Q]);
-    if (rule->FillColorValue().rfind("url(", 0) == 0) rule->ApplyDeclaration("fill", "inherit");
-    if (rule->StrokeColorValue().rfind("url(", 0) == 0) rule->ApplyDeclaration("stroke", "inherit");
+    if (rule->FillColorValue().rfind("url(", 0) == 0) rule->ForgetProperty("fill");
+    if (rule->StrokeColorValue().rfind("url(", 0) == 0) rule->ForgetProperty("stroke");
   }
   return rule.get();
 }

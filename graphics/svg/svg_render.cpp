@@ -24,18 +24,24 @@ bool HasStops(const TVgGraphicsSVGElement* e) {
 // The element whose text of the given property decides for E drawn with the style source S (E's class rule, or
 // E itself). At each level, from E up through its parents, the level's style attribute decides when it gives
 // the property (also "inherit", which leaves the level's text "default" and so goes on to the parent), then the
-// level's class rule when it gives it, then the level's presentation attribute; the first that gives one
-// decides. A rule that gives only the stroke thus leaves the element's own fill and its parents' (else the shape
-// would be drawn black), and a group's rule reaches its children as the group's own attributes do. With nothing
-// anywhere: the top element, whose text is "default".
+// level's class rule when it gives it (its "inherit" likewise goes on to the parent, past the level's own
+// attributes), then the level's presentation attribute; the first that gives one decides. A rule that gives only
+// the stroke thus leaves the element's own fill and its parents' (else the shape would be drawn black), and a
+// group's rule reaches its children as the group's own attributes do. With nothing anywhere: the top element, or
+// its rule that says "inherit", whose text is "default".
 template <class F>
 const TVgGraphicsSVGElement& Decides(const TVgGraphicsSVGElement& E, const TVgGraphicsSVGElement& S,
                                      std::string_view AProperty, F AText) {
   const TVgGraphicsSVGElement* e = &E;
   const TVgGraphicsSVGElement* rule = &S;
   for (;;) {
-    if (rule != nullptr && !e->StyleAttributeGives(AProperty) && AText(*rule) != "default") return *rule;
-    if (AText(*e) != "default" || e->Parent() == nullptr) return *e;
+    const bool ruleDecides = rule != nullptr && !e->StyleAttributeGives(AProperty);
+    if (ruleDecides && AText(*rule) != "default") return *rule;
+    if (ruleDecides && rule->GivesInherit(AProperty)) {
+      if (e->Parent() == nullptr) return *rule;
+    } else if (AText(*e) != "default" || e->Parent() == nullptr) {
+      return *e;
+    }
     e = e->Parent();
     rule = e->ClassRef();
   }

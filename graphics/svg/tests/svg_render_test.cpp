@@ -860,6 +860,53 @@ TEST_F(SvgRender, TheFillTakesTheGradientTheFillNames) {
   }
 }
 
+// "inherit" in a class rule takes the parent's value: it beats the element's presentation attribute as any value
+// of the rule does, and loses to the element's style attribute. At the top it is the property's default.
+TEST_F(SvgRender, AClassRulesInheritTakesTheParentsValue) {
+  const struct {
+    const char* body;
+    TColor fill;
+    TColor stroke;  // -1: not stroked
+    float width;
+  } cases[] = {
+      {R"svg(<style>.c{fill:inherit}</style><g fill="blue"><rect class="c" width="5" height="5" fill="red"/></g>)svg",
+       0xFF0000, -1, 1},
+      {R"svg(<style>.c{fill:INHERIT}</style><g fill="blue"><rect class="c" width="5" height="5" fill="red"/></g>)svg",
+       0xFF0000, -1, 1},
+      {R"svg(<style>.c{fill:inherit}</style><rect class="c" width="5" height="5" fill="red"/>)svg", 0, -1, 1},
+      {R"svg(<style>.c{fill:inherit}</style><g fill="blue"><rect class="c" width="5" height="5" style="fill:red"/></g>)svg",
+       0x0000FF, -1, 1},
+      {R"svg(<style>.c{fill:lime;fill:inherit}</style><g fill="blue"><rect class="c" width="5" height="5"/></g>)svg",
+       0xFF0000, -1, 1},
+      {R"svg(<style>.c{fill:inherit;fill:lime}</style><g fill="blue"><rect class="c" width="5" height="5"/></g>)svg",
+       0x00FF00, -1, 1},
+      {R"svg(<style>.c{stroke:inherit;stroke-width:inherit}</style>)svg"
+       R"svg(<g stroke="blue" stroke-width="3"><rect class="c" width="5" height="5" stroke="red" stroke-width="2"/></g>)svg",
+       0, 0xFF0000, 3},
+      // The group's rule: its children take the group's parent's value.
+      {R"svg(<style>.c{fill:inherit}</style><g fill="blue"><g class="c" fill="red"><rect width="5" height="5"/></g></g>)svg",
+       0xFF0000, -1, 1},
+      // Two classes: the later rule in the sheet decides.
+      {R"svg(<style>.a{fill:lime} .c{fill:inherit}</style><g fill="blue"><rect class="c a" width="5" height="5" fill="red"/></g>)svg",
+       0xFF0000, -1, 1},
+      {R"svg(<style>.c{fill:inherit} .a{fill:lime}</style><g fill="blue"><rect class="a c" width="5" height="5" fill="red"/></g>)svg",
+       0x00FF00, -1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    auto& d = Render(c.body);
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].FillKind, gfkSolid);
+    EXPECT_EQ(d[0].FillColor, c.fill);
+    EXPECT_EQ(d[0].StrokeKind, c.stroke == -1 ? gskNone : gskSolid);
+    if (c.stroke != -1) EXPECT_EQ(d[0].StrokeColor, c.stroke);
+    EXPECT_FLOAT_EQ(d[0].StrokeWidth, c.width);
+  }
+  auto& text = Render(R"svg(<style>.c{fill:inherit}</style><g fill="blue"><text class="c" x="1" y="9" fill="red">T</text></g>)svg");
+  ASSERT_EQ(text.size(), 1u);
+  EXPECT_EQ(text[0].TextColor, 0xFF0000);
+}
+
 // A type, an id or an enclosing element written before the class narrows the rule to the elements it describes;
 // of two rules that both paint the element, the more specific selector decides wherever it stands in the sheet.
 TEST_F(SvgRender, ARuleNarrowedByItsSelectorPaintsOnlyWhatItDescribes) {

@@ -608,6 +608,12 @@ TEST_F(SvgDrawing, ColourFunctionsAndInheritPaintAsChromiumPaintsThem) {
       {"classfillandstrokegradients",
        std::string(kPaints) + R"~(<style>.c{fill:url(#g);stroke:url(#h);stroke-width:2}</style>)~"
                               R"~(<rect class="c" x="5" y="5" width="30" height="30"/>)~"},
+      // A rule's "inherit" takes the parent's value over the element's own attribute.
+      {"classinherit",
+       R"~(<style>.c{fill:inherit}</style><g fill="blue"><rect class="c" width="40" height="40" fill="red"/></g>)~"},
+      {"classinheritstroke",
+       R"~(<style>.c{stroke:inherit}</style><g stroke="blue"><line class="c" x1="0" y1="20" x2="40" y2="20" )~"
+       R"~(stroke-width="10" stroke="red"/></g>)~"},
   };
   std::vector<std::pair<std::string, std::string>> pictures;
   for (const auto& c : cases) pictures.emplace_back(c.name, R"(width="40" height="40" viewBox="0 0 40 40">)" + c.body);
