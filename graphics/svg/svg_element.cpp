@@ -149,6 +149,7 @@ bool TVgGraphicsSVGElement::ApplyDeclaration(std::string_view AName, std::string
   // its own before. A name, a class or a reference called "inherit" is kept as it stands.
   if (SameTextAscii(AValue, "inherit") && IsInheritedProperty(AName)) {
     ForgetProperty(AName);
+    FInheritedProperties.emplace_back(AName);
     return false;
   }
   const std::string value(AValue);
@@ -245,10 +246,17 @@ bool TVgGraphicsSVGElement::ApplyDeclaration(std::string_view AName, std::string
   } else {
     AAccepted = false;
   }
+  // A value taken after an "inherit" replaces it.
+  if (AAccepted) std::erase(FInheritedProperties, AName);
   return false;
 }
 
+bool TVgGraphicsSVGElement::GivesInherit(std::string_view AName) const {
+  return std::find(FInheritedProperties.begin(), FInheritedProperties.end(), AName) != FInheritedProperties.end();
+}
+
 void TVgGraphicsSVGElement::ForgetProperty(std::string_view AName) {
+  std::erase(FInheritedProperties, AName);
   // The texts and numbers a new element starts with.
   if (AName == "display") {
     FDisplayValue.clear();

@@ -77,6 +77,11 @@ class TVgGraphicsSVGElement : public TPersistent, public TVgJSONFamily {
   bool ApplyStyleAttribute(std::string_view AText);
   // Whether the element's style attribute gave the property.
   bool StyleAttributeGives(std::string_view AName) const;
+  // Whether the last declaration of the property was "inherit": the property is not given here, and a class
+  // rule that says so takes the parent's value over the element's own attributes.
+  bool GivesInherit(std::string_view AName) const;
+  // Puts a property back to "not given" (the texts and numbers of a new element), as if never declared.
+  void ForgetProperty(std::string_view AName);
 
   // Created on first use.
   TVgBitmap& Bitmap();
@@ -227,8 +232,6 @@ class TVgGraphicsSVGElement : public TPersistent, public TVgJSONFamily {
   bool ApplyDeclaration(std::string_view AName, std::string_view AValue, bool& AAccepted);
   // A paint declaration: false when the value is not a valid paint (it is then ignored).
   bool ApplyPaint(std::string_view AValue, bool AStroke);
-  // Puts a property back to "not given", as "inherit" asks.
-  void ForgetProperty(std::string_view AName);
 
   std::unique_ptr<TVgBitmap> FBitmap;
   std::unique_ptr<TVgGraphicsPath> FCombinedPath;
@@ -266,6 +269,7 @@ class TVgGraphicsSVGElement : public TPersistent, public TVgJSONFamily {
   std::string FFillOpacityValue = "default", FStrokeOpacityValue = "default";
   std::string FFillRuleValue = "default";
   std::vector<std::string> FStyleAttributeProperties;
+  std::vector<std::string> FInheritedProperties;
 };
 
 }  // namespace tidewell

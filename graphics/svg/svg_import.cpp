@@ -601,12 +601,12 @@ void TVgGraphicsSVGImport::ApplyClassRule(TVgGraphicsSVGElement* P, TVgGraphicsS
   if (!Q->ClipPathRefID().empty()) {
     // The clip shape only cuts the element: the shape's own class rule paints neither the element nor what it
     // holds (a group clipped to a rectangle drawn with "fill:none" keeps its children's paint). Whatever else
-    // the element's rule gives is the element's.
+    // the element's rule gives is the element's, its paint references resolved as those of any rule.
     for (const auto& r : FDefsList)
       if (r->ID() == Q->ClipPathRefID() && r->HasElements() && !r->Elements().empty())
         P->SetClipPathRef(r->Elements().back().get());
-    P->SetClassRef(Q);
-  } else if (!Q->URLRefID().empty()) {
+  }
+  if (!Q->URLRefID().empty()) {
     bool resolved = false;
     for (const auto& r : FDefsList)
       if (r->ID() == Q->URLRefID()) {
@@ -638,8 +638,8 @@ TVgGraphicsSVGElement* TVgGraphicsSVGImport::WithoutUnresolvedPaint(TVgGraphicsS
     rule->SetType(etStyle);
     rule->SetClassRefID(Q->ClassRefID());
     rule->ApplyStyle(FRuleTexts[Q]);
-    if (rule->FillColorValue().rfind("url(", 0) == 0) rule->ApplyDeclaration("fill", "inherit");
-    if (rule->StrokeColorValue().rfind("url(", 0) == 0) rule->ApplyDeclaration("stroke", "inherit");
+    if (rule->FillColorValue().rfind("url(", 0) == 0) rule->ForgetProperty("fill");
+    if (rule->StrokeColorValue().rfind("url(", 0) == 0) rule->ForgetProperty("stroke");
   }
   return rule.get();
 }
@@ -689,14 +689,16 @@ void TVgGraphicsSVGImport::ResolveClassRules(TVgGraphicsSVGElementClassList& ALi
   }
 }
 
+TVgGraphicsSVGElement* TVgGraphicsSVGImport::PaintNamed(std::string_view AID) const {
+  if (AID.empty()) return nullptr;
+  for (auto it = FElementPatternList.rbegin(); it != FElementPatternList.rend(); ++it)
+    if ((*it)->ID() == AID) return *it;
+  return nullptr;
+}
+
 void TVgGraphicsSVGImport::ResolvePaintReferences(TVgGraphicsSVGElementList& AList) {
   for (const auto& e : AList) {
-    if (!e->URLRefID().empty())
-      for (auto it = FElementPatternList.rbegin(); it != FElementPatternList.rend(); ++it)
-        if ((*it)->ID() == e->URLRefID()) {
-          e->SetPatternRef(*it);
-          break;
-        }
+    if (TVgGraphicsSVGElement* paint = PaintNamed(e->URLRefID())) e->SetPatternRef(paint);
     if (e->HasElements()) ResolvePaintReferences(e->Elements());
   }
 }

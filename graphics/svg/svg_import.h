@@ -13,6 +13,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -64,6 +65,8 @@ class TVgGraphicsSVGImport : public TVgSVGImport {
   // Every linear and radial gradient and pattern.
   const TVgGraphicsSVGElementClassList& ElementPatternList() const { return FElementPatternList; }
   const TVgGraphicsSVGElementClassList& ElementClipPathList() const { return FElementClipPathList; }
+  // The last gradient or pattern with the id (a later one of the same id wins); nullptr when none has it.
+  TVgGraphicsSVGElement* PaintNamed(std::string_view AID) const;
   // Picture to device units, set by each draw; the extra transform of text (the identity).
   const TVgGraphicsMatrix& Matrix() const { return FMatrix; }
   void SetMatrix(const TVgGraphicsMatrix& AValue) { FMatrix = AValue; }

@@ -1,6 +1,9 @@
 #include "graphics/svg/svg_render.h"
 
 #include <cmath>
+#include <string>
+
+#include "graphics/svg/svg_values.h"
 
 namespace tidewell {
 
@@ -21,18 +24,24 @@ bool HasStops(const TVgGraphicsSVGElement* e) {
 // The element whose text of the given property decides for E drawn with the style source S (E's class rule, or
 // E itself). At each level, from E up through its parents, the level's style attribute decides when it gives
 // the property (also "inherit", which leaves the level's text "default" and so goes on to the parent), then the
-// level's class rule when it gives it, then the level's presentation attribute; the first that gives one
-// decides. A rule that gives only the stroke thus leaves the element's own fill and its parents' (else the shape
-// would be drawn black), and a group's rule reaches its children as the group's own attributes do. With nothing
-// anywhere: the top element, whose text is "default".
+// level's class rule when it gives it (its "inherit" likewise goes on to the parent, past the level's own
+// attributes), then the level's presentation attribute; the first that gives one decides. A rule that gives only
+// the stroke thus leaves the element's own fill and its parents' (else the shape would be drawn black), and a
+// group's rule reaches its children as the group's own attributes do. With nothing anywhere: the top element, or
+// its rule that says "inherit", whose text is "default".
 template <class F>
 const TVgGraphicsSVGElement& Decides(const TVgGraphicsSVGElement& E, const TVgGraphicsSVGElement& S,
                                      std::string_view AProperty, F AText) {
   const TVgGraphicsSVGElement* e = &E;
   const TVgGraphicsSVGElement* rule = &S;
   for (;;) {
-    if (rule != nullptr && !e->StyleAttributeGives(AProperty) && AText(*rule) != "default") return *rule;
-    if (AText(*e) != "default" || e->Parent() == nullptr) return *e;
+    const bool ruleDecides = rule != nullptr && !e->StyleAttributeGives(AProperty);
+    if (ruleDecides && AText(*rule) != "default") return *rule;
+    if (ruleDecides && rule->GivesInherit(AProperty)) {
+      if (e->Parent() == nullptr) return *rule;
+    } else if (AText(*e) != "default" || e->Parent() == nullptr) {
+      return *e;
+    }
     e = e->Parent();
     rule = e->ClassRef();
   }
@@ -40,6 +49,16 @@ const TVgGraphicsSVGElement& Decides(const TVgGraphicsSVGElement& E, const TVgGr
 
 const std::string& FillText(const TVgGraphicsSVGElement& e) {
   return e.FillColorValue();
+}
+
+// The gradient the fill of F names; nullptr when it names none. F has one paint reference for its fill and its
+// stroke, the one written last: when the stroke names another gradient, the fill's is found by its own id.
+const TVgGraphicsSVGElement* FillGradient(const TVgGraphicsSVGImport& AImport, const TVgGraphicsSVGElement& F) {
+  if (F.FillColorValue().rfind("url(", 0) != 0) return nullptr;
+  const std::string id = SvgParsePaint(F.FillColorValue()).URL;
+  const TVgGraphicsSVGElement* paint =
+      F.PatternRef() != nullptr && F.PatternRef()->ID() == id ? F.PatternRef() : AImport.PaintNamed(id);
+  return IsGradientElement(paint) ? paint : nullptr;
 }
 
 // Text takes its fill from the parents as shapes do: the colour of the nearest element that gives a paint; none
@@ -269,15 +288,14 @@ TVgGraphicsPath SvgShapePath(TVgGraphicsSVGElement& AElement) {
   return path;
 }
 
-void SvgResolvePaint(const TVgSVGImport& AImport, TVgGraphicsSVGElement& E, const TVgGraphicsSVGElement& S,
+void SvgResolvePaint(const TVgGraphicsSVGImport& AImport, TVgGraphicsSVGElement& E, const TVgGraphicsSVGElement& S,
                      const TVgGraphicsMatrix& M, float ASx, TVgGraphicsFill& AFill, TVgGraphicsStroke& AStroke) {
-  // Fill. The fill is resolved as a whole first (class rules, the element, its parents); a paint reference is a
-  // gradient fill only when that fill names it: the reference of the element, class rule or parent whose fill
-  // decides (drawn over the element's own shape). A reference a stroke names, the element's own or its class
+  // Fill. The fill is resolved as a whole first (class rules, the element, its parents); a gradient fills only
+  // when that fill names it: the gradient named by the fill of the element, class rule or parent whose fill
+  // decides (drawn over the element's own shape). A gradient a stroke names, the element's own or its class
   // rule's, never becomes the fill.
   const TVgGraphicsSVGElement& f = Decides(E, S, "fill", FillText);
-  const TVgGraphicsSVGElement* gradient = f.FillColorValue().rfind("url(", 0) == 0 ? f.PatternRef() : nullptr;
-  if (!IsGradientElement(gradient)) gradient = nullptr;
+  const TVgGraphicsSVGElement* gradient = FillGradient(AImport, f);
   if (gradient != nullptr) {
     ApplyGradient(E, *gradient, M, AFill);
   } else {

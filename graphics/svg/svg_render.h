@@ -54,7 +54,7 @@ TVgGraphicsPath SvgShapePath(TVgGraphicsSVGElement& AElement);
 // gradients, inheritance up the parents, "none", the defaults (black fill, no stroke) and the importer's
 // overrides; stroke width scaled by ASx. A class rule S decides each property it gives; the others come from E
 // itself or its parents, each parent's class rule before its own attributes.
-void SvgResolvePaint(const TVgSVGImport& AImport, TVgGraphicsSVGElement& E, const TVgGraphicsSVGElement& S,
+void SvgResolvePaint(const TVgGraphicsSVGImport& AImport, TVgGraphicsSVGElement& E, const TVgGraphicsSVGElement& S,
                      const TVgGraphicsMatrix& M, float ASx, TVgGraphicsFill& AFill, TVgGraphicsStroke& AStroke);
 
 // Draws the importer's elements with the picture-to-device transform AMatrix (the importer keeps it) and the

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "graphics/graphics_init.h"
 #include "graphics/json/oziverav.h"
@@ -155,6 +157,25 @@ TEST(SvgColors, GreyAndTint) {
   EXPECT_EQ(SvgTintColor(0xFFFFFF, 0x123456), 0x123456);
 }
 
+// An exact half goes to the even neighbour, down as well as up.
+TEST(SvgColors, GreyHalvesGoToTheEvenNeighbour) {
+  const struct {
+    TColor colour, grey;
+  } cases[] = {
+      {0x0000FF, 0x4C4C4C},  // red 255: 76.5 -> 76
+      {0x000055, 0x1A1A1A},  // red 85: 25.5 -> 26
+      {0x000005, 0x020202},  // red 5: 1.5 -> 2
+      {0x050000, 0x000000},  // blue 5: 0.5 -> 0
+      {0x0F0000, 0x020202},  // blue 15: 1.5 -> 2
+      {0x000100, 0x010101},  // green 1: 0.6 -> 1
+      {0x000001, 0x000000},  // red 1: 0.3 -> 0
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.colour);
+    EXPECT_EQ(SvgGrayColor(c.colour), c.grey);
+  }
+}
+
 TEST_F(SvgRender, DefaultsInheritanceAndDisplay) {
   auto& d = Render(R"svg(<path d="M0 0 L10 0 L10 10Z"/>
       <g fill="none" stroke="#f00"><rect width="5" height="5"/><rect width="5" height="5" fill="lime"/></g>
@@ -212,6 +233,16 @@ TEST_F(SvgRender, StrokeWidthThatDoesNotParseIsIgnored) {
   EXPECT_FLOAT_EQ(d[0].StrokeWidth, 6);
   EXPECT_FLOAT_EQ(d[1].StrokeWidth, 4);  // the group's
   EXPECT_FLOAT_EQ(d[2].StrokeWidth, 1);  // none anywhere
+}
+
+// A negative width reaches the drawing layer as 0 (a hairline), never as a negative pen.
+TEST_F(SvgRender, ANegativeStrokeWidthIsDrawnAsZero) {
+  auto& d = Render(R"svg(<rect width="5" height="5" stroke="red" stroke-width="-2"/>
+                      <g stroke-width="-1"><rect width="5" height="5" stroke="red"/></g>
+                      <rect width="5" height="5" stroke="red" style="stroke-width:-5%"/>)svg",
+                   {0, 0, 48, 24});
+  ASSERT_EQ(d.size(), 3u);
+  for (const TDrawn& drawn : d) EXPECT_FLOAT_EQ(drawn.StrokeWidth, 0);
 }
 
 TEST_F(SvgRender, PercentStrokeWidthsAreOfTheViewsNormalisedDiagonal) {
@@ -279,6 +310,27 @@ TEST_F(SvgRender, Gradients) {
   // A gradient named by the stroke does not replace the element's own fill.
   EXPECT_EQ(d[3].FillKind, gfkSolid);
   EXPECT_EQ(d[3].FillColor, 0x0000FF);
+}
+
+// The angle of a linear gradient's vector, brought into one turn: a vector pointing up or up to the right is not
+// a negative angle.
+TEST_F(SvgRender, LinearGradientAnglesLieInOneTurn) {
+  const struct {
+    const char* vector;  // x1, y1, x2, y2
+    float angle;
+  } cases[] = {
+      {R"(x1="0" y1="0" x2="1" y2="0")", 0},   {R"(x1="0" y1="0" x2="0" y2="1")", 90},
+      {R"(x1="1" y1="0" x2="0" y2="0")", 180}, {R"(x1="0" y1="1" x2="0" y2="0")", 270},
+      {R"(x1="0" y1="1" x2="1" y2="0")", 315}, {R"(x1="1" y1="1" x2="0" y2="0")", 225},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.vector);
+    auto& d = Render(std::string(R"svg(<defs><linearGradient id="v" )svg") + c.vector +
+                     R"svg(><stop offset="0" stop-color="red"/></linearGradient></defs>)svg"
+                     R"svg(<rect width="5" height="5" fill="url(#v)"/>)svg");
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_FLOAT_EQ(d[0].GradientAngle, c.angle);
+  }
 }
 
 // A gradient linked to another keeps its own kind and geometry and takes the stops it lacks; geometry it does
@@ -742,6 +794,117 @@ TEST_F(SvgRender, AClassRuleNamingNoElementKeepsItsOtherDeclarations) {
     EXPECT_EQ(one[0].StrokeKind, gskNone);
     EXPECT_FLOAT_EQ(one[0].StrokeWidth, 2);
   }
+}
+
+// A rule that clips gives its other declarations as any rule does: its gradient fill fills, its stroke that names
+// nothing paints nothing, and a second class that clips does not take the gradient of the first away.
+TEST_F(SvgRender, AClippingRulesPaintResolvesAsAnyRulesPaint) {
+  const std::string defs =
+      R"svg(<defs><linearGradient id="g"><stop offset="0" stop-color="red"/><stop offset="1" stop-color="blue"/>)svg"
+      R"svg(</linearGradient><clipPath id="c"><rect width="24" height="24"/></clipPath></defs>)svg";
+  const struct {
+    const char* body;
+    TVgGraphicsFillKind fillKind;
+    TColor fill;  // when solid
+    float width;
+  } cases[] = {
+      {R"svg(<style>.k{clip-path:url(#c);fill:url(#g)}</style><rect class="k" width="5" height="5"/>)svg", gfkGradient,
+       0, 1},
+      {R"svg(<style>.k{clip-path:url(#c)} .d{fill:url(#g)}</style><rect class="k d" width="5" height="5"/>)svg",
+       gfkGradient, 0, 1},
+      {R"svg(<style>.d{fill:url(#g)} .k{clip-path:url(#c)}</style><rect class="d k" width="5" height="5"/>)svg",
+       gfkGradient, 0, 1},
+      {R"svg(<style>.k{clip-path:url(#c);fill:url(#g)}</style><g class="k"><rect width="5" height="5"/></g>)svg",
+       gfkGradient, 0, 1},
+      {R"svg(<style>.k{clip-path:url(#c);stroke:url(#nothere);stroke-width:2}</style>)svg"
+       R"svg(<rect class="k" width="5" height="5" fill="lime"/>)svg",
+       gfkSolid, 0x00FF00, 2},
+      {R"svg(<style>.k{clip-path:url(#c);fill:url(#nothere)}</style><g fill="lime"><rect class="k" width="5" height="5"/></g>)svg",
+       gfkSolid, 0x00FF00, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    auto& d = Render(defs + c.body);
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(recorder.Clips.size(), 1u);
+    EXPECT_EQ(d[0].FillKind, c.fillKind);
+    if (c.fillKind == gfkGradient) EXPECT_EQ(d[0].Stops, (std::vector<TColor>{0x0000FF, 0xFF0000}));
+    if (c.fillKind == gfkSolid) EXPECT_EQ(d[0].FillColor, c.fill);
+    EXPECT_EQ(d[0].StrokeKind, gskNone);
+    EXPECT_FLOAT_EQ(d[0].StrokeWidth, c.width);
+  }
+}
+
+// Fill and stroke that each name a gradient: the shape is filled with the one its fill names, whichever of the
+// two is written last and wherever they are written.
+TEST_F(SvgRender, TheFillTakesTheGradientTheFillNames) {
+  const std::string defs =
+      R"svg(<defs><linearGradient id="g"><stop offset="0" stop-color="red"/></linearGradient>)svg"
+      R"svg(<linearGradient id="h"><stop offset="0" stop-color="blue"/></linearGradient></defs>)svg";
+  for (const char* body : {
+           R"svg(<rect width="5" height="5" fill="url(#g)" stroke="url(#h)"/>)svg",
+           R"svg(<rect width="5" height="5" stroke="url(#h)" fill="url(#g)"/>)svg",
+           R"svg(<rect width="5" height="5" style="fill:url(#g);stroke:url(#h)"/>)svg",
+           R"svg(<rect width="5" height="5" fill="url(#g)" style="stroke:url(#h)"/>)svg",
+           R"svg(<style>.c{fill:url(#g);stroke:url(#h)}</style><rect class="c" width="5" height="5"/>)svg",
+           R"svg(<style>.c{fill:url(#g);stroke:url(#h)}</style><g class="c"><rect width="5" height="5"/></g>)svg",
+           R"svg(<style>.c{stroke:url(#h)}</style><rect class="c" width="5" height="5" style="fill:url(#g)"/>)svg",
+           R"svg(<g fill="url(#g)"><rect width="5" height="5" stroke="url(#h)"/></g>)svg",
+           R"svg(<g fill="url(#g)" stroke="url(#h)"><rect width="5" height="5"/></g>)svg",
+       }) {
+    SCOPED_TRACE(body);
+    auto& d = Render(defs + body);
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].FillKind, gfkGradient);
+    EXPECT_EQ(d[0].Stops, (std::vector<TColor>{0x0000FF}));
+  }
+}
+
+// "inherit" in a class rule takes the parent's value: it beats the element's presentation attribute as any value
+// of the rule does, and loses to the element's style attribute. At the top it is the property's default.
+TEST_F(SvgRender, AClassRulesInheritTakesTheParentsValue) {
+  const struct {
+    const char* body;
+    TColor fill;
+    TColor stroke;  // -1: not stroked
+    float width;
+  } cases[] = {
+      {R"svg(<style>.c{fill:inherit}</style><g fill="blue"><rect class="c" width="5" height="5" fill="red"/></g>)svg",
+       0xFF0000, -1, 1},
+      {R"svg(<style>.c{fill:INHERIT}</style><g fill="blue"><rect class="c" width="5" height="5" fill="red"/></g>)svg",
+       0xFF0000, -1, 1},
+      {R"svg(<style>.c{fill:inherit}</style><rect class="c" width="5" height="5" fill="red"/>)svg", 0, -1, 1},
+      {R"svg(<style>.c{fill:inherit}</style><g fill="blue"><rect class="c" width="5" height="5" style="fill:red"/></g>)svg",
+       0x0000FF, -1, 1},
+      {R"svg(<style>.c{fill:lime;fill:inherit}</style><g fill="blue"><rect class="c" width="5" height="5"/></g>)svg",
+       0xFF0000, -1, 1},
+      {R"svg(<style>.c{fill:inherit;fill:lime}</style><g fill="blue"><rect class="c" width="5" height="5"/></g>)svg",
+       0x00FF00, -1, 1},
+      {R"svg(<style>.c{stroke:inherit;stroke-width:inherit}</style>)svg"
+       R"svg(<g stroke="blue" stroke-width="3"><rect class="c" width="5" height="5" stroke="red" stroke-width="2"/></g>)svg",
+       0, 0xFF0000, 3},
+      // The group's rule: its children take the group's parent's value.
+      {R"svg(<style>.c{fill:inherit}</style><g fill="blue"><g class="c" fill="red"><rect width="5" height="5"/></g></g>)svg",
+       0xFF0000, -1, 1},
+      // Two classes: the later rule in the sheet decides.
+      {R"svg(<style>.a{fill:lime} .c{fill:inherit}</style><g fill="blue"><rect class="c a" width="5" height="5" fill="red"/></g>)svg",
+       0xFF0000, -1, 1},
+      {R"svg(<style>.c{fill:inherit} .a{fill:lime}</style><g fill="blue"><rect class="a c" width="5" height="5" fill="red"/></g>)svg",
+       0x00FF00, -1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    auto& d = Render(c.body);
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].FillKind, gfkSolid);
+    EXPECT_EQ(d[0].FillColor, c.fill);
+    EXPECT_EQ(d[0].StrokeKind, c.stroke == -1 ? gskNone : gskSolid);
+    if (c.stroke != -1) EXPECT_EQ(d[0].StrokeColor, c.stroke);
+    EXPECT_FLOAT_EQ(d[0].StrokeWidth, c.width);
+  }
+  auto& text = Render(R"svg(<style>.c{fill:inherit}</style><g fill="blue"><text class="c" x="1" y="9" fill="red">T</text></g>)svg");
+  ASSERT_EQ(text.size(), 1u);
+  EXPECT_EQ(text[0].TextColor, 0xFF0000);
 }
 
 // A type, an id or an enclosing element written before the class narrows the rule to the elements it describes;

@@ -348,6 +348,29 @@ TEST_F(SvgDrawing, PercentStrokeWidthsAreAsThickAsChromiumDrawsThem) {
   }
 }
 
+// A negative stroke width is drawn as width 0 is, in both contexts: a hairline, not a pen the context cannot use.
+TEST_F(SvgDrawing, ANegativeStrokeWidthDrawsAsWidthZero) {
+  const auto picture = [](const char* AWidth) {
+    return Doc("0 0 40 40", std::string(R"(<rect x="5" y="5" width="30" height="30" fill="lime" stroke="red" )") +
+                                "stroke-width=\"" + AWidth + "\"/>");
+  };
+  for (const bool native : {true, false}) {
+    SCOPED_TRACE(native);
+    TVgGraphicsSVGImport negative, zero;
+    negative.LoadFromText(picture("-10"));
+    zero.LoadFromText(picture("0"));
+    const QImage drawn = Draw(negative, 160, 160, {0, 0, 160, 160}, native);
+    EXPECT_EQ(drawn, Draw(zero, 160, 160, {0, 0, 160, 160}, native));
+    // The hairline along the left edge (x 20): reddish, neither the white outside nor the lime inside.
+    bool hairline = false;
+    for (int x = 18; x < 22; ++x) {
+      const QColor c = drawn.pixelColor(x, 80);
+      hairline = hairline || (c.red() > 100 && c.green() < 160 && c.blue() < 160);
+    }
+    EXPECT_TRUE(hairline);
+  }
+}
+
 // What a picture of text put on the page: how many pixels are not white, and their mean colour.
 struct DrawnInk {
   int count = 0;
@@ -365,6 +388,12 @@ DrawnInk InkOf(const QImage& AImage) {
   if (ink.count > 0) ink.red /= ink.count, ink.green /= ink.count, ink.blue /= ink.count;
   return ink;
 }
+
+// Two gradients of one colour each (g red, h blue) and a clip shape over the whole 40 x 40 picture.
+constexpr const char* kPaints =
+    R"~(<defs><linearGradient id="g"><stop offset="0" stop-color="red"/><stop offset="1" stop-color="red"/>)~"
+    R"~(</linearGradient><linearGradient id="h"><stop offset="0" stop-color="blue"/><stop offset="1" )~"
+    R"~(stop-color="blue"/></linearGradient><clipPath id="c"><rect width="40" height="40"/></clipPath></defs>)~";
 
 TEST_F(SvgDrawing, ColourFunctionsAndInheritPaintAsChromiumPaintsThem) {
   const struct {
@@ -562,6 +591,29 @@ TEST_F(SvgDrawing, ColourFunctionsAndInheritPaintAsChromiumPaintsThem) {
       {"stylenopaintclass",
        R"~(<style>.c{fill:blue}</style><rect class="c" width="40" height="40" style="fill:foo"/>)~"},
       {"stylenopaintown", R"~(<rect width="40" height="40" fill="blue" style="fill:foo"/>)~"},
+      // A rule that clips paints as any rule does: its gradient fill, its stroke that names nothing.
+      {"clipfillgradient", std::string(kPaints) +
+                               R"~(<style>.k{clip-path:url(#c);fill:url(#g)}</style><rect class="k" width="40" height="40"/>)~"},
+      {"clipandgradientclasses",
+       std::string(kPaints) +
+           R"~(<style>.k{clip-path:url(#c)} .d{fill:url(#g)}</style><rect class="k d" width="40" height="40"/>)~"},
+      {"clipstrokeurlmissing",
+       std::string(kPaints) + R"~(<style>.k{clip-path:url(#c);stroke:url(#nothere);stroke-width:10}</style>)~"
+       R"~(<rect class="k" x="5" y="5" width="30" height="30" fill="lime"/>)~",
+       6, 20},
+      // Fill and stroke each naming a gradient: the fill's fills.
+      {"fillandstrokegradients",
+       std::string(kPaints) +
+           R"~(<rect x="5" y="5" width="30" height="30" fill="url(#g)" stroke="url(#h)" stroke-width="2"/>)~"},
+      {"classfillandstrokegradients",
+       std::string(kPaints) + R"~(<style>.c{fill:url(#g);stroke:url(#h);stroke-width:2}</style>)~"
+                              R"~(<rect class="c" x="5" y="5" width="30" height="30"/>)~"},
+      // A rule's "inherit" takes the parent's value over the element's own attribute.
+      {"classinherit",
+       R"~(<style>.c{fill:inherit}</style><g fill="blue"><rect class="c" width="40" height="40" fill="red"/></g>)~"},
+      {"classinheritstroke",
+       R"~(<style>.c{stroke:inherit}</style><g stroke="blue"><line class="c" x1="0" y1="20" x2="40" y2="20" )~"
+       R"~(stroke-width="10" stroke="red"/></g>)~"},
   };
   std::vector<std::pair<std::string, std::string>> pictures;
   for (const auto& c : cases) pictures.emplace_back(c.name, R"(width="40" height="40" viewBox="0 0 40 40">)" + c.body);
