@@ -142,6 +142,9 @@ TEST(DateText, Normalisation) {
            Case{&kDayFirst, "31.01.", true, "31.01"},
            Case{&kDayFirst, "31.", false, ""},
            Case{&kDayFirst, "31.0", true, "31.01"},
+           // Only a month begun with 0 is completed: one other digit is the month typed.
+           Case{&kDayFirst, "31.1", true, "31.1"},
+           Case{&kDayFirst, "5.3", true, "5.3"},
            Case{&kDayFirst, "31.01.2", true, "31.01.2"},
            Case{&kYearFirst, "1301", false, ""},  // year-first: 13-01 is no date
            Case{&kYearFirst, "0131", true, "01-31"},
