@@ -123,18 +123,9 @@ TNavResult NavigateKey(TNavKey key, const TNavState& s) {
   const int64_t last = s.ViewMax - 1;
   const int64_t v = std::max(1, s.VisibleLines);
   if (s.SelIndex < 0) {
+    // The first key, whichever it is, only selects the top row on screen: the view stays where the user put it.
+    r.SelIndex = std::clamp(s.Top, s.ViewMin, last);
     r.Moved = true;
-    // Home and End go to the first and the last message, as in any list, also when nothing is selected yet.
-    if (key == TNavKey::Home) {
-      r.SelIndex = s.ViewMin;
-      r.Top = s.ScrollMin;
-    } else if (key == TNavKey::End) {
-      r.SelIndex = last;
-      r.Top = std::max(s.ScrollMin, last - SecondFromBottom(s.VisibleLines));
-    } else {
-      // Another key first only selects the top row on screen.
-      r.SelIndex = std::clamp(s.Top, s.ViewMin, last);
-    }
     return r;
   }
   const bool backward = key == TNavKey::Up || key == TNavKey::PageUp || key == TNavKey::Home;
@@ -149,7 +140,8 @@ TNavResult NavigateKey(TNavKey key, const TNavState& s) {
       break;
     case TNavKey::Down:
       sel = std::max(sel + 1, s.ViewMin);
-      if (sel - top > SecondFromBottom(s.VisibleLines)) top = sel - SecondFromBottom(s.VisibleLines);
+      // One row, also when the selection was scrolled out of view below.
+      if (sel - top > SecondFromBottom(s.VisibleLines)) ++top;
       break;
     case TNavKey::PageUp:
       sel = std::clamp(sel - v, s.ViewMin, last);

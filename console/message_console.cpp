@@ -291,7 +291,7 @@ void TConsoleGrid::mouseDoubleClickEvent(QMouseEvent* e) {
 
 void TConsoleGrid::contextMenuEvent(QContextMenuEvent* e) {
   // From the keyboard (the menu key, where the platform turns it into this event) the menu opens at the
-  // selection; from the mouse where the pointer is, on the row the press selected.
+  // selection; from the mouse where the pointer is, on the row the press made the clicked one.
   if (e->reason() == QContextMenuEvent::Keyboard)
     FConsole->PopupFromKeyboard();
   else
@@ -456,7 +456,9 @@ TFormMessageConsole::TFormMessageConsole(TRawMessages* AMessages, QWidget* AOwne
   connect(ActionSelectAll, &QAction::triggered, this, [this] { SelectAll(); });
   connect(ActionClear, &QAction::triggered, this, [this] { ClearMessages(); });
   connect(ActionShowDetails, &QAction::triggered, this, [this] {
-    ShowSelectedInfo(true);
+    // From the row menu: the row it was opened on, which a right click does not select; the menu opened from the
+    // keyboard, or on no row, shows the selected message.
+    ShowMessageInfo(FClickedMessage ? FClickedMessage : FSelectedMessage, true);
     OpenMessageInfoOnActivate = true;
   });
   connect(next, &QAction::triggered, this, [this] { HandleKey(Qt::Key_Down, {}); });
@@ -895,7 +897,7 @@ void TFormMessageConsole::ClearSelection() {
 
 void TFormMessageConsole::GridMouseDown(int row, int col, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
   if (row == 0) {
-    if (button == Qt::LeftButton) HeaderClick(col);
+    HeaderClick(col);
     return;
   }
   const int dataRow = row - 1;
@@ -905,15 +907,10 @@ void TFormMessageConsole::GridMouseDown(int row, int col, Qt::MouseButton button
   // may open then acts on no message.
   if (dataRow < 0 || dataRow >= FVisibleLines) return;
   if (dataRow < static_cast<int>(FViewMessages.size())) FClickedMessage = FViewMessages[dataRow];
+  // Only the left button selects: the right one leaves the selection (and "Auto scroll") alone, and the menu it
+  // opens acts on the clicked message.
+  if (button != Qt::LeftButton) return;
   const int64_t pos = RowPosition(dataRow);
-  // The right button selects the message it is on, as a left click does, unless it is on the selection already:
-  // the menu it opens then acts on what the user sees selected.
-  if (button == Qt::RightButton) {
-    if (!FClickedMessage || FSel.IsSelected(pos, true)) return;
-    modifiers = {};
-  } else if (button != Qt::LeftButton) {
-    return;
-  }
   const bool shift = modifiers.testFlag(Qt::ShiftModifier) && FSel.SelIndex >= 0;
   FSel.Click(pos, shift);
   if (!shift) {
@@ -961,9 +958,12 @@ void TFormMessageConsole::HeaderClick(int col) {
 }
 
 void TFormMessageConsole::ShowSelectedInfo(bool ForceShow) {
+  ShowMessageInfo(FSelectedMessage, ForceShow);
+}
+
+void TFormMessageConsole::ShowMessageInfo(const IRawMessagePtr& msg, bool ForceShow) {
   FActionAutoScroll->setChecked(false);
-  if ((ForceShow || FFormMessageInfo->Docked() || FFormMessageInfo->isVisible()) && FSelectedMessage) {
-    IRawMessagePtr msg = FSelectedMessage;
+  if ((ForceShow || FFormMessageInfo->Docked() || FFormMessageInfo->isVisible()) && msg) {
     FFormMessageInfo->AddHtml(ForceShow, [msg](std::string& s) { msg->GetAsHtml(&s); });
     FInfoDock->PageShown();
   }
@@ -999,15 +999,10 @@ bool TFormMessageConsole::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
       FSel.Clear();
       FSel.SelIndex = r.SelIndex;
       FSelectedMessage = FMessages->GetMessage(r.SelIndex);
-      if (r.Top != s.Top) {
-        // Home and End: to the first or last message, which may be off screen; the view stays there.
-        FActionAutoScroll->setChecked(false);
-        RefreshView(r.Top, true);
-      } else {
-        UpdateSelectionActions();
-        FGrid->update();
-        FGrid->TellReaders();
-      }
+      // The top row on screen: the view does not move.
+      UpdateSelectionActions();
+      FGrid->update();
+      FGrid->TellReaders();
       // The first selection is one as any key makes it: its page is shown.
       ShowSelectedInfoSoon();
     }

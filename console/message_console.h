@@ -134,6 +134,8 @@ class TFormMessageConsole : public QWidget, public IMessageConsole {
   bool HandleKey(int key, Qt::KeyboardModifiers modifiers);
   void ExtScroll(int count);
   void ShowSelectedInfo(bool ForceShow);
+  // The page of `msg` (none when null) in the information window, as ShowSelectedInfo shows the selected one.
+  void ShowMessageInfo(const IRawMessagePtr& msg, bool ForceShow);
   // After a navigation key: ShowSelectedInfo(true) once the GUI thread is back in its event loop.
   void ShowSelectedInfoSoon();
   bool InfoPending() const { return FInfoPending; }

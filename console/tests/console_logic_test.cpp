@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <utility>
 
 #include "console/tests/console_test_messages.h"
 
@@ -181,6 +182,8 @@ TEST(ConsoleKeys, MovesOverKeptPositions) {
       {"up on the oldest stays", TNavKey::Up, 100, 100, false, 100, 100},
       {"down inside", TNavKey::Down, 150, 145, true, 151, 145},
       {"down past second from bottom", TNavKey::Down, 153, 145, true, 154, 146},
+      {"down below the screen scrolls one row", TNavKey::Down, 170, 145, true, 171, 146},
+      {"down above the screen scrolls nothing", TNavKey::Down, 120, 145, true, 121, 145},
       {"down on the newest stays", TNavKey::Down, 199, 191, false, 199, 191},
       {"page up", TNavKey::PageUp, 150, 145, true, 140, 135},
       {"page up clamps", TNavKey::PageUp, 104, 102, true, 100, 100},
@@ -190,9 +193,9 @@ TEST(ConsoleKeys, MovesOverKeptPositions) {
       {"home", TNavKey::Home, 150, 145, true, 100, 100},
       {"end", TNavKey::End, 150, 145, true, 199, 191},
       {"home at the oldest stays", TNavKey::Home, 100, 100, false, 100, 100},
-      // Nothing selected yet: Home and End go where they say; another key selects the top row on screen.
-      {"home with nothing selected", TNavKey::Home, -1, 145, true, 100, 100},
-      {"end with nothing selected", TNavKey::End, -1, 145, true, 199, 191},
+      // Nothing selected yet: every key, Home and End too, only selects the top row on screen.
+      {"home with nothing selected", TNavKey::Home, -1, 145, true, 145, 145},
+      {"end with nothing selected", TNavKey::End, -1, 145, true, 145, 145},
       {"down with nothing selected", TNavKey::Down, -1, 145, true, 145, 145},
       {"page up with nothing selected", TNavKey::PageUp, -1, 145, true, 145, 145},
   };
@@ -208,8 +211,11 @@ TEST(ConsoleKeys, MovesOverKeptPositions) {
 }
 
 TEST(ConsoleKeys, FirstKeyOnlySelectsTheTopRow) {
-  // (Home and End go to the first and last message: see MovesOverKeptPositions.)
-  for (TNavKey key : {TNavKey::Down, TNavKey::Up, TNavKey::PageUp, TNavKey::PageDown}) {
+  const std::pair<TNavKey, const char*> keys[] = {{TNavKey::Down, "down"},         {TNavKey::Up, "up"},
+                                                  {TNavKey::PageUp, "page up"},    {TNavKey::PageDown, "page down"},
+                                                  {TNavKey::Home, "home"},         {TNavKey::End, "end"}};
+  for (const auto& [key, name] : keys) {
+    SCOPED_TRACE(name);
     const TNavResult r = NavigateKey(key, TNavState{-1, 130, 100, 200, 100, 10});
     EXPECT_TRUE(r.Moved);
     EXPECT_EQ(r.SelIndex, 130);

@@ -1,7 +1,7 @@
 // The message console as a screen reader hears it, through Qt's accessibility events in process: messages of one
 // kind that arrive in one millisecond (the address claims of a bus's devices) are told apart by the cell the
-// reader is told of, and Home and Ctrl+Home go to the first message (End to the last) also before anything is
-// selected, as in any list. The console's yes/no box carries its question as its description.
+// reader is told of, and the message Home, Ctrl+Home and End select is the one the reader hears. The console's
+// yes/no box carries its question as its description.
 
 #include "console/form_find_message.h"
 #include "console/message_console.h"
@@ -85,9 +85,10 @@ TEST_F(ConsoleReader, RowsOfOneMillisecondAreToldApartBySourceAndDestination) {
   }
 }
 
-// A full console following the newest messages: Home, before anything is selected, goes to the first message
-// and shows it; Ctrl+Home too; End to the last. The reader hears the message the keys went to.
-TEST_F(ConsoleReader, HomeAndEndGoToTheFirstAndLastMessageAlsoBeforeASelection) {
+// A full console following the newest messages: Home, Ctrl+Home or End, before anything is selected, selects
+// the top row on screen as any key does, and the reader hears that message; pressed again, Home goes to the first
+// message and End to the last, and the reader hears where the key went.
+TEST_F(ConsoleReader, HomeAndEndFirstSelectTheTopRowOnScreenThenGoToTheEnds) {
   TRawMessages store(1000);
   const struct {
     const char* name;
@@ -103,10 +104,18 @@ TEST_F(ConsoleReader, HomeAndEndGoToTheFirstAndLastMessageAlsoBeforeASelection) 
     auto c = Make(&store);
     for (int i = 0; i < 197; ++i) Add(store, *c, "m" + std::to_string(i), "130306", "1");
     ASSERT_TRUE(Ticked(*c, 0));
-    ASSERT_GT(c->Scroll().Position(), 100) << "the console does not show the newest messages";
+    const int64_t top = c->Scroll().Position();
+    ASSERT_GT(top, 100) << "the console does not show the newest messages";
     c->Grid()->setFocus();
     test::AccessibilityListener listener;
     ASSERT_TRUE(listener.Active());
+    QTest::keyClick(c->Grid(), k.key, k.modifiers);
+    EXPECT_EQ(c->Selection().SelIndex, top);
+    EXPECT_EQ(c->Scroll().Position(), top);
+    ASSERT_TRUE(c->SelectedMessage());
+    EXPECT_EQ(c->SelectedMessage()->GetDescription(), "m" + std::to_string(top));
+    EXPECT_NE(Heard(listener).find("m" + std::to_string(top) + ","), std::string::npos) << Heard(listener);
+
     QTest::keyClick(c->Grid(), k.key, k.modifiers);
     const int64_t want = k.first ? 0 : 196;
     EXPECT_EQ(c->Selection().SelIndex, want);

@@ -334,10 +334,12 @@ TEST_F(MessageConsole, PopupOffersCopyAndSelectAllOnlyWhenTheyAct) {
     bool clear;  // "Clear" first
     int row;     // the row right-clicked
     bool copy, selectAll;
+    int select = -1;  // the row left-clicked first, -1 for none
   } steps[] = {
       {"an empty console", 0, false, 0, false, false},
       {"three messages, the click below them", 3, false, 8, false, true},
-      {"the click on a message selects it", 0, false, 1, true, true},
+      {"the right click on a message selects nothing", 0, false, 1, false, true},
+      {"a message selected, the right click on another", 0, false, 2, true, true, 0},
       {"cleared", 0, true, 0, false, false},
   };
   for (const auto& k : steps) {
@@ -348,6 +350,7 @@ TEST_F(MessageConsole, PopupOffersCopyAndSelectAllOnlyWhenTheyAct) {
       ASSERT_TRUE(Ticked(*c, before));
     }
     if (k.clear) c->findChild<QAction*>("ActionClear")->trigger();
+    if (k.select >= 0) Click(*c, k.select);
     const auto [copy, all] = menuStates(k.row);
     EXPECT_EQ(copy, k.copy);
     EXPECT_EQ(all, k.selectAll);
@@ -470,6 +473,55 @@ TEST_F(MessageConsole, AutoScrollShowsNewestAndClickUnchecksIt) {
   EXPECT_EQ(c->CellText(v - 1, kDescription), "m99");  // the view stays where the user put it
 }
 
+// Only the left button selects: a press of another button on a row makes that row's message the clicked one (the
+// target of the menu the right button opens) and leaves the selection, a range and "Auto scroll" as they were.
+// "Show details..." from that menu shows the row that was clicked, still without selecting it.
+TEST_F(MessageConsole, ARightClickSetsOnlyTheClickedMessage) {
+  const struct {
+    const char* name;
+    Qt::MouseButton button;
+    int select, shiftSelect;  // rows left-clicked first (-1: none), the second with Shift
+    int row;                  // the row then pressed with `button`
+  } cases[] = {
+      {"nothing selected, the console following the newest", Qt::RightButton, -1, -1, 2},
+      {"another row selected", Qt::RightButton, 5, -1, 2},
+      {"a range selected, the press outside it", Qt::RightButton, 4, 6, 2},
+      {"a range selected, the press inside it", Qt::RightButton, 4, 6, 5},
+      {"the middle button", Qt::MiddleButton, 5, -1, 2},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    TRawMessages store(1000);
+    auto c = Make(&store);
+    AddMany(store, *c, 100);
+    ASSERT_TRUE(Ticked(*c, 0));
+    if (k.select >= 0) Click(*c, k.select);
+    if (k.shiftSelect >= 0) Click(*c, k.shiftSelect, Qt::ShiftModifier);
+    const TConsoleSelection before = c->Selection();
+    const IRawMessagePtr selected = c->SelectedMessage();
+    const bool autoScroll = c->ActionAutoScroll()->isChecked();
+    ASSERT_EQ(autoScroll, k.select < 0);
+    const std::string clicked = c->CellText(k.row, kDescription);
+
+    QTest::mouseClick(c->Grid(), k.button, {}, RowPoint(*c, k.row));
+    ASSERT_NE(c->ClickedMessage(), nullptr);
+    EXPECT_EQ(c->ClickedMessage()->GetDescription(), clicked);
+    EXPECT_EQ(c->Selection().SelIndex, before.SelIndex) << "the press moved the selection";
+    EXPECT_EQ(c->Selection().SelStart, before.SelStart);
+    EXPECT_EQ(c->Selection().SelEnd, before.SelEnd);
+    EXPECT_EQ(c->SelectedMessage(), selected);
+    EXPECT_EQ(c->ActionAutoScroll()->isChecked(), autoScroll) << "the press changed \"Auto scroll\"";
+
+    c->ActionByName("ActionShowDetails")->trigger();
+    EXPECT_TRUE(test::WaitUntil([&] {
+      return c->FormMessageInfo()->DocViewer()->Text().find(clicked) != std::string::npos;
+    })) << "\"Show details...\" does not show the clicked row " << clicked << ":\n"
+        << c->FormMessageInfo()->DocViewer()->Text();
+    EXPECT_EQ(c->Selection().SelIndex, before.SelIndex);
+    EXPECT_EQ(c->SelectedMessage(), selected);
+  }
+}
+
 TEST_F(MessageConsole, FollowedKindStandsSecondFromBottom) {
   TRawMessages store(1000);
   auto c = Make(&store);
@@ -530,8 +582,9 @@ TEST_F(MessageConsole, DroppedMessagesKeysAndRange) {
   EXPECT_NE(c->FormMessageInfo()->DocViewer()->Text().find("m" + std::to_string(150 + v)), std::string::npos);
 }
 
-// The first key pressed with nothing selected makes a selection as any key does: the page of the selected
-// message opens (the information window shown, also when it was closed) and "Auto scroll" is unchecked.
+// The first key pressed with nothing selected, Home and End too, selects the top row on screen and moves nothing
+// further; that selection is one as any key makes it: the page of the selected message opens (the information
+// window shown, also when it was closed) and "Auto scroll" is unchecked.
 TEST_F(MessageConsole, TheFirstKeyOpensThePageOfTheMessageItSelects) {
   for (const Qt::Key key : {Qt::Key_Home, Qt::Key_End, Qt::Key_Down}) {
     SCOPED_TRACE(QKeySequence(key).toString().toStdString());
@@ -543,10 +596,12 @@ TEST_F(MessageConsole, TheFirstKeyOpensThePageOfTheMessageItSelects) {
     AddMany(store, *c, 197);
     ASSERT_TRUE(Ticked(*c, 0));
     c->Grid()->setFocus();
+    const int64_t top = c->Scroll().Position();
+    ASSERT_GT(top, 0) << "the console does not show the newest messages";
     QTest::keyClick(c->Grid(), key);
     const int64_t sel = c->Selection().SelIndex;
-    ASSERT_GE(sel, 0);
-    EXPECT_EQ(sel, key == Qt::Key_Home ? 0 : key == Qt::Key_End ? 196 : sel);
+    EXPECT_EQ(sel, top) << "the first key did not select the top row on screen";
+    EXPECT_EQ(c->Scroll().Position(), top);
     EXPECT_FALSE(c->ActionAutoScroll()->isChecked());
     ASSERT_TRUE(test::WaitUntil([&] { return c->FormMessageInfo()->isVisible(); }))
         << "the information window stayed closed";
@@ -577,6 +632,58 @@ TEST_F(MessageConsole, AltWithHomeEndOrPageMovesNothing) {
     EXPECT_EQ(c->Selection().SelIndex, sel) << QKeySequence(key).toString().toStdString();
     EXPECT_EQ(c->Scroll().Position(), top);
   }
+}
+
+// With nothing selected, Home and End only select the top row on screen, as the other keys do, and move nothing
+// further; pressed again they go to the first and the last message.
+TEST_F(MessageConsole, HomeOrEndWithNothingSelectedSelectsTheTopRowOnScreen) {
+  const struct {
+    Qt::Key key;
+    int64_t again;  // the selection after a second press
+  } keys[] = {{Qt::Key_Home, 0}, {Qt::Key_End, 299}};
+  for (const auto& k : keys) {
+    SCOPED_TRACE(QKeySequence(k.key).toString().toStdString());
+    TRawMessages store(1000);
+    auto c = Still(store, 300);
+    c->ExtScroll(-1000);
+    c->ExtScroll(100);
+    ASSERT_EQ(c->Scroll().Position(), 100);
+    c->Grid()->setFocus();
+    QTest::keyClick(c->Grid(), k.key);
+    EXPECT_EQ(c->Selection().SelIndex, 100);
+    EXPECT_EQ(c->Scroll().Position(), 100) << "the first key moved the view";
+    ASSERT_TRUE(c->SelectedMessage());
+    EXPECT_EQ(c->SelectedMessage()->GetDescription(), "m100");
+    QTest::keyClick(c->Grid(), k.key);
+    EXPECT_EQ(c->Selection().SelIndex, k.again);
+  }
+}
+
+// Down with the selection scrolled out of view below: the selection moves one down and the view one row, as
+// it does when the selection passes the second row from the bottom; the page and a screen reader follow the
+// selection all the same.
+TEST_F(MessageConsole, DownWithTheSelectionBelowTheViewScrollsOneRow) {
+  test::AccessibilityListener told;
+  ASSERT_TRUE(told.Active());
+  TRawMessages store(1000);
+  auto c = Still(store, 300);
+  c->ExtScroll(-1000);
+  ASSERT_TRUE(c->SelectPosition(200));
+  c->ExtScroll(-1000);  // back to the top, the selection far below
+  ASSERT_EQ(c->Scroll().Position(), 0);
+  c->Grid()->setFocus();
+  ASSERT_TRUE(test::WaitUntil([&] { return c->Grid()->hasFocus(); }));
+  told.Clear();
+  QTest::keyClick(c->Grid(), Qt::Key_Down);
+  EXPECT_EQ(c->Selection().SelIndex, 201);
+  EXPECT_EQ(c->Scroll().Position(), 1) << "the view did not move one row";
+  ASSERT_TRUE(c->SelectedMessage());
+  EXPECT_EQ(c->SelectedMessage()->GetDescription(), "m201");
+  EXPECT_TRUE(test::WaitUntil(
+      [&] { return c->FormMessageInfo()->DocViewer()->Text().find("m201") != std::string::npos; }));
+  EXPECT_TRUE(test::WaitUntil(
+      [&] { return told.LastFocus().Description.find("m201") != std::string::npos; }, 5000))
+      << "the reader heard: " << told.LastFocus().Description;
 }
 
 TEST_F(MessageConsole, AltUpDownFindSameKind) {
@@ -896,6 +1003,27 @@ TEST_F(MessageConsole, ListModeReplacesRowsInPlaceAndSortKeepsSelection) {
   EXPECT_EQ(c->Selection().SelIndex, 2);
   QTest::mouseClick(c->Grid(), Qt::LeftButton, {}, c->Grid()->CellRect(3, 0).center());
   EXPECT_EQ(c->CellText(0, 3), "1");
+}
+
+// A press of any button on the header row is a header click: in the message list the right and the middle
+// button sort as the left one does, and the selected kind stays selected.
+TEST_F(MessageConsole, ARightPressOnTheHeaderSorts) {
+  for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+    SCOPED_TRACE(button == Qt::RightButton ? "right" : "middle");
+    TListMessages list(1000);
+    auto c = Make(&list, true);
+    for (int s = 1; s <= 5; ++s) Add(list, *c, "from " + std::to_string(s), "127250", std::to_string(s), 0.1);
+    ASSERT_TRUE(Ticked(*c, 0));
+    Click(*c, 2);
+    ASSERT_EQ(c->CellText(0, 3), "1");
+    // Source (column 3): ascending, then descending.
+    QTest::mouseClick(c->Grid(), button, {}, c->Grid()->CellRect(3, 0).center());
+    QTest::mouseClick(c->Grid(), button, {}, c->Grid()->CellRect(3, 0).center());
+    EXPECT_EQ(c->CellText(0, 3), "5") << "the press on the header did not sort";
+    EXPECT_EQ(c->Selection().SelIndex, 2);
+    ASSERT_TRUE(c->SelectedMessage());
+    EXPECT_EQ(c->SelectedMessage()->GetDescription(), "from 3");
+  }
 }
 
 // The plain console keeps its order on a header click; the row that was selected no longer shows as selected

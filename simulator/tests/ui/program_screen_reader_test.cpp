@@ -1,8 +1,9 @@
 // The program in the hands of a screen reader and keyboard user, offscreen: the "Warning" box of Remove device
 // is read and answered through the accessibility interface alone; the message console's menu opens on the row
-// the right button is on (selecting it) or, from the keyboard, on the selected row at its first command, and its
-// commands are pressed through the accessibility interface; the log save dialog names its one type once; About
-// reads as it shows. Each window is grabbed to $TW_GRAB_DIR (default: the system temp folder).
+// the right button is on (and acts on it, leaving the selection alone) or, from the keyboard, on the selected row
+// at its first command, and its commands are pressed through the accessibility interface; the log save dialog
+// names its one type once; About reads as it shows. Each window is grabbed to $TW_GRAB_DIR (default: the system
+// temp folder).
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -155,8 +156,8 @@ TEST_F(ScreenReader, TheRemoveDeviceBoxIsReadAndAnsweredThroughTheAccessibilityI
   }
 }
 
-// The message console while sentences arrive on UDP: the right button opens the menu on the row it is on and
-// selects it, "Show details..." pressed through the bus shows that row; from the keyboard (Shift+F10, the menu
+// The message console while sentences arrive on UDP: the right button opens the menu on the row it is on, leaving
+// the selection where it is, and "Show details..." pressed through the bus shows that row; from the keyboard (Shift+F10, the menu
 // key) the menu opens on the selected row at its first command; a right click inside a range keeps the range for
 // "Copy"; "Save all messages as..." offers one type, named once.
 TEST_F(ScreenReader, TheConsoleMenuOpensOnTheRowItIsOnAndFromTheKeyboard) {
@@ -220,12 +221,12 @@ TEST_F(ScreenReader, TheConsoleMenuOpensOnTheRowItIsOnAndFromTheKeyboard) {
       if (p.Role == QAccessible::MenuItem) items.push_back(p.Name);
     for (const char* item : {"Show details...", "Copy", "Select all", "Clear", "Save all messages as..."})
       EXPECT_NE(std::find(items.begin(), items.end(), item), items.end()) << "\"" << item << "\" is not on the bus";
-    EXPECT_EQ(console->Selection().SelIndex, console->RowPosition(2)) << "the right click did not select its row";
+    EXPECT_EQ(console->Selection().SelIndex, console->RowPosition(0)) << "the right click moved the selection";
     EXPECT_TRUE(test::WaitUntil([&] { return shown().find("12:00:02") != std::string::npos; }))
         << "the details show:\n" << shown();
     test::GrabJourney(console, "console_details");
   }
-  QTest::keyClick(grid, Qt::Key_Down);
+  for (int i = 0; i < 3; ++i) QTest::keyClick(grid, Qt::Key_Down);
   ASSERT_EQ(console->Selection().SelIndex, console->RowPosition(3));
   const struct {
     const char* name;
