@@ -93,7 +93,13 @@ void TN2kPGNOptionsList::QueuePGNOptionChange(TFramePGNOptions& ACaller, TPGNOpt
     std::lock_guard g(FDataLock);
     FNotifications.push_back({&ACaller, AChangedOption});
   }
-  if (OnOptionChangeQueued) OnOptionChangeQueued();
+  std::lock_guard c(FCallbackLock);
+  if (FOnOptionChangeQueued) FOnOptionChangeQueued();
+}
+
+void TN2kPGNOptionsList::SetOnOptionChangeQueued(std::function<void()> Callback) {
+  std::lock_guard c(FCallbackLock);
+  FOnOptionChangeQueued = std::move(Callback);
 }
 
 bool TN2kPGNOptionsList::ApplyNextOptionChange() {
@@ -111,7 +117,13 @@ size_t TN2kPGNOptionsList::PendingOptionChanges() const {
 }
 
 void TN2kPGNOptionsList::NotifySourceChanged() {
-  if (OnSourceChanged) OnSourceChanged();
+  std::lock_guard c(FCallbackLock);
+  if (FOnSourceChanged) FOnSourceChanged();
+}
+
+void TN2kPGNOptionsList::SetOnSourceChanged(std::function<void()> Callback) {
+  std::lock_guard c(FCallbackLock);
+  FOnSourceChanged = std::move(Callback);
 }
 
 void TN2kPGNOptionsList::LinkRowsOfSource(TN2kSimulatorDevice* Device) {

@@ -4,8 +4,9 @@
 // them under, the queue that carries option changes made by other threads back to the rows' edits, and the
 // notice that a simulated device took a new address. The options window owns one and shows it.
 //
-// Lock order: the receive-dispatch lock, SimulatorDevicesLock, then PGNsLock, then PGNFrameLock. Every path
-// here that needs both device and row locks takes SimulatorDevicesLock first.
+// Lock order: the receive-dispatch lock, SimulatorDevicesLock, then PGNsLock, then PGNFrameLock; the callback lock
+// is last (a callback only posts a notice). Every path here that needs both device and row locks takes
+// SimulatorDevicesLock first.
 
 #include "node/frame_pgn_options.h"
 
@@ -53,14 +54,15 @@ class TN2kPGNOptionsList {
 
   // Any thread: queues the change and calls OnOptionChangeQueued (the window posts itself a notice).
   void QueuePGNOptionChange(TFramePGNOptions& ACaller, TPGNOptionChange AChangedOption);
-  std::function<void()> OnOptionChangeQueued;
+  // Setting a callback (nullptr to clear it, as a window does when it goes) waits for a call in progress.
+  void SetOnOptionChangeQueued(std::function<void()> Callback);
   // GUI thread: the oldest queued change applied to its row's edit; false when none waits.
   bool ApplyNextOptionChange();
   size_t PendingOptionChanges() const;
 
   // Any thread: a simulated device took a new address; calls OnSourceChanged (the window refreshes later).
   void NotifySourceChanged();
-  std::function<void()> OnSourceChanged;
+  void SetOnSourceChanged(std::function<void()> Callback);
 
   // Every row whose source is the device's gets linked to it (a device added to the set).
   void LinkRowsOfSource(TN2kSimulatorDevice* Device);
@@ -77,6 +79,10 @@ class TN2kPGNOptionsList {
   };
 
   mutable std::recursive_mutex FDataLock;
+  // Held while a callback runs or is replaced: receive threads call them, the window's thread clears them.
+  std::mutex FCallbackLock;
+  std::function<void()> FOnOptionChangeQueued;
+  std::function<void()> FOnSourceChanged;
   std::vector<std::unique_ptr<TFramePGNOptions>> FN2kPGNs;
   std::unordered_set<const TFramePGNOptions*> FUserRows;
   std::deque<TPGNOptionChangeNotification> FNotifications;

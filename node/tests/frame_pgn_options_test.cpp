@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <thread>
 
@@ -374,7 +376,7 @@ TEST_F(SendableRow, ARowWhoseSourceIsNoSendersAddressSendsNothing) {
 TEST_F(SendableRow, TheListAppliesQueuedChangesInOrderOnTheOwnersThread) {
   TN2kPGNOptionsList list;
   int posted = 0;
-  list.OnOptionChangeQueued = [&] { ++posted; };
+  list.SetOnOptionChangeQueued([&] { ++posted; });
   // A row the user added, and one of the program's.
   TFramePGNOptions* a = list.AppendN2kPGNOptions(TFramePGNOptions::Create2("A", 100, 2, 127250, 1, nullptr, nullptr));
   TFramePGNOptions* b = list.AddN2kPGNOptions("B", 101, 3, 127245, 0.5, nullptr);
@@ -411,4 +413,38 @@ TEST_F(SendableRow, TheListAppliesQueuedChangesInOrderOnTheOwnersThread) {
 }
 
 }  // namespace
+// The window clears the list's callbacks as it goes, while a receive thread may be inside one of them: clearing
+// waits for the call in progress, so no thread is left posting to a window that is gone.
+TEST(N2kPGNOptionsListCallbacks, ClearingACallbackWaitsForACallInProgress) {
+  TFramePGNOptions* row = nullptr;
+  TN2kPGNOptionsList rows;
+  row = rows.AddN2kPGNOptions("A", 100, 2, 127250, 1, nullptr);
+  struct Case {
+    const char* name;
+    std::function<void(std::function<void()>)> set;
+    std::function<void()> call;
+  };
+  const Case cases[] = {
+      {"source changed", [&](std::function<void()> f) { rows.SetOnSourceChanged(std::move(f)); },
+       [&] { rows.NotifySourceChanged(); }},
+      {"option change queued", [&](std::function<void()> f) { rows.SetOnOptionChangeQueued(std::move(f)); },
+       [&] { rows.QueuePGNOptionChange(*row, TPGNOptionChange{}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::atomic<int> inside{0};
+    c.set([&inside] {
+      ++inside;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      --inside;
+    });
+    std::thread receive(c.call);
+    while (inside.load() == 0) std::this_thread::yield();
+    c.set(nullptr);
+    EXPECT_EQ(inside.load(), 0) << "a receive thread is still inside the callback of a window that is gone";
+    receive.join();
+    c.call();  // cleared: nothing is called
+  }
+}
+
 }  // namespace tidewell

@@ -29,10 +29,10 @@ class SimulatedDeviceSet : public simtest::SimFixture {
     SimFixture::SetUp();
     InstallN2kSimulatorDevices(&set);
     SetN2kPGNOptionsList(&rows);
-    rows.OnSourceChanged = [this] { ++sourceChanges; };
+    rows.SetOnSourceChanged([this] { ++sourceChanges; });
   }
   void TearDown() override {
-    rows.OnSourceChanged = nullptr;
+    rows.SetOnSourceChanged(nullptr);
     SimFixture::TearDown();
   }
   // Devices at the addresses given, unique numbers 1, 2, ...

@@ -297,8 +297,8 @@ TFormOptions::TFormOptions(TOptionSet& Options, TN2kPGNOptionsList& Rows, TN2kSi
           [this](int index) { FOptions.SetInt("SelectedMainPage", index); });
 
   // Other threads only post; the GUI thread does the work.
-  FRows.OnSourceChanged = [this] { PostMessage(this, WM_SOURCECHANGED); };
-  FRows.OnOptionChangeQueued = [this] { PostMessage(this, WM_PGNOPTIONCHANGE); };
+  FRows.SetOnSourceChanged([this] { PostMessage(this, WM_SOURCECHANGED); });
+  FRows.SetOnOptionChangeQueued([this] { PostMessage(this, WM_PGNOPTIONCHANGE); });
 
   LoadUdpSettings();
   FOptions.TakePortNames();
@@ -321,8 +321,8 @@ TFormOptions::TFormOptions(TOptionSet& Options, TN2kPGNOptionsList& Rows, TN2kSi
 }
 
 TFormOptions::~TFormOptions() {
-  FRows.OnSourceChanged = nullptr;
-  FRows.OnOptionChangeQueued = nullptr;
+  FRows.SetOnSourceChanged(nullptr);
+  FRows.SetOnOptionChangeQueued(nullptr);
   FDevicesModel.Save();
   SaveUdpSettings();
   for (TFramePGNOptionsView* v : FViews) v->Row().OnOptionApplied = nullptr;

@@ -341,6 +341,20 @@ TEST_F(OptionsWindow, SourceChangesFromAnotherThreadGiveOneRefreshFromTheTimer) 
   EXPECT_EQ(row->Edits.Source.load(), 140);
 }
 
+// Each source change waits the second afresh: the grid is refilled once, a second after the last change.
+TEST_F(OptionsWindow, EachSourceChangeRestartsTheOneSecondWait) {
+  const auto notifyFromAnotherThread = [&] { std::thread([&] { rows.NotifySourceChanged(); }).join(); };
+  notifyFromAnotherThread();
+  ASSERT_TRUE(test::WaitUntil([&] { return form->TimerSourceChanged->isActive(); }));
+  QTest::qWait(300);
+  ASSERT_TRUE(form->TimerSourceChanged->isActive()) << "the wait ended early";
+  const int leftBefore = form->TimerSourceChanged->remainingTime();
+  notifyFromAnotherThread();
+  // The second notice is a posted message: once it is handled, the wait starts again from a whole second.
+  EXPECT_TRUE(test::WaitUntil([&] { return form->TimerSourceChanged->remainingTime() > leftBefore + 150; }, 2000))
+      << "left before " << leftBefore << " ms, now " << form->TimerSourceChanged->remainingTime() << " ms";
+}
+
 TEST_F(OptionsWindow, QueuedOptionChangesAreAppliedInOrderOnePerMessage) {
   TFramePGNOptions* row = AddRow("Wind", 102, 130306, "ColumnPanelWindTemp");
   form->ReloadIni();
