@@ -606,40 +606,52 @@ void TVgGraphicsSVGImport::ApplyClassRule(TVgGraphicsSVGElement* P, TVgGraphicsS
       if (r->ID() == Q->ClipPathRefID() && r->HasElements() && !r->Elements().empty())
         P->SetClipPathRef(r->Elements().back().get());
   }
-  if (!Q->URLRefID().empty()) {
-    bool resolved = false;
-    for (const auto& r : FDefsList)
-      if (r->ID() == Q->URLRefID()) {
-        if (IsGradient(r.get())) {
-          // The rule stays the element's style source, so that the drawing knows whether its fill or its stroke
-          // names the gradient, and it keeps the gradient itself for the children of a group it paints.
-          P->SetPatternRef(r.get());
-          Q->SetPatternRef(r.get());
-          P->SetClassRef(Q);
-          resolved = true;
-        } else if (r->HasElements() && !r->Elements().empty()) {
-          P->SetClassRef(r->Elements().back()->ClassRef());
-          resolved = true;
-        }
-      }
-    // A paint that names nothing paints nothing from the rule: the property counts as not given there (the
-    // element's own paint or its parents' decides), while the rule's other declarations stay the element's.
-    if (!resolved) P->SetClassRef(WithoutUnresolvedPaint(Q));
-  } else {
+  if (Q->URLRefID().empty()) {
     P->SetClassRef(Q);
+    return;
   }
+  // The rule keeps one reference, the paint written last; that one's gradient or pattern is bound here.
+  for (const auto& r : FDefsList)
+    if (r->ID() == Q->URLRefID()) {
+      if (IsGradient(r.get())) {
+        // The rule stays the element's style source, so that the drawing knows whether its fill or its stroke
+        // names the gradient, and it keeps the gradient itself for the children of a group it paints.
+        P->SetPatternRef(r.get());
+        Q->SetPatternRef(r.get());
+      } else if (r->HasElements() && !r->Elements().empty()) {
+        P->SetClassRef(r->Elements().back()->ClassRef());
+        return;
+      }
+    }
+  // The fill and the stroke are each looked up by their own name: a paint that names nothing paints nothing
+  // from the rule, the property counts as not given there (the element's own paint or its parents' decides),
+  // while the rule's other paint and other declarations stay the element's.
+  const bool fill = NamesNothing(Q->FillColorValue()), stroke = NamesNothing(Q->StrokeColorValue());
+  P->SetClassRef(fill || stroke ? WithoutUnresolvedPaint(Q, fill, stroke) : Q);
 }
 
-TVgGraphicsSVGElement* TVgGraphicsSVGImport::WithoutUnresolvedPaint(TVgGraphicsSVGElement* Q) {
+bool TVgGraphicsSVGImport::NamesNothing(const std::string& APaint) const {
+  if (APaint.rfind("url(", 0) != 0) return false;
+  const std::string id = SvgParsePaint(APaint).URL;
+  if (PaintNamed(id) != nullptr) return false;
+  for (const auto& r : FDefsList)
+    if (r->ID() == id && (IsGradient(r.get()) || (r->HasElements() && !r->Elements().empty()))) return false;
+  return true;
+}
+
+TVgGraphicsSVGElement* TVgGraphicsSVGImport::WithoutUnresolvedPaint(TVgGraphicsSVGElement* Q, bool AFill,
+                                                                     bool AStroke) {
   std::unique_ptr<TVgGraphicsSVGElement>& rule =
-      FMergedRules["unresolved " + std::to_string(reinterpret_cast<std::uintptr_t>(Q))];
+      FMergedRules["unresolved " + std::string(AFill ? "fill " : "") + std::string(AStroke ? "stroke " : "") +
+                   std::to_string(reinterpret_cast<std::uintptr_t>(Q))];
   if (!rule) {
     rule = std::make_unique<TVgGraphicsSVGElement>();
     rule->SetType(etStyle);
     rule->SetClassRefID(Q->ClassRefID());
     rule->ApplyStyle(FRuleTexts[Q]);
-    if (rule->FillColorValue().rfind("url(", 0) == 0) rule->ForgetProperty("fill");
-    if (rule->StrokeColorValue().rfind("url(", 0) == 0) rule->ForgetProperty("stroke");
+    rule->SetPatternRef(Q->PatternRef());
+    if (AFill) rule->ForgetProperty("fill");
+    if (AStroke) rule->ForgetProperty("stroke");
   }
   return rule.get();
 }

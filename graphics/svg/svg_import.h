@@ -109,8 +109,11 @@ class TVgGraphicsSVGImport : public TVgSVGImport {
   bool RuleMatches(const TVgGraphicsSVGElement* ARule, const TVgGraphicsSVGElement* AElement) const;
   // Makes the class rule Q (or what its clip path or paint names) the element P's.
   void ApplyClassRule(TVgGraphicsSVGElement* P, TVgGraphicsSVGElement* Q);
-  // The rule Q without the fill or stroke whose url names no element (made once, owned by the importer).
-  TVgGraphicsSVGElement* WithoutUnresolvedPaint(TVgGraphicsSVGElement* Q);
+  // The rule Q without its fill (AFill) and/or its stroke (AStroke), whose url names no element (made once,
+  // owned by the importer).
+  TVgGraphicsSVGElement* WithoutUnresolvedPaint(TVgGraphicsSVGElement* Q, bool AFill, bool AStroke);
+  // Whether APaint is a paint reference whose name is nowhere in the picture.
+  bool NamesNothing(const std::string& APaint) const;
   void ResolvePaintReferences(TVgGraphicsSVGElementList& AList);
 
   std::unique_ptr<pugi::xml_document> FXML;

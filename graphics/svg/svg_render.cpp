@@ -337,6 +337,9 @@ void SvgResolvePaint(const TVgGraphicsSVGImport& AImport, TVgGraphicsSVGElement&
     const double vw = AImport.ViewRect().Width(), vh = AImport.ViewRect().Height();
     width = static_cast<float>(width / 100.0 * std::sqrt((vw * vw + vh * vh) / 2));
   }
+  // A width of 0 (or a negative one, held at 0) paints no outline; the drawing layer would draw a pen of width 0
+  // as a hairline.
+  if (w.HasStrokeWidth() && !(width > 0)) AStroke.SetKind(gskNone);
   AStroke.SetWidth(w.HasStrokeWidth() ? std::max(0.0f, width * ASx) : 1.0f);
 
   const TVgGraphicsSVGElement& o =

@@ -235,14 +235,41 @@ TEST_F(SvgRender, StrokeWidthThatDoesNotParseIsIgnored) {
   EXPECT_FLOAT_EQ(d[2].StrokeWidth, 1);  // none anywhere
 }
 
-// A negative width reaches the drawing layer as 0 (a hairline), never as a negative pen.
-TEST_F(SvgRender, ANegativeStrokeWidthIsDrawnAsZero) {
+// A negative width is held at 0, and a width of 0 paints no outline: the drawing layer never gets a negative pen,
+// nor one of width 0 (which it would draw as a hairline).
+TEST_F(SvgRender, ANegativeStrokeWidthPaintsNoStroke) {
   auto& d = Render(R"svg(<rect width="5" height="5" stroke="red" stroke-width="-2"/>
                       <g stroke-width="-1"><rect width="5" height="5" stroke="red"/></g>
                       <rect width="5" height="5" stroke="red" style="stroke-width:-5%"/>)svg",
                    {0, 0, 48, 24});
   ASSERT_EQ(d.size(), 3u);
-  for (const TDrawn& drawn : d) EXPECT_FLOAT_EQ(drawn.StrokeWidth, 0);
+  for (const TDrawn& drawn : d) EXPECT_EQ(drawn.StrokeKind, gskNone);
+}
+
+TEST_F(SvgRender, AZeroStrokeWidthPaintsNoStroke) {
+  const struct {
+    const char* body;
+    TVgGraphicsStrokeKind kind;
+  } cases[] = {
+      {R"svg(<rect width="5" height="5" stroke="red" stroke-width="0"/>)svg", gskNone},
+      {R"svg(<rect width="5" height="5" stroke="red" stroke-width="0.0"/>)svg", gskNone},
+      {R"svg(<rect width="5" height="5" stroke="red" stroke-width="0%"/>)svg", gskNone},
+      {R"svg(<rect width="5" height="5" stroke="red" style="stroke-width:0"/>)svg", gskNone},
+      {R"svg(<g stroke-width="0"><rect width="5" height="5" stroke="red"/></g>)svg", gskNone},
+      {R"svg(<style>.z{stroke-width:0}</style><rect class="z" width="5" height="5" stroke="red"/>)svg", gskNone},
+      {R"svg(<style>.z{stroke-width:0}</style><g class="z"><rect width="5" height="5" stroke="red"/></g>)svg",
+       gskNone},
+      // A width given closer to the element than the 0 still strokes, and so does a thin one.
+      {R"svg(<g stroke-width="0"><rect width="5" height="5" stroke="red" stroke-width="2"/></g>)svg", gskSolid},
+      {R"svg(<rect width="5" height="5" stroke="red" stroke-width="0.1"/>)svg", gskSolid},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    auto& d = Render(c.body);
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].StrokeKind, c.kind);
+    EXPECT_EQ(d[0].FillKind, gfkSolid);  // the fill is drawn all the same
+  }
 }
 
 TEST_F(SvgRender, PercentStrokeWidthsAreOfTheViewsNormalisedDiagonal) {
@@ -793,6 +820,45 @@ TEST_F(SvgRender, AClassRuleNamingNoElementKeepsItsOtherDeclarations) {
     EXPECT_EQ(one[0].FillColor, 0x00FF00);
     EXPECT_EQ(one[0].StrokeKind, gskNone);
     EXPECT_FLOAT_EQ(one[0].StrokeWidth, 2);
+  }
+}
+
+// A rule that names a paint for both its fill and its stroke: each paint is looked up on its own, and only one
+// that names nothing is taken as not given (the element's own paint, or its parents', decides in its place).
+TEST_F(SvgRender, EachPaintOfAClassRuleResolvesOnItsOwn) {
+  const std::string defs =
+      R"svg(<defs><linearGradient id="g"><stop offset="0" stop-color="red"/><stop offset="1" stop-color="blue"/>)svg"
+      R"svg(</linearGradient><linearGradient id="h"><stop offset="0" stop-color="lime"/>)svg"
+      R"svg(<stop offset="1" stop-color="lime"/></linearGradient></defs>)svg";
+  const struct {
+    const char* body;
+    TVgGraphicsFillKind fillKind;
+    TColor fill;  // when solid
+  } cases[] = {
+      {R"svg(<style>.c{fill:url(#g);stroke:url(#nothere)}</style><rect class="c" width="5" height="5"/>)svg",
+       gfkGradient, 0},
+      {R"svg(<style>.c{stroke:url(#nothere);fill:url(#g)}</style><rect class="c" width="5" height="5"/>)svg",
+       gfkGradient, 0},
+      {R"svg(<style>.c{fill:url(#g);stroke:url(#nothere)}</style><g class="c"><rect width="5" height="5"/></g>)svg",
+       gfkGradient, 0},
+      {R"svg(<style>.c{fill:url(#nothere);stroke:url(#h)}</style>)svg"
+       R"svg(<rect class="c" width="5" height="5" fill="lime"/>)svg",
+       gfkSolid, 0x00FF00},
+      {R"svg(<style>.c{stroke:url(#h);fill:url(#nothere)}</style>)svg"
+       R"svg(<g fill="lime"><rect class="c" width="5" height="5"/></g>)svg",
+       gfkSolid, 0x00FF00},
+      // A gradient written outside the definitions is found as well.
+      {R"svg(<linearGradient id="out"><stop offset="0" stop-color="red"/><stop offset="1" stop-color="blue"/>)svg"
+       R"svg(</linearGradient><style>.c{fill:url(#out)}</style><rect class="c" width="5" height="5" fill="lime"/>)svg",
+       gfkGradient, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    auto& d = Render(defs + c.body);
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].FillKind, c.fillKind);
+    if (c.fillKind == gfkGradient) EXPECT_EQ(d[0].Stops, (std::vector<TColor>{0x0000FF, 0xFF0000}));
+    if (c.fillKind == gfkSolid) EXPECT_EQ(d[0].FillColor, c.fill);
   }
 }
 

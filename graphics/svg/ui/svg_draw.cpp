@@ -113,7 +113,8 @@ void FillGradientBands(TVgGraphics& AGraphics, const TVgGraphicsPath& APath) {
   const TVgGraphicsFill& fill = AGraphics.Fill();
   const TRectF b = APath.GetBounds();
   const auto figures = Figures(APath);
-  if (figures.empty() || !(b.Width() > 0) || !(b.Height() > 0)) return;
+  // A gradient without stops paints nothing, as the native context draws it.
+  if (fill.GradientItems().Count() == 0 || figures.empty() || !(b.Width() > 0) || !(b.Height() > 0)) return;
   std::vector<std::pair<TColor, std::vector<TPolygon>>> bands;
   if (fill.GradientType() == gfgtLinear) {
     const double a = fill.GradientAngle() * kPi / 180, dx = std::cos(a), dy = std::sin(a);

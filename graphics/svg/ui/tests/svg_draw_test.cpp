@@ -348,26 +348,95 @@ TEST_F(SvgDrawing, PercentStrokeWidthsAreAsThickAsChromiumDrawsThem) {
   }
 }
 
-// A negative stroke width is drawn as width 0 is, in both contexts: a hairline, not a pen the context cannot use.
-TEST_F(SvgDrawing, ANegativeStrokeWidthDrawsAsWidthZero) {
-  const auto picture = [](const char* AWidth) {
-    return Doc("0 0 40 40", std::string(R"(<rect x="5" y="5" width="30" height="30" fill="lime" stroke="red" )") +
-                                "stroke-width=\"" + AWidth + "\"/>");
+// The reddish pixels of a picture drawn over white (an outline of red over lime or white).
+int ReddishPixels(const QImage& AImage) {
+  int n = 0;
+  for (int y = 0; y < AImage.height(); ++y)
+    for (int x = 0; x < AImage.width(); ++x) {
+      const QColor c = AImage.pixelColor(x, y);
+      n += c.red() > 100 && c.green() < 160 && c.blue() < 160;
+    }
+  return n;
+}
+
+// A stroke width of 0, wherever it is given, draws no outline in either context, as Chromium draws it.
+TEST_F(SvgDrawing, AZeroStrokeWidthDrawsNoStroke) {
+  const struct {
+    const char* name;
+    std::string body;
+    bool outline = false;
+  } cases[] = {
+      {"element", R"(<rect x="5" y="5" width="30" height="30" fill="lime" stroke="red" stroke-width="0"/>)"},
+      {"decimal", R"(<rect x="5" y="5" width="30" height="30" fill="lime" stroke="red" stroke-width="0.0"/>)"},
+      {"group", R"(<g stroke-width="0"><rect x="5" y="5" width="30" height="30" fill="lime" stroke="red"/></g>)"},
+      {"rule", R"(<style>.z{stroke-width:0}</style>)"
+               R"(<rect class="z" x="5" y="5" width="30" height="30" fill="lime" stroke="red"/>)"},
+      // the control: a thin outline still shows
+      {"thin", R"(<rect x="5" y="5" width="30" height="30" fill="lime" stroke="red" stroke-width="1"/>)", true},
+  };
+  std::vector<std::pair<std::string, std::string>> pictures;
+  for (const auto& c : cases) pictures.emplace_back(c.name, R"(width="40" height="40" viewBox="0 0 40 40">)" + c.body);
+  test::TempDir dir;
+  const ChromiumFrames chromium = DrawnByChromium(pictures, 60, dir);
+  if (!chromium.Shot.Started) TW_PEER_MISSING() << "headless Chromium did not run: " << chromium.Shot.Error;
+  ASSERT_FALSE(chromium.Page.isNull());
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const int theirs = ReddishPixels(chromium.Frame(i, 40, 40));
+    TVgGraphicsSVGImport svg;
+    svg.LoadFromText(Doc("0 0 40 40", cases[i].body));
+    for (const bool native : {true, false}) {
+      SCOPED_TRACE(native);
+      const int ours = ReddishPixels(Draw(svg, 40, 40, {0, 0, 40, 40}, native));
+      // The canvas context draws a thin outline unsmoothed: only that there is one is compared.
+      if (cases[i].outline) {
+        EXPECT_GT(theirs, 0);
+        EXPECT_GT(ours, 0);
+      } else {
+        EXPECT_NEAR(ours, theirs, 8);
+      }
+    }
+  }
+}
+
+// A negative stroke width is held at 0: no outline in either context (Chromium ignores such a width and draws
+// the default 1), and never a pen the context cannot use.
+TEST_F(SvgDrawing, ANegativeStrokeWidthDrawsNoStroke) {
+  const auto picture = [](const std::string& AStroke) {
+    return Doc("0 0 40 40", R"(<rect x="5" y="5" width="30" height="30" fill="lime" )" + AStroke + "/>");
   };
   for (const bool native : {true, false}) {
     SCOPED_TRACE(native);
-    TVgGraphicsSVGImport negative, zero;
-    negative.LoadFromText(picture("-10"));
-    zero.LoadFromText(picture("0"));
+    TVgGraphicsSVGImport negative, unstroked;
+    negative.LoadFromText(picture(R"(stroke="red" stroke-width="-10")"));
+    unstroked.LoadFromText(picture(""));
     const QImage drawn = Draw(negative, 160, 160, {0, 0, 160, 160}, native);
-    EXPECT_EQ(drawn, Draw(zero, 160, 160, {0, 0, 160, 160}, native));
-    // The hairline along the left edge (x 20): reddish, neither the white outside nor the lime inside.
-    bool hairline = false;
-    for (int x = 18; x < 22; ++x) {
-      const QColor c = drawn.pixelColor(x, 80);
-      hairline = hairline || (c.red() > 100 && c.green() < 160 && c.blue() < 160);
+    EXPECT_EQ(drawn, Draw(unstroked, 160, 160, {0, 0, 160, 160}, native));
+    EXPECT_EQ(ReddishPixels(drawn), 0);
+  }
+}
+
+// A gradient without stops paints nothing, natively, through the canvas context and in a generated bitmap alike.
+TEST_F(SvgDrawing, AGradientWithoutStopsPaintsNothingInEitherContext) {
+  for (const char* gradient : {R"(<linearGradient id="e"/>)", R"(<radialGradient id="e"/>)",
+                               R"(<linearGradient id="e"></linearGradient>)"}) {
+    SCOPED_TRACE(gradient);
+    TVgGraphicsSVGImport svg;
+    svg.LoadFromText(Doc("0 0 40 40", std::string("<defs>") + gradient +
+                                          R"~(</defs><rect width="40" height="40" fill="url(#e)"/>)~"));
+    for (const bool native : {true, false}) {
+      SCOPED_TRACE(native);
+      const QImage drawn = Draw(svg, 40, 40, {0, 0, 40, 40}, native);
+      EXPECT_EQ(drawn.pixelColor(20, 20), QColor(Qt::white));
+      EXPECT_EQ(drawn.pixelColor(2, 37), QColor(Qt::white));
     }
-    EXPECT_TRUE(hairline);
+    test::TempDir dir;
+    auto bitmap = svg.GenerateBitmap(-1, -1);
+    ASSERT_NE(bitmap, nullptr);
+    bitmap->SaveToFile(dir / "nostops.png");
+    const QImage generated = OnWhite(QImage(QString::fromStdString((dir / "nostops.png").string())));
+    ASSERT_FALSE(generated.isNull());
+    EXPECT_EQ(generated.pixelColor(20, 20), QColor(Qt::white));
   }
 }
 
