@@ -304,7 +304,8 @@ TFormMain::TFormMain(TOptionSet& Options, std::string OptionsFileName, int RunSt
     FTimerRunStartDelay.stop();
     // Run is disabled while memory is low: the delayed start is one of its starts and gives way too.
     if (MemoryIsLow(IsMemoryLowFn)) return;
-    FCBRun->setChecked(!FCBRun->isChecked());  // executes ActionRun once
+    // The delay starts the simulation; a Run the user has started already is left alone, never switched off.
+    if (!FCBRun->isChecked()) FCBRun->setChecked(true);  // executes ActionRun once
   });
   FCreating = false;
 }
@@ -984,6 +985,8 @@ void TFormMain::CheckMemory() {
 }
 
 void TFormMain::ArmRunStartDelay() {
+  // The update check's answer arms the delay late, possibly after the user has started Run: nothing to start then.
+  if (FCBRun->isChecked()) return;
   if (FOptions.Int("RunStartDelay") > 0) {
     FTimerRunStartDelay.setInterval(FOptions.Int("RunStartDelay"));
     FTimerRunStartDelay.start();
