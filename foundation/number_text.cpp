@@ -899,9 +899,13 @@ bool AppendGeneralOfNumberText(std::string& Out, std::string_view text, const TF
   return true;
 }
 
-bool TryStrToInt64(std::string_view text, int64_t& out) {
+namespace {
+
+// An integer's sign and magnitude: optional blanks and sign, decimal digits, or hexadecimal after "$", "0x" or
+// "0X"; false when the magnitude does not fit 64 bits.
+bool ReadIntegerText(std::string_view text, bool& negative, uint64_t& mag) {
   text = Trim(text);
-  bool negative = false;
+  negative = false;
   if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
     negative = text[0] == '-';
     text.remove_prefix(1);
@@ -915,9 +919,24 @@ bool TryStrToInt64(std::string_view text, int64_t& out) {
     text.remove_prefix(2);
   }
   if (text.empty()) return false;
-  uint64_t mag = 0;
   auto r = std::from_chars(text.data(), text.data() + text.size(), mag, base);
-  if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return false;
+  return r.ec == std::errc() && r.ptr == text.data() + text.size();
+}
+
+}  // namespace
+
+bool TryStrToUInt64(std::string_view text, uint64_t& out) {
+  bool negative = false;
+  uint64_t mag = 0;
+  if (!ReadIntegerText(text, negative, mag) || negative) return false;
+  out = mag;
+  return true;
+}
+
+bool TryStrToInt64(std::string_view text, int64_t& out) {
+  bool negative = false;
+  uint64_t mag = 0;
+  if (!ReadIntegerText(text, negative, mag)) return false;
   constexpr uint64_t kMaxPos = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
   if (negative) {
     if (mag > kMaxPos + 1) return false;

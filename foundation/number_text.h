@@ -123,6 +123,8 @@ bool AppendGeneralOfNumberText(std::string& Out, std::string_view text, const TF
 // Fails on overflow.
 bool TryStrToInt64(std::string_view text, int64_t& out);
 int64_t StrToInt64Def(std::string_view text, int64_t def);
+// The same reading for the whole range of 64 bits (a NAME, an identifier): no minus sign, up to 2^64 - 1.
+bool TryStrToUInt64(std::string_view text, uint64_t& out);
 bool TryStrToInt(std::string_view text, int& out);
 int StrToIntDef(std::string_view text, int def);
 // The same reading without the hexadecimal forms: where a stored or typed value is a decimal count, "$10" and

@@ -60,15 +60,41 @@ bool TGroupFunctionPair::IsBinaryField() const {
   return dynamic_cast<const TN2kPGNNAMEField*>(f) != nullptr || dynamic_cast<const TN2kPGNHexField*>(f) != nullptr;
 }
 
+namespace {
+
+// The bits of a field written bit for bit, at most 64.
+int BinaryBits(const TN2kPGNField* f) { return std::min(f->BitLength > 0 ? int{f->BitLength} : f->ByteLen * 8, 64); }
+
+}  // namespace
+
+bool TGroupFunctionPair::IsWideBinaryField() const {
+  return IsBinaryField() && BinaryBits(FieldDefinition()) > std::numeric_limits<double>::digits;
+}
+
+bool TGroupFunctionPair::BinaryCode(uint64_t& Code) const {
+  const int bits = BinaryBits(FieldDefinition());
+  if (ValueText) {
+    uint64_t typed = 0;
+    if (!TryStrToUInt64(*ValueText, typed) || (bits < 64 && (typed >> bits) != 0)) return false;
+    Code = typed;
+    return true;
+  }
+  if (!(std::isfinite(Value) && Value >= 0 && Value == std::floor(Value) && Value < std::ldexp(1.0, bits)))
+    return false;
+  Code = static_cast<uint64_t>(Value);
+  return true;
+}
+
 std::string TGroupFunctionPair::ValueProblem() const {
   // The field number goes out in one byte: a larger one would command another field.
   if (Field > kLargestGroupFunctionPairField)
     return "Field number takes a whole number from 0 to " + std::to_string(kLargestGroupFunctionPairField);
   if (!IsBinaryField()) return NarrowFieldProblem();
+  uint64_t code = 0;
+  if (BinaryCode(code)) return {};
   const TN2kPGNField* f = FieldDefinition();
-  const int bits = std::min(f->BitLength > 0 ? int{f->BitLength} : f->ByteLen * 8, 64);
+  const int bits = BinaryBits(f);
   const uint64_t largest = bits >= 64 ? std::numeric_limits<uint64_t>::max() : (uint64_t{1} << bits) - 1;
-  if (std::isfinite(Value) && Value >= 0 && Value == std::floor(Value) && Value < std::ldexp(1.0, bits)) return {};
   return f->Description + " takes a whole number from 0 to " + std::to_string(largest) + " (" + std::to_string(bits) +
          " bits)";
 }
@@ -160,7 +186,9 @@ bool TGroupFunctionPair::GetSigned() const { return UsesDefinition() ? FieldDefi
 
 bool TGroupFunctionPair::GetCheckOK() const {
   if (!FieldDefinition() && !MultiplierValid) return false;
-  return ValueValid && ValueProblem().empty();
+  // A value frame out of sight, whose value does not go out, holds nothing back.
+  const bool valueFromFrame = !IsTextField() && !(IsBinaryField() && ValueText);
+  return (ValueValid || !valueFromFrame) && ValueProblem().empty();
 }
 
 bool TGroupFunctionPair::IsWritten() const {
@@ -189,7 +217,8 @@ void TGroupFunctionPair::AddPairData(TN2kMessage& Msg) const {
   // one a field narrower than its bytes cannot hold.
   if (!IsWritten()) return;
   if (IsBinaryField()) {
-    const uint64_t code = static_cast<uint64_t>(Value);
+    uint64_t code = 0;
+    if (!BinaryCode(code)) return;
     Msg.AddByte(static_cast<uint8_t>(Field));
     for (int i = 0; i < bytes; ++i) Msg.AddByte(static_cast<uint8_t>(code >> (8 * i)));
     return;

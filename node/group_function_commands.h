@@ -10,6 +10,7 @@
 #include "node/n2k_simulator_device.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,9 @@ struct TGroupFunctionPair {
   double Value = 0;
   bool ValueValid = true;              // the value frame's text is valid
   std::string Text;                    // the value of a text field
+  // The value of a field written bit for bit as typed, read as an exact whole number (TryStrToUInt64) in place
+  // of Value, which holds no more than 53 bits whole. The editor gives it for a wide binary field (a NAME).
+  std::optional<std::string> ValueText;
 
   // The chosen field's definition: GroupFunctionPairField of the header and the field number.
   const TN2kPGNField* FieldDefinition() const;
@@ -53,6 +57,12 @@ struct TGroupFunctionPair {
   bool IsReservedField() const;
   // A field of bits (an address, a NAME) taken from the definition: its value is written as it is.
   bool IsBinaryField() const;
+  // A binary field of more bits than a double holds whole (a NAME of 64): its value is taken as typed
+  // (ValueText), since a number carried as a double would go out as another pattern.
+  bool IsWideBinaryField() const;
+  // The bits a binary field sends: ValueText read exactly when given, else Value. False when that is no whole
+  // number the field's bits hold.
+  bool BinaryCode(uint64_t& Code) const;
   // Why the pair cannot go out (empty: it can): a field number above one byte, a binary field's value that is
   // not a whole number of its bits, or a value a field narrower than its bytes cannot hold.
   std::string ValueProblem() const;
@@ -65,7 +75,8 @@ struct TGroupFunctionPair {
   double GetMultiplier() const;
   bool GetSigned() const;
   // False when there is no field definition and the multiplier is invalid, or the value is invalid or does not
-  // fit the field (ValueProblem).
+  // fit the field (ValueProblem). The value frame's text counts only where its value is what goes out (not for
+  // a text, nor for a value given as ValueText).
   bool GetCheckOK() const;
   // The pair adds bytes to a message, so the pairs' count counts it.
   bool IsWritten() const;

@@ -231,7 +231,12 @@ int64_t TFrameSimulatorValue::AsInteger() const {
 
 void TFrameSimulatorValue::SetValue(double Value) {
   const double old = FValue.exchange(Value, std::memory_order_acq_rel);
-  if (old == Value) return;  // NaN never equals, so a NaN is always stored and announced
+  if (old == Value) {  // NaN never equals, so a NaN is always stored and announced
+    // The value stands, but the program set it: a refused entry still in the view gives way to it, as it would
+    // to another value, rather than keep the frame refused with the value the program meant in sight elsewhere.
+    if (!OK()) UpdateViewValue(ViewValueUpdateType());
+    return;
+  }
   UpdateViewValue(ViewValueUpdateType());
   CallListeners(old);
 }
@@ -454,14 +459,15 @@ bool TFrameSimulatorValue::ControlValueChanged(const void* Sender, const std::fu
   FChangerControl = Sender;
   double v = GetValue();
   try {
-    FOK = read(v);
-    if (FOK) SetValue(v);
+    const bool ok = read(v);
+    FOK.store(ok, std::memory_order_release);
+    if (ok) SetValue(v);
   } catch (...) {
     FChangerControl = nullptr;
     throw;
   }
   FChangerControl = nullptr;
-  return FOK;
+  return OK();
 }
 
 void PrefixValueFrameSaveNames(const std::vector<TFrameSimulatorValue*>& Frames, const std::string& Prefix) {

@@ -261,7 +261,11 @@ class TFrameSimulatorValue : public IValueFrame {
   // A control of the frame was changed by the user: reads it through `read` (false = rejected) with the
   // control as changer control, sets the value when accepted; returns whether it was.
   bool ControlValueChanged(const void* Sender, const std::function<bool(double& Value)>& read);
-  bool OK() const { return FOK; }
+  // False from an entry the last control read refused until the view writes the value's own text over it
+  // (ValueTextShown): a value the program sets, or shows anew, ends the refused entry.
+  bool OK() const { return FOK.load(std::memory_order_acquire); }
+  // The view replaced what its control showed with the value's text: no refused entry is left in sight.
+  void ValueTextShown() { FOK.store(true, std::memory_order_release); }
 
  protected:
   // Runs a dequeued view update on the GUI thread.
@@ -316,7 +320,8 @@ class TFrameSimulatorValue : public IValueFrame {
   std::string FDefaultValueByUnit;
   std::string FExtendedData;
   const void* FChangerControl = nullptr;
-  bool FOK = true;
+  // Set on the GUI thread; read by SetValue on any thread.
+  std::atomic<bool> FOK{true};
   // The tasks (bit 1 << TPendingTask) this frame has waiting in the queue; under the queue's lock.
   uint8_t FQueuedTasks = 0;
 };

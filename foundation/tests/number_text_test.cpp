@@ -337,6 +337,20 @@ TEST(TryStrToInt64, DecimalHexAndOverflow) {
   EXPECT_EQ(StrToIntDef("x", -1), -1);
 }
 
+TEST(TryStrToUInt64, TheWholeSixtyFourBitsAndNoMore) {
+  struct Case { const char* text; bool ok; uint64_t v; };
+  for (auto c : {Case{"13906834518169354239", true, 0xC0FF00500D9FFFFFull},
+                 Case{" 0xC0FF00500D9FFFFF ", true, 0xC0FF00500D9FFFFFull}, Case{"$ffffffffffffffff", true, ~uint64_t{0}}, Case{"+9007199254740993", true, 9007199254740993ull},
+                 Case{"18446744073709551615", true, ~uint64_t{0}}, Case{"18446744073709551616", false, 0},
+                 Case{"-1", false, 0}, Case{"-0", false, 0}, Case{"1.5", false, 0}, Case{"1e3", false, 0},
+                 Case{"C0FF", false, 0}, Case{"", false, 0}, Case{"0x", false, 0}})
+  {
+    uint64_t v = 7;
+    EXPECT_EQ(TryStrToUInt64(c.text, v), c.ok) << c.text;
+    EXPECT_EQ(v, c.ok ? c.v : 7) << c.text;
+  }
+}
+
 TEST(UserFormatSettings, ReadsTheLocaleWithoutChangingTheProcessLocale) {
   setenv("LC_ALL", "C", 1);
   TFormatSettings fs = UserFormatSettings();

@@ -261,6 +261,8 @@ TFrameGroupFunctionPair::TFrameGroupFunctionPair(QWidget* parent) : TFrame(paren
   ConnectCheckedChange(CBRaw, this, [this](bool) { CBRawClick(); });
   connect(EditDoubleGFPairMultiplier, &QLineEdit::textChanged, this,
           &TFrameGroupFunctionPair::EditDoubleGFPairMultiplierChange);
+  // A NAME typed there is refused, or taken, at once.
+  connect(EditGFPairStrValue, &QLineEdit::textChanged, this, &TFrameGroupFunctionPair::UpdateValueProblem);
   if (EditGFPairValue) EditGFPairValue->SetOnValueChange([this](double) { EditGFPairValueChange(); });
   // The two edits of a row are as high as each other from the start: the value frame places its edit itself, at
   // its design height, and the layout gives the field number edit the height its font asks for.
@@ -337,6 +339,8 @@ TGroupFunctionPair TFrameGroupFunctionPair::Pair() const {
   p.Value = FValue;
   p.ValueValid = !EditGFPairValue || EditGFPairValue->IsTextValid();
   p.Text = EditGFPairStrValue->text().toStdString();
+  // A NAME is typed into the text edit and read from it exactly: the value frame carries a double.
+  if (p.IsWideBinaryField()) p.ValueText = p.Text;
   return p;
 }
 
@@ -495,12 +499,14 @@ void TFrameGroupFunctionPair::UpdateVisibility() {
   CBEnumValues->setVisible(isEnum);
   // The list of an enumeration takes its room beside the value.
   if (EditGFPairValue) EditGFPairValue->SetValueWidth(isEnum ? 45 : 73);
-  // A text field keeps its text edit with "Raw" on: the typed text is what the pair sends.
+  // A text field keeps its text edit with "Raw" on: the typed text is what the pair sends. A NAME (without
+  // "Raw") is typed there too, to go out exactly as typed.
   const bool isText = dynamic_cast<const TN2kPGNStrField*>(FPGNField) != nullptr;
-  EditGFPairStrValue->setVisible(isText);
+  const bool typedWhole = Pair().IsWideBinaryField();
+  EditGFPairStrValue->setVisible(isText || typedWhole);
   if (EditGFPairValue) {
     const bool reserved = !raw && FPGNField && FPGNField->IsReserved();
-    EditGFPairValue->Widget()->setVisible(!reserved && !isText);
+    EditGFPairValue->Widget()->setVisible(!reserved && !isText && !typedWhole);
   }
   UpdateValueProblem();
 }

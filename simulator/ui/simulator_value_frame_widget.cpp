@@ -291,6 +291,12 @@ void TFrameSimulatorValueWidget::ShowValue() {
     FTyping = false;
     FOldValueText = QString::fromStdString(text);
     FEditValue->SetTextNoParentChange(FOldValueText);
+    // The value's own text stands where a refused entry was: it is valid, and shown so. Only the user leaving a
+    // refused entry keeps it refused, in red, with the old value written back.
+    if (!FLeavingRefused && !FCell->OK()) {
+      FCell->ValueTextShown();
+      if (isEnabled()) SetEditColor(WindowColor());
+    }
   }
   const QString unitText = QString::fromStdString(unit);
   if (unitText != FLabelUnit->text()) {
@@ -314,7 +320,8 @@ void TFrameSimulatorValueWidget::UpdateEnabled() {
     setPalette(p);
     setAutoFillBackground(true);
   }
-  if (isEnabled()) SetEditColor(WindowColor());
+  // A refused entry stays red until a value replaces it.
+  if (isEnabled()) SetEditColor(FCell->OK() ? WindowColor() : RejectColor());
   FEditValue->setEnabled(isEnabled() && !FCell->ReadOnly() && FCell->ViewProperties().Enabled());
   FEditValue->setReadOnly(FCell->ReadOnly());
 }
@@ -505,7 +512,9 @@ void TFrameSimulatorValueWidget::FrameExit() {
     FTyping = false;
     ControlValueChanged(FEditValue);
   }
+  FLeavingRefused = !FCell->OK();
   FCell->UpdateViewValue(tvvuImmediate);
+  FLeavingRefused = false;
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -190,6 +190,9 @@ class TFrameSimulatorValueWidget : public TFrame,
   QString FOldValueText;
   int FValueMargin = 0;
   bool FTyping = false;
+  // The user is leaving the edit with a refused entry: the value's text is written back, and the entry stays
+  // refused.
+  bool FLeavingRefused = false;
 };
 
 // What a right click on a value frame opens (the main window's parameter menu); empty: the frame's default.

@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 namespace tidewell {
@@ -103,6 +105,31 @@ TEST_F(PGNSelector, EachControlPlaysItsOwnPart) {
   ASSERT_EQ(pgnRow, 0);
   EXPECT_EQ(editPGN->Value(), listPGN->itemText(0).section(',', 0, 0).trimmed().toDouble());
   EXPECT_EQ(selector.GetPGN(), selector.PGNKeys[0]);
+}
+
+// A code typed for a proprietary PGN moves the manufacturer list to that manufacturer's row, whichever row it is
+// (the first, one in the middle, the last); a code that no manufacturer has leaves no row chosen rather than the
+// row of the code before it.
+TEST_F(PGNSelector, TheManufacturerListFollowsTheTypedCode) {
+  Type(editPGN, "130820");
+  ASSERT_TRUE(MfgCodeShown());
+  ASSERT_GE(selector.MfgCodeKeys.size(), 3u);
+  for (const size_t row : {size_t{1}, selector.MfgCodeKeys.size() / 2, selector.MfgCodeKeys.size() - 1}) {
+    const uint64_t code = selector.MfgCodeKeys[row];
+    SCOPED_TRACE(code);
+    Type(editMfgCode, std::to_string(code).c_str());
+    EXPECT_EQ(listMfgCode->currentIndex(), static_cast<int>(row)) << listMfgCode->currentText().toStdString();
+    uint32_t pgn = 0;
+    uint16_t mfg = 0;
+    SplitPGNKey(selector.GetPGN(), pgn, mfg);
+    EXPECT_EQ(pgn, 130820u);
+    EXPECT_EQ(mfg, code);
+  }
+  uint64_t unknown = 2000;
+  while (std::find(selector.MfgCodeKeys.begin(), selector.MfgCodeKeys.end(), unknown) != selector.MfgCodeKeys.end())
+    ++unknown;
+  Type(editMfgCode, std::to_string(unknown).c_str());
+  EXPECT_EQ(listMfgCode->currentIndex(), -1) << listMfgCode->currentText().toStdString();
 }
 
 }  // namespace

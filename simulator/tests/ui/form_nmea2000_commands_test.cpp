@@ -11,6 +11,7 @@
 #include "node/tests/alert_test_support.h"
 #include "node/tests/n2k_node_test_support.h"
 #include "simulator/tests/ui/frame_test_support.h"
+#include "simulator/ui/simulator_value_frame_widget.h"
 #include "testsupport/gateway_frames.h"
 #include "testsupport/node_peers.h"
 #include "testsupport/peer_skip.h"
@@ -24,6 +25,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -32,9 +34,13 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace tidewell {
 namespace {
@@ -76,6 +82,44 @@ class CommandsWindow : public test::FrameTestCase {
     auto all = sender.Take();
     return all.empty() ? nullptr : all.back();
   }
+  // The one edit the pair shows for its value, as a user finds it: the value frame's, or the text edit.
+  static QLineEdit* ValueEntry(TFrameGroupFunctionPair* p) {
+    std::vector<QLineEdit*> shown;
+    if (p->EditGFPairStrValue->isVisibleTo(p)) shown.push_back(p->EditGFPairStrValue);
+    if (p->EditGFPairValue->Widget()->isVisibleTo(p))
+      for (QLineEdit* e : p->EditGFPairValue->Widget()->findChildren<QLineEdit*>())
+        if (e->isVisibleTo(p)) shown.push_back(e);
+    return shown.size() == 1 ? shown[0] : nullptr;
+  }
+  // "Send Command" is on exactly when the pair's value fits; otherwise the pair says why beside its value, in words
+  // that hold each of `said`.
+  void ExpectSentOrRefused(TFrameGroupFunctionPair* p, bool fits, std::initializer_list<const char*> said) {
+    form->UpdateActions();
+    EXPECT_EQ(form->ButtonGFSendCommand->isEnabled(), fits);
+    EXPECT_EQ(p->LabelValueProblem->isVisibleTo(form.get()), !fits);
+    if (fits) return;
+    const std::string reason = p->LabelValueProblem->text().toStdString();
+    for (const char* words : said) EXPECT_NE(reason.find(words), std::string::npos) << reason;
+  }
+  // Sends the command of window `w` with its "Send Command" button, which must be on, and takes the bytes sent.
+  void SendCommand(TFormNMEA2000Commands& w, Bytes& ASent) {
+    w.UpdateActions();
+    ASSERT_TRUE(w.ButtonGFSendCommand->isEnabled()) << "Send Command is off";
+    w.ButtonGFSendCommand->click();
+    const TN2kMessagePtr m = Last();
+    ASSERT_TRUE(m);
+    ASent = test::DataOf(m);
+  }
+  // Types into an edit as a user does and takes it with Return.
+  static void TypeInto(QLineEdit* e, const QString& text) {
+    e->setFocus();
+    e->selectAll();
+    if (text.isEmpty())
+      QTest::keyClick(e, Qt::Key_Delete);
+    else
+      QTest::keyClicks(e, text);
+    QTest::keyClick(e, Qt::Key_Return);
+  }
   // The sent group function (PGN 126208 from source 100) as canboatjs decodes it off the gateway's wire.
   static void DecodeByCanboat(const Bytes& ASent, const std::filesystem::path& AModules, nlohmann::json& ADecoded) {
     const std::string wire =
@@ -88,6 +132,19 @@ class CommandsWindow : public test::FrameTestCase {
       command += " " + test::ShellQuoted(a);
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     ADecoded = nlohmann::json::parse(test::TempDir::Read(output), nullptr, false);
+  }
+  // The pairs of the sent group function as canboatjs reads them, after finding one message about APGN that
+  // announces and holds ACount pairs.
+  static void PairsReadByCanboat(const Bytes& ASent, const std::filesystem::path& AModules, uint32_t APGN,
+                                 size_t ACount, nlohmann::json& APairs) {
+    nlohmann::json decoded;
+    ASSERT_NO_FATAL_FAILURE(DecodeByCanboat(ASent, AModules, decoded));
+    ASSERT_TRUE(decoded.is_array() && decoded.size() == 1) << decoded.dump();
+    const nlohmann::json& fields = decoded[0]["fields"];
+    EXPECT_EQ(fields.value("pgn", 0u), APGN) << fields.dump();
+    EXPECT_EQ(fields.value("numberOfParameters", size_t{0}), ACount) << fields.dump();
+    ASSERT_TRUE(fields.contains("list") && fields["list"].size() == ACount) << fields.dump();
+    APairs = fields["list"];
   }
 
   test::RecordingSender sender;
@@ -340,15 +397,10 @@ TEST_F(CommandsWindow, AReservedFieldTypedByHandGoesOutWithTheBytesTheFrameShows
   if (!modules || !test::HaveNode())
     TW_PEER_MISSING() << "npm peers @canboat/canboatjs and @canboat/pgns not installed (scripts/install-test-peers.sh)";
   // canboatjs reads a field's value with the field's own width: two bytes for this one.
-  nlohmann::json decoded;
-  ASSERT_NO_FATAL_FAILURE(DecodeByCanboat(sent, *modules, decoded));
-  ASSERT_TRUE(decoded.is_array() && decoded.size() == 1) << decoded.dump();
-  const nlohmann::json& fields = decoded[0]["fields"];
-  EXPECT_EQ(fields.value("pgn", 0), 128259) << fields.dump();
-  EXPECT_EQ(fields.value("numberOfParameters", 0), 1) << fields.dump();
-  ASSERT_TRUE(fields.contains("list") && fields["list"].size() == 1) << fields.dump();
-  EXPECT_EQ(fields["list"][0].value("parameter", 0), 6) << fields.dump();
-  EXPECT_EQ(fields["list"][0]["value"], 5) << fields.dump();
+  nlohmann::json pairs;
+  ASSERT_NO_FATAL_FAILURE(PairsReadByCanboat(sent, *modules, 128259, 1, pairs));
+  EXPECT_EQ(pairs[0].value("parameter", 0), 6) << pairs.dump();
+  EXPECT_EQ(pairs[0]["value"], 5) << pairs.dump();
 }
 
 // A proprietary PGN is commanded through its header: the field list offers its second field, reserved as it is,
@@ -414,17 +466,12 @@ TEST_F(CommandsWindow, ASixByteFieldGoesOutInItsWidthBeforeTheNextPair) {
   const auto modules = test::FindPeerModules();
   if (!modules || !test::HaveNode())
     TW_PEER_MISSING() << "npm peers @canboat/canboatjs and @canboat/pgns not installed (scripts/install-test-peers.sh)";
-  nlohmann::json decoded;
-  ASSERT_NO_FATAL_FAILURE(DecodeByCanboat(sent, *modules, decoded));
-  ASSERT_TRUE(decoded.is_array() && decoded.size() == 1) << decoded.dump();
-  const nlohmann::json& fields = decoded[0]["fields"];
-  EXPECT_EQ(fields.value("pgn", 0), 130584) << fields.dump();
-  EXPECT_EQ(fields.value("numberOfParameters", 0), 2) << fields.dump();
-  ASSERT_TRUE(fields.contains("list") && fields["list"].size() == 2) << fields.dump();
-  EXPECT_EQ(fields["list"][0].value("parameter", 0), 4) << fields.dump();
-  EXPECT_EQ(fields["list"][0]["value"], 0x123456789A) << fields.dump();
-  EXPECT_EQ(fields["list"][1].value("parameter", 0), 1) << fields.dump();
-  EXPECT_EQ(fields["list"][1]["value"], 7) << fields.dump();
+  nlohmann::json pairs;
+  ASSERT_NO_FATAL_FAILURE(PairsReadByCanboat(sent, *modules, 130584, 2, pairs));
+  EXPECT_EQ(pairs[0].value("parameter", 0), 4) << pairs.dump();
+  EXPECT_EQ(pairs[0]["value"], 0x123456789A) << pairs.dump();
+  EXPECT_EQ(pairs[1].value("parameter", 0), 1) << pairs.dump();
+  EXPECT_EQ(pairs[1]["value"], 7) << pairs.dump();
 }
 
 // A field of six bytes holds a bit pattern (a Bluetooth address): every value of the field's width goes out as it
@@ -471,21 +518,16 @@ TEST_F(CommandsWindow, WideFieldsGoOutAsCanboatReadsThem) {
     expected.insert(expected.end(), {0x01, 0x07});
     EXPECT_EQ(sent, expected);
 
-    nlohmann::json decoded;
-    ASSERT_NO_FATAL_FAILURE(DecodeByCanboat(sent, *modules, decoded));
-    ASSERT_TRUE(decoded.is_array() && decoded.size() == 1) << decoded.dump();
-    const nlohmann::json& fields = decoded[0]["fields"];
-    EXPECT_EQ(fields.value("pgn", 0u), c.pgn) << fields.dump();
-    EXPECT_EQ(fields.value("numberOfParameters", 0), 2) << fields.dump();
-    ASSERT_TRUE(fields.contains("list") && fields["list"].size() == 2) << fields.dump();
-    EXPECT_EQ(fields["list"][0].value("parameter", 0u), c.field) << fields.dump();
+    nlohmann::json pairs;
+    ASSERT_NO_FATAL_FAILURE(PairsReadByCanboat(sent, *modules, c.pgn, 2, pairs));
+    EXPECT_EQ(pairs[0].value("parameter", 0u), c.field) << pairs.dump();
     // canboatjs takes a field of all ones for "no data", as the bus does: it sees the bits as they were typed.
     if (c.value == 281474976710655.0)
-      EXPECT_TRUE(fields["list"][0]["value"].is_null()) << fields.dump();
+      EXPECT_TRUE(pairs[0]["value"].is_null()) << pairs.dump();
     else
-      EXPECT_EQ(fields["list"][0]["value"], static_cast<uint64_t>(c.value)) << fields.dump();
-    EXPECT_EQ(fields["list"][1].value("parameter", 0), 1) << fields.dump();
-    EXPECT_EQ(fields["list"][1]["value"], 7) << fields.dump();
+      EXPECT_EQ(pairs[0]["value"], static_cast<uint64_t>(c.value)) << pairs.dump();
+    EXPECT_EQ(pairs[1].value("parameter", 0), 1) << pairs.dump();
+    EXPECT_EQ(pairs[1]["value"], 7) << pairs.dump();
   }
 }
 
@@ -542,14 +584,7 @@ TEST_F(CommandsWindow, AnAddressTheFieldCannotHoldIsRefusedWithTheReason) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << std::fixed << c.value);
     address->EditGFPairValue->Value()->SetValue(c.value);
-    form->UpdateActions();
-    EXPECT_EQ(form->ButtonGFSendCommand->isEnabled(), c.fits);
-    EXPECT_EQ(address->LabelValueProblem->isVisibleTo(form.get()), !c.fits);
-    if (!c.fits) {
-      const std::string said = address->LabelValueProblem->text().toStdString();
-      EXPECT_NE(said.find("bluetooth address"), std::string::npos) << said;
-      EXPECT_NE(said.find("281474976710655"), std::string::npos) << said;
-    }
+    ExpectSentOrRefused(address, c.fits, {"bluetooth address", "281474976710655"});
   }
   // The window as a user sees it with a value refused (a picture to look at when TW_GRAB_DIR is set).
   address->EditGFPairValue->Value()->SetValue(-1);
@@ -989,6 +1024,156 @@ TEST_F(CommandsWindow, APairKeepsItsTypedValueWithoutTheWindowsSave) {
   EXPECT_EQ(kept->EditDoubleGFPairMultiplier->text(), "0,5");
   EXPECT_EQ(other->EditDoubleGFPairMultiplier->text(), "1");
   next.reset();
+}
+
+// A refused value, then an entry chosen from the enumeration's list (another entry, or the one the list still
+// shows): the value edit shows the entry's value, no longer refused, and the command carries it.
+TEST_F(CommandsWindow, AnEnumerationEntryChosenAfterARefusedEntryIsTakenAndSent) {
+  OpenGroupFunctions(1);
+  SetPGN(form->EditDoubleGFCommandPGN, form->PGNCommandSelector, 128259);
+  TFrameGroupFunctionPair* pair = form->CommandGroupFunctionPairs[0];
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  const struct {
+    const char* entry;
+    int value;
+  } cases[] = {{"paddle wheel", 0}, {"pitot tube", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    SetField(pair, 4);  // water referenced type
+    pair->EditGFPairValue->Value()->SetValue(1);
+    pair->EditGFPairValueChange();
+    ASSERT_EQ(pair->CBEnumValues->currentText(), "pitot tube");
+    QLineEdit* value = ValueEntry(pair);
+    ASSERT_TRUE(value);
+    TypeInto(value, "abc");
+    form->UpdateActions();
+    EXPECT_FALSE(form->ButtonGFSendCommand->isEnabled()) << "a refused text is not sent";
+    // The user leaves the edit for the list and chooses an entry.
+    pair->CBEnumValues->setFocus();
+    const int entry = pair->CBEnumValues->findText(c.entry);
+    ASSERT_GE(entry, 0);
+    pair->CBEnumValues->setCurrentIndex(entry);
+    emit pair->CBEnumValues->activated(entry);
+    EXPECT_EQ(value->text(), QString::number(c.value));
+    EXPECT_NE(value->palette().color(QPalette::Base), TFrameSimulatorValueWidget::RejectColor());
+    EXPECT_TRUE(pair->EditGFPairValue->IsTextValid());
+    EXPECT_EQ(pair->GetValue(), c.value) << "the value shown is the value sent";
+    Bytes d;
+    ASSERT_NO_FATAL_FAILURE(SendCommand(*form, d)) << "the chosen entry can be sent";
+    ASSERT_GE(d.size(), 2u);
+    EXPECT_EQ(Bytes(d.end() - 2, d.end()), (Bytes{0x04, static_cast<uint8_t>(c.value)}));
+  }
+}
+
+// A refused value, then a text field chosen: the value edit goes out of sight, and what it held no longer stops
+// the command, which carries the text typed.
+TEST_F(CommandsWindow, ARefusedValueHiddenByATextFieldDoesNotStopSending) {
+  OpenGroupFunctions(1);
+  SetPGN(form->EditDoubleGFCommandPGN, form->PGNCommandSelector, 126998);
+  TFrameGroupFunctionPair* pair = form->CommandGroupFunctionPairs[0];
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  QLineEdit* value = ValueEntry(pair);
+  ASSERT_TRUE(value);
+  TypeInto(value, "abc");
+  EXPECT_FALSE(pair->EditGFPairValue->IsTextValid());
+  pair->CBField->setFocus();
+  pair->CBField->setCurrentIndex(1);
+  emit pair->CBField->activated(1);
+  ASSERT_EQ(pair->GetField(), 1u);
+  EXPECT_FALSE(pair->EditGFPairValue->Widget()->isVisibleTo(form.get()));
+  pair->EditGFPairStrValue->setText("Salon");
+  form->UpdateActions();
+  EXPECT_FALSE(pair->LabelValueProblem->isVisibleTo(form.get())) << pair->LabelValueProblem->text().toStdString();
+  Bytes sent;
+  ASSERT_NO_FATAL_FAILURE(SendCommand(*form, sent)) << "nothing in sight stops the command";
+  EXPECT_EQ(sent, (Bytes{0x01, 0x16, 0xF0, 0x01, 0xF8, 0x01, 0x01, 0x07, 0x01, 'S', 'a', 'l', 'o', 'n'}));
+}
+
+// A NAME is 64 bits, more than a double holds whole, and every NAME of a device that takes any address lies above
+// 2^63: it goes out bit for bit as typed, in decimal or after "0x" in hexadecimal. A text that 64 bits cannot hold,
+// or that is no whole number, is refused with the reason beside it and "Send Command" stays off. A window opened
+// later finds the NAME as typed; canboatjs, reading the command off a gateway's wire, finds it in the NAME field.
+TEST_F(CommandsWindow, ANameTypedIntoAPairGoesOutAsTyped) {
+  OpenGroupFunctions(1);
+  SetPGN(form->EditDoubleGFCommandPGN, form->PGNCommandSelector, 126983);
+  TFrameGroupFunctionPair* pair = form->CommandGroupFunctionPairs[0];
+  SetField(pair, 6);  // data source NAME
+  ASSERT_EQ(pair->GetBytes(), 8);
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  QLineEdit* entry = ValueEntry(pair);
+  ASSERT_TRUE(entry);
+  const struct {
+    const char* typed;
+    uint64_t name;
+    bool fits;
+  } cases[] = {
+      {"13906834518169354239", 0xC0FF00500D9FFFFFull, true},
+      {"0xC0FF00500D9FFFFF", 0xC0FF00500D9FFFFFull, true},
+      {"9007199254740993", 9007199254740993ull, true},  // 2^53 + 1
+      {"18446744073709551615", 0xFFFFFFFFFFFFFFFFull, true},
+      {"0", 0, true},
+      {"18446744073709551616", 0, false},
+      {"0x1C0FF00500D9FFFFF", 0, false},
+      {"-1", 0, false},
+      {"1.5", 0, false},
+      {"C0FF00500D9FFFFF", 0, false},
+      {"", 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    TypeInto(entry, c.typed);
+    ExpectSentOrRefused(pair, c.fits, {"data source NAME", "18446744073709551615"});
+    if (!c.fits) continue;
+    EXPECT_EQ(entry->text().toStdString(), c.typed) << "the NAME shown is the NAME typed";
+    Bytes d;
+    ASSERT_NO_FATAL_FAILURE(SendCommand(*form, d));
+    Bytes expected{0x01, 0x07, 0xF0, 0x01, 0xF8, 0x01, 0x06};
+    for (int i = 0; i < 8; ++i) expected.push_back(static_cast<uint8_t>(c.name >> (8 * i)));
+    EXPECT_EQ(d, expected) << "the NAME typed is the NAME sent";
+  }
+
+  // "Raw" gives the value back to the value frame; a value refused there does not stop the NAME once "Raw" is off.
+  pair->CBRaw->setChecked(true);
+  QLineEdit* raw = ValueEntry(pair);
+  ASSERT_TRUE(raw);
+  EXPECT_NE(raw, entry);
+  TypeInto(raw, "abc");
+  pair->CBRaw->setChecked(false);
+  ASSERT_EQ(ValueEntry(pair), entry);
+  TypeInto(entry, "13906834518169354239");
+  Bytes sent;
+  ASSERT_NO_FATAL_FAILURE(SendCommand(*form, sent));
+  ASSERT_EQ(sent.size(), 15u);
+  EXPECT_EQ(Bytes(sent.end() - 8, sent.end()), (Bytes{0xFF, 0xFF, 0x9F, 0x0D, 0x50, 0x00, 0xFF, 0xC0}));
+
+  // The next window finds the NAME as typed and sends it again.
+  auto next = std::make_unique<TFormNMEA2000Commands>(nullptr);
+  next->show();
+  next->PageControlNMEA2000Commands->setCurrentIndex(1);
+  next->PageControlGroupFunction->setCurrentIndex(1);
+  ASSERT_TRUE(test::WaitUntil([&] { return next->GroupFunctionPagesReady(); }, 10000));
+  TFrameGroupFunctionPair* kept = next->CommandGroupFunctionPairs[0];
+  EXPECT_EQ(kept->GetField(), 6u);
+  ASSERT_EQ(ValueEntry(kept), kept->EditGFPairStrValue);
+  EXPECT_EQ(kept->EditGFPairStrValue->text().toStdString(), "13906834518169354239");
+  Bytes again;
+  ASSERT_NO_FATAL_FAILURE(SendCommand(*next, again));
+  EXPECT_EQ(again, sent);
+  next.reset();
+
+  const auto modules = test::FindPeerModules();
+  if (!modules || !test::HaveNode())
+    TW_PEER_MISSING() << "npm peers @canboat/canboatjs and @canboat/pgns not installed (scripts/install-test-peers.sh)";
+  nlohmann::json pairs;
+  ASSERT_NO_FATAL_FAILURE(PairsReadByCanboat(sent, *modules, 126983, 1, pairs));
+  EXPECT_EQ(pairs[0].value("parameter", 0), 6) << pairs.dump();
+  // canboatjs finds the NAME field in its eight bytes but hands it on as a JavaScript number, which keeps 53 of its
+  // bits: the bytes compared above hold every bit.
+  ASSERT_TRUE(pairs[0]["value"].is_number()) << pairs.dump();
+  EXPECT_EQ(pairs[0]["value"].get<double>(), static_cast<double>(0xC0FF00500D9FFFFFull)) << pairs.dump();
 }
 
 }  // namespace

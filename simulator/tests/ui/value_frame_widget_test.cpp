@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QTest>
+#include <QPalette>
 #include <cstdio>
+#include <functional>
 #include <thread>
 
 #include "foundation/tests/settings_sandbox.h"
@@ -76,6 +78,71 @@ TEST_F(ValueFrameWidgetTest, ShowsTheValueInItsDisplayUnitAndTakesTypedValues) {
   frame->Cell().SetValue(20 * 1852.0 / 3600);
   EXPECT_EQ(frame->EditValue()->text(), "20.0");
   test::Grab(&form, "value_frame");
+}
+
+// A refused entry stays refused (red, not valid) while the user is still at it, and after the user leaves it. A
+// value the program then sets, or shows anew, replaces it: the edit shows that value, in the window colour, and
+// the frame's text is valid again, whether the value changed or not. Escape drops the entry the same way.
+TEST_F(ValueFrameWidgetTest, AValueTheProgramSetsEndsARefusedEntry) {
+  QDialog form;
+  form.setObjectName("FormMain");
+  form.resize(420, 60);
+  auto* frame = new TFrameSimulatorValueWidget(&form);
+  frame->setObjectName("RefusedThenSet");
+  frame->SetCaption("Value");
+  frame->SetValueAsText("4");
+  ComponentsLoaded(&form);
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  TValueEdit* edit = frame->EditValue();
+  const auto refuse = [&] {
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, "abc");
+    QTest::keyClick(edit, Qt::Key_Return);
+  };
+  const auto red = [&] { return edit->palette().color(QPalette::Base) == TFrameSimulatorValueWidget::RejectColor(); };
+
+  // Still typing: the program's value does not overwrite the refused text, which stays refused.
+  refuse();
+  ASSERT_FALSE(frame->IsTextValid());
+  frame->Cell().SetValue(5);
+  EXPECT_EQ(edit->text(), "abc");
+  EXPECT_FALSE(frame->IsTextValid());
+  EXPECT_TRUE(red());
+  QTest::keyClick(edit, Qt::Key_Escape);
+  EXPECT_EQ(edit->text(), "5");
+  EXPECT_TRUE(frame->IsTextValid()) << "the entry was dropped";
+  EXPECT_FALSE(red());
+  // Left, the entry stays refused, and red, though the frame is disabled and enabled meanwhile.
+  refuse();
+  edit->clearFocus();
+  frame->setEnabled(false);
+  frame->setEnabled(true);
+  EXPECT_FALSE(frame->IsTextValid());
+  EXPECT_TRUE(red()) << "a refused entry out of sight";
+
+  const struct {
+    const char* what;
+    std::function<void()> program;
+    const char* shown;
+  } cases[] = {
+      {"another value", [&] { frame->Cell().SetValue(6); }, "6"},
+      {"the same value", [&] { frame->Cell().SetValue(6); }, "6"},
+      {"the value shown anew", [&] { frame->SetResolution(0.5); }, "6.0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    refuse();
+    edit->clearFocus();
+    ASSERT_FALSE(frame->IsTextValid()) << "left, the entry stays refused";
+    ASSERT_TRUE(red());
+    c.program();
+    EXPECT_EQ(edit->text(), c.shown);
+    EXPECT_TRUE(frame->IsTextValid());
+    EXPECT_FALSE(red());
+  }
 }
 
 TEST_F(ValueFrameWidgetTest, AWorkersValuesReachTheViewThroughMessage1130AndTheDrain) {
