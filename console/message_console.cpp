@@ -284,7 +284,12 @@ void TConsoleGrid::mousePressEvent(QMouseEvent* e) {
 }
 
 void TConsoleGrid::mouseDoubleClickEvent(QMouseEvent* e) {
-  if (RowAt(e->position().toPoint().y()) == 0) return;
+  // The double click's second press reaches only this handler: on the header it is a header click of its own,
+  // so two quick clicks on a column sort it and then reverse it, as two slow ones do, and open no page.
+  if (RowAt(e->position().toPoint().y()) == 0) {
+    mousePressEvent(e);
+    return;
+  }
   FConsole->ShowSelectedInfo(true);
   FConsole->OpenMessageInfoOnActivate = true;
 }
@@ -1010,25 +1015,35 @@ bool TFormMessageConsole::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
   }
   if (modifiers.testFlag(Qt::AltModifier)) {
     int64_t index = FSel.SelIndex;
+    // No other message of the kind: the selection stays, and the key ends as every navigation key does below.
     IRawMessagePtr found = FMessages->Find(FSelectedMessage->GetMsgID(), index, nav == TNavKey::Down);
-    if (!found) return true;
-    const int64_t top = nav == TNavKey::Up ? TopForFoundUp(index, s) : TopForFoundDown(index, s);
-    FSel.Clear();
-    FSel.SelIndex = index;
-    // The message first, so that the view's refresh tells a reader of the message the selection is on.
-    FSelectedMessage = found;
-    RefreshView(top, true);
+    if (found) {
+      const int64_t top = nav == TNavKey::Up ? TopForFoundUp(index, s) : TopForFoundDown(index, s);
+      FSel.Clear();
+      FSel.SelIndex = index;
+      // The message first, so that the view's refresh tells a reader of the message the selection is on.
+      FSelectedMessage = found;
+      RefreshView(top, true);
+    } else {
+      RefreshView(FScroll.Position(), true);
+    }
   } else {
+    // A key that cannot move (Down on the newest, Up on the oldest) leaves the selection where it is and still
+    // ends as every navigation key does: the page of the selection shown, "Auto scroll" off.
     const TNavResult r = NavigateKey(nav, s);
-    if (!r.Moved) return true;
-    const int64_t anchor = r.SelIndex;
-    FSel.Clear();
-    FSel.SelIndex = anchor;
-    FSelectedMessage = FMessages->GetMessage(anchor);
-    RefreshView(r.Top, true);
+    if (r.Moved) {
+      const int64_t anchor = r.SelIndex;
+      FSel.Clear();
+      FSel.SelIndex = anchor;
+      FSelectedMessage = FMessages->GetMessage(anchor);
+      RefreshView(r.Top, true);
+    } else {
+      RefreshView(FScroll.Position(), true);
+    }
   }
   if (FSel.SelIndex >= 0) {
-    FSelectedMessage = FMessages->GetMessage(FSel.SelIndex);
+    // A selection the store has dropped since (Up on it moves nothing) keeps its message: the page still shows it.
+    if (IRawMessagePtr now = FMessages->GetMessage(FSel.SelIndex)) FSelectedMessage = now;
     ShowSelectedInfoSoon();
   }
   return true;

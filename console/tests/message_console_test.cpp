@@ -23,10 +23,13 @@
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 #include <atomic>
 #include <cstdio>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "console/tests/console_test_messages.h"
@@ -686,6 +689,69 @@ TEST_F(MessageConsole, DownWithTheSelectionBelowTheViewScrollsOneRow) {
       << "the reader heard: " << told.LastFocus().Description;
 }
 
+// A navigation key that moves nothing (Down, End or Page down on the newest message, Up, Home or Page up on the
+// oldest, Alt+Up or Alt+Down with no other message of the kind) ends as every navigation key does: the
+// selection stays, the view stays, "Auto scroll" is unchecked and the page of the selected message opens.
+TEST_F(MessageConsole, ANavigationKeyThatMovesNothingStillOpensThePage) {
+  const struct {
+    const char* name;
+    int row;  // the selected row (= position: five messages, all on screen)
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+  } cases[] = {
+      {"Down on the newest", 4, Qt::Key_Down, {}},          {"End on the newest", 4, Qt::Key_End, {}},
+      {"Page down on the newest", 4, Qt::Key_PageDown, {}}, {"Up on the oldest", 0, Qt::Key_Up, {}},
+      {"Home on the oldest", 0, Qt::Key_Home, {}},          {"Page up on the oldest", 0, Qt::Key_PageUp, {}},
+      {"Alt+Down, no later of the kind", 2, Qt::Key_Down, Qt::AltModifier},
+      {"Alt+Up, no earlier of the kind", 2, Qt::Key_Up, Qt::AltModifier},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    TRawMessages store(1000);
+    auto c = Make(&store);
+    c->FormMessageInfo()->SetDockedShow(false, false);
+    c->FormMessageInfo()->hide();
+    c->ActionAutoScroll()->setChecked(false);
+    for (int i = 0; i < 5; ++i) Add(store, *c, "m" + std::to_string(i), i == 2 ? "126992" : "130306");
+    ASSERT_TRUE(Ticked(*c, 0));
+    Click(*c, k.row);
+    ASSERT_EQ(c->Selection().SelIndex, k.row);
+    ASSERT_FALSE(c->FormMessageInfo()->isVisible());
+    c->ActionAutoScroll()->setChecked(true);
+    c->Grid()->setFocus();
+    QTest::keyClick(c->Grid(), k.key, k.mods);
+    EXPECT_EQ(c->Selection().SelIndex, k.row) << "the key moved the selection";
+    EXPECT_EQ(c->Scroll().Position(), 0) << "the key moved the view";
+    ASSERT_TRUE(c->SelectedMessage());
+    EXPECT_EQ(c->SelectedMessage()->GetDescription(), "m" + std::to_string(k.row));
+    EXPECT_FALSE(c->ActionAutoScroll()->isChecked()) << "\"Auto scroll\" stayed checked";
+    EXPECT_TRUE(test::WaitUntil([&] { return c->FormMessageInfo()->isVisible(); }))
+        << "the information window stayed closed";
+    EXPECT_TRUE(test::WaitUntil([&] {
+      return c->FormMessageInfo()->DocViewer()->Text().find("m" + std::to_string(k.row)) != std::string::npos;
+    })) << c->FormMessageInfo()->DocViewer()->Text();
+    c->FormMessageInfo()->hide();
+  }
+}
+
+// Up on a selection the store has dropped since moves nothing and keeps the selected message and its page.
+TEST_F(MessageConsole, UpOnADroppedSelectionKeepsItsMessage) {
+  TRawMessages store(100);
+  auto c = Still(store, 100);
+  ASSERT_TRUE(c->SelectPosition(10));
+  const int ticks = c->TickCount();
+  for (int i = 100; i < 150; ++i) Add(store, *c, "m" + std::to_string(i));
+  ASSERT_TRUE(Ticked(*c, ticks));
+  ASSERT_EQ(c->Scroll().Minimum(), 50) << "the store did not drop its oldest";
+  c->Grid()->setFocus();
+  QTest::keyClick(c->Grid(), Qt::Key_Up);
+  EXPECT_EQ(c->Selection().SelIndex, 10);
+  ASSERT_TRUE(c->SelectedMessage()) << "the selected message was lost";
+  EXPECT_EQ(c->SelectedMessage()->GetDescription(), "m10");
+  EXPECT_TRUE(test::WaitUntil([&] { return !c->InfoPending(); }));
+  EXPECT_NE(c->FormMessageInfo()->DocViewer()->Text().find("m10"), std::string::npos);
+}
+
 TEST_F(MessageConsole, AltUpDownFindSameKind) {
   TRawMessages store(1000);
   auto c = Make(&store);
@@ -1023,6 +1089,49 @@ TEST_F(MessageConsole, ARightPressOnTheHeaderSorts) {
     EXPECT_EQ(c->Selection().SelIndex, 2);
     ASSERT_TRUE(c->SelectedMessage());
     EXPECT_EQ(c->SelectedMessage()->GetDescription(), "from 3");
+  }
+}
+
+// Two quick presses on a header cell are two header clicks: the first sorts by "Source" ascending, the second
+// reverses it, as two slower clicks do; the information window stays closed. Two ways of delivering the double
+// click: the event stream a widget gets from the platform (press, release, double click, release) and the window
+// system's own path through the window. (QTest's widget helper sends no press before the double click.)
+TEST_F(MessageConsole, ADoubleClickOnTheHeaderIsTwoHeaderClicks) {
+  enum class Way { Events, Window };
+  const std::pair<Way, const char*> ways[] = {{Way::Events, "widget events"}, {Way::Window, "window"}};
+  for (const auto& [way, name] : ways) {
+    SCOPED_TRACE(name);
+    TListMessages list(1000);
+    auto c = Make(&list, true);
+    c->FormMessageInfo()->SetDockedShow(false, false);
+    c->FormMessageInfo()->hide();
+    for (int s : {3, 1, 5, 2, 4}) Add(list, *c, "from " + std::to_string(s), "127250", std::to_string(s), 0.1);
+    ASSERT_TRUE(Ticked(*c, 0));
+    Click(*c, 1);
+    ASSERT_EQ(c->CellText(0, 3), "3") << "arrival order";
+    const QPoint at = c->Grid()->CellRect(3, 0).center();
+    switch (way) {
+      case Way::Events: {
+        const QPointF global = c->Grid()->mapToGlobal(QPointF(at));
+        const auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+          QMouseEvent e(type, QPointF(at), global, Qt::LeftButton, buttons, Qt::NoModifier);
+          QApplication::sendEvent(c->Grid(), &e);
+        };
+        send(QEvent::MouseButtonPress, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, Qt::NoButton);
+        send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, Qt::NoButton);
+        break;
+      }
+      case Way::Window:
+        QTest::mouseDClick(c->window()->windowHandle(), Qt::LeftButton, {}, c->Grid()->mapTo(c->window(), at));
+        break;
+    }
+    QTest::qWait(50);
+    EXPECT_EQ(c->CellText(0, 3), "5") << "the double click on \"Source\" did not sort twice (\"1\": once)";
+    ASSERT_TRUE(c->SelectedMessage());
+    EXPECT_EQ(c->SelectedMessage()->GetDescription(), "from 1") << "the selected kind did not stay selected";
+    EXPECT_FALSE(c->FormMessageInfo()->isVisible()) << "the double click on the header opened the page";
   }
 }
 
