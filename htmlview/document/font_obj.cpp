@@ -76,9 +76,13 @@ TFontObj::TFontObj(TSection* section, const ThtFont& font, int position)
 std::unique_ptr<TFontObj> TFontObj::CreateCopy(TSection* section, const TFontObj& t) {
   auto r = std::make_unique<TFontObj>(section, *t.TheFont, t.Pos);
   r->SScript = t.SScript;
-  if (t.FIArray) r->TheFont->Assign(t.FIArray->Ar[0], t.TheFont->PixelsPerInch);
   r->SetUrl(t.Url());
-  r->FontChanged();
+  // A copy prints a link in its plain face, whatever state the screen shows; the face is taken measured, as a
+  // state's is, so that lines are laid out with its own height and descent.
+  if (t.FIArray)
+    r->ConvertFont(t.FIArray->Ar[0]);
+  else
+    r->FontChanged();
   return r;
 }
 

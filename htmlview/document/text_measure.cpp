@@ -256,8 +256,9 @@ void DrawFormControlFrame(ICanvas& canvas, int left, int top, int right, int bot
   };
   const bool mono = printing && canvas.Monochrome();
   const int token = canvas.Save();
-  const tidewell::TColor fill = mono ? static_cast<tidewell::TColor>(color & 0xFFFFFF)
-                                     : rgb(disabled ? static_cast<TColor>(tidewell::clBtnFace) : color);
+  // In black and white a disabled box keeps the control's own colour too; a system colour is translated as the
+  // frame's are, since its bare index would fill the box black under the printed value.
+  const tidewell::TColor fill = rgb(mono || !disabled ? color : static_cast<TColor>(tidewell::clBtnFace));
   canvas.SetBrush(fill);
   canvas.FillRect({left, top, right, bottom});
   const tidewell::TColor shadow = rgb(static_cast<TColor>(tidewell::clBtnShadow));

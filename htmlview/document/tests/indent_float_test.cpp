@@ -4,10 +4,16 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "htmlview/document/font_obj.h"
 #include "htmlview/document/tests/doc_builder.h"
+#include "htmlview/input/buffer.h"
+#include "htmlview/parser/html_parser.h"
+#include "htmlview/text/font_cache.h"
 #include "htmlview/tests/null_canvas.h"
 
 namespace tidewell::htmlview {
@@ -346,7 +352,11 @@ TEST_F(ObjectTest, ListLookupsAndAltText) {
   EXPECT_EQ(o.Alt(), u"picture");
 }
 
-class FontRunTest : public DocTest {};
+class FontRunTest : public DocTest {
+ protected:
+  // The markup a parsed document was read from: it outlives the document.
+  std::unique_ptr<TBuffer> buffer;
+};
 
 TEST_F(FontRunTest, RunLookups) {
   Push(PSy);
@@ -411,6 +421,47 @@ TEST_F(FontRunTest, ALinkSplitIntoRunsHasOneStopAndHoversAsOne) {
   EXPECT_EQ(followed, heir);
   EXPECT_EQ(key, 0);
   EXPECT_EQ(followed->GetURL(), u"#there");
+}
+
+// A print copy draws a link in its plain face, whatever state the screen shows it in; its line height and
+// descent must be that face's, or the printed lines are laid out for a bigger (or smaller) face than they draw.
+TEST_F(FontRunTest, PrintCopyOfHoveredLinkHasThePlainFacesMetrics) {
+  struct Case {
+    const char16_t* style;
+    bool visited, hover;
+  };
+  const Case cases[] = {
+      {u"a:hover {font-size: 24pt}", false, true},
+      {u"a:visited {font-size: 24pt; font-weight: bold}", true, false},
+      {u"a:visited {font-size: 8pt} a:hover {font-size: 24pt}", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+    SetUp();
+    const std::u16string page = u"<style>" + std::u16string(c.style) + u"</style><p>x <a href=x>ab</a>";
+    buffer = TBuffer::CreateFromText(page, 1252, u"t.htm");
+    THtmlParser parser(*buffer);
+    parser.ParseHtml(*doc);
+    ASSERT_FALSE(doc->LinkList->empty());
+    TFontObj* run = (*doc->LinkList)[0];
+    ASSERT_TRUE(run->FIArray);
+    // Plain, the link has the default face: 20 px high, descent 4.
+    ASSERT_EQ(run->tmHeight, 20);
+    run->SetVisited(c.visited);
+    run->SetHover(c.hover);
+    ASSERT_NE(run->tmHeight, 20) << "the state's face must differ for the copy to show anything";
+
+    auto copy = TFontObj::CreateCopy(run->FSection, *run);
+    EXPECT_EQ(copy->TheFont->Height, -20);
+    EXPECT_EQ(copy->TheFont->Style & fsBold, 0);
+    EXPECT_EQ(copy->tmHeight, 20);
+    EXPECT_EQ(copy->FontHeight, 20);
+    EXPECT_EQ(copy->Descent, 4);
+    EXPECT_EQ(copy->tmMaxCharWidth, copy->TheFont->tmMaxCharWidth);
+    EXPECT_EQ(copy->GetURL(), u"x");
+    // The copy is a separate font: the screen's run keeps its state's face.
+    EXPECT_NE(run->tmHeight, 20);
+  }
 }
 
 TEST_F(FontRunTest, TabIndexesOrderTheStops) {

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <map>
 #include <string>
 
 #include "htmlview/document/font_obj.h"
+#include "htmlview/document/ht_document.h"
 #include "htmlview/document/html_section.h"
 #include "htmlview/document/tests/table_test_support.h"
 #include "htmlview/tests/null_canvas.h"
@@ -448,6 +450,37 @@ namespace {
 
 // Random tag soup of table parts (fixed seed): every document builds and lays out at two widths, twice, and
 // every row of every table holds exactly one entry per column after layout.
+// A bordered inline element left open in a cell (or a nested table's cell) ends its box where the cell ends:
+// a record never closed would draw its border to the end of the document.
+TEST_F(TableParseTest, ABorderedElementLeftOpenInACellEndsItsBoxWithTheCell) {
+  const char16_t* const pages[] = {
+      u"<table><tr><td><span style='border:1px solid'>one<td>two</table>after",
+      u"<table><tr><td><span style='border:1px solid'>one</td></tr><tr><td>two</table>after",
+      u"<table><tr><td><table><tr><td><i style='border:1px solid'>in</table>out</table>after",
+  };
+  for (const char16_t* const& page : pages) {
+    SCOPED_TRACE(testing::Message() << "page " << (&page - pages));
+    SetUp();
+    Parse(page);
+    const TInlineList& list = *doc->InlineList;
+    ASSERT_GE(list.Count(), 1);
+    for (int i = 0; i < list.Count(); ++i) {
+      EXPECT_NE(list[i].EndBDoc, INT_MAX) << "record " << i << " never closed";
+    }
+  }
+}
+
+// A bordered element opened between a table's parts frames the text shown in front of the table and goes on
+// after it; the table breaks its box, which would otherwise frame the cells it does not hold.
+TEST_F(TableParseTest, TheTableBreaksTheBoxOfAnElementLeftOpenBetweenItsParts) {
+  Parse(u"<table><span style='border:1px solid'>note<tr><td>one</table>after</span>");
+  const TInlineList& list = *doc->InlineList;
+  ASSERT_EQ(list.Count(), 1);
+  auto tables = Tables();
+  ASSERT_EQ(tables.size(), 1u);
+  EXPECT_TRUE(tables[0]->BreaksInline(list[0].IDB));
+}
+
 class TableSoupTest : public test::TableTest {};
 
 TEST_F(TableSoupTest, RandomTableSoupBuildsAndLaysOut) {

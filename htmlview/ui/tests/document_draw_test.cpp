@@ -1504,6 +1504,12 @@ TEST_F(DocumentDraw, ElementsInsideABorderedSpanDrawNoBoxesOfTheirOwn) {
 
 // The small drawing helpers of form controls and pictures: a filled rectangle, and a control's box with a
 // sunken (or raised) two-pixel edge, one pixel black and silver on a black-and-white printer.
+// A canvas on a picture in colour that says it is a black-and-white printer's.
+struct MonoCanvas : QPainterCanvas {
+  using QPainterCanvas::QPainterCanvas;
+  bool Monochrome() const override { return true; }
+};
+
 TEST_F(DocumentDraw, FilledRectanglesAndFormControlFrames) {
   const auto rgb = [](TColor c) { return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); };
   const QRgb shadow = rgb(ThemedColorToRGB(static_cast<TColor>(tidewell::clBtnShadow)));
@@ -1537,10 +1543,6 @@ TEST_F(DocumentDraw, FilledRectanglesAndFormControlFrames) {
 
   // A black-and-white printer: one pixel, black at the left and top and silver at the right and bottom (seen
   // on a picture in colour that says it is black and white).
-  struct MonoCanvas : QPainterCanvas {
-    using QPainterCanvas::QPainterCanvas;
-    bool Monochrome() const override { return true; }
-  };
   QImage mono(60, 30, QImage::Format_RGB32);
   mono.fill(Qt::white);
   {
@@ -1552,6 +1554,28 @@ TEST_F(DocumentDraw, FilledRectanglesAndFormControlFrames) {
   EXPECT_EQ(mono.pixel(39, 5), qRgb(192, 192, 192));
   EXPECT_EQ(mono.pixel(30, 9), qRgb(192, 192, 192));
   EXPECT_EQ(mono.pixel(21, 5), qRgb(255, 255, 255));
+}
+
+// Printed in black and white, a form control's box keeps its own colour, a system colour translated as the
+// frame's are: cut to its index instead (clWindow is 0x80000005) it would fill the box black and hide the
+// value printed in it.
+TEST(TextHelpers, MonoFormControlBoxTranslatesSystemColours) {
+  const auto rgb = [](TColor c) { return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); };
+  for (TColor colour : {static_cast<TColor>(tidewell::clWindow), static_cast<TColor>(tidewell::clBtnFace),
+                        static_cast<TColor>(0x00FFFF)}) {
+    SCOPED_TRACE(testing::Message() << std::hex << colour);
+    const QRgb want = rgb(ThemedColorToRGB(colour));
+    ASSERT_NE(want, qRgb(0, 0, 0));
+    QImage img(40, 20, QImage::Format_RGB32);
+    img.fill(Qt::black);
+    {
+      MonoCanvas canvas(&img);
+      DrawFormControlFrame(canvas, 0, 0, 40, 20, colour, false, true, false, nullptr);
+    }
+    EXPECT_EQ(img.pixel(20, 10), want);
+    EXPECT_EQ(img.pixel(1, 1), want);
+    EXPECT_EQ(img.pixel(0, 10), qRgb(0, 0, 0));  // the one-pixel frame stays
+  }
 }
 
 }  // namespace
