@@ -1161,6 +1161,69 @@ TEST_F(SmoothPanel, TheGripResizesOnlyAResizablePanel) {
   }
 }
 
+// A grip resize whose release went elsewhere ends with the next mouse event the panel hears with no button held
+// (a move) or with a new press: the panel stops following the pointer, lets the mouse go, and (a resize being
+// the panel's own) tells no one that a move or size ended.
+TEST_F(SmoothPanel, AGripDragEndsWhenThePointerMovesWithoutTheButton) {
+  enum Next { MoveButtonUp, PressElsewhere };
+  const struct {
+    Next next;
+    const char* name;
+  } cases[] = {{MoveButtonUp, "a move with no button held"}, {PressElsewhere, "a new press away from the grip"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget form;
+    form.resize(600, 400);
+    auto* panel = new TVgSmoothPanel(&form);
+    panel->setGeometry(0, 0, 300, 200);
+    panel->SetResizable(true);
+    panel->Fill().SetRounding(0);
+    panel->Fill().SetShadowOffset(0);
+    int ended = 0;
+    panel->OnEndMoveSize = [&](TObject*) { ++ended; };
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QWindow* window = form.windowHandle();
+    const QPoint grip(290, 190);
+    QTest::mouseMove(window, grip);
+    QTest::mousePress(window, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(window, grip + QPoint(10, 10));
+    ASSERT_EQ(panel->size(), QSize(310, 210));
+    // The release never reaches the panel.
+    const QPointF inside(150, 100);
+    switch (c.next) {
+      case MoveButtonUp: {
+        const QPointF later(250, 150);
+        QMouseEvent up(QEvent::MouseMove, later, panel->mapToGlobal(later), Qt::NoButton, Qt::NoButton, {});
+        QApplication::sendEvent(panel, &up);
+        break;
+      }
+      case PressElsewhere: {
+        QMouseEvent press(QEvent::MouseButtonPress, inside, panel->mapToGlobal(inside), Qt::LeftButton, Qt::LeftButton,
+                          {});
+        QApplication::sendEvent(panel, &press);
+        // The new press is held and dragged: that drag is not the grip's.
+        const QPointF on(120, 90);
+        QMouseEvent held(QEvent::MouseMove, on, panel->mapToGlobal(on), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(panel, &held);
+        QMouseEvent release(QEvent::MouseButtonRelease, on, panel->mapToGlobal(on), Qt::LeftButton, Qt::NoButton, {});
+        QApplication::sendEvent(panel, &release);
+        break;
+      }
+    }
+    EXPECT_EQ(panel->size(), QSize(310, 210))
+        << "the panel went on resizing to " << panel->width() << "x" << panel->height() << " after the drag's end";
+    EXPECT_NE(QWidget::mouseGrabber(), panel) << "the panel still holds the mouse";
+    // Later moves belong to no resize.
+    const QPointF later(100, 60);
+    QMouseEvent move(QEvent::MouseMove, later, panel->mapToGlobal(later), Qt::NoButton, Qt::NoButton, {});
+    QApplication::sendEvent(panel, &move);
+    EXPECT_EQ(panel->size(), QSize(310, 210));
+    EXPECT_EQ(ended, 0);
+    if (QWidget::mouseGrabber() == panel) panel->releaseMouse();
+  }
+}
+
 // A hint shown for one anchor goes when the pointer moves on to another: it named the anchor left behind.
 TEST_F(SmoothPanel, MovingToAnotherAnchorTakesTheHintAway) {
   QWidget form;
