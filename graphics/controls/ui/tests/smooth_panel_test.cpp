@@ -1224,6 +1224,31 @@ TEST_F(SmoothPanel, AGripDragEndsWhenThePointerMovesWithoutTheButton) {
   }
 }
 
+// The grip is three parallel lines a quarter of its size apart: walking its diagonal from the top-left corner
+// (gx + t, gy + t) meets them one by one, at t = 5n/8, 6n/8 and 7n/8 (each line (gx + a, gy + n)-(gx + n, gy + a)
+// crosses the diagonal at t = (a + n) / 2), and nothing of the grip between them.
+TEST_F(SmoothPanel, GripDrawsThreeLinesAQuarterApart) {
+  TVgSmoothPanel panel;
+  panel.resize(200, 100);
+  MakeFlat(panel, 0xFFFFFF);
+  panel.Fill().SetShadowOffset(0);
+  panel.SetResizable(true);
+  panel.SetResizeHandleSize(16);
+  panel.SetResizeHandleColor(0x0000FF);  // red
+  const QImage img = panel.grab().toImage();
+  const int gx = 200 - 19, gy = 100 - 19;  // ShadowOffset 0 + n 16 + 3 (square corners)
+  const auto ink = [&](int t) {
+    const QRgb p = img.pixel(gx + t, gy + t);
+    return qRed(p) > 200 && qGreen(p) < 190;
+  };
+  std::string walk;
+  for (int t = 0; t <= 16; ++t) walk += ink(t) ? '#' : '.';
+  SCOPED_TRACE("the diagonal from t = 0: " + walk);
+  for (const int t : {10, 12, 14}) EXPECT_TRUE(ink(t)) << "no line crosses the diagonal at t = " << t;
+  for (const int t : {0, 2, 4, 6, 8, 16}) EXPECT_FALSE(ink(t)) << "a line crosses the diagonal at t = " << t;
+  for (const int t : {11, 13}) EXPECT_FALSE(ink(t)) << "the lines run together at t = " << t;
+}
+
 // A hint shown for one anchor goes when the pointer moves on to another: it named the anchor left behind.
 TEST_F(SmoothPanel, MovingToAnotherAnchorTakesTheHintAway) {
   QWidget form;
