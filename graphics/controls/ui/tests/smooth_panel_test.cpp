@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QFont>
+#include <QFontMetrics>
 #include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
@@ -1221,6 +1223,36 @@ TEST_F(SmoothPanel, AGripDragEndsWhenThePointerMovesWithoutTheButton) {
     EXPECT_EQ(panel->size(), QSize(310, 210));
     EXPECT_EQ(ended, 0);
     if (QWidget::mouseGrabber() == panel) panel->releaseMouse();
+  }
+}
+
+// A caption is drawn whole in the box it is measured to: every letter of its last word shows, however the
+// measure falls, so its ink spans as wide as the font's own ink of the text.
+TEST_F(SmoothPanel, ACaptionShowsAllOfItsLetters) {
+  const struct {
+    const char* text;
+    int height;
+    TVgSmoothPanelLocation location;
+  } cases[] = {{"Progress", -20, plTopCenter}, {"Message", -27, plTopCenter}, {"Hello world", -13, plTopLeft},
+               {"i i i i", -11, plTopLeft},     {"Tidewell", -27, plTopRight}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.height));
+    TVgSmoothPanel panel;
+    panel.resize(400, 150);
+    MakeFlat(panel, 0xFFFFFF);
+    panel.Caption().SetText(c.text);
+    panel.Caption().SetLine(false);
+    panel.Caption().Font().SetName("DejaVu Sans");
+    panel.Caption().Font().SetHeight(c.height);
+    panel.Caption().SetLocation(c.location);
+    panel.Caption().SetGradientType(gtSolid);
+    panel.Caption().SetColorStart(0x0000FF);  // red
+    const QRect ink = PanelRedInk(panel.grab().toImage());
+    ASSERT_FALSE(ink.isEmpty());
+    QFont font("DejaVu Sans");
+    font.setPixelSize(-c.height);
+    const int whole = QFontMetrics(font).boundingRect(QString::fromUtf8(c.text)).width();
+    EXPECT_NEAR(ink.width(), whole, 3) << "the caption's ink spans " << ink.width() << " of the text's " << whole;
   }
 }
 
