@@ -542,22 +542,23 @@ bool TVgSmoothPanel::event(QEvent* e) {
     }
     FShownSize = size();
   }
-  // A move by the caption bar, the window system's or the panel's own, ends with the first mouse event the panel
-  // hears with the button up: its release, a move, or a new press whose release went elsewhere (to the window
-  // system, which holds the pointer while it moves the window, or to another window). Only the release belonged
-  // to the move; the others go on to be handled as any other.
-  if (FSystemMoving || FMoving) {
-    if (e->type() == QEvent::MouseButtonRelease) {
+  // A move by the caption bar, the window system's or the panel's own, and a resize by the grip end with the
+  // first mouse event the panel hears with the button up: its release, a move, or a new press whose release went
+  // elsewhere (to the window system, which holds the pointer while it moves the window, or to another window).
+  // Only the release belonged to the drag; the others go on to be handled as any other. The caption bar is
+  // dragged with the left button, the grip with any.
+  if (FSystemMoving || FMoving || FMouseDown) {
+    if (e->type() == QEvent::MouseButtonRelease && !FMouseDown) {
       EndMove();
       e->accept();
       return true;
     }
-    const bool movedButtonUp =
-        e->type() == QEvent::MouseMove && !(static_cast<QMouseEvent*>(e)->buttons() & Qt::LeftButton);
+    const Qt::MouseButtons held = FMouseDown ? Qt::MouseButtons(Qt::AllButtons) : Qt::MouseButtons(Qt::LeftButton);
+    const bool movedButtonUp = e->type() == QEvent::MouseMove && !(static_cast<QMouseEvent*>(e)->buttons() & held);
     const bool pressedAgain = e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick;
     if (movedButtonUp || pressedAgain) {
       QPointer<TVgSmoothPanel> self(this);
-      EndMove();
+      EndDrag();
       if (!self) return true;
     }
   }
@@ -658,6 +659,17 @@ bool TVgSmoothPanel::StartSystemMove() {
   return isWindow() && windowHandle() != nullptr && windowHandle()->startSystemMove();
 }
 
+void TVgSmoothPanel::EndDrag() {
+  if (FMouseDown) {
+    // The grip's resize is the panel's own and tells no one.
+    FMouseDown = false;
+    releaseMouse();
+    ShowNormalCursor();
+    return;
+  }
+  EndMove();
+}
+
 void TVgSmoothPanel::EndMove() {
   FSystemMoving = false;
   FMoving = false;
@@ -723,10 +735,9 @@ void TVgSmoothPanel::mouseMoveEvent(QMouseEvent* e) {
 void TVgSmoothPanel::mouseReleaseEvent(QMouseEvent* e) {
   // Any release shows the normal cursor again (until the next move finds an anchor or the grip under it).
   ShowNormalCursor();
-  // A caption-bar move has ended in event() already; the grip's resize is the panel's own and tells no one.
+  // A caption-bar move has ended in event() already.
   if (FMouseDown) {
-    releaseMouse();
-    FMouseDown = false;
+    EndDrag();
     return;
   }
   QWidget::mouseReleaseEvent(e);

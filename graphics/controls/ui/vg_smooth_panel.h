@@ -298,6 +298,8 @@ class TVgSmoothPanel : public QWidget, public TComponent, public IVgStyle, publi
   virtual bool StartSystemMove();
   // The caption bar's move (the window system's or the panel's own) has ended: tells of it once.
   void EndMove();
+  // Ends whichever drag runs: the grip's resize (quietly, letting the mouse go) or the caption bar's move.
+  void EndDrag();
   // Takes the visual style's tones when a visual style is in use and the client is among StyleElements.
   void ApplyVisualStyle();
   // The cursor the panel shows where nothing asks for another.

@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QFont>
+#include <QFontMetrics>
 #include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
@@ -1159,6 +1161,124 @@ TEST_F(SmoothPanel, TheGripResizesOnlyAResizablePanel) {
     QTest::mouseRelease(window, Qt::LeftButton, {}, grip + QPoint(20, 15));
     EXPECT_EQ(panel->size(), resizable ? QSize(320, 215) : QSize(300, 200));
   }
+}
+
+// A grip resize whose release went elsewhere ends with the next mouse event the panel hears with no button held
+// (a move) or with a new press: the panel stops following the pointer, lets the mouse go, and (a resize being
+// the panel's own) tells no one that a move or size ended.
+TEST_F(SmoothPanel, AGripDragEndsWhenThePointerMovesWithoutTheButton) {
+  enum Next { MoveButtonUp, PressElsewhere };
+  const struct {
+    Next next;
+    const char* name;
+  } cases[] = {{MoveButtonUp, "a move with no button held"}, {PressElsewhere, "a new press away from the grip"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget form;
+    form.resize(600, 400);
+    auto* panel = new TVgSmoothPanel(&form);
+    panel->setGeometry(0, 0, 300, 200);
+    panel->SetResizable(true);
+    panel->Fill().SetRounding(0);
+    panel->Fill().SetShadowOffset(0);
+    int ended = 0;
+    panel->OnEndMoveSize = [&](TObject*) { ++ended; };
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QWindow* window = form.windowHandle();
+    const QPoint grip(290, 190);
+    QTest::mouseMove(window, grip);
+    QTest::mousePress(window, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(window, grip + QPoint(10, 10));
+    ASSERT_EQ(panel->size(), QSize(310, 210));
+    // The release never reaches the panel.
+    const QPointF inside(150, 100);
+    switch (c.next) {
+      case MoveButtonUp: {
+        const QPointF later(250, 150);
+        QMouseEvent up(QEvent::MouseMove, later, panel->mapToGlobal(later), Qt::NoButton, Qt::NoButton, {});
+        QApplication::sendEvent(panel, &up);
+        break;
+      }
+      case PressElsewhere: {
+        QMouseEvent press(QEvent::MouseButtonPress, inside, panel->mapToGlobal(inside), Qt::LeftButton, Qt::LeftButton,
+                          {});
+        QApplication::sendEvent(panel, &press);
+        // The new press is held and dragged: that drag is not the grip's.
+        const QPointF on(120, 90);
+        QMouseEvent held(QEvent::MouseMove, on, panel->mapToGlobal(on), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(panel, &held);
+        QMouseEvent release(QEvent::MouseButtonRelease, on, panel->mapToGlobal(on), Qt::LeftButton, Qt::NoButton, {});
+        QApplication::sendEvent(panel, &release);
+        break;
+      }
+    }
+    EXPECT_EQ(panel->size(), QSize(310, 210))
+        << "the panel went on resizing to " << panel->width() << "x" << panel->height() << " after the drag's end";
+    EXPECT_NE(QWidget::mouseGrabber(), panel) << "the panel still holds the mouse";
+    // Later moves belong to no resize.
+    const QPointF later(100, 60);
+    QMouseEvent move(QEvent::MouseMove, later, panel->mapToGlobal(later), Qt::NoButton, Qt::NoButton, {});
+    QApplication::sendEvent(panel, &move);
+    EXPECT_EQ(panel->size(), QSize(310, 210));
+    EXPECT_EQ(ended, 0);
+    if (QWidget::mouseGrabber() == panel) panel->releaseMouse();
+  }
+}
+
+// A caption is drawn whole in the box it is measured to: every letter of its last word shows, however the
+// measure falls, so its ink spans as wide as the font's own ink of the text.
+TEST_F(SmoothPanel, ACaptionShowsAllOfItsLetters) {
+  const struct {
+    const char* text;
+    int height;
+    TVgSmoothPanelLocation location;
+  } cases[] = {{"Progress", -20, plTopCenter}, {"Message", -27, plTopCenter}, {"Hello world", -13, plTopLeft},
+               {"i i i i", -11, plTopLeft},     {"Tidewell", -27, plTopRight}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.height));
+    TVgSmoothPanel panel;
+    panel.resize(400, 150);
+    MakeFlat(panel, 0xFFFFFF);
+    panel.Caption().SetText(c.text);
+    panel.Caption().SetLine(false);
+    panel.Caption().Font().SetName("DejaVu Sans");
+    panel.Caption().Font().SetHeight(c.height);
+    panel.Caption().SetLocation(c.location);
+    panel.Caption().SetGradientType(gtSolid);
+    panel.Caption().SetColorStart(0x0000FF);  // red
+    const QRect ink = PanelRedInk(panel.grab().toImage());
+    ASSERT_FALSE(ink.isEmpty());
+    QFont font("DejaVu Sans");
+    font.setPixelSize(-c.height);
+    const int whole = QFontMetrics(font).boundingRect(QString::fromUtf8(c.text)).width();
+    EXPECT_NEAR(ink.width(), whole, 3) << "the caption's ink spans " << ink.width() << " of the text's " << whole;
+  }
+}
+
+// The grip is three parallel lines a quarter of its size apart: walking its diagonal from the top-left corner
+// (gx + t, gy + t) meets them one by one, at t = 5n/8, 6n/8 and 7n/8 (each line (gx + a, gy + n)-(gx + n, gy + a)
+// crosses the diagonal at t = (a + n) / 2), and nothing of the grip between them.
+TEST_F(SmoothPanel, GripDrawsThreeLinesAQuarterApart) {
+  TVgSmoothPanel panel;
+  panel.resize(200, 100);
+  MakeFlat(panel, 0xFFFFFF);
+  panel.Fill().SetShadowOffset(0);
+  panel.SetResizable(true);
+  panel.SetResizeHandleSize(16);
+  panel.SetResizeHandleColor(0x0000FF);  // red
+  const QImage img = panel.grab().toImage();
+  const int gx = 200 - 19, gy = 100 - 19;  // ShadowOffset 0 + n 16 + 3 (square corners)
+  const auto ink = [&](int t) {
+    const QRgb p = img.pixel(gx + t, gy + t);
+    return qRed(p) > 200 && qGreen(p) < 190;
+  };
+  std::string walk;
+  for (int t = 0; t <= 16; ++t) walk += ink(t) ? '#' : '.';
+  SCOPED_TRACE("the diagonal from t = 0: " + walk);
+  for (const int t : {10, 12, 14}) EXPECT_TRUE(ink(t)) << "no line crosses the diagonal at t = " << t;
+  for (const int t : {0, 2, 4, 6, 8, 16}) EXPECT_FALSE(ink(t)) << "a line crosses the diagonal at t = " << t;
+  for (const int t : {11, 13}) EXPECT_FALSE(ink(t)) << "the lines run together at t = " << t;
 }
 
 // A hint shown for one anchor goes when the pointer moves on to another: it named the anchor left behind.
