@@ -185,7 +185,9 @@ double TGroupFunctionPair::GetMultiplier() const {
 bool TGroupFunctionPair::GetSigned() const { return UsesDefinition() ? FieldDefinition()->Signed : Signed; }
 
 bool TGroupFunctionPair::GetCheckOK() const {
-  if (!FieldDefinition() && !MultiplierValid) return false;
+  // The multiplier in sight scales what goes out without a definition, or with "Raw" over one: refused, it holds
+  // the pair back rather than let the last good one go out unseen.
+  if ((!FieldDefinition() || Raw) && !MultiplierValid) return false;
   // A value frame out of sight, whose value does not go out, holds nothing back.
   const bool valueFromFrame = !IsTextField() && !(IsBinaryField() && ValueText);
   return (ValueValid || !valueFromFrame) && ValueProblem().empty();

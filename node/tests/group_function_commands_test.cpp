@@ -112,6 +112,20 @@ TEST_F(GroupFunctionCommands, PairsWrittenFromTheDefinitionOrByHand) {
   EXPECT_TRUE(PairBytes(raw).empty());
 }
 
+// With "Raw" a known field goes out scaled by the multiplier in sight: one refused in red holds the pair back, as
+// it does for an unknown PGN, instead of the last good one going out unseen.
+TEST_F(GroupFunctionCommands, ARefusedMultiplierHoldsBackARawPairOfAKnownField) {
+  TGroupFunctionPair p = Known(128259, 2);
+  p.Raw = true;
+  p.Bytes = 2;
+  p.Multiplier = 0.01;        // the last good multiplier
+  p.MultiplierValid = false;  // the edit now shows a text that is no number
+  p.Value = 12.34;
+  EXPECT_FALSE(p.GetCheckOK());
+  p.Raw = false;
+  EXPECT_TRUE(p.GetCheckOK()) << "with the definition the multiplier is not used";
+}
+
 TEST_F(GroupFunctionCommands, FieldZeroOfAKnownPGNIsNotCounted) {
   std::vector<TGroupFunctionPair> pairs(3, Known(128259, 0));
   pairs[1].Field = 2;
