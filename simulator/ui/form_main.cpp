@@ -196,7 +196,7 @@ TFormMain::TFormMain(TOptionSet& Options, std::string OptionsFileName, int RunSt
   Starter = [](const std::vector<std::string>& args) {
     QStringList list;
     for (const auto& a : args) list << QString::fromStdString(a);
-    QProcess::startDetached(QCoreApplication::applicationFilePath(), list);
+    return QProcess::startDetached(QCoreApplication::applicationFilePath(), list);
   };
   // A settings file the read order could not hold was left out at the start: say so, and run on the default
   // settings as without one.
@@ -1176,7 +1176,13 @@ void TFormMain::RestartWithOptions(const std::string& FileName, bool Always) {
   const std::string current = FullPath(SettingsFilePath(FOptionsFileName));
   std::string file = FileName.empty() ? current : FileName;
   if (!FileName.empty() && !Always && FullPath(FileName) == current) return;
-  if (Starter) Starter({"-options", file});
+  // A new program that does not start (its file moved or replaced) leaves this one open: closing would leave the
+  // user with nothing running.
+  if (Starter && !Starter({"-options", file})) {
+    FMessageBox("Tidewell", "Tidewell could not be started again with the settings file \"" + file +
+                                "\": the program did not start. This one stays open.");
+    return;
+  }
   QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 

@@ -52,7 +52,8 @@ class TFormMain : public QMainWindow {
   Q_OBJECT
  public:
   // Starts a program with arguments (RestartWithOptions); injectable for tests.
-  using TStarter = std::function<void(const std::vector<std::string>& Args)>;
+  // Starts the program anew with the arguments; false when no new program started.
+  using TStarter = std::function<bool(const std::vector<std::string>& Args)>;
   // A message box (caption, text); injectable for tests (the default one does not block).
   using TMessageBox = std::function<void(const std::string& Caption, const std::string& Text)>;
 

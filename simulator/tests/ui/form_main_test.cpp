@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
+#include <QProcess>
 #include <QSignalBlocker>
 #include <QTest>
 #include <atomic>
@@ -38,6 +39,7 @@
 #include "simulator/n2k_output_table.h"
 #include "simulator/tests/test_options.h"
 #include "simulator/tests/ui/frame_test_support.h"
+#include "testsupport/temp_dir.h"
 #include "simulator/ui/compass_rose.h"
 #include "simulator/ui/form_at_anchor_simulation.h"
 #include "simulator/ui/form_main.h"
@@ -94,7 +96,7 @@ TEST_F(FormMainTest, RunStartsAfterTheDelaySendsOnThePtysAndCloseStopsEverything
   {
     TFormMain form(options, "/tmp/t.ini", 100,
                    [&](const std::string& c, const std::string& t) { boxes.push_back(c + ": " + t); });
-    form.Starter = [&](const std::vector<std::string>& args) { restarts.push_back(args); };
+    form.Starter = [&](const std::vector<std::string>& args) { restarts.push_back(args); return true; };
     EXPECT_EQ(form.windowTitle().toStdString(), std::string("Tidewell (t.ini), ") + TW_VERSION_STRING);
     // The devices are the option's; every row has its line on the options window's PGN tab the table names.
     EXPECT_EQ(form.Engine().Devices().DeviceCount(), 2);
@@ -596,7 +598,7 @@ TEST_F(FormMainTest, SaveSettingsAsAsksToActivateOnlyAnotherFileItSaved) {
   TFormMain form(options, inUse.string(), -1,
                  [&](const std::string& c, const std::string& t) { boxes.push_back(c + ": " + t); });
   std::vector<std::vector<std::string>> restarts;
-  form.Starter = [&](const std::vector<std::string>& args) { restarts.push_back(args); };
+  form.Starter = [&](const std::vector<std::string>& args) { restarts.push_back(args); return true; };
   std::vector<std::string> asked;
   form.AskYesNo = [&](const std::string& q) {
     asked.push_back(q);
@@ -695,5 +697,29 @@ TEST_F(FormMainTest, TheDevicePageAsksFromTheRequestSourceOfTheOptions) {
 }
 
 }  // namespace
+// A restart whose new program cannot start (its file moved or replaced) keeps this one open and says so, instead
+// of leaving the user with nothing running.
+TEST_F(FormMainTest, ARestartWhoseProgramDoesNotStartKeepsTheWindowOpenAndSaysWhy) {
+  test::TempDir dir;
+  test::TestOptions options;
+  options.Ports("", "");
+  std::vector<std::string> boxes;
+  TFormMain form(options, "", 0, [&](const std::string& c, const std::string& t) { boxes.push_back(c + ": " + t); });
+  form.Starter = [](const std::vector<std::string>& args) {
+    QStringList list;
+    for (const auto& a : args) list << QString::fromStdString(a);
+    return QProcess::startDetached("/nonexistent/tidewell", list);
+  };
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  const std::string other = (dir.Path() / "other.ini").string();
+  form.RestartWithOptions(other, false);
+  QTest::qWait(200);
+  EXPECT_FALSE(form.Closed()) << "the window closed though no new program started";
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find(other), std::string::npos) << boxes[0];
+  form.close();
+}
+
 }  // namespace form_main_test
 }  // namespace tidewell

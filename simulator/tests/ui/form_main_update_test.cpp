@@ -75,7 +75,7 @@ TEST_F(FormMainUpdateTest, CheckFromTheMenuThenANewerVersionInstalledAndRestarte
     return true;
   };
   std::vector<std::vector<std::string>> started;
-  form.Starter = [&](const std::vector<std::string>& args) { started.push_back(args); };
+  form.Starter = [&](const std::vector<std::string>& args) { started.push_back(args); return true; };
 
   form.findChild<QAction*>("ActionCheckUpdate")->trigger();
   ASSERT_TRUE(test::WaitUntil([&] { return !boxes.empty(); }, 20000));

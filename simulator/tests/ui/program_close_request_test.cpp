@@ -241,7 +241,7 @@ TEST_F(CloseRequest, ADialogOpenedFromAMenuIsAnsweredAsItsCancel) {
     Run run(dir, c.name, "[FormOptions-Params]\r\nDualEngineSimulation=0\r\n");
     program.Launch({"-options", run.Settings.string()}, true);
     std::vector<std::string> restarts;
-    program.Main().Starter = [&](const std::vector<std::string>& args) { restarts.push_back(args.back()); };
+    program.Main().Starter = [&](const std::vector<std::string>& args) { restarts.push_back(args.back()); return true; };
     test::WhenReady signal(c.ready, [] { kill(getpid(), SIGTERM); });
     const int status = program.Exec([&] { test::ChooseByKeys(program.Main(), c.menu, c.entry); });
     EXPECT_EQ(status, 0);

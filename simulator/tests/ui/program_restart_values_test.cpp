@@ -109,7 +109,7 @@ TEST_F(ProgramRestartValues, AnOptionsFileNamedFromTheProgramFolderIsReadSavedAn
       };
       program.Main().SaveSettingsAs(options.string());
       EXPECT_TRUE(asked.empty()) << "saving onto the file in use offers to activate it";
-      program.Main().Starter = [&](const std::vector<std::string>& args) { restarts.push_back(args); };
+      program.Main().Starter = [&](const std::vector<std::string>& args) { restarts.push_back(args); return true; };
       program.Main().RestartWithOptions("", true);
       ASSERT_TRUE(test::WaitUntil([&] { return !program.Main().isVisible(); }));
       program.Stop();
