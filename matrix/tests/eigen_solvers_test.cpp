@@ -432,7 +432,7 @@ TEST_F(EigenTest, DefectiveMatricesGiveFiniteVectors) {
 
 // Non-symmetric matrices with real values and complex pairs mixed, with and without vectors: the values
 // against dgeev's, the vectors by their residual.
-TEST_F(EigenTest, MixedSpectraResiduals) {
+TEST_F(EigenTest, MixedRealAndComplexValues) {
   struct Case {
     int n;
     std::vector<double> a;
