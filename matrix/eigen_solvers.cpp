@@ -31,13 +31,25 @@ struct TView {
   }
 };
 
+// False when an entry (of the lower triangle only, for the symmetric solver) is a NaN or an infinity: such a
+// matrix has no eigenvalues to give, and the iterations would still stop (a NaN compares as negligible) and
+// hand back finite numbers as if solved.
+bool AllFinite(const TView& a, int n, bool lowerOnly) {
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x <= (lowerOnly ? y : n - 1); ++x)
+      if (!std::isfinite(a(y, x))) return false;
+  return true;
+}
+
 // Entries beyond 2^500 let a product of two of them, or the sum of two near the top of the range, overflow
 // inside the iterations (an infinite sum made every off-diagonal element look negligible, and the diagonal came
 // back as the eigenvalues). Such a matrix is solved scaled by an exact power of two that brings its largest
-// entry into [0.5, 1): that changes no eigenvector and scales every eigenvalue by the same power, which the
-// caller takes back off. Entries all below 2^-500 fail the other way (their products underflow to zero, and a
-// complex pair came back as a real double zero): they are scaled up the same way. The exponent to scale back by,
-// 0 when the matrix is left as it is.
+// entry just below 2^500, no further: that changes no eigenvector and scales every eigenvalue by the same
+// power, which the caller takes back off, and it keeps the small entries (scaled into [0.5, 1), an entry 2^1074
+// times smaller than the largest became zero, and so did its eigenvalue). Entries all below 2^-500 fail the
+// other way (their products underflow to zero, and a complex pair came back as a real double zero): they are
+// scaled up into [0.5, 1), which loses nothing. The exponent to scale back by, 0 when the matrix is left as it
+// is.
 int ScaleIntoSafeRange(const TView& a, int n, bool lowerOnly) {
   double largest = 0;
   for (int y = 0; y < n; ++y)
@@ -45,6 +57,7 @@ int ScaleIntoSafeRange(const TView& a, int n, bool lowerOnly) {
   if (!std::isfinite(largest) || largest == 0 || (largest <= 0x1p500 && largest >= 0x1p-500)) return 0;
   int exponent;
   std::frexp(largest, &exponent);
+  if (largest > 0x1p500) exponent -= 500;
   for (int y = 0; y < n; ++y)
     for (int x = 0; x <= (lowerOnly ? y : n - 1); ++x) a(y, x) = std::ldexp(a(y, x), -exponent);
   return exponent;
@@ -503,6 +516,7 @@ TEigenvalueConvergence SymEigInPlace(const double* A, TLineWidth LineWidthA, int
   for (int y = 0; y < n; ++y)
     for (int x = 0; x <= y; ++x)
       z(y, x) = *(reinterpret_cast<const double*>(reinterpret_cast<const char*>(A) + y * LineWidthA) + x);
+  if (!AllFinite(z, n, true)) return TEigenvalueConvergence::qlMatrixError;
   const int exponent = ScaleIntoSafeRange(z, n, true);
   std::vector<double> e(static_cast<std::size_t>(n));
   Tridiagonalise(z, n, D, e.data());
@@ -525,6 +539,7 @@ TEigenvalueConvergence EigInPlace(const double* A, TLineWidth LineWidthA, int n,
       a(y, x) = *(reinterpret_cast<const double*>(reinterpret_cast<const char*>(A) + y * LineWidthA) + x);
       zero = zero && a(y, x) == 0;
     }
+  if (!AllFinite(a, n, false)) return TEigenvalueConvergence::qlMatrixError;
   if (zero) {
     // Every vector is an eigenvector of the zero matrix: values 0, vectors the identity.
     for (int i = 0; i < n; ++i) WR[i] = WI[i] = 0;

@@ -4,7 +4,8 @@
 // and the QL iteration with implicit shifts; for general real matrices reduction to upper Hessenberg form by
 // stabilised elementary similarity transformations and the Francis double-shift QR iteration, with
 // back-substitution and back-transformation for the eigenvectors. The values come in the iterations' own
-// order; callers that need them sorted sort them.
+// order; callers that need them sorted sort them. A NaN or an infinity among the entries read gives
+// qlMatrixError.
 
 #include "matrix/matrix_const.h"
 

@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <functional>
+#include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "matrix/double_matrix.h"
@@ -338,6 +341,182 @@ TEST_F(EigenTest, GeneralAgreesWithDgeev) {
         }
       }
       EXPECT_LE(res, 100 * n * kEps * norm) << n << " kind " << kind;
+    }
+  }
+}
+
+
+// Max over the columns of |A v - lambda v| / (n max|a| max|v|); a complex pair is read from the columns j
+// (real part) and j + 1 (imaginary part).
+double EigenPairResidual(const std::vector<double>& a, int n, const TDoubleMatrix& vals, const TDoubleMatrix& vecs) {
+  double normA = 0, worst = 0;
+  for (double x : a) normA = std::max(normA, std::fabs(x));
+  normA *= n;
+  for (int j = 0; j < n; ++j) {
+    const double wi = vals.GetItems(1, j);
+    if (wi < 0) continue;
+    const cplx lambda(vals.GetItems(0, j), wi);
+    std::vector<cplx> v(n);
+    double len = 0;
+    for (int i = 0; i < n; ++i) {
+      v[i] = cplx(vecs.GetItems(j, i), wi > 0 ? vecs.GetItems(j + 1, i) : 0.0);
+      len = std::max(len, std::abs(v[i]));
+    }
+    EXPECT_GT(len, 0) << "column " << j;
+    for (int i = 0; i < n; ++i) {
+      cplx av = 0;
+      for (int k = 0; k < n; ++k) av += a[i * n + k] * v[k];
+      worst = std::max(worst, std::abs(av - lambda * v[i]) / (normA * len));
+    }
+  }
+  return worst;
+}
+
+// The cyclic shift has the n-th roots of unity as eigenvalues; plain double shifts stall on it, so the
+// exceptional shifts (and adding them back) decide the result.
+TEST_F(EigenTest, CyclicPermutationNeedsExceptionalShift) {
+  for (int n : {3, 4, 5, 8}) {
+    std::vector<double> a(n * n, 0.0);
+    for (int i = 0; i < n; ++i) a[((i + 1) % n) * n + i] = 1;
+    TDoubleMatrix m(a, n, n);
+    std::unique_ptr<TDoubleMatrix> only, vals, vecs;
+    ASSERT_EQ(m.Eig(only), TEigenvalueConvergence::qlOk) << n;
+    ASSERT_EQ(m.Eig(vals, vecs), TEigenvalueConvergence::qlOk) << n;
+    std::vector<bool> used(n, false);
+    for (int j = 0; j < n; ++j) {
+      const cplx got(only->GetItems(0, j), only->GetItems(1, j));
+      EXPECT_NEAR(got.real(), vals->GetItems(0, j), 1e-15);
+      EXPECT_NEAR(got.imag(), vals->GetItems(1, j), 1e-15);
+      int best = -1;
+      double dist = 1e9;
+      for (int k = 0; k < n; ++k) {
+        const double d = std::abs(got - std::polar(1.0, 2 * M_PI * k / n));
+        if (!used[k] && d < dist) dist = d, best = k;
+      }
+      ASSERT_GE(best, 0);
+      used[best] = true;
+      EXPECT_LT(dist, 1e-14) << "n " << n << " value " << got;
+    }
+    EXPECT_LT(EigenPairResidual(a, n, *vals, *vecs), 1e-15) << n;
+  }
+}
+
+// Defective matrices: the back-substitution meets a zero denominator and stands in a tiny multiple
+// (2.22e-16 times the Hessenberg norm) for it, so the vectors stay finite.
+TEST_F(EigenTest, DefectiveMatricesGiveFiniteVectors) {
+  {
+    TDoubleMatrix j2({1, 1, 0, 1}, 2, 2);  // Hessenberg norm 3
+    std::unique_ptr<TDoubleMatrix> vals, vecs;
+    ASSERT_EQ(j2.Eig(vals, vecs), TEigenvalueConvergence::qlOk);
+    EXPECT_EQ(vecs->GetItems(0, 0), 1);
+    EXPECT_EQ(vecs->GetItems(0, 1), 0);
+    EXPECT_EQ(vecs->GetItems(1, 0), -1);
+    EXPECT_DOUBLE_EQ(vecs->GetItems(1, 1), 3 * 2.22e-16);
+  }
+  struct Case {
+    int n;
+    std::vector<double> a;
+  };
+  for (const Case& c : {Case{3, {2, 1, 0, 0, 2, 1, 0, 0, 2}}, Case{3, {2, 0, 0, 1, 2, 0, 0, 1, 2}},
+                        Case{4, {0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}},
+                        Case{4, {0, -1, 1, 0, 1, 0, 0, 1, 0, 0, 0, -1, 0, 0, 1, 0}},
+                        Case{5, {0, -1, 1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, -1, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}}}) {
+    TDoubleMatrix m(c.a, c.n, c.n);
+    std::unique_ptr<TDoubleMatrix> vals, vecs;
+    ASSERT_EQ(m.Eig(vals, vecs, true), TEigenvalueConvergence::qlOk);
+    for (int y = 0; y < c.n; ++y)
+      for (int x = 0; x < c.n; ++x) ASSERT_TRUE(std::isfinite(vecs->GetItems(x, y)));
+    EXPECT_LT(EigenPairResidual(c.a, c.n, *vals, *vecs), 1e-14) << c.n;
+  }
+}
+
+// Non-symmetric matrices with real values and complex pairs mixed, with and without vectors: the values
+// against dgeev's, the vectors by their residual.
+TEST_F(EigenTest, MixedRealAndComplexValues) {
+  struct Case {
+    int n;
+    std::vector<double> a;
+  };
+  for (const Case& c : {Case{4, {1, -2, 0, 3, 2, 1, 0, 0, 0, 0, 3, -4, 0, 5, 4, 3}},
+                        Case{3, {1, 2, 3, 4, 5, 6, -4, 7, 8}},
+                        Case{4, {1, 2, 3, 4, 0, 6, 7, 8, 0, 9, 10, 11, 0, 1, 12, 13}}}) {
+    int n = c.n;
+    TDoubleMatrix m(c.a, n, n);
+    std::unique_ptr<TDoubleMatrix> only, vals, vecs;
+    ASSERT_EQ(m.Eig(only), TEigenvalueConvergence::qlOk);
+    ASSERT_EQ(m.Eig(vals, vecs), TEigenvalueConvergence::qlOk);
+    EXPECT_LT(EigenPairResidual(c.a, n, *vals, *vecs), 1e-15);
+    std::vector<double> l(c.a), lwr(n), lwi(n);  // dgeev reads columns: the transpose has the same values
+    int lwork = 10 * n + 10, info = 0, one = 1;
+    std::vector<double> work(lwork);
+    dgeev_("N", "N", &n, l.data(), &n, lwr.data(), lwi.data(), nullptr, &one, nullptr, &one, work.data(), &lwork,
+           &info, 1, 1);
+    ASSERT_EQ(info, 0);
+    std::vector<bool> used(n, false);
+    for (int i = 0; i < n; ++i) {
+      const cplx got(only->GetItems(0, i), only->GetItems(1, i));
+      int best = -1;
+      double dist = 1e300;
+      for (int j = 0; j < n; ++j) {
+        const double d = std::abs(got - cplx(lwr[j], lwi[j]));
+        if (!used[j] && d < dist) dist = d, best = j;
+      }
+      ASSERT_GE(best, 0);
+      used[best] = true;
+      EXPECT_LT(dist, 1e-12) << "value " << got;
+    }
+  }
+}
+
+// A diagonal or triangular matrix has its diagonal as eigenvalues, exactly, however far apart its entries
+// lie: a small one must not be flushed to zero on the way.
+TEST_F(EigenTest, WideRangeKeepsSmallEigenvalues) {
+  struct Case {
+    std::vector<double> a;
+    double big, small;
+  };
+  for (const Case& c : {Case{{1e200, 0, 0, 1e-200}, 1e200, 1e-200}, Case{{1e300, 1, 0, 1e-30}, 1e300, 1e-30},
+                        Case{{1e-150, 0, 0, 1e300}, 1e300, 1e-150}, Case{{-1e250, 0, 3, 1e-100}, -1e250, 1e-100}}) {
+    TDoubleMatrix m(c.a, 2, 2);
+    std::unique_ptr<TDoubleMatrix> vals, vecs, sym;
+    ASSERT_EQ(m.Eig(vals), TEigenvalueConvergence::qlOk);
+    const double v0 = vals->GetItems(0, 0), v1 = vals->GetItems(0, 1);
+    const bool bigFirst = std::fabs(v0) > std::fabs(v1);
+    EXPECT_EQ(bigFirst ? v0 : v1, c.big);
+    EXPECT_EQ(bigFirst ? v1 : v0, c.small) << "values " << v0 << " " << v1;
+    ASSERT_EQ(m.Eig(vals, vecs), TEigenvalueConvergence::qlOk);
+    EXPECT_EQ(std::fabs(vals->GetItems(0, 0)) > std::fabs(vals->GetItems(0, 1)) ? vals->GetItems(0, 1)
+                                                                                  : vals->GetItems(0, 0),
+              c.small)
+        << "with vectors";
+    if (c.a[1] == 0 && c.a[2] == 0) {
+      ASSERT_EQ(m.SymEig(sym), TEigenvalueConvergence::qlOk);
+      const double s0 = sym->GetItems(0, 0), s1 = sym->GetItems(0, 1);
+      EXPECT_EQ(std::fabs(s0) < std::fabs(s1) ? s0 : s1, c.small) << "symmetric";
+    }
+  }
+}
+
+// A NaN or an infinity in the input leaves no eigenvalues to give: the solvers refuse it and hand back no
+// results, rather than report finite numbers as solved.
+TEST_F(EigenTest, NonFiniteInputIsNotReportedAsSolved) {
+  for (const double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+    for (int at : {0, 4, 8, 3}) {
+      std::vector<double> a = {1, 2, 3, 2, 5, 6, 3, 6, 9};
+      a[at] = bad;
+      TDoubleMatrix m(a, 3, 3);
+      std::unique_ptr<TDoubleMatrix> vals, vecs, sym, symVecs;
+      EXPECT_EQ(m.Eig(vals), TEigenvalueConvergence::qlMatrixError) << bad << " at " << at;
+      EXPECT_FALSE(vals) << "vals handed back";
+      EXPECT_EQ(m.Eig(vals, vecs), TEigenvalueConvergence::qlMatrixError) << bad << " at " << at;
+      EXPECT_FALSE(vals) << "vals handed back";
+      EXPECT_FALSE(vecs) << "vecs handed back";
+      // The symmetric solver reads the lower triangle only: an entry above the diagonal is never seen.
+      if (at % 3 <= at / 3) {
+        EXPECT_EQ(m.SymEig(sym, symVecs), TEigenvalueConvergence::qlMatrixError) << bad << " at " << at;
+        EXPECT_FALSE(sym) << "sym handed back";
+        EXPECT_FALSE(symVecs) << "symVecs handed back";
+      }
     }
   }
 }
