@@ -986,8 +986,6 @@ bool TFormMessageConsole::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
     case Qt::Key_End: nav = TNavKey::End; break;
     default: return false;
   }
-  // Alt with a key other than Up and Down moves nothing, selected or not.
-  if (modifiers.testFlag(Qt::AltModifier) && nav != TNavKey::Up && nav != TNavKey::Down) return true;
   UpdateCounts(false);
   int64_t mn = 0, mx = 0, total = 0;
   FMessages->GetViewMinMax(mn, mx, total);
@@ -1013,7 +1011,10 @@ bool TFormMessageConsole::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
     }
     return true;
   }
-  if (modifiers.testFlag(Qt::AltModifier)) {
+  if (modifiers.testFlag(Qt::AltModifier) && nav != TNavKey::Up && nav != TNavKey::Down) {
+    // Alt with another key moves nothing, and ends as every navigation key does below.
+    RefreshView(FScroll.Position(), true);
+  } else if (modifiers.testFlag(Qt::AltModifier)) {
     int64_t index = FSel.SelIndex;
     // No other message of the kind: the selection stays, and the key ends as every navigation key does below.
     IRawMessagePtr found = FMessages->Find(FSelectedMessage->GetMsgID(), index, nav == TNavKey::Down);

@@ -622,18 +622,40 @@ TEST_F(MessageConsole, AltWithHomeEndOrPageMovesNothing) {
   c->ExtScroll(50);
   const int64_t top = c->Scroll().Position();
   const int keys[] = {Qt::Key_Home, Qt::Key_End, Qt::Key_PageUp, Qt::Key_PageDown};
-  for (const int key : keys) {
-    c->HandleKey(key, Qt::AltModifier);
-    EXPECT_EQ(c->Selection().SelIndex, -1) << QKeySequence(key).toString().toStdString();
-    EXPECT_EQ(c->Scroll().Position(), top);
-  }
-  c->HandleKey(Qt::Key_Down, {});
+  // As a first key it only selects the top row on screen, as every navigation key does.
+  c->HandleKey(Qt::Key_End, Qt::AltModifier);
   const int64_t sel = c->Selection().SelIndex;
   ASSERT_EQ(sel, top);
+  EXPECT_EQ(c->Scroll().Position(), top);
   for (const int key : keys) {
     c->HandleKey(key, Qt::AltModifier);
     EXPECT_EQ(c->Selection().SelIndex, sel) << QKeySequence(key).toString().toStdString();
     EXPECT_EQ(c->Scroll().Position(), top);
+  }
+}
+
+// Alt with Home, End, Page up or Page down moves nothing and still ends as every navigation key does: "Auto scroll"
+// unticked and the selection's page shown.
+TEST_F(MessageConsole, AltWithHomeEndOrPageEndsAsAnyNavigationKey) {
+  for (const Qt::Key key : {Qt::Key_Home, Qt::Key_End, Qt::Key_PageUp, Qt::Key_PageDown}) {
+    SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+    TRawMessages store(1000);
+    auto c = Make(&store);
+    c->FormMessageInfo()->SetDockedShow(false, false);
+    c->FormMessageInfo()->hide();
+    c->ActionAutoScroll()->setChecked(false);
+    for (int i = 0; i < 5; ++i) Add(store, *c, "m" + std::to_string(i));
+    ASSERT_TRUE(Ticked(*c, 0));
+    Click(*c, 2);
+    ASSERT_EQ(c->Selection().SelIndex, 2);
+    c->ActionAutoScroll()->setChecked(true);
+    c->Grid()->setFocus();
+    QTest::keyClick(c->Grid(), key, Qt::AltModifier);
+    EXPECT_EQ(c->Selection().SelIndex, 2);
+    EXPECT_EQ(c->Scroll().Position(), 0);
+    EXPECT_FALSE(c->ActionAutoScroll()->isChecked()) << "\"Auto scroll\" stayed checked";
+    EXPECT_TRUE(test::WaitUntil([&] { return c->FormMessageInfo()->isVisible(); })) << "no page shown";
+    c->FormMessageInfo()->hide();
   }
 }
 
@@ -1292,10 +1314,12 @@ TEST_F(ConsolePixels, StaleListEntriesTurnSilver) {
   test::ScopedProcessClock scoped(clock);
   TListMessages list(1000);
   auto c = Make(&list, true);
-  Add(list, *c, "one second", "127250", "1", 1.0);
+  const IRawMessagePtr first = Add(list, *c, "one second", "127250", "1", 1.0);
   Add(list, *c, "half minute", "127251", "1", 30.0);
   Add(list, *c, "no period", "127252", "1", 0.0);
   ASSERT_TRUE(Ticked(*c, 0));
+  // A highlight on the first entry (red) gives way to its staleness: stale is silver whatever highlights it.
+  c->Highlights().Add(*first, 0x0000FF);
   c->findChild<QTimer*>("TimerInvalidate")->setInterval(20);
   auto desc = [&](int row) { return c->Grid()->CellRect(kDescription, row + 1).adjusted(1, 1, -1, -1); };
   auto backgrounds = [&](const std::string& name) {
@@ -1309,6 +1333,7 @@ TEST_F(ConsolePixels, StaleListEntriesTurnSilver) {
   EXPECT_EQ(backgrounds("after4s"), (std::vector<int>{192, 255, 255}));
   clock.Advance(80);
   EXPECT_EQ(backgrounds("after84s"), (std::vector<int>{192, 192, 255}));
+  c->ClearHighlights();
 }
 
 }  // namespace
