@@ -239,6 +239,8 @@ namespace {
 template <typename F, typename... Shared>
 auto HandOver(F call, Shared&... shared) {
   std::array<std::unique_ptr<TDoubleMatrix>, sizeof...(Shared)> outs;
+  // Emptied first: a call that throws leaves no earlier result behind, as the other forms leave none.
+  ((shared.reset()), ...);
   const auto result = std::apply(call, outs);
   std::size_t i = 0;
   ((shared = std::move(outs[i++])), ...);

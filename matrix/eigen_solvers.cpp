@@ -539,6 +539,8 @@ TEigenvalueConvergence EigInPlace(const double* A, TLineWidth LineWidthA, int n,
       a(y, x) = *(reinterpret_cast<const double*>(reinterpret_cast<const char*>(A) + y * LineWidthA) + x);
       zero = zero && a(y, x) == 0;
     }
+  // A vector matrix too narrow is refused before anything is written into it.
+  if (Z != nullptr) TW_MATRIX_ASSERT(LineWidthZ >= lw, "Dimension error");
   if (!AllFinite(a, n, false)) return TEigenvalueConvergence::qlMatrixError;
   if (zero) {
     // Every vector is an eigenvector of the zero matrix: values 0, vectors the identity.

@@ -186,8 +186,10 @@ bool TGroupFunctionPair::GetSigned() const { return UsesDefinition() ? FieldDefi
 
 bool TGroupFunctionPair::GetCheckOK() const {
   // The multiplier in sight scales what goes out without a definition, or with "Raw" over one: refused, it holds
-  // the pair back rather than let the last good one go out unseen.
-  if ((!FieldDefinition() || Raw) && !MultiplierValid) return false;
+  // the pair back rather than let the last good one go out unseen. Out of sight (field 0 of a known PGN without
+  // "Raw", a pair that writes nothing) it holds nothing back: a red edit nobody can see would grey Send unexplained.
+  const bool multiplierInSight = Raw || (!FieldDefinition() && (!Header || Field != 0));
+  if (multiplierInSight && !MultiplierValid) return false;
   // A value frame out of sight, whose value does not go out, holds nothing back.
   const bool valueFromFrame = !IsTextField() && !(IsBinaryField() && ValueText);
   return (ValueValid || !valueFromFrame) && ValueProblem().empty();

@@ -14,6 +14,7 @@
 
 #include "matrix/double_matrix.h"
 #include "matrix/eigen_solvers.h"
+#include "matrix/matrix_errors.h"
 #include "matrix/matrix_library.h"
 #include "matrix/tests/matrix_oracle.h"
 
@@ -519,6 +520,31 @@ TEST_F(EigenTest, NonFiniteInputIsNotReportedAsSolved) {
       }
     }
   }
+}
+
+// A vector matrix too narrow for the result is refused before anything is written into it, the zero matrix too
+// (its vectors, the identity, used to be written first).
+TEST_F(EigenTest, ANarrowVectorMatrixIsRefusedBeforeAnyWrite) {
+  const int n = 3;
+  for (const std::vector<double>& a : {std::vector<double>(9, 0.0), std::vector<double>{1, 2, 0, 3, 4, 5, 0, 6, 7}}) {
+    std::vector<double> wr(n), wi(n), z(8, 42.0);  // lines 8 bytes wide: one double each; the rest a guard
+    EXPECT_THROW(EigInPlace(a.data(), 8 * n, n, wr.data(), wi.data(), z.data(), 8), EMatrixAssertionFailed);
+    for (int i = 3; i < 8; ++i) EXPECT_EQ(z[i], 42.0) << i;
+  }
+}
+
+// A call that fails with an exception leaves the shared outputs empty, as the other forms leave theirs, not
+// holding the previous call's result.
+TEST_F(EigenTest, SharedOutputsAreEmptyAfterAFailedCall) {
+  TDoubleMatrix ok({2, 1, 1, 2}, 2, 2), wide({1, 2, 3, 4, 5, 6}, 3, 2);
+  IMatrix a, b;
+  ASSERT_EQ(ok.Eig(a, b, false), TEigenvalueConvergence::qlOk);
+  EXPECT_THROW(wide.Eig(a, b, false), EBaseMatrixException);
+  EXPECT_FALSE(a);
+  EXPECT_FALSE(b);
+  ASSERT_EQ(ok.SymEig(a), TEigenvalueConvergence::qlOk);
+  EXPECT_THROW(wide.SymEig(a), EBaseMatrixException);
+  EXPECT_FALSE(a);
 }
 
 }  // namespace

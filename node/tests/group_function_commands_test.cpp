@@ -126,6 +126,31 @@ TEST_F(GroupFunctionCommands, ARefusedMultiplierHoldsBackARawPairOfAKnownField) 
   EXPECT_TRUE(p.GetCheckOK()) << "with the definition the multiplier is not used";
 }
 
+// A refused multiplier holds the pair back only where it is in sight: field 0 of a known PGN without "Raw" hides
+// the multiplier and writes nothing, so Send must not go grey for a red edit the user cannot see.
+TEST_F(GroupFunctionCommands, ARefusedMultiplierOutOfSightHoldsNothingBack) {
+  const struct {
+    PGN64 pgn;
+    uint32_t field;
+    bool raw;
+    bool ok;
+  } cases[] = {
+      {128259, 0, false, true},   // hidden, the pair writes nothing
+      {128259, 0, true, false},   // in sight with Raw
+      {128259, 2, true, false},   // Raw over a known field
+      {128259, 2, false, true},   // the field's own resolution is used
+      {65000, 0, false, false},   // unknown PGN: in sight
+      {65000, 3, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.pgn << " field " << c.field << " raw " << c.raw);
+    TGroupFunctionPair p = Known(c.pgn, c.field);
+    p.Raw = c.raw;
+    p.MultiplierValid = false;
+    EXPECT_EQ(p.GetCheckOK(), c.ok);
+  }
+}
+
 TEST_F(GroupFunctionCommands, FieldZeroOfAKnownPGNIsNotCounted) {
   std::vector<TGroupFunctionPair> pairs(3, Known(128259, 0));
   pairs[1].Field = 2;

@@ -91,6 +91,8 @@ TEST(PanelPlacement, Rule) {
       {plTopLeft, 2, 3, 100, 50, 20, 10, 2, 3},
       {plTopCenter, 0, 0, 100, 50, 20, 10, 40, 0},
       {plTopCenter, 0, 0, 100, 50, 120, 10, 0, 0},  // wider than the inside: starts at 0
+      {plTopCenter, 4, 0, 100, 50, 100, 10, 0, 0},  // as wide as the inside: starts at 0 too
+      {plTopCenter, 4, 0, 100, 50, 99, 10, 2, 0},
       {plTopRight, 0, 0, 100, 50, 20, 10, 80, 0},
       {plTopRight, 5, 0, 100, 50, 120, 10, 5, 0},
       {plCenterCenter, 0, 0, 100, 51, 20, 10, 40, 20},
