@@ -3,7 +3,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -22,16 +25,19 @@
 #include "messages/data_source_registry.h"
 #include "messages/message_clock.h"
 #include "node/io_wiring.h"
+#include "node/n2k_devices.h"
 #include "node/n2k_message_sender.h"
 #include "node/n2k_simulator_devices.h"
 #include "node/options_devices.h"
 #include "simulator/form_main_engine.h"
 #include "simulator/n2k_output_table.h"
 #include "simulator/satellites.h"
+#include "simulator/simulator_box.h"
 #include "simulator/tests/sim_test_tables.h"
 #include "simulator/tests/test_options.h"
 #include "testsupport/node_harness.h"
 #include "testsupport/pty_pair.h"
+#include "testsupport/scoped_env.h"
 #include "testsupport/temp_dir.h"
 #include "simulator/tests/test_angles.h"
 
@@ -443,13 +449,75 @@ TEST_F(SimulatorMainTest, TheOptionsAlertAndDeviceListSourcesNeedAnEnabledDevice
     EXPECT_EQ(static_cast<int>(m.Devices().AlertHandlerSource()), c.handler);
   }
   device->SetEnabled(true);
-  for (const bool active : {false, true}) {
+  // The list of devices heard on the bus asks from the same source as the simulated devices do.
+  TN2kDevices bus;
+  InstallN2kDevices(&bus);
+  for (const bool active : {false, true, false}) {
     SCOPED_TRACE(active ? "device list active" : "device list off");
     options.SetBool("DeviceListActive", active);
     options.SetInt("DeviceListRequestSource", 77);
     m.ApplyOptions();
     EXPECT_EQ(static_cast<int>(m.Devices().RequestSource()), active ? 77 : 255);
+    EXPECT_EQ(static_cast<int>(bus.RequestSource()), active ? 77 : 255);
   }
+  InstallN2kDevices(nullptr);
+}
+
+// Run on a known box: the time reference (local time with the offset in force, to the millisecond) and then the
+// CAN settings go out before the first frame; the box's NMEA 0183 port gets its port settings. St. John's gives
+// a half-hour offset west of UTC.
+TEST_F(SimulatorMainTest, RunOnABoxSendsTheLocalTimeReferenceAndTheCanSettingsFirst) {
+  test::ScopedTimeZone zoneOfTheUser("America/St_Johns");
+  options.SetText("CANBusBaudrate", "500000");
+  options.SetText("RawCAN", "1");
+  options.SetText("NMEA0183BaudRate", "38400");
+  TSimulatorMainHooks hooks;
+  const std::string boxPort0183 = n0183.SlavePath();
+  hooks.Run.IsSimulatorPort = [boxPort0183](const std::string& p) { return p == boxPort0183; };
+  TSimulatorMain m(options, hooks, dir.Path(), false);
+  // The box answers a probe of the NMEA 2000 port.
+  ASSERT_TRUE(m.Box().TestComPort(n2k.SlavePath()));
+  ASSERT_EQ(n2k.ReadMasterUntil([](const std::string& s) { return s.find('}') != std::string::npos; }, 5s),
+            R"({"cmd":"GetInfo"})");
+  ASSERT_TRUE(n2k.WriteMaster(
+      R"({"cmdr":"GetInfo","Serial":{"Type":24,"Sno":123,"Batch":45,"TeensySno":7,"FwVersion":"1.6.2"}})"
+      "\r\n"));
+  for (int i = 0; i < 200 && m.Box().BoxSno().empty(); ++i) {
+    std::this_thread::sleep_for(10ms);
+    m.Box().WMCommandResponse();
+  }
+  ASSERT_EQ(m.Box().BoxSno(), "02400123000045");
+  m.Box().TimerTestComTimer();
+  n2k.ReadMasterUntil([](const std::string&) { return false; }, 300ms);  // what the probe left
+
+  ASSERT_TRUE(m.ActionRunExecute(true, 0));
+  const std::time_t before = std::time(nullptr);
+  const std::string wire =
+      n2k.ReadMasterUntil([](const std::string& s) { return s.find("\x10\x03") != std::string::npos; }, 5s);
+  const std::string refHead = R"({"cmd":"SetMsgRefTime", "Time":")";
+  ASSERT_EQ(wire.find(refHead), 0u) << Hex(wire);
+  const size_t can = wire.find(R"({"cmd":"CANSettings", "RawCAN":1,"Baudrate":500000})");
+  ASSERT_NE(can, std::string::npos) << wire;
+  EXPECT_LT(can, wire.find("\x10\x02"));
+  // yyyy-mm-ddThh:nn:ss.zzz-03:30 (or -02:30 in summer), then the closing quote and brace.
+  const std::string time = wire.substr(refHead.size(), 29);
+  std::tm tm{};
+  localtime_r(&before, &tm);
+  const long off = tm.tm_gmtoff / 60;
+  ASSERT_EQ(std::labs(off) % 60, 30) << "the zone was not applied";
+  char zone[8];
+  std::snprintf(zone, sizeof zone, "%c%02ld:%02ld", off < 0 ? '-' : '+', std::labs(off) / 60, std::labs(off) % 60);
+  char minute[20];
+  std::strftime(minute, sizeof minute, "%Y-%m-%dT%H:%M", &tm);
+  EXPECT_EQ(time.substr(23), zone) << time;
+  EXPECT_EQ(time.substr(0, 16), minute) << time;
+  EXPECT_EQ(time[19], '.') << time;
+  EXPECT_EQ(wire.substr(refHead.size() + 29, 2), "\"}") << wire;
+  const std::string port0183 =
+      n0183.ReadMasterUntil([](const std::string& s) { return s.find('}') != std::string::npos; }, 5s);
+  EXPECT_EQ(port0183.substr(0, 57), R"({"cmd":"PortSettings","Port":"NMEA0183","Baudrate":38400})");
+  m.ActionRunExecute(false, 0);
+  SimulatorBoxPresent = false;
 }
 
 }  // namespace
