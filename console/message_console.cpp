@@ -383,7 +383,12 @@ TFormMessageConsole::TFormMessageConsole(TRawMessages* AMessages, QWidget* AOwne
   gridLayout->addLayout(gridColumn, 1);
   FSBMessages = new TMessagesScrollBar(Qt::Vertical, gridArea);
   FSBMessages->setObjectName("SBMessages");
-  FSBMessages->setFocusPolicy(Qt::NoFocus);  // the keys stay with the grid
+  // A press on either scroll bar gives the keys to the grid, also when it moves nothing: the bars themselves
+  // never hold the focus, and Tab passes them by.
+  for (QScrollBar* bar : {static_cast<QScrollBar*>(FSBMessages), FHScroll}) {
+    bar->setFocusPolicy(Qt::ClickFocus);
+    bar->setFocusProxy(FGrid);
+  }
   FSBMessages->hide();
   gridLayout->addWidget(FSBMessages);
   FPanelDock = new QWidget(SplitterMessageInfo);
@@ -449,6 +454,12 @@ TFormMessageConsole::TFormMessageConsole(TRawMessages* AMessages, QWidget* AOwne
   FActionAutoScroll->setCheckable(true);
   ActionCopy = makeAction("ActionCopy", "Copy", "Ctrl+C");
   ActionSelectAll = makeAction("ActionSelectAll", "Select all", "Ctrl+A");
+  // Ctrl+C and Ctrl+A act on the messages while the keys are with the grid; the docked page beside it has the
+  // same keys for its own text, and both bound to the whole window would leave the keys doing nothing.
+  for (QAction* a : {ActionCopy, ActionSelectAll}) {
+    removeAction(a);
+    gridArea->addAction(a);
+  }
   ActionClear = makeAction("ActionClear", "Clear", nullptr);
   ActionShowDetails = makeAction("ActionShowDetails", "Show details...", nullptr);
   QAction* next = makeAction("ActionNextMessage", "Next message", nullptr);
@@ -901,12 +912,14 @@ void TFormMessageConsole::ClearSelection() {
 }
 
 void TFormMessageConsole::GridMouseDown(int row, int col, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+  // A press on the header is on no message: the menu a right press there opens must not act on a row pressed
+  // earlier.
+  FClickedMessage.reset();
   if (row == 0) {
     HeaderClick(col);
     return;
   }
   const int dataRow = row - 1;
-  FClickedMessage.reset();
   // The grid is seldom a whole number of rows high: a press in the strip below the last row on screen is on no
   // row, and the store position past the screen it would stand for must not become the selection. The menu it
   // may open then acts on no message.

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -24,8 +25,10 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -296,6 +299,46 @@ TEST_F(MessageConsole, CtrlCCopiesTheSelectedMessage) {
   // Keys reach the grid: Up moves the selection.
   QTest::keyClick(c->Grid(), Qt::Key_Up);
   EXPECT_EQ(c->Selection().SelIndex, 0);
+}
+
+// With the page docked beside the grid, Ctrl+A and Ctrl+C act where the focus is: in the page they select and
+// copy the page's text and leave the messages alone; back in the grid they copy and select messages.
+TEST_F(MessageConsole, CtrlAAndCtrlCActWhereTheFocusIs) {
+  TRawMessages store(100);
+  auto c = Make(&store);
+  c->ActionAutoScroll()->setChecked(false);
+  AddMany(store, *c, 3);
+  ASSERT_TRUE(Ticked(*c, 0));
+  c->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(c.get()));
+  c->FormMessageInfo()->SetDockedShow(true, true);
+  Click(*c, 1);
+  QWidget* page = c->FormMessageInfo()->DocViewer()->Widget();
+  ASSERT_TRUE(test::WaitUntil([&] {
+    return page->isVisible() && c->FormMessageInfo()->DocViewer()->Text().find("m1") != std::string::npos;
+  }));
+  const struct {
+    const char* name;
+    QWidget* focus;
+    bool selectAll;     // Ctrl+A before Ctrl+C
+    const char* copied;  // the clipboard afterwards, its ends trimmed
+    bool allMessages;   // every message selected afterwards
+  } cases[] = {
+      {"the page: Ctrl+C with nothing selected in it", page, false, "before", false},
+      {"the page: Ctrl+A, Ctrl+C", page, true, "m1", false},
+      {"the grid: Ctrl+C", c->Grid(), false, "raw m1", false},
+      {"the grid: Ctrl+A, Ctrl+C", c->Grid(), true, "raw m0\r\nraw m1\r\nraw m2", true},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    k.focus->setFocus();
+    ASSERT_TRUE(test::WaitUntil([&] { return k.focus->hasFocus(); }));
+    QApplication::clipboard()->setText("before");
+    if (k.selectAll) QTest::keyClick(k.focus, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(k.focus, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text().trimmed().toStdString(), k.copied);
+    EXPECT_EQ(c->Selection().AllSelected, k.allMessages);
+  }
 }
 
 // "Copy" needs a selected message and "Select all" a message to select, as the menu a right click opens shows
@@ -634,6 +677,22 @@ TEST_F(MessageConsole, AltWithHomeEndOrPageMovesNothing) {
   }
 }
 
+// On a range as well: Alt with Home, End or a page key leaves the range as it was.
+TEST_F(MessageConsole, AltWithHomeEndOrPageKeepsARange) {
+  TRawMessages store(1000);
+  auto c = Still(store, 10);
+  c->ExtScroll(-100);
+  Click(*c, 6);
+  Click(*c, 2, Qt::ShiftModifier);
+  for (const int key : {Qt::Key_Home, Qt::Key_End, Qt::Key_PageUp, Qt::Key_PageDown}) {
+    SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+    c->HandleKey(key, Qt::AltModifier);
+    EXPECT_EQ(c->Selection().SelIndex, 6);
+    EXPECT_EQ(c->Selection().SelStart, 2);
+    EXPECT_EQ(c->Selection().SelEnd, 6);
+  }
+}
+
 // Alt with Home, End, Page up or Page down moves nothing and still ends as every navigation key does: "Auto scroll"
 // unticked and the selection's page shown.
 TEST_F(MessageConsole, AltWithHomeEndOrPageEndsAsAnyNavigationKey) {
@@ -938,6 +997,42 @@ TEST_F(MessageConsole, ScrollBarLooksLikeAPlainOne) {
   }
 }
 
+// A press on either scroll bar beside the grid gives the keys to the grid, also when the press moves nothing,
+// wherever the focus was before (here the docked page).
+TEST_F(MessageConsole, APressOnAScrollBarHandsTheKeysToTheGrid) {
+  TRawMessages store(1000);
+  auto c = Still(store, 200);
+  c->ExtScroll(1000);  // at the end: the down arrow moves nothing
+  c->FormMessageInfo()->SetDockedShow(true, true);
+  QWidget* page = c->FormMessageInfo()->DocViewer()->Widget();
+  QScrollBar* bar = c->SBMessages();
+  auto* across = c->findChild<QScrollBar*>("GridHorzScrollBar");
+  ASSERT_TRUE(bar->isVisible());
+  ASSERT_TRUE(across && across->isVisible());
+  const struct {
+    const char* name;
+    QScrollBar* bar;
+    QPoint at;
+    bool moves;
+  } cases[] = {
+      {"the down arrow at the end", bar, QPoint(bar->width() / 2, bar->height() - 3), false},
+      {"the up arrow", bar, QPoint(bar->width() / 2, 3), true},
+      {"the grid's horizontal bar", across, QPoint(across->width() - 3, across->height() / 2), true},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    page->setFocus();
+    ASSERT_TRUE(test::WaitUntil([&] { return page->hasFocus(); }));
+    const int before = k.bar->value();
+    QTest::mouseClick(k.bar, Qt::LeftButton, {}, k.at);
+    EXPECT_EQ(k.bar->value() != before, k.moves);
+    EXPECT_TRUE(c->Grid()->hasFocus()) << "the keys stay with "
+                                       << (QApplication::focusWidget()
+                                               ? QApplication::focusWidget()->metaObject()->className()
+                                               : "none");
+  }
+}
+
 TEST_F(MessageConsole, ShiftClickRangesAndCopy) {
   TRawMessages store(1000);
   auto c = Still(store, 50);
@@ -959,6 +1054,21 @@ TEST_F(MessageConsole, ShiftClickRangesAndCopy) {
   const std::string all = QApplication::clipboard()->text().toStdString();
   EXPECT_EQ(all.substr(0, 14), "raw m0\r\nraw m1");
   EXPECT_EQ(all.size(), 10 * 8 + 40 * 9u);
+}
+
+// Shift+click makes a range and leaves the selected message, the anchor's, as it was: its page stays.
+TEST_F(MessageConsole, ShiftClickKeepsTheAnchorsMessage) {
+  for (const int to : {5, 0}) {
+    SCOPED_TRACE(to);
+    TRawMessages store(1000);
+    auto c = Still(store, 10);
+    c->ExtScroll(-100);
+    Click(*c, 2);
+    Click(*c, to, Qt::ShiftModifier);
+    ASSERT_NE(c->SelectedMessage(), nullptr);
+    EXPECT_EQ(c->SelectedMessage()->GetDescription(), "m2");
+    EXPECT_EQ(c->Selection().SelIndex, 2);
+  }
 }
 
 // The grid is seldom a whole number of rows high: a press in the strip left below the last row is on no row and
@@ -1114,6 +1224,37 @@ TEST_F(MessageConsole, ARightPressOnTheHeaderSorts) {
   }
 }
 
+// A press on no message (the header, or a row past the last message) leaves no clicked message behind:
+// "Show details..." from the menu it opens shows the selected message, not a row pressed earlier.
+TEST_F(MessageConsole, APressOnNoMessageLeavesNoClickedMessage) {
+  const struct {
+    const char* name;
+    Qt::MouseButton button;
+    bool header;  // else the row past the last message
+  } cases[] = {
+      {"right press on the header", Qt::RightButton, true},
+      {"middle press on the header", Qt::MiddleButton, true},
+      {"left press on the header", Qt::LeftButton, true},
+      {"right press past the last message", Qt::RightButton, false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    TRawMessages store(1000);
+    auto c = Still(store, 4);
+    c->ExtScroll(-100);
+    Click(*c, 1);
+    QTest::mouseClick(c->Grid(), Qt::RightButton, {}, RowPoint(*c, 3));
+    ASSERT_NE(c->ClickedMessage(), nullptr);
+    const QPoint at = k.header ? QPoint(30, c->Grid()->RowRect(0).center().y()) : RowPoint(*c, 5);
+    QTest::mouseClick(c->Grid(), k.button, {}, at);
+    EXPECT_EQ(c->ClickedMessage(), nullptr) << "still " << c->ClickedMessage()->GetDescription();
+    c->ActionByName("ActionShowDetails")->trigger();
+    EXPECT_TRUE(test::WaitUntil([&] {
+      return c->FormMessageInfo()->DocViewer()->Text().find("m1") != std::string::npos;
+    })) << "\"Show details...\" shows:\n" << c->FormMessageInfo()->DocViewer()->Text();
+  }
+}
+
 // Two quick presses on a header cell are two header clicks: the first sorts by "Source" ascending, the second
 // reverses it, as two slower clicks do; the information window stays closed. Two ways of delivering the double
 // click: the event stream a widget gets from the platform (press, release, double click, release) and the window
@@ -1216,6 +1357,137 @@ TEST_F(MessageConsole, ActivationBringsBackTheUndockedPageShortlyAfterwards) {
 }
 
 // The pixels a user sees, read back from a grab by an independent reader.
+// The colour a user sees at the far right of a data row's last cell, where no text reaches, as the grid paints it.
+QColor RowColour(TFormMessageConsole& c, int dataRow) {
+  const QImage img = c.Grid()->grab().toImage();
+  const QRect r = c.Grid()->RowRect(dataRow + 1);
+  return img.pixelColor(r.right() - 3, r.center().y());
+}
+
+// The same place as the window shows it now, without painting afresh.
+QColor OnScreenRowColour(TFormMessageConsole& c, int dataRow) {
+  const QRect r = c.Grid()->RowRect(dataRow + 1);
+  const QPoint at = c.Grid()->mapTo(c.window(), QPoint(r.right() - 3, r.center().y()));
+  const QImage img = c.window()->windowHandle()->screen()->grabWindow(c.window()->winId()).toImage();
+  return img.pixelColor(at);
+}
+
+// The followed message, once selected, is drawn as the selection, not gray.
+TEST_F(MessageConsole, ASelectedFollowedMessageIsDrawnAsSelected) {
+  TRawMessages store(1000);
+  auto c = Make(&store);
+  c->ActionAutoScroll()->setChecked(false);
+  c->SetFollowMessage(test::TestMsg("k", "129025", "7"));
+  for (int i = 0; i < 6; ++i) Add(store, *c, "m" + std::to_string(i), i == 3 ? "129025" : "130306", i == 3 ? "7" : "1");
+  ASSERT_TRUE(Ticked(*c, 0));
+  c->ExtScroll(-100);
+  ASSERT_EQ(c->CellText(3, kDescription), "m3");
+  EXPECT_EQ(RowColour(*c, 3), QColor(128, 128, 128)) << "followed, not selected: gray";
+  Click(*c, 3);
+  EXPECT_EQ(RowColour(*c, 3), c->palette().color(QPalette::Active, QPalette::Highlight));
+  c->SetFollowMessage(nullptr);
+}
+
+// In list mode the slow repaint alone turns a stale entry silver on screen: no traffic, no click.
+TEST_F(MessageConsole, TheSlowRepaintTurnsAStaleEntrySilverOnScreen) {
+  test::FakeClock clock;
+  test::ScopedProcessClock scoped(clock);
+  TListMessages list(1000);
+  auto c = Make(&list, true);
+  Add(list, *c, "one second", "127250", "1", 1.0);
+  ASSERT_TRUE(Ticked(*c, 0));
+  c->findChild<QTimer*>("TimerInvalidate")->setInterval(20);
+  QTest::qWait(100);
+  EXPECT_EQ(OnScreenRowColour(*c, 0), QColor(Qt::white));
+  clock.Advance(4.5);
+  EXPECT_TRUE(test::WaitUntil([&] { return OnScreenRowColour(*c, 0) == QColor(192, 192, 192); }))
+      << "the stale entry is not silver on screen";
+}
+
+// The header's captions are bold; texts start 4 pixels right of the cell's left edge.
+TEST_F(MessageConsole, BoldHeaderAndTextFourPixelsIn) {
+  TRawMessages store(1000);
+  auto c = Make(&store);
+  c->ActionAutoScroll()->setChecked(false);
+  Add(store, *c, "Description");  // the same word as the column's caption
+  ASSERT_TRUE(Ticked(*c, 0));
+  c->ExtScroll(-100);
+  const QImage img = c->Grid()->grab().toImage();
+  auto ink = [&](const QRect& r, int& firstX) {
+    int n = 0;
+    firstX = -1;
+    for (int x = r.left(); x <= r.right(); ++x)
+      for (int y = r.top(); y <= r.bottom(); ++y)
+        if (qGray(img.pixel(x, y)) < 128) {
+          ++n;
+          if (firstX < 0) firstX = x - r.left();
+        }
+    return n;
+  };
+  int headerX = -1, rowX = -1;
+  const int header = ink(c->Grid()->CellRect(kDescription, 0), headerX);
+  const int row = ink(c->Grid()->CellRect(kDescription, 1), rowX);
+  EXPECT_GT(header, row * 6 / 5) << "the caption is not bold: " << header << " dark pixels against " << row;
+  EXPECT_GE(rowX, 4);
+  EXPECT_LE(rowX, 5) << "the text does not start 4 pixels in";
+}
+
+// What the grid paints as selected and what a screen reader is told is selected agree, row by row, for each way
+// of selecting.
+TEST_F(MessageConsole, TheGridAndTheReaderAgreeOnTheSelection) {
+  const struct {
+    const char* name;
+    std::function<void(TFormMessageConsole&)> act;
+    std::vector<int> rows;  // the rows on screen drawn as selected
+  } cases[] = {
+      {"a click", [](TFormMessageConsole& c) { Click(c, 3); }, {3}},
+      {"a range down", [](TFormMessageConsole& c) { Click(c, 2); Click(c, 6, Qt::ShiftModifier); }, {2, 3, 4, 5, 6}},
+      {"a range up", [](TFormMessageConsole& c) { Click(c, 6); Click(c, 2, Qt::ShiftModifier); }, {2, 3, 4, 5, 6}},
+      {"select all",
+       [](TFormMessageConsole& c) {
+         Click(c, 4);
+         c.ActionByName("ActionSelectAll")->trigger();
+       },
+       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+      {"select all with nothing selected",
+       [](TFormMessageConsole& c) { c.ActionByName("ActionSelectAll")->trigger(); },
+       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+      {"Down after a range",
+       [](TFormMessageConsole& c) {
+         Click(c, 2);
+         Click(c, 5, Qt::ShiftModifier);
+         c.HandleKey(Qt::Key_Down, {});
+       },
+       {3}},
+      {"Alt+Home on a range",
+       [](TFormMessageConsole& c) {
+         Click(c, 6);
+         Click(c, 2, Qt::ShiftModifier);
+         c.HandleKey(Qt::Key_Home, Qt::AltModifier);
+       },
+       {2, 3, 4, 5, 6}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    TRawMessages store(1000);
+    auto c = Still(store, 12);
+    c->ExtScroll(-100);
+    ASSERT_GE(c->VisibleLines(), 12);
+    k.act(*c);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(c->Grid());
+    ASSERT_TRUE(a && a->tableInterface());
+    QAccessibleTableInterface* t = a->tableInterface();
+    const QColor hl = c->palette().color(QPalette::Active, QPalette::Highlight);
+    const QList<int> told = t->selectedRows();
+    for (int row = 0; row < 12; ++row) {
+      const bool want = std::find(k.rows.begin(), k.rows.end(), row) != k.rows.end();
+      EXPECT_EQ(RowColour(*c, row) == hl, want) << "row " << row << " drawn";
+      EXPECT_EQ(t->isRowSelected(row), want) << "row " << row << " told";
+      EXPECT_EQ(told.contains(row), want) << "row " << row << " in the selected rows";
+    }
+  }
+}
+
 class ConsolePixels : public MessageConsole {
  protected:
   void SetUp() override {
