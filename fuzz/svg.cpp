@@ -34,8 +34,10 @@ class TCheckingSvgCanvas : public IVgSVGCanvas {
   void ClipPath(const TVgGraphicsPath& APath) override { Walk(APath); }
   void DrawPath(const TVgGraphicsPath& APath) override { Walk(APath); }
   void DrawBitmap(const TRectF&, const TVgBitmap&, bool, const TVgGraphicsMatrix&) override {}
-  void DrawText(const TPointF&, const std::string&, const std::string&, float, TFontStyles, TColor,
-                const TVgGraphicsMatrix&) override {}
+  float DrawText(const TPointF&, const std::string& AText, const std::string&, float AFontSize, TFontStyles, TColor,
+                 const TVgGraphicsMatrix&) override {
+    return static_cast<float>(AText.size()) * AFontSize / 2;
+  }
   int Depth = 0;
 
  private:

@@ -122,6 +122,11 @@ class TVgGraphicsSVGElement : public TPersistent, public TVgJSONFamily {
   void SetX(float AValue) { FXV = AValue; }
   float Y() const { return FYV; }
   void SetY(float AValue) { FYV = AValue; }
+  // The element gives its x (y) itself: a text span without one goes on where the text before it ended.
+  bool HasX() const { return FHasX; }
+  void SetHasX(bool AValue) { FHasX = AValue; }
+  bool HasY() const { return FHasY; }
+  void SetHasY(bool AValue) { FHasY = AValue; }
   float Height() const { return FHeight; }
   void SetHeight(float AValue) { FHeight = AValue; }
   float Rx() const { return FRx; }
@@ -239,6 +244,7 @@ class TVgGraphicsSVGElement : public TPersistent, public TVgJSONFamily {
   std::unique_ptr<TVgGraphicsSVGElementList> FElements;
   TVgGraphicsSVGElementType FType = etContainer;
   float FWidth = 0, FXV = 0, FYV = 0, FHeight = 0, FRx = 0, FRy = 0;
+  bool FHasX = false, FHasY = false;
   TVgGraphicsMatrix FMatrix = MatrixEmpty();
   TColor FFillColor = 0, FStrokeColor = 0;
   std::string FFillColorValue = "default", FStrokeColorValue = "default";

@@ -299,6 +299,8 @@ void TVgGraphicsSVGImport::ParseElement(TVgGraphicsSVGElementList& AList, const 
     }
     default: {
       e.SetX(len("x")), e.SetY(len("y")), e.SetWidth(len("width")), e.SetHeight(len("height"));
+      e.SetHasX(!SvgTrim(ANode.attribute("x").value()).empty());
+      e.SetHasY(!SvgTrim(ANode.attribute("y").value()).empty());
       const bool hasRx = ANode.attribute("rx"), hasRy = ANode.attribute("ry");
       float rx = len("rx"), ry = len("ry");
       if (AType == etRect) {

@@ -205,13 +205,17 @@ class TRenderWalk {
       FFont.Name = E.FontFamily().empty() ? "Arial" : E.FontFamily();
       FFont.Size = E.HasFontSize() && E.FontSize() != 0 ? E.FontSize() : 12;
       FFont.Styles = E.FontStyle();
-      FFont.Color = TextColor(E, S);
+      FPen = {E.X(), E.Y()};
+    } else if (E.Type() != etTextSpanChild) {
+      // A span starts where it says; a coordinate it does not give goes on from the text before it.
+      if (E.HasX()) FPen.X = E.X();
+      if (E.HasY()) FPen.Y = E.Y();
     }
+    // A span colours its own letters; one that gives no fill (and a text node) takes its parents'.
+    FFont.Color = TextColor(E, S);
     if (E.Text().empty()) return;
-    // A text node stands where its text or span element puts it.
-    const TVgGraphicsSVGElement& at = E.Type() == etTextSpanChild && E.Parent() != nullptr ? *E.Parent() : E;
-    FCanvas.DrawText({at.X(), at.Y()}, E.Text(), FFont.Name, FFont.Size, FFont.Styles, FFont.Color,
-                     M * FImport.TextMatrix());
+    FPen.X += FCanvas.DrawText(FPen, E.Text(), FFont.Name, FFont.Size, FFont.Styles, FFont.Color,
+                               M * FImport.TextMatrix());
   }
 
   TVgGraphicsSVGImport& FImport;
@@ -219,6 +223,9 @@ class TRenderWalk {
   TVgGraphicsMatrix FMatrix;
   float FSx;
   TTextFont FFont;
+  // Where the next text on the current text element's line starts (picture units); kept past the end of a
+  // span, so that what follows the span goes on after it.
+  TPointF FPen;
 };
 
 }  // namespace

@@ -29,9 +29,10 @@ class IVgSVGCanvas {
   // The picture into ARect (picture units) under AMatrix: stretched, or with its aspect ratio kept and centred.
   virtual void DrawBitmap(const TRectF& ARect, const TVgBitmap& ABitmap, bool AStretch,
                           const TVgGraphicsMatrix& AMatrix) = 0;
-  // Text in the font with its top-left at APoint (picture units) under AMatrix.
-  virtual void DrawText(const TPointF& APoint, const std::string& AText, const std::string& AFontName, float AFontSize,
-                        TFontStyles AStyles, TColor AColor, const TVgGraphicsMatrix& AMatrix) = 0;
+  // Text in the font, the bottom left of its line at APoint (picture units) under AMatrix. Returns its advance
+  // in picture units: how far along the line the text that follows it starts.
+  virtual float DrawText(const TPointF& APoint, const std::string& AText, const std::string& AFontName,
+                         float AFontSize, TFontStyles AStyles, TColor AColor, const TVgGraphicsMatrix& AMatrix) = 0;
 };
 
 // The transform from picture to device units for drawing the view rectangle into ARect: the picture turned by

@@ -56,13 +56,15 @@ class TRecorder : public IVgSVGCanvas {
     d.Stretch = AStretch;
     Drawn.push_back(d);
   }
-  void DrawText(const TPointF& APoint, const std::string& AText, const std::string& AFontName, float AFontSize,
-                TFontStyles AStyles, TColor AColor, const TVgGraphicsMatrix& AMatrix) override {
+  // Every letter half the font's size wide.
+  float DrawText(const TPointF& APoint, const std::string& AText, const std::string& AFontName, float AFontSize,
+                 TFontStyles AStyles, TColor AColor, const TVgGraphicsMatrix& AMatrix) override {
     TDrawn d = Current("text");
     const TPointF p = APoint * AMatrix;
     d.Bounds = {p.X, p.Y, p.X, p.Y};
     d.Text = AText, d.FontName = AFontName, d.FontSize = AFontSize, d.Styles = AStyles, d.TextColor = AColor;
     Drawn.push_back(d);
+    return static_cast<float>(AText.size()) * AFontSize / 2;
   }
 
   std::vector<TDrawn> Drawn;
@@ -585,6 +587,49 @@ TEST_F(SvgRender, ImagesAndText) {
   EXPECT_EQ(d[3].Text, "there");  // the span's font is the text's; its place its own
   EXPECT_EQ(d[3].FontName, "Arial");
   EXPECT_EQ(d[3].Bounds.Left, 7);
+}
+
+// Text goes on along its line: a text node or span that gives no x (or no y) starts where the text before it in
+// the same text element ended (the recorder's letters are 5 wide at size 10), and a span takes the colour it
+// gives itself; the text after a span is its parent's again. Each text element starts anew at its own place.
+TEST_F(SvgRender, TextWithoutAPositionGoesOnWhereTheTextBeforeItEnded) {
+  struct TPiece {
+    std::string text;
+    float x, y;
+    TColor color;
+  };
+  const TColor red = 0x0000FF, black = 0;
+  const struct {
+    const char* body;
+    std::vector<TPiece> drawn;
+  } cases[] = {
+      {R"svg(<text x="2" y="40" font-size="10">AB<tspan fill="red">CD</tspan>E</text>)svg",
+       {{"AB", 2, 40, black}, {"CD", 12, 40, red}, {"E", 22, 40, black}}},
+      {R"svg(<text x="2" y="40" font-size="10"><tspan x="20" fill="red">CD</tspan></text>)svg", {{"CD", 20, 40, red}}},
+      {R"svg(<text x="10" y="40" font-size="10"><tspan fill="red">CD</tspan></text>)svg", {{"CD", 10, 40, red}}},
+      {R"svg(<text x="2" y="40" font-size="10"><tspan x="20" y="30">CD</tspan>E</text>)svg",
+       {{"CD", 20, 30, black}, {"E", 30, 30, black}}},
+      {R"svg(<text x="2" y="40" font-size="10">A<tspan y="20">B</tspan></text>)svg",
+       {{"A", 2, 40, black}, {"B", 7, 20, black}}},
+      {R"svg(<text x="2" y="40" font-size="10"><tspan>A<tspan fill="red">BC</tspan>D</tspan>E</text>)svg",
+       {{"A", 2, 40, black}, {"BC", 7, 40, red}, {"D", 17, 40, black}, {"E", 22, 40, black}}},
+      {R"svg(<text x="2" y="40" font-size="10">AB</text><text y="50" font-size="10"><tspan>C</tspan></text>)svg",
+       {{"AB", 2, 40, black}, {"C", 0, 50, black}}},
+      {R"svg(<g fill="red"><text x="2" y="40" font-size="10"><tspan fill="blue">A</tspan>B</text></g>)svg",
+       {{"A", 2, 40, 0xFF0000}, {"B", 7, 40, red}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    auto& d = Render(c.body, {0, 0, 100, 100}, "0 0 100 100");
+    ASSERT_EQ(d.size(), c.drawn.size());
+    for (size_t i = 0; i < d.size(); ++i) {
+      SCOPED_TRACE(c.drawn[i].text);
+      EXPECT_EQ(d[i].Text, c.drawn[i].text);
+      EXPECT_FLOAT_EQ(d[i].Bounds.Left, c.drawn[i].x);
+      EXPECT_FLOAT_EQ(d[i].Bounds.Top, c.drawn[i].y);
+      EXPECT_EQ(d[i].TextColor, c.drawn[i].color);
+    }
+  }
 }
 
 TEST_F(SvgRender, TextWithoutASizeOrWithSizeZeroIsTwelve) {

@@ -220,8 +220,8 @@ class TApiTarget : public IVgSVGCanvas {
     FGraphics.DrawBitmap(ARect, &ABitmap, flags);
     FGraphics.SetMatrix(previous);
   }
-  void DrawText(const TPointF& APoint, const std::string& AText, const std::string& AFontName, float AFontSize,
-                TFontStyles AStyles, TColor AColor, const TVgGraphicsMatrix& AMatrix) override {
+  float DrawText(const TPointF& APoint, const std::string& AText, const std::string& AFontName, float AFontSize,
+                 TFontStyles AStyles, TColor AColor, const TVgGraphicsMatrix& AMatrix) override {
     // Without transforms in the context the size follows the drawing's scale and the baseline point is moved
     // into device units; the native context takes the matrix and the picture's own units.
     const float scale =
@@ -237,10 +237,23 @@ class TApiTarget : public IVgSVGCanvas {
     const TPointF p = FCanvasContext ? APoint * AMatrix : APoint;
     const TRectF room{p.X, p.Y, p.X + 100000, p.Y + 100000};
     // SVG text goes through the markup renderer: a "<" in it is markup.
-    const float h = FGraphics.CalculateText(AText, room, false, true).Height();
+    const TRectF size = FGraphics.CalculateText(AText, room, false, true);
+    const float h = size.Height();
     FGraphics.DrawText(TRectF{p.X, p.Y - h, p.X + 100000, p.Y}, AText, false, gtaLeading, gtaLeading, gttNone, 0, -1, -1,
                        true);
-    if (!FCanvasContext) FGraphics.SetMatrix(previous);
+    if (!FCanvasContext) {
+      // The native context measures a string with room at either end (a sixth of an em, the room it also
+      // leaves before the letters): what follows starts where the letters end, without that room. Two letters
+      // measure one room less than two single ones.
+      const float one = FGraphics.CalculateText("x", room, false, true).Width();
+      const float two = FGraphics.CalculateText("xx", room, false, true).Width();
+      FGraphics.SetMatrix(previous);
+      return std::max(0.0f, size.Width() - std::max(0.0f, 2 * one - two));
+    }
+    // The canvas context measured in device units: back along the picture's x axis, which the matrix stretches
+    // by the length of its first row.
+    const float across = std::hypot(AMatrix.m11, AMatrix.m12);
+    return across > 0 ? size.Width() / across : 0;
   }
 
  private:
@@ -318,7 +331,10 @@ std::unique_ptr<TVgBitmap> SvgGenerateBitmap(TVgGraphicsSVGImport& AImport, floa
   auto empty = std::make_unique<TVgBitmap>();
   const TRectF view = AImport.ViewRect();
   if (!(view.Width() > 0 && view.Height() > 0)) return empty;
-  const TRectF target = AWidth > -1 && AHeight > -1 ? TRectF{0, 0, AWidth, AHeight} : view;
+  // The picture's own size is its view's: the view goes into a bitmap as large, wherever it starts (placed at
+  // its own place, a view away from the origin would leave a margin or fall off the bitmap).
+  const TRectF target =
+      AWidth > -1 && AHeight > -1 ? TRectF{0, 0, AWidth, AHeight} : TRectF{0, 0, view.Width(), view.Height()};
   const double w = std::nearbyint(target.Right), h = std::nearbyint(target.Bottom);
   if (!(w >= 1 && h >= 1 && w * h <= kMaxBitmapPixels)) return empty;
   auto g = TVgGraphics::CreateBitmapCanvas(static_cast<int>(w), static_cast<int>(h), false, true);

@@ -639,6 +639,57 @@ TEST_F(SmoothPanel, BandAndLineLeaveRoomForALeftPicture) {
   }
 }
 
+// A caption that fits the panel's width on one row but not the room a picture at its side leaves wraps there:
+// beside a picture at the top left or the top right its letters take two rows, all of them right of a left
+// picture, and the caption's height is that of two rows; with no picture, or one in the middle, one row.
+TEST_F(SmoothPanel, ACaptionBesideAPictureWrapsInTheRoomLeft) {
+  const struct {
+    const char* name;
+    bool picture;
+    TFillPicturePosition place;
+    int rows;
+  } cases[] = {{"no picture", false, ppTopLeft, 1},
+               {"picture top left", true, ppTopLeft, 2},
+               {"picture top right", true, ppTopRight, 2},
+               {"picture in the middle", true, ppCenterCenter, 1}};
+  constexpr int kPictureWidth = 120;
+  struct Shot {
+    float height;
+    QRect letters;
+  };
+  auto shoot = [&](bool APicture, TFillPicturePosition APlace) {
+    TVgSmoothPanel panel;
+    panel.resize(300, 150);
+    MakeFlat(panel, 0xFFFFFF);
+    panel.Caption().SetText("Caption words that need room");
+    panel.Caption().SetLine(false);
+    panel.Caption().Font().SetName("DejaVu Sans");
+    panel.Caption().Font().SetHeight(-16);
+    panel.Caption().SetLocation(plTopLeft);
+    panel.Caption().SetGradientType(gtSolid);
+    panel.Caption().SetColorStart(0x0000FF);  // red
+    if (APicture) {
+      std::stringstream bytes = tidewell::test::PlainPngStream(kPictureWidth, 30, QColor(0, 0, 255));
+      panel.Fill().Picture().LoadPictureFromStream(bytes);
+      panel.Fill().SetPicturePosition(APlace);
+    }
+    return Shot{panel.GetCaptionHeight(), PanelRedInk(panel.grab().toImage())};
+  };
+  const Shot one = shoot(false, ppTopLeft);
+  ASSERT_GT(one.height, 5);
+  ASSERT_FALSE(one.letters.isEmpty());
+  ASSERT_GT(one.letters.width(), 300 - kPictureWidth) << "the caption must not fit beside the picture";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Shot shot = shoot(c.picture, c.place);
+    ASSERT_FALSE(shot.letters.isEmpty());
+    EXPECT_NEAR(shot.height, c.rows * one.height, 3) << "the caption's height";
+    EXPECT_GT(shot.letters.height(), (c.rows - 0.5) * one.letters.height()) << "rows of letters";
+    EXPECT_LT(shot.letters.height(), (c.rows + 0.5) * one.letters.height()) << "rows of letters";
+    if (c.picture && c.place == ppTopLeft) EXPECT_GE(shot.letters.left(), kPictureWidth - 1);
+  }
+}
+
 TEST_F(SmoothPanel, RadialCaptionDrawsNoTextButTheLine) {
   TVgSmoothPanel panel;
   panel.resize(300, 100);

@@ -6,7 +6,10 @@
 #include <QColor>
 #include <QImage>
 #include <QPainter>
+#include <QPoint>
+#include <QRect>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -109,6 +112,42 @@ TEST_F(SvgDrawing, GenerateBitmapTakesTheViewSize) {
   bitmap = svg.GenerateBitmap(-1, -1);
   ASSERT_NE(bitmap, nullptr);
   EXPECT_TRUE(bitmap->IsEmptyPicture());
+}
+
+// A bitmap of the picture's own size is as large as its view and shows all of it, wherever the view starts:
+// the view's corner (a blue square) at the bitmap's top left, the red ground out to its far corner.
+TEST_F(SvgDrawing, GenerateBitmapOfItsOwnSizeShowsTheWholeView) {
+  const struct {
+    const char* view;
+    float left, top;
+    int width, height;
+  } cases[] = {{"0 0 24 16", 0, 0, 24, 16},
+               {"-10 -10 24 16", -10, -10, 24, 16},
+               {"10 10 24 16", 10, 10, 24, 16},
+               {"-30 -30 20 20", -30, -30, 20, 20}};
+  test::TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.view);
+    const auto at = [&](float x, float y) {
+      return "x=\"" + std::to_string(c.left + x) + "\" y=\"" + std::to_string(c.top + y) + "\"";
+    };
+    TVgGraphicsSVGImport svg;
+    svg.LoadFromText(Doc(c.view, "<rect " + at(0, 0) + " width=\"" + std::to_string(c.width) + "\" height=\"" +
+                                     std::to_string(c.height) + "\" fill=\"red\"/><rect " + at(0, 0) +
+                                     " width=\"4\" height=\"4\" fill=\"blue\"/>"));
+    auto bitmap = svg.GenerateBitmap(-1, -1);
+    ASSERT_NE(bitmap, nullptr);
+    ASSERT_FALSE(bitmap->IsEmptyPicture());
+    EXPECT_EQ(bitmap->Width(), c.width);
+    EXPECT_EQ(bitmap->Height(), c.height);
+    const auto png = dir / "own.png";
+    bitmap->SaveToFile(png);
+    const QImage image = OnWhite(QImage(QString::fromStdString(png.string())));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.pixelColor(1, 1), QColor(Qt::blue));
+    EXPECT_TRUE(IsRed(image, c.width / 2, c.height / 2));
+    EXPECT_TRUE(IsRed(image, c.width - 2, c.height - 2));
+  }
 }
 
 TEST_F(SvgDrawing, PicturesDrawThroughTheImporter) {
@@ -709,6 +748,72 @@ TEST_F(SvgDrawing, ColourFunctionsAndInheritPaintAsChromiumPaintsThem) {
     EXPECT_NEAR(ours.red(), theirs.red(), 3) << theirs.name().toStdString() << " " << ours.name().toStdString();
     EXPECT_NEAR(ours.green(), theirs.green(), 3) << theirs.name().toStdString() << " " << ours.name().toStdString();
     EXPECT_NEAR(ours.blue(), theirs.blue(), 3) << theirs.name().toStdString() << " " << ours.name().toStdString();
+  }
+}
+
+// The rectangle the red pixels of a picture over white span; empty when there are none.
+QRect RedInkBounds(const QImage& AImage) {
+  QRect ink;
+  for (int y = 0; y < AImage.height(); ++y)
+    for (int x = 0; x < AImage.width(); ++x) {
+      const QColor c = AImage.pixelColor(x, y);
+      if (c.red() > 150 && c.green() < 110 && c.blue() < 110) ink |= QRect(x, y, 1, 1);
+    }
+  return ink;
+}
+
+// A span or text node that gives no position goes on where the text before it ended, on its text's line, in
+// the colour it gives itself: its red letters stand where Chromium draws them, in either context. Each
+// context sets every text off Chromium's place by its own amount (our line stands on y, its bottom there, not
+// its baseline; the native context leaves room before the letters): that amount, taken from a text at a place
+// of its own, is allowed, and nothing more.
+TEST_F(SvgDrawing, TextSpansGoOnAlongTheLineAsChromiumDrawsThem) {
+  const std::string text = R"~(<text font-family="DejaVu Sans" font-size="30" )~";
+  const struct {
+    const char* name;
+    std::string body;
+  } cases[] = {
+      {"placed", text + R"~(x="40" y="40" fill="red">N</text>)~"},
+      {"after", text + R"~(x="2" y="40">H<tspan fill="red">N</tspan></text>)~"},
+      {"onlyx", text + R"~(x="2" y="40"><tspan x="40" fill="red">N</tspan></text>)~"},
+      {"alone", text + R"~(x="10" y="40"><tspan fill="red">N</tspan></text>)~"},
+      {"both", text + R"~(x="2" y="40"><tspan x="40" y="50" fill="red">N</tspan></text>)~"},
+      {"onlyy", text + R"~(x="2" y="50">H<tspan y="30" fill="red">N</tspan></text>)~"},
+      {"afterspans", text + R"~(x="2" y="40"><tspan>H</tspan>I<tspan fill="red">N</tspan></text>)~"},
+      {"nested", text + R"~(x="2" y="40"><tspan>H<tspan>I</tspan>I<tspan fill="red">N</tspan></tspan></text>)~"},
+  };
+  constexpr int W = 120, H = 60;
+  std::vector<std::pair<std::string, std::string>> pictures;
+  for (const auto& c : cases)
+    pictures.emplace_back(c.name, R"(width="120" height="60" viewBox="0 0 120 60">)" + c.body);
+  test::TempDir dir;
+  const ChromiumFrames chromium = DrawnByChromium(pictures, W, dir);
+  if (!chromium.Shot.Started) TW_PEER_MISSING() << "headless Chromium did not run: " << chromium.Shot.Error;
+  ASSERT_FALSE(chromium.Page.isNull());
+  for (const bool native : {true, false}) {
+    SCOPED_TRACE(native ? "native" : "canvas");
+    QPoint offset;  // ours less Chromium's, for the text placed by itself
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      SCOPED_TRACE(cases[i].name);
+      const QRect theirs = RedInkBounds(chromium.Frame(i, W, H));
+      ASSERT_GT(theirs.width(), 10);
+      TVgGraphicsSVGImport svg;
+      svg.LoadFromText(Doc("0 0 120 60", cases[i].body));
+      const QRect ours = RedInkBounds(Draw(svg, W, H, {0, 0, W, H}, native));
+      if (ours.isEmpty()) {
+        ADD_FAILURE() << "no red letters in the picture";
+        continue;
+      }
+      if (i == 0) {
+        offset = ours.bottomLeft() - theirs.bottomLeft();
+        ASSERT_LE(std::abs(offset.x()), 6);
+        ASSERT_LE(std::abs(offset.y()), 10);
+        continue;
+      }
+      EXPECT_NEAR(ours.left() - offset.x(), theirs.left(), 2);
+      EXPECT_NEAR(ours.right() - offset.x(), theirs.right(), 2);
+      EXPECT_NEAR(ours.bottom() - offset.y(), theirs.bottom(), 2);
+    }
   }
 }
 
