@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@
 #include "matrix/matrix_errors.h"
 #include "matrix/matrix_library.h"
 #include "matrix/tests/matrix_oracle.h"
+#include "matrix/tests/numpy_script.h"
+#include "testsupport/peer_skip.h"
+#include "testsupport/python_peer.h"
 
 extern "C" {
 void dsyev_(const char* jobz, const char* uplo, const int* n, double* a, const int* lda, double* w, double* work,
@@ -399,6 +403,88 @@ TEST_F(EigenTest, CyclicPermutationNeedsExceptionalShift) {
       EXPECT_LT(dist, 1e-14) << "n " << n << " value " << got;
     }
     EXPECT_LT(EigenPairResidual(a, n, *vals, *vecs), 1e-15) << n;
+  }
+}
+
+// A weighted cycle: zero diagonal, weights p and q below it and c in the corner. Its three eigenvalues are the
+// cube roots of c p q, all of one modulus, so the ordinary shifts make no progress and only the exceptional
+// shifts (at the 10th and 20th iteration, from the two lowest subdiagonal entries) break the stall.
+std::vector<double> WeightedCycle(double c, double p, double q) { return {0, 0, c, p, 0, 0, 0, q, 0}; }
+
+// These cycles converge on the 30th and last iteration the solver allows: the exceptional shifts, as they are
+// taken, decide that they converge at all. The values against NumPy's.
+TEST_F(EigenTest, StalledCyclesConvergeOnTheLastAllowedIteration) {
+  const std::string python = test::PythonWith("numpy");
+  if (python.empty()) TW_PEER_MISSING() << "python3-numpy is not installed";
+  const std::vector<std::vector<double>> cases = {WeightedCycle(200, 3e-6, 5e-5), WeightedCycle(1e4, 1e-5, 1e-6)};
+  std::ostringstream input;
+  input.precision(17);
+  for (const std::vector<double>& a : cases) {
+    for (double v : a) input << v << ' ';
+    input << '\n';
+  }
+  const char* script = R"(
+import sys
+import numpy as np
+for line in sys.stdin:
+    w = np.linalg.eigvals(np.array([float(t) for t in line.split()]).reshape(3, 3))
+    print(' '.join(repr(float(x)) for v in w for x in (v.real, v.imag)))
+)";
+  std::string output;
+  ASSERT_TRUE(test::RunNumpyScript(python, script, input.str(), output)) << "the NumPy script failed";
+  std::istringstream lines(output);
+  for (const std::vector<double>& a : cases) {
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line));
+    const std::vector<double> want = test::NumpyNumbers(line);
+    ASSERT_EQ(want.size(), 6u) << line;
+    TDoubleMatrix m(a, 3, 3);
+    std::unique_ptr<TDoubleMatrix> only, vals, vecs;
+    ASSERT_EQ(m.Eig(only), TEigenvalueConvergence::qlOk) << "corner " << a[2];
+    ASSERT_EQ(m.Eig(vals, vecs), TEigenvalueConvergence::qlOk) << "corner " << a[2];
+    std::vector<bool> used(3, false);
+    for (int i = 0; i < 3; ++i) {
+      const cplx got(only->GetItems(0, i), only->GetItems(1, i));
+      EXPECT_EQ(got, cplx(vals->GetItems(0, i), vals->GetItems(1, i)));
+      int best = -1;
+      double dist = 1e300;
+      for (int j = 0; j < 3; ++j) {
+        const double d = std::abs(got - cplx(want[2 * j], want[2 * j + 1]));
+        if (!used[j] && d < dist) dist = d, best = j;
+      }
+      ASSERT_GE(best, 0);
+      used[best] = true;
+      // The solver does not balance the matrix as NumPy's does: a rounding error d at the size of the corner
+      // c, in the entry across from it, moves the values by about c d / (3 |value|), so they agree to that.
+      EXPECT_LT(dist, a[2] * a[2] * kEps / std::abs(got)) << "corner " << a[2] << " value " << got;
+    }
+    EXPECT_LT(EigenPairResidual(a, 3, *vals, *vecs), 1e-15) << "corner " << a[2];
+  }
+}
+
+// These cycles would need a 31st iteration: the solver gives up after 30 on one value and says so, in every
+// form, and hands back no results (NumPy, whose limit is higher, finds values for them).
+TEST_F(EigenTest, AStallBeyondThirtyIterationsIsReportedAsNoConvergence) {
+  for (const std::vector<double>& a : {WeightedCycle(1e-6, 1e4, 2e-6), WeightedCycle(3e-6, 1e4, 2e-3)}) {
+    SCOPED_TRACE(testing::Message() << "corner " << a[2] << " weights " << a[3] << ", " << a[7]);
+    std::vector<double> wr(3), wi(3), z(9);
+    EXPECT_EQ(EigInPlace(a.data(), 24, 3, wr.data(), wi.data(), nullptr, 24), TEigenvalueConvergence::qlNoConverge);
+    EXPECT_EQ(EigInPlace(a.data(), 24, 3, wr.data(), wi.data(), z.data(), 24), TEigenvalueConvergence::qlNoConverge);
+    // The outputs hold an earlier result first: a failure must not leave it looking like this one's.
+    TDoubleMatrix m(a, 3, 3), solvable({2, 0, 0, 0, 3, 0, 0, 0, 4}, 3, 3);
+    std::unique_ptr<TDoubleMatrix> only, vals, vecs;
+    IMatrix ivals, ivecs;
+    ASSERT_EQ(solvable.Eig(only), TEigenvalueConvergence::qlOk);
+    ASSERT_EQ(solvable.Eig(vals, vecs, true), TEigenvalueConvergence::qlOk);
+    ASSERT_EQ(solvable.Eig(ivals, ivecs, false), TEigenvalueConvergence::qlOk);
+    EXPECT_EQ(m.Eig(only), TEigenvalueConvergence::qlNoConverge);
+    EXPECT_FALSE(only);
+    EXPECT_EQ(m.Eig(vals, vecs, true), TEigenvalueConvergence::qlNoConverge);
+    EXPECT_FALSE(vals);
+    EXPECT_FALSE(vecs);
+    EXPECT_EQ(m.Eig(ivals, ivecs, false), TEigenvalueConvergence::qlNoConverge);
+    EXPECT_FALSE(ivals);
+    EXPECT_FALSE(ivecs);
   }
 }
 

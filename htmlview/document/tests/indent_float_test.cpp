@@ -489,6 +489,111 @@ TEST_F(FontRunTest, TabIndexesOrderTheStops) {
   EXPECT_EQ(second->TabControl->TabOrder, 0);
 }
 
+// The keyboard focus on a link split by a bold word lights every run of that link, and only those; leaving the
+// stop clears them all. The document is told which run took the focus, to scroll it into view.
+TEST_F(FontRunTest, FocusOnASplitLinkLightsEveryRunOfItAndLeavingClearsThem) {
+  buffer = TBuffer::CreateFromText(u"<p><a href=x>ab <b>cd</b> ef</a> <a href=y>gh</a>", 1252, u"t.htm");
+  THtmlParser parser(*buffer);
+  parser.ParseHtml(*doc);
+  const TLinkList& links = *doc->LinkList;
+  ASSERT_EQ(links.size(), 4u);
+  ASSERT_TRUE(links[0]->TabControl);
+  ASSERT_TRUE(links[3]->TabControl);
+  TFontObj* entered = nullptr;
+  doc->ControlEnterEvent = [&](TFontObj* r) { entered = r; };
+  links[0]->TabControl->TabEnter();
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(links[i]->Active) << "run " << i;
+  EXPECT_FALSE(links[3]->Active) << "the next link";
+  EXPECT_EQ(entered, links[0]);
+  links[0]->TabControl->TabExit();
+  for (TFontObj* r : links) EXPECT_FALSE(r->Active);
+  links[3]->TabControl->TabEnter();
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(links[i]->Active) << "run " << i;
+  EXPECT_TRUE(links[3]->Active);
+  EXPECT_EQ(entered, links[3]);
+}
+
+// Layout tells every run of a link the Y of its line; the run owning the link's stop keeps it (focus scrolls
+// there), whichever run of the link reports it. A run outside any link keeps nothing.
+TEST_F(FontRunTest, EveryRunOfALinkReportsItsLineToTheStop) {
+  buffer = TBuffer::CreateFromText(u"<p>x <a href=x>ab <b>cd</b> ef</a> <a href=y>gh</a>", 1252, u"t.htm");
+  THtmlParser parser(*buffer);
+  parser.ParseHtml(*doc);
+  TLinkList& links = *doc->LinkList;
+  ASSERT_EQ(links.size(), 4u);
+  struct Case {
+    int run, y, owner;
+  };
+  for (const Case& c : {Case{0, 11, 0}, Case{1, 22, 0}, Case{2, 33, 0}, Case{3, 44, 3}}) {
+    for (TFontObj* r : links) r->FYValue = 0;
+    links[static_cast<size_t>(c.run)]->SetYValue(c.y);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(links[static_cast<size_t>(i)]->FYValue, i == c.owner ? c.y : 0) << c.run;
+  }
+  TFontObj* plain = links[0]->FSection->Fonts[0];
+  ASSERT_TRUE(plain->GetURL().empty());
+  plain->SetYValue(9);
+  EXPECT_EQ(plain->FYValue, 0);
+}
+
+// A link whose only character is removed takes its stop with it: the following plain text gets none, and the
+// tab order the next layout numbers holds no entry for the freed stop.
+TEST_F(FontRunTest, AVanishedLinksStopLeavesTheTabOrder) {
+  TUrlTarget url;
+  url.URL = u"#there";
+  url.ID = 4711;
+  url.TabIndex = 2;
+  Push(PSy);
+  auto s = NewSection();
+  Text(*s, u"x ");
+  TProperties& a = Push(ASy);
+  s->HRef(true, url, nullptr, a);
+  Text(*s, u"a", 2);
+  doc->FPropStack->PopAProp(ASy);
+  s->HRef(false, TUrlTarget{}, nullptr, doc->FPropStack->Last());
+  Text(*s, u" y", 3);
+  ASSERT_EQ(doc->LinkList->size(), 1u);
+  TFontObj* link = (*doc->LinkList)[0];
+  ASSERT_TRUE(link->TabControl);
+  ASSERT_EQ(doc->TabOrderList->size(), 1u);
+  const int runs = s->Fonts.Count();
+  s->RemoveChar(link->Pos);
+  EXPECT_TRUE(doc->LinkList->empty());
+  EXPECT_TRUE(doc->TabOrderList->empty());
+  EXPECT_EQ(s->Fonts.Count(), runs - 1);
+  for (const auto& r : s->Fonts) EXPECT_FALSE(r->TabControl);
+  AddSection(std::move(s));
+  Layout(300);
+}
+
+// The faces of a link's states as a page styles them: visited bold, hover large, and a hovered visited link
+// both at once.
+TEST_F(FontRunTest, EachLinkStateTakesItsOwnFace) {
+  buffer = TBuffer::CreateFromText(
+      u"<style>a:visited {font-weight: bold} a:hover {font-size: 24pt}</style><p>x <a href=x>ab</a>", 1252,
+      u"t.htm");
+  THtmlParser parser(*buffer);
+  parser.ParseHtml(*doc);
+  ASSERT_FALSE(doc->LinkList->empty());
+  TFontObj* run = (*doc->LinkList)[0];
+  ASSERT_TRUE(run->FIArray);
+  const int plainHeight = run->tmHeight;
+  struct Case {
+    bool visited, hover, bold, large;
+  };
+  for (const Case& c : {Case{true, false, true, false}, Case{true, true, true, true}, Case{false, true, false, true},
+                        Case{false, false, false, false}, Case{false, true, false, true},
+                        Case{true, true, true, true}, Case{true, false, true, false}}) {
+    SCOPED_TRACE(testing::Message() << "visited " << c.visited << " hover " << c.hover);
+    run->SetVisited(c.visited);
+    run->SetHover(c.hover);
+    EXPECT_EQ((run->TheFont->Style & fsBold) != 0, c.bold);
+    if (c.large)
+      EXPECT_GT(run->tmHeight, plainHeight);
+    else
+      EXPECT_EQ(run->tmHeight, plainHeight);
+  }
+}
+
 TEST(TextHelpers, SearchAndSpecWidths) {
   const char16_t* text = u"abcabc";
   EXPECT_EQ(FindSubText(text, u""), nullptr);
