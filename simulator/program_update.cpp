@@ -407,6 +407,7 @@ bool TProgramUpdate::CheckAnswered(int Result, bool Yes, TDateTime NowLocal) {
     fs::create_directories(FDownloads, ec);
     if (FLoader->StartLoadFile(FWebFolder + "Tidewell.dat", PartFile().string())) {
       FDownloading = true;
+      FDownloadHoldsDelay = fromSchedule;
       return false;
     }
     FHost.EndProgressError(kDownloadFailed, 10000);
@@ -448,6 +449,7 @@ void TProgramUpdate::UpdateDownloaded(bool Ok) {
 bool TProgramUpdate::UpdateInstalled(bool Installed) {
   FLoader.reset();
   FDownloading = false;
+  FDownloadHoldsDelay = false;
   return Installed;
 }
 

@@ -105,6 +105,10 @@ class TProgramUpdate {
   bool CheckAnswered(int Result, bool Yes, TDateTime NowLocal);
   // The 1125 handler: frees the loader; true when the program is to restart.
   bool UpdateInstalled(bool Installed);
+  // The download under way was accepted from a check of the start-up schedule, which held the run-start delay
+  // back: when the update does not take over (it failed, or the new program did not start), the delay is armed.
+  // Read before UpdateInstalled.
+  bool DownloadHoldsRunStartDelay() const { return FDownloadHoldsDelay; }
 
   std::filesystem::path PartFile() const { return FDownloads / "Tidewell.part"; }
   std::filesystem::path ZipFile() const { return FDownloads / "Tidewell.zip"; }
@@ -132,6 +136,7 @@ class TProgramUpdate {
   bool FFromSchedule = false;
   // The package is being fetched (from Yes until the 1125 handler).
   bool FDownloading = false;
+  bool FDownloadHoldsDelay = false;
 };
 
 }  // namespace tidewell

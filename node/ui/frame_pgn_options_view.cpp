@@ -213,13 +213,18 @@ TFramePGNOptionsView::TFramePGNOptionsView(TFramePGNOptions& Row, QWidget* paren
   };
   EditOptional->OnChange = [this](TEditDouble& e) { FRow.Edits.Optional = e.Value(); };
   connect(CBPGNEnabled, &QCheckBox::toggled, this, [this](bool on) { FRow.SetPGNEnabled(on); });
-  // The row may report from any thread; the edits change on this one.
+  // The row may report from any thread; the edits change on this one. Always queued, also on this thread: the
+  // option-change queue applies under the row-list lock, and the save that follows may ask about a failed write;
+  // the sender and the receive threads must not wait on that question.
   QPointer<TFramePGNOptionsView> self(this);
   FRow.OnOptionApplied = [self](TPGNOptionChange change) {
     if (!self) return;
-    QMetaObject::invokeMethod(self, [self, change] {
-      if (self) self->OptionApplied(change);
-    });
+    QMetaObject::invokeMethod(
+        self,
+        [self, change] {
+          if (self) self->OptionApplied(change);
+        },
+        Qt::QueuedConnection);
   };
   // Called under the row's lock on the writing thread, never after this line went (the destructor takes the
   // notice back under that lock); a call still queued when the line goes is dropped with it.

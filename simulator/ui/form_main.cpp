@@ -1167,23 +1167,34 @@ void TFormMain::WMUpdateCheckResult(int Result) {
 }
 
 void TFormMain::WMUpdateInstalled(bool Installed) {
+  const bool delayHeld = FProgramUpdate->DownloadHoldsRunStartDelay();
   // The new program starts with the settings file in use.
-  if (FProgramUpdate->UpdateInstalled(Installed)) RestartWithOptions("", true);
+  if (FProgramUpdate->UpdateInstalled(Installed) && RestartWithOptions("", true)) return;
+  // The update did not take over: this program goes on, and starts Run as its start-up asked.
+  if (delayHeld) ArmRunStartDelay();
 }
 
-void TFormMain::RestartWithOptions(const std::string& FileName, bool Always) {
+bool TFormMain::RestartWithOptions(const std::string& FileName, bool Always) {
   // The file in use, not its name: a name holding the settings' variables ("%PROGDIR%\x.ini") is no path.
   const std::string current = FullPath(SettingsFilePath(FOptionsFileName));
   std::string file = FileName.empty() ? current : FileName;
-  if (!FileName.empty() && !Always && FullPath(FileName) == current) return;
+  if (!FileName.empty() && !Always && FullPath(FileName) == current) return false;
+  // The new program would leave such a name out and run on the default settings.
+  if (!SettingsFileNameFits(file)) {
+    FMessageBox("Tidewell", "Cannot open the settings in " + file + ": a settings file name cannot hold ';' or '|'.");
+    return false;
+  }
   // A new program that does not start (its file moved or replaced) leaves this one open: closing would leave the
   // user with nothing running.
   if (Starter && !Starter({"-options", file})) {
-    FMessageBox("Tidewell", "Tidewell could not be started again with the settings file \"" + file +
-                                "\": the program did not start. This one stays open.");
-    return;
+    FMessageBox("Tidewell", file.empty() ? "Tidewell could not be started again: the program did not start. This "
+                                           "one stays open."
+                                         : "Tidewell could not be started again with the settings file \"" + file +
+                                               "\": the program did not start. This one stays open.");
+    return false;
   }
   QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+  return true;
 }
 
 void TFormMain::FormClose() {

@@ -133,8 +133,9 @@ class TFormMain : public QMainWindow {
   void CheckMemory();
   std::function<bool()> IsMemoryLowFn;
 
-  // Restarts as "tidewell -options FILE" unless FILE is the file in use (Always: restart anyway).
-  void RestartWithOptions(const std::string& FileName, bool Always);
+  // Restarts as "tidewell -options FILE" unless FILE is the file in use (Always: restart anyway). True when the new
+  // program started (this window then closes); a name the read order cannot hold is refused with a box.
+  bool RestartWithOptions(const std::string& FileName, bool Always);
   TStarter Starter;
 
   // File, "Open settings ...": the program starts again on the file the open dialog gives (nothing for the file in

@@ -24,6 +24,8 @@
 #include "messages/data_source_registry.h"
 #include "messages/data_sources.h"
 #include "node/n2k_pgn_options_list.h"
+#include "node/n2k_simulator_devices.h"
+#include "node/options_devices.h"
 #include "node/option_set.h"
 #include "node/tests/ui/value_frame_double.h"
 #include "node/ui/form_nmea2000_device.h"
@@ -59,9 +61,12 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -2151,6 +2156,95 @@ TEST_F(OptionsWindow, ARestoredUserRowRunsWithThePeriodAndSourceItsLineShows) {
   EXPECT_EQ(row->Device(), devices->Device(2).get());
   form.reset();
   SetN2kPGNOptionsList(&rows);
+}
+
+// The settings cannot be written: the user's company folder is a file, so every save fails and asks "Stop showing
+// errors?".
+class OptionsWindowSettingsUnwritable : public test::QtTestCase {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(box.UserHive());
+    std::ofstream(box.UserHive() / "Morrow") << "a file where the company folder should be";
+    box.Create();
+    InitDataTypes(DotFormatSettings());
+    options.Load();
+    devices = LoadSimulatorDevices(options.Text("Devices"));
+    InstallN2kSimulatorDevices(devices.get());
+    SetN2kPGNOptionsList(&rows);
+    InstallMessageBox([](const std::string&) {});
+    form = std::make_unique<TFormOptions>(options, rows, *devices);
+  }
+  void TearDown() override {
+    SetYesNoMessageBoxHandler({});
+    form.reset();
+    InstallMessageBox({});
+    SetN2kPGNOptionsList(nullptr);
+    InstallN2kSimulatorDevices(nullptr);
+  }
+  test::SettingsSandbox box{false};
+  test::InstallValueFrameDouble valueFrames;
+  TOptionSet options;
+  TN2kPGNOptionsList rows;
+  std::unique_ptr<TN2kSimulatorDevices> devices;
+  std::unique_ptr<TFormOptions> form;
+};
+
+// A row's line saves its settings after an option change came from another thread (a group-function command) and
+// after a device took a new address. When that save fails, the question waits for the user: meanwhile the sender
+// must still walk the rows, and a receive thread moving a device (device lock, then row-list lock) must not hang
+// with the device lock held.
+TEST_F(OptionsWindowSettingsUnwritable, AQuestionAboutAFailedSaveLeavesTheSenderAndReceiveThreadsFree) {
+  TFramePGNOptions* row = form->AddN2kPGNOptions("Wind", 102, 2, 130306, 1.0, nullptr,
+                                                 form->findChild<QWidget*>("ColumnPanelWindTemp"));
+  form->ReloadIni();
+  ASSERT_EQ(row->Device(), devices->Device(2).get());
+  {
+    int asked = 0;
+    SetYesNoMessageBoxHandler([&](const std::string&, bool, int) { return ++asked, 0; });
+    EndSettingsSavePass();
+    WriteSetting("", "N2kPGNOptions", "Probe", "x");
+    ASSERT_EQ(asked, 1) << "a failed write asks nothing here";
+  }
+  struct Case {
+    const char* name;
+    std::function<void()> act;  // brings a save of the row's line
+  };
+  const Case cases[] = {
+      {"an option changed by a receive thread",
+       [&] { std::thread([&] { row->SetPriority(row->Priority() == 5 ? 4 : 5); }).join(); }},
+      {"a device took a new address",
+       [&] {
+         std::thread([&] { devices->MoveDevice(devices->Device(2).get(), 150); }).join();
+         form->TimerSourceChangedTimer();
+       }},
+  };
+  uint8_t nextSource = 140;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EndSettingsSavePass();
+    int asked = 0;
+    bool senderWalked = false, moveFinished = false;
+    std::vector<std::future<void>> moves;
+    SetYesNoMessageBoxHandler([&](const std::string&, bool, int) {
+      ++asked;
+      senderWalked = std::async(std::launch::async, [&] {
+                       if (!rows.DataLock().try_lock()) return false;
+                       rows.DataLock().unlock();
+                       return true;
+                     }).get();
+      const uint8_t to = nextSource++;
+      moves.push_back(
+          std::async(std::launch::async, [&, to] { devices->MoveDevice(devices->Device(0).get(), to); }));
+      moveFinished = moves.back().wait_for(std::chrono::milliseconds(500)) == std::future_status::ready;
+      return 0;
+    });
+    c.act();
+    ASSERT_TRUE(test::WaitUntil([&] { return asked > 0; }, 3000)) << "the save did not fail";
+    EXPECT_TRUE(senderWalked) << "the sender cannot take the row-list lock while the question waits";
+    EXPECT_TRUE(moveFinished) << "a receive thread moving a device hangs, holding the device lock";
+    for (auto& m : moves) m.wait();  // a move left waiting goes on once the lock is let go
+    SetYesNoMessageBoxHandler({});
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -698,27 +699,75 @@ TEST_F(FormMainTest, TheDevicePageAsksFromTheRequestSourceOfTheOptions) {
 
 }  // namespace
 // A restart whose new program cannot start (its file moved or replaced) keeps this one open and says so, instead
-// of leaving the user with nothing running.
+// of leaving the user with nothing running. The box names the settings file when there is one.
 TEST_F(FormMainTest, ARestartWhoseProgramDoesNotStartKeepsTheWindowOpenAndSaysWhy) {
   test::TempDir dir;
-  test::TestOptions options;
-  options.Ports("", "");
-  std::vector<std::string> boxes;
-  TFormMain form(options, "", 0, [&](const std::string& c, const std::string& t) { boxes.push_back(c + ": " + t); });
-  form.Starter = [](const std::vector<std::string>& args) {
-    QStringList list;
-    for (const auto& a : args) list << QString::fromStdString(a);
-    return QProcess::startDetached("/nonexistent/tidewell", list);
-  };
-  form.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   const std::string other = (dir.Path() / "other.ini").string();
-  form.RestartWithOptions(other, false);
-  QTest::qWait(200);
-  EXPECT_FALSE(form.Closed()) << "the window closed though no new program started";
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_NE(boxes[0].find(other), std::string::npos) << boxes[0];
-  form.close();
+  const struct Case {
+    const char* what;
+    std::string file;  // given to the restart
+    bool always;
+    std::string box;
+  } cases[] = {
+      {"another settings file", other, false,
+       "Tidewell: Tidewell could not be started again with the settings file \"" + other +
+           "\": the program did not start. This one stays open."},
+      // After an update, without a settings file of its own.
+      {"the settings in use, none named", "", true,
+       "Tidewell: Tidewell could not be started again: the program did not start. This one stays open."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TestOptions options;
+    options.Ports("", "");
+    std::vector<std::string> boxes;
+    TFormMain form(options, "", 0,
+                   [&](const std::string& cap, const std::string& t) { boxes.push_back(cap + ": " + t); });
+    form.Starter = [](const std::vector<std::string>& args) {
+      QStringList list;
+      for (const auto& a : args) list << QString::fromStdString(a);
+      return QProcess::startDetached("/nonexistent/tidewell", list);
+    };
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.RestartWithOptions(c.file, c.always);
+    QTest::qWait(200);
+    EXPECT_FALSE(form.Closed()) << "the window closed though no new program started";
+    EXPECT_EQ(boxes, std::vector<std::string>{c.box});
+    form.close();
+  }
+}
+
+// "Open settings ..." on a file whose name the read order cannot hold (it parts its places at ';' and '|'): the new
+// program would run on the default settings, so the name is refused here, as "Save settings as" refuses it. No new
+// program, the window stays with the settings in use, the file is left as it is.
+TEST_F(FormMainTest, OpenSettingsRefusesANameHoldingASemicolonOrBar) {
+  test::TempDir dir;
+  const std::filesystem::path inUse = dir.Write("boat/options.ini", "[S]\nA=1\n");
+  for (const char* name : {"boat;1.ini", "boat|f.ini"}) {
+    SCOPED_TRACE(name);
+    const std::filesystem::path chosen = dir.Write(name, "[S]\nA=2\n");
+    test::TestOptions options;
+    options.Ports("", "");
+    std::vector<std::string> boxes;
+    TFormMain form(options, inUse.string(), 0,
+                   [&](const std::string& c, const std::string& t) { boxes.push_back(c + ": " + t); });
+    const QString caption = form.windowTitle();
+    std::vector<std::vector<std::string>> restarts;
+    form.Starter = [&](const std::vector<std::string>& args) { restarts.push_back(args); return true; };
+    form.OpenSettingsFileDialog = [&] { return chosen.string(); };
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.ActionOpenSettingsExecute();
+    QTest::qWait(200);
+    EXPECT_TRUE(restarts.empty()) << "a new program started on a file it cannot use";
+    EXPECT_FALSE(form.Closed());
+    EXPECT_EQ(form.windowTitle(), caption);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Tidewell: Cannot open the settings in " + chosen.string() +
+                                              ": a settings file name cannot hold ';' or '|'."});
+    EXPECT_EQ(test::TempDir::Read(chosen), "[S]\nA=2\n");
+    form.close();
+  }
 }
 
 }  // namespace form_main_test

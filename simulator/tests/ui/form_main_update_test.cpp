@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QMessageBox>
 #include <QTest>
 
@@ -16,12 +17,18 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "definitions/n2k_enum_tables.h"
 #include "definitions/n2k_message_definition.h"
 #include "definitions/pgn_table.h"
+#include "foundation/date_time.h"
 #include "foundation/geodesy.h"
+#include "foundation/settings.h"
 #include "foundation/tests/shell.h"
 #include "foundation/version.h"
 #include "messages/data_source_registry.h"
@@ -47,28 +54,36 @@ class FormMainUpdateTest : public test::FrameTestCase {
     test::FrameTestCase::SetUpTestSuite();
     test::InitSimulatorMessageTables();
   }
+  // The update folder's server (openssl s_server) with its certificate trusted, and zip to make packages. The test
+  // goes on only when neither failed nor skipped.
+  void StartServer() {
+    peers = std::make_unique<test::HttpsPeers>();
+    bool missing = false;
+    const std::string error = peers->Start(missing);
+    if (missing && !error.empty()) TW_PEER_MISSING() << error;
+    ASSERT_TRUE(error.empty()) << error;
+    if (!test::HaveTool("zip")) TW_PEER_MISSING() << "zip is not installed";
+    trust = std::make_unique<test::ScopedEnv>("SSL_CERT_FILE", peers->pki.CaCert.string());
+  }
+  std::unique_ptr<test::HttpsPeers> peers;
+  std::unique_ptr<test::ScopedEnv> trust;
 };
 
 TEST_F(FormMainUpdateTest, CheckFromTheMenuThenANewerVersionInstalledAndRestarted) {
-  test::HttpsPeers peers;
-  bool missing = false;
-  const std::string error = peers.Start(missing);
-  if (missing && !error.empty()) TW_PEER_MISSING() << error;
-  ASSERT_TRUE(error.empty()) << error;
-  if (!test::HaveTool("zip")) TW_PEER_MISSING() << "zip is not installed";
-  test::ScopedEnv trust("SSL_CERT_FILE", peers.pki.CaCert.string());
+  StartServer();
+  if (HasFatalFailure() || IsSkipped()) return;
 
   test::TempDir dir;
   dir.Write("prog/tidewell", "old program");
-  fs::create_directories(peers.docRoot / "Apps/Tidewell");
+  fs::create_directories(peers->docRoot / "Apps/Tidewell");
   const TVersion own(TCEVersionInfo().FileVersion());
-  std::ofstream(peers.docRoot / "Apps/Tidewell/VersionInfo.json") << R"({"SimulatorVersion":")" << own.GetAsString()
+  std::ofstream(peers->docRoot / "Apps/Tidewell/VersionInfo.json") << R"({"SimulatorVersion":")" << own.GetAsString()
                                                                     << R"("})";
 
   TOptionSet options;
   std::vector<std::pair<std::string, std::string>> boxes;
   TFormMain form(options, "", 0, [&](const std::string& c, const std::string& t) { boxes.emplace_back(c, t); });
-  form.SetUpdateFolder(peers.WwwUrl("/Apps/Tidewell/"), dir / "Downloads", dir / "prog/tidewell");
+  form.SetUpdateFolder(peers->WwwUrl("/Apps/Tidewell/"), dir / "Downloads", dir / "prog/tidewell");
   std::vector<std::string> asked;
   form.UpdateYesNo = [&](const std::string& q) {
     asked.push_back(q);
@@ -87,10 +102,10 @@ TEST_F(FormMainUpdateTest, CheckFromTheMenuThenANewerVersionInstalledAndRestarte
   dir.Write("pkg/tidewell", "new program");
   dir.Write("pkg/readme.txt", "read me");
   test::RunTool("cd " + test::Quoted((dir / "pkg").string()) + " && zip -q -X " +
-                test::Quoted((peers.docRoot / "Apps/Tidewell/Tidewell.dat").string()) + " tidewell readme.txt");
+                test::Quoted((peers->docRoot / "Apps/Tidewell/Tidewell.dat").string()) + " tidewell readme.txt");
   TVersion newer = own;
   newer.Build += 1;
-  std::ofstream(peers.docRoot / "Apps/Tidewell/VersionInfo.json", std::ios::trunc)
+  std::ofstream(peers->docRoot / "Apps/Tidewell/VersionInfo.json", std::ios::trunc)
       << R"({"SimulatorVersion":")" << newer.GetAsString() << R"("})";
   form.findChild<QAction*>("ActionCheckUpdate")->trigger();
   ASSERT_TRUE(test::WaitUntil([&] { return !started.empty(); }, 30000));
@@ -137,6 +152,87 @@ TEST_F(FormMainUpdateTest, AMenuCheckWhileTheStartUpCheckWaitsIsAnsweredBesideTh
   EXPECT_EQ(box->pos(), form.frameGeometry().topLeft() + QPoint(50, 50));
   EXPECT_FALSE(form.ProgramUpdate().Busy());
   box->close();
+}
+
+// The start-up check holds the run-start delay back until the update is answered. Yes to a newer version hands
+// the start to the update: when the update does not take over (the download is cancelled, the package cannot be
+// installed, or the new program does not start), Run still starts after the delay.
+TEST_F(FormMainUpdateTest, AStartUpUpdateThatDoesNotTakeOverStillStartsRunAfterTheDelay) {
+  StartServer();
+  if (HasFatalFailure() || IsSkipped()) return;
+  test::TempDir data;
+  test::ScopedEnv noCache("XDG_DATA_HOME", data.Path().string());
+  test::ScopedEnv noServer("TW_GPS_ELEMENTS_SERVER", "");
+  const fs::path folder = peers->docRoot / "Apps/Tidewell";
+  fs::create_directories(folder);
+  TVersion newer(TCEVersionInfo().FileVersion());
+  newer.Build += 1;
+  std::ofstream(folder / "VersionInfo.json") << R"({"SimulatorVersion":")" << newer.GetAsString() << R"("})";
+
+  const struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> package;  // the files stored in Tidewell.dat
+    bool cancel;                                                // the user cancels the download
+    std::string progressError;  // how the progress window ends; empty: it does not end in an error
+  } cases[] = {
+      {"the user cancels the download",
+       {{"tidewell", "new program"}, {"big.bin", std::string(4000000, 'b')}},
+       true,
+       "Tidewell update failed!"},
+      {"the package lacks the program",
+       {{"readme.txt", "read me"}},
+       false,
+       "Could not install Tidewell update.\n\rInstall it manually from Tidewell.zip on Downloads."},
+      {"installed, but the new program does not start", {{"tidewell", "new program"}}, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir dir;
+    dir.Write("prog/tidewell", "old program");
+    fs::remove(folder / "Tidewell.dat");
+    std::string files;
+    for (const auto& [name, content] : c.package) {
+      dir.Write("pkg/" + name, content);
+      files += " " + test::Quoted(name);
+    }
+    // Stored, not compressed: the download takes several reports, so a cancel comes before its end.
+    test::RunTool("cd " + test::Quoted((dir / "pkg").string()) + " && zip -q -0 -X " +
+                  test::Quoted((folder / "Tidewell.dat").string()) + files);
+    SetStartupReadOrders("");
+    WriteSettingFloat("F", "Common", "NextUpdateCheckTime", UtcToLocal(UtcNow()) - 1, -1);
+
+    TOptionSet options;
+    options.SetText("NMEA0183Port", "");
+    options.SetText("NMEA2000Port", "");
+    std::vector<std::string> boxes;
+    TFormMain form(options, "", 200,  // -RunStartDelay 200
+                   [&](const std::string& cap, const std::string& t) { boxes.push_back(cap + ": " + t); });
+    form.SetUpdateFolder(peers->WwwUrl("/Apps/Tidewell/"), dir / "Downloads", dir / "prog/tidewell");
+    int asked = 0;
+    form.UpdateYesNo = [&](const std::string&) { return ++asked, true; };
+    std::vector<std::string> progressErrors;
+    form.UpdateProgress.EndError = [&](const std::string& m, uint32_t) { progressErrors.push_back(m); };
+    form.UpdateProgress.Progress = [&](int64_t) { return !c.cancel; };
+    int started = 0;
+    form.Starter = [&](const std::vector<std::string>&) { return ++started, false; };
+    auto* run = form.findChild<QCheckBox*>("CBRun");
+    ASSERT_NE(run, nullptr);
+    form.show();
+    ASSERT_TRUE(test::WaitUntil([&] { return !progressErrors.empty() || started > 0; }, 30000))
+        << "the update did not end";
+    EXPECT_EQ(asked, 1);
+    if (c.progressError.empty()) {
+      EXPECT_TRUE(progressErrors.empty());
+      EXPECT_EQ(test::TempDir::Read(dir / "prog/tidewell"), "new program");
+    } else {
+      EXPECT_EQ(progressErrors, std::vector<std::string>{c.progressError});
+      EXPECT_EQ(test::TempDir::Read(dir / "prog/tidewell"), "old program");
+    }
+    EXPECT_TRUE(test::WaitUntil([&] { return run->isChecked(); }, 5000))
+        << "Run never started: the delay was left unarmed";
+    EXPECT_FALSE(form.Closed());
+    form.close();
+  }
 }
 
 }  // namespace
