@@ -40,13 +40,25 @@ int64_t ScaledOrOutOfRange(double val, double scale, double Low, double High, in
 
 TDateTime SmoothSourceTime(TSourceTimeOffset& T, TDateTime Arrival, int64_t DeviceMs) {
   const TDateTime candidate = Arrival + MillisecondsToDays(1.0 - static_cast<double>(DeviceMs));
+  // A device clock that restarted or wrapped at 2^32 ms leaves the offset hours or weeks off; smoothing a fifth
+  // of the way per message would date messages that long before they arrived. Arrival jitter stays well below
+  // a second, so a prediction further back than that means the clock jumped.
+  constexpr double kResyncMs = 1000;
+  bool resync = T.Offset == 0;
+  TDateTime smoothed = T.Offset;
+  if (!resync) {
+    if (!T.FixedOffset) smoothed = 0.2 * candidate + 0.8 * T.Offset;
+    resync = smoothed + MillisecondsToDays(static_cast<double>(DeviceMs)) <
+             Arrival - MillisecondsToDays(kResyncMs);
+  }
   TDateTime result;
-  if (T.Offset == 0) {
+  if (resync) {
+    // Start again from this message; a fixed reference belonged to the clock before the jump.
     T.Offset = candidate;
     T.FixedOffset = false;
     result = Arrival;
   } else {
-    if (!T.FixedOffset) T.Offset = 0.2 * candidate + 0.8 * T.Offset;
+    T.Offset = smoothed;
     TDateTime predicted = T.Offset + MillisecondsToDays(static_cast<double>(DeviceMs));
     if (T.LastSentTime > predicted) {
       const TDateTime shift = (T.LastSentTime - predicted) + MillisecondsToDays(2);

@@ -5,7 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -15,6 +17,7 @@
 #include "messages/message_text.h"
 #include "messages/n2k_node_services.h"
 #include "messages/tests/n2k_test_support.h"
+#include "testsupport/gateway_frames.h"
 
 namespace tidewell {
 namespace {
@@ -566,12 +569,103 @@ TEST(N2kSourceTime, Smoothing) {
   EXPECT_GE(afterSend, kT0 + 502 * ms - 1e-10);
   EXPECT_LE(afterSend, kT0 + 600 * ms);
   EXPECT_EQ(t.LastReceiveTime, afterSend);
-  // A fixed offset is not smoothed.
+  // A fixed offset is not smoothed (a reference more than a second off is let go, see below).
   TSourceTimeOffset f;
   f.Offset = kT0 - 1000 * ms;
   f.FixedOffset = true;
-  EXPECT_NEAR(SmoothSourceTime(f, kT0 + 5000 * ms, 3000), kT0 + 2000 * ms, 1e-10);
+  EXPECT_NEAR(SmoothSourceTime(f, kT0 + 5000 * ms, 5600), kT0 + 4600 * ms, 1e-10);
   EXPECT_EQ(f.Offset, kT0 - 1000 * ms);
+}
+
+// A received 0x93 body from source 10 whose device clock reads ms milliseconds.
+Bytes Body93At(uint32_t ms) {
+  const std::string b = test::GatewayBody93(2, 127250, 255, 10, ms, std::string(8, '\xFF'));
+  return Bytes(b.begin(), b.end());
+}
+
+// 100 messages 100 ms apart, then the device clock starts again at Second. Returns the seconds by which the
+// worst message of the 200 is dated before its arrival; none may be dated after it, none before the one before.
+double WorstLag(TSourceTimeOffset& off, uint32_t First, uint32_t Second, const char* What) {
+  double worst = 0;
+  TDateTime previous = 0;
+  for (int k = 0; k < 200; ++k) {
+    const TDateTime arrival = kT0 + k * 100 / 86400000.0;
+    const uint32_t dev = k < 100 ? First + k * 100u : Second + (k - 100) * 100u;
+    const Bytes body = Body93At(dev);
+    auto m = CreateReceivedN2kMessage("N2k in", off, arrival, body, int32_t(body.size()));
+    if (!m) {
+      ADD_FAILURE() << What << ": message " << k << " refused";
+      return 1e9;
+    }
+    const TDateTime t = m->GetUTCTimeStamp();
+    EXPECT_LE(t, arrival) << What << ": message " << k << " dated after its arrival";
+    EXPECT_GE(t, previous) << What << ": message " << k << " dated before the one received before it";
+    previous = t;
+    worst = std::max(worst, (arrival - t) * 86400.0);
+  }
+  return worst;
+}
+
+TEST(N2kSourceTime, AJumpOfTheDeviceClockDoesNotDateMessagesEarlier) {
+  struct {
+    const char* What;
+    uint32_t First, Second;
+    bool Fixed;
+  } cases[] = {
+      {"gateway restarted after 10 h", 36000000u, 0u, false},
+      {"millisecond counter wrapped", 0xFFFFFFFFu - 9950u, 0u, false},
+      {"restart after a short time", 5000u, 0u, false},
+      {"box with a fixed time reference restarted after 10 h", 36000000u, 0u, true},
+      {"box with a fixed time reference wrapped", 0xFFFFFFFFu - 9950u, 0u, true},
+  };
+  for (const auto& c : cases) {
+    TSourceTimeOffset off;
+    if (c.Fixed) {
+      // The box said when its clock read 0 (plus the 5 ms its handler adds).
+      off.Offset = kT0 - c.First / 86400000.0 - 5 / 86400000.0;
+      off.FixedOffset = true;
+    }
+    EXPECT_LT(WorstLag(off, c.First, c.Second, c.What), 1.0) << c.What;
+    // The reference the box gave belongs to the clock before the jump: it is let go.
+    EXPECT_FALSE(off.FixedOffset) << c.What;
+  }
+}
+
+TEST(N2kSourceTime, AfterAJumpTheMessageIsDatedAtItsArrivalAndNotBeforeTheLastSend) {
+  const TDateTime ms = 1.0 / 86400000.0;
+  TSourceTimeOffset t;
+  SmoothSourceTime(t, kT0, 36000000);
+  SmoothSourceTime(t, kT0 + 100 * ms, 36000100);
+  // A request went out 30 ms before the first message of the restarted gateway arrived.
+  t.LastSentTime = kT0 + 170 * ms;
+  EXPECT_EQ(SmoothSourceTime(t, kT0 + 200 * ms, 40), kT0 + 200 * ms);
+  // The offset starts again from this message, as for the first one.
+  EXPECT_NEAR(t.Offset, kT0 + (200 + 1 - 40) * ms, 1e-10);
+  EXPECT_EQ(t.LastReceiveTime, kT0 + 200 * ms);
+  // The next message is smoothed from there again.
+  const TDateTime next = SmoothSourceTime(t, kT0 + 310 * ms, 140);
+  EXPECT_GE(next, kT0 + 300 * ms - 1e-10);
+  EXPECT_LE(next, kT0 + 310 * ms);
+}
+
+TEST(N2kSourceTime, DifferencesBelowASecondKeepTheSmoothing) {
+  const TDateTime ms = 1.0 / 86400000.0;
+  // A message held up 600 ms on its way keeps most of its device time.
+  TSourceTimeOffset t;
+  SmoothSourceTime(t, kT0, 5000);
+  const TDateTime before = t.Offset;
+  const TDateTime late = SmoothSourceTime(t, kT0 + 700 * ms, 5100);
+  const TDateTime expectedOffset = 0.2 * (kT0 + (700 + 1 - 5100) * ms) + 0.8 * before;
+  EXPECT_NEAR(t.Offset, expectedOffset, 1e-10);
+  EXPECT_NEAR(late, expectedOffset + 5100 * ms, 1e-10);
+  EXPECT_LT(late, kT0 + 300 * ms);
+  // A fixed reference 600 ms behind the arrivals is kept.
+  TSourceTimeOffset f;
+  f.Offset = kT0 - 3600 * ms;
+  f.FixedOffset = true;
+  EXPECT_NEAR(SmoothSourceTime(f, kT0 + 5000 * ms, 8000), kT0 + 4400 * ms, 1e-10);
+  EXPECT_EQ(f.Offset, kT0 - 3600 * ms);
+  EXPECT_TRUE(f.FixedOffset);
 }
 
 // ---------------------------------------------------------------------------------------------------------
