@@ -152,7 +152,9 @@ bool TIniSave::Save(const std::string& order, bool force, bool lastSave) {
   const std::string value = GetAsString();
   if (force || value != FOrigString) {
     WriteSetting(order.empty() ? GetIniName() : order, GetSection(), GetItem(), value);
-    FOrigString = value;
+    // Only a write into the object's own settings makes the value the stored one there: after "Save settings as"
+    // another file, the close must still write a changed value into the settings the program runs on.
+    if (order.empty() || order == GetIniName()) FOrigString = value;
   }
   FLastSaveDone = lastSave;
   SaveOld(value);

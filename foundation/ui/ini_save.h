@@ -64,7 +64,8 @@ class TIniSave : public QObject {
   // while loading.
   virtual bool Save();
   // Writes into `order` (IniName when empty; a given order is used even when the object is not persisted), always
-  // with `force`; lastSave marks the final save done.
+  // with `force`; lastSave marks the final save done. Only a write into the object's own order counts as what is
+  // stored, so another order leaves a changed value for the next save.
   virtual bool Save(const std::string& order, bool force, bool lastSave);
   // Save, unless the owner is still loading.
   virtual bool SaveCond();

@@ -9,9 +9,12 @@
 #include <QPlainTextDocumentLayout>
 #include <QTest>
 #include <QTextDocument>
+#include <filesystem>
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "foundation/ini_read_order.h"
+#include "foundation/settings.h"
 #include "foundation/tests/settings_sandbox.h"
 #include "foundation/ui/edit_double_ini.h"
 #include "foundation/ui/ini_controls.h"
@@ -214,6 +217,48 @@ TEST_F(IniSaveTest, WalkersHonourTheOrderFilterAndReload) {
   RestoreAllSettings(&form);
   EXPECT_EQ(inFile->text(), "from file");
   EXPECT_EQ(plain->text(), "q");
+}
+
+// "Save settings as" another file, then the close: what changed before the save-as still reaches the settings the
+// program runs on (the user's own, or the options file of a start with "-options"), so that the next start shows
+// it. Once the close wrote it, a later save writes nothing that did not change.
+TEST_F(IniSaveTest, SaveAsAnotherFileLeavesTheCloseToWriteTheSettingsInUse) {
+  for (const bool onOptionsFile : {false, true}) {
+    SCOPED_TRACE(onOptionsFile ? "started with -options" : "the user's own settings");
+    const std::filesystem::path boat = box.dir / "boat";
+    std::filesystem::create_directories(boat);
+    const std::string options = onOptionsFile ? (boat / "options.ini").string() : std::string();
+    box.Create();
+    SetStartupReadOrders(options);
+    WriteSetting("", "Main-Params", "Speed", "1");
+    WriteSetting("", "Main-Params", "Name", "old");
+    const std::string file = (box.dir / (onOptionsFile ? "saved-o.ini" : "saved.ini")).string();
+    {
+      QDialog form;
+      form.setObjectName("Main");
+      auto* speed = Make<TEditDoubleIni>(&form, "Speed");
+      auto* name = Make<TEditIni>(&form, "Name");
+      speed->Ini()->SetAutoSave(false);  // saved at close, as the main window's value frames
+      name->Ini()->SetAutoSave(false);
+      ComponentsLoaded(&form);
+      ASSERT_EQ(name->text(), "old");
+      speed->SetValue(7.25);
+      name->setText("new");
+      GlobalIniReadOrder()->SetValue("t", file + ";");
+      SaveAllSettingsTo(&form, "t", true, false);
+      EXPECT_EQ(IniReadString(file, "Main-Params", "Speed"), "7.25");
+      EXPECT_EQ(IniReadString(file, "Main-Params", "Name"), "new");
+      SaveAllSettingsTo(&form, "", false, true);  // the close
+      // The close wrote the name: a later save leaves what another hand stored since.
+      WriteSetting("", "Main-Params", "Name", "elsewhere");
+      SaveAllSettings(&form);
+    }
+    box.Create();  // the next start
+    SetStartupReadOrders(options);
+    EXPECT_EQ(ReadSetting("", "Main-Params", "Speed", "none"), "7.25");
+    EXPECT_EQ(ReadSetting("", "Main-Params", "Name", "none"), "elsewhere");
+    if (onOptionsFile) EXPECT_EQ(IniReadString(options, "Main-Params", "Speed"), "7.25");
+  }
 }
 
 // OK in a window of many settings: the user's settings file is rewritten once, holding every value; so is the

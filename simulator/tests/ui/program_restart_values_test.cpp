@@ -72,6 +72,44 @@ TEST_F(ProgramRestartValues, AnEngineFasterThanTheBuiltInThrottleMaximumStartsAn
   EXPECT_NEAR(SavedEngine1Speed(options) * 60, 4000, 1e-6) << "the second close saved another speed";
 }
 
+// A user moves a throttle, saves the settings as another file, declines to start on it and closes: the settings
+// the program runs on (the user's own, or the options file it was started on) keep the throttle where it was
+// left, and so does the file saved.
+TEST_F(ProgramRestartValues, AThrottleMovedBeforeSaveSettingsAsStandsThereAtTheNextStart) {
+  for (const bool onOptionsFile : {false, true}) {
+    SCOPED_TRACE(onOptionsFile ? "started with -options" : "the user's own settings");
+    fs::remove_all(dir / "config");
+    const fs::path copy = dir / (onOptionsFile ? "copy-o.ini" : "copy.ini");
+    std::vector<std::string> args;
+    if (onOptionsFile) args = {"-options", dir.Write("boat/options.ini", "[FormOptions-Params]\r\n").string()};
+    {
+      test::ProgramUnderTest program;
+      program.Launch(args);
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&program.Main()));
+      program.Main().PanelThrottle()->ControlPortThrottle()->setValue(2000);
+      int asked = 0;
+      program.Main().AskYesNo = [&](const std::string&) {
+        ++asked;
+        return false;
+      };
+      program.Main().SaveSettingsAs(copy.string());
+      EXPECT_EQ(asked, 1) << "saving another file offers to activate it";
+      ASSERT_TRUE(program.CloseMain());
+      program.Stop();
+    }
+    EXPECT_NEAR(SavedEngine1Speed(copy) * 60, 2000, 1e-6) << test::TempDir::Read(copy);
+    {
+      test::ProgramUnderTest program;
+      program.Launch(args);
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&program.Main()));
+      QTest::qWait(300);  // a few motion and display passes
+      EXPECT_EQ(program.Main().PanelThrottle()->ControlPortThrottle()->value(), 2000);
+      ASSERT_TRUE(program.CloseMain());
+      program.Stop();
+    }
+  }
+}
+
 // The program's folder, as a test places it: what ProgramFile answers for the life of the object.
 class ScopedProgramFile {
  public:
