@@ -267,7 +267,9 @@ bool TFrameSimulatorValue::CheckStoreValue(double Value, bool& Changed) {
 bool TFrameSimulatorValue::CheckSetValue(double Value) {
   bool changed;
   const bool ok = CheckStoreValue(Value, changed);
-  if (changed) UpdateViewValue(tvvuImmediate);
+  // A write of the value held ends a refused entry still in the view, as SetValue's does: the frame shows the
+  // value it holds, and is valid again.
+  if (changed || (ok && !OK())) UpdateViewValue(tvvuImmediate);
   return ok;
 }
 

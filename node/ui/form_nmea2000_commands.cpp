@@ -344,6 +344,11 @@ TGroupFunctionPair TFrameGroupFunctionPair::Pair() const {
   return p;
 }
 
+void TFrameGroupFunctionPair::TakeTypedValue() {
+  // Taken, the value reaches FValue through the frame's change listener.
+  if (EditGFPairValue) EditGFPairValue->TakeTypedText();
+}
+
 void TFrameGroupFunctionPair::EditDoubleGFPairFieldChange() {
   if (CBFieldLoopCheck) {
     UpdateVisibility();
@@ -858,7 +863,18 @@ std::vector<TGroupFunctionPair> TFormNMEA2000Commands::PairsOf(const std::vector
   return pairs;
 }
 
+namespace {
+
+// Send may be pressed with a value still being typed (from the accessibility bus, which moves no focus): the
+// pairs go out with what the user sees, or not at all while it is refused.
+void TakeTypedValues(const std::vector<TFrameGroupFunctionPair*>& frames) {
+  for (TFrameGroupFunctionPair* f : frames) f->TakeTypedValue();
+}
+
+}  // namespace
+
 void TFormNMEA2000Commands::ActionSendGFRequestExecute() {
+  TakeTypedValues(RequestGroupFunctionPairs);
   if (!ActionSendGFRequestUpdate()) return;
   TGroupFunctionRequest r;
   r.Source = EditByte(EditDoubleGFRequestSource);
@@ -897,6 +913,7 @@ bool TFormNMEA2000Commands::ActionSendGFRequestUpdate() {
 }
 
 void TFormNMEA2000Commands::ActionGFSendCommandExecute() {
+  TakeTypedValues(CommandGroupFunctionPairs);
   if (!ActionGFSendCommandUpdate()) return;
   TGroupFunctionCommand c;
   c.Source = EditByte(EditDoubleGFCommandSource);

@@ -77,6 +77,8 @@ class TFrameGroupFunctionPair : public TFrame {
   bool GetSigned() const { return Pair().GetSigned(); }
   double GetValue() const { return Pair().Value; }
   bool GetCheckOK() const { return Pair().GetCheckOK(); }
+  // A value still being typed in the value frame becomes the pair's value, before the pair is sent.
+  void TakeTypedValue();
   // Why the pair has no room in the message after the pairs before it (empty: it has); shown as the value's
   // problem when the value itself has none.
   void SetRoomProblem(const std::string& problem);

@@ -47,8 +47,12 @@ class IValueFrameControl {
   virtual void SetOnlyInteger(bool value) = 0;
   // The start value in display units ("3000", "2,5"); a persisted value overrides it when loading.
   virtual void SetValueAsText(const std::string& text) = 0;
-  // The text in the edit was accepted (false while it is red).
+  // The text in the edit was accepted, or, while the user is still typing it, would be (false while it is red).
   virtual bool IsTextValid() const = 0;
+  // Text still being typed (no Enter, no focus change yet) becomes the value now, as Enter would take it; false
+  // when the text is refused. For what reads the value while the user may still be in the edit: a button pressed
+  // from the accessibility bus takes no focus.
+  virtual bool TakeTypedText() { return IsTextValid(); }
   // Called after the value changed, with the old value, on the thread that changed it (the GUI thread for
   // entries in the frame).
   virtual void SetOnValueChange(std::function<void(double oldValue)> listener) = 0;

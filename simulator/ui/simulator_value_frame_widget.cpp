@@ -498,6 +498,20 @@ bool TFrameSimulatorValueWidget::TakeTypedValue() {
   return true;
 }
 
+bool TFrameSimulatorValueWidget::IsTextValid() const {
+  // Text being typed is judged as it stands, as its colour is: it is what the user sees and would send.
+  if (FTyping) {
+    double v = FCell->GetValue();
+    return FCell->ParseViewText(FEditValue->text().toStdString(), v);
+  }
+  return FCell->OK();
+}
+
+bool TFrameSimulatorValueWidget::TakeTypedText() {
+  TakeTypedValue();
+  return IsTextValid();
+}
+
 bool TFrameSimulatorValueWidget::DropTypedValue() {
   if (FLoading || !FTyping) return false;
   FTyping = false;

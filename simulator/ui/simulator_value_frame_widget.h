@@ -113,7 +113,8 @@ class TFrameSimulatorValueWidget : public TFrame,
   void SetDesim(int desim) override { FCell->ViewProperties().SetDesim(desim); }
   void SetOnlyInteger(bool value) override { FCell->ViewProperties().SetOnlyInteger(value); }
   void SetValueAsText(const std::string& text) override { FCell->SetValueAsText(text); }
-  bool IsTextValid() const override { return FCell->OK(); }
+  bool IsTextValid() const override;
+  bool TakeTypedText() override;
   void SetOnValueChange(std::function<void(double oldValue)> listener) override;
   void SetAutoSave(bool value) override;
 
@@ -157,8 +158,9 @@ class TFrameSimulatorValueWidget : public TFrame,
   // alone, so that the program's own values never come back as the user's.
   void ControlChanged(const QObject* Sender);
   // The user is typing in the value edit (it has the keyboard focus and its text was changed since the frame last
-  // showed the value): the simulation's refreshes leave the text alone, and the typed value is taken at Enter or
-  // when the edit loses the focus; Escape drops it and shows the value again.
+  // showed the value): the simulation's refreshes leave the text alone, and the typed value is taken at Enter,
+  // when the edit loses the focus or when a reader of the value asks for it (TakeTypedText); Escape drops it and
+  // shows the value again.
   bool Typing() const { return FTyping; }
   // Every change of a check box's or radio button's state goes to ControlChanged (one per change in an
   // exclusive group).

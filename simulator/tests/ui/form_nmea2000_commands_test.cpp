@@ -21,8 +21,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <QAccessibleActionInterface>
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -37,6 +39,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -119,6 +122,13 @@ class CommandsWindow : public test::FrameTestCase {
     else
       QTest::keyClicks(e, text);
     QTest::keyClick(e, Qt::Key_Return);
+  }
+  // A screen reader's "Press" on `b`: the focus stays where it was, and the click comes after the button's short
+  // press animation.
+  static void PressFromTheBus(QPushButton* b) {
+    test::DoAccessibleAction(b, QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(test::WaitUntil([&] { return !b->isDown(); }, 5000));
+    QCoreApplication::processEvents();
   }
   // The sent group function (PGN 126208 from source 100) as canboatjs decodes it off the gateway's wire.
   static void DecodeByCanboat(const Bytes& ASent, const std::filesystem::path& AModules, nlohmann::json& ADecoded) {
@@ -818,6 +828,101 @@ TEST_F(CommandsWindow, ABadMultiplierTurnsRedAndStopsSending) {
   form->ButtonSendGFRequest->click();
   const Bytes d = test::DataOf(Last());
   EXPECT_EQ(Bytes(d.end() - 4, d.end()), (Bytes{0x01, 0x03, 0xFC, 0xFF}));
+}
+
+// A value typed into a pair and not yet taken (no Return, no focus change) is what goes out when Send is pressed
+// from the accessibility bus, which moves no focus; letters in sight keep the last good value from going out, and
+// turn Send off.
+TEST_F(CommandsWindow, AValueTypedAndNotLeftIsWhatSendFromTheBusSends) {
+  OpenGroupFunctions();
+  struct Page {
+    const char* name;
+    int sub;
+    TEditDoubleIni* pgn;
+    TPGNSelectorData* selector;
+    std::vector<TFrameGroupFunctionPair*>& pairs;
+    QPushButton* send;
+  };
+  const Page pages[] = {
+      {"request", 0, form->EditDoubleGFRequestPGN, form->PGNRequestSelector, form->RequestGroupFunctionPairs,
+       form->ButtonSendGFRequest},
+      {"command", 1, form->EditDoubleGFCommandPGN, form->PGNCommandSelector, form->CommandGroupFunctionPairs,
+       form->ButtonGFSendCommand},
+  };
+  for (const Page& page : pages) {
+    SCOPED_TRACE(page.name);
+    form->PageControlGroupFunction->setCurrentIndex(page.sub);
+    SetPGN(page.pgn, page.selector, 127000);  // no definition
+    TFrameGroupFunctionPair* p = page.pairs[0];
+    SetField(p, 3);
+    p->CBBytes->setCurrentIndex(2);
+    p->CBBytesChange();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QLineEdit* e = ValueEntry(p);
+    ASSERT_TRUE(e);
+    e->setFocus(Qt::TabFocusReason);
+    e->selectAll();
+    QTest::keyClicks(e, "42");  // no Return: still in the edit
+    sender.Take();
+    PressFromTheBus(page.send);
+    const TN2kMessagePtr m = Last();
+    ASSERT_TRUE(m) << "nothing went out";
+    const Bytes data = test::DataOf(m);
+    const Bytes pair{0x01, 0x03, 42, 0x00};  // one pair: field 3, 42 in 2 bytes
+    ASSERT_GE(data.size(), pair.size());
+    EXPECT_EQ(Bytes(data.end() - pair.size(), data.end()), pair);
+
+    // Letters in sight: the value accepted before them must not go out, pressed at once or later.
+    e->selectAll();
+    QTest::keyClicks(e, "abc");
+    PressFromTheBus(page.send);
+    EXPECT_EQ(Last(), nullptr);
+    EXPECT_TRUE(test::WaitUntil([&] { return !page.send->isEnabled(); }, 5000)) << "Send stays on under red letters";
+    PressFromTheBus(page.send);
+    EXPECT_EQ(Last(), nullptr);
+    // Put right, still without leaving the edit: the new value goes out.
+    e->selectAll();
+    QTest::keyClicks(e, "7");
+    EXPECT_TRUE(test::WaitUntil([&] { return page.send->isEnabled(); }, 5000));
+    PressFromTheBus(page.send);
+    const TN2kMessagePtr again = Last();
+    ASSERT_TRUE(again);
+    const Bytes seven = test::DataOf(again);
+    EXPECT_EQ(Bytes(seven.end() - pair.size(), seven.end()), (Bytes{0x01, 0x03, 7, 0x00}));
+  }
+}
+
+// The other pages' number edits take each key: what is typed and not left goes out.
+TEST_F(CommandsWindow, NumbersTypedAndNotLeftOnTheOtherPagesGoOut) {
+  form->show();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  struct Case {
+    const char* name;
+    int page;
+    QLineEdit* edit;
+    QPushButton* send;
+    std::function<void(const TN2kMessagePtr&)> check;
+  };
+  const Case cases[] = {
+      {"request destination", 0, form->FrameRequestPGN1->EditDoubleRequestDestination,
+       form->FrameRequestPGN1->ButtonSendRequest, [](const TN2kMessagePtr& m) { EXPECT_EQ(m->Destination(), 35); }},
+      {"new address", 2, form->Edit65240NewAddress, form->ButtonSendCommandedAddress,
+       [](const TN2kMessagePtr& m) { EXPECT_EQ(test::DataOf(m).back(), 35); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    form->PageControlNMEA2000Commands->setCurrentIndex(c.page);
+    c.edit->setFocus(Qt::TabFocusReason);
+    c.edit->selectAll();
+    QTest::keyClicks(c.edit, "35");
+    sender.Take();
+    PressFromTheBus(c.send);
+    const TN2kMessagePtr m = Last();
+    ASSERT_TRUE(m);
+    c.check(m);
+  }
 }
 
 TEST_F(CommandsWindow, TypingAProprietaryPGNShowsTheManufacturerAfterThePause) {

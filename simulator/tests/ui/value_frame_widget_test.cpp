@@ -81,8 +81,9 @@ TEST_F(ValueFrameWidgetTest, ShowsTheValueInItsDisplayUnitAndTakesTypedValues) {
 }
 
 // A refused entry stays refused (red, not valid) while the user is still at it, and after the user leaves it. A
-// value the program then sets, or shows anew, replaces it: the edit shows that value, in the window colour, and
-// the frame's text is valid again, whether the value changed or not. Escape drops the entry the same way.
+// value the program then sets, writes through the guarded writes, or shows anew, replaces it: the edit shows that
+// value, in the window colour, and the frame's text is valid again, whether the value changed or not. Escape drops
+// the entry the same way.
 TEST_F(ValueFrameWidgetTest, AValueTheProgramSetsEndsARefusedEntry) {
   QDialog form;
   form.setObjectName("FormMain");
@@ -131,6 +132,10 @@ TEST_F(ValueFrameWidgetTest, AValueTheProgramSetsEndsARefusedEntry) {
       {"another value", [&] { frame->Cell().SetValue(6); }, "6"},
       {"the same value", [&] { frame->Cell().SetValue(6); }, "6"},
       {"the value shown anew", [&] { frame->SetResolution(0.5); }, "6.0"},
+      // A received write-back through the guarded writes, as a peer's command reaches the frame.
+      {"a guarded write of the held value", [&] { EXPECT_TRUE(frame->Cell().CheckSetValue(6)); }, "6.0"},
+      {"a guarded write of another value", [&] { EXPECT_TRUE(frame->Cell().CheckSetValue(7)); }, "7.0"},
+      {"a guarded text write of the held value", [&] { EXPECT_TRUE(frame->Cell().CheckSetStrValue("7")); }, "7.0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
