@@ -633,5 +633,31 @@ TEST_F(EigenTest, SharedOutputsAreEmptyAfterAFailedCall) {
   EXPECT_FALSE(a);
 }
 
+// A vector whose component of largest magnitude comes out negative is divided by it too and shows +1 there
+// (numpy: the vectors of [[1, 2], [3, 4]] scaled that way are (1, -0.686) and (0.457, 1)).
+TEST_F(EigenTest, NormalisingTurnsANegativeLargestComponentIntoOne) {
+  TDoubleMatrix a({1, 2, 3, 4}, 2, 2);
+  std::unique_ptr<TDoubleMatrix> vals, vecs;
+  ASSERT_EQ(a.Eig(vals, vecs, true), TEigenvalueConvergence::qlOk);
+  for (int j = 0; j < 2; ++j) {
+    const double v0 = vecs->GetItems(j, 0), v1 = vecs->GetItems(j, 1);
+    EXPECT_EQ(std::fabs(v0) >= std::fabs(v1) ? v0 : v1, 1.0) << "column " << j;
+    const double lambda = vals->GetItems(0, j);
+    EXPECT_NEAR(v0 + 2 * v1, lambda * v0, 1e-14);
+    EXPECT_NEAR(3 * v0 + 4 * v1, lambda * v1, 1e-14);
+  }
+}
+
+// The symmetric solver reads the subdiagonal with its sign when it deflates: -1.5e-16 beside a diagonal of ones
+// is not negligible (2 - 1.5e-16 differs from 2), so the vectors are the exact (1, +-1)/sqrt(2), as numpy's
+// eigh gives, not the identity.
+TEST_F(EigenTest, SymmetricDeflationReadsTheSubdiagonalWithItsSign) {
+  TDoubleMatrix a({1, -1.5e-16, -1.5e-16, 1}, 2, 2);
+  std::unique_ptr<TDoubleMatrix> vals, vecs;
+  ASSERT_EQ(a.SymEig(vals, vecs), TEigenvalueConvergence::qlOk);
+  for (int j = 0; j < 2; ++j)
+    for (int i = 0; i < 2; ++i) EXPECT_NEAR(std::fabs(vecs->GetItems(j, i)), std::sqrt(0.5), 1e-15);
+}
+
 }  // namespace
 }  // namespace tidewell

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QSlider>
 #include <QTest>
 
@@ -14,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "node/ui/form_options.h"
+#include "node/ui/frame_pgn_options_view.h"
 #include "platform/program_file.h"
 #include "simulator/tests/ui/program_under_test.h"
 #include "simulator/ui/form_main.h"
@@ -108,6 +111,50 @@ TEST_F(ProgramRestartValues, AThrottleMovedBeforeSaveSettingsAsStandsThereAtTheN
       program.Stop();
     }
   }
+}
+
+// A row's source set in the options and taken with OK, then "Save settings as" another file that the user
+// declines to start on: the close still writes the row into the file in use, and the next start on it runs the
+// row from that source.
+TEST_F(ProgramRestartValues, ARowSourceTakenWithOkBeforeSaveSettingsAsIsInTheFileInUseAtTheNextStart) {
+  const fs::path inUse = dir.Write("boat/a.ini", "[FormOptions-Params]\r\nDualEngineSimulation=0\r\n");
+  QString rowName;
+  {
+    test::ProgramUnderTest program;
+    ASSERT_TRUE(program.Start(inUse));
+    TFormMain& m = program.Main();
+    TFramePGNOptionsView* view = m.FormOptions()->ViewsOnTab(nullptr).front();
+    rowName = view->objectName();
+    m.RunOptionsDialog = [&](TFormOptions& w) {
+      w.show();
+      view->EditSource->setFocus();
+      view->EditSource->selectAll();
+      QTest::keyClicks(view->EditSource, "77");
+      const bool ok = w.ButtonOKClick();
+      w.hide();
+      return ok;
+    };
+    m.ActionOptionsExecute();
+    ASSERT_EQ(view->Row().Source(), 77);
+    m.SaveSettingsFileDialog = [&] { return (dir / "boat/copy.ini").string(); };
+    m.AskYesNo = [](const std::string&) { return false; };  // not started on
+    m.ActionSaveSettingsExecute();
+    ASSERT_TRUE(program.CloseMain());
+    program.Stop();
+  }
+  EXPECT_NE(test::TempDir::Read(inUse).find(rowName.toStdString() + ".EditSource=77"), std::string::npos)
+      << test::TempDir::Read(inUse);
+  test::ProgramUnderTest program;
+  ASSERT_TRUE(program.Start(inUse));
+  bool found = false;
+  for (TFramePGNOptionsView* v : program.Main().FormOptions()->ViewsOnTab(nullptr))
+    if (v->objectName() == rowName) {
+      found = true;
+      EXPECT_EQ(v->Row().Source(), 77) << "the next start lost the source taken with OK";
+    }
+  EXPECT_TRUE(found) << rowName.toStdString();
+  ASSERT_TRUE(program.CloseMain());
+  program.Stop();
 }
 
 // The program's folder, as a test places it: what ProgramFile answers for the life of the object.
