@@ -79,7 +79,7 @@ int VertEdges(const ThtMarginArray& m) {
 int BorderKeywordWidth(const std::u16string& s, bool& found) {
   found = true;
   if (s == u"thin") return 2;
-  if (s == u"medium") return 4;
+  if (s == u"medium") return kMediumBorderWidth;
   if (s == u"thick") return 6;
   found = false;
   return 0;
@@ -407,7 +407,7 @@ void ResolveInlineMarginArray(const ThtVMarginArray& vm, int baseWidth, int emSi
           const int w = BorderKeywordWidth(VarStr(v), found);
           m[i] = found ? w : conv(borderWidth);
         } else if (isInt) {
-          m[i] = iv == UnsetInt ? 4 : iv;
+          m[i] = iv == UnsetInt ? kMediumBorderWidth : iv;
         }
         break;
       }

@@ -55,6 +55,10 @@ int ConvertLength(std::u16string_view s, bool relative, double base, double emSi
 double ConvertFontSize(std::u16string_view s, const ThtFontSizeTables& tables, int pixelsPerInch, bool quirksMode,
                        double parent, double defaultValue);
 
+// The width of a "medium" border, which the border shorthands give a side whose width they leave out, and so
+// also what an inline element's side with a style but no width gets.
+constexpr int kMediumBorderWidth = 4;
+
 struct ThtMarginContext {
   int BaseWidth = 0;
   int BaseHeight = 0;

@@ -194,7 +194,8 @@ void TSizeableObj::TakeBorderRoom(TProperties& prop) {
   ThtMarginArray m;
   int autoCount = 0;
   const int ppi = FDocument ? FDocument->FPixelsPerInch : 96;
-  ResolveMarginArray(vm, 200, 200, prop.EmSize(), prop.ExSize(), 0, autoCount, m, ppi);
+  // A side with a style and no width is medium wide here as where the object's border is drawn.
+  ResolveMarginArray(vm, 200, 200, prop.EmSize(), prop.ExSize(), kMediumBorderWidth, autoCount, m, ppi);
   const auto side = [&](int width, int style) {
     ThtBorderStyle s = bssNone;
     if (!prop.GetBorderStyle(style, s) || s == bssNone) return 0;

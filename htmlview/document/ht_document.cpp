@@ -366,7 +366,10 @@ ThtInlineRec InlineRecordFor(int sIndex, TProperties& prop, int pixelsPerInch) {
   ThtVMarginArray vm;
   prop.GetVMarginArray(vm);
   int autoCount = 0;
-  ResolveMarginArray(vm, 200, 200, prop.EmSize(), prop.ExSize(), 0, autoCount, r.MargArray, pixelsPerInch);
+  // A side with a style and no width is drawn medium wide, as the shorthand without a width draws it; a side
+  // without a style keeps no width at all, whatever the width says.
+  ResolveMarginArray(vm, 200, 200, prop.EmSize(), prop.ExSize(), kMediumBorderWidth, autoCount, r.MargArray,
+                     pixelsPerInch);
   return r;
 }
 

@@ -1,7 +1,8 @@
 // Bordered inline elements left open around the parts of a table, painted by both engines in the box font and
 // compared by the rows of the picture that hold the border's red: markup between the table's parts is shown
 // in front of the table, so an element opened there frames that text and never the cells, the caption or the
-// rows that follow it; one left open in a cell or a caption ends with it. The browser starts once for all pages.
+// rows that follow it; one left open in a cell or a caption ends with it. Also inline elements whose border
+// has a style and a colour but no width, which both engines frame. The browser starts once for all pages.
 //
 // Known divergence, kept out of these pages: a span (not a formatting element such as b) left open before the
 // rows ends there in the browser; here it goes on after the table (see TableParseTest), so its frame takes in
@@ -35,6 +36,7 @@ constexpr const char* kStyle = "body{padding:6px}";
 
 struct Case {
   std::string name, body;
+  bool noWidth = false;  // a border given a style and no width, away from any table
 };
 
 std::vector<Case> Cases() {
@@ -52,6 +54,10 @@ std::vector<Case> Cases() {
       {"nested", "<table><tr><td>out<td><table>" + span + "note<tr><td>in<tr><td>two</table></table>"},
       // A formatting element comes back after the table in both engines, and frames the text there.
       {"bold_after", "<table><b style='border:2px solid #f00'>note<tr><td>one<tr><td>two</table>after"},
+      {"style_only", "text <span style='border-style:solid;border-color:#f00'>note</span> text", true},
+      {"sides_only",
+       "text<br>and <span style='border-top-style:solid;border-bottom-style:dotted;border-color:#f00'>note</span>",
+       true},
   };
 }
 
@@ -110,15 +116,17 @@ class ChromiumTableBorders : public ::testing::Test {
   static inline tidewell::test::ChromiumScreenshot* Shot = nullptr;
 };
 
-TEST_F(ChromiumTableBorders, AnElementLeftOpenBetweenTablePartsFramesOnlyItsOwnText) {
-  const QImage shot = QImage(QString::fromStdString(Shot->PngPath)).convertToFormat(QImage::Format_RGB32);
-  ASSERT_FALSE(shot.isNull());
+// Each page of the given kind drawn by both engines must hold the border's red on the same rows, within 2 px.
+void CompareRedRows(const tidewell::test::ChromiumScreenshot& shot, bool noWidth) {
+  const QImage pictures = QImage(QString::fromStdString(shot.PngPath)).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(pictures.isNull());
   const auto ours = Pages("", false);
   for (size_t i = 0; i < ours.size(); ++i) {
+    if (Cases()[i].noWidth != noWidth) continue;
     const std::string& name = ours[i].first;
     SCOPED_TRACE(name + ": " + Cases()[i].body);
-    const int column = static_cast<int>(i) % Shot->Columns, row = static_cast<int>(i) / Shot->Columns;
-    const QImage theirs = shot.copy(column * kWidth, row * kHeight, kWidth, kHeight);
+    const int column = static_cast<int>(i) % shot.Columns, row = static_cast<int>(i) / shot.Columns;
+    const QImage theirs = pictures.copy(column * kWidth, row * kHeight, kWidth, kHeight);
     QImage mine;
     const std::string& page = ours[i].second;
     const std::string dump = test::OurLayout(std::u16string(page.begin(), page.end()), kWidth, &mine, kHeight);
@@ -135,6 +143,14 @@ TEST_F(ChromiumTableBorders, AnElementLeftOpenBetweenTablePartsFramesOnlyItsOwnT
       theirs.save(QString::fromStdString(base + "_chromium.png"));
     }
   }
+}
+
+TEST_F(ChromiumTableBorders, AnElementLeftOpenBetweenTablePartsFramesOnlyItsOwnText) {
+  CompareRedRows(*Shot, false);
+}
+
+TEST_F(ChromiumTableBorders, AnInlineBorderWithAStyleAndNoWidthIsDrawn) {
+  CompareRedRows(*Shot, true);
 }
 
 }  // namespace

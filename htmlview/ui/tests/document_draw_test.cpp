@@ -7,12 +7,14 @@
 #include <QBitmap>
 #include <QBuffer>
 #include <QImage>
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "htmlview/document/block.h"
@@ -271,6 +273,86 @@ TEST_F(DocumentDraw, TransparentBorderSidesTakeTheirRoomAndPaintNothing) {
     SCOPED_TRACE(QString::fromUtf16(c.style).toStdString());
     EXPECT_EQ(img.pixel(2, 16), c.ring);
     EXPECT_EQ(img.pixel(8, 16), green);
+  }
+}
+
+// An inline element given a border style but no width gets the medium width, the same as the shorthand that
+// leaves the width out. A width given is kept; without a style (or with none) nothing is drawn.
+TEST_F(DocumentDraw, AnInlineBorderWithAStyleAndNoWidthIsDrawn) {
+  const QRgb red = qRgb(255, 0, 0);
+  // The width of the left side: the shortest run of red from the red's left edge along a row that has one (the
+  // rows of a top or bottom side run on across the box).
+  const auto leftSide = [&](const std::u16string& style) {
+    SetUp();
+    Load(u"<p style='margin:20px'><span style='" + style + u"'>xx</span></p>");
+    const QImage img = Paint(300, 100);
+    const QRect r = ColourBounds(img, red);
+    int width = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+      int run = 0;
+      for (int x = r.left(); x < img.width() && img.pixel(x, y) == red; ++x) ++run;
+      if (run > 0 && (width == 0 || run < width)) width = run;
+    }
+    return width;
+  };
+  const struct {
+    const char16_t* longhand;
+    const char16_t* shorthand;
+    int width;  // 0: the medium width, whatever the shorthand gives, at least 3 px
+  } cases[] = {
+      {u"border-left-style:solid;border-left-color:#ff0000", u"border-left:solid #ff0000", 0},
+      {u"border-style:solid;border-color:#ff0000", u"border:solid #ff0000", 0},
+      {u"border-left-style:solid;border-left-color:#ff0000;border-left-width:2px", u"border-left:2px solid #ff0000",
+       2},
+      {u"border-left-style:solid;border-left-color:#ff0000;border-left-width:thick", u"border-left:thick solid #ff0000",
+       6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(test::Utf8(c.longhand));
+    const int longhand = leftSide(c.longhand), shorthand = leftSide(c.shorthand);
+    if (c.width > 0)
+      EXPECT_EQ(longhand, c.width);
+    else
+      EXPECT_GE(longhand, 3);
+    EXPECT_EQ(longhand, shorthand) << "shorthand: " << test::Utf8(c.shorthand);
+  }
+  for (const char16_t* style : {u"border-left-color:#ff0000", u"border-left-color:#ff0000;border-left-width:5px",
+                                u"border-left-style:none;border-left-color:#ff0000", u"border:none #ff0000"}) {
+    SCOPED_TRACE(test::Utf8(style));
+    EXPECT_EQ(leftSide(style), 0);
+  }
+}
+
+// A picture's border given a style and no width takes its room beside the picture as the shorthand's does, so
+// it frames the picture without covering the text on either side.
+TEST_F(DocumentDraw, APictureBorderWithAStyleAndNoWidthTakesItsRoom) {
+  const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255);
+  struct Drawn {
+    std::string frame, picture;  // left, top, right, bottom
+    int frameLeft, pictureLeft;
+  };
+  const auto text = [](const QRect& r) {
+    return std::to_string(r.left()) + "," + std::to_string(r.top()) + "," + std::to_string(r.right()) + "," +
+           std::to_string(r.bottom());
+  };
+  const auto draw = [&](const std::u16string& style) {
+    SetUp();
+    Load(u"<p style='margin:20px'>ab<img style='" + style + u"' src='" + Ascii(SolidPngDataUri(10, 10, blue)) +
+         u"'>cd</p>");
+    const QImage img = Paint(300, 100);
+    const QRect frame = ColourBounds(img, red), picture = ColourBounds(img, blue);
+    return Drawn{text(frame), text(picture), frame.left(), picture.left()};
+  };
+  const Drawn plain = draw(u"");
+  for (const auto& [longhand, shorthand] :
+       {std::pair{u"border-style:solid;border-color:#ff0000", u"border:solid #ff0000"},
+        std::pair{u"border-left-style:solid;border-left-color:#ff0000", u"border-left:solid #ff0000"}}) {
+    SCOPED_TRACE(test::Utf8(longhand));
+    const Drawn l = draw(longhand), s = draw(shorthand);
+    EXPECT_EQ(l.frame, s.frame);
+    EXPECT_EQ(l.picture, s.picture);
+    // The frame starts where the picture started without one: it takes the room, not the text before.
+    EXPECT_EQ(l.frameLeft, plain.pictureLeft);
   }
 }
 
