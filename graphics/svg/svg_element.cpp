@@ -29,6 +29,17 @@ float OpacityOf(const TVgSVGLength& ALength) {
   return ALength.Unit == TVgSVGUnit::Percent ? ALength.Value / 100 : ALength.Value;
 }
 
+// An opacity property: a plain number or a percentage; anything else is ignored (reading it as 0 would hide what
+// it paints). False when it was ignored.
+bool ReadOpacity(const std::string& AValue, std::string& AText, float& AOpacity) {
+  TVgSVGLength opacity;
+  if (!SvgTryLength(AValue, opacity) || (opacity.Unit != TVgSVGUnit::None && opacity.Unit != TVgSVGUnit::Percent))
+    return false;
+  AText = AValue;
+  AOpacity = OpacityOf(opacity);
+  return true;
+}
+
 }  // namespace
 
 TVgGraphicsSVGElementType SvgElementTypeOf(std::string_view AName) {
@@ -207,8 +218,7 @@ bool TVgGraphicsSVGElement::ApplyDeclaration(std::string_view AName, std::string
       FStopColor = -1;
     }
   } else if (AName == "fill-opacity") {
-    FFillOpacityValue = value;
-    if (HasFillOpacity()) FFillOpacity = OpacityOf(SvgParseLength(value));
+    AAccepted = ReadOpacity(value, FFillOpacityValue, FFillOpacity);
   } else if (AName == "fill-rule") {
     // Any other value is not a fill rule: the declaration is ignored.
     const std::string rule = Lower(value);
@@ -217,17 +227,9 @@ bool TVgGraphicsSVGElement::ApplyDeclaration(std::string_view AName, std::string
     else
       AAccepted = false;
   } else if (AName == "stroke-opacity") {
-    FStrokeOpacityValue = value;
-    if (HasStrokeOpacity()) FStrokeOpacity = OpacityOf(SvgParseLength(value));
+    AAccepted = ReadOpacity(value, FStrokeOpacityValue, FStrokeOpacity);
   } else if (AName == "opacity") {
-    // A plain number or a percentage; anything else is ignored (reading it as 0 would hide the element).
-    TVgSVGLength opacity;
-    if (SvgTryLength(value, opacity) && (opacity.Unit == TVgSVGUnit::None || opacity.Unit == TVgSVGUnit::Percent)) {
-      FOpacityValue = value;
-      FOpacity = OpacityOf(opacity);
-    } else {
-      AAccepted = false;
-    }
+    AAccepted = ReadOpacity(value, FOpacityValue, FOpacity);
   } else if (AName == "xlink:href" || AName == "href") {
     const size_t hash = value.find('#');
     FHRefID = hash == std::string::npos ? value : value.substr(hash + 1);

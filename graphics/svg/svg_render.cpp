@@ -1,7 +1,11 @@
 #include "graphics/svg/svg_render.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "graphics/svg/svg_values.h"
 
@@ -70,6 +74,49 @@ TColor TextColor(const TVgGraphicsSVGElement& E, const TVgGraphicsSVGElement& S)
   return f.FillColorValue() == "default" ? 0 : -1;
 }
 
+// The share of a paint that shows as its fill-opacity or stroke-opacity gives it (from the element, its rule or
+// its parents): 1 when none gives one, held within 0 and 1.
+float PaintOpacity(const TVgGraphicsSVGElement& E, const TVgGraphicsSVGElement& S, std::string_view AProperty,
+                   const std::string& (TVgGraphicsSVGElement::*AText)() const,
+                   float (TVgGraphicsSVGElement::*AValue)() const) {
+  const TVgGraphicsSVGElement& o =
+      Decides(E, S, AProperty, [AText](const TVgGraphicsSVGElement& e) -> const std::string& { return (e.*AText)(); });
+  return (o.*AText)() == "default" ? 1.0f : std::clamp((o.*AValue)(), 0.0f, 1.0f);
+}
+
+bool IsXmlSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The text of each element of a text element that has text, its white space taken as readers of SVG take it:
+// line breaks and tabs are spaces, a run of them is one space, and a space is dropped where the text before it
+// (in this element or an earlier one) ends in one, at the start of the text element and at its end. A pretty-
+// printed text thus draws its letters alone, and "H <tspan>N</tspan>" keeps the one space between them.
+void CollapseWhiteSpace(const TVgGraphicsSVGElement& AText,
+                        std::unordered_map<const TVgGraphicsSVGElement*, std::string>& ATexts) {
+  std::vector<std::string*> order;
+  bool afterSpace = true;  // nothing before, or a space: a space here would be dropped
+  const auto visit = [&](const auto& self, const TVgGraphicsSVGElement& e) -> void {
+    if (!e.Text().empty()) {
+      std::string& text = ATexts[&e];  // the map's values stay where they are as it grows
+      text.clear();
+      for (const char c : e.Text()) {
+        const bool space = IsXmlSpace(c);
+        if (!(space && afterSpace)) text += space ? ' ' : c;
+        afterSpace = space;
+      }
+      order.push_back(&text);
+    }
+    for (const auto& child : e.Elements()) self(self, *child);
+  };
+  visit(visit, AText);
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    if ((*it)->empty()) continue;
+    if ((*it)->back() == ' ') (*it)->pop_back();
+    break;
+  }
+}
+
 TColor Overridden(const TVgSVGImport& AImport, TColor AColor, TColor ACustom) {
   if (AImport.GrayScale()) return SvgGrayColor(AColor);
   if (AImport.TintColor() != -1) return SvgTintColor(AColor, AImport.TintColor());
@@ -77,8 +124,10 @@ TColor Overridden(const TVgSVGImport& AImport, TColor AColor, TColor ACustom) {
   return AColor;
 }
 
+// AOpacity: the share of the gradient that shows; its stops carry it, as the fill's own opacity does not reach
+// a gradient of stops.
 void ApplyGradient(TVgGraphicsSVGElement& E, const TVgGraphicsSVGElement& ARef, const TVgGraphicsMatrix& M,
-                   TVgGraphicsFill& AFill) {
+                   float AOpacity, TVgGraphicsFill& AFill) {
   const TVgGraphicsSVGElement* ref = &ARef;
   const TVgGraphicsSVGElement* linked = ref->HRefRef();
   // A gradient that links to another keeps its own kind and its own geometry: it takes the stops of the linked
@@ -120,7 +169,7 @@ void ApplyGradient(TVgGraphicsSVGElement& E, const TVgGraphicsSVGElement& ARef, 
     }
   }
   for (const auto& c : stops->Elements())
-    if (c->Type() == etStop) AFill.AddGradientItem(c->StopColor(), c->Offset(), c->StopOpacity());
+    if (c->Type() == etStop) AFill.AddGradientItem(c->StopColor(), c->Offset(), c->StopOpacity() * AOpacity);
   AFill.EndUpdate();
 }
 
@@ -191,10 +240,20 @@ class TRenderWalk {
       case etText:
       case etTextSpan:
       case etTextSpanChild:
-      case etTextPath:
+      case etTextPath: {
+        // White space is taken across the whole text element at once: whether a space shows depends on the
+        // text before it and after it, in other spans.
+        const bool outermost = !FInText;
+        if (outermost) {
+          FTexts.clear();
+          CollapseWhiteSpace(E, FTexts);
+          FInText = true;
+        }
         DrawText(E, S, M);
         DrawList(E.Elements());
+        if (outermost) FInText = false;
         break;
+      }
       default:
         break;
     }
@@ -213,8 +272,10 @@ class TRenderWalk {
     }
     // A span colours its own letters; one that gives no fill (and a text node) takes its parents'.
     FFont.Color = TextColor(E, S);
-    if (E.Text().empty()) return;
-    FPen.X += FCanvas.DrawText(FPen, E.Text(), FFont.Name, FFont.Size, FFont.Styles, FFont.Color,
+    const auto collapsed = FTexts.find(&E);
+    const std::string& text = collapsed != FTexts.end() ? collapsed->second : E.Text();
+    if (text.empty()) return;
+    FPen.X += FCanvas.DrawText(FPen, text, FFont.Name, FFont.Size, FFont.Styles, FFont.Color,
                                M * FImport.TextMatrix());
   }
 
@@ -226,6 +287,9 @@ class TRenderWalk {
   // Where the next text on the current text element's line starts (picture units); kept past the end of a
   // span, so that what follows the span goes on after it.
   TPointF FPen;
+  // The texts of the text element being drawn with their white space collapsed, by element.
+  std::unordered_map<const TVgGraphicsSVGElement*, std::string> FTexts;
+  bool FInText = false;
 };
 
 }  // namespace
@@ -301,10 +365,25 @@ void SvgResolvePaint(const TVgGraphicsSVGImport& AImport, TVgGraphicsSVGElement&
   // when that fill names it: the gradient named by the fill of the element, class rule or parent whose fill
   // decides (drawn over the element's own shape). A gradient a stroke names, the element's own or its class
   // rule's, never becomes the fill.
+  const TVgGraphicsSVGElement& o =
+      Decides(E, S, "opacity", [](const TVgGraphicsSVGElement& e) { return e.OpacityValue(); });
+  float opacity = 1;
+  if (AImport.CustomOpacity() != -1)
+    opacity = AImport.CustomOpacity();
+  else if (o.HasOpacity())
+    opacity = o.Opacity();
+  // The element's opacity and the paint's own together: a shape given fill-opacity 0 (a place to click over an
+  // icon) lets what lies beneath show.
+  const float fillOpacity = opacity * PaintOpacity(E, S, "fill-opacity", &TVgGraphicsSVGElement::FillOpacityValue,
+                                                   &TVgGraphicsSVGElement::FillOpacity);
+  const float strokeOpacity = opacity * PaintOpacity(E, S, "stroke-opacity",
+                                                     &TVgGraphicsSVGElement::StrokeOpacityValue,
+                                                     &TVgGraphicsSVGElement::StrokeOpacity);
+
   const TVgGraphicsSVGElement& f = Decides(E, S, "fill", FillText);
   const TVgGraphicsSVGElement* gradient = FillGradient(AImport, f);
   if (gradient != nullptr) {
-    ApplyGradient(E, *gradient, M, AFill);
+    ApplyGradient(E, *gradient, M, fillOpacity, AFill);
   } else {
     AFill.BeginUpdate();
     if (f.HasFillColor()) {
@@ -349,16 +428,9 @@ void SvgResolvePaint(const TVgGraphicsSVGImport& AImport, TVgGraphicsSVGElement&
   if (w.HasStrokeWidth() && !(width > 0)) AStroke.SetKind(gskNone);
   AStroke.SetWidth(w.HasStrokeWidth() ? std::max(0.0f, width * ASx) : 1.0f);
 
-  const TVgGraphicsSVGElement& o =
-      Decides(E, S, "opacity", [](const TVgGraphicsSVGElement& e) { return e.OpacityValue(); });
-  float opacity = 1;
-  if (AImport.CustomOpacity() != -1)
-    opacity = AImport.CustomOpacity();
-  else if (o.HasOpacity())
-    opacity = o.Opacity();
-  AStroke.SetOpacity(opacity);
+  AStroke.SetOpacity(strokeOpacity);
   AStroke.EndUpdate();
-  AFill.SetOpacity(opacity);
+  AFill.SetOpacity(fillOpacity);
 }
 
 void SvgRenderElements(TVgGraphicsSVGImport& AImport, IVgSVGCanvas& ACanvas, const TVgGraphicsMatrix& AMatrix,

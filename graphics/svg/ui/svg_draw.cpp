@@ -188,8 +188,27 @@ class TApiTarget : public IVgSVGCanvas {
     FGraphics.RestoreState(std::move(FStates.back()));
     FStates.pop_back();
   }
-  void SetFill(const TVgGraphicsFill& AFill) override { FGraphics.SetFill(AFill); }
-  void SetStroke(const TVgGraphicsStroke& AStroke) override { FGraphics.SetStroke(AStroke); }
+  // The canvas context paints every colour solid: a paint that does not show at all is no paint there.
+  void SetFill(const TVgGraphicsFill& AFill) override {
+    if (FCanvasContext && !(AFill.Opacity() > 0) && AFill.Kind() != gfkNone) {
+      TVgGraphicsFill none;
+      none.Assign(AFill);
+      none.SetKind(gfkNone);
+      FGraphics.SetFill(none);
+      return;
+    }
+    FGraphics.SetFill(AFill);
+  }
+  void SetStroke(const TVgGraphicsStroke& AStroke) override {
+    if (FCanvasContext && !(AStroke.Opacity() > 0) && AStroke.Kind() != gskNone) {
+      TVgGraphicsStroke none;
+      none.Assign(AStroke);
+      none.SetKind(gskNone);
+      FGraphics.SetStroke(none);
+      return;
+    }
+    FGraphics.SetStroke(AStroke);
+  }
   void ClipPath(const TVgGraphicsPath& APath) override {
     // The contexts take the path itself behind their untyped path argument and do not change it.
     FGraphics.Context().ClipPath(const_cast<TVgGraphicsPath*>(&APath));
@@ -246,9 +265,17 @@ class TApiTarget : public IVgSVGCanvas {
       // leaves before the letters): what follows starts where the letters end, without that room. Two letters
       // measure one room less than two single ones.
       const float one = FGraphics.CalculateText("x", room, false, true).Width();
-      const float two = FGraphics.CalculateText("xx", room, false, true).Width();
+      float advance;
+      if (!AText.empty() && AText.back() == ' ') {
+        // Its measure leaves out spaces at the end, which still move the pen: with a letter after them they
+        // count, and the letter with its room is taken away again.
+        advance = FGraphics.CalculateText(AText + "x", room, false, true).Width() - one;
+      } else {
+        const float two = FGraphics.CalculateText("xx", room, false, true).Width();
+        advance = size.Width() - std::max(0.0f, 2 * one - two);
+      }
       FGraphics.SetMatrix(previous);
-      return std::max(0.0f, size.Width() - std::max(0.0f, 2 * one - two));
+      return std::max(0.0f, advance);
     }
     // The canvas context measured in device units: back along the picture's x axis, which the matrix stretches
     // by the length of its first row.

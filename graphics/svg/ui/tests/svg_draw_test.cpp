@@ -296,7 +296,7 @@ TEST_F(SvgDrawing, FixturesAgreeWithRsvgConvert) {
     }
   }
   EXPECT_GE(compared, 8);
-  EXPECT_GE(deviations, 6);
+  EXPECT_GE(deviations, 4);
 }
 
 // The length of the run of red pixels through (x, y) along a column (AVertical) or a row.
@@ -781,6 +781,15 @@ TEST_F(SvgDrawing, TextSpansGoOnAlongTheLineAsChromiumDrawsThem) {
       {"onlyy", text + R"~(x="2" y="50">H<tspan y="30" fill="red">N</tspan></text>)~"},
       {"afterspans", text + R"~(x="2" y="40"><tspan>H</tspan>I<tspan fill="red">N</tspan></text>)~"},
       {"nested", text + R"~(x="2" y="40"><tspan>H<tspan>I</tspan>I<tspan fill="red">N</tspan></tspan></text>)~"},
+      // The space before a span stays between the letters.
+      {"afterspace", text + R"~(x="2" y="40">H <tspan fill="red">N</tspan></text>)~"},
+      // White space as a reader of SVG takes it: a run is one space, line breaks and tabs are spaces, what
+      // leads the text is dropped, and a space that ends one run drops the space that starts the next.
+      {"twospace", text + R"~(x="2" y="40">H  I <tspan fill="red">N</tspan></text>)~"},
+      {"tabs", text + "x=\"2\" y=\"40\">H\t\tI\t<tspan fill=\"red\">N</tspan></text>"},
+      {"pretty", text + "x=\"2\" y=\"40\">\n    H\n    <tspan fill=\"red\">N</tspan>\n</text>"},
+      {"lead", text + "x=\"2\" y=\"40\" fill=\"red\">\n    N\n</text>"},
+      {"spacedspans", text + R"~(x="2" y="40"><tspan>H </tspan> I <tspan fill="red">N</tspan></text>)~"},
   };
   constexpr int W = 120, H = 60;
   std::vector<std::pair<std::string, std::string>> pictures;
@@ -813,6 +822,94 @@ TEST_F(SvgDrawing, TextSpansGoOnAlongTheLineAsChromiumDrawsThem) {
       EXPECT_NEAR(ours.left() - offset.x(), theirs.left(), 2);
       EXPECT_NEAR(ours.right() - offset.x(), theirs.right(), 2);
       EXPECT_NEAR(ours.bottom() - offset.y(), theirs.bottom(), 2);
+    }
+  }
+}
+
+// Pretty-printed text (its letters on a line of their own, indented) stands where the letters alone stand, in
+// either context: the line breaks and the indent are white space, not lines and room.
+TEST_F(SvgDrawing, PrettyPrintedTextStandsWhereItsLettersAloneStand) {
+  const std::string open = R"~(<text font-family="DejaVu Sans" font-size="30" x="2" y="40" fill="red">)~";
+  for (const bool native : {true, false}) {
+    SCOPED_TRACE(native ? "native" : "canvas");
+    TVgGraphicsSVGImport plain, pretty;
+    plain.LoadFromText(Doc("0 0 160 60", open + "N</text>"));
+    pretty.LoadFromText(Doc("0 0 160 60", open + "\n    N\n</text>"));
+    const QRect a = RedInkBounds(Draw(plain, 160, 60, {0, 0, 160, 60}, native));
+    const QRect b = RedInkBounds(Draw(pretty, 160, 60, {0, 0, 160, 60}, native));
+    ASSERT_FALSE(b.isEmpty());
+    EXPECT_NEAR(b.left(), a.left(), 2);
+    EXPECT_NEAR(b.bottom(), a.bottom(), 2);
+  }
+}
+
+// A shape that is there only to be clicked (fill-opacity 0) leaves what lies beneath it in sight.
+TEST_F(SvgDrawing, AFillOpacityOfZeroHidesNothing) {
+  for (const bool native : {true, false}) {
+    TVgGraphicsSVGImport svg;
+    svg.LoadFromText(Doc("0 0 20 20", R"svg(<rect width="20" height="20" fill="red"/>)svg"
+                                      R"svg(<rect width="20" height="20" fill="#000" fill-opacity="0"/>)svg"));
+    EXPECT_TRUE(IsRed(Draw(svg, 20, 20, {0, 0, 20, 20}, native), 10, 10)) << native;
+  }
+}
+
+// Fill and stroke opacity let the paint beneath show through as Chromium blends it, wherever they are given.
+// The canvas context paints each colour solid: there a paint that does not show at all is left out, and one that
+// shows in part is not compared.
+TEST_F(SvgDrawing, FillAndStrokeOpacityBlendAsChromiumBlendsThem) {
+  const std::string under = R"~(<rect width="40" height="40" fill="red"/>)~";
+  const struct {
+    const char* name;
+    std::string body;
+    int x = 20, y = 20;    // the pixel compared
+    bool partly = true;  // the paint at that pixel shows in part
+  } cases[] = {
+      {"zero", under + R"~(<rect width="40" height="40" fill="blue" fill-opacity="0"/>)~", 20, 20, false},
+      {"half", under + R"~(<rect width="40" height="40" fill="blue" fill-opacity="0.5"/>)~"},
+      {"percent", under + R"~(<rect width="40" height="40" fill="blue" fill-opacity="25%"/>)~"},
+      {"style", under + R"~(<rect width="40" height="40" style="fill:blue;fill-opacity:0.5"/>)~"},
+      {"group", under + R"~(<g fill-opacity="0.5"><rect width="40" height="40" fill="blue"/></g>)~"},
+      {"rule", under + R"~(<style>.h{fill-opacity:0.5}</style><rect class="h" width="40" height="40" fill="blue"/>)~"},
+      {"withopacity", under + R"~(<rect width="40" height="40" fill="blue" fill-opacity="0.5" opacity="0.5"/>)~"},
+      {"gradient", under + R"~(<defs><linearGradient id="b"><stop offset="0" stop-color="blue"/>)~"
+                           R"~(<stop offset="1" stop-color="blue"/></linearGradient></defs>)~"
+                           R"~(<rect width="40" height="40" fill="url(#b)" fill-opacity="0.5"/>)~"},
+      // Beyond either end an opacity is held at that end; one that is no number is ignored.
+      {"above", under + R"~(<rect width="40" height="40" fill="blue" fill-opacity="2"/>)~", 20, 20, false},
+      {"below", under + R"~(<rect width="40" height="40" fill="blue" fill-opacity="-1"/>)~", 20, 20, false},
+      {"notanumber", under + R"~(<rect width="40" height="40" fill="blue" fill-opacity="half"/>)~", 20, 20, false},
+      {"groupzero", under + R"~(<g fill-opacity="0"><rect width="40" height="40" fill="blue"/></g>)~", 20, 20, false},
+      // The outer half of the outline lies over the red ground alone; the fill is unchanged by stroke-opacity.
+      {"stroke", under + R"~(<rect x="10" y="10" width="20" height="20" fill="blue" stroke="blue" )~"
+                         R"~(stroke-width="10" stroke-opacity="0.5"/>)~",
+       7, 20},
+      {"strokefill", under + R"~(<rect x="10" y="10" width="20" height="20" fill="blue" stroke="blue" )~"
+                             R"~(stroke-width="10" stroke-opacity="0.5"/>)~",
+       20, 20, false},
+      {"strokezero", under + R"~(<rect x="10" y="10" width="20" height="20" fill="none" stroke="blue" )~"
+                             R"~(stroke-width="10" stroke-opacity="0"/>)~",
+       7, 20, false},
+  };
+  std::vector<std::pair<std::string, std::string>> pictures;
+  for (const auto& c : cases) pictures.emplace_back(c.name, R"(width="40" height="40" viewBox="0 0 40 40">)" + c.body);
+  test::TempDir dir;
+  const ChromiumFrames chromium = DrawnByChromium(pictures, 60, dir);
+  if (!chromium.Shot.Started) TW_PEER_MISSING() << "headless Chromium did not run: " << chromium.Shot.Error;
+  ASSERT_FALSE(chromium.Page.isNull());
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const QColor theirs = chromium.Frame(i, 40, 40).pixelColor(c.x, c.y);
+    TVgGraphicsSVGImport svg;
+    svg.LoadFromText(Doc("0 0 40 40", c.body));
+    for (const bool native : {true, false}) {
+      if (!native && c.partly) continue;
+      SCOPED_TRACE(native ? "native" : "canvas");
+      const QColor ours = Draw(svg, 40, 40, {0, 0, 40, 40}, native).pixelColor(c.x, c.y);
+      const std::string both = theirs.name().toStdString() + " " + ours.name().toStdString();
+      EXPECT_NEAR(ours.red(), theirs.red(), 4) << both;
+      EXPECT_NEAR(ours.green(), theirs.green(), 4) << both;
+      EXPECT_NEAR(ours.blue(), theirs.blue(), 4) << both;
     }
   }
 }
