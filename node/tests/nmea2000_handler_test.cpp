@@ -1,5 +1,6 @@
 #include "node/nmea2000_handler.h"
 
+#include "foundation/date_time.h"
 #include "messages/actisense_message.h"
 #include "messages/n2k_message.h"
 #include "node/protocol_handlers.h"
@@ -127,6 +128,8 @@ TEST(NMEA2000Handler, BadFramesAreDroppedCountedAndTheNextOneIsRead) {
       {"0x94 body of 7 bytes", FrameGatewayBody(GatewayBody94(2, 127250, 255, "").substr(0, 7)), 0, 1, 0},
       {"empty body", FromHex("10 02 10 03"), 1, 0, 0},
       {"body over 2000 bytes", "\x10\x02" + std::string(2001, 'a') + "\x10\x03", 0, 0, 1},
+      // The doubled DLE would be the 2001st byte: never stored past the body, never checksummed.
+      {"escaped DLE on a full body", "\x10\x02" + std::string(2000, 'a') + "\x10\x10\x10\x03", 0, 0, 1},
   };
   for (const auto& c : cases) {
     Fixture f;
@@ -270,6 +273,33 @@ std::string GapReport(uint8_t expSeq, uint8_t gotSeq, uint8_t expFrame, uint8_t 
   d += static_cast<char>(expFrame);
   d += static_cast<char>(gotFrame);
   return d;
+}
+
+// A first frame announcing no payload starts no packet: the raw frame goes on alone, no joined message follows.
+TEST(NMEA2000Handler, AFirstFrameOfZeroBytesJoinsNothing) {
+  Fixture f;
+  f.Feed(FrameGatewayBody(RawCanBody(test::CanId(3, 129029, 35), 1, FromHex("40 00 FF FF FF FF FF FF"))) +
+         FrameGatewayBody(GatewayBody94(3, 130306, 255, "abcdefgh")));
+  auto msgs = f.WaitN2k(2);
+  ASSERT_EQ(msgs.size(), 2u);
+  EXPECT_TRUE(msgs[0]->IsRawCAN());
+  EXPECT_EQ(msgs[1]->PGN(), 130306u);
+}
+
+// Each log file starts the device-time record again: the first 0x93 message of the next file is dated at its
+// arrival, not smoothed towards the device clock of the file before (whose gateway had run 600 ms longer).
+TEST(NMEA2000Handler, AFreshStreamStartsTheDeviceTimeRecordAgain) {
+  Fixture f("EBL");
+  const std::string data = FromHex("01 02 03 04 05 06 07 08");
+  f.Feed(FrameGatewayBody(GatewayBody93(2, 127250, 255, 35, 3600000, data)));
+  f.WaitN2k(1);
+  f.handler.ResetAll();
+  const TDateTime before = UtcNow();
+  f.Feed(FrameGatewayBody(GatewayBody93(2, 127250, 255, 35, 3600000 - 600, data)));
+  auto msgs = f.WaitN2k(2);
+  ASSERT_EQ(msgs.size(), 2u);
+  EXPECT_GE(msgs[1]->GetUTCTimeStamp(), before) << "dated " << (before - msgs[1]->GetUTCTimeStamp()) * 86400.0
+                                                << " s before it arrived";
 }
 
 TEST(NMEA2000Handler, ALostFrameIsReportedAfterTheFrameThatShowsIt) {
