@@ -36,6 +36,18 @@ void AppendUtf8(std::string& out, char32_t cp, TUtf8Surrogates surrogates = TUtf
 // The UTF-8 form of one code point, as AppendUtf8 writes it.
 std::string Utf8Of(char32_t cp);
 
+// Is units[i] the first half of a surrogate pair (one character beyond the basic plane) with its second half
+// right after it? Such a pair is one character: measured, drawn and broken as a whole.
+inline bool StartsSurrogatePair(std::u16string_view units, size_t i) {
+  return i + 1 < units.size() && units[i] >= 0xD800 && units[i] < 0xDC00 && units[i + 1] >= 0xDC00 &&
+         units[i + 1] < 0xE000;
+}
+
+// Is units[i] the second half of such a pair?
+inline bool EndsSurrogatePair(std::u16string_view units, size_t i) {
+  return i > 0 && i < units.size() && StartsSurrogatePair(units, i - 1);
+}
+
 // UTF-16 text as UTF-8: a surrogate pair gives the four-byte form of its character; a lone surrogate, which
 // stands for no character, is written in its three-byte form.
 std::string Utf16ToUtf8(std::u16string_view units);

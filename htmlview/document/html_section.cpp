@@ -4,6 +4,7 @@
 
 #include "htmlview/css/css_units.h"
 #include "htmlview/document/ht_document.h"
+#include "platform/utf8.h"
 
 namespace tidewell::htmlview {
 
@@ -691,18 +692,10 @@ bool TSection::HasText() const {
 
 namespace {
 
-bool IsHighSurrogate(char16_t c) {
-  return c >= 0xD800 && c <= 0xDBFF;
-}
-bool IsLowSurrogate(char16_t c) {
-  return c >= 0xDC00 && c <= 0xDFFF;
-}
-
 // Is character i the first half of a surrogate pair (a character beyond the basic plane, as the text reaches
 // the section in UTF-16) with its second half after it? A line never ends between the two.
 bool StartsPair(const std::u16string& b, int i) {
-  return i >= 0 && i + 1 < static_cast<int>(b.size()) && IsHighSurrogate(b[static_cast<size_t>(i)]) &&
-         IsLowSurrogate(b[static_cast<size_t>(i + 1)]);
+  return i >= 0 && StartsSurrogatePair(b, static_cast<size_t>(i));
 }
 
 // May a line end after character i (given its successor)?

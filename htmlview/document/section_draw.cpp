@@ -12,6 +12,7 @@
 #include "htmlview/document/html_section.h"
 #include "htmlview/forms/forms.h"
 #include "htmlview/images/image_obj.h"
+#include "platform/utf8.h"
 
 namespace tidewell::htmlview {
 
@@ -55,7 +56,7 @@ int TSection::LineAdvances(const ThtLineRec& line, int start, int n, std::vector
     const int p = start + i;
     const char16_t c = BuffS[static_cast<size_t>(p)];
     int a = 0;
-    if (!IsMarkChar(c)) a = CharAdvance(*Fonts.GetFontObjAt(p)->TheFont, c);
+    if (!IsMarkChar(c)) a = UnitAdvance(*Fonts.GetFontObjAt(p)->TheFont, BuffS, static_cast<size_t>(p));
     if (justify && (c == u' ' || c == 0xA0) && k < line.Spaces) {
       // The k-th space gets its share of the extra pixels; the shares add up to Extra over the line.
       ++k;
@@ -399,7 +400,8 @@ int TSection::FindCursor(ICanvas*, int x, int y, int& xr, int& yr, int& caretHt,
           if (TFloatingObj* o = ObjectAt(line.Start + n); o && o->IsInFlow()) w = o->TotalWidth();
         if (x > xr + w / 2) {
           xr += w;
-          ++n;
+          // Past the whole of a character made of two units: the cursor never stands between them.
+          n += StartsSurrogatePair(BuffS, static_cast<size_t>(line.Start + n)) ? 2 : 1;
         }
       }
       if (n >= line.Ln) inText = false;

@@ -11,6 +11,7 @@
 
 #include "htmlview/document/border_draw.h"
 #include "htmlview/document/ht_document.h"
+#include "platform/utf8.h"
 
 namespace tidewell::htmlview {
 
@@ -52,10 +53,12 @@ int PosInText(std::u16string_view sub, std::u16string_view s) {
 
 namespace {
 
-// The advances of one face: Latin-1 in a table, the rest in a map.
+// The advances of one face: Latin-1 in a table, the rest of the basic plane in a map, the characters beyond
+// it (surrogate pairs, measured whole) in another.
 struct TAdvances {
   std::array<int, 256> Low;
   std::unordered_map<char16_t, int> High;
+  std::unordered_map<char32_t, int> Beyond;
   TAdvances() { Low.fill(-1); }
 };
 
@@ -124,10 +127,42 @@ int RawAdvance(TAdvances& face, const ThtFont& font, char16_t ch) {
   return w;
 }
 
+// The advance of the surrogate pair at text[0], text[1], measured as the one character it is.
+int PairAdvance(TAdvances& face, const ThtFont& font, const char16_t* text) {
+  const char32_t cp = 0x10000 + ((char32_t(text[0]) - 0xD800) << 10) + (char32_t(text[1]) - 0xDC00);
+  auto it = face.Beyond.find(cp);
+  if (it != face.Beyond.end()) return it->second;
+  int w = 0;
+  if (IFontProvider* p = FontProvider()) {
+    ++Cache().Calls;
+    w = std::max(0, p->TextWidth(font.Request(), std::u16string_view(text, 2)));
+  }
+  face.Beyond.emplace(cp, w);
+  return w;
+}
+
+// The advance (letter spacing included) of the character at text[i], setting `units` to the number of UTF-16
+// units it takes: 2 for a surrogate pair that lies wholly within the first `count` units, else 1.
+int NextAdvance(TAdvances& face, const ThtFont& font, const char16_t* text, int count, int i, int& units) {
+  if (StartsSurrogatePair(std::u16string_view(text, static_cast<size_t>(count)), static_cast<size_t>(i))) {
+    units = 2;
+    return PairAdvance(face, font, text + i) + font.CharExtra;
+  }
+  units = 1;
+  return RawAdvance(face, font, text[i]) + font.CharExtra;
+}
+
 }  // namespace
 
 int CharAdvance(const ThtFont& font, char16_t ch) {
   return RawAdvance(FaceOf(font), font, ch) + font.CharExtra;
+}
+
+int UnitAdvance(const ThtFont& font, std::u16string_view text, size_t i) {
+  if (EndsSurrogatePair(text, i)) return 0;
+  int units = 1;
+  return NextAdvance(FaceOf(font), font, text.data(), static_cast<int>(std::min<size_t>(text.size(), INT32_MAX)),
+                     static_cast<int>(i), units);
 }
 
 void GetTextExtent(const ThtFont& font, const char16_t* text, int count, ThtSize& size) {
@@ -135,7 +170,7 @@ void GetTextExtent(const ThtFont& font, const char16_t* text, int count, ThtSize
   if (count <= 0 || !text) return;
   TAdvances& face = FaceOf(font);
   int64_t w = 0;
-  for (int i = 0; i < count; ++i) w += RawAdvance(face, font, text[i]) + font.CharExtra;
+  for (int i = 0, units = 1; i < count; i += units) w += NextAdvance(face, font, text, count, i, units);
   size.cx = static_cast<int>(std::clamp<int64_t>(w, -2000000000, 2000000000));
 }
 
@@ -143,15 +178,16 @@ int FitTextCount(const ThtFont& font, const char16_t* text, int count, ThtSize& 
   size = {0, 0};
   if (maxExtent <= 0 || count <= 0 || !text) return 0;
   TAdvances& face = FaceOf(font);
-  // Measures the first n characters, counting those that fit; the extent is that of all n.
+  // Measures the first n units, counting those that fit (both units of a pair or neither); the extent is that
+  // of all n.
   auto fit = [&](int n, int64_t& extent) {
     int64_t w = 0;
     int fitted = 0;
     bool full = false;
-    for (int i = 0; i < n; ++i) {
-      w += RawAdvance(face, font, text[i]) + font.CharExtra;
+    for (int i = 0, units = 1; i < n; i += units) {
+      w += NextAdvance(face, font, text, n, i, units);
       if (!full && w <= maxExtent)
-        fitted = i + 1;
+        fitted = i + units;
       else
         full = true;
     }
@@ -160,10 +196,14 @@ int FitTextCount(const ThtFont& font, const char16_t* text, int count, ThtSize& 
   };
   int64_t extent = 0;
   // Every character is at least one pixel wide, so no more than MaxExtent characters can fit: a first try
-  // over that many keeps the cost of fitting a long run to the width of a line.
+  // over that many units keeps the cost of fitting a long run to the width of a line. A try that would stop
+  // inside a pair takes its second half too.
   if (maxExtent < count) {
-    const int n = fit(maxExtent, extent);
-    if (n < maxExtent) {
+    int window = maxExtent;
+    if (StartsSurrogatePair(std::u16string_view(text, static_cast<size_t>(count)), static_cast<size_t>(window - 1)))
+      ++window;
+    const int n = fit(window, extent);
+    if (n < window) {
       size = {static_cast<int>(std::clamp<int64_t>(extent, -2000000000, 2000000000)), font.tmHeight};
       return n;
     }

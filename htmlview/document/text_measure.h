@@ -3,8 +3,8 @@
 // Small text routines shared by the text sections, form controls, inline images and the parser: searching in
 // wide-character text, measuring and fitting text in a font, and the width specifications of table cells.
 //
-// Measuring goes through the viewer's font provider one character at a time and keeps every advance it
-// learned per face, so a layout asks the font system once per distinct character and face, and fitting a run
+// Measuring goes through the viewer's font provider one character at a time (a character beyond the basic
+// plane, two UTF-16 units, is one) and keeps every advance it learned per face, so a layout asks the font system once per distinct character and face, and fitting a run
 // is a walk over cumulative advances. Widths add up character by character (no kerning), as the line
 // breaking assumes.
 
@@ -33,9 +33,14 @@ int PosInText(std::u16string_view sub, std::u16string_view s);
 
 // The advance of one character in a font (letter spacing included), from the advance cache.
 int CharAdvance(const ThtFont& font, char16_t ch);
-// Width and height of the first Count characters: width is the sum of advances, height the font's cell height.
+// The advance given to the UTF-16 unit text[i] in a font (letter spacing included): a character beyond the basic
+// plane (a surrogate pair) is one glyph, whose whole advance goes to its first unit and 0 to its second; a lone
+// half, or any other unit, has its own advance.
+int UnitAdvance(const ThtFont& font, std::u16string_view text, size_t i);
+// Width and height of the first Count units: width is the sum of the advances of their characters (a surrogate
+// pair within them measured whole), height the font's cell height.
 void GetTextExtent(const ThtFont& font, const char16_t* text, int count, ThtSize& size);
-// How many of the first Count characters fit in MaxExtent pixels; Size is the extent of the characters
+// How many of the first Count units fit in MaxExtent pixels, never counting half of a surrogate pair; Size is the extent of the characters
 // measured by the last step (0 by 0 when nothing was measured).
 int FitTextCount(const ThtFont& font, const char16_t* text, int count, ThtSize& size, int maxExtent);
 // Forgets every learned advance (the font provider changed, or a new document was loaded).

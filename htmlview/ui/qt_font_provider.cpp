@@ -5,8 +5,10 @@
 #include <QFontMetricsF>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "htmlview/ui/font_alias_lookup.h"
+#include "platform/ui/painter_canvas.h"
 
 namespace tidewell::htmlview {
 
@@ -67,11 +69,13 @@ bool TQtFontProvider::IsFontInstalled(std::u16string_view name) {
 }
 
 int TQtFontProvider::TextWidth(const ThtFontRequest& r, std::u16string_view text) {
-  // Whole-pixel advances per character, summed: width("ab") is width("a") + width("b"), as the layout's
-  // fitting assumes (the layout itself asks one character at a time and keeps the answers).
-  const QFontMetricsF fm(MakeFont(r));
+  // Whole-pixel advances per character, summed as the canvas draws them: width("ab") is width("a") +
+  // width("b"), as the layout's fitting assumes (the layout itself asks one character at a time and keeps the
+  // answers); a surrogate pair is one character.
+  std::vector<int> advances;
+  CharacterAdvances(MakeFont(r), text, 0, advances);
   long w = 0;
-  for (char16_t c : text) w += std::lround(fm.horizontalAdvance(QChar(c)));
+  for (int a : advances) w += a;
   return static_cast<int>(w);
 }
 

@@ -5,11 +5,13 @@
 #include <QPaintEngine>
 #include <QPainterPath>
 #include <QPolygon>
+#include <QString>
 #include <QRegion>
 #include <algorithm>
 #include <cmath>
 
 #include "platform/ui/font_aliases.h"
+#include "platform/utf8.h"
 
 namespace tidewell {
 
@@ -221,11 +223,21 @@ void QPainterCanvas::IntersectClipRect(const CanvasRect& r) {
 
 void QPainterCanvas::ResetClip() { painter_->setClipping(false); }
 
-void QPainterCanvas::Advances(const QFont& font, std::u16string_view text, std::vector<int>& out) const {
+void CharacterAdvances(const QFont& font, std::u16string_view text, int extra, std::vector<int>& out) {
   const QFontMetricsF fm(font);
   out.resize(text.size());
-  for (size_t i = 0; i < text.size(); ++i)
-    out[i] = static_cast<int>(std::lround(fm.horizontalAdvance(QChar(text[i])))) + state_.charExtra;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (StartsSurrogatePair(text, i)) {
+      out[i] = static_cast<int>(std::lround(fm.horizontalAdvance(QString(reinterpret_cast<const QChar*>(&text[i]), 2)))) + extra;
+      out[++i] = 0;
+    } else {
+      out[i] = static_cast<int>(std::lround(fm.horizontalAdvance(QChar(text[i])))) + extra;
+    }
+  }
+}
+
+void QPainterCanvas::Advances(const QFont& font, std::u16string_view text, std::vector<int>& out) const {
+  CharacterAdvances(font, text, state_.charExtra, out);
 }
 
 int QPainterCanvas::ExtTextOut(int x, int y, const CanvasRect* clip, std::u16string_view text, const int* advances) {
@@ -246,11 +258,18 @@ int QPainterCanvas::ExtTextOut(int x, int y, const CanvasRect* clip, std::u16str
   if (state_.bkOpaque) painter_->fillRect(QRect(x, top, total, ascent + descent), ToQColor(state_.bkColor));
   painter_->setFont(f);
   painter_->setPen(ToQColor(state_.font.Color));
-  // One character at a time at its whole-pixel position: the layout measured it that way.
+  // One character at a time at its whole-pixel position: the layout measured it that way. A surrogate pair is
+  // one character, drawn whole (either half alone has no glyph).
   int cx = x;
   const qreal base = top + ascent;
   for (size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];
+    if (StartsSurrogatePair(text, i)) {
+      painter_->drawText(QPointF(cx, base), QString(reinterpret_cast<const QChar*>(&text[i]), 2));
+      cx += advances[i] + advances[i + 1];
+      ++i;
+      continue;
+    }
     if (c != u' ' && c != 0xA0) painter_->drawText(QPointF(cx, base), QString(QChar(c)));
     cx += advances[i];
   }

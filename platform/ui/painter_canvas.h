@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QPainter>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/canvas.h"
@@ -15,6 +16,11 @@ class QPaintDevice;
 namespace tidewell {
 
 QColor ToQColor(TColor c);  // system colours resolved; the top byte otherwise ignored (opaque)
+
+// The whole-pixel advance of every UTF-16 unit of `text` in `font`, `extra` added to each character: a surrogate
+// pair (a character beyond the basic plane) is one character, its advance on its first unit and 0 on its
+// second. Widths add up character by character, as the canvas draws them.
+void CharacterAdvances(const QFont& font, std::u16string_view text, int extra, std::vector<int>& out);
 
 class QPainterCanvas : public ICanvas {
  public:
@@ -91,7 +97,7 @@ class QPainterCanvas : public ICanvas {
     int charExtra = 0;
     int orgX = 0, orgY = 0;
   };
-  // Rounded advance of every character of `text` in `font` (character extra added).
+  // Rounded advance of every unit of `text` in `font` (character extra added), as CharacterAdvances gives them.
   void Advances(const QFont& font, std::u16string_view text, std::vector<int>& out) const;
   void SetClipDevice(const QRegion& region);
   QPen MakePen() const;

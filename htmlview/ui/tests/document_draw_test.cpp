@@ -20,6 +20,7 @@
 #include "htmlview/document/block.h"
 #include "htmlview/document/ht_document.h"
 #include "htmlview/document/html_section.h"
+#include "htmlview/document/text_measure.h"
 #include "htmlview/document/special_blocks.h"
 #include "htmlview/document/table.h"
 #include "htmlview/images/ht_image.h"
@@ -512,6 +513,34 @@ TEST_F(DocumentDraw, HitTestsUseThePaintedLines) {
   EXPECT_EQ(t->FindCursor(nullptr, l.DrawXX + l.DrawWidth, y, xr, yr, ht, inText), t->StartCurs + l.Ln);
   EXPECT_FALSE(inText);
   EXPECT_EQ(t->FindCursor(nullptr, l.DrawXX + l.DrawWidth + 1, y, xr, yr, ht, inText), -1);
+}
+
+// A character beyond the basic plane (two UTF-16 units) is one character to the caret: a point anywhere on it
+// puts the caret before or after it, never between its halves, and the caret after it stands at its glyph's end.
+TEST_F(DocumentDraw, TheCaretNeverStandsInsideACharacterBeyondTheBasicPlane) {
+  Load(u"<p style=\"margin:0;font-family:'DejaVu Sans';font-size:20px\">a\U0001D400b</p>");
+  TSection* t = FirstText();
+  ASSERT_NE(t, nullptr);
+  Paint(300, 60);
+  const ThtLineRec& l = t->Lines.at(0);
+  const int y = l.DrawY + l.LineHt / 2;
+  const ThtFont& font = *t->Fonts[0]->TheFont;
+  ThtSize a, pair;
+  GetTextExtent(font, u"a", 1, a);
+  GetTextExtent(font, u"\U0001D400", 2, pair);
+  ASSERT_GT(pair.cx, 4);
+  int xr = 0, yr = 0, ht = 0;
+  bool inText = false;
+  for (int dx = 1; dx < pair.cx; ++dx) {
+    SCOPED_TRACE("x " + std::to_string(dx) + " into the character");
+    const int at = doc->FindCursor(nullptr, l.DrawXX + a.cx + dx, y, xr, yr, ht, inText);
+    const bool after = dx > pair.cx / 2;
+    EXPECT_EQ(at, t->StartCurs + (after ? 3 : 1));
+    EXPECT_EQ(xr, l.DrawXX + a.cx + (after ? pair.cx : 0));
+  }
+  int cx = 0, cy = 0;
+  ASSERT_TRUE(t->CursorToXY(nullptr, t->StartCurs + 3, cx, cy));
+  EXPECT_EQ(cx, l.DrawXX + a.cx + pair.cx);
 }
 
 TEST_F(DocumentDraw, FindStringBackwards) {

@@ -5,14 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QRect>
+#include <QString>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
 #include "htmlview/css/css_parser.h"
 #include "htmlview/document/ht_document.h"
 #include "htmlview/document/html_section.h"
+#include "htmlview/document/text_measure.h"
 #include "htmlview/tests/htmlview_fixture.h"
 #include "htmlview/ui/qt_font_provider.h"
+#include "platform/ui/painter_canvas.h"
 #include "testsupport/build_paths.h"
 #include "testsupport/qt/qt_app.h"
 
@@ -86,6 +95,120 @@ TEST_F(QtTextMeasure, AParagraphBreaksAtTheMeasuredWords) {
   doc.DoLogic(nullptr, 0, w - 1, 0, 0, sw, curs);
   ASSERT_EQ(sec->Lines.size(), 2u);
   EXPECT_EQ(sec->Lines[0].Ln, 14);
+}
+
+// A character beyond the basic plane reaches the viewer as two UTF-16 units; it is one glyph with one advance,
+// as the font system measures the pair, not two lone halves each measured (and drawn) on its own.
+TEST_F(QtTextMeasure, ACharacterBeyondTheBasicPlaneIsMeasuredWhole) {
+  ThtFont f;
+  f.Name = u"DejaVu Sans";
+  f.Height = -20;
+  QFont qf(QStringLiteral("DejaVu Sans"));
+  qf.setPixelSize(20);
+  const QFontMetricsF fm(qf);
+  for (const char16_t* s : {u"\U0001D400", u"\U0001D41A", u"\U0001F600"}) {
+    const std::u16string text(s);
+    SCOPED_TRACE(test::Utf8(text));
+    ThtSize size;
+    GetTextExtent(f, text.data(), 2, size);
+    EXPECT_EQ(size.cx, std::lround(fm.horizontalAdvance(QString::fromUtf16(text.data(), 2))));
+    // In running text too, and the second time from the advance cache.
+    const std::u16string run = u"a" + text + u"b";
+    ThtSize a, b, all;
+    GetTextExtent(f, u"a", 1, a);
+    GetTextExtent(f, u"b", 1, b);
+    for (int pass = 0; pass < 2; ++pass) {
+      GetTextExtent(f, run.data(), 4, all);
+      EXPECT_EQ(all.cx, a.cx + size.cx + b.cx);
+    }
+  }
+}
+
+// Fitting never splits such a character: a width that ends inside it counts neither half.
+TEST_F(QtTextMeasure, FittingKeepsACharacterBeyondTheBasicPlaneWhole) {
+  ThtFont f;
+  f.Name = u"DejaVu Sans";
+  f.Height = -20;
+  const std::u16string run = u"a\U0001D400b";
+  ThtSize a, pair, b;
+  GetTextExtent(f, u"a", 1, a);
+  GetTextExtent(f, run.data() + 1, 2, pair);
+  GetTextExtent(f, u"b", 1, b);
+  ASSERT_GT(pair.cx, 2);
+  const struct {
+    int width, fits;
+  } rows[] = {
+      {a.cx, 1},
+      {a.cx + 1, 1},
+      {a.cx + pair.cx / 2, 1},
+      {a.cx + pair.cx - 1, 1},
+      {a.cx + pair.cx, 3},
+      {a.cx + pair.cx + b.cx - 1, 3},
+      {a.cx + pair.cx + b.cx, 4},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE("width " + std::to_string(r.width));
+    ThtSize size;
+    EXPECT_EQ(FitTextCount(f, run.data(), 4, size, r.width), r.fits);
+  }
+  // Pairs one after another: the width of two and a bit fits two whole ones.
+  const std::u16string pairs = u"\U0001D400\U0001D400\U0001D400\U0001D400\U0001D400";
+  ThtSize size;
+  EXPECT_EQ(FitTextCount(f, pairs.data(), 10, size, 2 * pair.cx + 1), 4);
+  EXPECT_EQ(size.cx, 5 * pair.cx);  // the extent of all that was measured: five whole pairs
+}
+
+int InkOf(const QImage& img) {
+  int n = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) n += qGray(img.pixel(x, y)) < 128;
+  return n;
+}
+
+QRect InkBounds(const QImage& img) {
+  QRect r;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (qGray(img.pixel(x, y)) < 128) r |= QRect(x, y, 1, 1);
+  return r;
+}
+
+// The canvas draws such a character as its glyph, where the whole string drawn by the font system puts it.
+TEST_F(QtTextMeasure, ACharacterBeyondTheBasicPlaneIsDrawnAsItsGlyph) {
+  ThtFont f;
+  f.Name = u"DejaVu Sans";
+  f.Height = -20;
+  QFont qf(QStringLiteral("DejaVu Sans"));
+  qf.setPixelSize(20);
+  const QFontMetricsF fm(qf);
+  for (const char16_t* s : {u"\U0001D400", u"\U0001D41A", u"a\U0001D400b", u"\U0001D400\U0001D41Ax"}) {
+    const std::u16string text(s);
+    SCOPED_TRACE(test::Utf8(text));
+    QImage ours(100, 40, QImage::Format_RGB32), whole(100, 40, QImage::Format_RGB32);
+    ours.fill(Qt::white);
+    whole.fill(Qt::white);
+    int drawnWidth = 0;
+    {
+      QPainterCanvas c(&ours);
+      f.AssignToCanvas(c, 0);
+      c.SetTextAlign(CanvasTextAlign::Top);
+      drawnWidth = c.ExtTextOut(5, 5, nullptr, text, nullptr);
+      EXPECT_EQ(c.TextExtent(text), drawnWidth);
+    }
+    {
+      QPainter p(&whole);
+      p.setFont(qf);
+      p.setPen(Qt::black);
+      p.drawText(QPointF(5, 5 + std::round(fm.ascent())), QString::fromUtf16(text.data(), text.size()));
+    }
+    const int inkOurs = InkOf(ours), inkWhole = InkOf(whole);
+    EXPECT_GT(inkWhole, 40);
+    EXPECT_NEAR(inkOurs, inkWhole, inkWhole / 10);
+    const QRect a = InkBounds(ours), b = InkBounds(whole);
+    EXPECT_NEAR(a.left(), b.left(), 1);
+    EXPECT_NEAR(a.right(), b.right(), 2);
+    EXPECT_NEAR(drawnWidth, fm.horizontalAdvance(QString::fromUtf16(text.data(), text.size())), 2);
+  }
 }
 
 }  // namespace
