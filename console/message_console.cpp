@@ -56,6 +56,22 @@ std::vector<TFormMessageConsole*>& ConsolesSharingSettings() {
   return consoles;
 }
 
+// Hands the keys to the grid when the watched control is pressed, and lets the press go on to it.
+class TKeysToGridOnPress : public QObject {
+ public:
+  TKeysToGridOnPress(QWidget* grid, QObject* owner) : QObject(owner), FGrid(grid) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick)
+      FGrid->setFocus(Qt::MouseFocusReason);
+    return false;
+  }
+
+ private:
+  QWidget* FGrid;
+};
+
 // The docked information panel's width in the settings before the user drags it ("EditMessageInfoWidth").
 constexpr int kConsoleDefaultInfoWidth = 550;
 
@@ -383,11 +399,11 @@ TFormMessageConsole::TFormMessageConsole(TRawMessages* AMessages, QWidget* AOwne
   gridLayout->addLayout(gridColumn, 1);
   FSBMessages = new TMessagesScrollBar(Qt::Vertical, gridArea);
   FSBMessages->setObjectName("SBMessages");
-  // A press on either scroll bar gives the keys to the grid, also when it moves nothing: the bars themselves
-  // never hold the focus, and Tab passes them by.
+  // A press on either scroll bar gives the keys to the grid, also when it moves nothing. The bars themselves
+  // take no focus at all: a screen reader finds no nameless stop on them, and Tab passes them by.
   for (QScrollBar* bar : {static_cast<QScrollBar*>(FSBMessages), FHScroll}) {
-    bar->setFocusPolicy(Qt::ClickFocus);
-    bar->setFocusProxy(FGrid);
+    bar->setFocusPolicy(Qt::NoFocus);
+    bar->installEventFilter(new TKeysToGridOnPress(FGrid, bar));
   }
   FSBMessages->hide();
   gridLayout->addWidget(FSBMessages);

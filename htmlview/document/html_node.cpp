@@ -107,8 +107,9 @@ THtmlNode::THtmlNode(TCellBasic* parent, const TAttributeList* attributes, TProp
     static constexpr int kIndex[4] = {piLeft, piTop, piRight, piBottom};
     for (int i = 0; i < 4; ++i) {
       const TPropValue& v = FProperties->Props[static_cast<size_t>(kIndex[i])];
+      // A bare number is pixels here, as it is in a margin (not a share of the base).
       if (VarIsStr(v) && VarStr(v) != u"auto")
-        FPositions[i] = ResolveLengthVariant(v, true, 100, FEmSize, FExSize, AutoValue, ppi);
+        FPositions[i] = ResolveLengthVariant(v, false, 100, FEmSize, FExSize, AutoValue, ppi);
       else if (VarIsInt(v) && VarInt(v) != UnsetInt && VarInt(v) != AutoValue)
         FPositions[i] = static_cast<int>(std::clamp<int64_t>(VarInt(v), -kMaxLengthPx, kMaxLengthPx));
     }

@@ -311,6 +311,26 @@ TEST_F(BlockLayoutTest, AnAbsoluteBlockWithALeftOffsetKeepsItsWidthAcrossRelayou
   EXPECT_EQ(DumpLayout(*doc), first);
 }
 
+// An offset written as a bare number is that many pixels, as a margin written so is: never a hundred times it
+// (which put the box 500 px to the right, off the page). A unit or a percentage reads as before.
+TEST_F(BlockLayoutTest, AnOffsetWithoutAUnitIsPixelsAsAMarginIs) {
+  struct Case {
+    const char16_t* style;
+    int left, top;
+  } cases[] = {
+      {u"position:relative;left:5;top:3;width:40px;height:20px", 5, 3},
+      {u"position:relative;left:5px;top:3px;width:40px;height:20px", 5, 3},
+      {u"position:relative;left:-5;top:-3;width:40px;height:20px", -5, -3},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    TBlock* rel = TextBlock(c.style);
+    Layout(300);
+    EXPECT_EQ(rel->FPositions[0], c.left) << DumpLayout(*doc);
+    EXPECT_EQ(rel->FPositions[1], c.top) << DumpLayout(*doc);
+  }
+}
+
 TEST_F(BlockLayoutTest, AnAbsoluteBlockIsPlacedInItsContainerAsTheContainersCurrentLayoutPlacesIt) {
   // The container is laid out for the first time while its child is placed: the child must not use what an
   // earlier layout left (there is none).
