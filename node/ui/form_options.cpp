@@ -761,6 +761,7 @@ QWidget* TFormOptions::BuildLimitsPage() {
     const std::string item = f.item;
     frame->SetOnValueChange([this, frame, item](double) { FOptions.SetDouble(item, frame->Value()->GetValue()); });
     page->layout()->addWidget(frame->Widget());
+    FValueFrames.push_back(frame);
   }
   static_cast<QVBoxLayout*>(page->layout())->addStretch();
   return page;
@@ -1647,6 +1648,9 @@ QLineEdit* TFormOptions::RefusedEdit() const {
 }
 
 bool TFormOptions::ButtonOKClick() {
+  // A limit typed and not left is taken as leaving its box takes it: OK pressed from the accessibility bus moves
+  // no focus. Text a frame refuses leaves its limit as it was.
+  for (IValueFrameControl* frame : FValueFrames) frame->TakeTypedText();
   if (QLineEdit* refused = RefusedEdit()) {
     // Its page and tab come forward, scrolled to it, and it says why where the user typed.
     for (QTabWidget* tabs : {PageControlOptions, PageControlPGNs})
@@ -1673,11 +1677,15 @@ bool TFormOptions::ButtonOKClick() {
   FOptions.TakePortNames();
   FPorts.EndProbing();
   UnitChoiceSettings(PageControlOptions->widget(5), false);
+  // What the frames refused is not kept: they show the limits in use when the window opens again.
+  for (IValueFrameControl* frame : FValueFrames) frame->DropTypedText();
   return true;
 }
 
 void TFormOptions::DropRefusedValues() {
   for (TFramePGNOptionsView* v : FViews) v->DropRefusedValues();
+  // A limit typed and not left is dropped before the window goes: the focus leaving it then would take it.
+  for (IValueFrameControl* frame : FValueFrames) frame->DropTypedText();
   for (auto [edit, item] :
        {std::pair{EditNMEA0183BaudRate, "NMEA0183BaudRate"}, std::pair{EditNMEA2000BaudRate, "NMEA2000BaudRate"}})
     edit->setText(Q(FOptions.Text(item)));

@@ -37,6 +37,7 @@ class QTimer;
 
 namespace tidewell {
 
+class IValueFrameControl;
 class TN2kPGNOptionsList;
 class TOptionSet;
 class TStringGrid;
@@ -254,6 +255,8 @@ class TFormOptions : public QDialog {
   TSimulatedDevicesModel FDevicesModel;
   TN2kDeviceEditor FDeviceEditor;
   std::vector<TFramePGNOptionsView*> FViews;
+  // The value frames of "Limits"; their widgets are the window's children.
+  std::vector<IValueFrameControl*> FValueFrames;
   int FPGNRowWidth = 0;  // the widest row line's least width
   TFormNMEA2000Device* FDeviceDialog = nullptr;
   TFormTrackSelection* FTrackSelection = nullptr;

@@ -53,6 +53,9 @@ class IValueFrameControl {
   // when the text is refused. For what reads the value while the user may still be in the edit: a button pressed
   // from the accessibility bus takes no focus.
   virtual bool TakeTypedText() { return IsTextValid(); }
+  // Text still being typed is dropped, as Escape drops it, and a refused entry ends: the frame shows its value
+  // again, valid. For a window closing without taking what was typed (Cancel), or closing over a refused entry.
+  virtual void DropTypedText() {}
   // Called after the value changed, with the old value, on the thread that changed it (the GUI thread for
   // entries in the frame).
   virtual void SetOnValueChange(std::function<void(double oldValue)> listener) = 0;

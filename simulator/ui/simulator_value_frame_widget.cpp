@@ -512,6 +512,11 @@ bool TFrameSimulatorValueWidget::TakeTypedText() {
   return IsTextValid();
 }
 
+void TFrameSimulatorValueWidget::DropTypedText() {
+  // An entry refused and left shows the value written back in red: shown anew it is valid again.
+  if (!DropTypedValue() && !FLoading && !FCell->OK()) FCell->UpdateViewValue(tvvuImmediate);
+}
+
 bool TFrameSimulatorValueWidget::DropTypedValue() {
   if (FLoading || !FTyping) return false;
   FTyping = false;

@@ -115,6 +115,7 @@ class TFrameSimulatorValueWidget : public TFrame,
   void SetValueAsText(const std::string& text) override { FCell->SetValueAsText(text); }
   bool IsTextValid() const override;
   bool TakeTypedText() override;
+  void DropTypedText() override;
   void SetOnValueChange(std::function<void(double oldValue)> listener) override;
   void SetAutoSave(bool value) override;
 

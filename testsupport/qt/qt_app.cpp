@@ -48,7 +48,11 @@ AnswerModalDialogs::AnswerModalDialogs(std::function<void(QWidget* dialog)> act)
   timer_->setInterval(5);
   QObject::connect(timer_, &QTimer::timeout, [this] {
     QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || !modal->isVisible()) return;
+    if (!modal || !modal->isVisible()) {
+      // Gone: the same dialog shown again (a window the program keeps and opens once more) is answered again.
+      last_ = nullptr;
+      return;
+    }
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (modal == last_) {
       if (now - answeredAtMs_ < 10000) return;
@@ -63,6 +67,8 @@ AnswerModalDialogs::AnswerModalDialogs(std::function<void(QWidget* dialog)> act)
     answeredAtMs_ = now;
     ++answered_;
     act_(modal);
+    // Closed by the answer: it may be shown again before this timer sees it gone.
+    if (last_ && !last_->isVisible()) last_ = nullptr;
   });
   timer_->start();
 }

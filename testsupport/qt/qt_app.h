@@ -41,7 +41,8 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
 //   AnswerModalDialogs yes([](QWidget* d) { d->findChild<QPushButton*>("ButtonYes")->click(); });
 //   EXPECT_EQ(YesNoMessageBox(...), 14);
 // A dialog still showing 10 s after it was answered fails the test and is rejected, so a dialog that refused
-// the answer (for instance a file dialog that found no file) shows as a failure instead of a hang.
+// the answer (for instance a file dialog that found no file) shows as a failure instead of a hang. A dialog that
+// closed and is shown again is answered again.
 class AnswerModalDialogs {
  public:
   explicit AnswerModalDialogs(std::function<void(QWidget* dialog)> act);

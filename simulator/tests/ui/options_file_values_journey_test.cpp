@@ -4,13 +4,15 @@
 // at start, the ports run the lines at the rates written (the pseudo-terminals' own line settings tell), the
 // gateway frames carry the layout the start byte names, and the options window shows what the file holds. A
 // source typed outside 0..253 is refused in the window where it is typed; the one that fits goes on the wire as
-// canboatjs reads it.
+// canboatjs reads it. A limit typed and not left, with OK pressed from the accessibility bus, is the one the
+// program runs on and saves; with Cancel nothing typed is kept.
 
 #include <termios.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,6 +22,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPalette>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -30,18 +33,23 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
 #include "foundation/ui/edit_double_ini.h"
 #include "node/ui/form_options.h"
 #include "node/ui/frame_pgn_options_view.h"
+#include "simulator/form_main_engine.h"
+#include "simulator/program_options.h"
 #include "simulator/tests/ui/program_under_test.h"
 #include "simulator/ui/form_main.h"
+#include "simulator/ui/simulator_value_frame_widget.h"
 #include "testsupport/gateway_frames.h"
 #include "testsupport/node_peers.h"
 #include "testsupport/peer_skip.h"
 #include "testsupport/pty_pair.h"
+#include "testsupport/qt/accessible_action.h"
 #include "testsupport/qt/edit_look.h"
 #include "testsupport/qt/qt_app.h"
 #include "testsupport/scoped_env.h"
@@ -110,6 +118,16 @@ void TypeKeys(QLineEdit* edit, const char* text) {
   QTest::mouseClick(edit, Qt::LeftButton);
   QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClicks(edit, text);
+}
+
+// A screen reader's "Press" on the window's button `name`: the focus stays where it was, and the click comes after
+// the button's short press animation.
+void PressFromTheBus(QWidget* window, const char* name) {
+  auto* button = window->findChild<QPushButton*>(name);
+  ASSERT_NE(button, nullptr) << name;
+  ASSERT_TRUE(test::DoAccessibleAction(button, QAccessibleActionInterface::pressAction())) << name;
+  ASSERT_TRUE(test::WaitUntil([&] { return !button->isDown(); }, 5000)) << name;
+  QCoreApplication::processEvents();
 }
 
 class OptionsFileValuesJourney : public ::testing::Test {
@@ -451,6 +469,107 @@ TEST_F(OptionsFileValuesJourney, AnOffsetAPlotterWritesIsShownKeptByOKSavedAndSe
       EXPECT_TRUE(IsDepthWithOffset(b, 450)) << "the first depth after the start";
     }
   EXPECT_TRUE(seen);
+  EXPECT_EQ(Shown, std::vector<std::string>{});
+}
+
+// A limit typed on "Limits" without leaving its box (no Return, no Tab), then OK pressed from the accessibility bus,
+// which moves no focus: the program runs on the typed limit at once, the file holds it, and the next start runs on
+// it and shows it. Text the box refuses is not taken (the limit stays, as leaving the box keeps it), and the
+// window shows the limit in use when it opens again. Cancel pressed the same way keeps nothing typed.
+TEST_F(OptionsFileValuesJourney, ALimitTypedAndNotLeftIsWhatOKFromTheBusTakesAndCancelKeepsNothing) {
+  ASSERT_TRUE(n0183.Ok() && n2k.Ok()) << n0183.Error() << n2k.Error();
+  Start({});
+  constexpr double kRad = std::numbers::pi / 180;
+  const struct {
+    const char* frame;
+    const char* item;
+    const char* typed;
+    double value;  // SI units
+    double TSimulatorOptions::*runsOn;
+    const char* shownAgain;
+  } cases[] = {{"FrameMaxAltitude", "MaxAltitude", "25000", 25000, &TSimulatorOptions::MaxAltitude, "25000"},
+               {"FrameElevatorMaxAngle", "ElevatorMaxAngle", "15", 15 * kRad, &TSimulatorOptions::ElevatorMaxAngle,
+                "15.00"},
+               {"FrameAltitudeChangeRate", "AltitudeChangeRate", "0.01", 0.01, &TSimulatorOptions::AltitudeChangeRate,
+                "0.0100"},
+               {"FrameEngineMaxSpeed", "EngineMaxSpeed", "4200", 70, &TSimulatorOptions::EngineMaxSpeed, "4200"}};
+  const auto typeInto = [](TFormOptions& options, const char* frame, const char* text) {
+    ClickTabNamed(options.PageControlOptions, "Limits");
+    auto* f = options.findChild<TFrameSimulatorValueWidget*>(frame);
+    if (!f) return static_cast<TFrameSimulatorValueWidget*>(nullptr);
+    TypeKeys(f->EditValue(), text);
+    EXPECT_TRUE(f->EditValue()->hasFocus()) << frame;
+    return f;
+  };
+  const auto runsOn = [&](double TSimulatorOptions::*field) { return Main().Engine().Settings().*field; };
+  // The colour a limit's box is painted in, and that of a box nothing was typed into.
+  const auto paint = [](TFrameSimulatorValueWidget* f) { return f->EditValue()->palette().color(QPalette::Base); };
+  const auto usualPaint = [&](TFormOptions& options) {
+    auto* untouched = options.findChild<TFrameSimulatorValueWidget*>("FrameGeneratorMaxSpeed");
+    return untouched ? paint(untouched) : QColor();
+  };
+
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    InOptions([&](TFormOptions& options) {
+      ASSERT_NE(typeInto(options, c.frame, c.typed), nullptr);
+      PressFromTheBus(&options, "ButtonOK");
+      EXPECT_FALSE(options.isVisible()) << "OK did not close the window";
+    });
+    EXPECT_NEAR(runsOn(c.runsOn), c.value, 1e-9) << "the program does not run on the typed limit";
+    EXPECT_NEAR(Main().FormOptions()->Options().Double(c.item), c.value, 1e-9);
+  }
+
+  // Refused text: the window closes on the limit it had, and shows that limit when it opens again.
+  InOptions([&](TFormOptions& options) {
+    ASSERT_NE(typeInto(options, "FrameMaxAltitude", "2x5"), nullptr);
+    PressFromTheBus(&options, "ButtonOK");
+    EXPECT_FALSE(options.isVisible()) << "OK did not close the window";
+  });
+  EXPECT_NEAR(runsOn(&TSimulatorOptions::MaxAltitude), 25000, 1e-9);
+  EXPECT_NEAR(Main().FormOptions()->Options().Double("MaxAltitude"), 25000, 1e-9);
+
+  // Cancel: nothing typed reaches the options, not even once the window is gone.
+  InOptions([&](TFormOptions& options) {
+    ClickTabNamed(options.PageControlOptions, "Limits");
+    auto* f = options.findChild<TFrameSimulatorValueWidget*>("FrameMaxAltitude");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->EditValue()->text().toStdString(), "25000") << "after the refused text";
+    EXPECT_TRUE(f->IsTextValid()) << "after the refused text";
+    EXPECT_EQ(paint(f), usualPaint(options)) << "after the refused text";
+    ASSERT_EQ(typeInto(options, "FrameMaxAltitude", "12345"), f);
+    EXPECT_EQ(f->EditValue()->text().toStdString(), "12345");
+    PressFromTheBus(&options, "ButtonCancel");
+    EXPECT_FALSE(options.isVisible()) << "Cancel did not close the window";
+  });
+  QTest::qWait(100);
+  EXPECT_NEAR(runsOn(&TSimulatorOptions::MaxAltitude), 25000, 1e-9);
+  EXPECT_NEAR(Main().FormOptions()->Options().Double("MaxAltitude"), 25000, 1e-9);
+  InOptions([&](TFormOptions& options) {
+    ClickTabNamed(options.PageControlOptions, "Limits");
+    auto* f = options.findChild<TFrameSimulatorValueWidget*>("FrameMaxAltitude");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->EditValue()->text().toStdString(), "25000") << "after Cancel";
+    EXPECT_TRUE(f->IsTextValid()) << "after Cancel";
+    EXPECT_EQ(paint(f), usualPaint(options)) << "after Cancel";
+  });
+  EXPECT_EQ(Shown, std::vector<std::string>{});
+  Stop();
+  const std::string saved = test::TempDir::Read(File);
+  EXPECT_NE(saved.find("MaxAltitude=25000\r\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("EngineMaxSpeed=70\r\n"), std::string::npos) << saved;
+
+  // The next start runs on the typed limits and shows them.
+  StartAgain();
+  for (const auto& c : cases) EXPECT_NEAR(runsOn(c.runsOn), c.value, 1e-9) << c.item << " at the next start";
+  InOptions([&](TFormOptions& options) {
+    ClickTabNamed(options.PageControlOptions, "Limits");
+    for (const auto& c : cases) {
+      auto* f = options.findChild<TFrameSimulatorValueWidget*>(c.frame);
+      ASSERT_NE(f, nullptr) << c.frame;
+      EXPECT_EQ(f->EditValue()->text().toStdString(), c.shownAgain) << c.item << " at the next start";
+    }
+  });
   EXPECT_EQ(Shown, std::vector<std::string>{});
 }
 
