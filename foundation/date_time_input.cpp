@@ -159,8 +159,11 @@ std::string NormalizeTimeText(std::string_view text, std::string_view amWord, st
     if (t.back() == TimeEditSeparator) t.pop_back();
   } else {
     if (!IsDigits(t)) return t;
-    if (t.size() >= 5) t.insert(4, 1, TimeEditSeparator);
-    if (t.size() >= 3) t.insert(2, 1, TimeEditSeparator);
+    // Fewer digits stay one number, read as the hours ("12" is noon, "1234" no time of day).
+    if (t.size() >= 5) {
+      t.insert(4, 1, TimeEditSeparator);
+      t.insert(2, 1, TimeEditSeparator);
+    }
   }
   if (!suffix.empty()) t += " " + suffix;
   return t;

@@ -24,9 +24,9 @@ inline constexpr char TimeEditSeparator = ':';
 
 // Trimmed of spaces of any kind; a blank-separated word that starts with the AM or PM word in any case (of any
 // script) becomes amWord/pmWord; a
-// trailing separator is dropped; digits alone get separators (123456 -> 12:34:56, 12345 -> 12:34:5,
-// 1234 -> 12:34, 123 -> 12:3: the first two digits are always the hours). Another suffix leaves the text
-// as it is.
+// trailing separator is dropped; five or more digits alone get separators before the 5th and the 3rd (123456 ->
+// 12:34:56, 12345 -> 12:34:5: the first two digits are the hours), fewer are left as typed ("1234" stays one
+// number, read as hours). Another suffix leaves the text as it is.
 std::string NormalizeTimeText(std::string_view text, std::string_view amWord = "AM", std::string_view pmWord = "PM");
 
 // Puts date separators (fs.DateSeparator) into typed digits and completes a trailing separator, following

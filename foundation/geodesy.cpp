@@ -239,8 +239,12 @@ double TDeviationTable::GetDeviation(double Heading, double Default) {
   double h = WrapAngle(Heading);
   if (std::fabs(LastHeading - h) < kDeviationCacheWidth) return LastDeviation;
   size_t count = DeviationTable.size();
+  // The rows run on from the first one without wrapping (350, 370, ... degrees for a table that starts before
+  // north), so the heading is compared in the same turn: one in [first, first + 2 pi).
+  const double first = DeviationTable[0].Angle;
+  const double turn = first + WrapAngle(h - first);
   size_t i = 0;
-  while (i < count && DeviationTable[i].Angle < h) ++i;
+  while (i < count && DeviationTable[i].Angle < turn) ++i;
   size_t j;
   if (i == count || i == 0) {
     i = 0;
@@ -252,7 +256,7 @@ double TDeviationTable::GetDeviation(double Heading, double Default) {
   const tDeviation& b = DeviationTable[i];
   double span = b.Angle - a.Angle;
   if (span < 0) span += kTwoPi;
-  double offset = h - a.Angle;
+  double offset = turn - a.Angle;
   if (offset < 0) offset += kTwoPi;
   // Rows a full turn apart (a table that lists both 0 and 360 degrees) stand for the same heading.
   double deviation = span == 0 ? b.Deviation : offset / span * (b.Deviation - a.Deviation) + a.Deviation;

@@ -26,15 +26,11 @@ TEST(TimeText, Normalisation) {
     const char* normalized;
   };
   for (auto c : {
-           Case{"123456", "12:34:56"},
-           Case{"12345", "12:34:5"},
-           Case{"1234", "12:34"},
-           Case{"123", "12:3"},
-           Case{"12", "12"},
            Case{"12:34:", "12:34"},
            Case{"  7:05  ", "7:05"},
            Case{"10 pm", "10 PM"},
-           Case{"1030   am", "10:30 AM"},
+           Case{"103000   am", "10:30:00 AM"},
+           Case{"1030 am", "1030 AM"},
            Case{"10 PMx", "10 PM"},
            Case{"10 p.m.", "10 p.m."},  // not the PM word: left as typed
            Case{"10 xy", "10 xy"},
@@ -43,6 +39,39 @@ TEST(TimeText, Normalisation) {
            Case{"-12", "-12"},
        }) {
     EXPECT_EQ(NormalizeTimeText(c.typed), c.normalized) << c.typed;
+  }
+}
+
+// Digits typed alone get separators from five digits on, before the 5th and then the 3rd: the first two digits
+// are the hours. Fewer digits are left as typed and read as one number of hours.
+TEST(TimeText, DigitsAloneGetSeparatorsFromFiveDigitsOn) {
+  struct Case {
+    const char* typed;
+    const char* normalized;
+    TInputCheck check;
+    int h, m, s;
+  };
+  for (auto c : {
+           Case{"123456", "12:34:56", TInputCheck::Valid, 12, 34, 56},
+           Case{"12345", "12:34:5", TInputCheck::Valid, 12, 34, 5},
+           Case{"093000", "09:30:00", TInputCheck::Valid, 9, 30, 0},
+           Case{"1234567", "12:34:567", TInputCheck::Invalid, 0, 0, 0},
+           Case{"1234", "1234", TInputCheck::Invalid, 0, 0, 0},  // 1234 hours
+           Case{"0930", "0930", TInputCheck::Invalid, 0, 0, 0},
+           Case{"123", "123", TInputCheck::Invalid, 0, 0, 0},
+           Case{"12", "12", TInputCheck::Valid, 12, 0, 0},
+           Case{"7", "7", TInputCheck::Valid, 7, 0, 0},
+           Case{"1030 pm", "1030 PM", TInputCheck::Invalid, 0, 0, 0},
+           Case{"103000 pm", "10:30:00 PM", TInputCheck::Valid, 22, 30, 0},
+       }) {
+    EXPECT_EQ(NormalizeTimeText(c.typed), c.normalized) << c.typed;
+    TDateTime t = -1;
+    EXPECT_EQ(CheckTimeText(c.typed, kDayFirst, t), c.check) << c.typed;
+    if (c.check == TInputCheck::Valid) {
+      EXPECT_NEAR(t, EncodeTime(c.h, c.m, c.s, 0), 1e-9) << c.typed;
+    } else {
+      EXPECT_EQ(t, -1) << c.typed;
+    }
   }
 }
 
@@ -56,10 +85,10 @@ TEST(TimeText, TheWordsForTheHalvesOfTheDayAreFoundInEitherCase) {
   };
   for (auto c : {
            Case{"subaka", "kikiiɗe", "10 KIKIIƊE", "10 kikiiɗe"},
-           Case{"subaka", "kikiiɗe", "1030 Subaka", "10:30 subaka"},
+           Case{"subaka", "kikiiɗe", "103000 Subaka", "10:30:00 subaka"},
            Case{"sb", "aɛ", "10 AƐ", "10 aɛ"},
            Case{"ᏌᎾᎴ", "ᏒᎯᏱᎢᏗᏢ", "10 ꮢꭿᏹꭲꮧꮲ", "10 ᏒᎯᏱᎢᏗᏢ"},
-           Case{"ᏌᎾᎴ", "ᏒᎯᏱᎢᏗᏢ", "1030 ꮜꮎꮄ", "10:30 ᏌᎾᎴ"},
+           Case{"ᏌᎾᎴ", "ᏒᎯᏱᎢᏗᏢ", "103000 ꮜꮎꮄ", "10:30:00 ᏌᎾᎴ"},
            Case{"πμ", "μμ", "10 ΜΜ", "10 μμ"},
            Case{"ÖÖ", "ÖS", "10 ös", "10 ÖS"},
            Case{"téng-po͘", "ē-po͘", "10 Ē-PO͘", "10 ē-po͘"},
@@ -93,7 +122,7 @@ TEST(TimeText, Check) {
            Case{"123456", TInputCheck::Valid, 12, 34, 56},
            Case{"12:34:", TInputCheck::Valid, 12, 34, 0},
            Case{"10 pm", TInputCheck::Valid, 22, 0, 0},
-           Case{"930", TInputCheck::Invalid, 0, 0, 0},  // 93:0
+           Case{"930", TInputCheck::Invalid, 0, 0, 0},  // 930 hours
            Case{"25:00", TInputCheck::Invalid, 0, 0, 0},
            Case{"noon", TInputCheck::Invalid, 0, 0, 0},
            Case{"   ", TInputCheck::Empty, 0, 0, 0},
@@ -254,10 +283,10 @@ TEST_F(DateTimeTextInLocales, TypedTextReadsAndIsWrittenInTheLocalesOrderAndWord
   };
   for (const Case& c : {
            Case{"en_US", true, "22:15:30", EncodeTime(22, 15, 30, 0), "10:15:30 PM"},
-           Case{"en_US", true, "1030", EncodeTime(10, 30, 0, 0), "10:30:00 AM"},
+           Case{"en_US", true, "103000", EncodeTime(10, 30, 0, 0), "10:30:00 AM"},
            Case{"en_US", true, "12:05 am", EncodeTime(0, 5, 0, 0), "12:05:00 AM"},
            Case{"en_US", false, "01/31/2024", EncodeDate(2024, 1, 31), "01/31/2024"},
-           Case{"de_DE", true, "1030", EncodeTime(10, 30, 0, 0), "10:30:00"},
+           Case{"de_DE", true, "103000", EncodeTime(10, 30, 0, 0), "10:30:00"},
            Case{"de_DE", false, "31012024", EncodeDate(2024, 1, 31), "31.01.2024"},
            Case{"ja_JP", true, "22:15:30", EncodeTime(22, 15, 30, 0), "22:15:30"},
            Case{"ja_JP", false, "2024-01-31", EncodeDate(2024, 1, 31), "2024-01-31"},
@@ -265,18 +294,18 @@ TEST_F(DateTimeTextInLocales, TypedTextReadsAndIsWrittenInTheLocalesOrderAndWord
            Case{"sv_SE", false, "2024-03-0", EncodeDate(2024, 3, 1), "2024-03-01"},
            Case{"sv_SE", false, "2024-03-5", EncodeDate(2024, 3, 5), "2024-03-05"},
            Case{"ta_IN", true, "22:15:00", EncodeTime(22, 15, 0, 0), "மாலை 10:15:00"},
-           Case{"ta_IN", true, "0930", EncodeTime(9, 30, 0, 0), "காலை 09:30:00"},
+           Case{"ta_IN", true, "093000", EncodeTime(9, 30, 0, 0), "காலை 09:30:00"},
            Case{"zh_HK", true, "221500", EncodeTime(22, 15, 0, 0), "下午 10:15:00"},
            Case{"zh_CN", false, "20240131", EncodeDate(2024, 1, 31), "2024-01-31"},
            Case{"zh_CN", true, "123456", EncodeTime(12, 34, 56, 0), "12:34:56"},
            Case{"el_GR", true, "10 μμ", EncodeTime(22, 0, 0, 0), "10:00:00 μμ"},
-           Case{"el_GR", true, "1030 πμ", EncodeTime(10, 30, 0, 0), "10:30:00 πμ"},
+           Case{"el_GR", true, "103000 πμ", EncodeTime(10, 30, 0, 0), "10:30:00 πμ"},
            Case{"el_GR", true, "22:00", EncodeTime(22, 0, 0, 0), "10:00:00 μμ"},
            Case{"el_GR", false, "31/01/2024", EncodeDate(2024, 1, 31), "31/01/2024"},
            Case{"ce_RU", false, "2024.05.03", EncodeDate(2024, 3, 5), "2024.05.03"},
            Case{"ce_RU", false, "20243101", EncodeDate(2024, 1, 31), "2024.31.01"},
            Case{"nb_NO", true, "10:15:30", EncodeTime(10, 15, 30, 0), "10:15:30"},
-           Case{"nb_NO", true, "1015", EncodeTime(10, 15, 0, 0), "10:15:00"},
+           Case{"nb_NO", true, "101500", EncodeTime(10, 15, 0, 0), "10:15:00"},
            Case{"nb_NO", false, "17.05.2024", EncodeDate(2024, 5, 17), "17.05.2024"},
        }) {
     const TFormatSettings fs = Locales->Settings(c.locale);
@@ -305,15 +334,15 @@ TEST_F(DateTimeTextInLocales, TheHalfOfTheDayIsReadInEitherCase) {
   for (const Case& c : {
            Case{"en_US", "10 pm", EncodeTime(22, 0, 0, 0)},
            Case{"en_US", "10 PM", EncodeTime(22, 0, 0, 0)},
-           Case{"en_US", "1030 Am", EncodeTime(10, 30, 0, 0)},
+           Case{"en_US", "103000 Am", EncodeTime(10, 30, 0, 0)},
            Case{"el_GR", "10 μμ", EncodeTime(22, 0, 0, 0)},
            Case{"el_GR", "10 ΜΜ", EncodeTime(22, 0, 0, 0)},
            Case{"el_GR", "10 Μμ", EncodeTime(22, 0, 0, 0)},
-           Case{"el_GR", "1030 πμ", EncodeTime(10, 30, 0, 0)},
-           Case{"el_GR", "1030 ΠΜ", EncodeTime(10, 30, 0, 0)},
+           Case{"el_GR", "10:30 πμ", EncodeTime(10, 30, 0, 0)},
+           Case{"el_GR", "103000 ΠΜ", EncodeTime(10, 30, 0, 0)},
            Case{"tr_TR", "10 ÖS", EncodeTime(22, 0, 0, 0)},
            Case{"tr_TR", "10 ös", EncodeTime(22, 0, 0, 0)},
-           Case{"tr_TR", "1030 öö", EncodeTime(10, 30, 0, 0)},
+           Case{"tr_TR", "10:30 öö", EncodeTime(10, 30, 0, 0)},
        }) {
     const TFormatSettings fs = Locales->Settings(c.locale);
     TDateTime read = -1;

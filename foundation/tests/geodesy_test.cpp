@@ -12,6 +12,7 @@
 #include <cmath>
 #include <numbers>
 #include <sstream>
+#include <string>
 
 namespace tidewell {
 namespace geodesy_test {
@@ -231,6 +232,79 @@ TEST_F(DeviationFile, HeadingsBeforeTheFirstRowUseTheStepFromTheLastRow) {
   for (auto c : {Case{5, 85.0 / 90 * 2}, Case{0, 80.0 / 90 * 2}, Case{350, 70.0 / 90 * 2}, Case{10, 2}, Case{55, 3},
                  Case{280, 0}}) {
     EXPECT_NEAR(t.GetDeviation(c.heading * kDeg, 0) / kDeg, c.deviation, 1e-6) << c.heading;
+  }
+}
+
+// A table that starts before north (350, or -10 written as such) has rows past 360 degrees: a heading lies
+// between the two rows around it, never extrapolated from the last row.
+TEST_F(DeviationFile, ATableStartingBeforeNorthInterpolatesBetweenTheRowsAroundTheHeading) {
+  for (const char* first : {"350", "-10"}) {
+    SCOPED_TRACE(first);
+    // 18 rows 20 degrees apart: 350, 10, 30, ..., 330; row k deviates k degrees.
+    std::string devs;
+    for (int k = 0; k < 18; ++k) devs += (k ? "," : "") + std::to_string(k);
+    auto t = Load(std::string(R"({"ValueUnit": "deg", "FirstAngle": )") + first +
+                  R"(, "AngleStep": 20, "Deviations": [)" + devs + "]}");
+    ASSERT_EQ(t.DeviationTable.size(), 18u);
+    struct Case {
+      double heading, deviation;
+    };
+    for (const Case c : {Case{0, 0.5}, Case{100, 5.5}, Case{200, 10.5}, Case{330, 17}, Case{340, 8.5},
+                         Case{355, 0.25}}) {
+      t.GetDeviation(3.0, 0);  // move the cache away
+      EXPECT_NEAR(t.GetDeviation(c.heading * kDeg, 0) / kDeg, c.deviation, 1e-6) << c.heading;
+    }
+  }
+}
+
+// Wherever a full circle of rows starts, a heading lies between the rows around it; between the last row and the
+// first it lies on the step across that gap, which for a table starting east of north is before the first row.
+TEST_F(DeviationFile, AFullCircleOfRowsFromAnyStart) {
+  // 18 rows 20 degrees apart; row k deviates k degrees.
+  std::string devs;
+  for (int k = 0; k < 18; ++k) devs += (k ? "," : "") + std::to_string(k);
+  struct Case {
+    const char* first;
+    double heading, deviation;  // degrees
+  };
+  for (const Case c : {
+           // rows 0, 20, ..., 340
+           Case{"0", 0, 0}, Case{"0", 10, 0.5}, Case{"0", 100, 5}, Case{"0", 330, 16.5}, Case{"0", 350, 8.5},
+           // rows 30, 50, ..., 350, 370 (10 degrees, the last row)
+           Case{"30", 30, 0}, Case{"30", 40, 0.5}, Case{"30", 355, 16.25}, Case{"30", 0, 16.5},
+           Case{"30", 10, 17}, Case{"30", 20, 8.5}, Case{"30", 25, 4.25},
+           // rows 350, 370, ..., 690 (330 degrees): the one first row written either way
+           Case{"350", 350, 0}, Case{"350", 10, 1}, Case{"-10", 5, 0.75}, Case{"-10", 345, 4.25},
+       }) {
+    auto t = Load(std::string(R"({"ValueUnit": "deg", "FirstAngle": )") + c.first +
+                  R"(, "AngleStep": 20, "Deviations": [)" + devs + "]}");
+    ASSERT_EQ(t.DeviationTable.size(), 18u) << c.first;
+    t.GetDeviation(3.0, 0);  // move the cache away
+    EXPECT_NEAR(t.GetDeviation(c.heading * kDeg, 0) / kDeg, c.deviation, 1e-6)
+        << "first row " << c.first << ", heading " << c.heading;
+  }
+}
+
+// Rows that do not go round the whole circle: a heading in the part they leave out lies on the step from the
+// last row back to the first, across north where the table starts before it.
+TEST_F(DeviationFile, ATableShortOfAFullCircleBridgesTheGapFromItsLastRowToItsFirst) {
+  struct Case {
+    const char* first;
+    double heading, deviation;  // degrees
+  };
+  for (const Case c : {
+           // rows 30 (2), 120 (4), 210 (-2): the gap from 210 over north to 30 is 180 degrees
+           Case{"30", 75, 3}, Case{"30", 300, 0}, Case{"30", 0, -2 + 150.0 / 180 * 4}, Case{"30", 20, 2 - 10.0 / 180 * 4},
+           // rows 350 (2), 80 (4), 170 (-2): the gap from 170 to 350
+           Case{"350", 0, 2 + 10.0 / 90 * 2}, Case{"350", 125, 1}, Case{"350", 260, 0}, Case{"350", 340, 2 - 10.0 / 180 * 4},
+           Case{"-10", 0, 2 + 10.0 / 90 * 2}, Case{"-10", 260, 0},
+       }) {
+    auto t = Load(std::string(R"({"ValueUnit": "deg", "FirstAngle": )") + c.first +
+                  R"(, "AngleStep": 90, "Deviations": [2, 4, -2]})");
+    ASSERT_EQ(t.DeviationTable.size(), 3u) << c.first;
+    t.GetDeviation(3.0, 0);  // move the cache away
+    EXPECT_NEAR(t.GetDeviation(c.heading * kDeg, 0) / kDeg, c.deviation, 1e-6)
+        << "first row " << c.first << ", heading " << c.heading;
   }
 }
 

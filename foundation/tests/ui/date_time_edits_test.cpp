@@ -1137,7 +1137,7 @@ TEST_F(DateTimeEdits, AnEditDeletedWhileItHasTheFocusTellsNoExit) {
     ASSERT_TRUE(test::WaitUntil([&] { return window.isActiveWindow(); }));
     typeInto->setFocus(Qt::OtherFocusReason);
     ASSERT_TRUE(test::WaitUntil([&] { return typeInto->hasFocus(); }));
-    QTest::keyClicks(typeInto, picker ? "2024-01-31" : "1030");
+    QTest::keyClicks(typeInto, picker ? "2024-01-31" : "103000");
     delete edit;
     QApplication::processEvents();
     EXPECT_EQ(exits, 0);
@@ -1168,7 +1168,7 @@ TEST_F(DateTimeEdits, APopupMenuOrAnotherWindowIsNoLeaving) {
       t.edit->OnExit = [&exits](QObject*) { ++exits; };
       QLineEdit* edit = picker ? d.edit->DateEdit : static_cast<QLineEdit*>(t.edit);
       QLineEdit* other = picker ? d.other : t.other;
-      const char* typed = picker ? "170524" : "1030";
+      const char* typed = picker ? "170524" : "103000";
       const char* written = picker ? "17.05.2024" : "10:30:00";
       edit->setFocus(Qt::OtherFocusReason);
       ASSERT_TRUE(test::WaitUntil([&] { return edit->hasFocus(); }));
@@ -1232,7 +1232,7 @@ TEST_F(DateTimeEdits, ThePublishedPropertiesAreReachedByName) {
   EXPECT_FALSE(d.edit->property("Glyph").value<QPixmap>().isNull());
 
   Form<TTimeEdit> t;
-  EXPECT_TRUE(SetPropString(t.edit, "TimeString", "1030"));
+  EXPECT_TRUE(SetPropString(t.edit, "TimeString", "103000"));
   EXPECT_EQ(GetPropString(t.edit, "TimeString", "<none>"), "10:30:00");
   EXPECT_TRUE(t.edit->setProperty("AllowInvalidExit", false));
   EXPECT_FALSE(t.edit->AllowInvalidExit());
