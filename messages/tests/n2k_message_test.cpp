@@ -137,7 +137,7 @@ TEST_F(N2kMessageTest, RawCANFrame) {
   EXPECT_EQ(m.Destination(), 255);
   EXPECT_EQ(m.CANId(), 0x09F10D0Au);
   EXPECT_EQ(m.GetMsgType(), "CAN");
-  EXPECT_EQ(m.GetMessage(), "0x09F10D0A");
+  EXPECT_EQ(m.GetMessage(), "0x09f10d0a");
   EXPECT_EQ(m.GetMsgID(), "N2k out0x0201F10D");
 }
 
