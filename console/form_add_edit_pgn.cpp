@@ -368,7 +368,11 @@ void TFormAddEditPGN::CheckDescription() {
   UpdateOK();
 }
 
-void TFormAddEditPGN::UpdateOK() { ButtonOK->setEnabled(FDescriptionOK && FramePGNSelector->PGNHeader() != nullptr); }
+// The row is built over the key's binding: a key without a layout to send (a proprietary PGN of a manufacturer
+// the table lacks) would give a row without fields that sends nothing.
+void TFormAddEditPGN::UpdateOK() {
+  ButtonOK->setEnabled(FDescriptionOK && TN2kMessageOut::FindLayout(FramePGNSelector->PGN()) != nullptr);
+}
 
 void TFormAddEditPGN::PGNChanged() {
   FillFields(FramePGNSelector->PGN());

@@ -25,7 +25,15 @@ int32_t SlotCount(const TPGNHeader* header, int32_t copies) {
 
 }  // namespace
 
-TN2kMessageOut::TN2kMessageOut(uint32_t PGN, uint16_t MfgCode) : FPGNHeader(FindPGNHeader(PGN, MfgCode)) {
+const TPGNHeader* TN2kMessageOut::FindLayout(PGN64 Key) {
+  // The lookup's fallback for a proprietary PGN, the generic proprietary definition, reads any manufacturer's
+  // message but has PGN 0 and only the manufacturer and industry codes: built from it, a message goes out as
+  // PGN 0.
+  const TPGNHeader* header = FindPGNHeaderByKey(Key);
+  return header && header != ProprietaryPGNHeader ? header : nullptr;
+}
+
+TN2kMessageOut::TN2kMessageOut(uint32_t PGN, uint16_t MfgCode) : FPGNHeader(FindLayout(MakePGNKey(PGN, MfgCode))) {
   auto slots = std::make_shared<TSlots>();
   BindFields(*slots);
   FSlots = std::move(slots);
@@ -166,9 +174,11 @@ double TN2kMessageOut::GetDefPeriod() const {
 }
 
 IRawMessagePtr TN2kMessageOut::GetMessage(int32_t Source, int32_t Destination, int32_t Priority) const {
+  // Without a layout there is nothing to send (a header alone would carry no PGN the bus knows).
+  if (!FPGNHeader) return nullptr;
   const std::shared_ptr<const TSlots> slots = Slots();
   auto msg = std::make_shared<TN2kMessage>("N2k out", TN2kMessage::DefaultCapacity);
-  msg->StartMsg(Source, Destination, Priority, FPGNHeader ? static_cast<int32_t>(FPGNHeader->PGN) : 0);
+  msg->StartMsg(Source, Destination, Priority, static_cast<int32_t>(FPGNHeader->PGN));
   SetMsgData(*msg, FPGNHeader, slots->Fields, slots->DataSources);
   msg->EndMsg();
   return msg;

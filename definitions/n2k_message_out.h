@@ -25,12 +25,17 @@ namespace tidewell {
 
 class TN2kMessageOut {
  public:
-  // The definition FindPGNHeader gives for the PGN and manufacturer code; without one there are no slots.
+  // The definition FindPGNHeader gives for the PGN and manufacturer code, not its generic proprietary fallback
+  // (a proprietary PGN is built only in its manufacturer's layout); without one there are no slots.
   TN2kMessageOut(uint32_t PGN, uint16_t MfgCode);
   // From a 64-bit PGN key.
   static std::unique_ptr<TN2kMessageOut> Create2(PGN64 Key);
   // From the integer members "PGN" and "MfgCode" (0 when missing or not integers); other members are not read.
   static std::unique_ptr<TN2kMessageOut> CreateByJson(const TJSONValue& AJSon);
+
+  // The definition a binding of the key is built on: the registered one, never the generic proprietary
+  // definition a proprietary PGN without its manufacturer's layout falls back to; nullptr without one.
+  static const TPGNHeader* FindLayout(PGN64 Key);
 
   TN2kMessageOut(const TN2kMessageOut&) = delete;
   TN2kMessageOut& operator=(const TN2kMessageOut&) = delete;
@@ -63,7 +68,7 @@ class TN2kMessageOut {
   double GetDefPeriod() const;
   // A new message ("N2k out") with the header in the layout of N2kMsgCommandByte and every field written from
   // its source: an unbound slot, or one whose source is disabled, gets the field's not-available pattern.
-  // Without a definition: a message with a header and no data.
+  // Without a definition: nullptr, nothing to send.
   IRawMessagePtr GetMessage(int32_t Source, int32_t Destination, int32_t Priority) const;
 
  private:

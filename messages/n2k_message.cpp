@@ -65,6 +65,14 @@ TDateTime SmoothSourceTime(TSourceTimeOffset& T, TDateTime Arrival, int64_t Devi
       T.Offset += shift;
       predicted += shift;
     }
+    // Messages of one record keep their order: a device clock set back by less than a restart shows would
+    // otherwise date this message before the one received before it. The offset follows, so the messages
+    // after it keep their spacing.
+    if (T.LastReceiveTime > predicted) {
+      const TDateTime shift = T.LastReceiveTime - predicted;
+      T.Offset += shift;
+      predicted += shift;
+    }
     if (predicted > Arrival) {
       const TDateTime back = predicted - Arrival;
       T.Offset -= back;

@@ -77,7 +77,8 @@ struct TSourceTimeOffset {
 // The time of a message that arrived at Arrival with the device time stamp DeviceMs. Never later than the
 // arrival, never more than about a second before it (a device
 // clock that restarted or wrapped starts the offset again), and (when a message was sent on the port)
-// later than that send by at least 2 ms as far as the arrival allows.
+// later than that send by at least 2 ms as far as the arrival allows; never before the last time worked out
+// in the record, as far as the arrival allows.
 TDateTime SmoothSourceTime(TSourceTimeOffset& T, TDateTime Arrival, int64_t DeviceMs);
 
 // Priority, PGN, destination and source of a 29-bit CAN id. PDU1 ids (PF below 240) carry a destination and

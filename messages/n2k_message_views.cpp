@@ -71,7 +71,8 @@ std::string TN2kMessage::GetPriority() const {
 
 std::string TN2kMessage::GetMessage() const {
   if (FProtocol == ActisenseNGTCommandCmd) return "BEM";
-  if (IsRawCAN()) return FormatText("0x%.8X", CANId());
+  // A raw frame shows its CAN id in lower-case hexadecimal; nothing reads this text back.
+  if (IsRawCAN()) return FormatText("0x%.8x", CANId());
   return FormatText("%6u", PGN());
 }
 

@@ -141,6 +141,25 @@ TEST_F(AddEditPGN, DescriptionChecks) {
   EXPECT_FALSE(ok);
 }
 
+// A proprietary PGN is sent only in its manufacturer's layout: without it the row would have no fields and
+// nothing to send, so there is no OK.
+TEST_F(AddEditPGN, AProprietaryPGNIsAddedOnlyWithItsManufacturersLayout) {
+  bool ok = false;
+  const struct {
+    double pgn, mfgCode;
+    bool offered;
+  } cases[] = {{65280, 295, true}, {65280, 1234, false}, {130820, 1234, false}, {130312, 0, true}};
+  Run(nullptr, {}, ok, [&] {
+    form->EditDescription->setText("My proprietary row");
+    for (const auto& c : cases) {
+      form->FramePGNSelector->EditDoubleMfgCode->SetValue(c.mfgCode);
+      ChoosePGN(c.pgn);
+      EXPECT_EQ(form->ButtonOK->isEnabled(), c.offered) << c.pgn << "/" << c.mfgCode;
+    }
+  });
+  EXPECT_FALSE(ok);
+}
+
 TEST_F(AddEditPGN, ANewRowWithAFieldBoundToAValueSource) {
   bool ok = false;
   int dialogs = 0;

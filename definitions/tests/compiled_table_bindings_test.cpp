@@ -147,6 +147,30 @@ TEST_F(CompiledTable, UserDefinitionsOnlyAddToTheTable) {
 namespace tidewell {
 namespace {
 
+// A proprietary PGN is sent only in the layout of its manufacturer. The generic proprietary definition (whose PGN
+// is 0) only reads what any manufacturer's message starts with: a binding over it would send PGN 0.
+TEST_F(CompiledTable, AProprietaryPGNWithoutItsManufacturersLayoutIsNoBindingAndSendsNoPGN0) {
+  struct Case {
+    uint32_t pgn;
+    uint16_t mfgCode;
+    bool layout;  // the table has this manufacturer's layout of the PGN
+  };
+  for (const Case c : {Case{65280, 1234, false}, Case{130820, 1234, false}, Case{65280, 0, false},
+                       Case{65280, 295, true}}) {
+    TN2kMessageOut out(c.pgn, c.mfgCode);
+    EXPECT_EQ(out.FieldCount() > 0, c.layout) << c.pgn << "/" << c.mfgCode << ": " << out.FieldCount() << " slots";
+    EXPECT_EQ(out.PGNHeader() != nullptr, c.layout) << c.pgn << "/" << c.mfgCode;
+    const auto msg = std::dynamic_pointer_cast<TN2kMessage>(out.GetMessage(10, 255, 7));
+    if (!c.layout) {
+      EXPECT_EQ(msg, nullptr) << c.pgn << "/" << c.mfgCode << " has nothing to send";
+      if (msg) EXPECT_NE(msg->PGN(), 0u) << c.pgn << "/" << c.mfgCode;
+    } else {
+      ASSERT_NE(msg, nullptr) << c.pgn << "/" << c.mfgCode;
+      EXPECT_EQ(msg->PGN(), c.pgn);
+    }
+  }
+}
+
 TEST_F(CompiledTable, EveryBindingBuildsAMessageOfItsDefinitionsLength) {
   // Messages built from an unbound binding must still lay every field out in its place, text, NAME and
   // reserved fields included, or the fields after them land in the wrong bytes.

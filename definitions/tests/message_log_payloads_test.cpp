@@ -196,5 +196,24 @@ TEST_F(LogPayloads, Nmea2000CsvReadsBackInPython) {
   }
 }
 
+// A raw CAN frame's Message column holds its CAN id as "0x" and eight lower-case hexadecimal digits.
+TEST_F(LogPayloads, ARawCANFrameIsWrittenWithItsCANIdAsTheMessage) {
+  auto frame = std::make_shared<TN2kMessage>("N2k out", TN2kMessage::DefaultCapacity);
+  frame->StartMsg(0x09F10D0A);
+  frame->AddByte(1);
+  frame->EndMsg();
+  frame->SetTimeStamp(45413.5);
+  ASSERT_TRUE(frame->IsRawCAN());
+  TRawMessages store(100);
+  store.AddMessage(frame);
+  const std::string file = (dir / "can.csv").string();
+  store.SaveMessages(file, tmsf_CSV, nullptr, false);
+  const auto rows = CsvRows(file);
+  ASSERT_EQ(rows.size(), 2u);
+  ASSERT_GT(rows[1].size(), 5u);
+  EXPECT_EQ(rows[0][5], "Message");
+  EXPECT_EQ(rows[1][5], "0x09f10d0a");
+}
+
 }  // namespace
 }  // namespace tidewell

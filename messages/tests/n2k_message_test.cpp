@@ -137,7 +137,7 @@ TEST_F(N2kMessageTest, RawCANFrame) {
   EXPECT_EQ(m.Destination(), 255);
   EXPECT_EQ(m.CANId(), 0x09F10D0Au);
   EXPECT_EQ(m.GetMsgType(), "CAN");
-  EXPECT_EQ(m.GetMessage(), "0x09F10D0A");
+  EXPECT_EQ(m.GetMessage(), "0x09f10d0a");
   EXPECT_EQ(m.GetMsgID(), "N2k out0x0201F10D");
 }
 
@@ -666,6 +666,61 @@ TEST(N2kSourceTime, DifferencesBelowASecondKeepTheSmoothing) {
   EXPECT_NEAR(SmoothSourceTime(f, kT0 + 5000 * ms, 8000), kT0 + 4400 * ms, 1e-10);
   EXPECT_EQ(f.Offset, kT0 - 3600 * ms);
   EXPECT_TRUE(f.FixedOffset);
+}
+
+// A device clock set back by less than a restart shows (a gateway that restarted a moment after its start, or
+// was set back): no message is dated before the one received before it, nor after its arrival.
+TEST(N2kSourceTime, ASmallBackwardJumpKeepsMessagesInOrder) {
+  for (const bool fixed : {false, true}) {
+    for (const uint32_t jump : {20u, 300u, 1000u, 1200u, 1300u, 5000u}) {
+      TSourceTimeOffset off;
+      uint32_t dev = 100000;
+      if (fixed) {
+        off.Offset = kT0 - dev / 86400000.0 - 5 / 86400000.0;
+        off.FixedOffset = true;
+      }
+      TDateTime previous = 0;
+      for (int k = 0; k < 60; ++k, dev += 100) {
+        if (k == 30) dev -= jump;
+        const TDateTime arrival = kT0 + k * 100 / 86400000.0;
+        const Bytes body = Body93At(dev);
+        auto m = CreateReceivedN2kMessage("N2k in", off, arrival, body, int32_t(body.size()));
+        ASSERT_TRUE(m);
+        EXPECT_GE(m->GetUTCTimeStamp(), previous)
+            << jump << " ms back" << (fixed ? ", fixed reference" : "") << ", message " << k << " is "
+            << (previous - m->GetUTCTimeStamp()) * 86400.0 << " s before the one before it";
+        EXPECT_LE(m->GetUTCTimeStamp(), arrival) << jump << " ms back, message " << k;
+        previous = m->GetUTCTimeStamp();
+      }
+    }
+  }
+}
+
+// The offset starts again only when smoothing would date a message more than a second before its arrival: a
+// message held up 1.2 s on its way (a fifth of it goes into the offset, so 0.96 s before its arrival) keeps
+// its device time; one held up 1.3 s (1.04 s) is dated at its arrival.
+TEST(N2kSourceTime, TheOffsetStartsAgainOnlyBeyondASecond) {
+  const TDateTime ms = 1.0 / 86400000.0;
+  struct {
+    double delayMs;
+    bool restarts;
+  } cases[] = {{1200, false}, {1300, true}};
+  for (const auto& c : cases) {
+    TSourceTimeOffset t;
+    SmoothSourceTime(t, kT0, 5000);
+    const TDateTime before = t.Offset;
+    const TDateTime arrival = kT0 + (100 + c.delayMs) * ms;
+    const TDateTime result = SmoothSourceTime(t, arrival, 5100);
+    if (c.restarts) {
+      EXPECT_EQ(result, arrival) << c.delayMs;
+      EXPECT_NEAR(t.Offset, arrival + (1 - 5100) * ms, 1e-10) << c.delayMs;
+    } else {
+      const TDateTime smoothed = 0.2 * (arrival + (1 - 5100) * ms) + 0.8 * before;
+      EXPECT_NEAR(t.Offset, smoothed, 1e-10) << c.delayMs;
+      EXPECT_NEAR(result, smoothed + 5100 * ms, 1e-10) << c.delayMs;
+      EXPECT_LT(result, arrival - 900 * ms) << c.delayMs;
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "definitions/pgn_table.h"
 #include "foundation/data_types.h"
 #include "foundation/help_file.h"
+#include "foundation/json_values.h"
 #include "foundation/ini_read_order.h"
 #include "foundation/number_text.h"
 #include "foundation/settings.h"
@@ -23,6 +24,8 @@
 #include "foundation/ui/string_grid.h"
 #include "messages/data_source_registry.h"
 #include "messages/data_sources.h"
+#include "messages/n2k_message.h"
+#include "messages/pgn_key.h"
 #include "node/n2k_pgn_options_list.h"
 #include "node/n2k_simulator_devices.h"
 #include "node/options_devices.h"
@@ -36,6 +39,7 @@
 #include "testsupport/qt/qt_app.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <QAccessible>
 #include <QApplication>
@@ -2156,6 +2160,34 @@ TEST_F(OptionsWindow, ARestoredUserRowRunsWithThePeriodAndSourceItsLineShows) {
   EXPECT_EQ(row->Device(), devices->Device(2).get());
   form.reset();
   SetN2kPGNOptionsList(&rows);
+}
+
+// A stored row of a proprietary PGN whose manufacturer's layout this start lacks (the user's definitions file
+// changed): no row is made of it, so none sends PGN 0 in its place, and the window's next save keeps it with its
+// field bindings for a later start.
+TEST_F(OptionsWindow, AStoredProprietaryRowWithoutItsManufacturersLayoutIsKeptForALaterStart) {
+  BuildPGNDatabase();
+  const PGN64 key = 65280 | (PGN64{0x9800 | 1234} << 32);
+  const std::string gone = R"({"Description":"Gone proprietary","Name":"Frame_Goneproprietary","PGN":)" +
+                           std::to_string(key) + R"(,"Source":90,"Fields":[{"Field":4,"Constant":7.0,"DataType":0}]})";
+  WriteSetting("", OptionsSection, UserPGNRowsItem, "[" + gone + "]");
+  form->RestoreUserPGNRows();
+  for (int32_t i = 0; TFramePGNOptions* row = rows.N2kPGNOptions(i); ++i) {
+    EXPECT_FALSE(rows.IsUserRow(row)) << row->GetDescription() << " was made from the stored row";
+    if (const TN2kMessageOut* out = row->GetMessageOut())
+      if (const auto msg = std::dynamic_pointer_cast<TN2kMessage>(out->GetMessage(90, 255, 7)))
+        EXPECT_NE(msg->PGN(), 0u) << row->GetDescription();
+  }
+  // A row the user adds saves the window's rows.
+  form_options_test::UserRowEditor editor;
+  InstallShowAddEditPGN(editor.Install());
+  form->PGNPopupControl = Panel("ColumnPanelWindTempRight");
+  form->PopupAddPGN();
+  const TJSONValue saved = TJSONValue::parse(ReadSetting("", OptionsSection, UserPGNRowsItem, ""), nullptr, false);
+  ASSERT_TRUE(saved.is_array());
+  ASSERT_EQ(saved.size(), 2u) << saved.dump();
+  EXPECT_EQ(saved[0]["Description"], "Outside temperature");
+  EXPECT_EQ(saved[1], TJSONValue::parse(gone)) << saved.dump();
 }
 
 // The settings cannot be written: the user's company folder is a file, so every save fails and asks "Stop showing
