@@ -498,13 +498,17 @@ bool TFrameSimulatorValueWidget::TakeTypedValue() {
   return true;
 }
 
-bool TFrameSimulatorValueWidget::IsTextValid() const {
+bool TFrameSimulatorValueWidget::ShownValue(double& value) const {
   // Text being typed is judged as it stands, as its colour is: it is what the user sees and would send.
-  if (FTyping) {
-    double v = FCell->GetValue();
-    return FCell->ParseViewText(FEditValue->text().toStdString(), v);
-  }
-  return FCell->OK();
+  if (FTyping) return FCell->ParseViewText(FEditValue->text().toStdString(), value);
+  if (!FCell->OK()) return false;
+  value = FCell->GetValue();
+  return true;
+}
+
+bool TFrameSimulatorValueWidget::IsTextValid() const {
+  double value = 0;
+  return ShownValue(value);
 }
 
 bool TFrameSimulatorValueWidget::TakeTypedText() {
