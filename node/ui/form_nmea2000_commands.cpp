@@ -336,8 +336,9 @@ TGroupFunctionPair TFrameGroupFunctionPair::Pair() const {
   p.Multiplier = FMultiplier;
   p.MultiplierValid = FMultiplierValid;
   p.Signed = CBSigned->isChecked();
+  // A value still being typed is judged, and would go out, as the edit shows it.
   p.Value = FValue;
-  p.ValueValid = !EditGFPairValue || EditGFPairValue->IsTextValid();
+  p.ValueValid = !EditGFPairValue || EditGFPairValue->ShownValue(p.Value);
   p.Text = EditGFPairStrValue->text().toStdString();
   // A NAME is typed into the text edit and read from it exactly: the value frame carries a double.
   if (p.IsWideBinaryField()) p.ValueText = p.Text;
@@ -437,24 +438,25 @@ void TFrameGroupFunctionPair::EditDoubleGFPairMultiplierChange() {
 void TFrameGroupFunctionPair::EditGFPairValueChange() {
   if (CBEnumValuesLoopCheck || !EditGFPairValue) return;
   CBEnumValuesLoopCheck = true;
-  if (EditGFPairValue->IsTextValid()) {
-    FValue = EditGFPairValue->Value()->GetValue();
-    if (!CBEnumValuesKeys.empty()) {
-      // No entry has a value below zero: such a value selects none.
-      const double rounded = std::round(FValue);
-      const auto it = rounded < 0 ? CBEnumValuesKeys.end()
-                                  : std::find(CBEnumValuesKeys.begin(), CBEnumValuesKeys.end(),
-                                              static_cast<uint64_t>(rounded));
-      CBEnumValues->setCurrentIndex(it == CBEnumValuesKeys.end() ? -1 : static_cast<int>(it - CBEnumValuesKeys.begin()));
-    }
+  // The frame's value is taken even while a refused text stands in the edit: a value the program sets meanwhile
+  // (an entry of the list) is what the edit shows once the text is dropped. The refused text itself holds Send back
+  // through the frame's validity.
+  FValue = EditGFPairValue->Value()->GetValue();
+  if (!CBEnumValuesKeys.empty()) {
+    // No entry has a value below zero: such a value selects none.
+    const double rounded = std::round(FValue);
+    const auto it = rounded < 0 ? CBEnumValuesKeys.end()
+                                : std::find(CBEnumValuesKeys.begin(), CBEnumValuesKeys.end(),
+                                            static_cast<uint64_t>(rounded));
+    CBEnumValues->setCurrentIndex(it == CBEnumValuesKeys.end() ? -1 : static_cast<int>(it - CBEnumValuesKeys.begin()));
   }
   CBEnumValuesLoopCheck = false;
   UpdateValueProblem();
 }
 
 void TFrameGroupFunctionPair::SetRoomProblem(const std::string& problem) {
-  if (problem == FRoomProblem) return;
   FRoomProblem = problem;
+  // Also with the same room: a value typed since the last check may have brought or ended a problem of its own.
   UpdateValueProblem();
 }
 

@@ -49,6 +49,14 @@ class IValueFrameControl {
   virtual void SetValueAsText(const std::string& text) = 0;
   // The text in the edit was accepted, or, while the user is still typing it, would be (false while it is red).
   virtual bool IsTextValid() const = 0;
+  // The value the edit shows, into `value`: while the user is still typing, the typed text read as Enter would
+  // take it; false, `value` left alone, while the text is refused. What reads the value for a check while the user
+  // may be in the edit judges what the user sees. A frame without typing of its own leaves `value` as the caller
+  // holds it (the value its change listener last reported).
+  virtual bool ShownValue(double& value) const {
+    (void)value;
+    return IsTextValid();
+  }
   // Text still being typed (no Enter, no focus change yet) becomes the value now, as Enter would take it; false
   // when the text is refused. For what reads the value while the user may still be in the edit: a button pressed
   // from the accessibility bus takes no focus.

@@ -288,9 +288,14 @@ void TFrameSimulatorValueWidget::ShowValue() {
   const std::string text = FCell->FormatValue(unit);
   // Neither while the user changes the text through the frame nor while the user types in the edit.
   if (FCell->ChangerControl() != FEditValue && !(FTyping && FEditValue->hasFocus())) {
+    // The whole text selected in the focused edit (by hand, or by tabbing in): the user is about to type over it.
+    // The new value is shown selected in its place, so that the first key still replaces all of it.
+    const bool aboutToType = FEditValue->hasFocus() && FEditValue->hasSelectedText() &&
+                             FEditValue->selectedText() == FEditValue->text();
     FTyping = false;
     FOldValueText = QString::fromStdString(text);
     FEditValue->SetTextNoParentChange(FOldValueText);
+    if (aboutToType) FEditValue->selectAll();
     // The value's own text stands where a refused entry was: it is valid, and shown so. Only the user leaving a
     // refused entry keeps it refused, in red, with the old value written back.
     if (!FLeavingRefused && !FCell->OK()) {
@@ -498,13 +503,17 @@ bool TFrameSimulatorValueWidget::TakeTypedValue() {
   return true;
 }
 
-bool TFrameSimulatorValueWidget::IsTextValid() const {
+bool TFrameSimulatorValueWidget::ShownValue(double& value) const {
   // Text being typed is judged as it stands, as its colour is: it is what the user sees and would send.
-  if (FTyping) {
-    double v = FCell->GetValue();
-    return FCell->ParseViewText(FEditValue->text().toStdString(), v);
-  }
-  return FCell->OK();
+  if (FTyping) return FCell->ParseViewText(FEditValue->text().toStdString(), value);
+  if (!FCell->OK()) return false;
+  value = FCell->GetValue();
+  return true;
+}
+
+bool TFrameSimulatorValueWidget::IsTextValid() const {
+  double value = 0;
+  return ShownValue(value);
 }
 
 bool TFrameSimulatorValueWidget::TakeTypedText() {

@@ -113,6 +113,7 @@ class TFrameSimulatorValueWidget : public TFrame,
   void SetDesim(int desim) override { FCell->ViewProperties().SetDesim(desim); }
   void SetOnlyInteger(bool value) override { FCell->ViewProperties().SetOnlyInteger(value); }
   void SetValueAsText(const std::string& text) override { FCell->SetValueAsText(text); }
+  bool ShownValue(double& value) const override;
   bool IsTextValid() const override;
   bool TakeTypedText() override;
   void DropTypedText() override;

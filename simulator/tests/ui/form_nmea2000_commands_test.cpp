@@ -1171,6 +1171,80 @@ TEST_F(CommandsWindow, AnEnumerationEntryChosenAfterARefusedEntryIsTakenAndSent)
   }
 }
 
+// Letters typed and not taken, an entry chosen from the enumeration's list from the accessibility bus (the focus
+// stays in the edit), then Escape: the edit and the list both show the entry, and the command carries it, not the
+// value from before the letters.
+TEST_F(CommandsWindow, EscapeAfterAnEntryChosenOverLettersSendsTheEntryShown) {
+  OpenGroupFunctions(1);
+  SetPGN(form->EditDoubleGFCommandPGN, form->PGNCommandSelector, 128259);
+  TFrameGroupFunctionPair* pair = form->CommandGroupFunctionPairs[0];
+  SetField(pair, 4);  // water referenced type
+  pair->EditGFPairValue->Value()->SetValue(1);
+  pair->EditGFPairValueChange();
+  ASSERT_EQ(pair->CBEnumValues->currentText(), "pitot tube");
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  QLineEdit* value = ValueEntry(pair);
+  ASSERT_TRUE(value);
+  value->setFocus(Qt::TabFocusReason);
+  value->selectAll();
+  QTest::keyClicks(value, "abc");
+  const int entry = pair->CBEnumValues->findText("paddle wheel");
+  ASSERT_GE(entry, 0);
+  pair->CBEnumValues->setCurrentIndex(entry);
+  emit pair->CBEnumValues->activated(entry);
+  ASSERT_TRUE(value->hasFocus());
+  QTest::keyClick(value, Qt::Key_Escape);
+  ASSERT_EQ(value->text(), "0");
+  EXPECT_EQ(pair->CBEnumValues->currentText(), "paddle wheel");
+  sender.Take();
+  form->UpdateActions();
+  ASSERT_TRUE(form->ButtonGFSendCommand->isEnabled());
+  PressFromTheBus(form->ButtonGFSendCommand);
+  const TN2kMessagePtr m = Last();
+  ASSERT_TRUE(m);
+  const Bytes d = test::DataOf(m);
+  ASSERT_GE(d.size(), 2u);
+  EXPECT_EQ(Bytes(d.end() - 2, d.end()), (Bytes{0x04, 0x00})) << "sent another value than the one shown";
+}
+
+// A two-bit field with a value typed and not taken (no Enter, the focus still in the edit): "Send Command" and the
+// reason beside the value judge the typed number, as the edit's colour does, whether it puts right a value the field
+// cannot hold or replaces a fitting one with one it cannot; Send from the accessibility bus sends what is typed.
+TEST_F(CommandsWindow, ATypedValueNotYetTakenIsJudgedAgainstTheFieldsBits) {
+  OpenGroupFunctions(1);
+  SetPGN(form->EditDoubleGFCommandPGN, form->PGNCommandSelector, 129538);
+  TFrameGroupFunctionPair* pair = form->CommandGroupFunctionPairs[0];
+  SetField(pair, 10);
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  QLineEdit* value = ValueEntry(pair);
+  ASSERT_TRUE(value);
+  const struct {
+    double held;
+    const char* typed;
+    bool fits;
+  } cases[] = {{4, "2", true}, {3, "5", false}, {1, "-1", false}, {255, "0", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    pair->EditGFPairValue->Value()->SetValue(c.held);
+    value->setFocus(Qt::TabFocusReason);
+    value->selectAll();
+    QTest::keyClicks(value, c.typed);
+    ASSERT_TRUE(value->hasFocus());
+    ExpectSentOrRefused(pair, c.fits, {"takes a whole number from 0 to 3 (2 bits)"});
+    if (c.fits) {
+      sender.Take();
+      PressFromTheBus(form->ButtonGFSendCommand);
+      const TN2kMessagePtr m = Last();
+      const auto typed = static_cast<uint8_t>(std::atoi(c.typed));
+      EXPECT_TRUE(m && test::DataOf(m) == (Bytes{0x01, 0x02, 0xFA, 0x01, 0xF8, 0x01, 0x0A, typed}))
+          << (m ? "another value went out" : "nothing went out");
+    }
+    QTest::keyClick(value, Qt::Key_Escape);
+  }
+}
+
 // A refused value, then a text field chosen: the value edit goes out of sight, and what it held no longer stops
 // the command, which carries the text typed.
 TEST_F(CommandsWindow, ARefusedValueHiddenByATextFieldDoesNotStopSending) {

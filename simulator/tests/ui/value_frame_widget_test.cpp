@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QTest>
 #include <QPalette>
 #include <cstdio>
@@ -148,6 +149,59 @@ TEST_F(ValueFrameWidgetTest, AValueTheProgramSetsEndsARefusedEntry) {
     EXPECT_TRUE(frame->IsTextValid());
     EXPECT_FALSE(red());
   }
+}
+
+// The user selects the whole text to type over it (by hand, or by tabbing in), and the simulation writes a value
+// before the first key: the edit shows the new value still selected, so the keys replace it rather than land
+// beside it. A caret without a selection gets the new value as before.
+TEST_F(ValueFrameWidgetTest, AValueWrittenBetweenSelectingAndTypingKeepsTheSelection) {
+  QDialog form;
+  form.resize(420, 60);
+  QLineEdit before(&form);  // where the Tab comes from
+  before.setGeometry(0, 30, 40, 21);
+  auto* frame = new TFrameSimulatorValueWidget(&form);
+  frame->setObjectName("SelectThenWrite");
+  frame->SetValueAsText("4");
+  ComponentsLoaded(&form);
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  TValueEdit* edit = frame->EditValue();
+  const struct {
+    const char* how;
+    std::function<void()> select;
+  } cases[] = {
+      {"selected by hand",
+       [&] {
+         edit->setFocus();
+         edit->selectAll();
+       }},
+      {"tabbed in",
+       [&] {
+         before.setFocus();
+         QTest::keyClick(&before, Qt::Key_Tab);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    frame->Cell().SetValue(4);
+    c.select();
+    ASSERT_TRUE(edit->hasFocus());
+    ASSERT_EQ(edit->selectedText(), "4");
+    frame->Cell().SetValue(6);  // the simulation writes before the first key
+    EXPECT_EQ(edit->text(), "6");
+    EXPECT_EQ(edit->selectedText(), "6") << "the selection went with the write";
+    QTest::keyClicks(edit, "5");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(frame->Cell().GetValue(), 5) << edit->text().toStdString();
+    before.setFocus();
+  }
+  // Only a caret: nothing to keep, the value is written as the edit showed it before.
+  edit->setFocus();
+  edit->deselect();
+  frame->Cell().SetValue(7);
+  EXPECT_EQ(edit->text(), "7");
+  EXPECT_FALSE(edit->hasSelectedText());
 }
 
 TEST_F(ValueFrameWidgetTest, AWorkersValuesReachTheViewThroughMessage1130AndTheDrain) {
