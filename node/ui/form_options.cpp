@@ -762,6 +762,7 @@ QWidget* TFormOptions::BuildLimitsPage() {
     frame->SetOnValueChange([this, frame, item](double) { FOptions.SetDouble(item, frame->Value()->GetValue()); });
     page->layout()->addWidget(frame->Widget());
     FValueFrames.push_back(frame);
+    FValueFrameItems.push_back(item);
   }
   static_cast<QVBoxLayout*>(page->layout())->addStretch();
   return page;
@@ -1621,6 +1622,7 @@ void TFormOptions::FormShow() {
                        .FirstTrackPoint = EditFirstTrackPoint->value(),
                        .LastTrackPoint = EditLastTrackPoint->value(),
                        .Units = UnitsInUse()};
+  for (const std::string& item : FValueFrameItems) FShown->Limits.push_back(FOptions.Double(item));
   PageControlOptions->setCurrentIndex(FOptions.Int("SelectedMainPage"));
   const int pgnPage = FOptions.Int("SelectedPGNPage");
   PageControlPGNs->setCurrentIndex(pgnPage < PageControlPGNs->count() ? pgnPage : 0);
@@ -1715,6 +1717,13 @@ void TFormOptions::ButtonCancelClick() {
                                      std::tuple{EditLastTrackPoint, "LastTrackPoint", FShown->LastTrackPoint}}) {
       edit->setMaximum(static_cast<int>(FindOptionDef(item)->Max));
       edit->setValue(value);
+    }
+    // The limits go back as the window showed them: each frame writes into the options as soon as it takes a
+    // value (leaving its box takes what was typed, a mouse click on Cancel among others), and a limit kept there
+    // would be saved at the close and run on at the next start while this run goes on with the old one.
+    for (size_t i = 0; i < FValueFrames.size() && i < FShown->Limits.size(); ++i) {
+      FOptions.SetDouble(FValueFrameItems[i], FShown->Limits[i]);
+      FValueFrames[i]->Value()->SetValue(FShown->Limits[i]);
     }
   }
   ShowPortEdits();

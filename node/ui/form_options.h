@@ -257,6 +257,8 @@ class TFormOptions : public QDialog {
   std::vector<TFramePGNOptionsView*> FViews;
   // The value frames of "Limits"; their widgets are the window's children.
   std::vector<IValueFrameControl*> FValueFrames;
+  // The option item each of FValueFrames shows.
+  std::vector<std::string> FValueFrameItems;
   int FPGNRowWidth = 0;  // the widest row line's least width
   TFormNMEA2000Device* FDeviceDialog = nullptr;
   TFormTrackSelection* FTrackSelection = nullptr;
@@ -276,6 +278,8 @@ class TFormOptions : public QDialog {
     int FirstTrackPoint = 0, LastTrackPoint = 0;
     // The display unit of every quantity kind (the "Units" page chooses them for the whole program).
     std::vector<std::pair<TDataTypeDefinition*, std::string>> Units;
+    // The limits, in the order of FValueFrames.
+    std::vector<double> Limits;
   };
   std::optional<TShownState> FShown;
   bool FIsParentRunning = false;

@@ -35,6 +35,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/ui/edit_double_ini.h"
@@ -529,22 +530,35 @@ TEST_F(OptionsFileValuesJourney, ALimitTypedAndNotLeftIsWhatOKFromTheBusTakesAnd
   EXPECT_NEAR(runsOn(&TSimulatorOptions::MaxAltitude), 25000, 1e-9);
   EXPECT_NEAR(Main().FormOptions()->Options().Double("MaxAltitude"), 25000, 1e-9);
 
-  // Cancel: nothing typed reaches the options, not even once the window is gone.
-  InOptions([&](TFormOptions& options) {
-    ClickTabNamed(options.PageControlOptions, "Limits");
-    auto* f = options.findChild<TFrameSimulatorValueWidget*>("FrameMaxAltitude");
-    ASSERT_NE(f, nullptr);
-    EXPECT_EQ(f->EditValue()->text().toStdString(), "25000") << "after the refused text";
-    EXPECT_TRUE(f->IsTextValid()) << "after the refused text";
-    EXPECT_EQ(paint(f), usualPaint(options)) << "after the refused text";
-    ASSERT_EQ(typeInto(options, "FrameMaxAltitude", "12345"), f);
-    EXPECT_EQ(f->EditValue()->text().toStdString(), "12345");
-    PressFromTheBus(&options, "ButtonCancel");
-    EXPECT_FALSE(options.isVisible()) << "Cancel did not close the window";
-  });
-  QTest::qWait(100);
-  EXPECT_NEAR(runsOn(&TSimulatorOptions::MaxAltitude), 25000, 1e-9);
-  EXPECT_NEAR(Main().FormOptions()->Options().Double("MaxAltitude"), 25000, 1e-9);
+  // Cancel, however it is pressed: nothing typed reaches the options, whether the box took it (a mouse click on
+  // Cancel, or Tab, leaves the box first) or not, and not even once the window is gone.
+  enum class TCancel { FromTheBus, MouseClick, TabThenMouseClick };
+  for (const auto& c : {std::pair{"from the bus", TCancel::FromTheBus},
+                        std::pair{"by a mouse click", TCancel::MouseClick},
+                        std::pair{"by a mouse click after Tab took the limit", TCancel::TabThenMouseClick}}) {
+    SCOPED_TRACE(c.first);
+    const TCancel way = c.second;
+    InOptions([&](TFormOptions& options) {
+      ClickTabNamed(options.PageControlOptions, "Limits");
+      auto* f = options.findChild<TFrameSimulatorValueWidget*>("FrameMaxAltitude");
+      ASSERT_NE(f, nullptr);
+      EXPECT_EQ(f->EditValue()->text().toStdString(), "25000") << "as the window opens";
+      EXPECT_TRUE(f->IsTextValid()) << "as the window opens";
+      EXPECT_EQ(paint(f), usualPaint(options)) << "as the window opens";
+      ASSERT_EQ(typeInto(options, "FrameMaxAltitude", "12345"), f);
+      EXPECT_EQ(f->EditValue()->text().toStdString(), "12345");
+      if (way == TCancel::FromTheBus) {
+        PressFromTheBus(&options, "ButtonCancel");
+      } else {
+        if (way == TCancel::TabThenMouseClick) QTest::keyClick(f->EditValue(), Qt::Key_Tab);
+        QTest::mouseClick(options.findChild<QPushButton*>("ButtonCancel"), Qt::LeftButton);
+      }
+      EXPECT_FALSE(options.isVisible()) << "Cancel did not close the window";
+    });
+    QTest::qWait(100);
+    EXPECT_NEAR(runsOn(&TSimulatorOptions::MaxAltitude), 25000, 1e-9);
+    EXPECT_NEAR(Main().FormOptions()->Options().Double("MaxAltitude"), 25000, 1e-9);
+  }
   InOptions([&](TFormOptions& options) {
     ClickTabNamed(options.PageControlOptions, "Limits");
     auto* f = options.findChild<TFrameSimulatorValueWidget*>("FrameMaxAltitude");
