@@ -169,7 +169,8 @@ void ApplyGradient(TVgGraphicsSVGElement& E, const TVgGraphicsSVGElement& ARef, 
     }
   }
   for (const auto& c : stops->Elements())
-    if (c->Type() == etStop) AFill.AddGradientItem(c->StopColor(), c->Offset(), c->StopOpacity() * AOpacity);
+    if (c->Type() == etStop)
+      AFill.AddGradientItem(c->StopColor(), c->Offset(), std::clamp(c->StopOpacity(), 0.0f, 1.0f) * AOpacity);
   AFill.EndUpdate();
 }
 
@@ -372,6 +373,8 @@ void SvgResolvePaint(const TVgGraphicsSVGImport& AImport, TVgGraphicsSVGElement&
     opacity = AImport.CustomOpacity();
   else if (o.HasOpacity())
     opacity = o.Opacity();
+  // Held within 0 and 1 before it meets the paint's own: opacity 2 with fill-opacity 0.5 paints half, not solid.
+  opacity = std::clamp(opacity, 0.0f, 1.0f);
   // The element's opacity and the paint's own together: a shape given fill-opacity 0 (a place to click over an
   // icon) lets what lies beneath show.
   const float fillOpacity = opacity * PaintOpacity(E, S, "fill-opacity", &TVgGraphicsSVGElement::FillOpacityValue,

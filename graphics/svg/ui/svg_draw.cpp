@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "graphics/drawing/ui/vg_context_general.h"
@@ -13,6 +15,18 @@
 namespace tidewell {
 
 namespace {
+
+// Text ending in white space: ASCII white space, a no-break space or one of the Unicode spaces (UTF-8).
+bool EndsInSpace(const std::string& AText) {
+  if (AText.empty()) return false;
+  const unsigned char last = static_cast<unsigned char>(AText.back());
+  if (last == ' ' || (last >= '\t' && last <= '\r')) return true;
+  const auto ends = [&AText](std::string_view ATail) { return AText.ends_with(ATail); };
+  if (ends("\xC2\xA0") || ends("\xE2\x80\xAF") || ends("\xE2\x81\x9F") || ends("\xE3\x80\x80")) return true;
+  // U+2000 to U+200A: E2 80 80 to E2 80 8A.
+  const size_t n = AText.size();
+  return n >= 3 && AText.compare(n - 3, 2, "\xE2\x80") == 0 && last >= 0x80 && last <= 0x8A;
+}
 
 // Pictures larger than this are not made into bitmaps.
 constexpr double kMaxBitmapPixels = double(1 << 26);
@@ -258,15 +272,17 @@ class TApiTarget : public IVgSVGCanvas {
     // SVG text goes through the markup renderer: a "<" in it is markup.
     const TRectF size = FGraphics.CalculateText(AText, room, false, true);
     const float h = size.Height();
-    FGraphics.DrawText(TRectF{p.X, p.Y - h, p.X + 100000, p.Y}, AText, false, gtaLeading, gtaLeading, gttNone, 0, -1, -1,
-                       true);
+    // Text filled with none (colour -1) still moves the pen for what follows, but leaves no ink.
+    if (AColor != -1)
+      FGraphics.DrawText(TRectF{p.X, p.Y - h, p.X + 100000, p.Y}, AText, false, gtaLeading, gtaLeading, gttNone, 0, -1,
+                         -1, true);
     if (!FCanvasContext) {
       // The native context measures a string with room at either end (a sixth of an em, the room it also
       // leaves before the letters): what follows starts where the letters end, without that room. Two letters
       // measure one room less than two single ones.
       const float one = FGraphics.CalculateText("x", room, false, true).Width();
       float advance;
-      if (!AText.empty() && AText.back() == ' ') {
+      if (EndsInSpace(AText)) {
         // Its measure leaves out spaces at the end, which still move the pen: with a letter after them they
         // count, and the letter with its room is taken away again.
         advance = FGraphics.CalculateText(AText + "x", room, false, true).Width() - one;

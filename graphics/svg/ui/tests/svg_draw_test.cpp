@@ -16,6 +16,7 @@
 #include <iterator>
 #include <set>
 #include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -790,6 +791,9 @@ TEST_F(SvgDrawing, TextSpansGoOnAlongTheLineAsChromiumDrawsThem) {
       {"pretty", text + "x=\"2\" y=\"40\">\n    H\n    <tspan fill=\"red\">N</tspan>\n</text>"},
       {"lead", text + "x=\"2\" y=\"40\" fill=\"red\">\n    N\n</text>"},
       {"spacedspans", text + R"~(x="2" y="40"><tspan>H </tspan> I <tspan fill="red">N</tspan></text>)~"},
+      // A no-break space at the end keeps its room before the span after it.
+      {"nbsp", text + R"~(x="2" y="40">H&#160;<tspan fill="red">N</tspan></text>)~"},
+      {"nbspspan", text + R"~(x="2" y="40"><tspan>H&#160;</tspan><tspan fill="red">N</tspan></text>)~"},
   };
   constexpr int W = 120, H = 60;
   std::vector<std::pair<std::string, std::string>> pictures;
@@ -911,6 +915,60 @@ TEST_F(SvgDrawing, FillAndStrokeOpacityBlendAsChromiumBlendsThem) {
       EXPECT_NEAR(ours.green(), theirs.green(), 4) << both;
       EXPECT_NEAR(ours.blue(), theirs.blue(), 4) << both;
     }
+  }
+}
+
+// An opacity above 1 is held at 1 before it meets fill-, stroke- or stop-opacity, as Chromium holds it.
+TEST_F(SvgDrawing, OpacitiesAboveOneAreHeldBeforeTheyMultiply) {
+  const std::string under = R"~(<rect width="40" height="40" fill="red"/>)~";
+  const struct { const char* name; std::string body; int x = 20, y = 20; } cases[] = {
+      {"opacity", under + R"~(<rect width="40" height="40" fill="blue" opacity="2" fill-opacity="0.5"/>)~"},
+      {"percent", under + R"~(<rect width="40" height="40" fill="blue" opacity="150%" fill-opacity="0.5"/>)~"},
+      {"group", under + R"~(<g opacity="2"><rect width="40" height="40" fill="blue" fill-opacity="0.5"/></g>)~"},
+      {"stop", under + R"~(<defs><linearGradient id="b"><stop offset="0" stop-color="blue" stop-opacity="2"/>)~"
+                       R"~(<stop offset="1" stop-color="blue" stop-opacity="2"/></linearGradient></defs>)~"
+                       R"~(<rect width="40" height="40" fill="url(#b)" fill-opacity="0.5"/>)~"},
+      {"stroke", under + R"~(<rect x="10" y="10" width="20" height="20" fill="none" stroke="blue" )~"
+                         R"~(stroke-width="10" opacity="2" stroke-opacity="0.5"/>)~", 7, 20},
+  };
+  std::vector<std::pair<std::string, std::string>> pictures;
+  for (const auto& c : cases) pictures.emplace_back(c.name, R"(width="40" height="40" viewBox="0 0 40 40">)" + c.body);
+  test::TempDir dir;
+  const ChromiumFrames chromium = DrawnByChromium(pictures, 60, dir);
+  if (!chromium.Shot.Started) TW_PEER_MISSING() << "headless Chromium did not run: " << chromium.Shot.Error;
+  ASSERT_FALSE(chromium.Page.isNull());
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const QColor theirs = chromium.Frame(i, 40, 40).pixelColor(cases[i].x, cases[i].y);
+    TVgGraphicsSVGImport svg;
+    svg.LoadFromText(Doc("0 0 40 40", cases[i].body));
+    const QColor ours = Draw(svg, 40, 40, {0, 0, 40, 40}, true).pixelColor(cases[i].x, cases[i].y);
+    EXPECT_NEAR(ours.red(), theirs.red(), 4) << theirs.name().toStdString() << " " << ours.name().toStdString();
+    EXPECT_NEAR(ours.blue(), theirs.blue(), 4) << theirs.name().toStdString() << " " << ours.name().toStdString();
+  }
+}
+
+// Text whose fill is none (its own, a group's, a span's) leaves no ink in either context, nor in a generated bitmap.
+TEST_F(SvgDrawing, TextFilledWithNoneDrawsNothingInEitherContext) {
+  const std::string t = R"~(<text font-family="DejaVu Sans" font-size="30" x="2" y="40" )~";
+  const auto ink = [](const QImage& AImage) {
+    int n = 0;
+    for (int y = 0; y < AImage.height(); ++y)
+      for (int x = 0; x < AImage.width(); ++x) n += AImage.pixelColor(x, y) != QColor(Qt::white);
+    return n;
+  };
+  test::TempDir dir;
+  for (const std::string body : {t + R"~(fill="none">NNN</text>)~",
+                                 "<g fill=\"none\">" + t + ">NNN</text></g>",
+                                 t + R"~(fill="red"><tspan fill="none">NNN</tspan></text>)~"}) {
+    SCOPED_TRACE(body);
+    TVgGraphicsSVGImport svg;
+    svg.LoadFromText(Doc("0 0 120 60", body));
+    for (const bool native : {true, false}) EXPECT_EQ(ink(Draw(svg, 120, 60, {0, 0, 120, 60}, native)), 0) << native;
+    auto bitmap = svg.GenerateBitmap(-1, -1);
+    ASSERT_NE(bitmap, nullptr);
+    bitmap->SaveToFile(dir / "none.png");
+    EXPECT_EQ(ink(OnWhite(QImage(QString::fromStdString((dir / "none.png").string())))), 0);
   }
 }
 
