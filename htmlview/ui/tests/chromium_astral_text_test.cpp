@@ -49,21 +49,6 @@ std::u16string Page(const std::u16string& text) {
          text + u"</p></body></html>";
 }
 
-int InkOf(const QImage& img) {
-  int n = 0;
-  for (int y = 0; y < img.height(); ++y)
-    for (int x = 0; x < img.width(); ++x) n += qGray(img.pixel(x, y)) < 128;
-  return n;
-}
-
-QRect InkBounds(const QImage& img) {
-  QRect r;
-  for (int y = 0; y < img.height(); ++y)
-    for (int x = 0; x < img.width(); ++x)
-      if (qGray(img.pixel(x, y)) < 128) r |= QRect(x, y, 1, 1);
-  return r;
-}
-
 class ChromiumAstralText : public PaintedDocumentTest {
  protected:
   static void SetUpTestSuite() {

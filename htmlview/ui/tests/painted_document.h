@@ -49,6 +49,23 @@ inline QRect ColourBounds(const QImage& img, QRgb color) {
   return r;
 }
 
+// The dark pixels (grey below half) of a picture of black text on white: how many, and the smallest rectangle
+// holding them.
+inline int InkOf(const QImage& img) {
+  int n = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) n += qGray(img.pixel(x, y)) < 128;
+  return n;
+}
+
+inline QRect InkBounds(const QImage& img) {
+  QRect r;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (qGray(img.pixel(x, y)) < 128) r |= QRect(x, y, 1, 1);
+  return r;
+}
+
 class PaintedDocumentTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {

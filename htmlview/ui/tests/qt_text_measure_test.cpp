@@ -21,6 +21,7 @@
 #include "htmlview/document/text_measure.h"
 #include "htmlview/tests/htmlview_fixture.h"
 #include "htmlview/ui/qt_font_provider.h"
+#include "htmlview/ui/tests/painted_document.h"
 #include "platform/ui/painter_canvas.h"
 #include "testsupport/build_paths.h"
 #include "testsupport/qt/qt_app.h"
@@ -156,21 +157,6 @@ TEST_F(QtTextMeasure, FittingKeepsACharacterBeyondTheBasicPlaneWhole) {
   ThtSize size;
   EXPECT_EQ(FitTextCount(f, pairs.data(), 10, size, 2 * pair.cx + 1), 4);
   EXPECT_EQ(size.cx, 5 * pair.cx);  // the extent of all that was measured: five whole pairs
-}
-
-int InkOf(const QImage& img) {
-  int n = 0;
-  for (int y = 0; y < img.height(); ++y)
-    for (int x = 0; x < img.width(); ++x) n += qGray(img.pixel(x, y)) < 128;
-  return n;
-}
-
-QRect InkBounds(const QImage& img) {
-  QRect r;
-  for (int y = 0; y < img.height(); ++y)
-    for (int x = 0; x < img.width(); ++x)
-      if (qGray(img.pixel(x, y)) < 128) r |= QRect(x, y, 1, 1);
-  return r;
 }
 
 // The canvas draws such a character as its glyph, where the whole string drawn by the font system puts it.

@@ -344,6 +344,15 @@ ChromiumFrames DrawnByChromium(const std::vector<std::pair<std::string, std::str
   return result;
 }
 
+// Each case's `name` and `body` as a 40 x 40 picture, drawn by Chromium in frames of 60 px.
+template <class TCases>
+ChromiumFrames DrawnByChromium40(const TCases& ACases) {
+  std::vector<std::pair<std::string, std::string>> pictures;
+  for (const auto& c : ACases) pictures.emplace_back(c.name, R"(width="40" height="40" viewBox="0 0 40 40">)" + c.body);
+  test::TempDir dir;
+  return DrawnByChromium(pictures, 60, dir);
+}
+
 TEST_F(SvgDrawing, PercentStrokeWidthsAreAsThickAsChromiumDrawsThem) {
   // A percentage is of the view's normalised diagonal; bands across views of three shapes.
   const struct {
@@ -414,10 +423,7 @@ TEST_F(SvgDrawing, AZeroStrokeWidthDrawsNoStroke) {
       // the control: a thin outline still shows
       {"thin", R"(<rect x="5" y="5" width="30" height="30" fill="lime" stroke="red" stroke-width="1"/>)", true},
   };
-  std::vector<std::pair<std::string, std::string>> pictures;
-  for (const auto& c : cases) pictures.emplace_back(c.name, R"(width="40" height="40" viewBox="0 0 40 40">)" + c.body);
-  test::TempDir dir;
-  const ChromiumFrames chromium = DrawnByChromium(pictures, 60, dir);
+  const ChromiumFrames chromium = DrawnByChromium40(cases);
   if (!chromium.Shot.Started) TW_PEER_MISSING() << "headless Chromium did not run: " << chromium.Shot.Error;
   ASSERT_FALSE(chromium.Page.isNull());
   for (size_t i = 0; i < std::size(cases); ++i) {
@@ -724,10 +730,7 @@ TEST_F(SvgDrawing, ColourFunctionsAndInheritPaintAsChromiumPaintsThem) {
        R"~(<style>.c{stroke:inherit}</style><g stroke="blue"><line class="c" x1="0" y1="20" x2="40" y2="20" )~"
        R"~(stroke-width="10" stroke="red"/></g>)~"},
   };
-  std::vector<std::pair<std::string, std::string>> pictures;
-  for (const auto& c : cases) pictures.emplace_back(c.name, R"(width="40" height="40" viewBox="0 0 40 40">)" + c.body);
-  test::TempDir dir;
-  const ChromiumFrames chromium = DrawnByChromium(pictures, 60, dir);
+  const ChromiumFrames chromium = DrawnByChromium40(cases);
   if (!chromium.Shot.Started) TW_PEER_MISSING() << "headless Chromium did not run: " << chromium.Shot.Error;
   ASSERT_FALSE(chromium.Page.isNull());
   for (size_t i = 0; i < std::size(cases); ++i) {
@@ -894,10 +897,7 @@ TEST_F(SvgDrawing, FillAndStrokeOpacityBlendAsChromiumBlendsThem) {
                              R"~(stroke-width="10" stroke-opacity="0"/>)~",
        7, 20, false},
   };
-  std::vector<std::pair<std::string, std::string>> pictures;
-  for (const auto& c : cases) pictures.emplace_back(c.name, R"(width="40" height="40" viewBox="0 0 40 40">)" + c.body);
-  test::TempDir dir;
-  const ChromiumFrames chromium = DrawnByChromium(pictures, 60, dir);
+  const ChromiumFrames chromium = DrawnByChromium40(cases);
   if (!chromium.Shot.Started) TW_PEER_MISSING() << "headless Chromium did not run: " << chromium.Shot.Error;
   ASSERT_FALSE(chromium.Page.isNull());
   for (size_t i = 0; i < std::size(cases); ++i) {
@@ -931,10 +931,7 @@ TEST_F(SvgDrawing, OpacitiesAboveOneAreHeldBeforeTheyMultiply) {
       {"stroke", under + R"~(<rect x="10" y="10" width="20" height="20" fill="none" stroke="blue" )~"
                          R"~(stroke-width="10" opacity="2" stroke-opacity="0.5"/>)~", 7, 20},
   };
-  std::vector<std::pair<std::string, std::string>> pictures;
-  for (const auto& c : cases) pictures.emplace_back(c.name, R"(width="40" height="40" viewBox="0 0 40 40">)" + c.body);
-  test::TempDir dir;
-  const ChromiumFrames chromium = DrawnByChromium(pictures, 60, dir);
+  const ChromiumFrames chromium = DrawnByChromium40(cases);
   if (!chromium.Shot.Started) TW_PEER_MISSING() << "headless Chromium did not run: " << chromium.Shot.Error;
   ASSERT_FALSE(chromium.Page.isNull());
   for (size_t i = 0; i < std::size(cases); ++i) {
