@@ -761,8 +761,7 @@ QWidget* TFormOptions::BuildLimitsPage() {
     const std::string item = f.item;
     frame->SetOnValueChange([this, frame, item](double) { FOptions.SetDouble(item, frame->Value()->GetValue()); });
     page->layout()->addWidget(frame->Widget());
-    FValueFrames.push_back(frame);
-    FValueFrameItems.push_back(item);
+    FValueFrames.push_back({frame, item});
   }
   static_cast<QVBoxLayout*>(page->layout())->addStretch();
   return page;
@@ -1622,7 +1621,7 @@ void TFormOptions::FormShow() {
                        .FirstTrackPoint = EditFirstTrackPoint->value(),
                        .LastTrackPoint = EditLastTrackPoint->value(),
                        .Units = UnitsInUse()};
-  for (const std::string& item : FValueFrameItems) FShown->Limits.push_back(FOptions.Double(item));
+  for (const TValueFrameItem& f : FValueFrames) FShown->Limits.push_back(FOptions.Double(f.Item));
   PageControlOptions->setCurrentIndex(FOptions.Int("SelectedMainPage"));
   const int pgnPage = FOptions.Int("SelectedPGNPage");
   PageControlPGNs->setCurrentIndex(pgnPage < PageControlPGNs->count() ? pgnPage : 0);
@@ -1652,7 +1651,7 @@ QLineEdit* TFormOptions::RefusedEdit() const {
 bool TFormOptions::ButtonOKClick() {
   // A limit typed and not left is taken as leaving its box takes it: OK pressed from the accessibility bus moves
   // no focus. Text a frame refuses leaves its limit as it was.
-  for (IValueFrameControl* frame : FValueFrames) frame->TakeTypedText();
+  for (const TValueFrameItem& f : FValueFrames) f.Frame->TakeTypedText();
   if (QLineEdit* refused = RefusedEdit()) {
     // Its page and tab come forward, scrolled to it, and it says why where the user typed.
     for (QTabWidget* tabs : {PageControlOptions, PageControlPGNs})
@@ -1680,14 +1679,14 @@ bool TFormOptions::ButtonOKClick() {
   FPorts.EndProbing();
   UnitChoiceSettings(PageControlOptions->widget(5), false);
   // What the frames refused is not kept: they show the limits in use when the window opens again.
-  for (IValueFrameControl* frame : FValueFrames) frame->DropTypedText();
+  for (const TValueFrameItem& f : FValueFrames) f.Frame->DropTypedText();
   return true;
 }
 
 void TFormOptions::DropRefusedValues() {
   for (TFramePGNOptionsView* v : FViews) v->DropRefusedValues();
   // A limit typed and not left is dropped before the window goes: the focus leaving it then would take it.
-  for (IValueFrameControl* frame : FValueFrames) frame->DropTypedText();
+  for (const TValueFrameItem& f : FValueFrames) f.Frame->DropTypedText();
   for (auto [edit, item] :
        {std::pair{EditNMEA0183BaudRate, "NMEA0183BaudRate"}, std::pair{EditNMEA2000BaudRate, "NMEA2000BaudRate"}})
     edit->setText(Q(FOptions.Text(item)));
@@ -1722,8 +1721,8 @@ void TFormOptions::ButtonCancelClick() {
     // value (leaving its box takes what was typed, a mouse click on Cancel among others), and a limit kept there
     // would be saved at the close and run on at the next start while this run goes on with the old one.
     for (size_t i = 0; i < FValueFrames.size() && i < FShown->Limits.size(); ++i) {
-      FOptions.SetDouble(FValueFrameItems[i], FShown->Limits[i]);
-      FValueFrames[i]->Value()->SetValue(FShown->Limits[i]);
+      FOptions.SetDouble(FValueFrames[i].Item, FShown->Limits[i]);
+      FValueFrames[i].Frame->Value()->SetValue(FShown->Limits[i]);
     }
   }
   ShowPortEdits();

@@ -256,9 +256,12 @@ class TFormOptions : public QDialog {
   TN2kDeviceEditor FDeviceEditor;
   std::vector<TFramePGNOptionsView*> FViews;
   // The value frames of "Limits"; their widgets are the window's children.
-  std::vector<IValueFrameControl*> FValueFrames;
-  // The option item each of FValueFrames shows.
-  std::vector<std::string> FValueFrameItems;
+  // The limit frames and the option item each shows.
+  struct TValueFrameItem {
+    IValueFrameControl* Frame;
+    std::string Item;
+  };
+  std::vector<TValueFrameItem> FValueFrames;
   int FPGNRowWidth = 0;  // the widest row line's least width
   TFormNMEA2000Device* FDeviceDialog = nullptr;
   TFormTrackSelection* FTrackSelection = nullptr;
