@@ -118,6 +118,23 @@ TEST(ActisenseMessage, BodiesThatAreNoGatewayFramesAreRefusedAndCounted) {
   EXPECT_THAT(Page(m), HasSubstr("Supported PGNs (0)"));
 }
 
+// The receive handler passes only A0 and A1 bodies on, but a message built from any other command byte must not
+// claim to come from the gateway or the PC.
+TEST(ActisenseMessage, AnOtherCommandByteNamesNeitherSide) {
+  const Bytes body = {0xA2, 0x02, 0x10, 0x00};
+  TActisenseMessage m("N2k in", kT0, body, 4);
+  EXPECT_EQ(m.GetTitle(), "?\?");
+  EXPECT_EQ(m.GetSender(), "?\?");
+  EXPECT_EQ(m.GetDestination(), "?\?");
+  EXPECT_EQ(m.GetCommandName(), "request hw info");
+  EXPECT_EQ(m.GetDescription(), "request NGT-1 hw info");
+  const std::string html = Page(m);
+  EXPECT_THAT(html, HasSubstr("<h2>?\?</h2>"));
+  EXPECT_THAT(html, Not(HasSubstr("Data type:")));
+  EXPECT_THAT(html, Not(HasSubstr("Command:")));
+  EXPECT_THAT(html, HasSubstr("<tr><td class=\"b\"></td><td><table></table></table></body></html>"));
+}
+
 TEST(ActisenseMessage, PageHeadAndHexRows) {
   Bytes part;
   for (int i = 0; i < 9; ++i) part.push_back(static_cast<uint8_t>(0xB0 + i));
