@@ -269,7 +269,8 @@ void TNMEA2000Handler::EndOfFrame(int32_t& nNewMsgs, std::unique_lock<std::mutex
 }
 
 TN2kMessagePtr TNMEA2000Handler::MakeReceived(uint8_t Priority, uint32_t PGN, uint8_t Destination, uint8_t Source,
-                                              int64_t DeviceMs, std::span<const uint8_t> Data) const {
+                                              int64_t DeviceMs, TDateTime TimeStamp,
+                                              std::span<const uint8_t> Data) const {
   // Built on the stack: a joined packet holds at most 255 bytes (its byte count is one byte), a gap report 7.
   std::array<uint8_t, 13 + 255> body;
   const size_t n = std::min<size_t>(Data.size(), 255);
@@ -284,9 +285,9 @@ TN2kMessagePtr TNMEA2000Handler::MakeReceived(uint8_t Priority, uint32_t PGN, ui
   for (int i = 0; i < 4; ++i) body[static_cast<size_t>(8 + i)] = static_cast<uint8_t>(static_cast<uint64_t>(DeviceMs) >> (8 * i));
   body[12] = static_cast<uint8_t>(n);
   std::copy_n(Data.begin(), n, body.begin() + 13);
-  // A fresh offset gives the arrival time (now) as the message's time and leaves the port's offset alone.
-  TSourceTimeOffset now;
-  return std::allocate_shared<TN2kMessage>(TBlockPoolAllocator<TN2kMessage>(), SourceTextLocked(), now, UtcNow(),
+  // A fresh offset dates the message at TimeStamp, as given, and leaves the port's offset alone.
+  TSourceTimeOffset fresh;
+  return std::allocate_shared<TN2kMessage>(TBlockPoolAllocator<TN2kMessage>(), SourceTextLocked(), fresh, TimeStamp,
                                            std::span<const uint8_t>(body.data(), 13 + n), static_cast<int32_t>(13 + n));
 }
 
@@ -327,8 +328,9 @@ void TNMEA2000Handler::HandleFastPacket(TN2kMessagePtr m, const TRawFrame& Frame
                              static_cast<uint8_t>(PGN >> 16), p.SequenceID,
                              frame == 0 ? uint8_t{255} : sequence, p.NextFrame,
                              frame == 0 ? uint8_t{255} : frame};
-      error =
-          MakeReceived(Frame.Priority, FastPacketErrorPGN, Frame.Destination, Frame.Source, m->SourceTimeStamp(), gap);
+      // Dated by the frame that showed the gap, like that frame.
+      error = MakeReceived(Frame.Priority, FastPacketErrorPGN, Frame.Destination, Frame.Source, m->SourceTimeStamp(),
+                           m->GetUTCTimeStamp(), gap);
       p.NextFrame = 255;
     }
     p.SequenceID = sequence;
@@ -355,6 +357,11 @@ void TNMEA2000Handler::HandleFastPacket(TN2kMessagePtr m, const TRawFrame& Frame
     p.Destination = Frame.Destination;
     p.Source = Frame.Source;
     p.PGN = PGN;
+    // The packet began with this frame: the joined message keeps its device time and its time (its arrival,
+    // or for the 0x93 layout its device time as the port's record maps it), not those of the frame that
+    // completes it, which may come much later.
+    p.DeviceMs = m->SourceTimeStamp();
+    p.TimeStamp = m->GetUTCTimeStamp();
   }
   const size_t from = frame == 0 ? 2 : 1;
   if (from < data.size()) {
@@ -364,11 +371,10 @@ void TNMEA2000Handler::HandleFastPacket(TN2kMessagePtr m, const TRawFrame& Frame
     p.ByteCount = static_cast<uint8_t>(p.ByteCount - take);
   }
   ++p.NextFrame;
-  const int64_t deviceMs = m->SourceTimeStamp();
   Out.Add(std::move(m));
   if (p.ByteCount == 0) {
     p.NextFrame = 255;
-    Out.Add(MakeReceived(p.Priority, p.PGN, p.Destination, p.Source, deviceMs, p.Payload));
+    Out.Add(MakeReceived(p.Priority, p.PGN, p.Destination, p.Source, p.DeviceMs, p.TimeStamp, p.Payload));
     p.Payload.clear();
   }
 }

@@ -141,6 +141,9 @@ class TNMEA2000Handler {
     uint8_t Destination = 0;
     uint8_t Source = 0;
     uint32_t PGN = 0;
+    // The first frame's device time and message time: the joined message is dated by its first frame.
+    int64_t DeviceMs = 0;
+    TDateTime TimeStamp = 0;
     std::vector<uint8_t> Payload;
   };
 
@@ -177,9 +180,10 @@ class TNMEA2000Handler {
   };
   // m is a raw CAN frame of a fast-packet PGN, Frame its header and data, to be joined.
   void HandleFastPacket(TN2kMessagePtr m, const TRawFrame& Frame, TFastPacketOut& Out);
-  // A received message in the 0x93 layout (source kept whatever the current command byte), time now.
+  // A received message in the 0x93 layout (source kept whatever the current command byte) with the device
+  // time DeviceMs, dated TimeStamp.
   TN2kMessagePtr MakeReceived(uint8_t Priority, uint32_t PGN, uint8_t Destination, uint8_t Source, int64_t DeviceMs,
-                              std::span<const uint8_t> Data) const;
+                              TDateTime TimeStamp, std::span<const uint8_t> Data) const;
   // "<source> in<extension>": the source interface of every message read.
   const std::string& SourceTextLocked() const { return FSourceText; }
 

@@ -5,6 +5,7 @@
 #include "messages/n2k_message.h"
 #include "node/protocol_handlers.h"
 #include "node/receive_dispatch.h"
+#include "testsupport/fake_clock.h"
 #include "testsupport/node_harness.h"
 #include "testsupport/node_peers.h"
 #include "testsupport/peer_skip.h"
@@ -454,6 +455,90 @@ TEST(NMEA2000Handler, PacketsOfSendersSendingAtOnceAreEachJoined) {
   ASSERT_EQ(msgs.size(), 5u);
   EXPECT_FALSE(msgs[4]->IsRawCAN());
   EXPECT_EQ(Text(msgs[4]->Data()), Payload20().substr(0, 9));
+}
+
+// The time a log line gives a message: the line up to the payload ("N2k in;       2024-05-01T12:00:05.000Z").
+std::string LogLineTime(const TN2kMessagePtr& m) {
+  const std::string line = m->GetRawString();
+  return line.substr(0, line.find("; Pri:"));
+}
+
+// A packet whose frames come seconds apart is dated by its first frame, as that frame was delivered: its
+// arrival, or, in the 0x93 layout, its device time as the port's record of the device clock maps it. The joined
+// message carries that frame's device time as well, so its own gateway frame reads back alike; a gap report is
+// dated by the frame that showed the gap. The log lines carry the same times. A log file has no arrival times:
+// its frames are dated by when they were read, here read in blocks seconds apart.
+TEST(NMEA2000Handler, AJoinedPacketIsDatedByItsFirstFrame) {
+  struct Case {
+    const char* Name;
+    const char* Source;
+    bool Layout93;
+  };
+  const Case cases[] = {{"0x93 frames from a port", "N2k", true},
+                        {"0x94 frames from a port", "N2k", false},
+                        {"0x93 frames from a log file", "EBL", true},
+                        {"0x94 frames from a log file", "EBL", false}};
+  const auto ms = [](TDateTime t) { return DateTimeToUnixMilliseconds(t); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    test::FakeClock clock;
+    test::ScopedProcessClock useClock(clock);
+    Fixture f(c.Source);
+    const uint32_t id = test::CanId(3, GnssPosition, 35);
+    // The device clock runs 4 % slow against the arrivals: a 0x93 frame is dated before it arrived.
+    uint32_t deviceMs = 100000;
+    const auto later = [&] {
+      clock.Advance(5);
+      deviceMs += 4800;
+    };
+    const auto frame = [&](const std::string& data) {
+      return FrameGatewayBody(c.Layout93 ? RawCanBody(id, deviceMs, data) : RawCanBody94(id, data));
+    };
+    // A single-frame message first: the record of the device clock begins.
+    const std::string data8 = FromHex("01 02 03 04 05 06 07 08");
+    f.Feed(FrameGatewayBody(c.Layout93 ? GatewayBody93(2, 127250, 255, 35, deviceMs, data8)
+                                       : GatewayBody94(2, 127250, 255, data8)));
+
+    const auto packet = FastPacketFrames(2, Payload20());
+    later();
+    const TDateTime firstArrival = UtcNow();
+    f.Feed(frame(packet[0]));
+    later();
+    f.Feed(frame(packet[1]));
+    later();
+    f.Feed(frame(packet[2]));
+    auto msgs = f.WaitN2k(5);
+    ASSERT_EQ(msgs.size(), 5u);
+    const TN2kMessagePtr first = msgs[1], last = msgs[3], joined = msgs[4];
+    ASSERT_EQ(Text(joined->Data()), Payload20());
+    ASSERT_GE(ms(last->GetUTCTimeStamp()) - ms(first->GetUTCTimeStamp()), 9000) << "the frames' times hardly differ";
+    if (c.Layout93) {
+      EXPECT_LT(first->GetUTCTimeStamp(), firstArrival);
+      EXPECT_GT(first->GetUTCTimeStamp(), firstArrival - MillisecondsToDays(1000));
+    } else {
+      EXPECT_EQ(ms(first->GetUTCTimeStamp()), ms(firstArrival));
+    }
+    EXPECT_EQ(ms(joined->GetUTCTimeStamp()), ms(first->GetUTCTimeStamp()))
+        << "joined " << (ms(joined->GetUTCTimeStamp()) - ms(first->GetUTCTimeStamp())) << " ms after its first frame";
+    EXPECT_EQ(joined->SourceTimeStamp(), first->SourceTimeStamp());
+    EXPECT_EQ(LogLineTime(joined), LogLineTime(first));
+
+    // A packet that loses its second frame.
+    const auto broken = FastPacketFrames(3, Payload20());
+    later();
+    f.Feed(frame(broken[0]));
+    later();
+    f.Feed(frame(broken[2]));
+    msgs = f.WaitN2k(8);
+    ASSERT_EQ(msgs.size(), 8u);
+    const TN2kMessagePtr shown = msgs[6], gap = msgs[7];
+    ASSERT_EQ(gap->PGN(), FastPacketErrorPGN);
+    EXPECT_EQ(ms(gap->GetUTCTimeStamp()), ms(shown->GetUTCTimeStamp()))
+        << "gap report " << (ms(gap->GetUTCTimeStamp()) - ms(shown->GetUTCTimeStamp()))
+        << " ms after the frame that showed it";
+    EXPECT_EQ(gap->SourceTimeStamp(), shown->SourceTimeStamp());
+    EXPECT_EQ(LogLineTime(gap), LogLineTime(shown));
+  }
 }
 
 // ---------------------------------------------------------------------------------------------------------
