@@ -43,13 +43,12 @@ TDateTime SmoothSourceTime(TSourceTimeOffset& T, TDateTime Arrival, int64_t Devi
   // A device clock that restarted or wrapped at 2^32 ms leaves the offset hours or weeks off; smoothing a fifth
   // of the way per message would date messages that long before they arrived. Arrival jitter stays well below
   // a second, so a prediction further back than that means the clock jumped.
-  constexpr double kResyncMs = 1000;
   bool resync = T.Offset == 0;
   TDateTime smoothed = T.Offset;
   if (!resync) {
     if (!T.FixedOffset) smoothed = 0.2 * candidate + 0.8 * T.Offset;
     resync = smoothed + MillisecondsToDays(static_cast<double>(DeviceMs)) <
-             Arrival - MillisecondsToDays(kResyncMs);
+             Arrival - MillisecondsToDays(SourceTimeJumpMs);
   }
   TDateTime result;
   if (resync) {
@@ -66,19 +65,26 @@ TDateTime SmoothSourceTime(TSourceTimeOffset& T, TDateTime Arrival, int64_t Devi
       predicted += shift;
     }
     // Messages of one record keep their order: a device clock set back by less than a restart shows would
-    // otherwise date this message before the one received before it. The offset follows, so the messages
-    // after it keep their spacing.
+    // otherwise date this message before the one received before it. A smoothed offset follows, so the
+    // messages after it keep their spacing. A fixed one is the box's own clock: the messages dated from
+    // arrivals before the box's reference came ran later than that clock by their arrival delay, and moving
+    // it would keep that delay in every time after; the message is held at the last time instead.
+    TDateTime held = 0;
     if (T.LastReceiveTime > predicted) {
-      const TDateTime shift = T.LastReceiveTime - predicted;
-      T.Offset += shift;
-      predicted += shift;
+      if (T.FixedOffset) {
+        held = T.LastReceiveTime;
+      } else {
+        const TDateTime shift = T.LastReceiveTime - predicted;
+        T.Offset += shift;
+        predicted += shift;
+      }
     }
     if (predicted > Arrival) {
       const TDateTime back = predicted - Arrival;
       T.Offset -= back;
       predicted -= back;
     }
-    result = predicted;
+    result = std::max(predicted, std::min(held, Arrival));
   }
   T.LastReceiveTime = result;
   return result;

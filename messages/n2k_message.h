@@ -74,6 +74,9 @@ struct TSourceTimeOffset {
   bool FixedOffset = false;
 };
 
+// Arrival delays stay well below this; a device time further off than that means the device clock jumped.
+inline constexpr double SourceTimeJumpMs = 1000;
+
 // The time of a message that arrived at Arrival with the device time stamp DeviceMs. Never later than the
 // arrival, never more than about a second before it (a device
 // clock that restarted or wrapped starts the offset again), and (when a message was sent on the port)

@@ -553,7 +553,13 @@ void TNMEA2000Handler::SetSourceTimeFixedOffset(const std::string& TimeStamp) {
   }
   TDateTime t = 0;
   if (!TryISO8601ToDate(TimeStamp, t)) return;
-  if (t > FSourceTimeOffset.Offset) {
+  // An earlier reference than the one held is an old reply arriving late. An offset worked out from arrivals
+  // (the counter restarted for this very reference, and its messages came before the reply) runs later than
+  // the box's clock by the time messages take to arrive: it holds back only a reference older than any
+  // arrival delay could explain.
+  TDateTime bound = FSourceTimeOffset.Offset;
+  if (!FSourceTimeOffset.FixedOffset) bound -= MillisecondsToDays(SourceTimeJumpMs);
+  if (t > bound) {
     FSourceTimeOffset.Offset = t + MillisecondsToDays(5);
     FSourceTimeOffset.FixedOffset = true;
   }

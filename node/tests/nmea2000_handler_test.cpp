@@ -14,8 +14,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
@@ -678,6 +680,60 @@ TEST(NMEA2000Handler, TheBoxTimeReferenceIsTakenOnlyWhenLater) {
   o = handler.SourceTimeOffset();
   EXPECT_EQ(o.Offset, 0);
   EXPECT_FALSE(o.FixedOffset);
+}
+
+// A simulator box that has been up for hours restarts its millisecond counter at the time reference the
+// program sends at Run start (the program takes the counter to read 0 at the reference plus 5 ms). Its
+// reply stating that reference is handled on the window's thread, so messages stamped by the restarted
+// counter are often decoded before it. Every message reaches the port 10 ms after the box stamped it.
+TEST(NMEA2000Handler, TheBoxReferenceRepliedAfterItsCounterRestartedDatesMessagesByTheBoxClock) {
+  Fixture f;
+  const TDateTime ms = MillisecondsToDays(1);
+  constexpr double kLatencyMs = 10;
+  size_t fed = 0;
+  // One message stamped now by a counter that read 0 at zero; its time on the box's clock.
+  auto send = [&](TDateTime zero) {
+    const auto dev = static_cast<uint32_t>(std::floor((UtcNow() - zero) / ms - kLatencyMs));
+    EXPECT_EQ(f.Feed(FrameGatewayBody(GatewayBody93(2, 127250, 255, 35, dev, FromHex("FF 10 10 00 00 7F FF FD")))), 1);
+    ++fed;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return zero + dev * ms;
+  };
+  const TDateTime booted = UtcNow() - 10 * 3600 * 1000 * ms;
+  for (int k = 0; k < 5; ++k) send(booted);
+
+  TDateTime reference = 0;
+  const std::string referenceText = DateToISO8601(UtcNow());
+  ASSERT_TRUE(TryISO8601ToDate(referenceText, reference));
+  const TDateTime zero = reference + 5 * ms;
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  for (int k = 0; k < 5; ++k) send(zero);
+
+  // A reply to a request two seconds older, late, says nothing about this counter.
+  f.handler.SetSourceTimeFixedOffset(DateToISO8601(reference - 2000 * ms));
+  EXPECT_FALSE(f.handler.SourceTimeOffset().FixedOffset);
+
+  f.handler.SetSourceTimeFixedOffset(referenceText);
+  EXPECT_TRUE(f.handler.SourceTimeOffset().FixedOffset);
+  std::vector<TDateTime> boxTimes;
+  for (int k = 0; k < 20; ++k) boxTimes.push_back(send(zero));
+  const TDateTime lastArrival = UtcNow();
+
+  const auto msgs = f.WaitN2k(fed);
+  ASSERT_EQ(msgs.size(), fed);
+  for (size_t k = 1; k < msgs.size(); ++k)
+    EXPECT_GE(msgs[k]->GetUTCTimeStamp(), msgs[k - 1]->GetUTCTimeStamp()) << "message " << k;
+  EXPECT_LE(msgs.back()->GetUTCTimeStamp(), lastArrival);
+  // From the reply on, the box's clock; the first messages, which that clock puts before the last one dated
+  // from arrivals, are held at its time.
+  const size_t first = fed - boxTimes.size();
+  for (size_t k = 0; k < boxTimes.size(); ++k) {
+    const TDateTime expected = std::max(boxTimes[k], msgs[first + k - 1]->GetUTCTimeStamp());
+    EXPECT_NEAR((msgs[first + k]->GetUTCTimeStamp() - expected) / ms, 0, 0.01)
+        << "message " << k << " after the reply, in ms from its time on the box's clock ("
+        << (msgs[first + k]->GetUTCTimeStamp() - boxTimes[k]) / ms << " ms after it)";
+  }
+  EXPECT_NEAR((msgs.back()->GetUTCTimeStamp() - boxTimes.back()) / ms, 0, 0.01);
 }
 
 TEST(NMEA2000Handler, ASendBeforeTheLastReceivedTimeMovesReceivedTimesBack) {
