@@ -35,7 +35,8 @@ class TCheckingSvgCanvas : public IVgSVGCanvas {
   void DrawPath(const TVgGraphicsPath& APath) override { Walk(APath); }
   void DrawBitmap(const TRectF&, const TVgBitmap&, bool, const TVgGraphicsMatrix&) override {}
   float DrawText(const TPointF&, const std::string& AText, const std::string&, float AFontSize, TFontStyles, TColor,
-                 const TVgGraphicsMatrix&) override {
+                 float AOpacity, const TVgGraphicsMatrix&) override {
+    if (!(AOpacity >= 0 && AOpacity <= 1)) Fail("a text opacity outside 0 to 1");
     return static_cast<float>(AText.size()) * AFontSize / 2;
   }
   int Depth = 0;

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <string_view>
+#include <vector>
 
 #include "graphics/json/oziverav.h"
 #include "graphics/json/vg_errors.h"
@@ -177,7 +179,9 @@ void TVgGraphicsSVGImport::LoadFromText(const std::string& AText) {
   Clear();
   auto doc = std::make_unique<pugi::xml_document>();
   const pugi::xml_parse_result result =
-      doc->load_buffer(AText.data(), AText.size(), pugi::parse_default | pugi::parse_doctype, pugi::encoding_auto);
+      // White space alone is kept as text: inside a text element it is the space between two spans' words.
+      doc->load_buffer(AText.data(), AText.size(), pugi::parse_default | pugi::parse_doctype | pugi::parse_ws_pcdata,
+                       pugi::encoding_auto);
   if (!result) {
     // The offset counts bytes of the text; lines and columns are what a reader finds the fault by.
     const size_t offset = std::min(static_cast<size_t>(std::max<ptrdiff_t>(result.offset, 0)), AText.size());
@@ -240,11 +244,11 @@ void TVgGraphicsSVGImport::ParseElements(TVgGraphicsSVGElementList& AList, const
     const TVgGraphicsSVGElementType type = SvgElementTypeOf(NodeName(child));
     if (type == etUnknown) continue;
     if (type == etTextSpanChild) {
-      // Text counts inside text elements only, and not when it is only white space.
+      // Text counts inside text elements only. White space alone is kept: between two spans it is the space
+      // between their words; how much of it shows is decided when the text is drawn.
       if (AParent == nullptr ||
           !(AParent->Type() == etText || AParent->Type() == etTextSpan || AParent->Type() == etTextPath))
         continue;
-      if (SvgTrim(child.value()).empty()) continue;
     }
     switch (type) {
       case etSwitch:
@@ -748,6 +752,33 @@ bool NestsDeeperThan(pugi::xml_document& doc, int limit) {
   return walker.Deeper;
 }
 
+// Inside a text element white space between elements is part of the text. An empty text before each element
+// there that follows no text, and after the last, keeps the indented writer from putting a line break and an
+// indent between them, which would read back as a space between their words.
+void KeepTextContentUnindented(pugi::xml_document& doc) {
+  struct Walker : pugi::xml_tree_walker {
+    std::vector<pugi::xml_node> InText;
+    bool for_each(pugi::xml_node& n) override {
+      if (n.type() != pugi::node_element) return true;
+      for (pugi::xml_node e = n; e; e = e.parent())
+        if (std::string_view(e.name()) == "text") {
+          InText.push_back(n);
+          break;
+        }
+      return true;
+    }
+  } walker;
+  doc.traverse(walker);
+  const auto isText = [](const pugi::xml_node& n) {
+    return n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata;
+  };
+  for (pugi::xml_node& e : walker.InText) {
+    for (pugi::xml_node c = e.first_child(); c; c = c.next_sibling())
+      if (c.type() == pugi::node_element && !isText(c.previous_sibling())) e.insert_child_before(pugi::node_pcdata, c);
+    if (e.last_child() && !isText(e.last_child())) e.append_child(pugi::node_pcdata);
+  }
+}
+
 }  // namespace
 
 void TVgGraphicsSVGImport::SaveToStream(std::ostream& AStream) {
@@ -755,10 +786,12 @@ void TVgGraphicsSVGImport::SaveToStream(std::ostream& AStream) {
   // Indented, one level per nesting level, as long as that stays readable; a document nesting deeper is
   // written without indentation, so the text grows with the document rather than with the square of its depth.
   constexpr int kIndentedDepth = 32;
-  if (NestsDeeperThan(*FXML, kIndentedDepth))
+  if (NestsDeeperThan(*FXML, kIndentedDepth)) {
     FXML->save(AStream, "", pugi::format_raw);
-  else
+  } else {
+    KeepTextContentUnindented(*FXML);
     FXML->save(AStream, "  ");
+  }
 }
 
 void TVgGraphicsSVGImport::SaveToFile(const std::filesystem::path& AFile) {

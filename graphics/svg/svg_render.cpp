@@ -84,6 +84,34 @@ float PaintOpacity(const TVgGraphicsSVGElement& E, const TVgGraphicsSVGElement& 
   return (o.*AText)() == "default" ? 1.0f : std::clamp((o.*AValue)(), 0.0f, 1.0f);
 }
 
+// The opacity one element gives itself, held within 0 and 1; 1 when it gives none. As for the paint, its style
+// attribute decides first, then its class rule ARule, then its own attribute; "inherit" takes its parent's.
+float OwnOpacity(const TVgGraphicsSVGElement& e, const TVgGraphicsSVGElement* ARule) {
+  const bool ruleDecides = ARule != nullptr && !e.StyleAttributeGives("opacity");
+  const TVgGraphicsSVGElement* from = nullptr;
+  bool inherit = false;
+  if (ruleDecides && ARule->HasOpacity())
+    from = ARule;
+  else if (ruleDecides && ARule->GivesInherit("opacity"))
+    inherit = true;
+  else if (e.HasOpacity())
+    from = &e;
+  else
+    inherit = e.GivesInherit("opacity");
+  if (from != nullptr) return std::clamp(from->Opacity(), 0.0f, 1.0f);
+  return inherit && e.Parent() != nullptr ? OwnOpacity(*e.Parent(), e.Parent()->ClassRef()) : 1.0f;
+}
+
+// How much of E (drawn with the style source S) shows: its own opacity times that of every element around it. A
+// group's opacity thus dims all it holds, and an element's own cannot undo it (opacity 1 inside a group of 0.5
+// shows half, and nothing inside a group of 0 shows).
+float ShownOpacity(const TVgGraphicsSVGElement& E, const TVgGraphicsSVGElement& S) {
+  float opacity = OwnOpacity(E, &S == &E ? nullptr : &S);
+  for (const TVgGraphicsSVGElement* e = E.Parent(); e != nullptr && opacity > 0; e = e->Parent())
+    opacity *= OwnOpacity(*e, e->ClassRef());
+  return opacity;
+}
+
 bool IsXmlSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
@@ -250,7 +278,7 @@ class TRenderWalk {
           CollapseWhiteSpace(E, FTexts);
           FInText = true;
         }
-        DrawText(E, S, M);
+        DrawText(E, S, M, fill.Opacity());
         DrawList(E.Elements());
         if (outermost) FInText = false;
         break;
@@ -260,7 +288,9 @@ class TRenderWalk {
     }
   }
 
-  void DrawText(const TVgGraphicsSVGElement& E, const TVgGraphicsSVGElement& S, const TVgGraphicsMatrix& M) {
+  // AOpacity: how much of the text's fill shows, as for a shape's.
+  void DrawText(const TVgGraphicsSVGElement& E, const TVgGraphicsSVGElement& S, const TVgGraphicsMatrix& M,
+                float AOpacity) {
     if (E.Type() == etText) {
       FFont.Name = E.FontFamily().empty() ? "Arial" : E.FontFamily();
       FFont.Size = E.HasFontSize() && E.FontSize() != 0 ? E.FontSize() : 12;
@@ -276,7 +306,7 @@ class TRenderWalk {
     const auto collapsed = FTexts.find(&E);
     const std::string& text = collapsed != FTexts.end() ? collapsed->second : E.Text();
     if (text.empty()) return;
-    FPen.X += FCanvas.DrawText(FPen, text, FFont.Name, FFont.Size, FFont.Styles, FFont.Color,
+    FPen.X += FCanvas.DrawText(FPen, text, FFont.Name, FFont.Size, FFont.Styles, FFont.Color, AOpacity,
                                M * FImport.TextMatrix());
   }
 
@@ -362,19 +392,10 @@ TVgGraphicsPath SvgShapePath(TVgGraphicsSVGElement& AElement) {
 
 void SvgResolvePaint(const TVgGraphicsSVGImport& AImport, TVgGraphicsSVGElement& E, const TVgGraphicsSVGElement& S,
                      const TVgGraphicsMatrix& M, float ASx, TVgGraphicsFill& AFill, TVgGraphicsStroke& AStroke) {
-  // Fill. The fill is resolved as a whole first (class rules, the element, its parents); a gradient fills only
-  // when that fill names it: the gradient named by the fill of the element, class rule or parent whose fill
-  // decides (drawn over the element's own shape). A gradient a stroke names, the element's own or its class
-  // rule's, never becomes the fill.
-  const TVgGraphicsSVGElement& o =
-      Decides(E, S, "opacity", [](const TVgGraphicsSVGElement& e) { return e.OpacityValue(); });
-  float opacity = 1;
-  if (AImport.CustomOpacity() != -1)
-    opacity = AImport.CustomOpacity();
-  else if (o.HasOpacity())
-    opacity = o.Opacity();
-  // Held within 0 and 1 before it meets the paint's own: opacity 2 with fill-opacity 0.5 paints half, not solid.
-  opacity = std::clamp(opacity, 0.0f, 1.0f);
+  // Each opacity is held within 0 and 1 before it meets the paint's own: opacity 2 with fill-opacity 0.5 paints
+  // half, not solid.
+  const float opacity =
+      AImport.CustomOpacity() != -1 ? std::clamp(AImport.CustomOpacity(), 0.0f, 1.0f) : ShownOpacity(E, S);
   // The element's opacity and the paint's own together: a shape given fill-opacity 0 (a place to click over an
   // icon) lets what lies beneath show.
   const float fillOpacity = opacity * PaintOpacity(E, S, "fill-opacity", &TVgGraphicsSVGElement::FillOpacityValue,
@@ -383,6 +404,10 @@ void SvgResolvePaint(const TVgGraphicsSVGImport& AImport, TVgGraphicsSVGElement&
                                                      &TVgGraphicsSVGElement::StrokeOpacityValue,
                                                      &TVgGraphicsSVGElement::StrokeOpacity);
 
+  // Fill. The fill is resolved as a whole first (class rules, the element, its parents); a gradient fills only
+  // when that fill names it: the gradient named by the fill of the element, class rule or parent whose fill
+  // decides (drawn over the element's own shape). A gradient a stroke names, the element's own or its class
+  // rule's, never becomes the fill.
   const TVgGraphicsSVGElement& f = Decides(E, S, "fill", FillText);
   const TVgGraphicsSVGElement* gradient = FillGradient(AImport, f);
   if (gradient != nullptr) {

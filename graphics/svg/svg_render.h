@@ -29,10 +29,11 @@ class IVgSVGCanvas {
   // The picture into ARect (picture units) under AMatrix: stretched, or with its aspect ratio kept and centred.
   virtual void DrawBitmap(const TRectF& ARect, const TVgBitmap& ABitmap, bool AStretch,
                           const TVgGraphicsMatrix& AMatrix) = 0;
-  // Text in the font, the bottom left of its line at APoint (picture units) under AMatrix. Returns its advance
-  // in picture units: how far along the line the text that follows it starts.
-  virtual float DrawText(const TPointF& APoint, const std::string& AText, const std::string& AFontName,
-                         float AFontSize, TFontStyles AStyles, TColor AColor, const TVgGraphicsMatrix& AMatrix) = 0;
+  // Text in the font, the bottom left of its line at APoint (picture units) under AMatrix, AOpacity (0 to 1) of
+  // its colour showing. Returns its advance in picture units: how far along the line the text that follows it
+  // starts (also for text that does not show).
+  virtual float DrawText(const TPointF& APoint, const std::string& AText, const std::string& AFontName, float AFontSize,
+                         TFontStyles AStyles, TColor AColor, float AOpacity, const TVgGraphicsMatrix& AMatrix) = 0;
 };
 
 // The transform from picture to device units for drawing the view rectangle into ARect: the picture turned by

@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "graphics/graphics_init.h"
@@ -34,6 +36,7 @@ struct TDrawn {
   float FontSize = 0;
   TFontStyles Styles = 0;
   TColor TextColor = 0;
+  float TextOpacity = 1;
   int Depth = 0;
 };
 
@@ -58,8 +61,9 @@ class TRecorder : public IVgSVGCanvas {
   }
   // Every letter half the font's size wide.
   float DrawText(const TPointF& APoint, const std::string& AText, const std::string& AFontName, float AFontSize,
-                 TFontStyles AStyles, TColor AColor, const TVgGraphicsMatrix& AMatrix) override {
+                 TFontStyles AStyles, TColor AColor, float AOpacity, const TVgGraphicsMatrix& AMatrix) override {
     TDrawn d = Current("text");
+    d.TextOpacity = AOpacity;
     const TPointF p = APoint * AMatrix;
     d.Bounds = {p.X, p.Y, p.X, p.Y};
     d.Text = AText, d.FontName = AFontName, d.FontSize = AFontSize, d.Styles = AStyles, d.TextColor = AColor;
@@ -629,6 +633,141 @@ TEST_F(SvgRender, TextWithoutAPositionGoesOnWhereTheTextBeforeItEnded) {
       EXPECT_FLOAT_EQ(d[i].Bounds.Top, c.drawn[i].y);
       EXPECT_EQ(d[i].TextColor, c.drawn[i].color);
     }
+  }
+}
+
+// White space alone between two spans is one space between their letters (the recorder's letters and spaces
+// are 5 wide at size 10): the red N starts one letter and one space after H. White space before the first span and
+// after the last is dropped, and a space is never doubled.
+TEST_F(SvgRender, WhiteSpaceBetweenSpansIsOneSpace) {
+  const struct {
+    const char* body;  // inside <text x="2" y="40" font-size="10">
+    float x;           // where the red N starts
+  } cases[] = {
+      {R"svg(<tspan>H</tspan><tspan fill="red">N</tspan>)svg", 7},
+      {R"svg(<tspan>H</tspan> <tspan fill="red">N</tspan>)svg", 12},
+      {"<tspan>H</tspan>\n  \t<tspan fill=\"red\">N</tspan>", 12},
+      {"\n  <tspan>H</tspan>\n  <tspan fill=\"red\">N</tspan>\n", 12},
+      {"\n  <tspan fill=\"red\">N</tspan>\n  <tspan>H</tspan>\n", 2},
+      {R"svg(<tspan>H </tspan> <tspan fill="red">N</tspan>)svg", 12},
+      {R"svg(<tspan>H</tspan> <tspan> </tspan> <tspan fill="red">N</tspan>)svg", 12},
+      {R"svg(<tspan>H<tspan>I</tspan> </tspan><tspan fill="red">N</tspan>)svg", 17},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    auto& d = Render(std::string(R"svg(<text x="2" y="40" font-size="10">)svg") + c.body + "</text>", {0, 0, 100, 100},
+                     "0 0 100 100");
+    std::string letters;
+    const TDrawn* n = nullptr;
+    for (const TDrawn& drawn : d) {
+      letters += drawn.Text;
+      if (drawn.TextColor == 0x0000FF) n = &drawn;
+    }
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->Text, "N");
+    EXPECT_FLOAT_EQ(n->Bounds.Left, c.x);
+    // Nothing but the letters and at most one space between them.
+    EXPECT_EQ(letters.find("  "), std::string::npos) << letters;
+    EXPECT_NE(letters.front(), ' ') << letters;
+    EXPECT_NE(letters.back(), ' ') << letters;
+  }
+}
+
+// A saved picture draws its text as the loaded one did: the writer's line breaks and indents never come between
+// two spans (where they would read back as a space between their words), and the white space that was there stays.
+TEST_F(SvgRender, SavedTextDrawsItsLettersWhereTheLoadedOneDid) {
+  const char* bodies[] = {
+      R"svg(<text x="2" y="40" font-size="10"><tspan>H</tspan><tspan fill="red">N</tspan></text>)svg",
+      R"svg(<text x="2" y="40" font-size="10"><tspan>A<tspan>B</tspan></tspan><tspan fill="red">N</tspan></text>)svg",
+      R"svg(<text x="2" y="40" font-size="10">A<tspan><tspan>B</tspan></tspan><tspan fill="red">N</tspan></text>)svg",
+      R"svg(<text x="2" y="40" font-size="10"><tspan>H</tspan> <tspan fill="red">N</tspan></text>)svg",
+      ("<g>\n  <text x=\"2\" y=\"40\" font-size=\"10\">\n    <tspan>H</tspan>\n    <tspan fill=\"red\">N</tspan>\n"
+       "  </text>\n</g>"),
+  };
+  const auto lettersOf = [](const std::vector<TDrawn>& ADrawn) {
+    std::vector<std::pair<std::string, float>> letters;
+    for (const TDrawn& d : ADrawn)
+      if (d.Text.find_first_not_of(' ') != std::string::npos) letters.emplace_back(d.Text, d.Bounds.Left);
+    return letters;
+  };
+  for (const char* body : bodies) {
+    SCOPED_TRACE(body);
+    const auto loaded = lettersOf(Render(body, {0, 0, 100, 100}, "0 0 100 100"));
+    ASSERT_FALSE(loaded.empty());
+    std::ostringstream saved;
+    svg.SaveToStream(saved);
+    TVgGraphicsSVGImport back;
+    back.LoadFromText(saved.str());
+    TVgGraphicsMatrix m;
+    float sx = 0, sy = 0;
+    ASSERT_TRUE(SvgViewMatrix(back.ViewRect(), 0, {0, 0, 100, 100}, false, m, sx, sy));
+    recorder.Drawn.clear();
+    SvgRenderElements(back, recorder, m, sx);
+    EXPECT_EQ(lettersOf(recorder.Drawn), loaded) << saved.str();
+  }
+}
+
+// An element's opacity multiplies with that of every group around it (and with its paint's own): an opacity of 1
+// inside a group of 0.5 still shows half. An importer's custom opacity stands for them all.
+TEST_F(SvgRender, NestedOpacitiesMultiply) {
+  const std::string rect = R"svg(<rect width="5" height="5")svg";
+  const struct {
+    std::string body;
+    float opacity;  // the fill's
+  } cases[] = {
+      {rect + R"svg( opacity="0.5"/>)svg", 0.5f},
+      {"<g opacity=\"0.5\">" + rect + "/></g>", 0.5f},
+      {"<g opacity=\"0.5\">" + rect + " opacity=\"0.5\"/></g>", 0.25f},
+      {"<g opacity=\"0.5\">" + rect + " opacity=\"1\"/></g>", 0.5f},
+      {"<g opacity=\"0\">" + rect + " opacity=\"1\"/></g>", 0},
+      {"<g opacity=\"0.5\"><g><g opacity=\"0.5\">" + rect + " opacity=\"0.5\"/></g></g></g>", 0.125f},
+      {"<g opacity=\"0.5\">" + rect + " opacity=\"0.5\" fill-opacity=\"0.5\"/></g>", 0.125f},
+      {"<g opacity=\"2\">" + rect + " opacity=\"0.5\"/></g>", 0.5f},
+      {"<g opacity=\"0.5\">" + rect + " opacity=\"-1\"/></g>", 0},
+      // Each level's class rule and style attribute decide that level's opacity as they decide other properties.
+      {"<style>.h{opacity:0.5}</style><g class=\"h\">" + rect + " class=\"h\"/></g>", 0.25f},
+      {"<style>.h{opacity:0.5}</style><g class=\"h\" opacity=\"0.25\">" + rect + "/></g>", 0.5f},
+      {"<style>.h{opacity:0.5}</style><g class=\"h\" style=\"opacity:0.25\">" + rect + "/></g>", 0.25f},
+      {"<g style=\"opacity:0.5\">" + rect + " style=\"opacity:0.5\"/></g>", 0.25f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    auto& d = Render(c.body);
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_FLOAT_EQ(d[0].FillOpacity, c.opacity);
+  }
+  svg.SetCustomOpacity(0.75f);
+  auto& d = Render("<g opacity=\"0.5\">" + rect + " opacity=\"0.5\"/></g>");
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_FLOAT_EQ(d[0].FillOpacity, 0.75f);
+}
+
+// Text shows as much of its colour as a shape would of its fill: its opacity and fill-opacity, those of the spans
+// and groups around it, multiplied.
+TEST_F(SvgRender, TextShowsAsMuchAsAShapeWould) {
+  const struct {
+    const char* body;
+    std::vector<float> opacities;  // of each text drawn
+  } cases[] = {
+      {R"svg(<text>T</text>)svg", {1}},
+      {R"svg(<text opacity="0">T</text>)svg", {0}},
+      {R"svg(<text opacity="0.5">T</text>)svg", {0.5f}},
+      {R"svg(<text fill-opacity="0.5">T</text>)svg", {0.5f}},
+      {R"svg(<text style="fill-opacity:0">T</text>)svg", {0}},
+      {R"svg(<text opacity="0.5" fill-opacity="0.5">T</text>)svg", {0.25f}},
+      {R"svg(<g opacity="0.5"><text opacity="0.5">T</text></g>)svg", {0.25f}},
+      {R"svg(<g opacity="0"><text opacity="1">T</text></g>)svg", {0}},
+      {R"svg(<g fill-opacity="0"><text>T</text></g>)svg", {0}},
+      {R"svg(<text opacity="0.5">A<tspan>B</tspan></text>)svg", {0.5f, 0.5f}},
+      {R"svg(<text fill-opacity="0">A<tspan fill-opacity="1">B</tspan></text>)svg", {0, 1}},
+      {R"svg(<text>A<tspan fill-opacity="0.5">B</tspan>C</text>)svg", {1, 0.5f, 1}},
+      {R"svg(<style>.h{opacity:0.5}</style><g class="h"><text class="h">T</text></g>)svg", {0.25f}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    auto& d = Render(c.body);
+    ASSERT_EQ(d.size(), c.opacities.size());
+    for (size_t i = 0; i < d.size(); ++i) EXPECT_FLOAT_EQ(d[i].TextOpacity, c.opacities[i]) << d[i].Text;
   }
 }
 

@@ -1,5 +1,7 @@
 #include "graphics/svg/ui/svg_draw.h"
 
+#include <QPainter>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -11,6 +13,7 @@
 #include "graphics/gdiplus/dynamic_gdiplus.h"
 #include "graphics/pictures/platform_helpers.h"
 #include "graphics/svg/svg_render.h"
+#include "platform/ui/painter_canvas.h"
 
 namespace tidewell {
 
@@ -254,7 +257,7 @@ class TApiTarget : public IVgSVGCanvas {
     FGraphics.SetMatrix(previous);
   }
   float DrawText(const TPointF& APoint, const std::string& AText, const std::string& AFontName, float AFontSize,
-                 TFontStyles AStyles, TColor AColor, const TVgGraphicsMatrix& AMatrix) override {
+                 TFontStyles AStyles, TColor AColor, float AOpacity, const TVgGraphicsMatrix& AMatrix) override {
     // Without transforms in the context the size follows the drawing's scale and the baseline point is moved
     // into device units; the native context takes the matrix and the picture's own units.
     const float scale =
@@ -272,10 +275,19 @@ class TApiTarget : public IVgSVGCanvas {
     // SVG text goes through the markup renderer: a "<" in it is markup.
     const TRectF size = FGraphics.CalculateText(AText, room, false, true);
     const float h = size.Height();
-    // Text filled with none (colour -1) still moves the pen for what follows, but leaves no ink.
-    if (AColor != -1)
+    // Text filled with none (colour -1), or that does not show at all, still moves the pen for what follows, but
+    // leaves no ink. Both contexts draw text in its colour at full strength: for the native one the share that
+    // shows is set on the painter it draws with; the canvas context paints it solid, as it paints shapes.
+    if (AColor != -1 && AOpacity > 0) {
+      QPainter* painter = nullptr;
+      if (!FCanvasContext && AOpacity < 1)
+        if (auto* canvas = dynamic_cast<QPainterCanvas*>(&FGraphics.Canvas())) painter = canvas->Painter();
+      const qreal previousOpacity = painter != nullptr ? painter->opacity() : 1;
+      if (painter != nullptr) painter->setOpacity(previousOpacity * AOpacity);
       FGraphics.DrawText(TRectF{p.X, p.Y - h, p.X + 100000, p.Y}, AText, false, gtaLeading, gtaLeading, gttNone, 0, -1,
                          -1, true);
+      if (painter != nullptr) painter->setOpacity(previousOpacity);
+    }
     if (!FCanvasContext) {
       // The native context measures a string with room at either end (a sixth of an em, the room it also
       // leaves before the letters): what follows starts where the letters end, without that room. Two letters

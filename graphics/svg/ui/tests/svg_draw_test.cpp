@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <QRect>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -797,6 +798,13 @@ TEST_F(SvgDrawing, TextSpansGoOnAlongTheLineAsChromiumDrawsThem) {
       // A no-break space at the end keeps its room before the span after it.
       {"nbsp", text + R"~(x="2" y="40">H&#160;<tspan fill="red">N</tspan></text>)~"},
       {"nbspspan", text + R"~(x="2" y="40"><tspan>H&#160;</tspan><tspan fill="red">N</tspan></text>)~"},
+      // White space alone between two spans is a space between their letters; a run of it (a line break and an
+      // indent) is one, and that before the first span and after the last is dropped.
+      {"spacebetween", text + R"~(x="2" y="40"><tspan>H</tspan> <tspan fill="red">N</tspan></text>)~"},
+      {"breakbetween", text + "x=\"2\" y=\"40\"><tspan>H</tspan>\n   <tspan fill=\"red\">N</tspan></text>"},
+      {"prettyspans", text + "x=\"2\" y=\"40\">\n  <tspan>H</tspan>\n  <tspan fill=\"red\">N</tspan>\n</text>"},
+      {"prettylead", text + "x=\"2\" y=\"40\">\n  <tspan fill=\"red\">N</tspan>\n  <tspan>H</tspan>\n</text>"},
+      {"spaceafterspan", text + R"~(x="2" y="40"><tspan>H </tspan> <tspan fill="red">N</tspan></text>)~"},
   };
   constexpr int W = 120, H = 60;
   std::vector<std::pair<std::string, std::string>> pictures;
@@ -850,6 +858,31 @@ TEST_F(SvgDrawing, PrettyPrintedTextStandsWhereItsLettersAloneStand) {
   }
 }
 
+// Each case's pixel (x, y) of its 40 x 40 picture drawn by ADraw (natively, and through the canvas context where
+// the paint there does not show in part: that context paints each colour solid) against Chromium's.
+template <class TCases, class FDraw>
+void ExpectBlendedAsChromium(const TCases& ACases, FDraw ADraw) {
+  const ChromiumFrames chromium = DrawnByChromium40(ACases);
+  if (!chromium.Shot.Started) TW_PEER_MISSING() << "headless Chromium did not run: " << chromium.Shot.Error;
+  ASSERT_FALSE(chromium.Page.isNull());
+  for (size_t i = 0; i < std::size(ACases); ++i) {
+    const auto& c = ACases[i];
+    SCOPED_TRACE(c.name);
+    const QColor theirs = chromium.Frame(i, 40, 40).pixelColor(c.x, c.y);
+    TVgGraphicsSVGImport svg;
+    svg.LoadFromText(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 40 40">)" + c.body + "</svg>");
+    for (const bool native : {true, false}) {
+      if (!native && c.partly) continue;
+      SCOPED_TRACE(native ? "native" : "canvas");
+      const QColor ours = ADraw(svg, native).pixelColor(c.x, c.y);
+      const std::string both = theirs.name().toStdString() + " " + ours.name().toStdString();
+      EXPECT_NEAR(ours.red(), theirs.red(), 4) << both;
+      EXPECT_NEAR(ours.green(), theirs.green(), 4) << both;
+      EXPECT_NEAR(ours.blue(), theirs.blue(), 4) << both;
+    }
+  }
+}
+
 // A shape that is there only to be clicked (fill-opacity 0) leaves what lies beneath it in sight.
 TEST_F(SvgDrawing, AFillOpacityOfZeroHidesNothing) {
   for (const bool native : {true, false}) {
@@ -897,25 +930,9 @@ TEST_F(SvgDrawing, FillAndStrokeOpacityBlendAsChromiumBlendsThem) {
                              R"~(stroke-width="10" stroke-opacity="0"/>)~",
        7, 20, false},
   };
-  const ChromiumFrames chromium = DrawnByChromium40(cases);
-  if (!chromium.Shot.Started) TW_PEER_MISSING() << "headless Chromium did not run: " << chromium.Shot.Error;
-  ASSERT_FALSE(chromium.Page.isNull());
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    const auto& c = cases[i];
-    SCOPED_TRACE(c.name);
-    const QColor theirs = chromium.Frame(i, 40, 40).pixelColor(c.x, c.y);
-    TVgGraphicsSVGImport svg;
-    svg.LoadFromText(Doc("0 0 40 40", c.body));
-    for (const bool native : {true, false}) {
-      if (!native && c.partly) continue;
-      SCOPED_TRACE(native ? "native" : "canvas");
-      const QColor ours = Draw(svg, 40, 40, {0, 0, 40, 40}, native).pixelColor(c.x, c.y);
-      const std::string both = theirs.name().toStdString() + " " + ours.name().toStdString();
-      EXPECT_NEAR(ours.red(), theirs.red(), 4) << both;
-      EXPECT_NEAR(ours.green(), theirs.green(), 4) << both;
-      EXPECT_NEAR(ours.blue(), theirs.blue(), 4) << both;
-    }
-  }
+  ExpectBlendedAsChromium(cases, [this](TVgGraphicsSVGImport& ASvg, bool ANative) {
+    return Draw(ASvg, 40, 40, {0, 0, 40, 40}, ANative);
+  });
 }
 
 // An opacity above 1 is held at 1 before it meets fill-, stroke- or stop-opacity, as Chromium holds it.
@@ -967,6 +984,98 @@ TEST_F(SvgDrawing, TextFilledWithNoneDrawsNothingInEitherContext) {
     bitmap->SaveToFile(dir / "none.png");
     EXPECT_EQ(ink(OnWhite(QImage(QString::fromStdString((dir / "none.png").string())))), 0);
   }
+}
+
+// The strongest ink of red text over white: the least green of any pixel (255 where there is none). Where the
+// letters cover whole pixels it is 255 x (1 - the share of the red that shows).
+int LeastGreen(const QImage& AImage) {
+  int least = 255;
+  for (int y = 0; y < AImage.height(); ++y)
+    for (int x = 0; x < AImage.width(); ++x) least = std::min(least, AImage.pixelColor(x, y).green());
+  return least;
+}
+
+// Text shows as much of its fill as a shape would: opacity and fill-opacity, on the text, a span or a group
+// around it, let the ground show through as Chromium blends them. The canvas context paints each colour solid
+// (as it paints shapes): there text that does not show at all leaves no ink, and text that shows in part is drawn.
+TEST_F(SvgDrawing, TextTakesTheOpacityShapesTake) {
+  const std::string t = R"~(<text font-family="DejaVu Sans" font-size="30" x="2" y="40" fill="red" )~";
+  const struct {
+    const char* name;
+    std::string body;
+    bool partly = false;  // shows in part (else not at all, or whole)
+  } cases[] = {
+      {"plain", t + ">NNN</text>"},
+      {"opacityzero", t + R"~(opacity="0">NNN</text>)~"},
+      {"fillopacityzero", t + R"~(fill-opacity="0">NNN</text>)~"},
+      {"stylezero", t + R"~(style="opacity:0">NNN</text>)~"},
+      {"groupzero", "<g opacity=\"0\">" + t + ">NNN</text></g>"},
+      {"groupfillzero", "<g fill-opacity=\"0\">" + t + ">NNN</text></g>"},
+      {"spanfillzero", t + R"~(><tspan fill-opacity="0">NNN</tspan></text>)~"},
+      {"half", t + R"~(opacity="0.5">NNN</text>)~", true},
+      {"fillhalf", t + R"~(fill-opacity="0.5">NNN</text>)~", true},
+      {"grouphalf", "<g opacity=\"0.5\">" + t + ">NNN</text></g>", true},
+      {"quarter", t + R"~(opacity="0.5" fill-opacity="0.5">NNN</text>)~", true},
+  };
+  std::vector<std::pair<std::string, std::string>> pictures;
+  for (const auto& c : cases)
+    pictures.emplace_back(c.name, R"(width="120" height="60" viewBox="0 0 120 60">)" + c.body);
+  test::TempDir dir;
+  const ChromiumFrames chromium = DrawnByChromium(pictures, 120, dir);
+  if (!chromium.Shot.Started) TW_PEER_MISSING() << "headless Chromium did not run: " << chromium.Shot.Error;
+  ASSERT_FALSE(chromium.Page.isNull());
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const QImage theirs = chromium.Frame(i, 120, 60);
+    TVgGraphicsSVGImport svg;
+    svg.LoadFromText(Doc("0 0 120 60", c.body));
+    const QImage native = Draw(svg, 120, 60, {0, 0, 120, 60}, true);
+    const QImage canvas = Draw(svg, 120, 60, {0, 0, 120, 60}, false);
+    const int shown = 255 - LeastGreen(theirs);
+    EXPECT_NEAR(255 - LeastGreen(native), shown, 16) << "native";
+    if (shown == 0) {
+      EXPECT_EQ(InkOf(native).count, 0) << "native";
+      EXPECT_EQ(InkOf(canvas).count, 0) << "canvas";
+    } else {
+      EXPECT_EQ(c.partly, shown < 230) << "Chromium shows " << shown;
+      EXPECT_GT(InkOf(canvas).count, 100) << "canvas";
+      EXPECT_GT(255 - LeastGreen(canvas), 230) << "canvas";  // solid
+    }
+  }
+}
+
+// An opacity inside a group with an opacity shows the product of the two, as Chromium draws it: an element's own
+// opacity of 1 does not undo its group's.
+TEST_F(SvgDrawing, NestedOpacitiesMultiplyAsChromiumDrawsThem) {
+  const std::string under = R"~(<rect width="40" height="40" fill="red"/>)~";
+  const std::string blue = R"~(<rect width="40" height="40" fill="blue")~";
+  const struct {
+    const char* name;
+    std::string body;
+    int x = 20, y = 20;  // the pixel compared
+    bool partly = true;  // the paint at that pixel shows in part
+  } cases[] = {
+      {"nested", under + "<g opacity=\"0.5\">" + blue + " opacity=\"0.5\"/></g>"},
+      {"three", under + "<g opacity=\"0.5\"><g opacity=\"0.5\">" + blue + " opacity=\"0.5\"/></g></g>"},
+      {"innerone", under + "<g opacity=\"0.5\">" + blue + " opacity=\"1\"/></g>"},
+      {"groupzero", under + "<g opacity=\"0\">" + blue + " opacity=\"1\"/></g>", 20, 20, false},
+      {"outerzero", under + "<g opacity=\"0\"><g opacity=\"0.5\">" + blue + "/></g></g>", 20, 20, false},
+      {"style", under + "<g style=\"opacity:0.5\">" + blue + " style=\"opacity:0.5\"/></g>"},
+      {"rule", under + "<style>.h{opacity:0.5}</style><g class=\"h\">" + blue + " class=\"h\"/></g>"},
+      {"withfill", under + "<g opacity=\"0.5\">" + blue + " opacity=\"0.5\" fill-opacity=\"0.5\"/></g>"},
+      {"gradient", under + R"~(<defs><linearGradient id="b"><stop offset="0" stop-color="blue"/>)~"
+                           R"~(<stop offset="1" stop-color="blue"/></linearGradient></defs><g opacity="0.5">)~"
+                           R"~(<rect width="40" height="40" fill="url(#b)" opacity="0.5"/></g>)~"},
+      {"stroke",
+       under + R"~(<g opacity="0.5"><rect x="10" y="10" width="20" height="20" fill="none" )~"
+               R"~(stroke="blue" stroke-width="10" opacity="0.5"/></g>)~",
+       7, 20},
+      {"above", under + "<g opacity=\"2\">" + blue + " opacity=\"0.5\"/></g>"},
+  };
+  ExpectBlendedAsChromium(cases, [this](TVgGraphicsSVGImport& ASvg, bool ANative) {
+    return Draw(ASvg, 40, 40, {0, 0, 40, 40}, ANative);
+  });
 }
 
 }  // namespace
