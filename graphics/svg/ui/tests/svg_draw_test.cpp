@@ -972,7 +972,7 @@ TEST_F(SvgDrawing, TextFilledWithNoneDrawsNothingInEitherContext) {
     return n;
   };
   test::TempDir dir;
-  for (const std::string body : {t + R"~(fill="none">NNN</text>)~",
+  for (const std::string& body : {t + R"~(fill="none">NNN</text>)~",
                                  "<g fill=\"none\">" + t + ">NNN</text></g>",
                                  t + R"~(fill="red"><tspan fill="none">NNN</tspan></text>)~"}) {
     SCOPED_TRACE(body);
