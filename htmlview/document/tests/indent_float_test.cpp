@@ -11,6 +11,7 @@
 
 #include "htmlview/document/font_obj.h"
 #include "htmlview/document/tests/doc_builder.h"
+#include "htmlview/document/text_measure.h"
 #include "htmlview/input/buffer.h"
 #include "htmlview/parser/html_parser.h"
 #include "htmlview/text/font_cache.h"
@@ -672,6 +673,18 @@ TEST(TextHelpers, FittingText) {
   ThtSize size{7, 7};
   EXPECT_EQ(FitTextCount(f, u"abcdef", 6, size, 0), 0);
   EXPECT_EQ(size, (ThtSize{0, 0}));
+  // Nothing to fit, or no room: nothing is measured, not even the height of the font.
+  const struct {
+    const char16_t* text;
+    int count, width;
+  } nothing[] = {{u"abcdef", 0, 60}, {u"abcdef", -3, 60}, {u"abcdef", 6, -10}, {nullptr, 6, 60}};
+  for (const auto& r : nothing) {
+    SCOPED_TRACE("count " + std::to_string(r.count) + ", width " + std::to_string(r.width));
+    size = {7, 7};
+    EXPECT_EQ(FitTextCount(f, r.text, r.count, size, r.width), 0);
+    EXPECT_EQ(size.cx, 0);
+    EXPECT_EQ(size.cy, 0);
+  }
   EXPECT_EQ(FitTextCount(f, u"abcdef", 6, size, 55), 5);
   EXPECT_EQ(FitTextCount(f, u"abcdef", 6, size, 60), 6);
   EXPECT_EQ(size, (ThtSize{60, 20}));

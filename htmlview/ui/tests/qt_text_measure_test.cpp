@@ -159,6 +159,73 @@ TEST_F(QtTextMeasure, FittingKeepsACharacterBeyondTheBasicPlaneWhole) {
   EXPECT_EQ(size.cx, 5 * pair.cx);  // the extent of all that was measured: five whole pairs
 }
 
+// Fitting first measures no more units than the width has pixels, as most characters are at least one pixel
+// wide; zero-width characters (zero-width spaces, which a page puts where a long word may break) let such a
+// first try end inside a pair. The pair then still counts as the one character it is: the lone half the font
+// system would see there measures as a missing-glyph box, wider than the narrow character itself.
+TEST_F(QtTextMeasure, FittingPastZeroWidthCharactersKeepsACharacterBeyondTheBasicPlaneWhole) {
+  ThtFont f;
+  f.Name = u"DejaVu Sans";
+  f.Height = -20;
+  f.tmHeight = 23;
+  const std::u16string narrow = u"\U0001D422";  // a bold small i
+  ThtSize pair, lone, zw, b;
+  GetTextExtent(f, narrow.data(), 2, pair);
+  GetTextExtent(f, narrow.data(), 1, lone);
+  GetTextExtent(f, u"\u200B", 1, zw);
+  GetTextExtent(f, u"b", 1, b);
+  ASSERT_EQ(zw.cx, 0);
+  ASSERT_GT(pair.cx, 2);
+  ASSERT_GT(lone.cx, pair.cx);  // so a half measured alone would give a wrong count, not only a wrong extent
+  // `zeros` zero-width spaces, the narrow character, three more zero-width spaces and "bb", fitted in `width`.
+  const struct {
+    int zeros, width, fits, extent;
+  } rows[] = {
+      // The first try (width units) ends on the first half; the whole character fits exactly, and so does all
+      // that follows up to the first "b".
+      {pair.cx - 1, pair.cx, pair.cx + 4, pair.cx + 2 * b.cx},
+      // One pixel less and it does not fit: the answer and the extent come from the first try, the extent
+      // that of the whole character, never of a lone half.
+      {pair.cx - 2, pair.cx - 1, pair.cx - 2, pair.cx},
+      // The first try ends just before the character: it fits all it measured, so the whole run is measured.
+      {pair.cx - 1, pair.cx - 1, pair.cx - 1, pair.cx + 2 * b.cx},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE("zeros " + std::to_string(r.zeros) + ", width " + std::to_string(r.width));
+    const std::u16string run =
+        std::u16string(static_cast<size_t>(r.zeros), u'\u200B') + narrow + u"\u200B\u200B\u200Bbb";
+    ASSERT_LT(r.width, static_cast<int>(run.size()));  // a first try is made
+    ThtSize size;
+    EXPECT_EQ(FitTextCount(f, run.data(), static_cast<int>(run.size()), size, r.width), r.fits);
+    EXPECT_EQ(size.cx, r.extent);
+    EXPECT_EQ(size.cy, f.tmHeight);
+  }
+}
+
+// With negative letter spacing a zero-width character has a negative advance, so the measured width can shrink
+// again after a character went past the width: what fits ends before that character all the same, as its ink
+// would stand outside the line.
+TEST_F(QtTextMeasure, FittingEndsAtTheFirstCharacterPastTheWidth) {
+  ThtFont f;
+  f.Name = u"DejaVu Sans";
+  f.Height = -20;
+  f.tmHeight = 23;
+  f.CharExtra = -2;  // letter-spacing: -2px
+  ThtSize w, zw;
+  GetTextExtent(f, u"W", 1, w);
+  GetTextExtent(f, u"\u200B", 1, zw);
+  ASSERT_EQ(zw.cx, -2);
+  ASSERT_GT(w.cx, 10);
+  // "WW" and ten zero-width spaces: the whole run is narrower than one "W" and a half, the two letters are not.
+  const std::u16string run = u"WW" + std::u16string(10, u'\u200B');
+  ThtSize size;
+  for (const int width : {w.cx, w.cx + w.cx / 2, 2 * w.cx - 1}) {
+    SCOPED_TRACE("width " + std::to_string(width));
+    EXPECT_EQ(FitTextCount(f, run.data(), static_cast<int>(run.size()), size, width), 1);
+  }
+  EXPECT_EQ(FitTextCount(f, run.data(), static_cast<int>(run.size()), size, 2 * w.cx), 12);
+}
+
 // The canvas draws such a character as its glyph, where the whole string drawn by the font system puts it.
 TEST_F(QtTextMeasure, ACharacterBeyondTheBasicPlaneIsDrawnAsItsGlyph) {
   ThtFont f;
