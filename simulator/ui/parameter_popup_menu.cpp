@@ -74,8 +74,13 @@ void InstallValueFramePopupMenu(TPopupMenuParameters* Menu) {
     SetValueFramePopupHandler({});
     return;
   }
+  // Only the values of the window that owns the menu are sent: the value frames of the other windows (the options'
+  // limits, the at-anchor settings) are no messages' values, and "Enabled on sent message" would only grey them.
   SetValueFramePopupHandler([](TFrameSimulatorValueWidget* frame, const QPoint& at) {
-    if (gMenu) gMenu->PopupFor(&frame->Cell(), TParameterControlKind::Value, at);
+    QWidget* owner = gMenu ? gMenu->parentWidget() : nullptr;
+    if (!owner || !owner->isAncestorOf(frame)) return false;
+    gMenu->PopupFor(&frame->Cell(), TParameterControlKind::Value, at);
+    return true;
   });
 }
 

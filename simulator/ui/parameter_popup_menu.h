@@ -41,8 +41,8 @@ class TPopupMenuParameters : public QMenu {
   TParameterControlKind FKind = TParameterControlKind::Value;
 };
 
-// Every value frame widget opens this menu on a right click (nullptr: none). The main window installs its own at
-// its first show and removes it when it closes.
+// Every value frame widget inside the menu's parent window (not in the windows it opens) opens this menu on a right
+// click (nullptr: none). The main window installs its own at its first show and removes it when it closes.
 void InstallValueFramePopupMenu(TPopupMenuParameters* Menu);
 
 }  // namespace tidewell

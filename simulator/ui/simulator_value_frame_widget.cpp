@@ -430,20 +430,19 @@ void TFrameSimulatorValueWidget::changeEvent(QEvent* event) {
 
 namespace {
 
-std::function<void(TFrameSimulatorValueWidget*, const QPoint&)>& PopupHandler() {
-  static std::function<void(TFrameSimulatorValueWidget*, const QPoint&)> handler;
+std::function<bool(TFrameSimulatorValueWidget*, const QPoint&)>& PopupHandler() {
+  static std::function<bool(TFrameSimulatorValueWidget*, const QPoint&)> handler;
   return handler;
 }
 
 }  // namespace
 
-void SetValueFramePopupHandler(std::function<void(TFrameSimulatorValueWidget* Frame, const QPoint& GlobalPos)> Handler) {
+void SetValueFramePopupHandler(std::function<bool(TFrameSimulatorValueWidget* Frame, const QPoint& GlobalPos)> Handler) {
   PopupHandler() = std::move(Handler);
 }
 
 void TFrameSimulatorValueWidget::contextMenuEvent(QContextMenuEvent* event) {
-  if (const auto& handler = PopupHandler()) {
-    handler(this, event->globalPos());
+  if (const auto& handler = PopupHandler(); handler && handler(this, event->globalPos())) {
     event->accept();
     return;
   }

@@ -199,8 +199,9 @@ class TFrameSimulatorValueWidget : public TFrame,
   bool FLeavingRefused = false;
 };
 
-// What a right click on a value frame opens (the main window's parameter menu); empty: the frame's default.
-void SetValueFramePopupHandler(std::function<void(TFrameSimulatorValueWidget* Frame, const QPoint& GlobalPos)> Handler);
+// What a right click on a value frame opens (the main window's parameter menu). The handler returns false for a
+// frame that is not its own; such a frame, like every frame when the handler is empty, keeps its default.
+void SetValueFramePopupHandler(std::function<bool(TFrameSimulatorValueWidget* Frame, const QPoint& GlobalPos)> Handler);
 
 // Registers `target` as the window the queue of pending view updates wakes with a posted message `msg`
 // (platform/ui/posted_message.h); nullptr unregisters. The target must stay alive until unregistered.

@@ -1,6 +1,7 @@
 // The main window's helm as a user meets it: the throttles move the engines and each other through the lock, a
 // right click on a throttle opens the value menu for its engine, a listening engine's throttle and the lock are
-// greyed, the automatic gear boxes act on the engines, and the altitude bar and the elevator work.
+// greyed, the automatic gear boxes act on the engines, and the altitude bar and the elevator work. The value menu is
+// the main window's values' alone.
 
 #include <gtest/gtest.h>
 
@@ -21,9 +22,11 @@
 #include "foundation/ui/edit_double_ini.h"
 #include "foundation/ui/ini_controls.h"
 #include "node/option_set.h"
+#include "node/ui/form_options.h"
 #include "simulator/tests/sim_test_tables.h"
 #include "simulator/tests/test_options.h"
 #include "simulator/tests/ui/frame_test_support.h"
+#include "simulator/ui/form_at_anchor_simulation.h"
 #include "simulator/ui/form_main.h"
 #include "simulator/ui/helm_panel.h"
 #include "simulator/ui/parameter_popup_menu.h"
@@ -181,6 +184,63 @@ TEST_F(FormMainHelmTest, ThrottlesLockMenuGearsAltitudeAndElevator) {
   EXPECT_FALSE(stbd->isVisible());
   EXPECT_FALSE(panel->CBLockThrottle()->isVisible());
   EXPECT_TRUE(port->isVisible());
+}
+
+// The value menu is for the values the main window sends. The value frames of the windows it opens (the options'
+// limits, the at-anchor window's settings) keep their own right click: the menu does not open there, and nothing
+// can mark them as not sent.
+TEST_F(FormMainHelmTest, TheValueMenuIsOnlyTheMainWindowsValueControls) {
+  test::TestOptions options;
+  options.Ports("", "");
+  TFormMain form(options, "", 0, [](const std::string&, const std::string&) {});
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  TPopupMenuParameters* menu = form.PopupMenuParameters();
+  ASSERT_NE(menu, nullptr);
+  auto* depth = form.findChild<TFrameSimulatorValueWidget*>("DataSourceDepth");
+  ASSERT_NE(depth, nullptr);
+  RightClick(depth);
+  ASSERT_TRUE(test::WaitUntil([&] { return menu->isVisible(); }, 2000)) << "the main window's own value";
+  EXPECT_TRUE(menu->ActionCopyControlNameToClipboard()->text().contains("Depth"));
+  menu->hide();
+
+  form.FormOptions()->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.FormOptions()));
+  const auto limits = form.FormOptions()->findChildren<TFrameSimulatorValueWidget*>();
+  ASSERT_FALSE(limits.empty());
+  form.findChild<QAction*>("ActionAtAnchorSimulation")->trigger();
+  ASSERT_NE(form.FormAtAnchor(), nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.FormAtAnchor()));
+  const struct {
+    const char* where;
+    TFrameSimulatorValueWidget* frame;
+  } others[] = {
+      {"the options window's first limit", limits.front()},
+      {"the options window's last limit", limits.back()},
+      {"the at-anchor window's alarm radius", form.FormAtAnchor()->EditAlarmRadius},
+  };
+  for (const auto& o : others) {
+    SCOPED_TRACE(o.where);
+    RightClick(o.frame);
+    QTest::qWait(100);
+    EXPECT_FALSE(menu->isVisible()) << "the value menu opened on \"" << o.frame->objectName().toStdString()
+                                    << "\": " << menu->ActionCopyControlNameToClipboard()->text().toStdString();
+    if (menu->isVisible()) {
+      // What a user may then choose: "Enabled on sent message".
+      menu->ActionParameterEnabled()->trigger();
+      menu->hide();
+    }
+    EXPECT_TRUE(o.frame->Cell().EnabledExt());
+    EXPECT_FALSE(o.frame->autoFillBackground()) << "painted in the colour of a value not sent";
+  }
+  form.FormOptions()->hide();
+  form.FormAtAnchor()->close();
+
+  // The main window's values keep the menu after the other windows had their right clicks.
+  RightClick(depth);
+  EXPECT_TRUE(test::WaitUntil([&] { return menu->isVisible(); }, 2000));
+  menu->hide();
+  form.close();
 }
 
 // The options set the ranges the helm shows: the throttles' RPM (its label and both sliders), the altitude bar's

@@ -1,9 +1,13 @@
 // What a user left at the close comes back at the next start, as main starts the program on its options file: an
 // engine run faster than the built-in throttle maximum, under a maximum the options raise, starts at that speed and
-// is saved at it again.
+// is saved at it again; the helm's automatic gears and throttle lock hold; an at-anchor setting comes back as set.
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
@@ -15,12 +19,18 @@
 #include <string>
 #include <vector>
 
+#include "foundation/ui/ini_controls.h"
 #include "node/ui/form_options.h"
 #include "node/ui/frame_pgn_options_view.h"
 #include "platform/program_file.h"
+#include "simulator/engine_frame.h"
+#include "simulator/form_main_engine.h"
 #include "simulator/tests/ui/program_under_test.h"
+#include "simulator/ui/form_at_anchor_simulation.h"
 #include "simulator/ui/form_main.h"
 #include "simulator/ui/helm_panel.h"
+#include "simulator/ui/parameter_popup_menu.h"
+#include "simulator/ui/simulator_slider_value_frame_widget.h"
 #include "testsupport/qt/qt_app.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/temp_dir.h"
@@ -210,6 +220,92 @@ TEST_F(ProgramRestartValues, AnOptionsFileNamedFromTheProgramFolderIsReadSavedAn
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&program.Main()));
     QTest::qWait(300);  // a few motion and display passes
     EXPECT_EQ(program.Main().PanelThrottle()->ControlPortThrottle()->value(), 4000);
+    ASSERT_TRUE(program.CloseMain());
+    program.Stop();
+  }
+}
+
+// The helm switches a user left at the close (both automatic gears, the throttle lock) are what the next start runs
+// with: the engines' automatic gears and a lock that moves the other throttle.
+TEST_F(ProgramRestartValues, AutoGearsAndTheThrottleLockLeftCheckedHoldAtTheNextStart) {
+  const fs::path options =
+      dir.Write("boat/options.ini", "[FormOptions-Params]\r\nDualEngineSimulation=1\r\nEngineMaxSpeed=50\r\n");
+  {
+    test::ProgramUnderTest program;
+    ASSERT_TRUE(program.Start(options));
+    TPanelThrottle* p = program.Main().PanelThrottle();
+    p->CBAutoGearPort()->setChecked(true);
+    p->CBAutoGearStbd()->setChecked(true);
+    p->CBLockThrottle()->setChecked(true);
+    ASSERT_TRUE(program.CloseMain());
+    program.Stop();
+  }
+  {
+    test::ProgramUnderTest program;
+    ASSERT_TRUE(program.Start(options));
+    TSimulatorMain& engine = program.Main().Engine();
+    TPanelThrottle* p = program.Main().PanelThrottle();
+    EXPECT_TRUE(p->CBAutoGearPort()->isChecked());
+    EXPECT_TRUE(p->CBAutoGearStbd()->isChecked());
+    EXPECT_TRUE(p->CBLockThrottle()->isChecked());
+    EXPECT_TRUE(engine.Engine1.AutoGear());
+    EXPECT_TRUE(engine.Engine2.AutoGear());
+    EXPECT_TRUE(engine.Engine2.DataSourceGear.ReadOnly()) << "the starboard gear is the automatic gear's";
+    p->ControlPortThrottle()->setValue(1200);
+    EXPECT_EQ(p->ControlStbdThrottle()->value(), 1200) << "the saved lock moves the other throttle";
+    EXPECT_EQ(engine.Engine1.Gear(), N2kTG_Forward);
+    EXPECT_EQ(engine.Engine2.Gear(), N2kTG_Forward);
+    p->ControlPortThrottle()->setValue(0);
+    ASSERT_TRUE(program.CloseMain());
+    program.Stop();
+  }
+}
+
+// The EditAlarmRadius line of a settings file; empty without one.
+std::string SavedAlarmRadius(const fs::path& file) {
+  std::smatch m;
+  const std::string text = test::TempDir::Read(file);
+  static const std::regex line(R"((?:^|\n)EditAlarmRadius=([^\r\n]*))");
+  return std::regex_search(text, m, line) ? m[1].str() : std::string();
+}
+
+// A user sets the at-anchor window's alarm radius and right-clicks it, choosing "Enabled on sent message" should the
+// main window's value menu open there: the radius is saved as set, not greyed, and the next start shows it so.
+TEST_F(ProgramRestartValues, AnAtAnchorSettingRightClickedIsSavedAndRestartedNotGreyed) {
+  const fs::path options = dir.Write("boat/options.ini", "[FormOptions-Params]\r\n");
+  const auto openAtAnchor = [](TFormMain& m) {
+    m.findChild<QAction*>("ActionAtAnchorSimulation")->trigger();
+    return m.FormAtAnchor() && QTest::qWaitForWindowExposed(m.FormAtAnchor());
+  };
+  {
+    test::ProgramUnderTest program;
+    ASSERT_TRUE(program.Start(options));
+    TFormMain& m = program.Main();
+    ASSERT_TRUE(openAtAnchor(m));
+    TFrameSimulatorSliderValueWidget* radius = m.FormAtAnchor()->EditAlarmRadius;
+    radius->SliderCell().SetValue(120);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(3, 3), radius->mapToGlobal(QPoint(3, 3)));
+    QApplication::sendEvent(radius, &click);
+    QTest::qWait(100);
+    TPopupMenuParameters* menu = m.PopupMenuParameters();
+    if (menu->isVisible()) {
+      menu->ActionParameterEnabled()->trigger();
+      menu->hide();
+    }
+    ASSERT_TRUE(program.CloseMain());
+    program.Stop();
+  }
+  const std::string saved = SavedAlarmRadius(options);
+  EXPECT_NE(saved.find("120"), std::string::npos) << test::TempDir::Read(options);
+  EXPECT_EQ(saved.find("EnabledExt"), std::string::npos) << saved;
+  {
+    test::ProgramUnderTest program;
+    ASSERT_TRUE(program.Start(options));
+    ASSERT_TRUE(openAtAnchor(program.Main()));
+    TFrameSimulatorSliderValueWidget* radius = program.Main().FormAtAnchor()->EditAlarmRadius;
+    EXPECT_DOUBLE_EQ(radius->SliderCell().GetValue(), 120);
+    EXPECT_TRUE(radius->Cell().EnabledExt());
+    EXPECT_FALSE(radius->autoFillBackground()) << "painted in the colour of a value not sent";
     ASSERT_TRUE(program.CloseMain());
     program.Stop();
   }
