@@ -2508,7 +2508,18 @@ TEST_F(Journey, TurningUdpListeningOffDuringARunOnUdpAloneStopsRunAndSaysWhy) {
     Step s("Options", "General: listen to NMEA0183 and NMEA2000 on a UDP port; OK");
     ChangeOptions(Main(), "udp_on_options", [&](TFormOptions& options) { SetUdpListening(options, port, true, true); });
   }
-  ClickRun();
+  {
+    // The box that tells the serial port failed is closed, as a user closes it, before the options open: left
+    // open, it would be answered among the boxes of the next step.
+    BoxesSeen started("udp_alone_run");
+    ClickRun();
+    Step s("main window", "Run goes on listening on UDP, and a box says the serial port failed");
+    ASSERT_TRUE(test::WaitUntil([&] { return !started.Messages.empty(); }, 5000)) << "nothing says the port failed";
+    EXPECT_EQ(started.Messages[0].Title, "Failed to open communication port");
+    EXPECT_NE(started.Messages[0].Text.find("Run goes on listening on UDP port " + std::to_string(port)),
+              std::string::npos)
+        << started.Messages[0].Text;
+  }
   {
     Step s("Options", "while running, General: untick both Listen boxes; OK");
     ChangeOptions(Main(), "udp_off_options",
