@@ -736,6 +736,72 @@ TEST(NMEA2000Handler, TheBoxReferenceRepliedAfterItsCounterRestartedDatesMessage
   EXPECT_NEAR((msgs.back()->GetUTCTimeStamp() - boxTimes.back()) / ms, 0, 0.01);
 }
 
+// Run is started twice within a second: the box restarts its counter at the second reference, and the reply
+// to the first one comes last. The box's clock stays the one of the second reference.
+TEST(NMEA2000Handler, ALateReplyToAnEarlierReferenceDoesNotMoveTheBoxClock) {
+  Fixture f;
+  const TDateTime ms = MillisecondsToDays(1);
+  const TDateTime second = UtcNow() - 200 * ms;
+  const TDateTime first = second - 500 * ms;
+  f.handler.SetSourceTimeFixedOffset(DateToISO8601(second));
+  const TSourceTimeOffset held = f.handler.SourceTimeOffset();
+  ASSERT_TRUE(held.FixedOffset);
+  f.handler.SetSourceTimeFixedOffset(DateToISO8601(first));
+  EXPECT_EQ(f.handler.SourceTimeOffset().Offset, held.Offset) << "moved by "
+      << (f.handler.SourceTimeOffset().Offset - held.Offset) / ms << " ms";
+  // A message the box stamped 150 ms after its counter restarted is dated by that clock.
+  EXPECT_EQ(f.Feed(FrameGatewayBody(GatewayBody93(2, 127250, 255, 35, 150, FromHex("01 02 03 04 05 06 07 08")))), 1);
+  const auto msgs = f.WaitN2k(1);
+  ASSERT_EQ(msgs.size(), 1u);
+  EXPECT_NEAR((msgs[0]->GetUTCTimeStamp() - (second + 5 * ms + 150 * ms)) / ms, 0, 0.01);
+}
+
+// A frame 0 that breaks a packet in progress: the gap report goes before it, dated by it, and the packet it
+// begins is dated by it as well; 0x93 frames of a device clock 300 ms behind the arrivals.
+TEST(NMEA2000Handler, AGapShownByAFirstFrameIsDatedByThatFrame) {
+  test::FakeClock clock;
+  test::ScopedProcessClock useClock(clock);
+  Fixture f;
+  const uint32_t id = test::CanId(3, 129029, 41);
+  uint32_t dev = 500000;
+  const auto frame = [&](const std::string& data) { return FrameGatewayBody(RawCanBody(id, dev, data)); };
+  std::string payload(20, '\x5A');
+  const auto a = FastPacketFrames(2, payload);
+  const auto b = FastPacketFrames(3, payload);
+  std::vector<TDateTime> arrivals;
+  const auto feed = [&](const std::string& bytes) {
+    clock.Advance(2);
+    dev += 2000;
+    arrivals.push_back(UtcNow());
+    f.Feed(bytes);
+  };
+  feed(frame(a[0]));
+  feed(frame(a[1]));
+  feed(frame(b[0]));  // frame 2 of a is lost; b begins
+  feed(frame(b[1]));
+  feed(frame(b[2]));
+  // a0, a1, gap, b0, b1, b2, joined b
+  const auto msgs = f.WaitN2k(7);
+  ASSERT_EQ(msgs.size(), 7u);
+  ASSERT_EQ(msgs[2]->PGN(), 1000000u);
+  const TN2kMessagePtr gap = msgs[2], b0 = msgs[3], joined = msgs[6];
+  EXPECT_EQ(gap->GetUTCTimeStamp(), b0->GetUTCTimeStamp());
+  EXPECT_EQ(gap->SourceTimeStamp(), b0->SourceTimeStamp());
+  ASSERT_EQ(joined->PGN(), 129029u);
+  EXPECT_EQ(joined->GetUTCTimeStamp(), b0->GetUTCTimeStamp());
+  EXPECT_EQ(joined->SourceTimeStamp(), b0->SourceTimeStamp());
+  // Arrival of each message: a0 a1 | gap b0 at the third feed | b1 | b2 and joined at the last.
+  const TDateTime arrivalOf[] = {arrivals[0], arrivals[1], arrivals[2], arrivals[2], arrivals[3], arrivals[4], arrivals[4]};
+  for (size_t k = 0; k < msgs.size(); ++k)
+    EXPECT_LE(msgs[k]->GetUTCTimeStamp(), arrivalOf[k]) << "message " << k << " dated after its arrival";
+  // The joined packet's log line and its first frame's carry the same time.
+  const auto lineTime = [](const TN2kMessagePtr& m) {
+    const std::string l = m->GetRawString();
+    return l.substr(0, l.find("; Pri:"));
+  };
+  EXPECT_EQ(lineTime(joined), lineTime(b0));
+}
+
 TEST(NMEA2000Handler, ASendBeforeTheLastReceivedTimeMovesReceivedTimesBack) {
   Fixture f;
   f.Feed(FrameGatewayBody(Heading));
