@@ -355,6 +355,9 @@ void TFrameGroupFunctionPair::EditDoubleGFPairFieldChange() {
     UpdateVisibility();
     return;
   }
+  // A value still being typed was typed for the field shown so far: it is taken first, as leaving the edit would
+  // take it, so that the new field's rules (a whole number) apply to it as to any value held.
+  TakeTypedValue();
   if (!FPGNHeader) {
     // A PGN without definition: the field of the PGN before it no longer applies, so the pair goes back to the
     // raw controls and a plain number.
@@ -414,6 +417,9 @@ void TFrameGroupFunctionPair::CBFieldChange() {
 void TFrameGroupFunctionPair::CBEnumValuesChange() {
   const int i = CBEnumValues->currentIndex();
   if (i < 0 || i >= static_cast<int>(CBEnumValuesKeys.size()) || !EditGFPairValue) return;
+  // The entry chosen replaces text still being typed (the list chosen from the accessibility bus leaves the focus
+  // in the edit): the edit shows the entry, and the entry is what goes out.
+  EditGFPairValue->DropTypedText();
   EditGFPairValue->Value()->SetValue(static_cast<double>(CBEnumValuesKeys[static_cast<size_t>(i)]));
   EditGFPairValueChange();
 }

@@ -288,14 +288,21 @@ void TFrameSimulatorValueWidget::ShowValue() {
   const std::string text = FCell->FormatValue(unit);
   // Neither while the user changes the text through the frame nor while the user types in the edit.
   if (FCell->ChangerControl() != FEditValue && !(FTyping && FEditValue->hasFocus())) {
-    // The whole text selected in the focused edit (by hand, or by tabbing in): the user is about to type over it.
-    // The new value is shown selected in its place, so that the first key still replaces all of it.
-    const bool aboutToType = FEditValue->hasFocus() && FEditValue->hasSelectedText() &&
-                             FEditValue->selectedText() == FEditValue->text();
     FTyping = false;
     FOldValueText = QString::fromStdString(text);
-    FEditValue->SetTextNoParentChange(FOldValueText);
-    if (aboutToType) FEditValue->selectAll();
+    // A text that does not change is left alone, as a plain edit leaves it: its caret and selection stay where the
+    // user put them (leaving the window and coming back rewrites nothing).
+    if (FEditValue->text() != FOldValueText) {
+      // The whole text selected in the edit that has the focus, or gets it back when its window is active again
+      // (selected by hand, or by tabbing in): the user is about to type over it. The new value is shown selected
+      // in its place, so that the first key still replaces all of it. A part selected is a caret's case: the
+      // program's text replaces it, and the keys land beside it, not over what the user did not select.
+      const bool focused = FEditValue->hasFocus() || FEditValue->window()->focusWidget() == FEditValue;
+      const bool aboutToType =
+          focused && FEditValue->hasSelectedText() && FEditValue->selectedText() == FEditValue->text();
+      FEditValue->SetTextNoParentChange(FOldValueText);
+      if (aboutToType) FEditValue->selectAll();
+    }
     // The value's own text stands where a refused entry was: it is valid, and shown so. Only the user leaving a
     // refused entry keeps it refused, in red, with the old value written back.
     if (!FLeavingRefused && !FCell->OK()) {

@@ -806,6 +806,71 @@ TEST_F(CommandsWindow, ChoosingAWholeNumberFieldRoundsTheTypedValue) {
   EXPECT_EQ(Bytes(d.end() - 3, d.end()), (Bytes{0x01, 0x01, 0x03}));
 }
 
+// A field chosen from the accessibility bus (the focus stays in the value edit) over a value typed and not yet
+// taken: the typed value is taken first, as leaving the edit would take it, so that a whole-number field rounds it
+// and the edit, the enumeration's list and the command all show the value that goes out. Letters stay refused, in
+// red, until Escape gives back the value kept, with the entry that has it.
+TEST_F(CommandsWindow, AFieldChosenOverTypedTextTakesItFirst) {
+  OpenGroupFunctions(1);
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  const struct {
+    uint32_t pgn;
+    double held;
+    const char* typed;
+    int field;
+    const char* name;
+    const char* shown;  // nullptr: refused until Escape, which shows the value held
+    const char* entry;  // the enumeration's entry shown; nullptr: no enumeration
+    uint8_t sent;
+  } cases[] = {
+      {127502, 0, "2.5", 1, "Instance", "3", nullptr, 3},  // one unsigned byte
+      {127502, 0, "2.4", 1, "Instance", "2", nullptr, 2},
+      {128259, 0, "0.6", 4, "water referenced type", "1", "pitot tube", 1},
+      {128259, 1, "abc", 4, "water referenced type", nullptr, "pitot tube", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.pgn << " field " << c.field << " over " << c.typed);
+    SetPGN(form->EditDoubleGFCommandPGN, form->PGNCommandSelector, c.pgn);
+    TFrameGroupFunctionPair* pair = form->CommandGroupFunctionPairs[0];
+    SetField(pair, 0);
+    pair->EditGFPairValue->Value()->SetValue(c.held);
+    QLineEdit* value = ValueEntry(pair);
+    ASSERT_TRUE(value);
+    value->setFocus(Qt::TabFocusReason);
+    value->selectAll();
+    QTest::keyClicks(value, c.typed);
+    const int entry = pair->CBField->findText(c.name);
+    ASSERT_GE(entry, 0) << c.name;
+    pair->CBField->setCurrentIndex(entry);
+    emit pair->CBField->activated(entry);
+    ASSERT_TRUE(value->hasFocus());
+    ASSERT_EQ(pair->GetField(), static_cast<uint32_t>(c.field));
+    if (!c.shown) {
+      EXPECT_EQ(value->text().toStdString(), c.typed);
+      EXPECT_EQ(value->palette().color(QPalette::Base), TFrameSimulatorValueWidget::RejectColor());
+      form->UpdateActions();
+      EXPECT_FALSE(form->ButtonGFSendCommand->isEnabled()) << "letters in sight are sent as some other value";
+      QTest::keyClick(value, Qt::Key_Escape);
+    }
+    EXPECT_EQ(value->text().toStdString(), c.shown ? c.shown : QString::number(c.held).toStdString())
+        << "the edit does not show what goes out";
+    EXPECT_NE(value->palette().color(QPalette::Base), TFrameSimulatorValueWidget::RejectColor());
+    if (c.entry) EXPECT_EQ(pair->CBEnumValues->currentText().toStdString(), c.entry);
+    form->UpdateActions();
+    EXPECT_TRUE(form->ButtonGFSendCommand->isEnabled()) << "Send is off, and nothing says why";
+    EXPECT_FALSE(pair->LabelValueProblem->isVisibleTo(form.get())) << pair->LabelValueProblem->text().toStdString();
+    sender.Take();
+    PressFromTheBus(form->ButtonGFSendCommand);
+    const TN2kMessagePtr m = Last();
+    ASSERT_TRUE(m) << "nothing went out";
+    const Bytes d = test::DataOf(m);
+    ASSERT_GE(d.size(), 2u);
+    EXPECT_EQ(Bytes(d.end() - 2, d.end()), (Bytes{static_cast<uint8_t>(c.field), c.sent}));
+    QTest::keyClick(value, Qt::Key_Escape);
+  }
+}
+
 TEST_F(CommandsWindow, ABadMultiplierTurnsRedAndStopsSending) {
   OpenGroupFunctions();
   SetPGN(form->EditDoubleGFRequestPGN, form->PGNRequestSelector, 65000);  // no definition
@@ -1206,6 +1271,63 @@ TEST_F(CommandsWindow, EscapeAfterAnEntryChosenOverLettersSendsTheEntryShown) {
   const Bytes d = test::DataOf(m);
   ASSERT_GE(d.size(), 2u);
   EXPECT_EQ(Bytes(d.end() - 2, d.end()), (Bytes{0x04, 0x00})) << "sent another value than the one shown";
+}
+
+// An entry chosen from the enumeration's list over text typed and not yet taken (from the accessibility bus, so
+// the focus stays in the value edit): the edit shows the entry at once, not the typed text, and the command carries
+// the entry, whether the typed text was a number or letters and whether the user then leaves the edit or not;
+// canboatjs, at the far end of a gateway line, reads the entry's value.
+TEST_F(CommandsWindow, AnEntryChosenOverTypedTextIsShownAndSent) {
+  const auto modules = test::FindPeerModules();
+  if (!modules || !test::HaveNode())
+    TW_PEER_MISSING() << "npm peers @canboat/canboatjs and @canboat/pgns not installed (scripts/install-test-peers.sh)";
+  OpenGroupFunctions(1);
+  SetPGN(form->EditDoubleGFCommandPGN, form->PGNCommandSelector, 128259);
+  TFrameGroupFunctionPair* pair = form->CommandGroupFunctionPairs[0];
+  SetField(pair, 4);  // water referenced type
+  // A second pair, so that the command is longer than one frame: canboatjs takes an 8-byte payload of a
+  // multi-frame PGN for one frame of it.
+  SetField(form->CommandGroupFunctionPairs[1], 1);
+  form->CommandGroupFunctionPairs[1]->EditGFPairValue->Value()->SetValue(7);
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  QLineEdit* value = ValueEntry(pair);
+  ASSERT_TRUE(value);
+  const struct {
+    const char* typed;
+    bool leave;  // the user moves on to the list before Send
+  } cases[] = {{"2", false}, {"abc", false}, {"2", true}, {"abc", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.typed << (c.leave ? ", then left" : ""));
+    pair->EditGFPairValue->Value()->SetValue(1);
+    pair->EditGFPairValueChange();
+    ASSERT_EQ(pair->CBEnumValues->currentText(), "pitot tube");
+    value->setFocus(Qt::TabFocusReason);
+    value->selectAll();
+    QTest::keyClicks(value, c.typed);
+    const int entry = pair->CBEnumValues->findText("paddle wheel");
+    ASSERT_GE(entry, 0);
+    pair->CBEnumValues->setCurrentIndex(entry);
+    emit pair->CBEnumValues->activated(entry);
+    ASSERT_TRUE(value->hasFocus());
+    EXPECT_EQ(value->text().toStdString(), "0") << "the edit does not show the entry chosen";
+    if (c.leave) pair->CBEnumValues->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(pair->CBEnumValues->currentText(), "paddle wheel");
+    EXPECT_NE(value->palette().color(QPalette::Base), TFrameSimulatorValueWidget::RejectColor());
+    form->UpdateActions();
+    EXPECT_TRUE(form->ButtonGFSendCommand->isEnabled()) << "the entry chosen cannot be sent";
+    sender.Take();
+    PressFromTheBus(form->ButtonGFSendCommand);
+    const TN2kMessagePtr m = Last();
+    ASSERT_TRUE(m) << "nothing went out";
+    const Bytes sent = test::DataOf(m);
+    nlohmann::json pairs;
+    ASSERT_NO_FATAL_FAILURE(PairsReadByCanboat(sent, *modules, 128259, 2, pairs));
+    EXPECT_EQ(pairs[0].value("parameter", 0), 4) << pairs.dump();
+    EXPECT_EQ(pairs[0]["value"], 0) << "another value went out than the entry chosen: " << pairs.dump();
+    EXPECT_EQ(pairs[1].value("parameter", 0), 1) << pairs.dump();
+    QTest::keyClick(value, Qt::Key_Escape);
+  }
 }
 
 // A two-bit field with a value typed and not taken (no Enter, the focus still in the edit): "Send Command" and the

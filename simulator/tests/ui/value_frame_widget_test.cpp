@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QPalette>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <thread>
@@ -202,6 +203,74 @@ TEST_F(ValueFrameWidgetTest, AValueWrittenBetweenSelectingAndTypingKeepsTheSelec
   frame->Cell().SetValue(7);
   EXPECT_EQ(edit->text(), "7");
   EXPECT_FALSE(edit->hasSelectedText());
+}
+
+// The user selects text in the edit (the whole of it by tabbing in, or a part by hand), switches to another window
+// and back, with or without the simulation writing meanwhile: the selection is where a plain edit keeps it, so the
+// first key replaces what was selected and nothing else. A write over a part selected shows the new value with the
+// caret after it, as a program's text in a plain edit does: the key lands beside it, and the part the user did not
+// select is not typed over.
+TEST_F(ValueFrameWidgetTest, ASelectionSurvivesAVisitToAnotherWindow) {
+  QDialog form;
+  form.resize(420, 60);
+  QLineEdit before(&form);  // where the Tab comes from
+  before.setGeometry(0, 30, 40, 21);
+  auto* frame = new TFrameSimulatorValueWidget(&form);
+  frame->setObjectName("SelectThenSwitch");
+  frame->SetResolution(0.1);
+  frame->SetValueAsText("4.0");
+  ComponentsLoaded(&form);
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  TValueEdit* edit = frame->EditValue();
+  const auto tabIn = [&] {
+    before.setFocus();
+    QTest::keyClick(&before, Qt::Key_Tab);
+  };
+  const auto selectTheDecimal = [&] {
+    edit->setFocus();
+    edit->setSelection(edit->text().size() - 1, 1);
+  };
+  const struct {
+    const char* how;
+    std::function<void()> select;
+    const char* selected;
+    bool visit;       // another window is active while the value is written
+    double written;   // NaN: nothing written
+    const char* selectedAfter;
+    double taken;     // the value after "5" and Enter
+  } cases[] = {
+      {"tabbed in, a visit", tabIn, "4.0", true, std::nan(""), "4.0", 5},
+      {"tabbed in, 6 written during a visit", tabIn, "4.0", true, 6, "6.0", 5},
+      {"the decimal selected, a visit", selectTheDecimal, "0", true, std::nan(""), "0", 4.5},
+      {"the decimal selected, 6 written", selectTheDecimal, "0", false, 6, "", 6.05},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    frame->Cell().SetValue(4);
+    c.select();
+    ASSERT_TRUE(edit->hasFocus());
+    ASSERT_EQ(edit->selectedText().toStdString(), c.selected);
+    if (c.visit) {
+      QDialog other;
+      other.resize(100, 50);
+      other.show();
+      other.activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+      if (!std::isnan(c.written)) frame->Cell().SetValue(c.written);
+    } else if (!std::isnan(c.written)) {
+      frame->Cell().SetValue(c.written);
+    }
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(edit->hasFocus());
+    EXPECT_EQ(edit->selectedText().toStdString(), c.selectedAfter) << "the selection is not where the user left it";
+    QTest::keyClicks(edit, "5");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(frame->Cell().GetValue(), c.taken) << edit->text().toStdString();
+    before.setFocus();
+  }
 }
 
 TEST_F(ValueFrameWidgetTest, AWorkersValuesReachTheViewThroughMessage1130AndTheDrain) {
