@@ -312,13 +312,6 @@ void TOptionSet::Load() {
   TakePortNames();
 }
 
-void TOptionSet::ReloadItems(std::initializer_list<const char*> Items) {
-  std::vector<const TOptionDef*> defs;
-  for (const char* item : Items)
-    if (const TOptionDef* d = FindOptionDef(item)) defs.push_back(d);
-  ReadItems(defs);
-}
-
 void TOptionSet::SaveSettings() const {
   std::lock_guard g(FLock);
   for (const TOptionDef& d : Options)

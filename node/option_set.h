@@ -12,7 +12,6 @@
 // Thread use: the GUI thread writes; any thread may read (every access takes a short lock).
 
 #include <cstdint>
-#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <span>
@@ -129,8 +128,6 @@ class TOptionSet {
   // (file, line, value, what it should be) and the default, which the option now holds, is written by the next
   // SaveSettings even for an option written on change.
   void Load();
-  // Reads the ports again (Cancel): the store's values replace what was entered.
-  void ReloadItems(std::initializer_list<const char*> Items);
   // Writes every option that is not written on change, and those written on change whose stored text was
   // reported since the last save (so that the file holds the value in use).
   void SaveSettings() const;

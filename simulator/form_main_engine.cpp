@@ -775,7 +775,10 @@ void TSimulatorMain::SendPass(double now) {
     FBox.SendBoxInfoRequest(now);
     TProtocolWiring* w = ProtocolWiring();
     TComSendThread* out = w ? w->NMEA0183SendThread.load() : nullptr;
-    const TNMEA0183OutputOptions& o = FSettings.NMEA0183Output;
+    // The sentence switches, the rapid period and the terminator as the options hold them now: a box ticked in
+    // the options window counts from the next set on, while the window is open and after it closed either way.
+    const TNMEA0183OutputOptions o = NMEA0183OutputOptionsFrom(FOptions);
+    if (out && out->IsComOpen()) SetNMEA0183MsgTermination(FOptions.NMEA0183MsgTermination());
     FOutput.SetSource(w && out == w->N2kComThread.get() ? "N2k" : "NMEA0183");
     if (FSchedule.RapidDue(now, o.RapidDelayMs / 1000.0) && out && out->IsComOpen())
       FOutput.SendNMEA0183RapidMessages(SentenceValues(), o);
@@ -796,8 +799,7 @@ void TSimulatorMain::SendPass(double now) {
 
 double TSimulatorMain::NextSendPassDue() const {
   // The box request goes when the watch is past its time: the next millisecond is soon enough.
-  return std::min(FSchedule.NextDue(FSettings.NMEA0183Output.RapidDelayMs / 1000.0),
-                  FBox.NextInfoRequestSend() + 0.0005);
+  return std::min(FSchedule.NextDue(FOptions.Int("NMEA0183RapidDelay") / 1000.0), FBox.NextInfoRequestSend() + 0.0005);
 }
 
 void TSimulatorMain::ApplyEngineMaxSpeeds() {

@@ -131,8 +131,8 @@ class TSimulatorMain {
   // The options are loaded, the window's saved values not yet: the engines and the throttles take their maximum
   // speeds from the options, so that a saved engine speed above the built-in maximum loads as it was saved.
   void OptionsLoaded();
-  // The options apply (at the first show and after the options window's OK): the snapshot the passes read,
-  // recording switches, device list and alert handler sources, engine and rudder ranges, UDP settings (a Run
+  // The options apply (at the first show and whenever the options window closed): the snapshot the motion pass
+  // reads, recording switches, device list and alert handler sources, engine and rudder ranges, UDP settings (a Run
   // left with nothing open stops, through the Run hooks' StopRun).
   void ApplyOptions();
   TOptionSet& Options() { return FOptions; }

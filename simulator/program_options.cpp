@@ -8,9 +8,8 @@
 
 namespace tidewell {
 
-TSimulatorOptions SimulatorOptionsFrom(const TOptionSet& Options) {
-  TSimulatorOptions s;
-  TNMEA0183OutputOptions& o = s.NMEA0183Output;
+TNMEA0183OutputOptions NMEA0183OutputOptionsFrom(const TOptionSet& Options) {
+  TNMEA0183OutputOptions o;
   o.RapidDelayMs = Options.Int("NMEA0183RapidDelay");
   struct {
     const char* item;
@@ -25,6 +24,11 @@ TSimulatorOptions SimulatorOptionsFrom(const TOptionSet& Options) {
                {"SendMWV", &TNMEA0183OutputOptions::SendMWV}, {"SendMWVR", &TNMEA0183OutputOptions::SendMWVR},
                {"SendVWR", &TNMEA0183OutputOptions::SendVWR}, {"SendROT", &TNMEA0183OutputOptions::SendROT}};
   for (const auto& f : flags) o.*f.flag = Options.Bool(f.item);
+  return o;
+}
+
+TSimulatorOptions SimulatorOptionsFrom(const TOptionSet& Options) {
+  TSimulatorOptions s;
   // A value that is not finite keeps the default: the model must never run on NaN limits.
   const auto num = [&](const char* item, double& into) {
     const double v = Options.Double(item);

@@ -1,9 +1,10 @@
 #pragma once
 
 // What the simulator's main road reads from the options. The option set (node/option_set.h) is the one source;
-// TSimulatorOptions is the snapshot of it that the periodic passes read (the motion pass every 10 ms, the
-// send pass whenever a sentence set is due), taken when the options apply: at the first show and after the
-// options window's OK. The command line's switches are read here too.
+// TSimulatorOptions is the snapshot of it that the motion pass (every 10 ms) reads, taken when the options apply:
+// at the first show and whenever the options window closes (what its Cancel keeps is in force as well). The
+// sentence switches are read when a sentence set is due, so a box ticked in the open window counts at once. The
+// command line's switches are read here too.
 
 #include <string>
 
@@ -14,7 +15,6 @@ namespace tidewell {
 class TOptionSet;
 
 struct TSimulatorOptions {
-  TNMEA0183OutputOptions NMEA0183Output;
   bool DualEngineSimulation = true;
   double VesselMaxSpeed = 10.2888888888889;     // m/s
   double DriftCoefficient = 0;                  // percent of the wind speed
@@ -28,6 +28,8 @@ struct TSimulatorOptions {
 
 // The snapshot of the option set's values.
 TSimulatorOptions SimulatorOptionsFrom(const TOptionSet& Options);
+// The NMEA 0183 sentence switches and the rapid set's period as the option set holds them now.
+TNMEA0183OutputOptions NMEA0183OutputOptionsFrom(const TOptionSet& Options);
 
 // The command line's switches: "-options FILE" and "-RunStartDelay MS" (case-sensitive; a switch in the last
 // position is ignored; a delay that is not a number is 0, one from 1 to 99 becomes 100).

@@ -404,17 +404,6 @@ TEST(OptionSet, ABaudRateIsTakenExactlyWhenThePortRunsTheLineAtIt) {
   }
 }
 
-TEST(OptionSet, CancelReloadsOnlyTheNamedItems) {
-  OptionsStore box;
-  TOptionSet options;
-  options.Load();
-  options.SetText("NMEA0183Port", "/dev/ttyS9");
-  options.SetText("TrackName", "Harbour");
-  options.ReloadItems({"NMEA0183Port", "NMEA2000Port"});
-  EXPECT_EQ(options.Text("NMEA0183Port"), "");
-  EXPECT_EQ(options.Text("TrackName"), "Harbour");
-}
-
 TEST(OptionSet, SimulatorSnosLiveInCommonAndAreSavedWhenAdded) {
   OptionsStore box;
   WriteSetting("F", "Common", "SimulatorSnos", "111:A1;222:B2");

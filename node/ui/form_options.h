@@ -107,8 +107,10 @@ class TFormOptions : public QDialog {
   // the port does not run at): that edit is brought into view with the focus and says why, and the window stays
   // open. Otherwise the options are taken.
   bool ButtonOKClick();
-  // Edits that refuse what they hold show the value in use again; the ports, the track and the UDP settings
-  // go back to what the window had when it was shown (Cancel).
+  // Cancel: edits that refuse what they hold show the value in use again, and what was typed into a limit and not
+  // taken is dropped. The ports with their baud rates and the start byte, the track with the part of it that is
+  // followed, the UDP settings, the limits and the units go back to what the window had when it was shown. Every
+  // other option keeps what was entered (it is saved, and the program runs on it once the window closed).
   void ButtonCancelClick();
   // The first edit that refuses what it holds, in the order of the pages; null when none does.
   QLineEdit* RefusedEdit() const;

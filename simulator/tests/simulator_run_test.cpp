@@ -722,9 +722,9 @@ TEST(ProgramOptionsTest, TheSnapshotTakesTheOptionSetsValuesAndKeepsLimitsFinite
   test::SettingsSandbox box;
   TOptionSet o;
   const TSimulatorOptions defaults = SimulatorOptionsFrom(o);
-  EXPECT_TRUE(defaults.NMEA0183Output.SendHDG);
-  EXPECT_FALSE(defaults.NMEA0183Output.SendHDT);
-  EXPECT_EQ(defaults.NMEA0183Output.RapidDelayMs, 1000);
+  EXPECT_TRUE(NMEA0183OutputOptionsFrom(o).SendHDG);
+  EXPECT_FALSE(NMEA0183OutputOptionsFrom(o).SendHDT);
+  EXPECT_EQ(NMEA0183OutputOptionsFrom(o).RapidDelayMs, 1000);
   EXPECT_TRUE(defaults.DualEngineSimulation);
   EXPECT_NEAR(defaults.VesselMaxSpeed, 20 * 1852.0 / 3600, 1e-9);
   EXPECT_NEAR(defaults.RudderMaxAngle * 180 / 3.141592653589793, 40, 1e-9);
@@ -736,10 +736,11 @@ TEST(ProgramOptionsTest, TheSnapshotTakesTheOptionSetsValuesAndKeepsLimitsFinite
   o.SetText("EngineMaxSpeed", "inf");
   o.SetText("DualEngineSimulation", "0");
   const TSimulatorOptions s = SimulatorOptionsFrom(o);
-  EXPECT_TRUE(s.NMEA0183Output.SendHDT);
-  EXPECT_FALSE(s.NMEA0183Output.SendHDG);
-  EXPECT_TRUE(s.NMEA0183Output.SendRMC);
-  EXPECT_EQ(s.NMEA0183Output.RapidDelayMs, 50);
+  const TNMEA0183OutputOptions sentences = NMEA0183OutputOptionsFrom(o);
+  EXPECT_TRUE(sentences.SendHDT);
+  EXPECT_FALSE(sentences.SendHDG);
+  EXPECT_TRUE(sentences.SendRMC);
+  EXPECT_EQ(sentences.RapidDelayMs, 50);
   EXPECT_EQ(s.DriftCoefficient, 12.5);
   EXPECT_FALSE(s.DualEngineSimulation);
   EXPECT_EQ(s.VesselMaxSpeed, defaults.VesselMaxSpeed);
@@ -761,7 +762,7 @@ TEST(ProgramOptionsTest, TheOptionsComeFromTheSettingsFileTheCommandLineNames) {
   EXPECT_EQ(o.NMEA0183BaudRate(), 4800);
   EXPECT_TRUE(o.IsActisenseN2kPort());
   EXPECT_EQ(o.NMEA0183MsgTermination(), "\n");
-  EXPECT_TRUE(SimulatorOptionsFrom(o).NMEA0183Output.SendHDT);
+  EXPECT_TRUE(NMEA0183OutputOptionsFrom(o).SendHDT);
 }
 
 }  // namespace

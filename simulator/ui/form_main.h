@@ -116,10 +116,11 @@ class TFormMain : public QMainWindow {
   TCompassRose* CompassRose() const { return FCompass; }
   // Shows the options window modally; true for OK. Injectable for tests (the default runs the dialog).
   std::function<bool(TFormOptions&)> RunOptionsDialog;
-  // After the options window closed: OK applies the options and the port settings; the gateway start byte
-  // follows the option either way.
+  // After the options window closed: the options apply either way (Cancel gave back what it does not keep); OK
+  // also applies the port settings, tells a box its CAN settings, probes for a box while not running and takes
+  // the window's track. The gateway start byte follows the option either way.
   void OptionsDialogDone(bool Ok);
-  // The options apply to the running program (first show and the options window's OK).
+  // The options apply to the running program (first show and whenever the options window closed).
   void ApplyOptions();
   // The track check (first show, activation, the options' OK): a track the options window holds that the
   // vessel does not follow yet is taken over (Always: taken over even when equal, for the first show).

@@ -151,7 +151,17 @@ TEST_F(FormMainTest, RunStartsAfterTheDelaySendsOnThePtysAndCloseStopsEverything
     for (QLabel* l : form.FrameNMEA2000PortStatus()->findChildren<QLabel*>())
       if (l->text().toStdString() == n2k.SlavePath() + ", 115200, 8, N, 1") portLine = true;
     EXPECT_TRUE(portLine);
-    // Options while running: the dialog's OK applies a sentence switched on there; Cancel applies nothing.
+    // Options while running: a sentence switched on in the window is sent whether the window closes with Cancel
+    // (which keeps it, as the window shows it and the settings save it) or with OK.
+    const auto sentWithin = [&](const char* sentence) {
+      std::string read;
+      return WaitFor(
+          [&] {
+            read += n0183.ReadMasterUntil([](const std::string& s) { return !s.empty(); }, 5ms);
+            return read.find(sentence) != std::string::npos;
+          },
+          5s);
+    };
     bool parentRunning = false;
     form.RunOptionsDialog = [&](TFormOptions& o) {
       parentRunning = o.IsParentRunning();
@@ -160,17 +170,13 @@ TEST_F(FormMainTest, RunStartsAfterTheDelaySendsOnThePtysAndCloseStopsEverything
     };
     form.ActionOptionsExecute();
     EXPECT_TRUE(parentRunning);
-    EXPECT_FALSE(form.Engine().Settings().NMEA0183Output.SendZDA);
-    form.RunOptionsDialog = [&](TFormOptions&) { return true; };
+    EXPECT_TRUE(sentWithin("$GPZDA")) << "after Cancel";
+    form.RunOptionsDialog = [&](TFormOptions& o) {
+      o.Options().SetText("SendGLL", "1");
+      return true;
+    };
     form.ActionOptionsExecute();
-    EXPECT_TRUE(form.Engine().Settings().NMEA0183Output.SendZDA);
-    std::string zda;
-    EXPECT_TRUE(WaitFor(
-        [&] {
-          zda += n0183.ReadMasterUntil([](const std::string& s) { return !s.empty(); }, 5ms);
-          return zda.find("$GPZDA") != std::string::npos;
-        },
-        5s));
+    EXPECT_TRUE(sentWithin("$GPGLL")) << "after OK";
     // Calculated GPS values: the hand-set frames are disabled and the display pass shows the satellite
     // model's count once it has loaded the built-in element sets (no network here).
     form.CBUseGPSCalculatedValues->setChecked(true);

@@ -112,7 +112,7 @@ class OptionsReadBack : public test::FrameTestCase {
     std::vector<std::string> told;
     SetSettingsProblemHandler([&](const std::string& t) { told.push_back(t); });
     TOptionSet next;
-    next.ReloadItems({item.c_str()});
+    next.Load();
     SetSettingsProblemHandler(nullptr);
     EXPECT_TRUE(told.empty()) << item << " after " << how << " (\"" << text << "\"): " << told.front();
     EXPECT_EQ(next.Text(item), text) << item << " after " << how;

@@ -24,26 +24,39 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolTip>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <numbers>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "foundation/ui/edit_double_ini.h"
+#include "messages/raw_messages.h"
+#include "node/io_wiring.h"
+#include "node/n2k_devices.h"
+#include "node/n2k_simulator_device.h"
+#include "node/n2k_simulator_devices.h"
+#include "node/nmea2000_handler.h"
+#include "node/option_set.h"
 #include "node/ui/form_options.h"
 #include "node/ui/frame_pgn_options_view.h"
 #include "simulator/form_main_engine.h"
 #include "simulator/program_options.h"
 #include "simulator/tests/ui/program_under_test.h"
+#include "simulator/track_follower.h"
 #include "simulator/ui/form_main.h"
 #include "simulator/ui/simulator_value_frame_widget.h"
 #include "testsupport/gateway_frames.h"
@@ -80,6 +93,32 @@ int LineRate(const test::PtyPair& pty) {
   if (tcgetattr(pty.SlaveFd(), &tio) != 0) return -1;
   const auto found = rates.find(cfgetospeed(&tio));
   return found == rates.end() ? -1 : found->second;
+}
+
+// NMEA 0183 text as a listener reads it: how many sentences of each address field ("GPGLL") and whether any line
+// ends in CR.
+struct TSentencesRead {
+  std::map<std::string, int> Count;
+  bool AnyCR = false;
+  std::set<std::string> Kinds() const {
+    std::set<std::string> kinds;
+    for (const auto& [kind, n] : Count) kinds.insert(kind);
+    return kinds;
+  }
+};
+TSentencesRead SentencesIn(const std::string& text) {
+  TSentencesRead read;
+  for (size_t at = text.find('$'); at != std::string::npos; at = text.find('$', at + 1))
+    if (const size_t comma = text.find(',', at); comma != std::string::npos)
+      ++read.Count[text.substr(at + 1, comma - at - 1)];
+  read.AnyCR = text.find('\r') != std::string::npos;
+  return read;
+}
+
+std::string Joined(const std::set<std::string>& kinds) {
+  std::string text;
+  for (const std::string& k : kinds) text += (text.empty() ? "" : " ") + k;
+  return text;
 }
 
 // What canboatjs's Actisense reader makes of the gateway's bytes: one object per message ({"pgn", "src", ...}).
@@ -137,9 +176,10 @@ class OptionsFileValuesJourney : public ::testing::Test {
 
   // The program on the settings file `lines` (CR LF line ends), the NMEA 0183 port on n0183 and the gateway on
   // n2k; every window it shows by itself is recorded and closed.
-  void Start(const std::vector<std::string>& lines) {
+  // `n2kDescription` follows the NMEA 2000 port's path in the file (a gateway's by default; empty: a box's port).
+  void Start(const std::vector<std::string>& lines, const std::string& n2kDescription = " - Actisense NGT-1") {
     std::string text = "[FormOptions-Params]\r\nNMEA0183Port=" + n0183.SlavePath() +
-                       "\r\nNMEA2000Port=" + n2k.SlavePath() + " - Actisense NGT-1\r\n";
+                       "\r\nNMEA2000Port=" + n2k.SlavePath() + n2kDescription + "\r\n";
     for (const std::string& l : lines) text += l + "\r\n";
     File = dir.Write("boat.ini", text);
     StartAgain();
@@ -182,6 +222,20 @@ class OptionsFileValuesJourney : public ::testing::Test {
       pty->ReadMasterUntil([](const std::string&) { return false; }, std::chrono::milliseconds(100));
     ASSERT_TRUE(FProgram.ClickRun()) << "Run did not start";
   }
+
+  // What the port sent on `pty` until `done` holds for it or `ms` passed, read while the program's timers run.
+  static std::string ReadWhileRunning(test::PtyPair& pty, const std::function<bool(const std::string&)>& done, int ms) {
+    std::string read;
+    test::WaitUntil(
+        [&] {
+          read += pty.ReadMasterUntil([](const std::string& s) { return !s.empty(); }, std::chrono::milliseconds(5));
+          return done(read);
+        },
+        ms);
+    return read;
+  }
+
+  static bool ReadAll(const std::string&) { return false; }
 
   // The gateway's bytes until `done` holds for them or 10 s passed.
   std::string ReadGateway(const std::function<bool(const std::string&)>& done) {
@@ -584,6 +638,230 @@ TEST_F(OptionsFileValuesJourney, ALimitTypedAndNotLeftIsWhatOKFromTheBusTakesAnd
       EXPECT_EQ(f->EditValue()->text().toStdString(), c.shownAgain) << c.item << " at the next start";
     }
   });
+  EXPECT_EQ(Shown, std::vector<std::string>{});
+}
+
+// Options Cancel keeps ("Send GLL" on "NMEA0183", "Dual engine simulation" beside the limits, "Max saved
+// messages"), changed and then cancelled while Run runs: this run, the window, the settings file and the next
+// start tell one story.
+TEST_F(OptionsFileValuesJourney, AnOptionChangedAndCancelledIsTheSameForThisRunTheWindowTheFileAndTheNextStart) {
+  ASSERT_TRUE(n0183.Ok() && n2k.Ok()) << n0183.Error() << n2k.Error();
+  Start({});
+  ClickRun();
+  // GLL on the NMEA 0183 line within `ms`.
+  const auto gllWithin = [&](int ms) {
+    const auto gll = [](const std::string& read) { return read.find("$GPGLL,") != std::string::npos; };
+    return gll(ReadWhileRunning(n0183, gll, ms));
+  };
+  ASSERT_FALSE(gllWithin(2500)) << "GLL is off by default";
+  InOptions([&](TFormOptions& options) {
+    ClickTabNamed(options.PageControlOptions, "NMEA0183");
+    QTest::mouseClick(options.findChild<QCheckBox*>("CBSendGLL"), Qt::LeftButton);
+    ClickTabNamed(options.PageControlOptions, "Limits");
+    QTest::mouseClick(options.findChild<QCheckBox*>("CBDualEngineSimulation"), Qt::LeftButton);
+    ClickTabNamed(options.PageControlOptions, "General");
+    auto* capacity = options.findChild<QSpinBox*>("EditMaxSavedMessages");
+    ASSERT_NE(capacity, nullptr);
+    capacity->setValue(2000);
+    QTest::mouseClick(options.findChild<QPushButton*>("ButtonCancel"), Qt::LeftButton);
+    EXPECT_FALSE(options.isVisible()) << "Cancel did not close the window";
+  });
+  const bool gllThisRun = gllWithin(3000);
+  const bool dualThisRun = Main().Engine().Settings().DualEngineSimulation;
+  bool gllShown = false, dualShown = false;
+  InOptions([&](TFormOptions& options) {
+    gllShown = options.findChild<QCheckBox*>("CBSendGLL")->isChecked();
+    dualShown = options.findChild<QCheckBox*>("CBDualEngineSimulation")->isChecked();
+  });
+  EXPECT_EQ(gllShown, gllThisRun) << "the window shows Send GLL " << (gllShown ? "ticked" : "off")
+                                  << ", the line carries " << (gllThisRun ? "GLL" : "no GLL");
+  EXPECT_EQ(dualShown, dualThisRun) << "the window and this run disagree on dual engine simulation";
+  EXPECT_EQ(Main().FormOptions()->Options().Bool("DualEngineSimulation"), dualThisRun);
+  const int32_t capacityThisRun = Main().Engine().RawMessagesStore().GetMaxMessages();
+  EXPECT_EQ(Main().FormOptions()->Options().Int("MaxSavedMessages"), capacityThisRun)
+      << "the option and the message store of this run disagree";
+  Stop();
+  const std::string saved = test::TempDir::Read(File);
+  EXPECT_NE(saved.find(std::string("SendGLL=") + (gllThisRun ? "1" : "0") + "\r\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("MaxSavedMessages=" + std::to_string(capacityThisRun) + "\r\n"), std::string::npos) << saved;
+  StartAgain();
+  EXPECT_EQ(Main().Engine().Settings().DualEngineSimulation, dualThisRun) << "the next start runs on another one";
+  ClickRun();
+  EXPECT_EQ(gllWithin(3000), gllThisRun) << "the next start sends what this run did not, or the other way round";
+  EXPECT_EQ(Shown, std::vector<std::string>{});
+}
+
+// Every option Cancel keeps, changed while Run runs: the sentence switches (a track is set, so BWR has something to
+// say), the rapid period, the terminator, the recording switches, the device list's and the alert handler's
+// sources, the gateway's own messages and "Reverse at end". The line follows the sentence boxes at once, while the
+// window is still open; after Cancel the program runs on every value the window kept and shows, and Run goes on.
+TEST_F(OptionsFileValuesJourney, WhatCancelKeepsIsInForceAndTheLineFollowsTheSentenceBoxesWhileTheWindowIsOpen) {
+  ASSERT_TRUE(n0183.Ok() && n2k.Ok()) << n0183.Error() << n2k.Error();
+  const std::filesystem::path track = dir.Write(
+      "harbour.gpx", R"(<?xml version="1.0"?><gpx version="1.1"><trk><name>Harbour run</name><trkseg>)"
+                     R"(<trkpt lat="10.0" lon="20.00"/><trkpt lat="10.0" lon="20.01"/><trkpt lat="10.0" lon="20.02"/>)"
+                     R"(</trkseg></trk></gpx>)");
+  Start({"TrackName=Harbour run", "TrackPath=" + track.string()});
+  ClickRun();
+  // Everything the line carries in `ms`.
+  const auto sentencesFor = [&](int ms) { return SentencesIn(ReadWhileRunning(n0183, ReadAll, ms)); };
+  const std::set<std::string> byDefault = {"HCHDG", "GPRMC", "VWVHW", "VWRPM", "WIMWD", "WIMWV"};
+  const TSentencesRead before = sentencesFor(2500);
+  ASSERT_EQ(Joined(before.Kinds()), Joined(byDefault)) << "the sentences on by default";
+  ASSERT_TRUE(before.AnyCR) << "CR LF ends a sentence by default";
+  // Each box clicked turns its sentence the other way; the rapid heading set every 100 ms, lines ending in LF.
+  const char* const sendBoxes[] = {"HDG", "HDT", "BWR", "GLL", "RMC", "GGA", "VTG",  "ZDA", "VHW",
+                                   "RPM", "RSA", "MTW", "DPT", "MWD", "MWV", "MWVR", "VWR", "ROT"};
+  const std::set<std::string> flipped = {"HCHDT", "GPBWR", "GPGLL", "GPGGA", "GPVTG", "GPZDA",
+                                         "GPRSA", "SDMTW", "SDDPT", "WIVWR", "GPROT"};
+  const auto expectFlipped = [&](const TSentencesRead& read, const char* when) {
+    EXPECT_EQ(Joined(read.Kinds()), Joined(flipped)) << when;
+    EXPECT_FALSE(read.AnyCR) << when << ": the terminator chosen is LF";
+    EXPECT_GE(read.Count.count("HCHDT") ? read.Count.at("HCHDT") : 0, 15) << when << ": HDT every 100 ms for 2.5 s";
+  };
+  // The General page's boxes and the engine's state each one sets, with the two sources typed beside them.
+  TN2kSimulatorDevicePtr handler;
+  for (size_t i = 0; i < Main().Engine().Devices().DeviceCount() && !handler; ++i)
+    if (TN2kSimulatorDevicePtr d = Main().Engine().Devices().Device(i); d && d->Enabled() && d->Source() != 255)
+      handler = d;
+  ASSERT_NE(handler, nullptr) << "no enabled simulated device";
+  const uint8_t handlerSource = handler->Source();
+  TSimulatorMain& engine = Main().Engine();
+  const struct {
+    const char* page;
+    const char* box;
+    std::function<bool()> inForce;
+  } kept[] = {
+      {"General", "CBRecordSentNMEA0183", [] { return RecordSentNMEA0183.load(); }},
+      {"General", "CBRecordSentNMEA2000", [] { return RecordSentN2k.load(); }},
+      {"General", "CBRecordReceivedNMEA0183", [&] { return engine.RecordReceivedNMEA0183.load(); }},
+      {"General", "CBRecordReceivedNMEA2000", [&] { return engine.RecordReceivedN2k.load(); }},
+      {"General", "CBDeviceListActive",
+       [&] { return engine.Devices().RequestSource() == 200 && N2kDevices()->RequestSource() == 200; }},
+      {"General", "CBAlertHandlingActive", [&] { return engine.Devices().AlertHandlerSource() == handlerSource; }},
+      {"NMEA2000", "CBShowActisenseNGT1Messages",
+       [] { return ProtocolWiring()->N2kPortN2kHandler->RecordNGT1Messages(); }},
+      // At the track's last point the vessel heads back to the point before it, or jumps to the first.
+      {"Track", "CBReverse",
+       [&] {
+         TTrackFollower at = engine.TrackFollower();
+         at.CurTrackPoint = 2;
+         at.CurTrackDir = false;
+         return at.PeekNextIndex() == 1;
+       }},
+      {"Limits", "CBDualEngineSimulation", [&] { return engine.Settings().DualEngineSimulation; }},
+  };
+  std::map<std::string, bool> boxesLeft;
+  for (const auto& k : kept) boxesLeft[k.box] = !k.inForce();
+  const auto typeNumber = [](TFormOptions& options, const char* name, int value) {
+    auto* edit = options.findChild<QSpinBox*>(name);
+    ASSERT_NE(edit, nullptr) << name;
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, QString::number(value));
+    EXPECT_EQ(edit->value(), value) << name;
+  };
+  InOptions([&](TFormOptions& options) {
+    ClickTabNamed(options.PageControlOptions, "NMEA0183");
+    for (const char* sentence : sendBoxes) {
+      auto* box = options.findChild<QCheckBox*>(QString("CBSend") + sentence);
+      ASSERT_NE(box, nullptr) << sentence;
+      const bool was = box->isChecked();
+      QTest::mouseClick(box, Qt::LeftButton);
+      EXPECT_NE(box->isChecked(), was) << "the click did not reach Send " << sentence;
+    }
+    typeNumber(options, "EditNMEA0183RapidDelay", 100);
+    auto* terminator = options.findChild<QComboBox*>("CBSelectNMEA0183Termination");
+    ASSERT_NE(terminator, nullptr);
+    terminator->setCurrentIndex(terminator->findText("LF"));
+    ClickTabNamed(options.PageControlOptions, "General");
+    typeNumber(options, "EditDeviceListRequestSource", 200);
+    typeNumber(options, "EditAlertHandlingSource", handlerSource);
+    for (const auto& k : kept) {
+      ClickTabNamed(options.PageControlOptions, k.page);
+      auto* box = options.findChild<QCheckBox*>(k.box);
+      ASSERT_NE(box, nullptr) << k.box;
+      QTest::mouseClick(box, Qt::LeftButton);
+      EXPECT_EQ(box->isChecked(), boxesLeft[k.box]) << "the click did not reach " << k.box;
+    }
+    // The sentences follow the boxes before the window closes (what was sent before the clicks is read first).
+    sentencesFor(1100);
+    expectFlipped(sentencesFor(2500), "while the window is open");
+    QTest::mouseClick(options.findChild<QPushButton*>("ButtonCancel"), Qt::LeftButton);
+    EXPECT_FALSE(options.isVisible()) << "Cancel did not close the window";
+  });
+  EXPECT_TRUE(Main().CBRun()->isChecked()) << "Cancel stopped Run";
+  EXPECT_TRUE(RunActive.load()) << "Cancel stopped Run";
+  expectFlipped(sentencesFor(2500), "after Cancel");
+  for (const auto& k : kept) EXPECT_EQ(k.inForce(), boxesLeft[k.box]) << k.box << " as Cancel left it is not in force";
+  InOptions([&](TFormOptions& options) {
+    for (const auto& k : kept)
+      EXPECT_EQ(options.findChild<QCheckBox*>(k.box)->isChecked(), boxesLeft[k.box]) << k.box << " as shown again";
+  });
+  EXPECT_EQ(Shown, std::vector<std::string>{});
+}
+
+// A simulator box on the NMEA 2000 port, Run on: Cancel after its CAN settings, a sentence box and the ports' rates
+// were changed neither stops nor restarts Run, sets no port up again and sends the box nothing. What Cancel kept
+// is in force: the sentence at once, the CAN settings from the next Run start on.
+TEST_F(OptionsFileValuesJourney, CancelWhileRunningWithABoxLeavesRunThePortsAndTheBoxAlone) {
+  ASSERT_TRUE(n0183.Ok() && n2k.Ok()) << n0183.Error() << n2k.Error();
+  Start({}, "");
+  ClickRun();
+  const auto holds = [](const char* text) {
+    return [text](const std::string& read) { return read.find(text) != std::string::npos; };
+  };
+  // The first request waits while a command went out in the last 2 s, then comes 10 s later.
+  const std::string asked = ReadWhileRunning(n2k, holds(R"({"cmd":"GetInfo"})"), 15000);
+  ASSERT_NE(asked.find(R"({"cmd":"GetInfo"})"), std::string::npos) << "Run did not ask for a box";
+  ASSERT_TRUE(n2k.WriteMaster(
+      R"({"cmdr":"GetInfo","Serial":{"Type":24,"Sno":123,"Batch":45,"TeensySno":77,"FwVersion":"1.6.2"}})"));
+  const std::string told = ReadWhileRunning(n2k, holds("CANSettings"), 5000);
+  ASSERT_NE(told.find(R"({"cmd":"CANSettings", "RawCAN":0,"Baudrate":250000})"), std::string::npos) << told;
+  ASSERT_TRUE(SimulatorBoxPresent.load());
+  // The lines' rates are set aside from the program: a port set up again gets the options' rates back.
+  for (test::PtyPair* pty : {&n0183, &n2k}) {
+    termios tio{};
+    ASSERT_EQ(tcgetattr(pty->SlaveFd(), &tio), 0);
+    cfsetspeed(&tio, B1200);
+    ASSERT_EQ(tcsetattr(pty->SlaveFd(), TCSANOW, &tio), 0);
+  }
+  InOptions([&](TFormOptions& options) {
+    ClickTabNamed(options.PageControlOptions, "General");
+    auto* rawCan = options.findChild<QCheckBox*>("CBRawCAN");
+    ASSERT_NE(rawCan, nullptr);
+    ASSERT_TRUE(rawCan->isVisible()) << "the CAN settings of a box of firmware 1.6.2";
+    QTest::mouseClick(rawCan, Qt::LeftButton);
+    auto* bitRate = options.findChild<QComboBox*>("CBCANBusBaudrate");
+    ASSERT_NE(bitRate, nullptr);
+    bitRate->setCurrentIndex(bitRate->findText("500000"));
+    ClickTabNamed(options.PageControlOptions, "NMEA0183");
+    QTest::mouseClick(options.findChild<QCheckBox*>("CBSendGLL"), Qt::LeftButton);
+    // While running the rates are out of reach in the window; written into the options behind its back, they
+    // still go back with Cancel and no port is set up at them.
+    options.Options().SetText("NMEA0183BaudRate", "38400");
+    options.Options().SetText("NMEA2000BaudRate", "460800");
+    QTest::mouseClick(options.findChild<QPushButton*>("ButtonCancel"), Qt::LeftButton);
+    EXPECT_FALSE(options.isVisible()) << "Cancel did not close the window";
+  });
+  const std::string after = ReadWhileRunning(n2k, ReadAll, 2500);
+  for (const char* command : {"CANSettings", "SetMsgRefTime", "GetInfo", "PortSettings"})
+    EXPECT_EQ(after.find(command), std::string::npos) << "Cancel sent the box " << command;
+  EXPECT_TRUE(Main().CBRun()->isChecked()) << "Cancel stopped Run";
+  EXPECT_TRUE(RunActive.load()) << "Cancel stopped Run";
+  EXPECT_TRUE(SimulatorBoxPresent.load()) << "Cancel forgot the box";
+  EXPECT_EQ(LineRate(n0183), 1200) << "the NMEA 0183 port was set up again";
+  EXPECT_EQ(LineRate(n2k), 1200) << "the NMEA 2000 port was set up again";
+  EXPECT_NE(ReadWhileRunning(n0183, holds("$GPGLL,"), 3000).find("$GPGLL,"), std::string::npos)
+      << "the Send GLL that Cancel kept is not in force";
+  // Run again: the box is told the CAN settings Cancel kept, and the ports run at the rates they had.
+  QTest::mouseClick(Main().CBRun(), Qt::LeftButton, {}, QPoint(8, Main().CBRun()->height() / 2));
+  ASSERT_TRUE(test::WaitUntil([&] { return !Main().CBRun()->isChecked(); }, 5000));
+  ClickRun();
+  const std::string again = ReadWhileRunning(n2k, holds("CANSettings"), 5000);
+  EXPECT_NE(again.find(R"({"cmd":"CANSettings", "RawCAN":1,"Baudrate":500000})"), std::string::npos) << again;
+  EXPECT_EQ(LineRate(n0183), 4800);
+  EXPECT_EQ(LineRate(n2k), 115200);
   EXPECT_EQ(Shown, std::vector<std::string>{});
 }
 
