@@ -140,37 +140,46 @@ void ThtImage::TileImage(const PtPositionRec& prec, int dstW, int dstH, std::uni
   ThtMask* dstMask = const_cast<ThtMask*>(tiled->Mask());
   const ThtPixmap* src = part.Pixels;
   if (!src || !dst) return;
-  uint8_t* const maskBits = dstMask && dstMask->Width == dstW ? dstMask->Bits.data() : nullptr;
+  // A tiled picture made earlier keeps its size: nothing is written beyond its pixels or its mask.
+  const int pw = std::min(dstW, dst->Width()), ph = std::min(dstH, dst->Height());
+  const int mw = dstMask ? std::min(dstW, dstMask->Width) : 0, mh = dstMask ? std::min(dstH, dstMask->Height) : 0;
+  auto maskRow = [&](int yy) { return dstMask->Bits.data() + static_cast<size_t>(yy) * dstMask->Width; };
+  // Pixels with an alpha channel of their own (a PNG) keep it, so the page shows through their transparent
+  // parts; the tiled picture then carries alpha, and whatever it holds without alpha of its own is opaque.
+  if (src->AlphaDefined() && !dst->AlphaDefined()) {
+    for (int yy = 0; yy < dst->Height(); ++yy)
+      for (uint32_t *d = dst->Row(yy), *e = d + dst->Width(); d < e; ++d) *d |= 0xFF000000u;
+    dst->SetAlphaDefined(true);
+  }
+  const uint32_t opaque = dst->AlphaDefined() && !src->AlphaDefined() ? 0xFF000000u : 0;
   const int xEnd = prec[0].RepeatD ? dstW : x + 1;
   const int yEnd = prec[1].RepeatD ? dstH : y + 1;
   for (int ty = y; ty < yEnd; ty += h) {
     for (int tx = x; tx < xEnd; tx += w) {
       if (!whole) {
         // The black around the picture's pixels.
-        const int x0 = std::max(0, tx), x1 = std::min(dstW, tx + w);
-        for (int yy = std::max(0, ty); yy < std::min(dstH, ty + h) && x0 < x1; ++yy) {
-          std::fill(dst->Row(yy) + x0, dst->Row(yy) + x1, 0xFF000000u);
-          if (maskBits)
-            std::fill(maskBits + static_cast<size_t>(yy) * dstW + x0, maskBits + static_cast<size_t>(yy) * dstW + x1,
-                      part.ClearOutside ? 1 : 0);
-        }
+        for (int yy = std::max(0, ty), x0 = std::max(0, tx), x1 = std::min(pw, tx + w); yy < std::min(ph, ty + h);
+             ++yy)
+          if (x0 < x1) std::fill(dst->Row(yy) + x0, dst->Row(yy) + x1, 0xFF000000u);
+        for (int yy = std::max(0, ty), x0 = std::max(0, tx), x1 = std::min(mw, tx + w); yy < std::min(mh, ty + h);
+             ++yy)
+          if (x0 < x1) std::fill(maskRow(yy) + x0, maskRow(yy) + x1, part.ClearOutside ? 1 : 0);
       }
       // (sx, sy): where the pixels' top left corner lands.
       const int sx = tx + a.Left, sy = ty + a.Top;
-      const int x0 = std::max(0, sx), x1 = std::min(dstW, sx + src->Width());
-      const int y0 = std::max(0, sy), y1 = std::min(dstH, sy + src->Height());
-      for (int yy = y0; yy < y1; ++yy) {
+      const int x0 = std::max(0, sx), y0 = std::max(0, sy);
+      for (int yy = y0, x1 = std::min(pw, sx + src->Width()); yy < std::min(ph, sy + src->Height()); ++yy) {
         const uint32_t* s = src->Row(yy - sy);
         uint32_t* d = dst->Row(yy);
         for (int xx = x0; xx < x1; ++xx) {
           // Transparent parts stay black in the bitmap.
           const bool clear = ownMask && ownMask->Transparent(xx - sx, yy - sy);
-          d[xx] = clear ? 0xFF000000u : s[xx - sx];
+          d[xx] = clear ? 0xFF000000u : s[xx - sx] | opaque;
         }
-        if (maskBits) {
-          uint8_t* m = maskBits + static_cast<size_t>(yy) * dstW;
-          for (int xx = x0; xx < x1; ++xx) m[xx] = ownMask ? ownMask->Transparent(xx - sx, yy - sy) : 0;
-        }
+      }
+      for (int yy = y0, x1 = std::min(mw, sx + src->Width()); yy < std::min(mh, sy + src->Height()); ++yy) {
+        uint8_t* m = maskRow(yy);
+        for (int xx = x0; xx < x1; ++xx) m[xx] = ownMask ? ownMask->Transparent(xx - sx, yy - sy) : 0;
       }
     }
   }

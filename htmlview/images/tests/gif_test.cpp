@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "htmlview/images/gif_image.h"
@@ -296,6 +297,31 @@ TEST(GifDecoder, CodeEqualToTheNextFreeCodeWorksAHigherOneIsAnError) {
   EXPECT_EQ(LoadError(e.data), 12);
 }
 
+// Codes packed by hand (minimum size 2: clear 4, end 5, next free 6, 3 bits): after a clear, further clears
+// are skipped, and a first code past the fresh table stands for index 0.
+TEST(GifDecoder, AfterAClearFurtherClearsAreSkippedAndACodePastTheTableIsIndexZero) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<int, int>> codes;
+    std::vector<uint8_t> pixels;
+  } cases[] = {
+      {"code 7 after a clear", {{4, 3}, {7, 3}, {1, 3}, {5, 3}}, {0, 1, 0}},
+      {"code 6 after a clear", {{4, 3}, {6, 3}, {2, 3}, {5, 3}}, {0, 2, 0}},
+      {"three clears in a row", {{4, 3}, {4, 3}, {4, 3}, {2, 3}, {3, 3}, {5, 3}}, {2, 3, 0}},
+      {"a clear before every pixel", {{4, 3}, {1, 3}, {4, 3}, {2, 3}, {4, 3}, {3, 3}, {5, 3}}, {1, 2, 3}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    GifBuilder b(3, 1, 4);
+    b.Descriptor(0, 0, 3, 1, false);
+    b.Data(2, PackCodes(c.codes));
+    b.Trailer();
+    TGif gif;
+    gif.LoadFromStream(b.data);
+    EXPECT_EQ(gif.GetImageDescriptor(0).rPixelList, c.pixels);
+  }
+}
+
 TEST(GifDecoder, StreamWithoutClearCodeStartsWithAFreshTable) {
   // 2, 3, then 6 = (2,3): pixels 2 3 2 3.
   GifBuilder b(4, 1, 4);
@@ -421,6 +447,35 @@ TEST(GifDecoder, InterlacedRowsArriveInPassOrder) {
       if (y < c.screenH) expected[static_cast<size_t>(y)] = i;
     }
     EXPECT_EQ(shown, expected) << c.what;
+  }
+}
+
+// Interlaced frames of fewer than five rows, in bytes written from the format (not by GifBuilder): the passes
+// with no row in so short a frame are skipped, so row r shows the colour its data gave it.
+TEST(GifDecoder, InterlacedFramesOfTwoToFourRowsSkipTheirEmptyPasses) {
+  // 1 x h, a global table of 8 (entry i = (i*37+11, i*91+50, i*173+7) mod 256); row r holds index r + 1.
+  const std::vector<std::vector<uint8_t>> files = {
+      {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x02, 0x00, 0xF2, 0x00, 0x00, 0x0B, 0x32, 0x07, 0x30, 0x8D,
+       0xB4, 0x55, 0xE8, 0x61, 0x7A, 0x43, 0x0E, 0x9F, 0x9E, 0xBB, 0xC4, 0xF9, 0x68, 0xE9, 0x54, 0x15, 0x0E, 0xAF,
+       0xC2, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x02, 0x00, 0x40, 0x03, 0x02, 0x18, 0x92, 0x00, 0x3B},
+      {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x03, 0x00, 0xF2, 0x00, 0x00, 0x0B, 0x32, 0x07, 0x30, 0x8D,
+       0xB4, 0x55, 0xE8, 0x61, 0x7A, 0x43, 0x0E, 0x9F, 0x9E, 0xBB, 0xC4, 0xF9, 0x68, 0xE9, 0x54, 0x15, 0x0E, 0xAF,
+       0xC2, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x03, 0x00, 0x40, 0x03, 0x03, 0x18, 0x23, 0x09, 0x00, 0x3B},
+      {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x04, 0x00, 0xF2, 0x00, 0x00, 0x0B, 0x32, 0x07, 0x30, 0x8D,
+       0xB4, 0x55, 0xE8, 0x61, 0x7A, 0x43, 0x0E, 0x9F, 0x9E, 0xBB, 0xC4, 0xF9, 0x68, 0xE9, 0x54, 0x15, 0x0E, 0xAF,
+       0xC2, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x04, 0x00, 0x40, 0x03, 0x03, 0x18, 0x23, 0x94, 0x00, 0x3B},
+  };
+  for (size_t k = 0; k < files.size(); ++k) {
+    const int h = static_cast<int>(k) + 2;
+    SCOPED_TRACE(h);
+    TGif gif;
+    gif.LoadFromStream(files[k]);
+    const ThtPixmap strip = gif.GetStripBitmap();
+    ASSERT_EQ(strip.Height(), h);
+    for (int r = 0; r < h; ++r) {
+      const int i = r + 1;
+      EXPECT_EQ(strip.Pixel(0, r), Rgb((i * 37 + 11) % 256, (i * 91 + 50) % 256, (i * 173 + 7) % 256)) << "row " << r;
+    }
   }
 }
 

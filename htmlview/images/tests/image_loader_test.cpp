@@ -3,13 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <set>
+#include <span>
 #include <string>
+#include <vector>
 #include <zlib.h>
 
 #include "htmlview/control/viewer_types.h"
@@ -88,6 +92,45 @@ TEST(ImageLoader, GifKinds) {
   ASSERT_NE(dynamic_cast<ThtGifImage*>(img.get()), nullptr);
   EXPECT_TRUE(img->IsAnimated());
   EXPECT_EQ(img->Transp, itrIntrinsic);
+}
+
+// An icon asked for with the lower-left rule is made transparent where its pixels have that pixel's colour, its
+// own mask set aside; asked for otherwise it keeps its own mask and comes back intrinsic.
+TEST(ImageLoader, AnIconAskedForWithTheLowerLeftRuleTakesThatColourNotItsOwnMask) {
+  struct Restore {
+    ThtPlatformDecoders saved = PlatformImageDecoders();
+    ~Restore() { SetPlatformImageDecoders(saved); }
+  } restore;
+  ThtPlatformDecoders fake;
+  // 2 x 2: (10, 10, 10) but the top right (50, 50, 50); the icon's own mask hides only the top right.
+  fake.DecodeIcon = [](std::span<const uint8_t>, ThtPixmap& out, ThtMask& mask, int64_t) {
+    out = ThtPixmap(2, 2, Rgb(10, 10, 10));
+    out.SetPixel(1, 0, Rgb(50, 50, 50));
+    mask = ThtMask(2, 2, 0);
+    mask.Bits[1] = 1;
+    return TDecodeResult::Decoded;
+  };
+  SetPlatformImageDecoders(fake);
+  const std::vector<uint8_t> icon = B({0, 0, 1, 0, 1, 0});
+  ThtImageTransparency tr = itrLLCorner;
+  std::unique_ptr<ThtImage> ll = LoadImageStream(icon, tr);
+  ASSERT_NE(ll, nullptr);
+  EXPECT_EQ(tr, itrLLCorner);
+  ASSERT_NE(ll->Mask(), nullptr);
+  EXPECT_TRUE(ll->Mask()->Transparent(0, 0));
+  EXPECT_TRUE(ll->Mask()->Transparent(0, 1));
+  EXPECT_FALSE(ll->Mask()->Transparent(1, 0)) << "hidden by the icon's own mask only";
+  for (ThtImageTransparency asked : {itrNone, itrIntrinsic}) {
+    SCOPED_TRACE(asked);
+    tr = asked;
+    std::unique_ptr<ThtImage> own = LoadImageStream(icon, tr);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(tr, itrIntrinsic);
+    ASSERT_NE(own->Mask(), nullptr);
+    EXPECT_FALSE(own->Mask()->Transparent(0, 0));
+    EXPECT_FALSE(own->Mask()->Transparent(0, 1));
+    EXPECT_TRUE(own->Mask()->Transparent(1, 0));
+  }
 }
 
 namespace image_loader_test {
@@ -453,6 +496,113 @@ TEST(ImageTiling, APictureHoldingOnlyItsFramesTilesAsTheWholePicture) {
         }
       EXPECT_EQ(differ, 0) << pic.what << " at " << at.x << "/" << at.y;
     }
+  }
+}
+
+namespace image_loader_test {
+
+// A page of grey pixels; DrawBitmap lays each pixel of the picture (nearest source pixel) over the page by its
+// alpha: 0 leaves the page, 255 replaces it, between them the two are blended.
+class PageCanvas : public NullCanvas {
+ public:
+  PageCanvas(int w, int h) : W(w), H(h), Px(static_cast<size_t>(w) * h, 0xFF808080u) {}
+  void DrawBitmap(const CanvasRect& dest, const CanvasBitmap& b, const CanvasRect& src) override {
+    for (int y = std::max(0, dest.Top); y < std::min(H, dest.Bottom); ++y) {
+      const int sy = src.Top + static_cast<int>((int64_t{y - dest.Top} * 2 + 1) * src.Height() / (2 * dest.Height()));
+      for (int x = std::max(0, dest.Left); x < std::min(W, dest.Right); ++x) {
+        const int sx = src.Left + static_cast<int>((int64_t{x - dest.Left} * 2 + 1) * src.Width() / (2 * dest.Width()));
+        const uint32_t p = b.Pixels[static_cast<size_t>(sy) * b.Stride + sx];
+        const uint32_t a = p >> 24;
+        uint32_t& d = Px[static_cast<size_t>(y) * W + x];
+        uint32_t r = 0xFF000000u;
+        for (int s = 0; s < 24; s += 8) r |= ((((p >> s) & 255) * a + ((d >> s) & 255) * (255 - a)) / 255) << s;
+        d = r;
+      }
+    }
+  }
+  uint32_t At(int x, int y) const { return Px[static_cast<size_t>(y) * W + x] & 0xFFFFFFu; }
+  int W, H;
+  std::vector<uint32_t> Px;
+};
+
+// 4 x 4 RGBA PNG, written from the format: columns 0-1 alpha 0 (their colour red), columns 2-3 opaque blue,
+// but pixel (3, 3) blue at alpha 128.
+const std::vector<uint8_t> kAlphaPng = {
+    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+    0x00, 0x04, 0x00, 0x00, 0x00, 0x04, 0x08, 0x06, 0x00, 0x00, 0x00, 0xA9, 0xF1, 0x9E, 0x7E, 0x00, 0x00, 0x00,
+    0x16, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0xC0, 0x00, 0xC2, 0x40, 0xF2, 0x3F, 0x18,
+    0x93, 0x2C, 0xD0, 0x00, 0x00, 0x08, 0xE6, 0x17, 0x6A, 0xB5, 0xFC, 0xE2, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x49,
+    0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+
+}  // namespace image_loader_test
+
+// A PNG with an alpha channel laid as a background, repeated or once: where the picture is transparent the page
+// behind it shows, partly where it is partly transparent, as when the same picture is drawn as an image.
+TEST(ImageTiling, AnAlphaPngBackgroundLetsThePageShowThrough) {
+  using image_loader_test::PageCanvas;
+  ThtImageTransparency tr = itrNone;
+  std::unique_ptr<ThtImage> png = LoadImageStream(image_loader_test::kAlphaPng, tr);
+  ASSERT_NE(png, nullptr);
+  const uint32_t half = 0x3F3FBFu;  // blue at alpha 128 over the grey
+  PageCanvas direct(4, 4);
+  png->Draw(direct, 0, 0, 4, 4);
+  EXPECT_EQ(direct.At(0, 0), 0x808080u);
+  EXPECT_EQ(direct.At(2, 0), 0x0000FFu);
+  EXPECT_EQ(direct.At(3, 3), half);
+  for (bool repeat : {true, false}) {
+    SCOPED_TRACE(repeat ? "repeated" : "once");
+    PtPositionRec rec{};
+    rec[0].RepeatD = rec[1].RepeatD = repeat;
+    std::unique_ptr<ThtImage> tiled;
+    bool noMask = false;
+    png->TileImage(rec, 8, 8, tiled, noMask);
+    ASSERT_NE(tiled, nullptr);
+    PageCanvas page(8, 8);
+    tiled->DrawUnstretched(page, 0, 0, 8, 8, 0, 0, false);
+    EXPECT_EQ(page.At(0, 0), 0x808080u) << "a transparent pixel";
+    EXPECT_EQ(page.At(1, 2), 0x808080u) << "a transparent pixel";
+    EXPECT_EQ(page.At(2, 0), 0x0000FFu) << "an opaque pixel";
+    EXPECT_EQ(page.At(3, 3), half) << "a half transparent pixel";
+    // Beyond the one tile laid, the page; a repeated tile is the same there.
+    EXPECT_EQ(page.At(4, 4), 0x808080u);
+    EXPECT_EQ(page.At(6, 5), repeat ? 0x0000FFu : 0x808080u);
+    EXPECT_EQ(page.At(7, 7), repeat ? half : 0x808080u);
+  }
+}
+
+// An existing tiled picture is drawn over as it is: one smaller than the area asked for takes what fits and
+// nothing is written beyond its pixels or its mask.
+TEST(ImageTiling, AnExistingSmallerTiledPictureIsNotOverrun) {
+  auto bitmap = std::make_shared<ThtPixmap>(4, 3, Rgb(1, 2, 3));
+  bitmap->SetPixel(0, 0, Rgb(200, 0, 0));
+  ThtBitmapImage image(bitmap, itrNone);
+  struct {
+    const char* what;
+    bool repeat;
+    int maskW, maskH;  // 0: no mask
+  } cases[] = {
+      {"repeated, no mask", true, 0, 0},
+      {"once, a mask as small", false, 2, 2},
+      {"once, a mask wider than the bitmap", false, 5, 1},
+      {"once, a mask taller than the bitmap", false, 1, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PtPositionRec rec{};
+    rec[0].RepeatD = rec[1].RepeatD = c.repeat;
+    std::shared_ptr<ThtMask> mask = c.maskW ? std::make_shared<ThtMask>(c.maskW, c.maskH, 1) : nullptr;
+    std::unique_ptr<ThtImage> tiled =
+        std::make_unique<ThtBitmapImage>(std::make_shared<ThtPixmap>(2, 2), mask, mask ? itrIntrinsic : itrNone);
+    bool noMask = false;
+    image.TileImage(rec, 200, 200, tiled, noMask);
+    ASSERT_NE(tiled, nullptr);
+    EXPECT_EQ(tiled->Width(), 2);
+    EXPECT_EQ(tiled->Height(), 2);
+    EXPECT_EQ(tiled->Bitmap()->Pixel(0, 0), Rgb(200, 0, 0));
+    EXPECT_EQ(tiled->Bitmap()->Pixel(1, 1), Rgb(1, 2, 3));
+    if (mask)  // opaque where the 4 x 3 tile lies, within the mask's own size
+      for (int y = 0; y < c.maskH; ++y)
+        for (int x = 0; x < c.maskW; ++x) EXPECT_EQ(mask->Transparent(x, y), x >= 4 || y >= 3) << x << "," << y;
   }
 }
 

@@ -52,6 +52,15 @@ std::string OddTile() {
   return uri;
 }
 
+// A picture with an alpha channel, n x n: the left half fully transparent (its hidden colour red), the right
+// half opaque blue.
+std::string HalfClearPicture(int n) {
+  QImage p(n, n, QImage::Format_ARGB32);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) p.setPixel(x, y, x < n / 2 ? qRgba(255, 0, 0, 0) : qRgba(0, 0, 255, 255));
+  return PngDataUri(p);
+}
+
 struct Case {
   std::string name;
   std::string style;
@@ -90,6 +99,14 @@ std::vector<Case> Cases() {
            ")'></div><div style='height:30px;margin-left:33px;"
            "background:url(" +
            t + ")'></div>"},
+      // Pictures with an alpha channel: the block's colour shows through their transparent half, as a
+      // background repeated or laid once, and as an inline picture.
+      {"alpha-background-repeat", "",
+       "<div style='width:150px;height:70px;background:#0c0 url(" + HalfClearPicture(10) + ")'></div>"},
+      {"alpha-background-no-repeat", "",
+       "<div style='width:150px;height:70px;background:#0c0 url(" + HalfClearPicture(40) + ") no-repeat 7px 9px'></div>"},
+      {"alpha-inline", "",
+       "<div style='background:#0c0;height:40px'><img src='" + HalfClearPicture(10) + "' width=40 height=40></div>"},
       // Table cells, rows and tables.
       {"cell-style", "td{padding:0}",
        "<table cellspacing=0><tr><td style='background:url(" + t + ")'>" + box + "</td><td style='background:url(" + o +
