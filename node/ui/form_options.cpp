@@ -1620,7 +1620,8 @@ void TFormOptions::FormShow() {
                        .TrackPath = FOptions.Text("TrackPath"),
                        .FirstTrackPoint = EditFirstTrackPoint->value(),
                        .LastTrackPoint = EditLastTrackPoint->value(),
-                       .Units = UnitsInUse()};
+                       .Units = UnitsInUse(),
+                       .Limits = {}};
   for (const TValueFrameItem& f : FValueFrames) FShown->Limits.push_back(FOptions.Double(f.Item));
   PageControlOptions->setCurrentIndex(FOptions.Int("SelectedMainPage"));
   const int pgnPage = FOptions.Int("SelectedPGNPage");
