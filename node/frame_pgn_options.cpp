@@ -232,9 +232,9 @@ bool TFramePGNOptions::BuildMessageToSend(double Elapsed) {
     std::lock_guard g(PGNFrameLock());
     needed = !FMessageToSend || FUpdateMessageTosend;
   }
-  if (needed && FNextSend <= Elapsed) {
-    if (IRawMessagePtr msg = BuildMessage(255)) SetMessageToSend(std::move(msg));
-  }
+  // A build that gives nothing leaves nothing to send: the message prepared for the last due time was built
+  // from values (a source, a satellite sky) that may no longer hold.
+  if (needed && FNextSend <= Elapsed) SetMessageToSend(BuildMessage(255));
   return HasPreparedMessage();
 }
 

@@ -163,6 +163,7 @@ class TFramePGNOptions : public IPGNRowOptions {
   // ---- Sender thread (under PGNsLock), times in seconds on the sender's clock
   double InitNextSend(double Elapsed);
   double SetNextSend(bool UseTime, double Elapsed);
+  // When due, prepares the message of this due time; a build that gives none leaves none prepared.
   bool BuildMessageToSend(double Elapsed);
   double SendBuildedMessage(double Elapsed);
   // Forced: sends at once to 255 and keeps the schedule; otherwise sends when due.

@@ -275,7 +275,9 @@ void TSimulatorMain::SetupEquipmentFrames() {
 
 TWindlassValues TSimulatorMain::WindlassValues() const {
   TWindlassValues v;
-  v.Instance = static_cast<int>(Frames["Windlass1Instance"].AsInteger());
+  const TFrameSimulatorValue& instance = Frames["Windlass1Instance"];
+  v.Instance = static_cast<int>(instance.AsInteger());
+  v.InstanceEnabled = instance.GetEnabledExt();
   if (Equipment.Cells.WindlassRun) v.Run = static_cast<int>(Equipment.Cells.WindlassRun->AsInteger());
   const TFrameSimulatorValue& rode = Frames["Windlass1RodeCount"];
   v.RodeCount = rode.GetValue();
@@ -303,7 +305,7 @@ void TSimulatorMain::BuildRowMessage(uint8_t Source, IRawMessagePtr& Msg, TN2kRo
     }
     case TN2kRowBuilder::SatsInView:
       // The model prepares the message on its own thread; none until it has one for this source.
-      if (IRawMessagePtr m = BuildSatsInViewMsg(Source)) Msg = std::move(m);
+      if (IRawMessagePtr m = BuildSatsInViewMsg(Source, Priority)) Msg = std::move(m);
       break;
     case TN2kRowBuilder::ApparentWind:
       Msg = BuildApparentWindMsg(Source, Priority, Destination, FC.AWS->GetValue(), FC.AWS->GetEnabledExt(),
@@ -321,9 +323,11 @@ void TSimulatorMain::BuildRowMessage(uint8_t Source, IRawMessagePtr& Msg, TN2kRo
         lines[i].BreakerSize = l.DataSourceBreakerSize.GetValue();
         lines[i].VoltageEnabled = l.DataSourceVoltage.GetEnabledExt();
         lines[i].CurrentEnabled = l.DataSourceCurrent.GetEnabledExt();
+        lines[i].FrequencyEnabled = l.DataSourceFrequency.GetEnabledExt();
+        lines[i].BreakerSizeEnabled = l.DataSourceBreakerSize.GetEnabledExt();
       }
       Msg = BuildACInputStatusMsg(Source, Priority, Destination, static_cast<int>(AC1.DataSourceInstance.AsInteger()),
-                                  lines);
+                                  lines, AC1.DataSourceInstance.GetEnabledExt());
       break;
     }
     case TN2kRowBuilder::WindlassControlStatus:

@@ -112,11 +112,13 @@ TN2kOutputRowEntry BindTankRow(TN2kOutputRowEntry row, int instance, const std::
   return WithOpt(std::move(row), "Instance", "Tank instance", 0, 0, 15, instance);
 }
 
-// The AC families of one line of the AC bus: power (current, and voltage times current) and voltage (line to
-// neutral, line to line as 1.73 times that, frequency).
+// The AC families of one line of the AC bus: power (current, and the real power: voltage times current times the
+// power factor, as the AC input status sends it) and voltage (line to neutral, line to line as 1.73 times that,
+// frequency).
 TN2kOutputRowEntry BindACPowerRow(TN2kOutputRowEntry row, const std::string& instanceSource, int line) {
   const std::string p = "AC1.Line" + std::to_string(line) + ".";
-  row.Bindings = {L(2, instanceSource), L(3, p + "Current"), B(4, K::LinkTimesLink2, p + "Voltage", 0, p + "Current")};
+  row.Bindings = {L(2, instanceSource), L(3, p + "Current"),
+                  B(4, K::LinkTimesLink2, p + "Voltage", ACPowerFactor, p + "Current")};
   row.LinkObject = "Line" + std::to_string(line);
   return row;
 }
@@ -152,8 +154,9 @@ std::vector<TN2kOutputRowEntry> N2kOutputRows() {
     m.FixedOption = 1;
     r.push_back(std::move(m));
   }
+  // The date cell already counts days from 1970-01-01, as the age of service does.
   r.push_back(Row("Variation", "NavigationRight", 127258, 1, 2, 1,
-                  {C(2, 0), B(4, K::N2kDateOfLink, "VariationDate"), L(5, "Variation")}));
+                  {C(2, 0), L(4, "VariationDate"), L(5, "Variation")}));
   r.push_back(Row("Lat/Lon rapid", "Navigation", 129025, 0.1, 2, 1, {L(1, "Latitude"), L(2, "Longitude")}));
   r.push_back(Row("COG/SOG rapid", "Navigation", 129026, 0.25, 2, 1, {C(2, 0), L(4, "COG"), L(5, "SOG")}));
   r.push_back(Row("Lat/Lon delta rapid", "Navigation", 129027, 0.1, 2, 1,
@@ -301,8 +304,6 @@ IDataSourcePtr MakeSource(const TN2kFieldBinding& b, TFramePGNOptions& row, cons
       return FindDataSource("SystemDate1970");
     case K::TimeUTC:
       return FindDataSource("SystemTimeUTC");
-    case K::N2kDateOfLink:
-      return std::make_shared<TN2kDateDataSource>("", Find ? Find(b.Link) : nullptr);
     case K::Optional:
       return std::make_shared<TFramePGNOptionsOptionalValueDataSource>(&row);
     case K::LinkMinusOptional:
@@ -314,8 +315,9 @@ IDataSourcePtr MakeSource(const TN2kFieldBinding& b, TFramePGNOptions& row, cons
       return std::make_shared<TMultiplicationDataSource>(Find ? Find(b.Link) : nullptr,
                                                          std::make_shared<TConstDataSource>(b.Value, DT_Number));
     case K::LinkTimesLink2:
-      return std::make_shared<TMultiplicationDataSource>(Find ? Find(b.Link) : nullptr,
-                                                         Find ? Find(b.Link2) : nullptr);
+      return std::make_shared<TMultiplicationDataSource>(
+          std::make_shared<TMultiplicationDataSource>(Find ? Find(b.Link) : nullptr, Find ? Find(b.Link2) : nullptr),
+          std::make_shared<TConstDataSource>(b.Value, DT_Number));
   }
   return nullptr;
 }
@@ -361,9 +363,18 @@ std::vector<TFramePGNOptions*> SetupN2kMessages(TN2kPGNOptionsList& List, bool H
   return rows;
 }
 
-IRawMessagePtr BuildSatsInViewMsg(uint8_t Source) {
+namespace {
+
+// An instance byte: not available while its cell is disabled.
+uint8_t InstanceByte(int Instance, bool Enabled) {
+  return Enabled ? static_cast<uint8_t>(Instance) : uint8_t{0xFF};
+}
+
+}  // namespace
+
+IRawMessagePtr BuildSatsInViewMsg(uint8_t Source, uint8_t Priority) {
   TN2kMessagePtr m;
-  if (!GetSatsInViewMessage(Source, m)) return nullptr;
+  if (!GetSatsInViewMessage(Source, m, Priority)) return nullptr;
   return m;
 }
 
@@ -383,12 +394,12 @@ IRawMessagePtr BuildApparentWindMsg(uint8_t Source, uint8_t Priority, uint8_t De
 }
 
 IRawMessagePtr BuildACInputStatusMsg(uint8_t Source, uint8_t Priority, uint8_t Destination, int Instance,
-                                     const TACLineValues Lines[3]) {
-  constexpr double kPF = 0.9;
+                                     const TACLineValues Lines[3], bool InstanceEnabled) {
+  constexpr double kPF = ACPowerFactor;
   const double reactiveFactor = std::sin(std::acos(kPF));
   auto m = std::make_shared<TN2kMessage>("N2k out", 300);
   m->StartMsg(Source, Destination, Priority, 127503);
-  m->AddByte(static_cast<uint8_t>(Instance));
+  m->AddByte(InstanceByte(Instance, InstanceEnabled));
   uint8_t count = 0;
   for (int i = 0; i < 3; ++i)
     if (Lines[i].LineEnabled) ++count;
@@ -399,8 +410,8 @@ IRawMessagePtr BuildACInputStatusMsg(uint8_t Source, uint8_t Priority, uint8_t D
     m->AddByte(static_cast<uint8_t>((l.LineNumber & 0x03) | 0xFC));
     m->Add2ByteUDouble(l.Voltage, 0.01, l.VoltageEnabled);
     m->Add2ByteUDouble(l.Current, 0.1, l.CurrentEnabled);
-    m->Add2ByteUDouble(l.Frequency, 0.01);
-    m->Add2ByteUDouble(l.BreakerSize, 0.1);
+    m->Add2ByteUDouble(l.Frequency, 0.01, l.FrequencyEnabled);
+    m->Add2ByteUDouble(l.BreakerSize, 0.1, l.BreakerSizeEnabled);
     const bool power = l.VoltageEnabled && l.CurrentEnabled;
     const double va = l.Voltage * l.Current;
     m->Add4ByteUDouble(va * kPF, 1, power);
@@ -440,11 +451,11 @@ namespace {
 uint8_t WindlassMotion(int Run) { return Run == 1 || Run == 2 ? static_cast<uint8_t>(Run) : 0; }
 
 std::shared_ptr<TN2kMessage> StartWindlassMsg(uint8_t Source, uint8_t Priority, uint8_t Destination, uint32_t PGN,
-                                              uint8_t SID, int Instance) {
+                                              uint8_t SID, const TWindlassValues& v) {
   auto m = std::make_shared<TN2kMessage>("N2k out", 300);
   m->StartMsg(Source, Destination, Priority, PGN);
   m->AddByte(SID);
-  m->AddByte(static_cast<uint8_t>(Instance));
+  m->AddByte(InstanceByte(v.Instance, v.InstanceEnabled));
   return m;
 }
 
@@ -452,7 +463,7 @@ std::shared_ptr<TN2kMessage> StartWindlassMsg(uint8_t Source, uint8_t Priority, 
 
 IRawMessagePtr BuildWindlassControlStatusMsg(uint8_t Source, uint8_t Priority, uint8_t Destination, uint8_t SID,
                                              const TWindlassValues& v) {
-  auto m = StartWindlassMsg(Source, Priority, Destination, 128776, SID, v.Instance);
+  auto m = StartWindlassMsg(Source, Priority, Destination, 128776, SID, v);
   const uint8_t motion = WindlassMotion(v.Run);
   m->AddByte(static_cast<uint8_t>(motion | 0xC0));
   m->AddByte(motion != 0 ? 50 : 0);  // speed control, %
@@ -465,7 +476,7 @@ IRawMessagePtr BuildWindlassControlStatusMsg(uint8_t Source, uint8_t Priority, u
 
 IRawMessagePtr BuildWindlassOperatingStatusMsg(uint8_t Source, uint8_t Priority, uint8_t Destination, uint8_t SID,
                                                const TWindlassValues& v) {
-  auto m = StartWindlassMsg(Source, Priority, Destination, 128777, SID, v.Instance);
+  auto m = StartWindlassMsg(Source, Priority, Destination, 128777, SID, v);
   const uint8_t motion = WindlassMotion(v.Run);
   m->AddByte(static_cast<uint8_t>(motion | 0xF0));
   m->Add2ByteUDouble(v.RodeCount, 0.1, v.RodeEnabled && std::isfinite(v.RodeCount));
@@ -480,7 +491,7 @@ IRawMessagePtr BuildWindlassOperatingStatusMsg(uint8_t Source, uint8_t Priority,
 
 IRawMessagePtr BuildWindlassMonitoringStatusMsg(uint8_t Source, uint8_t Priority, uint8_t Destination, uint8_t SID,
                                                 const TWindlassValues& v) {
-  auto m = StartWindlassMsg(Source, Priority, Destination, 128778, SID, v.Instance);
+  auto m = StartWindlassMsg(Source, Priority, Destination, 128778, SID, v);
   const uint8_t motion = WindlassMotion(v.Run);
   m->AddByte(0);                       // no monitoring events
   m->Add1ByteUDouble(24, 0.2);         // controller voltage

@@ -25,12 +25,11 @@ enum class TN2kBindKind {
   ConstNA,         // not available
   Date1970,        // "SystemDate1970"
   TimeUTC,         // "SystemTimeUTC"
-  N2kDateOfLink,   // whole days from 1970 to the date-time value of Link
   Optional,        // the row's optional value
   LinkMinusOptional,
   LocalOffsetMinutes,  // the local offset from UTC at set-up, minutes
   LinkTimes,       // Link times Value (a constant)
-  LinkTimesLink2,  // Link times Link2
+  LinkTimesLink2,  // Link times Link2 times Value (a constant)
 };
 
 struct TN2kFieldBinding {
@@ -108,9 +107,10 @@ std::vector<TFramePGNOptions*> SetupN2kMessages(TN2kPGNOptionsList& List, bool H
 
 // ---- Build callbacks' messages ----
 
-// 129540 satellites in view: the satellite model's message prepared for Source; none while the model has none for
-// it (asked for another source, the model drops its prepared message and builds one for that source next).
-IRawMessagePtr BuildSatsInViewMsg(uint8_t Source);
+// 129540 satellites in view: the satellite model's message prepared for Source, at the row's Priority; none while
+// the model has none for it (asked for another source, the model drops its prepared message and builds one for
+// that source next).
+IRawMessagePtr BuildSatsInViewMsg(uint8_t Source, uint8_t Priority);
 
 // 130306 apparent wind: SID 0, speed 0.01 m/s, angle wrapped to [0, 2 pi) 0.0001 rad, reference 2 with the
 // reserved bits set (0xFA), two bytes 0xFF. A disabled side is NA.
@@ -121,11 +121,16 @@ struct TACLineValues {
   bool LineEnabled = false;
   int LineNumber = 0;
   double Voltage = 0, Current = 0, Frequency = 0, BreakerSize = 0;
-  bool VoltageEnabled = true, CurrentEnabled = true;
+  bool VoltageEnabled = true, CurrentEnabled = true, FrequencyEnabled = true, BreakerSizeEnabled = true;
 };
-// 127503 AC input status over the enabled lines; real power V*I*PF, reactive V*I*sin(acos PF), PF 0.9.
+// The power factor of every simulated AC line: its real power (127503, and the phase power of 127744-127746) is
+// V*I*ACPowerFactor, its reactive power V*I*sin(acos ACPowerFactor).
+inline constexpr double ACPowerFactor = 0.9;
+
+// 127503 AC input status over the enabled lines; real power V*I*PF, reactive V*I*sin(acos PF), PF 0.9. A value
+// whose cell is disabled (the instance too) is not available.
 IRawMessagePtr BuildACInputStatusMsg(uint8_t Source, uint8_t Priority, uint8_t Destination, int Instance,
-                                     const TACLineValues Lines[3]);
+                                     const TACLineValues Lines[3], bool InstanceEnabled = true);
 
 // 129284 navigation data towards the waypoint: distance and bearing from the position (degrees) to the waypoint
 // (radians, as its cells hold it), the waypoint's latitude and longitude (not available while its cell is
@@ -155,6 +160,7 @@ class TWindlassSequence {
 // What the three windlass status messages tell.
 struct TWindlassValues {
   int Instance = 0;
+  bool InstanceEnabled = true;  // the instance cell sends
   int Run = 0;               // 0 stop, 1 down (paying out), 2 up (hauling)
   double RodeCount = 0;      // m
   bool RodeEnabled = true;   // the rode cell sends

@@ -269,7 +269,7 @@ void TSatelliteModel::GetSatelliteDOPs(double& HDOP, double& VDOP, double& TDOP,
   GDOP = FGDOP;
 }
 
-bool TSatelliteModel::GetSatsInViewMessage(uint8_t Source, TN2kMessagePtr& Message) {
+bool TSatelliteModel::GetSatsInViewMessage(uint8_t Source, TN2kMessagePtr& Message, uint8_t Priority) {
   std::vector<uint8_t> data;
   {
     std::lock_guard lock(SatelliteLock);
@@ -285,7 +285,7 @@ bool TSatelliteModel::GetSatsInViewMessage(uint8_t Source, TN2kMessagePtr& Messa
     data = FMsgData;
   }
   auto msg = std::make_shared<TN2kMessage>("N2k out", TN2kMessage::DefaultCapacity);
-  msg->StartMsg(Source, 255, 6, 129540);
+  msg->StartMsg(Source, 255, Priority, 129540);
   for (uint8_t b : data) msg->AddByte(b);
   msg->EndMsg();
   Message = std::move(msg);
@@ -621,8 +621,8 @@ int GetSatellitesUsedCount() {
 void GetSatelliteDOPs(double& HDOP, double& VDOP, double& TDOP, double& PDOP, double& GDOP) {
   Satellites().GetSatelliteDOPs(HDOP, VDOP, TDOP, PDOP, GDOP);
 }
-bool GetSatsInViewMessage(uint8_t Source, TN2kMessagePtr& Message) {
-  return Satellites().GetSatsInViewMessage(Source, Message);
+bool GetSatsInViewMessage(uint8_t Source, TN2kMessagePtr& Message, uint8_t Priority) {
+  return Satellites().GetSatsInViewMessage(Source, Message, Priority);
 }
 
 double ApplySatelliteDisplaySettings(double PeriodSeconds, double ElevationMaskRad, double SNRMaskDb) {

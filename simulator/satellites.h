@@ -144,9 +144,9 @@ class TSatelliteModel {
   int GetSatellitesUsedCount() const;
   int GetSatellitesInViewCount() const;
   void GetSatelliteDOPs(double& HDOP, double& VDOP, double& TDOP, double& PDOP, double& GDOP) const;
-  // A copy of the prepared 129540 for Source; none when there is none (yet) for that source. A new source
-  // drops the prepared message; the next update builds one for it.
-  bool GetSatsInViewMessage(uint8_t Source, TN2kMessagePtr& Message);
+  // A copy of the prepared 129540 for Source at Priority (the output row's); none when there is none (yet) for
+  // that source. A new source drops the prepared message; the next update builds one for it.
+  bool GetSatsInViewMessage(uint8_t Source, TN2kMessagePtr& Message, uint8_t Priority = 6);
 
   // ---- The updater's steps, public for tests and the benchmark; one thread at a time (the updater once it
   // runs) calls them
@@ -219,7 +219,7 @@ void SetSatelliteSNRMask(double dB);
 void SetSatelliteElevationMask(double Radians);
 int GetSatellitesUsedCount();
 void GetSatelliteDOPs(double& HDOP, double& VDOP, double& TDOP, double& PDOP, double& GDOP);
-bool GetSatsInViewMessage(uint8_t Source, TN2kMessagePtr& Message);
+bool GetSatsInViewMessage(uint8_t Source, TN2kMessagePtr& Message, uint8_t Priority = 6);
 // The display pass's step: hands the period, the elevation mask (radians; a mask whose magnitude exceeds
 // 1 rad is first reset to 10°) and the SNR mask to the model, and returns the elevation mask to show.
 double ApplySatelliteDisplaySettings(double PeriodSeconds, double ElevationMaskRad, double SNRMaskDb);

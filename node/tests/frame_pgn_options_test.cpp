@@ -373,6 +373,21 @@ TEST_F(SendableRow, ARowWhoseSourceIsNoSendersAddressSendsNothing) {
   for (const auto& m : s) EXPECT_EQ(m.Source, 253);
 }
 
+// A row that has been sending and then builds nothing (its device lost its address) does not send the
+// message it prepared before, from the old address, again.
+TEST_F(SendableRow, ABuildThatGivesNothingLeavesNothingToSend) {
+  auto row = MakeRow(0.1, 0);
+  row->InitNextSend(1.0);
+  Pass(*row, 1.1);
+  ASSERT_EQ(sender.Count(), 1u);
+  sender.Take();
+  row->SetSourceNoLink(254);
+  for (double t : {1.2, 1.3, 1.4}) Pass(*row, t);
+  EXPECT_FALSE(row->HasPreparedMessage());
+  const auto s = sender.Take();
+  EXPECT_TRUE(s.empty()) << s.size() << " sent, the first from " << int{s.front().Source};
+}
+
 TEST_F(SendableRow, TheListAppliesQueuedChangesInOrderOnTheOwnersThread) {
   TN2kPGNOptionsList list;
   int posted = 0;

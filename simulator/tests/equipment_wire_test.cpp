@@ -16,6 +16,7 @@
 #include "node/frame_pgn_options.h"
 #include "simulator/equipment_frames.h"
 #include "simulator/form_main_engine.h"
+#include "simulator/tests/canboat_plain.h"
 #include "simulator/tests/engine_on_ptys.h"
 #include "testsupport/node_peers.h"
 #include "testsupport/peer_skip.h"
@@ -26,48 +27,10 @@ namespace {
 
 using EquipmentWire = test::EngineOnPtysTest;
 
-// One plain canboat line of a built message.
-std::string PlainLine(const IRawMessagePtr& msg) {
-  const auto n2k = std::dynamic_pointer_cast<TN2kMessage>(msg);
-  if (!n2k) return {};
-  const auto data = n2k->Data();
-  char head[96];
-  std::snprintf(head, sizeof head, "2026-12-15T04:00:00.000Z,%u,%u,%u,%u,%zu", unsigned(n2k->Priority()),
-                unsigned(n2k->PGN()), unsigned(n2k->Source()), unsigned(n2k->Destination()), data.size());
-  std::string line = head;
-  for (uint8_t x : data) {
-    char hex[4];
-    std::snprintf(hex, sizeof hex, ",%02x", x);
-    line += hex;
-  }
-  return line + "\n";
-}
-
-// The messages decoded by canboatjs, one entry each (see canboat_decode_plain.js); nothing when the peers are
-// missing (the caller skips).
-nlohmann::json CanboatDecode(const std::vector<IRawMessagePtr>& messages, const test::TempDir& dir) {
-  std::string text;
-  for (const IRawMessagePtr& msg : messages) text += PlainLine(msg);
-  const auto input = dir.Write("built.txt", text);
-  const auto output = dir.Path() / "built.json";
-  std::string command = test::NodeCommand();
-  for (const std::filesystem::path& argument :
-       {test::SourceDir() / "simulator/tests/canboat_decode_plain.js", *test::FindPeerModules(), input, output}) {
-    command += ' ';
-    command += test::ShellQuoted(argument);
-  }
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  return nlohmann::json::parse(test::TempDir::Read(output), nullptr, false);
-}
-
-#define SKIP_WITHOUT_CANBOAT()                                                                             \
-  if (!test::FindPeerModules())                                                                            \
-    TW_PEER_MISSING()                                                                                      \
-        << "npm peers @canboat/canboatjs and @canboat/pgns not installed (scripts/install-test-peers.sh)"; \
-  if (!test::HaveNode()) TW_PEER_MISSING() << "node is not installed"
+using test::CanboatDecode;
 
 TEST_F(EquipmentWire, DerivedEngineValuesGoOutAsThePanelShowsThemAndCanboatReadsThem) {
-  SKIP_WITHOUT_CANBOAT();
+  TW_SKIP_WITHOUT_CANBOAT();
 
   TSimulatorMain m(options, {}, dir.Path(), true);
   TFrameEngine& port = m.Engine1;
@@ -140,7 +103,7 @@ TEST_F(EquipmentWire, DerivedEngineValuesGoOutAsThePanelShowsThemAndCanboatReads
 }
 
 TEST_F(EquipmentWire, ATanksLevelGoesOutAsAShareOfItsCapacityAndAShareWrittenMovesTheLevel) {
-  SKIP_WITHOUT_CANBOAT();
+  TW_SKIP_WITHOUT_CANBOAT();
 
   TSimulatorMain m(options, {}, dir.Path(), true);
   TFrameTank& tank = m.Tanks[2];  // "Water left"
@@ -224,7 +187,7 @@ TEST_F(EquipmentWire, TheEquipmentDropDownsShowTheirOwnTextsAndSendTheirCodes) {
     }
   }
 
-  SKIP_WITHOUT_CANBOAT();
+  TW_SKIP_WITHOUT_CANBOAT();
   const auto decoded = CanboatDecode(built, dir);
   ASSERT_EQ(decoded.size(), sent.size()) << decoded.dump();
   for (size_t i = 0; i < sent.size(); ++i) {

@@ -96,10 +96,10 @@ TEST_F(SimulatorMainTest, RunOnPtysThenTheModelMovesTheVessel) {
   Satellites().UpdateSatellitePositions();
   TN2kMessagePtr sats;
   // Asking for source 100 makes the model prepare its message for that source.
-  BuildSatsInViewMsg(100);
+  BuildSatsInViewMsg(100, 6);
   Satellites().BuildSatsInViewMessage();
   ASSERT_TRUE(Satellites().GetSatsInViewMessage(100, sats));
-  const IRawMessagePtr built = BuildSatsInViewMsg(100);
+  const IRawMessagePtr built = BuildSatsInViewMsg(100, 6);
   ASSERT_NE(built, nullptr);
   EXPECT_EQ(built->GetMsgID(), sats->GetMsgID());
   ASSERT_TRUE(m.ActionRunExecute(true, 0));
