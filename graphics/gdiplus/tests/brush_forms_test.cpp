@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <functional>
+#include <ios>
 #include <memory>
 #include <utility>
 #include <vector>
