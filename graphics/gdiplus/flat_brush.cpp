@@ -346,6 +346,18 @@ QPen MakeQPen(const GpPen& p, const QTransform& device) {
   return q;
 }
 
+BrushReach::BrushReach(QPainter* painter, const GpBrush& b, const QBrush& q) {
+  if (b.type != BrushTypeTextureFill || b.wrap != WrapModeClamp || !b.texture) return;
+  painter_ = painter;
+  painter->save();
+  QPainterPath picture;
+  picture.addRect(QRectF(QPointF(0, 0), QSizeF(b.texture->size())));
+  painter->setClipPath(q.transform().map(picture), Qt::IntersectClip);
+}
+BrushReach::~BrushReach() {
+  if (painter_) painter_->restore();
+}
+
 namespace {
 // Fills `area`, within the brush's outline, with a picture of device pixels whose top-left corner is at `box`.
 void FillWithPicture(GpGraphics* g, const GpBrush& b, const QPainterPath& area, const GpPath& shape,
@@ -567,7 +579,8 @@ Status GdipCreateTextureIA(GpImage* image, const GpImageAttributes* attributes, 
                            Single h, GpTexture** brush) {
   TW_GP_CHECK();
   const QRectF r(x, y, w, h);
-  return NewTexture(image, attributes ? attributes->wrap : WrapModeTile, &r, attributes, brush);
+  return NewTexture(image, attributes && attributes->wrapChosen ? attributes->wrap : WrapModeTile, &r, attributes,
+                    brush);
 }
 Status GdipCreateTextureIAI(GpImage* image, const GpImageAttributes* attributes, std::int32_t x, std::int32_t y,
                             std::int32_t w, std::int32_t h, GpTexture** brush) {

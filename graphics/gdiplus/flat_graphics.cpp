@@ -208,46 +208,16 @@ qreal SimplifyTolerance(const GpGraphics* g) {
   return scale > 0 ? 0.05 / scale : 0;
 }
 
-// A cap's shape at a line end: the cap's y axis along `outwards`, one unit a pen width (times the cap's scale).
-void DrawCap(GpGraphics* g, const GpCustomLineCap& cap, const QPen& line, QPointF end, QPointF outwards) {
-  const qreal length = std::hypot(outwards.x(), outwards.y());
-  if (length <= 0) return;
-  const QPointF d = outwards / length;
-  const qreal s = line.widthF() * cap.widthScale;
-  const QTransform onto(s * d.y(), -s * d.x(), s * d.x(), s * d.y(), end.x(), end.y());
-  if (!cap.fill.isEmpty()) g->painter->fillPath(onto.map(cap.fill), line.brush());
-  if (!cap.stroke.isEmpty()) {
-    GpPen strokePen;
-    strokePen.width = Single(line.widthF());
-    strokePen.startCap = cap.strokeStartCap;
-    strokePen.join = cap.strokeJoin;
-    QPen q = MakeQPen(strokePen, QTransform());
-    q.setBrush(line.brush());
-    g->painter->strokePath(onto.map(cap.stroke), q);
-  }
-}
-
-// The custom caps of a pen at the open ends of each figure (closed figures have no ends).
+// The custom caps of a pen at the open ends of each figure (closed figures have no ends), in the line's brush.
 void DrawCustomCaps(GpGraphics* g, const GpPen& pen, const QPainterPath& path, const QPen& line) {
-  const bool start = pen.startCap == LineCap::Custom && pen.customStart;
-  const bool end = pen.endCap == LineCap::Custom && pen.customEnd;
-  if (!start && !end) return;
-  std::vector<QPointF> figure;
-  auto finish = [&] {
-    if (figure.size() >= 2 && figure.front() != figure.back()) {
-      auto next = std::find_if(figure.begin() + 1, figure.end(), [&](QPointF p) { return p != figure.front(); });
-      auto prev = std::find_if(figure.rbegin() + 1, figure.rend(), [&](QPointF p) { return p != figure.back(); });
-      if (start && next != figure.end()) DrawCap(g, *pen.customStart, line, figure.front(), figure.front() - *next);
-      if (end && prev != figure.rend()) DrawCap(g, *pen.customEnd, line, figure.back(), figure.back() - *prev);
+  ForEachCustomCap(pen, path, line.widthF(), [&](const GpCustomLineCap& cap, const QTransform& onto) {
+    if (!cap.fill.isEmpty()) g->painter->fillPath(onto.map(cap.fill), line.brush());
+    if (!cap.stroke.isEmpty()) {
+      QPen q = CapStrokePen(cap, line.widthF());
+      q.setBrush(line.brush());
+      g->painter->strokePath(onto.map(cap.stroke), q);
     }
-    figure.clear();
-  };
-  for (int i = 0; i < path.elementCount(); ++i) {
-    const QPainterPath::Element e = path.elementAt(i);
-    if (e.isMoveTo()) finish();
-    figure.emplace_back(e.x, e.y);
-  }
-  finish();
+  });
 }
 
 // ---- thin anti-aliased outlines ---------------------------------------------------------------------------------
@@ -587,6 +557,7 @@ Status Draw(GpGraphics* g, GpPen* pen, const QPainterPath& path) {
   g->Prepare();
   const QTransform device = g->DeviceTransform();
   QPen q = MakeQPen(*pen, g->BrushDevice());
+  const BrushReach reach(g->painter, pen->brush, q.brush());
   if (PenNeedsOutline(*pen)) {
     // Compound bands, a shaped nib or an inset pen: the covered area is built and filled.
     g->painter->fillPath(PenOutline(*pen, path), q.brush());
@@ -614,8 +585,11 @@ Status Fill(GpGraphics* g, GpBrush* brush, const QPainterPath& path) {
   g->Prepare();
   if (brush->type == BrushTypePathGradient)
     FillWithPathGradient(g, *brush, path);
-  else
-    g->painter->fillPath(path, MakeQBrush(*brush, g->BrushDevice()));
+  else {
+    const QBrush q = MakeQBrush(*brush, g->BrushDevice());
+    const BrushReach reach(g->painter, *brush, q);
+    g->painter->fillPath(path, q);
+  }
   return Ok;
 }
 

@@ -1684,6 +1684,7 @@ Status GdipSetImageAttributesWrapMode(GpImageAttributes* a, WrapMode wrap, ARGB 
   a->wrap = wrap;
   a->wrapColor = color;
   a->clamp = clamp;
+  a->wrapChosen = true;
   return Ok;
 }
 Status GdipGetImageAttributesAdjustedPalette(GpImageAttributes* a, ColorPalette* palette, ColorAdjustType type) {

@@ -118,6 +118,14 @@ bool PenNeedsOutline(const GpPen& pen);
 // their bands, a pen transform shapes the nib, an inset pen stays inside closed figures; open ends stop short by
 // their inset and carry their anchors (custom caps are drawn on top by the caller).
 QPainterPath PenOutline(const GpPen& pen, const QPainterPath& path);
+// The custom caps of a pen at the open ends of each figure of `path` (closed figures have no ends), each with the
+// transform that places its shape there for a line `width` wide.
+void ForEachCustomCap(const GpPen& pen, const QPainterPath& path, qreal width,
+                      const std::function<void(const GpCustomLineCap&, const QTransform&)>& each);
+// The pen a custom cap strokes its stroke shape with.
+QPen CapStrokePen(const GpCustomLineCap& cap, qreal width);
+// `outline`, an area the pen covers along `path`, with the pen's custom caps added as they are drawn.
+QPainterPath WithCustomCaps(const GpPen& pen, const QPainterPath& path, QPainterPath outline);
 // The dash pattern of a dash style in pen widths (DashStyleCustom: the pen's own dashes).
 std::vector<Single> DashPattern(const GpPen& pen);
 
@@ -242,10 +250,12 @@ struct GpImageAttributes {
   const Adjustments& For(ColorAdjustType kind) const {
     return kinds[kind].used ? kinds[kind] : kinds[ColorAdjustTypeDefault];
   }
-  // Pixels outside the image: tiled as the mode says, or `wrapColor` under WrapModeClamp.
+  // Pixels outside the image: tiled as the mode says, or `wrapColor` under WrapModeClamp. `wrapChosen`: the
+  // caller set the mode (a texture brush made with these attributes takes it; otherwise it tiles, as any).
   WrapMode wrap = WrapModeClamp;
   ARGB wrapColor = 0;
   bool clamp = false;
+  bool wrapChosen = false;
 };
 
 // An image prepared for drawing 1:1: its pixels, premultiplied.
@@ -373,6 +383,19 @@ ARGB FromQColor(const QColor& c);
 // The brush as Qt fills with it, for a painter whose current transform is `device`.
 QBrush MakeQBrush(const GpBrush& b, const QTransform& device);
 QPen MakeQPen(const GpPen& p, const QTransform& device);
+// While it lives, keeps what the painter paints with brush `b` (made into `q` for the painter's current
+// coordinates) where the brush paints: Qt tiles every texture, but a clamped one paints its picture once and
+// nothing around it. The painter is as it was once this goes.
+class BrushReach {
+ public:
+  BrushReach(QPainter* painter, const GpBrush& b, const QBrush& q);
+  ~BrushReach();
+  BrushReach(const BrushReach&) = delete;
+  BrushReach& operator=(const BrushReach&) = delete;
+
+ private:
+  QPainter* painter_ = nullptr;
+};
 // Path-gradient fill of `area` (in the painter's logical space).
 void FillWithPathGradient(GpGraphics* g, const GpBrush& b, const QPainterPath& area);
 // Appends an elliptical arc to a path in our representation (clockwise ray angles in degrees).

@@ -449,6 +449,7 @@ Status GdipGetPathWorldBounds(GpPath* path, TGPRectF* bounds, const GpMatrix* ma
     const qreal half = std::max<qreal>(pen->width, 1) / 2;
     r.adjust(-half, -half, half, half);
   }
+  if (pen) r = WithCustomCaps(*pen, q, QPainterPath()).boundingRect().united(r);
   *bounds = ToRectF(r);
   return Ok;
 }
@@ -1292,6 +1293,58 @@ QPainterPath PenOutline(const GpPen& pen, const QPainterPath& path) {
   return nib.isInvertible() ? nib.map(out) : out;
 }
 
+void ForEachCustomCap(const GpPen& pen, const QPainterPath& path, qreal width,
+                      const std::function<void(const GpCustomLineCap&, const QTransform&)>& each) {
+  const bool start = pen.startCap == LineCap::Custom && pen.customStart;
+  const bool end = pen.endCap == LineCap::Custom && pen.customEnd;
+  if (!start && !end) return;
+  // The cap's y axis along `outwards`, one unit a width times the cap's scale.
+  auto place = [&](const GpCustomLineCap& cap, QPointF at, QPointF outwards) {
+    const QPointF d = UnitVector(outwards);
+    if (d.isNull()) return;
+    const qreal s = width * cap.widthScale;
+    each(cap, QTransform(s * d.y(), -s * d.x(), s * d.x(), s * d.y(), at.x(), at.y()));
+  };
+  std::vector<QPointF> figure;
+  auto finish = [&] {
+    if (figure.size() >= 2 && figure.front() != figure.back()) {
+      auto next = std::find_if(figure.begin() + 1, figure.end(), [&](QPointF p) { return p != figure.front(); });
+      auto prev = std::find_if(figure.rbegin() + 1, figure.rend(), [&](QPointF p) { return p != figure.back(); });
+      if (start && next != figure.end()) place(*pen.customStart, figure.front(), figure.front() - *next);
+      if (end && prev != figure.rend()) place(*pen.customEnd, figure.back(), figure.back() - *prev);
+    }
+    figure.clear();
+  };
+  for (int i = 0; i < path.elementCount(); ++i) {
+    const QPainterPath::Element e = path.elementAt(i);
+    if (e.isMoveTo()) finish();
+    figure.emplace_back(e.x, e.y);
+  }
+  finish();
+}
+
+QPen CapStrokePen(const GpCustomLineCap& cap, qreal width) {
+  GpPen strokePen;
+  strokePen.width = Single(width);
+  strokePen.startCap = cap.strokeStartCap;
+  strokePen.join = cap.strokeJoin;
+  return MakeQPen(strokePen, QTransform());
+}
+
+QPainterPath WithCustomCaps(const GpPen& pen, const QPainterPath& path, QPainterPath outline) {
+  QPainterPath caps;
+  caps.setFillRule(Qt::WindingFill);
+  ForEachCustomCap(pen, path, pen.width, [&](const GpCustomLineCap& cap, const QTransform& onto) {
+    // Each shape is made into an area of its own first: a fill shape keeps its own fill rule that way.
+    if (!cap.fill.isEmpty()) caps = caps.united(onto.map(cap.fill));
+    if (!cap.stroke.isEmpty()) {
+      QPainterPathStroker stroker(CapStrokePen(cap, pen.width));
+      caps = caps.united(stroker.createStroke(onto.map(cap.stroke)));
+    }
+  });
+  return caps.isEmpty() ? outline : outline.united(caps);
+}
+
 Status GdipFlattenPath(GpPath* path, GpMatrix* matrix, Single flatness) {
   TW_GP_CHECK();
   if (path == nullptr) return InvalidParameter;
@@ -1307,7 +1360,8 @@ Status GdipWidenPath(GpPath* path, GpPen* pen, GpMatrix* matrix, Single flatness
   TW_GP_CHECK();
   if (path == nullptr || pen == nullptr) return InvalidParameter;
   const GpPath flat = Flattened(*path, matrix, flatness);
-  SetFromOutline(*path, PenOutline(*pen, flat.ToQt()).simplified());
+  const QPainterPath line = flat.ToQt();
+  SetFromOutline(*path, WithCustomCaps(*pen, line, PenOutline(*pen, line)).simplified());
   return Ok;
 }
 
@@ -1437,7 +1491,7 @@ Status GdipIsOutlineVisiblePathPoint(GpPath* path, Single x, Single y, GpPen* pe
     outline = stroker.createStroke(flat);
   }
   outline.setFillRule(Qt::WindingFill);
-  *result = outline.contains(QPointF(x, y));
+  *result = WithCustomCaps(shape, flat, outline).contains(QPointF(x, y));
   return Ok;
 }
 Status GdipIsOutlineVisiblePathPointI(GpPath* path, std::int32_t x, std::int32_t y, GpPen* pen, GpGraphics* graphics,

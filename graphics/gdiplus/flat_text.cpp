@@ -769,7 +769,10 @@ Status GdipDrawString(GpGraphics* g, const WCHAR* string, std::int32_t length, c
   if (clip) p->setClipRect(rect, Qt::IntersectClip);
   p->setTransform(t.toWorld, true);
   p->setPen(TextPen(*brush, t.toWorld, t.toWorld * g->BrushDevice()));
-  t.l.layout->draw(p, QPointF(0, t.lineOffset));
+  {
+    const BrushReach reach(p, *brush, p->pen().brush());
+    t.l.layout->draw(p, QPointF(0, t.lineOffset));
+  }
   p->restore();
   return Ok;
 }
@@ -884,7 +887,10 @@ Status GdipDrawDriverString(GpGraphics* g, const std::uint16_t* text, std::int32
   const QTransform glyphSpace = matrix ? run.toWorld * matrix->m : run.toWorld;
   p->setTransform(glyphSpace, true);
   p->setPen(TextPen(*brush, glyphSpace, p->transform() * QTransform::fromTranslate(-g->originX, -g->originY)));
-  p->drawGlyphRun(QPointF(0, 0), glyphs);
+  {
+    const BrushReach reach(p, *brush, p->pen().brush());
+    p->drawGlyphRun(QPointF(0, 0), glyphs);
+  }
   p->restore();
   return Ok;
 }

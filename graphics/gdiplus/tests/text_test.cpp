@@ -167,6 +167,13 @@ TEST_F(Text, BrushesRunAcrossTheWholeTextNotFromEachLine) {
         return std::make_unique<TGPLinearGradientBrush>(TGPPointF{0, 20}, TGPPointF{0, 140}, 0xFFFF0000, 0xFF0000FF);
       },
       [&] { return std::make_unique<TGPTextureBrush>(&tile, WrapModeTile); },
+      // Clamped: one copy of the picture, 80 x 120 from (20, 30); the text beyond it stays unpainted.
+      [&] {
+        auto once = std::make_unique<TGPTextureBrush>(&tile, WrapModeClamp);
+        EXPECT_EQ(once->ScaleTransform(20, 20), Ok);
+        EXPECT_EQ(once->TranslateTransform(20, 30, MatrixOrderAppend), Ok);
+        return once;
+      },
   };
   for (const auto& make : brushes) {
     NewCanvas(150, 200, 0);
