@@ -805,6 +805,8 @@ TEST_F(SvgDrawing, TextSpansGoOnAlongTheLineAsChromiumDrawsThem) {
       {"prettyspans", text + "x=\"2\" y=\"40\">\n  <tspan>H</tspan>\n  <tspan fill=\"red\">N</tspan>\n</text>"},
       {"prettylead", text + "x=\"2\" y=\"40\">\n  <tspan fill=\"red\">N</tspan>\n  <tspan>H</tspan>\n</text>"},
       {"spaceafterspan", text + R"~(x="2" y="40"><tspan>H </tspan> <tspan fill="red">N</tspan></text>)~"},
+      // A span that is not shown takes no part in the line: its white space does not swallow the space after it.
+      {"hiddenspace", text + R"~(x="2" y="40">H<tspan display="none"> </tspan> <tspan fill="red">N</tspan></text>)~"},
   };
   constexpr int W = 120, H = 60;
   std::vector<std::pair<std::string, std::string>> pictures;
@@ -1076,6 +1078,110 @@ TEST_F(SvgDrawing, NestedOpacitiesMultiplyAsChromiumDrawsThem) {
   ExpectBlendedAsChromium(cases, [this](TVgGraphicsSVGImport& ASvg, bool ANative) {
     return Draw(ASvg, 40, 40, {0, 0, 40, 40}, ANative);
   });
+}
+
+
+// "inherit" takes the parent's opacity, which the parent then dims once more, as Chromium draws it: a quarter shows.
+TEST_F(SvgDrawing, AnInheritedOpacityIsTheParentsOnceMore) {
+  const std::string under = R"~(<rect width="40" height="40" fill="red"/>)~";
+  const std::string blue = R"~(<rect width="40" height="40" fill="blue")~";
+  const struct {
+    const char* name;
+    std::string body;
+    int x = 20, y = 20;
+    bool partly = true;
+  } cases[] = {
+      {"attribute", under + "<g opacity=\"0.5\">" + blue + " opacity=\"inherit\"/></g>"},
+      {"style", under + "<g opacity=\"0.5\">" + blue + " style=\"opacity:inherit\"/></g>"},
+      {"rule", under + "<style>.i{opacity:inherit}</style><g opacity=\"0.5\">" + blue + " class=\"i\"/></g>"},
+      {"capitals", under + "<g opacity=\"0.5\">" + blue + " opacity=\"INHERIT\"/></g>"},
+      {"grandparent", under + "<g opacity=\"0.5\"><g opacity=\"inherit\">" + blue + " opacity=\"inherit\"/></g></g>"},
+      {"zero", under + "<g opacity=\"0\">" + blue + " opacity=\"inherit\"/></g>", 20, 20, false},
+  };
+  ExpectBlendedAsChromium(cases, [this](TVgGraphicsSVGImport& ASvg, bool ANative) {
+    return Draw(ASvg, 40, 40, {0, 0, 40, 40}, ANative);
+  });
+}
+
+// A stop-opacity that is no number is ignored, as fill-opacity's is: the stop shows whole, as Chromium draws it.
+TEST_F(SvgDrawing, AStopOpacityThatIsNoNumberIsIgnored) {
+  const std::string under = R"~(<rect width="40" height="40" fill="red"/>)~";
+  const auto stops = [&](const std::string& AValue) {
+    return under + R"~(<defs><linearGradient id="b"><stop offset="0" stop-color="blue" )~" + AValue +
+           R"~(/><stop offset="1" stop-color="blue" )~" + AValue +
+           R"~(/></linearGradient></defs><rect width="40" height="40" fill="url(#b)"/>)~";
+  };
+  const struct {
+    const char* name;
+    std::string body;
+    int x = 20, y = 20;
+    bool partly = false;
+  } cases[] = {
+      {"word", stops(R"~(stop-opacity="abc")~")},
+      {"style", stops(R"~(style="stop-opacity:abc")~")},
+      {"empty", stops(R"~(stop-opacity="")~")},
+      {"unit", stops(R"~(stop-opacity="0px")~")},
+      // A word after a number does not take the number back.
+      {"afternumber", stops(R"~(stop-opacity="0" style="stop-opacity:abc")~")},
+  };
+  ExpectBlendedAsChromium(cases, [this](TVgGraphicsSVGImport& ASvg, bool ANative) {
+    return Draw(ASvg, 40, 40, {0, 0, 40, 40}, ANative);
+  });
+}
+
+// Stops that do not show at all leave the ground in sight in every context, as opacity 0 does for a shape and for
+// text: natively, through the canvas context and in a generated bitmap. A gradient that fades out over part of
+// the shape shows the ground there and its colour elsewhere.
+TEST_F(SvgDrawing, StopsOfOpacityZeroPaintNothingInEitherContext) {
+  const std::string under = R"~(<rect width="40" height="40" fill="red"/>)~";
+  const auto gradient = [&](const char* AKind, const std::string& AStops) {
+    return under + "<defs><" + AKind + " id=\"b\">" + AStops + "</" + AKind +
+           R"~(></defs><rect width="40" height="40" fill="url(#b)"/>)~";
+  };
+  const std::string none = R"~(<stop offset="0" stop-color="blue" stop-opacity="0"/>)~"
+                           R"~(<stop offset="1" stop-color="blue" stop-opacity="0"/>)~";
+  // Nothing up to the middle, blue from there on.
+  const std::string half = R"~(<stop offset="0" stop-color="blue" stop-opacity="0"/>)~"
+                           R"~(<stop offset="0.5" stop-color="blue" stop-opacity="0"/>)~"
+                           R"~(<stop offset="0.5" stop-color="blue"/><stop offset="1" stop-color="blue"/>)~";
+  struct Probe {
+    int x, y;
+    const char* colour;
+  };
+  const struct {
+    const char* name;
+    std::string body;
+    std::vector<Probe> probes;
+  } cases[] = {
+      {"linear", gradient("linearGradient", none), {{10, 20, "#ff0000"}, {30, 20, "#ff0000"}}},
+      {"radial", gradient("radialGradient", none), {{20, 20, "#ff0000"}, {2, 2, "#ff0000"}}},
+      {"linearhalf", gradient("linearGradient", half), {{4, 20, "#ff0000"}, {36, 20, "#0000ff"}}},
+      // The clear middle of a ring: the blue around it does not fill it.
+      {"radialhalf", gradient("radialGradient", half), {{20, 20, "#ff0000"}, {23, 17, "#ff0000"}, {4, 20, "#0000ff"}}},
+      {"fillopacity",
+       under + R"~(<defs><linearGradient id="b"><stop offset="0" stop-color="blue"/><stop offset="1" )~"
+               R"~(stop-color="blue"/></linearGradient></defs><rect width="40" height="40" fill="url(#b)" )~"
+               R"~(fill-opacity="0"/>)~",
+       {{20, 20, "#ff0000"}}},
+  };
+  test::TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TVgGraphicsSVGImport svg;
+    svg.LoadFromText(Doc("0 0 40 40", c.body));
+    auto bitmap = svg.GenerateBitmap(-1, -1);
+    ASSERT_NE(bitmap, nullptr);
+    bitmap->SaveToFile(dir / "stops.png");
+    const QImage generated = OnWhite(QImage(QString::fromStdString((dir / "stops.png").string())));
+    ASSERT_FALSE(generated.isNull());
+    const QImage native = Draw(svg, 40, 40, {0, 0, 40, 40}, true), canvas = Draw(svg, 40, 40, {0, 0, 40, 40}, false);
+    for (const Probe& p : c.probes) {
+      SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+      EXPECT_EQ(native.pixelColor(p.x, p.y).name().toStdString(), p.colour) << "native";
+      EXPECT_EQ(canvas.pixelColor(p.x, p.y).name().toStdString(), p.colour) << "canvas";
+      EXPECT_EQ(generated.pixelColor(p.x, p.y).name().toStdString(), p.colour) << "generated";
+    }
+  }
 }
 
 }  // namespace
