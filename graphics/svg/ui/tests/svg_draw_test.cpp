@@ -1184,5 +1184,56 @@ TEST_F(SvgDrawing, StopsOfOpacityZeroPaintNothingInEitherContext) {
   }
 }
 
+// A picture whose namespace and colours are entities of its own DTD (as drawing programs write it) draws as
+// Chromium draws it, and so does the file it is saved to, in Chromium and read back here.
+TEST_F(SvgDrawing, DeclaredEntitiesDrawAndSaveAsChromiumShowsThem) {
+  const std::string doc = R"~(<?xml version="1.0"?>
+<!DOCTYPE svg PUBLIC "-//W3C//DTD SVG 1.1//EN" "http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd" [
+  <!ENTITY ns_svg "http://www.w3.org/2000/svg">
+  <!ENTITY ns_xlink "http://www.w3.org/1999/xlink">
+  <!ENTITY red "#ff0000">
+  <!ENTITY blue "#0000ff">
+]>
+<svg xmlns="&ns_svg;" xmlns:xlink="&ns_xlink;" width="40" height="40" viewBox="0 0 40 40">
+  <rect width="40" height="20" fill="&red;"/>
+  <rect y="20" width="40" height="20" style="fill:&blue;"/>
+</svg>)~";
+  test::TempDir dir;
+  const auto original = dir.Write("entities.svg", doc);
+  TVgGraphicsSVGImport svg;
+  svg.LoadFromFile(original);
+  const auto saved = dir / "saved.svg";
+  svg.SaveToFile(saved);
+  const std::string text = test::TempDir::Read(saved);
+  EXPECT_EQ(text.find("&amp;"), std::string::npos) << text;
+  TVgGraphicsSVGImport again;
+  again.LoadFromFile(saved);
+
+  std::vector<std::pair<std::string, std::string>> frames;
+  for (const auto& file : {original, saved})
+    frames.emplace_back(file.stem().string(),
+                        R"(<!DOCTYPE html><html><body style="margin:0;background:white"><img src="file://)" +
+                            test::HtmlAttributeEscape(file.string()) +
+                            R"(" width="40" height="40" style="display:block"></body></html>)");
+  const test::ChromiumScreenshot shot = test::RunChromiumScreenshot(frames, dir.Path().string(), 60, 60);
+  if (!shot.Started) TW_PEER_MISSING() << "headless Chromium did not run: " << shot.Error;
+  const QImage page = QImage(QString::fromStdString(shot.PngPath)).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(page.isNull());
+  for (size_t i = 0; i < frames.size(); ++i) {
+    SCOPED_TRACE(frames[i].first);
+    const QImage theirs =
+        page.copy(static_cast<int>(i % shot.Columns) * 60, static_cast<int>(i / shot.Columns) * 60, 40, 40);
+    TVgGraphicsSVGImport& ours = i == 0 ? svg : again;
+    for (const bool native : {true, false}) {
+      SCOPED_TRACE(native ? "native" : "canvas");
+      const QImage drawn = Draw(ours, 40, 40, {0, 0, 40, 40}, native);
+      for (const QPoint p : {QPoint(20, 10), QPoint(20, 30)}) {
+        EXPECT_EQ(theirs.pixelColor(p).name().toStdString(), p.y() < 20 ? "#ff0000" : "#0000ff");
+        EXPECT_EQ(drawn.pixelColor(p).name().toStdString(), theirs.pixelColor(p).name().toStdString());
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tidewell
