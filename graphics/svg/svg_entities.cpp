@@ -199,8 +199,9 @@ class TReplacer {
   size_t Reference(std::string_view AText, size_t i, char AQuote, size_t ASourceFrom) {
     size_t j = i + 1;
     while (j < AText.size() && IsNameChar(AText[j])) ++j;
-    const auto entity = j > i + 1 && j < AText.size() && AText[j] == ';' ? FEntities.find(AText.substr(i + 1, j - i - 1))
-                                                                        : FEntities.end();
+    const auto entity = j > i + 1 && j < AText.size() && AText[j] == ';'
+                            ? FEntities.find(AText.substr(i + 1, j - i - 1))
+                            : FEntities.end();
     if (entity == FEntities.end()) {
       FResult.Text += '&';
       return i + 1;
@@ -209,8 +210,8 @@ class TReplacer {
     for (const std::string* open : FOpen)
       if (*open == name) throw EVgException("SVG document: the entity \"" + name + "\" refers to itself");
     if (FOpen.size() >= kMaxEntityDepth)
-      throw EVgException("SVG document: the entity \"" + name + "\" lies more than " +
-                         std::to_string(kMaxEntityDepth) + " entities deep");
+      throw EVgException("SVG document: the entity \"" + name + "\" lies more than " + std::to_string(kMaxEntityDepth) +
+                         " entities deep");
     // Counted also where an entity gives no text: a thousand million empty ones take as long.
     FWork += entity->second.size() + 1;
     if (FWork > kMaxEntityText)

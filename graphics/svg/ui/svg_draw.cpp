@@ -200,7 +200,8 @@ void FillGradientBands(TVgGraphics& AGraphics, const TVgGraphicsPath& APath) {
     };
     // Outermost first; each ring reaches a band into the next one in, which paints over it: no seams.
     bands.push_back({StopPaintAt(fill, 1), ring(double(n - 1) / n, 0)});
-    for (int k = n; k >= 1; --k) bands.push_back({StopPaintAt(fill, (k - 0.5) / n), ring(double(k - 2) / n, double(k) / n)});
+    for (int k = n; k >= 1; --k)
+      bands.push_back({StopPaintAt(fill, (k - 0.5) / n), ring(double(k - 2) / n, double(k) / n)});
   }
   // Each band's pieces fill together with the path's fill mode, so the shape's holes stay open. Every colour
   // goes out solid; a band that does not show at all (stops of opacity 0, a fade to nothing) leaves no ink, as
