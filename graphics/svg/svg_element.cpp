@@ -201,8 +201,7 @@ bool TVgGraphicsSVGElement::ApplyDeclaration(std::string_view AName, std::string
       FOffset = std::clamp(l.Unit == TVgSVGUnit::Percent ? l.Value / 100 : l.Value, 0.0f, 1.0f);
     }
   } else if (AName == "stop-opacity") {
-    FStopOpacityValue = value;
-    if (HasStopOpacity()) FStopOpacity = OpacityOf(SvgParseLength(value));
+    AAccepted = ReadOpacity(value, FStopOpacityValue, FStopOpacity);
   } else if (AName == "stop-color") {
     const std::string previous = FStopColorValue;
     FStopColorValue = value;

@@ -13,6 +13,7 @@
 
 #include "graphics/json/oziverav.h"
 #include "graphics/json/vg_errors.h"
+#include "graphics/svg/svg_entities.h"
 #include "graphics/svg/svg_values.h"
 
 namespace tidewell {
@@ -177,14 +178,22 @@ void TVgGraphicsSVGImport::Clear() {
 
 void TVgGraphicsSVGImport::LoadFromText(const std::string& AText) {
   Clear();
+  // The parser leaves a reference to an entity of the document's own DTD as it stands, and the tree would keep
+  // it as text ("&ns_svg;" for a namespace, "&red;" for a colour) and save it escaped: the values go in place
+  // first.
+  TSvgEntityText replaced;
+  const bool hasEntities = SvgReplaceDeclaredEntities(AText, replaced);
+  const std::string& text = hasEntities ? replaced.Text : AText;
   auto doc = std::make_unique<pugi::xml_document>();
   const pugi::xml_parse_result result =
       // White space alone is kept as text: inside a text element it is the space between two spans' words.
-      doc->load_buffer(AText.data(), AText.size(), pugi::parse_default | pugi::parse_doctype | pugi::parse_ws_pcdata,
+      doc->load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_doctype | pugi::parse_ws_pcdata,
                        pugi::encoding_auto);
   if (!result) {
     // The offset counts bytes of the text; lines and columns are what a reader finds the fault by.
-    const size_t offset = std::min(static_cast<size_t>(std::max<ptrdiff_t>(result.offset, 0)), AText.size());
+    size_t offset = static_cast<size_t>(std::max<ptrdiff_t>(result.offset, 0));
+    if (hasEntities) offset = replaced.SourceOffset(offset);
+    offset = std::min(offset, AText.size());
     const size_t line = 1 + static_cast<size_t>(std::count(AText.begin(), AText.begin() + offset, '\n'));
     const size_t lineStart = AText.rfind('\n', offset == 0 ? 0 : offset - 1);
     const size_t column = offset - (lineStart == std::string::npos || offset == 0 ? 0 : lineStart + 1) + 1;

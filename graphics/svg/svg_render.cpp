@@ -112,6 +112,13 @@ float ShownOpacity(const TVgGraphicsSVGElement& E, const TVgGraphicsSVGElement& 
   return opacity;
 }
 
+// Whether E is left out of the drawing (display none). As for paint, its class rule decides only when it gives a
+// display and E's style attribute does not; else E's own display does.
+bool IsHidden(const TVgGraphicsSVGElement& E) {
+  const TVgGraphicsSVGElement& S = E.ClassRef() != nullptr ? *E.ClassRef() : E;
+  return (S.DisplayValue().empty() || E.StyleAttributeGives("display") ? E : S).DisplayValue() == "none";
+}
+
 bool IsXmlSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
@@ -119,12 +126,14 @@ bool IsXmlSpace(char c) {
 // The text of each element of a text element that has text, its white space taken as readers of SVG take it:
 // line breaks and tabs are spaces, a run of them is one space, and a space is dropped where the text before it
 // (in this element or an earlier one) ends in one, at the start of the text element and at its end. A pretty-
-// printed text thus draws its letters alone, and "H <tspan>N</tspan>" keeps the one space between them.
+// printed text thus draws its letters alone, and "H <tspan>N</tspan>" keeps the one space between them. A span
+// that is not shown is not on the line: its white space swallows none after it.
 void CollapseWhiteSpace(const TVgGraphicsSVGElement& AText,
                         std::unordered_map<const TVgGraphicsSVGElement*, std::string>& ATexts) {
   std::vector<std::string*> order;
   bool afterSpace = true;  // nothing before, or a space: a space here would be dropped
   const auto visit = [&](const auto& self, const TVgGraphicsSVGElement& e) -> void {
+    if (IsHidden(e)) return;
     if (!e.Text().empty()) {
       std::string& text = ATexts[&e];  // the map's values stay where they are as it grows
       text.clear();
@@ -228,9 +237,7 @@ class TRenderWalk {
   void DrawElement(TVgGraphicsSVGElement& E) {
     const TVgGraphicsMatrix M = SvgElementToPicture(E) * FMatrix;
     const TVgGraphicsSVGElement& S = E.ClassRef() != nullptr ? *E.ClassRef() : E;
-    // As for paint, the class rule decides only when it gives a display and the element's style attribute does
-    // not; else the element's own display does.
-    if ((S.DisplayValue().empty() || E.StyleAttributeGives("display") ? E : S).DisplayValue() == "none") return;
+    if (IsHidden(E)) return;
     TVgGraphicsFill fill(gfkSolid, 0);
     TVgGraphicsStroke stroke(gskNone, 0);
     SvgResolvePaint(FImport, E, S, M, FSx, fill, stroke);

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -382,6 +383,123 @@ TEST_F(SvgImport, DoctypeWithInternalSubsetLoads) {
 <svg xmlns="&ns_svg;" viewBox="0 0 8 8"><rect width="8" height="8"/></svg>)svg");
   EXPECT_EQ(svg.ElementCount(), 1);
   ExpectRect(svg.ViewRect(), 0, 0, 8, 8);
+}
+
+// The entities a document declares in its own DTD (drawing programs write their namespaces so) stand for their
+// text wherever they are used: in attributes, in text, inside other entities, as elements. What is escaped stays
+// what it says, comments and CDATA are not read for references, and an entity kept in another file is never
+// fetched. Saving writes the plain values, never an escaped reference, and the saved file reads back the same.
+TEST_F(SvgImport, DeclaredEntitiesAreReadAsTheirTextAndSavedPlain) {
+  const std::string doc = R"svg(<?xml version="1.0"?>
+<!DOCTYPE svg PUBLIC "-//W3C//DTD SVG 1.1//EN" "http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd" [
+  <!ENTITY ns_svg "http://www.w3.org/2000/svg">
+  <!ENTITY ns_xlink "http://www.w3.org/1999/xlink">
+  <!-- <!ENTITY red "#00ff00"> -->
+  <!ENTITY red "#ff0000">
+  <!ENTITY red "#0000ff">
+  <!ENTITY word 'N"N'>
+  <!ENTITY square "<rect x='1' width='2' height='2' fill='&red;'/>">
+  <!ENTITY % parameter "ignored">
+  <!ENTITY outside SYSTEM "file:///etc/passwd">
+  <!ATTLIST svg note CDATA "]>">
+]>
+<svg xmlns="&ns_svg;" xmlns:xlink="&ns_xlink;" viewBox="0 0 8 8">
+  <rect width="8" height="8" fill="&red;"/>
+  <text id="&word;">&word; &amp;red; &#38;red;</text>
+  <text><![CDATA[&red;]]></text>
+  <!-- &red; -->
+  &square;
+  <text>&outside;</text>
+</svg>)svg";
+  const auto expect = [&](const char* AWhen) {
+    SCOPED_TRACE(AWhen);
+    ASSERT_EQ(svg.ElementCount(), 5);
+    EXPECT_EQ(At(0).FillColorValue(), "#ff0000");
+    EXPECT_EQ(At(1).ID(), "N\"N");
+    EXPECT_EQ(At(1).Text(), "N\"N &red; &red;");
+    EXPECT_EQ(At(2).Text(), "&red;");
+    EXPECT_EQ(At(3).Type(), etRect);
+    EXPECT_FLOAT_EQ(At(3).X(), 1);
+    EXPECT_EQ(At(3).FillColorValue(), "#ff0000");
+    EXPECT_EQ(At(4).Text().find("root"), std::string::npos) << At(4).Text();
+    ExpectRect(svg.ViewRect(), 0, 0, 8, 8);
+  };
+  svg.LoadFromText(doc);
+  expect("loaded");
+  std::ostringstream saved;
+  svg.SaveToStream(saved);
+  const std::string text = saved.str();
+  EXPECT_NE(text.find(R"(xmlns="http://www.w3.org/2000/svg")"), std::string::npos) << text;
+  EXPECT_NE(text.find(R"(fill="#ff0000")"), std::string::npos) << text;
+  for (const char* twice : {"&amp;ns_svg;", "&amp;ns_xlink;", "&amp;word;", "&amp;square;", "&amp;amp;"})
+    EXPECT_EQ(text.find(twice), std::string::npos) << twice << " in\n" << text;
+  svg.LoadFromText(text);
+  expect("saved and read again");
+
+  // Cut short anywhere (in the DTD, in a declaration, in a reference), it loads or fails with the XML error.
+  for (size_t cut = 0; cut < doc.size(); ++cut) {
+    try {
+      svg.LoadFromText(doc.substr(0, cut));
+    } catch (const EVgException&) {
+      EXPECT_FALSE(svg.HasElements());
+    }
+  }
+}
+
+// An entity that stands for itself, or one that grows to more text than any picture holds (a few bytes that
+// would become gigabytes), ends the load with an error that says so, as soon as it is found, and leaves the
+// importer empty. An error after a long entity is reported on the line of the document it stands on.
+TEST_F(SvgImport, EntitiesThatNeverEndOrGrowBeyondBoundsAreRefused) {
+  const auto withEntities = [](const std::string& ADeclarations, const std::string& ABody) {
+    return "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [\n" + ADeclarations +
+           "]>\n<svg xmlns=\"http://www.w3.org/2000/svg\">" + ABody + "</svg>";
+  };
+  std::string laughs = "<!ENTITY l0 \"ha\">\n", nothing = "<!ENTITY n0 \"\">\n", chain = "<!ENTITY c0 \"x\">\n";
+  for (int i = 1; i <= 100; ++i)
+    chain += "<!ENTITY c" + std::to_string(i) + " \"&c" + std::to_string(i - 1) + ";\">\n";
+  for (int i = 1; i < 10; ++i) {
+    laughs += "<!ENTITY l" + std::to_string(i) + " \"";
+    nothing += "<!ENTITY n" + std::to_string(i) + " \"";
+    for (int k = 0; k < 10; ++k) {
+      laughs += "&l" + std::to_string(i - 1) + ";";
+      nothing += "&n" + std::to_string(i - 1) + ";";
+    }
+    laughs += "\">\n";
+    nothing += "\">\n";
+  }
+  const struct {
+    const char* name;
+    std::string doc;
+    const char* says;
+  } cases[] = {
+      {"itself", withEntities("<!ENTITY a \"x&a;\">\n", "<text>&a;</text>"), "\"a\""},
+      {"eachother", withEntities("<!ENTITY a \"&b;\">\n<!ENTITY b \"&a;\">\n", "<text>&a;</text>"), "\"a\""},
+      {"inattribute", withEntities("<!ENTITY a \"&a;\">\n", "<rect fill=\"&a;\"/>"), "\"a\""},
+      {"laughs", withEntities(laughs, "<text>&l9;</text>"), "large"},
+      {"nothing", withEntities(nothing, "<text>&n9;</text>"), "large"},
+      {"chain", withEntities(chain, "<text>&c100;</text>"), "deep"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load("<rect/>");
+    const auto started = std::chrono::steady_clock::now();
+    try {
+      svg.LoadFromText(c.doc);
+      ADD_FAILURE() << "no error";
+    } catch (const EVgException& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+    EXPECT_FALSE(svg.HasElements());
+  }
+
+  try {
+    svg.LoadFromText(withEntities("<!ENTITY many \"one\ntwo\nthree\nfour\">\n",
+                                  "\n<text>&many;</text>\n<text>&many;</text>\n<rect>\n</g>"));
+    FAIL() << "no error";
+  } catch (const EVgException& e) {
+    EXPECT_NE(std::string(e.what()).find("line 12,"), std::string::npos) << e.what();
+  }
 }
 
 TEST_F(SvgImport, DeepNestingIsCutOffNotFollowedIntoTheStack) {

@@ -101,14 +101,19 @@ std::vector<TPolygon> Figures(const TVgGraphicsPath& APath) {
   return figures;
 }
 
-// The colour of the stops at position t (0..1).
-TColor StopColorAt(const TVgGraphicsFill& AFill, double t) {
+// The colour of the stops at position t (0..1), and how much of it shows.
+struct TStopPaint {
+  TColor Color = 0;
+  double Opacity = 1;
+};
+
+TStopPaint StopPaintAt(const TVgGraphicsFill& AFill, double t) {
   const auto& items = AFill.GradientItems();
   std::vector<const TVgGraphicsFillGradientItem*> stops;
   for (int i = 0; i < items.Count(); ++i) stops.push_back(items.Items(i));
   std::stable_sort(stops.begin(), stops.end(), [](auto* a, auto* b) { return a->Position() < b->Position(); });
-  if (stops.empty()) return 0;
-  if (t <= stops.front()->Position()) return ColorToRGB(stops.front()->Color());
+  if (stops.empty()) return {};
+  if (t <= stops.front()->Position()) return {ColorToRGB(stops.front()->Color()), stops.front()->Opacity()};
   for (size_t i = 1; i < stops.size(); ++i)
     if (t <= stops[i]->Position()) {
       const double span = stops[i]->Position() - stops[i - 1]->Position();
@@ -119,20 +124,21 @@ TColor StopColorAt(const TVgGraphicsFill& AFill, double t) {
         const double va = (a >> shift) & 0xFF, vb = (b >> shift) & 0xFF;
         c |= static_cast<uint32_t>(std::lround(va + (vb - va) * f)) << shift;
       }
-      return static_cast<TColor>(c);
+      const double oa = stops[i - 1]->Opacity(), ob = stops[i]->Opacity();
+      return {static_cast<TColor>(c), oa + (ob - oa) * f};
     }
-  return ColorToRGB(stops.back()->Color());
+  return {ColorToRGB(stops.back()->Color()), stops.back()->Opacity()};
 }
 
 // A gradient fill on a context that paints one colour per shape: bands of solid colour, each the shape cut to
-// a strip across the gradient (linear) or to an ellipse about its centre (radial, outermost first).
+// a strip across the gradient (linear) or to a ring about its centre (radial, outermost first).
 void FillGradientBands(TVgGraphics& AGraphics, const TVgGraphicsPath& APath) {
   const TVgGraphicsFill& fill = AGraphics.Fill();
   const TRectF b = APath.GetBounds();
   const auto figures = Figures(APath);
   // A gradient without stops paints nothing, as the native context draws it.
   if (fill.GradientItems().Count() == 0 || figures.empty() || !(b.Width() > 0) || !(b.Height() > 0)) return;
-  std::vector<std::pair<TColor, std::vector<TPolygon>>> bands;
+  std::vector<std::pair<TStopPaint, std::vector<TPolygon>>> bands;
   if (fill.GradientType() == gfgtLinear) {
     const double a = fill.GradientAngle() * kPi / 180, dx = std::cos(a), dy = std::sin(a);
     double lo = 1e300, hi = -1e300;
@@ -150,33 +156,60 @@ void FillGradientBands(TVgGraphics& AGraphics, const TVgGraphicsPath& APath) {
         TPolygon part = ClipHalfPlane(ClipHalfPlane(f, -dx, -dy, -t0), dx, dy, t1 + 1);
         if (part.size() >= 3) parts.push_back(std::move(part));
       }
-      bands.push_back({StopColorAt(fill, (i + 0.5) / n), std::move(parts)});
+      bands.push_back({StopPaintAt(fill, (i + 0.5) / n), std::move(parts)});
     }
   } else {
     const TPointF c = fill.GradientCenterPoint();
     const double rx = b.Width() / 2, ry = b.Height() / 2;
     const int n = std::clamp(static_cast<int>(std::ceil(std::max(rx, ry))), 1, kMaxBands);
-    bands.push_back({StopColorAt(fill, 1), figures});
-    for (int k = n; k >= 1; --k) {
-      const double f = double(k) / n;
-      std::vector<TPolygon> parts;
+    // The ellipses are circumscribed polygons, alike about the centre: side e of every one of them lies in the
+    // wedge from the centre through that side's two corners. The shape is cut into those wedges once; a ring
+    // between two ellipses is then, in each wedge, the slice between the two sides. (Rings, not whole ellipses
+    // painted over each other: a band that leaves no ink must not leave an outer band's ink in its place.)
+    std::vector<std::vector<TPolygon>> wedges(kEllipseSides);
+    for (int e = 0; e < kEllipseSides; ++e) {
+      const double a0 = e * 2 * kPi / kEllipseSides, a1 = (e + 1) * 2 * kPi / kEllipseSides;
+      const double d0x = rx * std::cos(a0), d0y = ry * std::sin(a0);
+      const double d1x = rx * std::cos(a1), d1y = ry * std::sin(a1);
       for (const TPolygon& fig : figures) {
-        TPolygon part = fig;
-        for (int e = 0; e < kEllipseSides && part.size() >= 3; ++e) {
-          // The tangent half-plane of the ellipse at the side's middle angle (a circumscribed polygon).
-          const double t = (e + 0.5) * 2 * kPi / kEllipseSides;
-          const double nx = std::cos(t) / (rx * f), ny = std::sin(t) / (ry * f);
-          part = ClipHalfPlane(part, nx, ny, nx * c.X + ny * c.Y + 1);
-        }
-        if (part.size() >= 3) parts.push_back(std::move(part));
+        TPolygon part = ClipHalfPlane(fig, d0y, -d0x, d0y * c.X - d0x * c.Y);
+        part = ClipHalfPlane(part, -d1y, d1x, -d1y * c.X + d1x * c.Y);
+        if (part.size() >= 3) wedges[e].push_back(std::move(part));
       }
-      bands.push_back({StopColorAt(fill, (k - 0.5) / n), std::move(parts)});
     }
+    // The shape between the ellipses of scales AInner and AOuter; a scale of 0 or less sets no bound.
+    const auto ring = [&](double AInner, double AOuter) {
+      std::vector<TPolygon> parts;
+      for (int e = 0; e < kEllipseSides; ++e) {
+        // The tangent of the ellipse at the side's middle angle.
+        const double t = (e + 0.5) * 2 * kPi / kEllipseSides;
+        for (const TPolygon& slice : wedges[e]) {
+          TPolygon part = slice;
+          if (AOuter > 0) {
+            const double nx = std::cos(t) / (rx * AOuter), ny = std::sin(t) / (ry * AOuter);
+            part = ClipHalfPlane(part, nx, ny, nx * c.X + ny * c.Y + 1);
+          }
+          if (AInner > 0 && part.size() >= 3) {
+            const double nx = std::cos(t) / (rx * AInner), ny = std::sin(t) / (ry * AInner);
+            part = ClipHalfPlane(part, -nx, -ny, -(nx * c.X + ny * c.Y + 1));
+          }
+          if (part.size() >= 3) parts.push_back(std::move(part));
+        }
+      }
+      return parts;
+    };
+    // Outermost first; each ring reaches a band into the next one in, which paints over it: no seams.
+    bands.push_back({StopPaintAt(fill, 1), ring(double(n - 1) / n, 0)});
+    for (int k = n; k >= 1; --k)
+      bands.push_back({StopPaintAt(fill, (k - 0.5) / n), ring(double(k - 2) / n, double(k) / n)});
   }
-  // Each band's pieces fill together with the path's fill mode, so the shape's holes stay open.
+  // Each band's pieces fill together with the path's fill mode, so the shape's holes stay open. Every colour
+  // goes out solid; a band that does not show at all (stops of opacity 0, a fade to nothing) leaves no ink, as
+  // a shape that does not show leaves none.
   TVgGraphicsFill band(gfkSolid, 0);
-  for (auto& [colour, parts] : bands) {
-    band.SetColor(colour);
+  for (auto& [paint, parts] : bands) {
+    if (!(paint.Opacity * fill.Opacity() > 0)) continue;
+    band.SetColor(paint.Color);
     AGraphics.SetFill(band);
     TVgGraphicsPath piece;
     piece.SetFillMode(APath.FillMode());

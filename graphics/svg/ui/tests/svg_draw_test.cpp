@@ -805,6 +805,8 @@ TEST_F(SvgDrawing, TextSpansGoOnAlongTheLineAsChromiumDrawsThem) {
       {"prettyspans", text + "x=\"2\" y=\"40\">\n  <tspan>H</tspan>\n  <tspan fill=\"red\">N</tspan>\n</text>"},
       {"prettylead", text + "x=\"2\" y=\"40\">\n  <tspan fill=\"red\">N</tspan>\n  <tspan>H</tspan>\n</text>"},
       {"spaceafterspan", text + R"~(x="2" y="40"><tspan>H </tspan> <tspan fill="red">N</tspan></text>)~"},
+      // A span that is not shown takes no part in the line: its white space does not swallow the space after it.
+      {"hiddenspace", text + R"~(x="2" y="40">H<tspan display="none"> </tspan> <tspan fill="red">N</tspan></text>)~"},
   };
   constexpr int W = 120, H = 60;
   std::vector<std::pair<std::string, std::string>> pictures;
@@ -1076,6 +1078,161 @@ TEST_F(SvgDrawing, NestedOpacitiesMultiplyAsChromiumDrawsThem) {
   ExpectBlendedAsChromium(cases, [this](TVgGraphicsSVGImport& ASvg, bool ANative) {
     return Draw(ASvg, 40, 40, {0, 0, 40, 40}, ANative);
   });
+}
+
+
+// "inherit" takes the parent's opacity, which the parent then dims once more, as Chromium draws it: a quarter shows.
+TEST_F(SvgDrawing, AnInheritedOpacityIsTheParentsOnceMore) {
+  const std::string under = R"~(<rect width="40" height="40" fill="red"/>)~";
+  const std::string blue = R"~(<rect width="40" height="40" fill="blue")~";
+  const struct {
+    const char* name;
+    std::string body;
+    int x = 20, y = 20;
+    bool partly = true;
+  } cases[] = {
+      {"attribute", under + "<g opacity=\"0.5\">" + blue + " opacity=\"inherit\"/></g>"},
+      {"style", under + "<g opacity=\"0.5\">" + blue + " style=\"opacity:inherit\"/></g>"},
+      {"rule", under + "<style>.i{opacity:inherit}</style><g opacity=\"0.5\">" + blue + " class=\"i\"/></g>"},
+      {"capitals", under + "<g opacity=\"0.5\">" + blue + " opacity=\"INHERIT\"/></g>"},
+      {"grandparent", under + "<g opacity=\"0.5\"><g opacity=\"inherit\">" + blue + " opacity=\"inherit\"/></g></g>"},
+      {"zero", under + "<g opacity=\"0\">" + blue + " opacity=\"inherit\"/></g>", 20, 20, false},
+  };
+  ExpectBlendedAsChromium(cases, [this](TVgGraphicsSVGImport& ASvg, bool ANative) {
+    return Draw(ASvg, 40, 40, {0, 0, 40, 40}, ANative);
+  });
+}
+
+// A stop-opacity that is no number is ignored, as fill-opacity's is: the stop shows whole, as Chromium draws it.
+TEST_F(SvgDrawing, AStopOpacityThatIsNoNumberIsIgnored) {
+  const std::string under = R"~(<rect width="40" height="40" fill="red"/>)~";
+  const auto stops = [&](const std::string& AValue) {
+    return under + R"~(<defs><linearGradient id="b"><stop offset="0" stop-color="blue" )~" + AValue +
+           R"~(/><stop offset="1" stop-color="blue" )~" + AValue +
+           R"~(/></linearGradient></defs><rect width="40" height="40" fill="url(#b)"/>)~";
+  };
+  const struct {
+    const char* name;
+    std::string body;
+    int x = 20, y = 20;
+    bool partly = false;
+  } cases[] = {
+      {"word", stops(R"~(stop-opacity="abc")~")},
+      {"style", stops(R"~(style="stop-opacity:abc")~")},
+      {"empty", stops(R"~(stop-opacity="")~")},
+      {"unit", stops(R"~(stop-opacity="0px")~")},
+      // A word after a number does not take the number back.
+      {"afternumber", stops(R"~(stop-opacity="0" style="stop-opacity:abc")~")},
+  };
+  ExpectBlendedAsChromium(cases, [this](TVgGraphicsSVGImport& ASvg, bool ANative) {
+    return Draw(ASvg, 40, 40, {0, 0, 40, 40}, ANative);
+  });
+}
+
+// Stops that do not show at all leave the ground in sight in every context, as opacity 0 does for a shape and for
+// text: natively, through the canvas context and in a generated bitmap. A gradient that fades out over part of
+// the shape shows the ground there and its colour elsewhere.
+TEST_F(SvgDrawing, StopsOfOpacityZeroPaintNothingInEitherContext) {
+  const std::string under = R"~(<rect width="40" height="40" fill="red"/>)~";
+  const auto gradient = [&](const char* AKind, const std::string& AStops) {
+    return under + "<defs><" + AKind + " id=\"b\">" + AStops + "</" + AKind +
+           R"~(></defs><rect width="40" height="40" fill="url(#b)"/>)~";
+  };
+  const std::string none = R"~(<stop offset="0" stop-color="blue" stop-opacity="0"/>)~"
+                           R"~(<stop offset="1" stop-color="blue" stop-opacity="0"/>)~";
+  // Nothing up to the middle, blue from there on.
+  const std::string half = R"~(<stop offset="0" stop-color="blue" stop-opacity="0"/>)~"
+                           R"~(<stop offset="0.5" stop-color="blue" stop-opacity="0"/>)~"
+                           R"~(<stop offset="0.5" stop-color="blue"/><stop offset="1" stop-color="blue"/>)~";
+  struct Probe {
+    int x, y;
+    const char* colour;
+  };
+  const struct {
+    const char* name;
+    std::string body;
+    std::vector<Probe> probes;
+  } cases[] = {
+      {"linear", gradient("linearGradient", none), {{10, 20, "#ff0000"}, {30, 20, "#ff0000"}}},
+      {"radial", gradient("radialGradient", none), {{20, 20, "#ff0000"}, {2, 2, "#ff0000"}}},
+      {"linearhalf", gradient("linearGradient", half), {{4, 20, "#ff0000"}, {36, 20, "#0000ff"}}},
+      // The clear middle of a ring: the blue around it does not fill it.
+      {"radialhalf", gradient("radialGradient", half), {{20, 20, "#ff0000"}, {23, 17, "#ff0000"}, {4, 20, "#0000ff"}}},
+      {"fillopacity",
+       under + R"~(<defs><linearGradient id="b"><stop offset="0" stop-color="blue"/><stop offset="1" )~"
+               R"~(stop-color="blue"/></linearGradient></defs><rect width="40" height="40" fill="url(#b)" )~"
+               R"~(fill-opacity="0"/>)~",
+       {{20, 20, "#ff0000"}}},
+  };
+  test::TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TVgGraphicsSVGImport svg;
+    svg.LoadFromText(Doc("0 0 40 40", c.body));
+    auto bitmap = svg.GenerateBitmap(-1, -1);
+    ASSERT_NE(bitmap, nullptr);
+    bitmap->SaveToFile(dir / "stops.png");
+    const QImage generated = OnWhite(QImage(QString::fromStdString((dir / "stops.png").string())));
+    ASSERT_FALSE(generated.isNull());
+    const QImage native = Draw(svg, 40, 40, {0, 0, 40, 40}, true), canvas = Draw(svg, 40, 40, {0, 0, 40, 40}, false);
+    for (const Probe& p : c.probes) {
+      SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+      EXPECT_EQ(native.pixelColor(p.x, p.y).name().toStdString(), p.colour) << "native";
+      EXPECT_EQ(canvas.pixelColor(p.x, p.y).name().toStdString(), p.colour) << "canvas";
+      EXPECT_EQ(generated.pixelColor(p.x, p.y).name().toStdString(), p.colour) << "generated";
+    }
+  }
+}
+
+// A picture whose namespace and colours are entities of its own DTD (as drawing programs write it) draws as
+// Chromium draws it, and so does the file it is saved to, in Chromium and read back here.
+TEST_F(SvgDrawing, DeclaredEntitiesDrawAndSaveAsChromiumShowsThem) {
+  const std::string doc = R"~(<?xml version="1.0"?>
+<!DOCTYPE svg PUBLIC "-//W3C//DTD SVG 1.1//EN" "http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd" [
+  <!ENTITY ns_svg "http://www.w3.org/2000/svg">
+  <!ENTITY ns_xlink "http://www.w3.org/1999/xlink">
+  <!ENTITY red "#ff0000">
+  <!ENTITY blue "#0000ff">
+]>
+<svg xmlns="&ns_svg;" xmlns:xlink="&ns_xlink;" width="40" height="40" viewBox="0 0 40 40">
+  <rect width="40" height="20" fill="&red;"/>
+  <rect y="20" width="40" height="20" style="fill:&blue;"/>
+</svg>)~";
+  test::TempDir dir;
+  const auto original = dir.Write("entities.svg", doc);
+  TVgGraphicsSVGImport svg;
+  svg.LoadFromFile(original);
+  const auto saved = dir / "saved.svg";
+  svg.SaveToFile(saved);
+  const std::string text = test::TempDir::Read(saved);
+  EXPECT_EQ(text.find("&amp;"), std::string::npos) << text;
+  TVgGraphicsSVGImport again;
+  again.LoadFromFile(saved);
+
+  std::vector<std::pair<std::string, std::string>> frames;
+  for (const auto& file : {original, saved})
+    frames.emplace_back(file.stem().string(),
+                        R"(<!DOCTYPE html><html><body style="margin:0;background:white"><img src="file://)" +
+                            test::HtmlAttributeEscape(file.string()) +
+                            R"(" width="40" height="40" style="display:block"></body></html>)");
+  const test::ChromiumScreenshot shot = test::RunChromiumScreenshot(frames, dir.Path().string(), 60, 60);
+  if (!shot.Started) TW_PEER_MISSING() << "headless Chromium did not run: " << shot.Error;
+  const QImage page = QImage(QString::fromStdString(shot.PngPath)).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(page.isNull());
+  for (size_t i = 0; i < frames.size(); ++i) {
+    SCOPED_TRACE(frames[i].first);
+    const QImage theirs =
+        page.copy(static_cast<int>(i % shot.Columns) * 60, static_cast<int>(i / shot.Columns) * 60, 40, 40);
+    TVgGraphicsSVGImport& ours = i == 0 ? svg : again;
+    for (const bool native : {true, false}) {
+      SCOPED_TRACE(native ? "native" : "canvas");
+      const QImage drawn = Draw(ours, 40, 40, {0, 0, 40, 40}, native);
+      for (const QPoint p : {QPoint(20, 10), QPoint(20, 30)}) {
+        EXPECT_EQ(theirs.pixelColor(p).name().toStdString(), p.y() < 20 ? "#ff0000" : "#0000ff");
+        EXPECT_EQ(drawn.pixelColor(p).name().toStdString(), theirs.pixelColor(p).name().toStdString());
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,37 @@
+#pragma once
+
+// The general entities an SVG document declares in its own DTD (drawing programs write their namespaces as
+// `<!ENTITY ns_svg "http://www.w3.org/2000/svg">` and use them as `xmlns="&ns_svg;"`), put in place of their
+// references before the XML is parsed: the tree then holds plain values, which draw and are saved as they are.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tidewell {
+
+struct TSvgEntityText {
+  std::string Text;  // the document with the references of its declared entities replaced
+
+  // The offset in the document that an offset in Text comes from: that of the reference for a place inside a
+  // replacement, so that an error is reported where the reader finds it.
+  size_t SourceOffset(size_t AOffset) const;
+
+  struct TReplaced {
+    size_t TextFrom, TextTo, SourceFrom, SourceTo;
+  };
+  std::vector<TReplaced> Replaced;  // every reference of the document replaced, in order
+};
+
+// False (AResult untouched) when the document declares no entity of its own text, or its DTD cannot be read
+// (the parser then reports it as it is). References inside comments, CDATA sections and processing
+// instructions stay as they are, as do character references, the five predefined entities, undeclared names
+// and entities kept in other files (never fetched). Only the first declaration of a name counts.
+// Raises EVgException for an entity that refers to itself and for one that grows beyond kMaxEntityText bytes.
+bool SvgReplaceDeclaredEntities(std::string_view ADocument, TSvgEntityText& AResult);
+
+// Entities together may give at most this much text (also counted where they give none).
+constexpr size_t kMaxEntityText = 16u << 20;
+
+}  // namespace tidewell
