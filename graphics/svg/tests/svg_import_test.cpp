@@ -385,6 +385,17 @@ TEST_F(SvgImport, DoctypeWithInternalSubsetLoads) {
   ExpectRect(svg.ViewRect(), 0, 0, 8, 8);
 }
 
+// A document that declares one of the predefined names again keeps the predefined meaning (as browsers read it),
+// and a byte-order mark before the declaration still lets its entities be read.
+TEST_F(SvgImport, APredefinedNameDeclaredAgainAndAByteOrderMarkBeforeTheDtd) {
+  svg.LoadFromText("\xEF\xBB\xBF<?xml version=\"1.0\"?>\r\n<!DOCTYPE svg [\r\n<!ENTITY lt \"#ff0000\">\r\n"
+                   "<!ENTITY red \"#ff0000\">\r\n]>\r\n<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 8 8\">"
+                   "<text>&lt;x</text><rect width=\"8\" height=\"8\" fill=\"&red;\"/></svg>");
+  ASSERT_EQ(svg.ElementCount(), 2);
+  EXPECT_EQ(At(0).Text(), "<x");
+  EXPECT_EQ(At(1).FillColorValue(), "#ff0000");
+}
+
 // The entities a document declares in its own DTD (drawing programs write their namespaces so) stand for their
 // text wherever they are used: in attributes, in text, inside other entities, as elements. What is escaped stays
 // what it says, comments and CDATA are not read for references, and an entity kept in another file is never
