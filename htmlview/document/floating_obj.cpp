@@ -11,6 +11,10 @@ namespace tidewell::htmlview {
 
 namespace {
 
+// Lines make room only for the alignments a picture or control can take: sub and super, meant for text, stand the
+// object on the baseline instead of drawing it above its line over what comes before.
+ThtAlignmentStyle ObjectVertAlign(ThtAlignmentStyle va) { return va == aSub || va == aSuper ? aBaseline : va; }
+
 // Attribute sizes are bounded like CSS lengths, so sums of sizes and spaces stay inside 32 bits.
 int Bounded(int64_t v) {
   return static_cast<int>(std::clamp<int64_t>(v, -kMaxLengthPx, kMaxLengthPx));
@@ -136,7 +140,7 @@ std::unique_ptr<TFloatingObj> TSizeableObj::Clone(TCellBasic* parent) const {
 void TSizeableObj::ProcessProperties(TProperties* prop) {
   if (!prop) return;
   ThtAlignmentStyle va;
-  if (prop->GetVertAlign(va)) VertAlign = va;
+  if (prop->GetVertAlign(va)) VertAlign = ObjectVertAlign(va);
   ThtAlignmentStyle fl;
   if (prop->GetFloat(fl) && fl != aNone) {
     FFloating = fl;
@@ -172,7 +176,7 @@ void TSizeableObj::ProcessProperties(TProperties* prop) {
   };
   styleSize(piWidth, SpecWidth, PercentWidth);
   styleSize(piHeight, SpecHeight, PercentHeight);
-  if (prop->GetVertAlign(va)) VertAlign = va;
+  if (prop->GetVertAlign(va)) VertAlign = ObjectVertAlign(va);
   if (prop->GetFloat(fl) && fl != aNone) {
     FFloating = fl;
     VertAlign = aNone;

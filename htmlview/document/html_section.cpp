@@ -557,8 +557,8 @@ void TSection::CopySelectedText() {
 }
 
 bool TSection::PtInObject(int x, int y, TSectionBase*& obj, int& ix, int& iy) {
-  // Pictures keep the surface position of their last paint.
-  if (Images.PtInObject(x, y - (FDocument ? FDocument->YOff : 0), obj, ix, iy)) return true;
+  // Pictures keep their place in the document at their last paint, as the point asked about is given.
+  if (Images.PtInObject(x, y, obj, ix, iy)) return true;
   if (FormControls.PtInObject(x, y, obj, ix, iy)) return true;
   return TSectionBase::PtInObject(x, y, obj, ix, iy);
 }

@@ -434,13 +434,12 @@ bool TSection::CursorToXY(ICanvas*, int cursor, int& x, int& y) const {
 unsigned TSection::GetURL(ICanvas*, int x, int y, ThtUrlHit& hit) {
   hit = ThtUrlHit{};
   ThtDocument* doc = FDocument;
-  // Pictures are placed in surface coordinates at their paint.
-  const int yOff = doc ? doc->YOff : 0;
   int ix = 0, iy = 0, posn = 0;
   bool isMap = false, useMap = false;
   TMapItem* map = nullptr;
   TImageObj* image = nullptr;
-  if (PtInImage(Images, x, y - yOff, ix, iy, posn, isMap, useMap, map, image)) {
+  // A picture keeps its place in the document at its paint, as the point asked about is given.
+  if (PtInImage(Images, x, y, ix, iy, posn, isMap, useMap, map, image)) {
     hit.Title = !image->Title.empty() ? image->Title : image->Alt();
     if (!hit.Title.empty()) hit.Result |= guTitle;
     if (doc) doc->ActiveImage = image;

@@ -1690,4 +1690,22 @@ TEST(TextHelpers, MonoFormControlBoxTranslatesSystemColours) {
 }
 
 }  // namespace
+// A picture aligned sub or super stays on its own line, below the block above it, as the browser keeps it.
+TEST_F(DocumentDraw, SubAndSuperPicturesStayOnTheirLine) {
+  const std::string red = PngDataUri([] {
+    QImage p(30, 40, QImage::Format_RGB32);
+    p.fill(qRgb(220, 0, 0));
+    return p;
+  }());
+  for (const char* va : {"sub", "super"}) {
+    SCOPED_TRACE(va);
+    SetUp();
+    Load(Ascii("<div style='height:30px;background:#00c000'></div><div>Ab<img style='vertical-align:" +
+               std::string(va) + "' src='" + red + "'>cd</div>"));
+    const QRect r = ColourBounds(Paint(300, 150), qRgb(220, 0, 0));
+    EXPECT_EQ(r.height(), 40);
+    EXPECT_GE(r.top(), 30);
+  }
+}
+
 }  // namespace tidewell::htmlview

@@ -209,4 +209,23 @@ TEST_F(ViewerImages, AnimationRunsOnTheViewersTimerOnlyWhileAPictureIsAnimated) 
 }
 
 }  // namespace
+// A page scrolled down: its pictures still answer the mouse where they are shown (a map area, a linked picture).
+TEST_F(ViewerImages, PicturesAnswerTheMouseOnAScrolledPage) {
+  viewer->LoadFromString(u"<html><body style='margin:0'><div style='height:500px'></div>"
+                         u"<img usemap='#m' width=100 height=60><map name=m><area shape=rect coords='0,0,99,59' "
+                         u"href='area.htm'></map><br>"
+                         u"<a href='link.htm'><img width=100 height=60></a><div style='height:800px'></div></body></html>");
+  (void)Shot();
+  viewer->ScrollTo(450);
+  QApplication::processEvents();
+  (void)Shot();
+  std::vector<TImageObj*> v;
+  Collect(viewer->Document(), v);
+  ASSERT_EQ(v.size(), 2u);
+  const int yOff = viewer->Document().YOff;
+  ASSERT_GT(yOff, 0);
+  EXPECT_EQ(viewer->GetURL(50, v[0]->DrawRect.Top - yOff + 30).Url, u"area.htm");
+  EXPECT_EQ(viewer->GetURL(50, v[1]->DrawRect.Top - yOff + 30).Url, u"link.htm");
+}
+
 }  // namespace tidewell::htmlview::test
