@@ -5,6 +5,7 @@
 #include "console/form_progress.h"
 #include "foundation/number_text.h"
 #include "foundation/settings.h"
+#include "foundation/ui/accessible_windows.h"
 #include "foundation/ui/component_tree.h"
 #include "foundation/ui/ini_controls.h"
 #include "foundation/ui/save_pos.h"
@@ -322,7 +323,7 @@ void TConsoleGrid::contextMenuEvent(QContextMenuEvent* e) {
 
 void TConsoleGrid::keyPressEvent(QKeyEvent* e) {
   // The menu key and Shift+F10 open the grid's menu wherever the platform does not make them a menu event.
-  if (e->key() == Qt::Key_Menu || (e->key() == Qt::Key_F10 && e->modifiers() == Qt::ShiftModifier)) {
+  if (AsksForMenu(e)) {
     FConsole->PopupFromKeyboard();
     e->accept();
     return;

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
@@ -375,6 +376,10 @@ void WatchMenuRequests(QWidget* widget) {
 
 bool MenuAskedFromKeyboard(const QWidget* widget) {
   return widget && widget->property("tw-menu-from-keyboard").toBool();
+}
+
+bool AsksForMenu(const QKeyEvent* event) {
+  return event->key() == Qt::Key_Menu || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
 }
 
 void InstallAccessibleWindows() {

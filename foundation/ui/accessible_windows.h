@@ -10,6 +10,7 @@
 // reader speaks with the window as it opens, before the button that has the focus.
 
 class QComboBox;
+class QKeyEvent;
 class QMenu;
 class QWidget;
 
@@ -35,5 +36,9 @@ void StartMenuAtFirstCommand(QMenu* menu);
 // keyboard (the menu key, Shift+F10) or from the mouse: MenuAskedFromKeyboard tells which, for the last one.
 void WatchMenuRequests(QWidget* widget);
 bool MenuAskedFromKeyboard(const QWidget* widget);
+
+// The keys that ask for the focused control's menu: the menu key and Shift+F10. The platform may turn the menu key
+// into a menu event of its own as well (X11 sends that first, so the key press then finds the menu open).
+bool AsksForMenu(const QKeyEvent* event);
 
 }  // namespace tidewell

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "foundation/ui/accessible_table.h"
+#include "foundation/ui/accessible_windows.h"
 
 namespace tidewell {
 
@@ -215,8 +216,7 @@ bool TStringGrid::event(QEvent* e) {
 }
 
 void TStringGrid::keyPressEvent(QKeyEvent* e) {
-  if (contextMenuPolicy() == Qt::CustomContextMenu &&
-      (e->key() == Qt::Key_Menu || (e->key() == Qt::Key_F10 && e->modifiers() == Qt::ShiftModifier))) {
+  if (contextMenuPolicy() == Qt::CustomContextMenu && AsksForMenu(e)) {
     KeyboardMenu();
     e->accept();
     return;

@@ -398,8 +398,8 @@ void TFormMain::BuildWidgets() {
   auto* steerLayout = new QHBoxLayout(steer);
   steerLayout->setContentsMargins(0, 0, 0, 0);
   FPanelThrottle = new TPanelThrottle(steer, FEngine->Helm, FEngine->ParameterMenu.Throttles);
-  FPanelThrottle->OnThrottleMenu = [this](TParameterControlKind kind, const QPoint& at) {
-    if (FPopupMenuParameters) FPopupMenuParameters->PopupFor(nullptr, kind, at);
+  FPanelThrottle->OnThrottleMenu = [this](TParameterControlKind kind, const QPoint& at, bool fromKeyboard) {
+    if (FPopupMenuParameters) FPopupMenuParameters->PopupFor(nullptr, kind, at, fromKeyboard);
   };
   FPanelAltitude = new TPanelAltitude(steer, FEngine->Helm);
   FEngine->Helm.OnChange = [this] {

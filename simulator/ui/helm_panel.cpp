@@ -2,6 +2,7 @@
 
 #include <QContextMenuEvent>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include <limits>
 
 #include "foundation/ui/accessible_caption.h"
+#include "foundation/ui/accessible_windows.h"
 #include "foundation/ui/edit_double_ini.h"
 #include "foundation/ui/ini_controls.h"
 #include "simulator/form_main_engine.h"
@@ -141,10 +143,19 @@ void TPanelThrottle::Refresh() {
 }
 
 bool TPanelThrottle::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::ContextMenu && (watched == FPort || watched == FStbd)) {
-    if (OnThrottleMenu)
-      OnThrottleMenu(watched == FPort ? TParameterControlKind::PortThrottle : TParameterControlKind::StbdThrottle,
-                     static_cast<QContextMenuEvent*>(event)->globalPos());
+  if (watched != FPort && watched != FStbd) return QWidget::eventFilter(watched, event);
+  const TParameterControlKind kind =
+      watched == FPort ? TParameterControlKind::PortThrottle : TParameterControlKind::StbdThrottle;
+  if (event->type() == QEvent::ContextMenu) {
+    const auto* asked = static_cast<QContextMenuEvent*>(event);
+    if (OnThrottleMenu) OnThrottleMenu(kind, asked->globalPos(), asked->reason() == QContextMenuEvent::Keyboard);
+    return true;
+  }
+  // The platform may make no menu event of these keys; where it does (the menu key on X11), that came first and
+  // the open menu has the key.
+  if (event->type() == QEvent::KeyPress && AsksForMenu(static_cast<QKeyEvent*>(event)) && OnThrottleMenu) {
+    auto* throttle = static_cast<QWidget*>(watched);
+    OnThrottleMenu(kind, throttle->mapToGlobal(throttle->rect().center()), true);
     return true;
   }
   return QWidget::eventFilter(watched, event);

@@ -41,8 +41,9 @@ class TPanelThrottle : public QWidget {
   QPushButton* ButtonCenterRudder() const { return FCenterRudder; }
   QLabel* LabelRPM() const { return FLabelRPM; }
 
-  // A right click on a throttle: the value menu for its engine's speed (the window opens it).
-  std::function<void(TParameterControlKind Kind, const QPoint& GlobalPos)> OnThrottleMenu;
+  // A right click on a throttle, or the menu key or Shift+F10 on it: the value menu for its engine's speed (the
+  // window opens it).
+  std::function<void(TParameterControlKind Kind, const QPoint& GlobalPos, bool FromKeyboard)> OnThrottleMenu;
 
   // Shows the helm's state: positions, ranges, visibility, the switches.
   void Refresh();

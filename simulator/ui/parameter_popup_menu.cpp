@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
+#include "foundation/ui/accessible_windows.h"
 #include "simulator/form_main_engine.h"
 #include "simulator/ui/simulator_value_frame_widget.h"
 
@@ -62,9 +63,11 @@ void TPopupMenuParameters::Prepare(TFrameSimulatorValue* Control, TParameterCont
   FActionCopyControlNameToClipboard->setText(QString::fromStdString(s.CopyCaption));
 }
 
-void TPopupMenuParameters::PopupFor(TFrameSimulatorValue* Control, TParameterControlKind Kind, const QPoint& GlobalPos) {
+void TPopupMenuParameters::PopupFor(TFrameSimulatorValue* Control, TParameterControlKind Kind, const QPoint& GlobalPos,
+                                    bool FromKeyboard) {
   Prepare(Control, Kind);
   popup(GlobalPos);
+  if (FromKeyboard) StartMenuAtFirstCommand(this);
 }
 
 void InstallValueFramePopupMenu(TPopupMenuParameters* Menu) {
@@ -76,10 +79,10 @@ void InstallValueFramePopupMenu(TPopupMenuParameters* Menu) {
   }
   // Only the values of the window that owns the menu are sent: the value frames of the other windows (the options'
   // limits, the at-anchor settings) are no messages' values, and "Enabled on sent message" would only grey them.
-  SetValueFramePopupHandler([](TFrameSimulatorValueWidget* frame, const QPoint& at) {
+  SetValueFramePopupHandler([](TFrameSimulatorValueWidget* frame, const QPoint& at, bool fromKeyboard) {
     QWidget* owner = gMenu ? gMenu->parentWidget() : nullptr;
     if (!owner || !owner->isAncestorOf(frame)) return false;
-    gMenu->PopupFor(&frame->Cell(), TParameterControlKind::Value, at);
+    gMenu->PopupFor(&frame->Cell(), TParameterControlKind::Value, at, fromKeyboard);
     return true;
   });
 }

@@ -28,8 +28,10 @@ class TPopupMenuParameters : public QMenu {
 
   // PopupMenuParametersPopup: the items as they are for this control; the actions then act on it.
   void Prepare(TFrameSimulatorValue* Control, TParameterControlKind Kind);
-  // Prepares the menu and shows it at the global position (returns at once).
-  void PopupFor(TFrameSimulatorValue* Control, TParameterControlKind Kind, const QPoint& GlobalPos);
+  // Prepares the menu and shows it at the global position (returns at once); asked for from the keyboard, it
+  // starts on its first command.
+  void PopupFor(TFrameSimulatorValue* Control, TParameterControlKind Kind, const QPoint& GlobalPos,
+                bool FromKeyboard = false);
 
  private:
   TSimulatorMain& FEngine;
@@ -42,7 +44,7 @@ class TPopupMenuParameters : public QMenu {
 };
 
 // Every value frame widget inside the menu's parent window (not in the windows it opens) opens this menu on a right
-// click (nullptr: none). The main window installs its own at its first show and removes it when it closes.
+// click, the menu key or Shift+F10 (nullptr: none). The main window installs its own at its first show and removes it when it closes.
 void InstallValueFramePopupMenu(TPopupMenuParameters* Menu);
 
 }  // namespace tidewell

@@ -1,5 +1,6 @@
 #include "simulator/ui/simulator_value_frame_widget.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QRadioButton>
 
@@ -12,6 +13,7 @@
 #include <algorithm>
 
 #include "foundation/ui/accessible_caption.h"
+#include "foundation/ui/accessible_windows.h"
 #include "foundation/ui/checked_change.h"
 #include "platform/ui/posted_message.h"
 
@@ -68,6 +70,14 @@ void TValueEdit::keyPressEvent(QKeyEvent* event) {
   QLineEdit::keyPressEvent(event);
 }
 
+void TValueEdit::contextMenuEvent(QContextMenuEvent* event) {
+  if (OnMenu && OnMenu(event->globalPos(), event->reason() == QContextMenuEvent::Keyboard)) {
+    event->accept();
+    return;
+  }
+  QLineEdit::contextMenuEvent(event);
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // TFrameSimulatorValueWidget
 
@@ -86,8 +96,6 @@ TFrameSimulatorValueWidget::TFrameSimulatorValueWidget(QWidget* parent, TFrameSi
   FEditValue = new TValueEdit(this);
   FEditValue->setObjectName("FEditValue");
   FEditValue->setGeometry(kDefaultMargin, 1, 60, 21);
-  // A right click on the edit opens the frame's menu, not the edit's own.
-  FEditValue->setContextMenuPolicy(Qt::NoContextMenu);
   FLabelUnit = new QLabel(this);
   FLabelUnit->setObjectName("FLabelUnit");
   FIni = new TIniSave(this);
@@ -98,6 +106,7 @@ TFrameSimulatorValueWidget::TFrameSimulatorValueWidget(QWidget* parent, TFrameSi
   FEditValue->OnFocusOut = [this] { FrameExit(); };
   FEditValue->OnEnter = [this] { return TakeTypedValue(); };
   FEditValue->OnEscape = [this] { return DropTypedValue(); };
+  FEditValue->OnMenu = [this](const QPoint& at, bool fromKeyboard) { return OpenValueMenu(at, fromKeyboard); };
   UpdateCaption();
   ItemChanged();
   FCell->SetView(this);
@@ -113,6 +122,7 @@ TFrameSimulatorValueWidget::~TFrameSimulatorValueWidget() {
   FEditValue->OnFocusOut = nullptr;
   FEditValue->OnEnter = nullptr;
   FEditValue->OnEscape = nullptr;
+  FEditValue->OnMenu = nullptr;
 }
 
 QColor TFrameSimulatorValueWidget::WindowColor() {
@@ -437,23 +447,45 @@ void TFrameSimulatorValueWidget::changeEvent(QEvent* event) {
 
 namespace {
 
-std::function<bool(TFrameSimulatorValueWidget*, const QPoint&)>& PopupHandler() {
-  static std::function<bool(TFrameSimulatorValueWidget*, const QPoint&)> handler;
+using TValueMenuHandler = std::function<bool(TFrameSimulatorValueWidget*, const QPoint&, bool)>;
+
+TValueMenuHandler& PopupHandler() {
+  static TValueMenuHandler handler;
   return handler;
 }
 
 }  // namespace
 
-void SetValueFramePopupHandler(std::function<bool(TFrameSimulatorValueWidget* Frame, const QPoint& GlobalPos)> Handler) {
+void SetValueFramePopupHandler(
+    std::function<bool(TFrameSimulatorValueWidget* Frame, const QPoint& GlobalPos, bool FromKeyboard)> Handler) {
   PopupHandler() = std::move(Handler);
 }
 
+bool TFrameSimulatorValueWidget::OpenValueMenu(const QPoint& GlobalPos, bool FromKeyboard) {
+  const auto& handler = PopupHandler();
+  return handler && handler(this, GlobalPos, FromKeyboard);
+}
+
 void TFrameSimulatorValueWidget::contextMenuEvent(QContextMenuEvent* event) {
-  if (const auto& handler = PopupHandler(); handler && handler(this, event->globalPos())) {
+  if (OpenValueMenu(event->globalPos(), event->reason() == QContextMenuEvent::Keyboard)) {
     event->accept();
     return;
   }
   TFrame::contextMenuEvent(event);
+}
+
+void TFrameSimulatorValueWidget::keyPressEvent(QKeyEvent* event) {
+  // The platform may make no menu event of these keys: the menu opens at the control that has the keyboard. Where
+  // it does make one (the menu key on X11), that event came first and opened the menu, which then has the key.
+  if (AsksForMenu(event)) {
+    QWidget* from = QApplication::focusWidget();
+    if (!from || !isAncestorOf(from)) from = this;
+    if (OpenValueMenu(from->mapToGlobal(from->rect().center()), true)) {
+      event->accept();
+      return;
+    }
+  }
+  TFrame::keyPressEvent(event);
 }
 
 bool TFrameSimulatorValueWidget::ReadControlValue(const QObject*, double& Value) {

@@ -42,12 +42,16 @@ class TValueEdit : public QLineEdit {
   // Escape).
   std::function<bool()> OnEnter;
   std::function<bool()> OnEscape;
+  // A menu asked for on the edit (a right click, or the keyboard's menu event): true when the frame opened its
+  // value menu; otherwise the edit opens its own (cut, copy, paste).
+  std::function<bool(const QPoint& GlobalPos, bool FromKeyboard)> OnMenu;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   bool FPassParentChange = false;
@@ -172,6 +176,8 @@ class TFrameSimulatorValueWidget : public TFrame,
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  // The menu key or Shift+F10 that the focused control of the frame (the edit, a slider, a drop-down) left.
+  void keyPressEvent(QKeyEvent* event) override;
   void SetEditColor(const QColor& color);
 
   bool FLoading = true;
@@ -179,6 +185,8 @@ class TFrameSimulatorValueWidget : public TFrame,
  private:
   void EditValueChange();
   void FrameExit();
+  // The value menu for this frame, where there is one (see SetValueFramePopupHandler); false when none opened.
+  bool OpenValueMenu(const QPoint& GlobalPos, bool FromKeyboard);
   // Enter: the typed text becomes the value; a rejected one stays red in the edit.
   bool TakeTypedValue();
   // Escape: the typed text is dropped and the value shown.
@@ -199,9 +207,11 @@ class TFrameSimulatorValueWidget : public TFrame,
   bool FLeavingRefused = false;
 };
 
-// What a right click on a value frame opens (the main window's parameter menu). The handler returns false for a
-// frame that is not its own; such a frame, like every frame when the handler is empty, keeps its default.
-void SetValueFramePopupHandler(std::function<bool(TFrameSimulatorValueWidget* Frame, const QPoint& GlobalPos)> Handler);
+// What a right click on a value frame, or the menu key or Shift+F10 on one of its controls, opens (the main window's
+// parameter menu). The handler returns false for a frame that is not its own; such a frame, like every frame when
+// the handler is empty, keeps its default (its edit, the edit's own menu).
+void SetValueFramePopupHandler(
+    std::function<bool(TFrameSimulatorValueWidget* Frame, const QPoint& GlobalPos, bool FromKeyboard)> Handler);
 
 // Registers `target` as the window the queue of pending view updates wakes with a posted message `msg`
 // (platform/ui/posted_message.h); nullptr unregisters. The target must stay alive until unregistered.

@@ -11,11 +11,14 @@
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTest>
+#include <QWindow>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -240,6 +243,123 @@ TEST_F(FormMainHelmTest, TheValueMenuIsOnlyTheMainWindowsValueControls) {
   RightClick(depth);
   EXPECT_TRUE(test::WaitUntil([&] { return menu->isVisible(); }, 2000));
   menu->hide();
+  form.close();
+}
+
+// A keyboard user asks for a value's menu as for the program's other menus (the consoles, the device list, the
+// PGN rows): Shift+F10 or the menu key on a value's edit, or on a throttle, opens the value menu for that value, on
+// its first command; the platform may make neither key a menu event of its own. Where it does (the menu key on
+// X11: a menu event for the focused control, then the key press itself), the menu opens once. Another window's
+// value opens no value menu.
+TEST_F(FormMainHelmTest, ShiftF10AndTheMenuKeyOpenTheValueMenuOfTheFocusedValue) {
+  test::TestOptions options;
+  options.Ports("", "");
+  TFormMain form(options, "", 0, [](const std::string&, const std::string&) {});
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  TPopupMenuParameters* menu = form.PopupMenuParameters();
+  ASSERT_NE(menu, nullptr);
+  int opened = 0;
+  QObject::connect(menu, &QMenu::aboutToShow, menu, [&] { ++opened; });
+  auto* depth = form.findChild<TFrameSimulatorValueWidget*>("DataSourceDepth");
+  ASSERT_NE(depth, nullptr);
+  // The menu key as X11 delivers it: the window's menu event from the keyboard, which reaches the focused
+  // control, then the key press, which reaches whatever has the keyboard by then.
+  const auto x11MenuKey = [](QWidget* focused) {
+    QWindow* window = focused->window()->windowHandle();
+    QContextMenuEvent asked(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+    QApplication::sendEvent(window, &asked);
+    QTest::keyClick(window, Qt::Key_Menu);
+  };
+  const struct {
+    const char* name;
+    std::function<void(QWidget*)> press;
+  } keys[] = {
+      {"Shift+F10", [](QWidget* w) { QTest::keyClick(w, Qt::Key_F10, Qt::ShiftModifier); }},
+      {"the menu key", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Menu); }},
+      {"the menu key on X11", x11MenuKey},
+  };
+  const struct {
+    const char* what;
+    QWidget* control;
+    const char* link;
+  } controls[] = {{"the depth's edit", depth->EditValue(), "\"Depth\""},
+                  {"the port throttle", form.PanelThrottle()->ControlPortThrottle(), "\"Engine1.Speed\""}};
+  for (const auto& c : controls)
+    for (const auto& k : keys) {
+      SCOPED_TRACE(std::string(c.what) + ", " + k.name);
+      c.control->setFocus(Qt::TabFocusReason);
+      ASSERT_TRUE(test::WaitUntil([&] { return QApplication::focusWidget() == c.control; }, 1000));
+      opened = 0;
+      k.press(c.control);
+      if (!test::WaitUntil([&] { return menu->isVisible(); }, 1000)) {
+        ADD_FAILURE() << "no value menu";
+        continue;
+      }
+      QTest::qWait(50);
+      EXPECT_EQ(opened, 1) << "the menu opened more than once";
+      EXPECT_TRUE(menu->isVisible());
+      EXPECT_TRUE(menu->ActionCopyControlNameToClipboard()->text().contains(c.link))
+          << menu->ActionCopyControlNameToClipboard()->text().toStdString();
+      EXPECT_EQ(menu->activeAction(), menu->ActionParameterEnabled()) << "the menu does not start at its first command";
+      menu->hide();
+    }
+  // Not on another window's value.
+  form.findChild<QAction*>("ActionAtAnchorSimulation")->trigger();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.FormAtAnchor()));
+  form.FormAtAnchor()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.FormAtAnchor()));
+  QLineEdit* radius = form.FormAtAnchor()->EditAlarmRadius->EditValue();
+  for (const auto& k : keys) {
+    SCOPED_TRACE(std::string("the at-anchor window's alarm radius, ") + k.name);
+    radius->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(test::WaitUntil([&] { return QApplication::focusWidget() == radius; }, 1000));
+    k.press(radius);
+    QTest::qWait(50);
+    EXPECT_FALSE(menu->isVisible());
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  }
+  form.FormAtAnchor()->close();
+  form.close();
+}
+
+// The value edit of a window without the value menu (the options' limits, the at-anchor window's settings) keeps
+// the edit menu every other edit of that window has (cut, copy, paste); the main window's value edits open the
+// value menu in its place.
+TEST_F(FormMainHelmTest, AnotherWindowsValueEditKeepsItsEditMenu) {
+  test::TestOptions options;
+  options.Ports("", "");
+  TFormMain form(options, "", 0, [](const std::string&, const std::string&) {});
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.FormOptions()->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.FormOptions()));
+  const auto limits = form.FormOptions()->findChildren<TFrameSimulatorValueWidget*>();
+  ASSERT_FALSE(limits.empty());
+  form.findChild<QAction*>("ActionAtAnchorSimulation")->trigger();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.FormAtAnchor()));
+  const struct {
+    const char* where;
+    QLineEdit* edit;
+    bool valueMenu;
+  } cases[] = {
+      {"the at-anchor window's alarm radius", form.FormAtAnchor()->EditAlarmRadius->EditValue(), false},
+      {"the options window's first limit", limits.front()->EditValue(), false},
+      {"the main window's depth", form.findChild<TFrameSimulatorValueWidget*>("DataSourceDepth")->EditValue(), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    RightClick(c.edit);
+    QTest::qWait(50);
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr) << "a right click on the edit opens nothing";
+    EXPECT_EQ(popup->objectName().toStdString(), c.valueMenu ? "PopupMenuParameters" : "qt_edit_menu");
+    popup->close();
+  }
+  form.FormOptions()->hide();
+  form.FormAtAnchor()->close();
   form.close();
 }
 
