@@ -178,6 +178,8 @@ class TFrameSimulatorValueWidget : public TFrame,
 
  private:
   void EditValueChange();
+  // The text being typed in red or in the window colour, as the rules in force take it or refuse it.
+  void JudgeTypedText();
   void FrameExit();
   // Enter: the typed text becomes the value; a rejected one stays red in the edit.
   bool TakeTypedValue();
