@@ -400,6 +400,9 @@ void TFrameGroupFunctionPair::EditDoubleGFPairFieldChange() {
       EditGFPairValue->SetDataType(DT_Number);
       EditGFPairValue->SetResolution(0);
     }
+    // A text the field before refused is still being typed: the new field takes it by its own rules, as the list
+    // route does by running this twice, so that every route to a field ends alike.
+    TakeTypedValue();
     FValue = EditGFPairValue->Value()->GetValue();
   }
   CBFieldLoopCheck = false;

@@ -319,6 +319,10 @@ void TFrameSimulatorValueWidget::ShowValue() {
       FCell->ValueTextShown();
       if (isEnabled()) SetEditColor(WindowColor());
     }
+  } else if (FTyping && FCell->ChangerControl() != FEditValue) {
+    // The text being typed stays, but the rules it is taken by may have changed (whole numbers only, 0 or more, the
+    // unit): its colour says what Enter will do with it now.
+    JudgeTypedText();
   }
   const QString unitText = QString::fromStdString(unit);
   if (unitText != FLabelUnit->text()) {
@@ -526,6 +530,10 @@ void TFrameSimulatorValueWidget::EditValueChange() {
   // Keys typed: the value is taken at Enter or on leaving the edit, so that the simulation, which may write the
   // value between two keys, never writes into what is being typed. The colour tells at once whether it will be.
   FTyping = true;
+  JudgeTypedText();
+}
+
+void TFrameSimulatorValueWidget::JudgeTypedText() {
   double v = FCell->GetValue();
   SetEditColor(FCell->ParseViewText(FEditValue->text().toStdString(), v) ? WindowColor() : RejectColor());
 }

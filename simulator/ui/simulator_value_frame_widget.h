@@ -184,6 +184,8 @@ class TFrameSimulatorValueWidget : public TFrame,
 
  private:
   void EditValueChange();
+  // The text being typed in red or in the window colour, as the rules in force take it or refuse it.
+  void JudgeTypedText();
   void FrameExit();
   // The value menu for this frame, where there is one (see SetValueFramePopupHandler); false when none opened.
   bool OpenValueMenu(const QPoint& GlobalPos, bool FromKeyboard);

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAction>
 #include <QComboBox>
@@ -1475,6 +1476,72 @@ TEST_F(CommandsWindow, ANameTypedIntoAPairGoesOutAsTyped) {
   // bits: the bytes compared above hold every bit.
   ASSERT_TRUE(pairs[0]["value"].is_number()) << pairs.dump();
   EXPECT_EQ(pairs[0]["value"].get<double>(), static_cast<double>(0xC0FF00500D9FFFFFull)) << pairs.dump();
+}
+
+// A field chosen over text typed for the field before, with the focus left in the value edit: set as a number from
+// the accessibility bus or chosen from the field list, it ends alike. The text is judged by the new field's rules,
+// the edit's colour says what Send does, and both routes send the same bytes.
+TEST_F(CommandsWindow, AFieldNumberSetFromTheBusJudgesTypedTextByTheNewField) {
+  OpenGroupFunctions(1);
+  SetPGN(form->EditDoubleGFCommandPGN, form->PGNCommandSelector, 128259);
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  TFrameGroupFunctionPair* pair = form->CommandGroupFunctionPairs[0];
+  struct Outcome {
+    std::string shown;
+    bool red = false, send = false;
+    Bytes sent;
+  };
+  const auto choose = [&](int from, int to, const char* typed, bool fromTheBus, Outcome& out) {
+    SetField(pair, from);
+    pair->EditGFPairValue->Value()->SetValue(0);
+    QLineEdit* value = ValueEntry(pair);
+    ASSERT_TRUE(value);
+    value->setFocus(Qt::TabFocusReason);
+    value->selectAll();
+    QTest::keyClicks(value, typed);
+    if (fromTheBus) {
+      QAccessibleInterface* field = QAccessible::queryAccessibleInterface(pair->EditDoubleGFPairField);
+      ASSERT_TRUE(field && field->editableTextInterface());
+      field->editableTextInterface()->replaceText(0, pair->EditDoubleGFPairField->text().size(), QString::number(to));
+    } else {
+      // The first fields of this PGN are none reserved: entry n of the list (after the empty one) is field n.
+      ASSERT_LT(to, pair->CBField->count());
+      pair->CBField->setCurrentIndex(to);
+      emit pair->CBField->activated(to);
+    }
+    QCoreApplication::processEvents();
+    ASSERT_EQ(pair->GetField(), static_cast<uint32_t>(to));
+    ASSERT_TRUE(value->hasFocus());
+    form->UpdateActions();
+    out.shown = value->text().toStdString();
+    out.red = value->palette().color(QPalette::Base) == TFrameSimulatorValueWidget::RejectColor();
+    out.send = form->ButtonGFSendCommand->isEnabled();
+    EXPECT_EQ(out.red, !out.send) << "the edit's colour and Send disagree over '" << out.shown << "'";
+    if (out.send) ASSERT_NO_FATAL_FAILURE(SendCommand(*form, out.sent));
+    QTest::keyClick(value, Qt::Key_Escape);
+  };
+  const struct {
+    int from, to;
+    const char* typed;
+    bool sent;
+  } cases[] = {
+      {1, 2, "2.5", true},   // refused as a SID, taken as a speed
+      {2, 1, "2.5", true},   // taken as a speed, then rounded as a SID
+      {1, 2, "abc", false},  // refused by both
+      {2, 4, "0.6", true},   // a speed, then an entry of the enumeration
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "field " << c.from << " -> " << c.to << " over " << c.typed);
+    Outcome bus, list;
+    ASSERT_NO_FATAL_FAILURE(choose(c.from, c.to, c.typed, true, bus));
+    ASSERT_NO_FATAL_FAILURE(choose(c.from, c.to, c.typed, false, list));
+    EXPECT_EQ(list.send, c.sent);
+    EXPECT_EQ(bus.shown, list.shown);
+    EXPECT_EQ(bus.red, list.red);
+    EXPECT_EQ(bus.send, list.send);
+    EXPECT_EQ(bus.sent, list.sent);
+  }
 }
 
 }  // namespace

@@ -510,5 +510,55 @@ TEST_F(ValueFrameWidgetTest, EveryPlacementPutsTheEditAndItsUnitWhereItSays) {
   EXPECT_EQ(frame->LabelUnit()->text().toStdString(), GetDataTypeUnitStr(DT_Distance));
 }
 
+// Text being typed is judged by the rules in force: when the program changes them before the text is taken (whole
+// numbers only, 0 or more, or not), the edit's colour says at once what Enter will do with the text.
+TEST_F(ValueFrameWidgetTest, TheColourOfTypedTextFollowsTheRules) {
+  QDialog form;
+  form.resize(420, 60);
+  auto* frame = new TFrameSimulatorValueWidget(&form);
+  frame->setObjectName("TypedRules");
+  frame->SetValueAsText("0");
+  ComponentsLoaded(&form);
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  TValueEdit* edit = frame->EditValue();
+  TValueViewProperties& rules = frame->Cell().ViewProperties();
+  const auto red = [&] { return edit->palette().color(QPalette::Base) == TFrameSimulatorValueWidget::RejectColor(); };
+  const struct {
+    const char* name;
+    bool wholeBefore, positiveBefore, wholeAfter, positiveAfter;
+    const char* typed;
+    bool taken;
+    double value;
+  } cases[] = {
+      {"whole numbers, then any", true, false, false, false, "2.5", true, 2.5},
+      {"any, then whole numbers", false, false, true, false, "2.5", false, 0},
+      {"any, then 0 or more", false, false, false, true, "-1", false, 0},
+      {"0 or more, then any", false, true, false, false, "-1", true, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    rules.SetOnlyInteger(c.wholeBefore);
+    rules.SetOnlyPositive(c.positiveBefore);
+    frame->Cell().SetValue(0);
+    edit->setFocus();
+    edit->selectAll();
+    ASSERT_TRUE(edit->hasFocus());
+    QTest::keyClicks(edit, c.typed);
+    ASSERT_EQ(red(), c.taken) << "judged by the rules before the change";
+    rules.SetOnlyInteger(c.wholeAfter);
+    rules.SetOnlyPositive(c.positiveAfter);
+    ASSERT_EQ(edit->text().toStdString(), c.typed) << "the typed text stays while the rules change";
+    EXPECT_EQ(frame->IsTextValid(), c.taken);
+    EXPECT_EQ(red(), !c.taken) << "the colour says one thing, the frame another";
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(frame->Cell().GetValue(), c.value);
+    EXPECT_EQ(red(), !c.taken) << "after Enter";
+    // A refused text stays, to be put right; Escape drops it (with nothing typed, Escape would close the dialog).
+    if (!c.taken) QTest::keyClick(edit, Qt::Key_Escape);
+  }
+}
+
 }  // namespace
 }  // namespace tidewell
