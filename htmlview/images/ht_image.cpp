@@ -1,8 +1,10 @@
 #include "htmlview/images/ht_image.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
+#include <utility>
 
 #include "htmlview/css/css_text.h"
 #include "htmlview/css/css_units.h"
@@ -113,8 +115,10 @@ void ThtImage::TileImage(const PtPositionRec& prec, int dstW, int dstH, std::uni
   }
   int x = BackgroundOffset(prec[0].PosType, prec[0].Value, dstW - w);
   int y = BackgroundOffset(prec[1].PosType, prec[1].Value, dstH - h);
-  if (prec[0].RepeatD) x = RepeatStart(x, w);
-  if (prec[1].RepeatD) y = RepeatStart(y, h);
+  // A picture laid once may be placed far outside the area (a huge percentage of a huge block): held just
+  // outside it, it still covers nothing, and the sums below stay small.
+  x = prec[0].RepeatD ? RepeatStart(x, w) : std::clamp(x, -w, dstW);
+  y = prec[1].RepeatD ? RepeatStart(y, h) : std::clamp(y, -h, dstH);
   // The picture's own pixels; around them (when they do not fill it) it is black, or transparent.
   const ThtPictureArea part = PictureArea();
   const CanvasRect& a = part.Rect;
@@ -152,38 +156,49 @@ void ThtImage::TileImage(const PtPositionRec& prec, int dstW, int dstH, std::uni
     dst->SetAlphaDefined(true);
   }
   const uint32_t opaque = dst->AlphaDefined() && !src->AlphaDefined() ? 0xFF000000u : 0;
-  const int xEnd = prec[0].RepeatD ? dstW : x + 1;
-  const int yEnd = prec[1].RepeatD ? dstH : y + 1;
-  for (int ty = y; ty < yEnd; ty += h) {
-    for (int tx = x; tx < xEnd; tx += w) {
+  // Positions and ends in 64 bits: a tile's far edge (its start plus the picture's size) may pass the largest int
+  // when the area and the picture are both very large.
+  const int64_t xEnd = prec[0].RepeatD ? dstW : int64_t{x} + 1;
+  const int64_t yEnd = prec[1].RepeatD ? dstH : int64_t{y} + 1;
+  // [from, to) within [0, limit): the part of a span that lies in the area.
+  auto within = [](int64_t from, int64_t to, int limit) {
+    return std::pair<int, int>(static_cast<int>(std::clamp<int64_t>(from, 0, limit)),
+                               static_cast<int>(std::clamp<int64_t>(to, 0, limit)));
+  };
+  for (int64_t ty = y; ty < yEnd; ty += h) {
+    for (int64_t tx = x; tx < xEnd; tx += w) {
       if (!whole) {
         // The black around the picture's pixels.
-        for (int yy = std::max(0, ty), x0 = std::max(0, tx), x1 = std::min(pw, tx + w); yy < std::min(ph, ty + h);
-             ++yy)
+        const auto [x0, x1] = within(tx, tx + w, pw);
+        for (auto [yy, y1] = within(ty, ty + h, ph); yy < y1; ++yy)
           if (x0 < x1) std::fill(dst->Row(yy) + x0, dst->Row(yy) + x1, 0xFF000000u);
-        for (int yy = std::max(0, ty), x0 = std::max(0, tx), x1 = std::min(mw, tx + w); yy < std::min(mh, ty + h);
-             ++yy)
-          if (x0 < x1) std::fill(maskRow(yy) + x0, maskRow(yy) + x1, part.ClearOutside ? 1 : 0);
+        const auto [m0, m1] = within(tx, tx + w, mw);
+        for (auto [yy, y1] = within(ty, ty + h, mh); yy < y1; ++yy)
+          if (m0 < m1) std::fill(maskRow(yy) + m0, maskRow(yy) + m1, part.ClearOutside ? 1 : 0);
       }
       // (sx, sy): where the pixels' top left corner lands.
-      const int sx = tx + a.Left, sy = ty + a.Top;
-      const int x0 = std::max(0, sx), y0 = std::max(0, sy);
-      for (int yy = y0, x1 = std::min(pw, sx + src->Width()); yy < std::min(ph, sy + src->Height()); ++yy) {
-        const uint32_t* s = src->Row(yy - sy);
+      const int64_t sx = tx + a.Left, sy = ty + a.Top;
+      const auto [x0, x1] = within(sx, sx + src->Width(), pw);
+      for (auto [yy, y1] = within(sy, sy + src->Height(), ph); yy < y1; ++yy) {
+        const int ry = static_cast<int>(yy - sy);
+        const uint32_t* s = src->Row(ry);
         uint32_t* d = dst->Row(yy);
         for (int xx = x0; xx < x1; ++xx) {
+          const int rx = static_cast<int>(xx - sx);
           // Transparent parts stay black in the bitmap.
-          const bool clear = ownMask && ownMask->Transparent(xx - sx, yy - sy);
-          d[xx] = clear ? 0xFF000000u : s[xx - sx] | opaque;
+          const bool clear = ownMask && ownMask->Transparent(rx, ry);
+          d[xx] = clear ? 0xFF000000u : s[rx] | opaque;
         }
       }
-      for (int yy = y0, x1 = std::min(mw, sx + src->Width()); yy < std::min(mh, sy + src->Height()); ++yy) {
+      const auto [m0, m1] = within(sx, sx + src->Width(), mw);
+      for (auto [yy, y1] = within(sy, sy + src->Height(), mh); yy < y1; ++yy) {
         uint8_t* m = maskRow(yy);
-        for (int xx = x0; xx < x1; ++xx) m[xx] = ownMask ? ownMask->Transparent(xx - sx, yy - sy) : 0;
+        const int ry = static_cast<int>(yy - sy);
+        for (int xx = m0; xx < m1; ++xx) m[xx] = ownMask ? ownMask->Transparent(static_cast<int>(xx - sx), ry) : 0;
       }
     }
   }
-  dst->Changed();
+  tiled->Changed();
 }
 
 void ThtImage::Draw(ICanvas& canvas, int x, int y, int w, int h) {
@@ -243,6 +258,11 @@ ThtBitmapImage::ThtBitmapImage(std::shared_ptr<ThtPixmap> image, ThtImageTranspa
 
 const ThtMask* ThtBitmapImage::Mask() {
   return FMask ? FMask.get() : FBitmap->BitmapMask();
+}
+
+void ThtBitmapImage::Changed() {
+  FBitmap->Changed();
+  FDrawn.reset();
 }
 
 const ThtPixmap& ThtBitmapImage::Drawn() {

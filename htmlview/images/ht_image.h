@@ -86,6 +86,8 @@ class ThtBitmapImage : public ThtImage {
   void PrintUnstretched(ICanvas& canvas, int x, int y, int w, int h, int srcX, int srcY, bool fillBackground) override;
   void Draw(ICanvas& canvas, int x, int y, int w, int h) override;
   int64_t DecodedBytes() const override;
+  // The pixels or the mask were changed in place (a tiled picture laid again): drawn from them anew.
+  void Changed();
 
  private:
   // The bitmap with the mask applied, as drawn.

@@ -606,6 +606,35 @@ TEST(ImageTiling, AnExistingSmallerTiledPictureIsNotOverrun) {
   }
 }
 
+// A picture laid once far out along either axis (a large percentage of a very wide or tall area): where it starts
+// plus its size passes the largest int. None of it lies in the area, and nothing is written.
+TEST(ImageTiling, APictureLaidOnceFarOutsideTheAreaWritesNothing) {
+  const struct {
+    const char* what;
+    int picW, picH, dstW, dstH, axis, percent;
+  } cases[] = {
+      {"along x, far right", 10000, 2, 224748, 20, 0, 1000000},
+      {"along y, far below", 2, 10000, 20, 224748, 1, 1000000},
+      {"along x, far left", 10000, 2, 224748, 20, 0, -1000000},
+      {"along y, far above", 2, 10000, 20, 224748, 1, -1000000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ThtBitmapImage image(std::make_shared<ThtPixmap>(c.picW, c.picH, Rgb(200, 0, 0)), itrNone);
+    PtPositionRec rec{};
+    rec[c.axis].PosType = bpPercent;
+    rec[c.axis].Value = c.percent;  // 1000000 % of 214748 px: the picture starts at 2,147,480,000
+    std::unique_ptr<ThtImage> tiled;
+    bool noMask = false;
+    image.TileImage(rec, c.dstW, c.dstH, tiled, noMask);
+    ASSERT_NE(tiled, nullptr);
+    ASSERT_NE(tiled->Mask(), nullptr);
+    EXPECT_EQ(std::count(tiled->Mask()->Bits.begin(), tiled->Mask()->Bits.end(), 0), 0) << "nothing laid";
+    EXPECT_EQ(tiled->Bitmap()->Pixel(c.dstW - 1, c.dstH - 1), Rgb(0, 0, 0));
+    EXPECT_EQ(tiled->Bitmap()->Pixel(0, 0), Rgb(0, 0, 0));
+  }
+}
+
 namespace image_loader_test {
 
 // Keeps what the last DrawBitmap was handed.
@@ -653,6 +682,35 @@ TEST(Pixmap, PixelsDrawnAsTheyStandAreNotCopied) {
   opaque.Changed();
   opaque.Draw(canvas, {0, 0, 3, 2});
   EXPECT_EQ(canvas.Copy[0], 0xFF000000u);
+}
+
+// A tiled picture is drawn from its pixels as they are now: tiled over again with another picture after it was
+// drawn, it shows the new one (once, through its mask, and repeated).
+TEST(ImageTiling, ATiledPictureTiledAgainAfterItWasDrawnShowsTheNewPicture) {
+  for (const bool repeat : {false, true}) {
+    SCOPED_TRACE(repeat ? "repeated" : "once");
+    ThtBitmapImage red(std::make_shared<ThtPixmap>(4, 4, Rgb(200, 0, 0)), itrNone);
+    ThtBitmapImage blue(std::make_shared<ThtPixmap>(4, 4, Rgb(0, 0, 200)), itrNone);
+    PtPositionRec rec{};
+    rec[0].RepeatD = rec[1].RepeatD = repeat;
+    std::unique_ptr<ThtImage> tiled;
+    bool noMask = false;
+    red.TileImage(rec, 8, 8, tiled, noMask);
+    ASSERT_NE(tiled, nullptr);
+    image_loader_test::BitmapCatcher canvas;
+    tiled->DrawUnstretched(canvas, 0, 0, 8, 8, 0, 0, false);
+    ASSERT_FALSE(canvas.Copy.empty());
+    EXPECT_EQ(canvas.Copy[0] & 0xFFFFFFu, Rgb(200, 0, 0) & 0xFFFFFFu);
+    blue.TileImage(rec, 8, 8, tiled, noMask);
+    canvas.Copy.clear();
+    tiled->DrawUnstretched(canvas, 0, 0, 8, 8, 0, 0, false);
+    ASSERT_FALSE(canvas.Copy.empty());
+    EXPECT_EQ(canvas.Copy[0] & 0xFFFFFFu, Rgb(0, 0, 200) & 0xFFFFFFu);
+    canvas.Copy.clear();
+    tiled->Draw(canvas, 0, 0, 8, 8);
+    ASSERT_FALSE(canvas.Copy.empty());
+    EXPECT_EQ(canvas.Copy[0] & 0xFFFFFFu, Rgb(0, 0, 200) & 0xFFFFFFu);
+  }
 }
 
 TEST(ImageLoader, FileFilter) {

@@ -177,6 +177,30 @@ TEST_F(DocumentDraw, BackgroundAndDoubleBorders) {
   EXPECT_EQ(img.pixel(50, top + 5), red);
 }
 
+// A picture placed once at a huge percentage of a very wide (or tall) block lies far outside it: the page is
+// drawn with the block's colour and nothing of the picture, and the viewer keeps running.
+TEST_F(DocumentDraw, APicturePlacedFarOutsideAHugeBlockIsNotDrawn) {
+  const QRgb green = qRgb(0, 0xcc, 0);
+  const struct {
+    const char* what;
+    const char16_t* box;
+    const char16_t* position;
+    int picW, picH;
+  } cases[] = {
+      {"far right", u"width:224748px;height:20px", u"1000000% 0", 10000, 2},
+      {"far below", u"width:20px;height:224748px", u"0 1000000%", 2, 10000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Load(u"<div style='" + std::u16string(c.box) + u";background:#00cc00 url(" +
+         Ascii(SolidPngDataUri(c.picW, c.picH, qRgb(200, 0, 0))) + u") no-repeat " + c.position + u"'></div>");
+    const QImage img = Paint(200, 120);
+    EXPECT_EQ(img.pixel(0, 0), green);
+    EXPECT_EQ(img.pixel(10, 10), green);
+    EXPECT_FALSE(ColourBounds(img, qRgb(200, 0, 0)).isValid());
+  }
+}
+
 TEST_F(DocumentDraw, ThreeDimensionalShades) {
   Load(u"<div style='width:60px;height:30px;border:4px inset rgb(128,128,128)'></div>"
        u"<div style='width:60px;height:30px;border:4px outset rgb(128,128,128)'></div>");
