@@ -418,6 +418,20 @@ int TInlineList::GetEndB(int i) {
   return FItems[static_cast<size_t>(i)].EndB;
 }
 
+void TInlineList::SpanObjectMarks(ThtInlineRec& r, const TSection* text) {
+  // One element may take several marks (a file input is an edit and a browse button), all from its tag: the
+  // box goes round every one of them, wherever the search from the tag's position landed among them.
+  const auto fromTag = [&](int p) {
+    if (!text || p < text->StartCurs || p >= text->StartCurs + text->Len) return false;
+    const char16_t ch = text->BuffS[static_cast<size_t>(p - text->StartCurs)];
+    return (ch == FormControlMark || ch == ObjectMark) && text->FindSourcePos(p) == r.StartBDoc;
+  };
+  if (fromTag(r.StartB))
+    while (fromTag(r.StartB - 1)) --r.StartB;
+  r.EndB = r.StartB + 1;
+  while (fromTag(r.StartB) && fromTag(r.EndB)) ++r.EndB;
+}
+
 void TInlineList::Convert(ThtDocument& doc) {
   NeedsConverting = false;
   if (FItems.empty()) return;
@@ -453,6 +467,7 @@ void TInlineList::Convert(ThtDocument& doc) {
   for (const TText& t : texts) lastEnd = std::max(lastEnd, t.Section->StartCurs + t.Section->Len);
   // Sources taken in rising order meet the texts in rising order: one walk over them serves every record.
   std::vector<size_t> bySource(FItems.size());
+  std::vector<const TSection*> startText(FItems.size(), nullptr);  // the text each record starts in
   const auto convert = [&](int ThtInlineRec::*source, int ThtInlineRec::*display, bool ends) {
     for (size_t i = 0; i < bySource.size(); ++i) bySource[i] = i;
     std::stable_sort(bySource.begin(), bySource.end(),
@@ -469,14 +484,16 @@ void TInlineList::Convert(ThtDocument& doc) {
         pos = beforeEnd;
       else if (k < texts.size())
         pos = texts[k].Section->FindDocPos(p, false);
+      if (!ends && pos >= 0 && k < texts.size()) startText[i] = texts[k].Section;
       FItems[i].*display = pos >= 0 ? pos : doc.Len;
     }
   };
   convert(&ThtInlineRec::StartBDoc, &ThtInlineRec::StartB, false);
   convert(&ThtInlineRec::EndBDoc, &ThtInlineRec::EndB, true);
-  for (ThtInlineRec& r : FItems) {
+  for (size_t i = 0; i < FItems.size(); ++i) {
+    ThtInlineRec& r = FItems[i];
     if (r.ObjectB)
-      r.EndB = r.StartB + 1;  // the element's end tag may lie after text or blocks that follow the object
+      SpanObjectMarks(r, startText[i]);  // the element's end tag may lie after text or blocks that follow it
     else if (r.StartB == r.EndB)
       --r.StartB;
   }

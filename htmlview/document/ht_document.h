@@ -124,6 +124,9 @@ class TInlineList {
   ThtDocument* Owner;
 
  private:
+  // An object's record: from the first to past the last mark its tag put into the text.
+  static void SpanObjectMarks(ThtInlineRec& r, const TSection* text);
+
   std::vector<ThtInlineRec> FItems;
   std::vector<size_t> FOrder;  // the records by StartB (list order among equals)
   std::vector<int> FMaxEnd;    // the largest EndB of FOrder[0..k]

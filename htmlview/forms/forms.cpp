@@ -844,6 +844,24 @@ std::unique_ptr<TFloatingObj> TButtonFormControlObj::Clone(TCellBasic* parent) c
   return std::make_unique<TButtonFormControlObj>(parent, *this);
 }
 
+void TButtonFormControlObj::ProcessProperties(TProperties* prop) {
+  TTypedFormControlObj::ProcessProperties(prop);
+  if (!MyEdit || !prop) return;
+  // A file input is one box drawn as its edit and this button: its margins and border go round the pair. The
+  // edit takes the left side, the top and the bottom, the button keeps the right side, and nothing stands
+  // between them. The style's width, height and float stay the button's; the edit keeps its own size and place.
+  const int width = MyEdit->FWidth, height = MyEdit->FHeight;
+  const bool percent = MyEdit->PercentWidth;
+  const ThtAlignmentStyle floating = MyEdit->FFloating;
+  MyEdit->ProcessProperties(prop);
+  MyEdit->FWidth = width;
+  MyEdit->FHeight = height;
+  MyEdit->PercentWidth = percent;
+  MyEdit->FFloating = floating;
+  MyEdit->HSpaceR = 0;
+  HSpaceL = 0;
+}
+
 void TButtonFormControlObj::SetHeightWidth() {
   const int a = TextHeightA();
   FControl->SetHeight(FHeight < a ? a + 8 : FHeight);

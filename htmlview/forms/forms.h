@@ -267,6 +267,7 @@ class TButtonFormControlObj : public TTypedFormControlObj {
   TButtonFormControlObj(TCellBasic* parent, const TButtonFormControlObj& s)
       : TTypedFormControlObj(parent, s), Which(s.Which), MyEdit(s.MyEdit) {}
   std::unique_ptr<TFloatingObj> Clone(TCellBasic* parent) const override;
+  void ProcessProperties(TProperties* prop) override;
   void SetHeightWidth() override;
   void ButtonClick();
   void PaintPicture(ICanvas* canvas, int x1, int y1) override;

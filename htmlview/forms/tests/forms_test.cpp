@@ -9,6 +9,9 @@
 #include <type_traits>
 #include <typeinfo>
 
+#include "htmlview/document/border_draw.h"
+#include "htmlview/document/ht_document.h"
+#include "htmlview/document/html_section.h"
 #include "htmlview/document/tests/doc_builder.h"
 #include "htmlview/forms/embedded.h"
 #include "htmlview/forms/form_document_builder.h"
@@ -188,6 +191,61 @@ TEST_F(FormsTest, AFileInputsIdNamesItsEdit) {
   EXPECT_EQ(doc->IDNameList->Find(u"pick"), fileEdit);
   EXPECT_EQ(doc->IDNameList->Find(u"after"), control(2));
   EXPECT_TRUE(browse->FHtmlId.empty());
+}
+
+// A bordered file input is one box: the frame goes round the edit and the browse button together, the same
+// whether the input starts its line or follows text; the edit makes room for the left border (and margin), the
+// button for the right one, and nothing stands between them.
+TEST_F(FormsTest, ABorderedFileInputIsFramedWholeWhereverItStands) {
+  struct Case {
+    const char16_t* page;
+    int left, right;  // the room outside each end: margin and border
+  };
+  const Case cases[] = {
+      {u"<p><input type=file name=f style='border:2px solid'></p>next", 2, 2},
+      {u"<p>text <input type=file name=f style='border:2px solid'></p>next", 2, 2},
+      {u"<p>text <input type=file name=f style='border:3px solid;margin:0 5px 0 7px'> after</p>", 10, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(test::Utf8(c.page));
+    SetUp();
+    Load(c.page);
+    Layout(600);
+    int first = -1;
+    const TSection* text = nullptr;
+    for (int p = 0; p < doc->Len && first < 0; ++p) {
+      char16_t ch = 0;
+      const TSectionBase* obj = nullptr;
+      if (doc->GetChAtPos(p, ch, obj) && ch == FormControlMark) {
+        first = p;
+        text = dynamic_cast<const TSection*>(obj);
+      }
+    }
+    ASSERT_GE(first, 0);
+    ASSERT_NE(text, nullptr);
+    TInlineList& list = *doc->InlineList;
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.GetStartB(0), first);
+    EXPECT_EQ(list.GetEndB(0), first + 2);
+    auto* edit = control<TEditFormControlObj>(0);
+    auto* browse = control<TButtonFormControlObj>(1);
+    ASSERT_TRUE(edit && browse);
+    EXPECT_EQ(edit->HSpaceL, c.left);
+    EXPECT_EQ(edit->HSpaceR, 0);
+    EXPECT_EQ(browse->HSpaceL, 0);
+    EXPECT_EQ(browse->HSpaceR, c.right);
+    EXPECT_EQ(edit->VSpaceT, browse->VSpaceT);
+    EXPECT_EQ(edit->VSpaceB, browse->VSpaceB);
+    // Painted: one frame, from the edit's left edge to the button's right one.
+    test::NullCanvas canvas;
+    doc->Draw(&canvas, ThtRect{0, 0, 600, 400}, 600, 0, 0, 0, 0);
+    ASSERT_FALSE(text->Lines.empty());
+    const auto& borders = text->Lines[0].BorderList;
+    ASSERT_EQ(borders.size(), 1u);
+    EXPECT_EQ(borders[0].BRect.Left, edit->DrawXX);
+    EXPECT_EQ(borders[0].BRect.Right, browse->DrawXX + browse->GetClientWidth());
+    EXPECT_EQ(browse->DrawXX, edit->DrawXX + edit->GetClientWidth());
+  }
 }
 
 TEST_F(FormsTest, EditSizeAttribute) {
