@@ -404,14 +404,18 @@ Status GdipAddPathPath(GpPath* path, const GpPath* added, bool connect) {
   TW_GP_CHECK();
   if (path == nullptr || added == nullptr) return InvalidParameter;
   if (added->points.empty()) return Ok;
+  // A path may be added to itself: what it holds is taken before anything is added, so one copy goes on.
+  const auto points = added->points;
+  const auto types = added->types;
+  const bool newFigure = added->newFigure;
   Touch(path);
   std::size_t i = 0;
   if (connect && !path->newFigure) {
-    Add(path, added->points[0], Line | (added->types[0] & CloseSubpath));
+    Add(path, points[0], Line | (types[0] & CloseSubpath));
     i = 1;
   }
-  for (; i < added->points.size(); ++i) Add(path, added->points[i], added->types[i]);
-  path->newFigure = added->newFigure;
+  for (; i < points.size(); ++i) Add(path, points[i], types[i]);
+  path->newFigure = newFigure;
   return Ok;
 }
 

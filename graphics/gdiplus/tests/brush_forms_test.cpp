@@ -3,6 +3,7 @@
 // custom cap must be part of the area it is said to cover. Expected colours are worked out by hand from the
 // geometry (the gradients: a linear function over the rectangle), not taken from the layer.
 
+#include <cstdint>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -218,4 +219,17 @@ TEST_F(BrushForms, LinearGradientCreatingForms) {
 }
 
 }  // namespace
+// A path added to itself takes one copy of what it held, joined to its last figure or not.
+TEST_F(BrushForms, AddPathOfItselfAppendsOneCopy) {
+  TGPGraphicsPath a;
+  ASSERT_EQ(a.AddLine(0.0f, 0.0f, 10.0f, 0.0f), Ok);
+  ASSERT_EQ(a.AddPath(&a, false), Ok);
+  ASSERT_EQ(a.GetPointCount(), 4);
+  std::uint8_t t[4]{};
+  ASSERT_EQ(a.GetPathTypes(t, 4), Ok);
+  EXPECT_EQ(t[2], 0) << "the copy starts a figure of its own";
+  ASSERT_EQ(a.AddPath(&a, true), Ok);
+  EXPECT_EQ(a.GetPointCount(), 8);
+}
+
 }  // namespace tidewell::gdiplus
