@@ -3,9 +3,9 @@
 // custom cap must be part of the area it is said to cover. Expected colours are worked out by hand from the
 // geometry (the gradients: a linear function over the rectangle), not taken from the layer.
 
-#include <cstdint>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <ios>
 #include <memory>
