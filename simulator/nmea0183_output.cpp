@@ -264,8 +264,12 @@ bool TNMEA0183SendSchedule::RapidDue(double now, double delay) {
   const double elapsed = now - FRapidStart;
   // A nanosecond of slack keeps rounding of the watch's seconds from pushing a send to the next tick.
   if (elapsed + 1e-9 < delay) return false;
-  // Restart at the surplus so a late tick does not shift the phase.
-  FRapidStart = now - (elapsed - delay);
+  // Restart at the surplus so a late tick does not shift the phase. A whole period or more late (a stall, the
+  // period lowered while running) the set goes once and the phase is kept modulo the period: catching up every
+  // period that passed would send a burst that holds back every other sentence on a slow line.
+  const double surplus = elapsed - delay;
+  const double periods = delay > 0 ? std::floor((surplus + 1e-9) / delay) : 0;
+  FRapidStart = now - std::max(0.0, surplus - periods * delay);
   return true;
 }
 

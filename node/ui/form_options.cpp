@@ -356,7 +356,8 @@ QWidget* TFormOptions::BuildGeneralPage() {
   Row(page, "", check("Sent NMEA2000", "RecordSentNMEA2000"));
   Row(page, "", check("Received NMEA0183", "RecordReceivedNMEA0183"));
   Row(page, "", check("Received NMEA2000", "RecordReceivedNMEA2000"));
-  Row(page, "Max saved messages", number("MaxSavedMessages"));
+  EditMaxSavedMessages = number("MaxSavedMessages");
+  Row(page, "Max saved messages", EditMaxSavedMessages);
   EditUDPPort = new QSpinBox;
   EditUDPPort->setObjectName("EditUDPPort");
   EditUDPPort->setRange(1, 65535);
@@ -1620,6 +1621,7 @@ void TFormOptions::FormShow() {
                        .TrackPath = FOptions.Text("TrackPath"),
                        .FirstTrackPoint = EditFirstTrackPoint->value(),
                        .LastTrackPoint = EditLastTrackPoint->value(),
+                       .MaxSavedMessages = static_cast<int>(FOptions.Int("MaxSavedMessages")),
                        .Units = UnitsInUse(),
                        .Limits = {}};
   for (const TValueFrameItem& f : FValueFrames) FShown->Limits.push_back(FOptions.Double(f.Item));
@@ -1718,6 +1720,10 @@ void TFormOptions::ButtonCancelClick() {
       edit->setMaximum(static_cast<int>(FindOptionDef(item)->Max));
       edit->setValue(value);
     }
+    // The message store's size goes back as well: a lowered size put in force would drop recorded messages the
+    // user did not mean to give up.
+    EditMaxSavedMessages->setValue(FShown->MaxSavedMessages);
+    FOptions.SetInt("MaxSavedMessages", FShown->MaxSavedMessages);
     // The limits go back as the window showed them: each frame writes into the options as soon as it takes a
     // value (leaving its box takes what was typed, a mouse click on Cancel among others), and a limit kept there
     // would be saved at the close and run on at the next start while this run goes on with the old one.

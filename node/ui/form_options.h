@@ -82,6 +82,7 @@ class TFormOptions : public QDialog {
   QCheckBox* CBUseListForNMEA2000Port;
   QCheckBox* CBShowActisenseNGT1Messages;
   QSpinBox* EditUDPPort;
+  QSpinBox* EditMaxSavedMessages;
   QCheckBox* CBListenNMEA0183;
   QCheckBox* CBListenNMEA2000;
   QLineEdit* EditTrackName;
@@ -281,6 +282,7 @@ class TFormOptions : public QDialog {
     std::string NMEA0183Port, NMEA2000Port, NMEA0183BaudRate, NMEA2000BaudRate, ActisenseStartByte, TrackName,
         TrackPath;
     int FirstTrackPoint = 0, LastTrackPoint = 0;
+    int MaxSavedMessages = 0;
     // The display unit of every quantity kind (the "Units" page chooses them for the whole program).
     std::vector<std::pair<TDataTypeDefinition*, std::string>> Units;
     // The limits, in the order of FValueFrames.

@@ -301,6 +301,34 @@ TEST(NMEA0183SendScheduleTest, WakingOnlyWhenDueKeepsThePhase) {
   EXPECT_LT(wakeUps, 120);
 }
 
+// The rapid period lowered while running (2 s to 50 ms, 1.9 s into the period), a tick very late (a 2 s stall at
+// 100 ms) or both: one set at once, then the sets on the old phase at the new period, never one set for every
+// period that "passed" (at 4800 baud such a burst holds back every other sentence for seconds).
+TEST(NMEA0183SendScheduleTest, RapidSetCatchesUpWithoutBurst) {
+  struct {
+    const char* name;
+    double firstDelay, firstDue;  // the set sent at firstDue at the first delay
+    double from, to, delay;       // then 1 ms ticks from `from` to `to` at `delay`
+    std::vector<double> sends;
+  } cases[] = {
+      {"period lowered", 2.0, 2.0, 3.9, 4.2, 0.05, {3.9, 3.95, 4.0, 4.05, 4.1, 4.15, 4.2}},
+      {"period lowered off its phase", 2.0, 2.0, 3.9, 4.1, 0.07, {3.9, 3.96, 4.03, 4.1}},
+      {"stall", 0.1, 0.1, 2.137, 2.5, 0.1, {2.137, 2.2, 2.3, 2.4, 2.5}},
+      {"stall of exactly whole periods", 0.1, 0.1, 2.1, 2.4, 0.1, {2.1, 2.2, 2.3, 2.4}},
+  };
+  for (const auto& c : cases) {
+    TNMEA0183SendSchedule s;
+    s.Start(0);
+    ASSERT_TRUE(s.RapidDue(c.firstDue, c.firstDelay)) << c.name;
+    std::vector<double> sends;
+    for (int ms = static_cast<int>(std::lround(c.from * 1000)); ms <= std::lround(c.to * 1000); ++ms)
+      if (s.RapidDue(ms / 1000.0, c.delay)) sends.push_back(ms / 1000.0);
+    EXPECT_EQ(sends.size(), c.sends.size()) << c.name << ": " << ::testing::PrintToString(sends);
+    if (sends.size() == c.sends.size())
+      for (size_t i = 0; i < sends.size(); ++i) EXPECT_NEAR(sends[i], c.sends[i], 1e-6) << c.name << " #" << i;
+  }
+}
+
 TEST(NMEA0183SendScheduleTest, SecondTickCatchesUpWithoutBurst) {
   TNMEA0183SendSchedule s;
   s.Start(0);

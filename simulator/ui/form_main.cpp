@@ -843,8 +843,8 @@ void TFormMain::ActionShowDeviceListExecute() {
 
 void TFormMain::OptionsDialogDone(bool Ok) {
   // The options are in force as the window leaves them, also after Cancel: what Cancel gives back (the ports, their
-  // rates, the start byte, the track, UDP, the limits and the units) is then as before, and what it keeps (the
-  // sentence switches, recording, the message store's size, ...) is saved, shown by the window and run on alike.
+  // rates, the start byte, the track, UDP, the message store's size, the limits and the units) is then as before,
+  // and what it keeps (the sentence switches, recording, ...) is saved, shown by the window and run on alike.
   ApplyOptions();
   if (Ok) {
     FEngine->Run().ApplyPortSettings();

@@ -30,6 +30,7 @@
 #include <QTest>
 #include <QToolTip>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -641,9 +642,9 @@ TEST_F(OptionsFileValuesJourney, ALimitTypedAndNotLeftIsWhatOKFromTheBusTakesAnd
   EXPECT_EQ(Shown, std::vector<std::string>{});
 }
 
-// Options Cancel keeps ("Send GLL" on "NMEA0183", "Dual engine simulation" beside the limits, "Max saved
-// messages"), changed and then cancelled while Run runs: this run, the window, the settings file and the next
-// start tell one story.
+// Options Cancel keeps ("Send GLL" on "NMEA0183", "Dual engine simulation" beside the limits) and one it gives back
+// ("Max saved messages"), changed and then cancelled while Run runs: this run, the window, the settings file and
+// the next start tell one story.
 TEST_F(OptionsFileValuesJourney, AnOptionChangedAndCancelledIsTheSameForThisRunTheWindowTheFileAndTheNextStart) {
   ASSERT_TRUE(n0183.Ok() && n2k.Ok()) << n0183.Error() << n2k.Error();
   Start({});
@@ -863,6 +864,84 @@ TEST_F(OptionsFileValuesJourney, CancelWhileRunningWithABoxLeavesRunThePortsAndT
   EXPECT_EQ(LineRate(n0183), 4800);
   EXPECT_EQ(LineRate(n2k), 115200);
   EXPECT_EQ(Shown, std::vector<std::string>{});
+}
+
+// Messages recorded from the line, then "Max saved messages" lowered and the window cancelled: every recorded
+// message is still there, the window shows the size it had, the file keeps it; lowered again with OK, the store
+// keeps the newest messages up to the new size, as asked.
+TEST_F(OptionsFileValuesJourney, ACapacityLoweredAndCancelledDropsNoRecordedMessage) {
+  ASSERT_TRUE(n0183.Ok() && n2k.Ok()) << n0183.Error() << n2k.Error();
+  Start({"RecordReceivedNMEA0183=1", "OpenMessageConsoleAtStart=1"});
+  ClickRun();
+  std::string lines;
+  for (int i = 0; i < 3000; ++i) lines += "$GPHDT,123.4,T*31\r\n";
+  ASSERT_TRUE(n0183.WriteMaster(lines, std::chrono::seconds(20)));
+  TRawMessages& store = Main().Engine().RawMessagesStore();
+  ASSERT_TRUE(test::WaitUntil([&] { return store.CountAll() >= 3000; }, 20000)) << store.CountAll();
+  const int64_t recorded = store.CountAll();
+  const auto lowerTo = [&](int capacity, const char* button) {
+    InOptions([&](TFormOptions& options) {
+      ClickTabNamed(options.PageControlOptions, "General");
+      options.findChild<QSpinBox*>("EditMaxSavedMessages")->setValue(capacity);
+      QTest::mouseClick(options.findChild<QPushButton*>(button), Qt::LeftButton);
+      EXPECT_FALSE(options.isVisible()) << button;
+    });
+  };
+  lowerTo(1000, "ButtonCancel");
+  EXPECT_EQ(store.CountAll(), recorded) << "Cancel dropped recorded messages";
+  EXPECT_EQ(store.GetMaxMessages(), 10000);
+  EXPECT_EQ(Main().FormOptions()->Options().Int("MaxSavedMessages"), 10000);
+  InOptions([&](TFormOptions& options) {
+    EXPECT_EQ(options.findChild<QSpinBox*>("EditMaxSavedMessages")->value(), 10000) << "shown after Cancel";
+  });
+  lowerTo(2000, "ButtonOK");
+  EXPECT_EQ(store.CountAll(), 2000) << "OK keeps the newest messages up to the size asked for";
+  EXPECT_EQ(store.GetMaxMessages(), 2000);
+  lowerTo(1000, "ButtonCancel");
+  EXPECT_EQ(store.CountAll(), 2000) << "a Cancel after an OK gives back the size the OK set";
+  Stop();
+  const std::string saved = test::TempDir::Read(File);
+  EXPECT_NE(saved.find("MaxSavedMessages=2000\r\n"), std::string::npos) << saved;
+  EXPECT_EQ(Shown, std::vector<std::string>{});
+}
+
+// The rapid period lowered from 2 s to 50 ms while Run runs, 1.7 s into the period: the heading set goes on at the
+// new period, never as a burst of every period that "passed".
+TEST_F(OptionsFileValuesJourney, ARapidPeriodLoweredWhileRunningSendsNoBurst) {
+  ASSERT_TRUE(n0183.Ok() && n2k.Ok()) << n0183.Error() << n2k.Error();
+  Start({"NMEA0183RapidDelay=2000", "SendRMC=0", "SendVHW=0", "SendRPM=0", "SendMWV=0", "SendMWVR=0", "SendMWD=0"});
+  ClickRun();
+  const auto hdg = [](const std::string& r) { return r.find("$HCHDG") != r.npos; };
+  ASSERT_TRUE(hdg(ReadWhileRunning(n0183, hdg, 3000))) << "no HDG";
+  test::WaitUntil([] { return false; }, 1700);
+  n0183.ReadMasterUntil([](const std::string&) { return false; }, std::chrono::milliseconds(1));
+  std::vector<int> at;  // when each HDG arrived, ms after the change
+  InOptions([&](TFormOptions& options) {
+    ClickTabNamed(options.PageControlOptions, "NMEA0183");
+    options.findChild<QSpinBox*>("EditNMEA0183RapidDelay")->setValue(50);
+    const auto t0 = std::chrono::steady_clock::now();
+    std::string read;
+    test::WaitUntil(
+        [&] {
+          read += n0183.ReadMasterUntil([](const std::string& r) { return !r.empty(); }, std::chrono::milliseconds(1));
+          for (size_t p = read.find("$HCHDG"); p != read.npos; p = read.find("$HCHDG")) {
+            at.push_back(static_cast<int>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count()));
+            read.erase(0, p + 6);
+          }
+          return false;
+        },
+        1500);
+  });
+  // The most HDG in any 100 ms: two at the new period, a third where a late read bunches them.
+  int most = 0;
+  for (size_t i = 0; i < at.size(); ++i) {
+    int n = 0;
+    for (size_t j = i; j < at.size() && at[j] - at[i] < 100; ++j) ++n;
+    most = std::max(most, n);
+  }
+  EXPECT_LE(most, 4) << "a burst of heading sets: " << ::testing::PrintToString(at);
+  EXPECT_GE(at.size(), 15u) << "the new period is not in force: " << ::testing::PrintToString(at);
 }
 
 }  // namespace
