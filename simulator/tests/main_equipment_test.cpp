@@ -187,7 +187,13 @@ struct TSkyForTest {
     }
     Satellites().SetSatellitesForTest(list);
   }
-  ~TSkyForTest() { Satellites().SetSatellitesForTest({}); }
+  // The model is process-wide: it forgets this sky and the message built from it (asked for another source, it
+  // drops the one it holds), so that a later test's satellites row stays silent.
+  ~TSkyForTest() {
+    Satellites().SetSatellitesForTest({});
+    TN2kMessagePtr dropped;
+    Satellites().GetSatsInViewMessage(255, dropped);
+  }
   // The model's next update, prepared for the source the row last asked for.
   void Update() { Satellites().BuildSatsInViewMessage(); }
 };
