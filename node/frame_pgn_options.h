@@ -110,6 +110,9 @@ class TFramePGNOptions : public IPGNRowOptions {
   std::string PGNText() const { return PGNKeyToStr(FPGN64); }
   void AddLinkObject(void* AObject) { FLinkObjects.push_back(AObject); }
   void* LinkObject(int32_t Index) const;
+  // Tells rows of one PGN apart (0 true heading, 1 magnetic heading); -1 for a row that needs none.
+  int FixedOption() const { return FFixedOption; }
+  void SetFixedOption(int val) { FFixedOption = val; }
 
   // ---- Any thread
   uint8_t Source() const { return FSource.load(); }
@@ -202,6 +205,7 @@ class TFramePGNOptions : public IPGNRowOptions {
   int FOptionalUnshown = 0;
   std::atomic<bool> FPGNEnabled{false};
   std::vector<void*> FLinkObjects;
+  int FFixedOption = -1;
   IRawMessagePtr FMessageToSend;     // under PGNFrameLock
   bool FUpdateMessageTosend = true;  // under PGNFrameLock
   TPGNRowOptionalEdit FOptionalEdit;

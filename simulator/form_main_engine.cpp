@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <string>
+#include <utility>
 
 #include "foundation/geodesy.h"
 #include "messages/data_source_registry.h"
@@ -106,6 +108,15 @@ TSimulatorMain::TSimulatorMain(TOptionSet& Options, TSimulatorMainHooks Hooks, s
   builders.Build = [this](TFramePGNOptions&, uint8_t Source, IRawMessagePtr& Msg, TN2kRowBuilder Which,
                           uint8_t Priority, uint8_t Destination) {
     BuildRowMessage(Source, Msg, Which, Priority, Destination);
+  };
+  builders.FindObject = [this](const std::string& Name) -> void* {
+    const std::pair<const char*, TFrameEngine*> engines[] = {
+        {"Engine1", &Engine1}, {"Engine2", &Engine2}, {"Generator1", &Generator1}, {"Generator2", &Generator2}};
+    for (const auto& [name, engine] : engines)
+      if (Name == name) return engine;
+    for (size_t i = 0; i < AC1.Lines.size(); ++i)
+      if (Name == "Line" + std::to_string(i + 1)) return &AC1.Lines[i];
+    return nullptr;
   };
   FRows = SetupN2kMessages(
       *FRowList, FDevices->DeviceCount() > 0, first, [](const std::string& link) { return FindDataSource(link); },
@@ -278,7 +289,10 @@ TWindlassValues TSimulatorMain::WindlassValues() const {
   const TFrameSimulatorValue& instance = Frames["Windlass1Instance"];
   v.Instance = static_cast<int>(instance.AsInteger());
   v.InstanceEnabled = instance.GetEnabledExt();
-  if (Equipment.Cells.WindlassRun) v.Run = static_cast<int>(Equipment.Cells.WindlassRun->AsInteger());
+  if (const TFrameSimulatorValue* run = Equipment.Cells.WindlassRun) {
+    v.Run = static_cast<int>(run->AsInteger());
+    v.RunEnabled = run->GetEnabledExt();
+  }
   const TFrameSimulatorValue& rode = Frames["Windlass1RodeCount"];
   v.RodeCount = rode.GetValue();
   v.RodeEnabled = rode.GetEnabledExt();

@@ -74,7 +74,7 @@ TN2kOutputRowEntry BindEngineDynamicRow(TN2kOutputRowEntry row, int instance, co
                   L(12, p + "DiscreteStatus2"),
                   L(13, p + "Load"),
                   L(14, p + "Torque")};
-  row.LinkObject = frame;
+  row.LinkObjects = {frame};
   return row;
 }
 
@@ -85,7 +85,7 @@ void CreateEngineRows(std::vector<TN2kOutputRowEntry>& rows, const std::string& 
   const std::string p = frame + ".";
   TN2kOutputRowEntry rapid = Row(name + " rapid", "Engine", 127488, 0.1, 2, 5,
                                 {C(1, instance), L(2, p + "Speed"), L(3, p + "BoostPressure"), L(4, p + "Trim")});
-  rapid.LinkObject = frame;
+  rapid.LinkObjects = {frame};
   rows.push_back(std::move(rapid));
   rows.push_back(BindEngineDynamicRow(Row(name + " dynamic", "Engine", 127489, 0.5, 2, 5), instance, frame));
   if (transmission) {
@@ -93,7 +93,7 @@ void CreateEngineRows(std::vector<TN2kOutputRowEntry>& rows, const std::string& 
     TN2kOutputRowEntry tr = Row(std::move(transmissionName), "Engine", 127493, 0.1, 2, 5,
                                {C(1, instance), L(2, p + "Gear"), L(4, p + "GearOilPressure"),
                                 L(5, p + "GearOilTemperature"), L(6, p + "TransmissionDiscreteStatus")});
-    tr.LinkObject = frame;
+    tr.LinkObjects = {frame};
     rows.push_back(std::move(tr));
   }
 }
@@ -119,7 +119,7 @@ TN2kOutputRowEntry BindACPowerRow(TN2kOutputRowEntry row, const std::string& ins
   const std::string p = "AC1.Line" + std::to_string(line) + ".";
   row.Bindings = {L(2, instanceSource), L(3, p + "Current"),
                   B(4, K::LinkTimesLink2, p + "Voltage", ACPowerFactor, p + "Current")};
-  row.LinkObject = "Line" + std::to_string(line);
+  row.LinkObjects = {"Line" + std::to_string(line)};
   return row;
 }
 
@@ -127,7 +127,7 @@ TN2kOutputRowEntry BindACVoltageRow(TN2kOutputRowEntry row, const std::string& i
   const std::string p = "AC1.Line" + std::to_string(line) + ".";
   row.Bindings = {L(2, instanceSource), L(3, p + "Voltage"), B(4, K::LinkTimes, p + "Voltage", 1.73),
                   L(5, p + "Frequency")};
-  row.LinkObject = "Line" + std::to_string(line);
+  row.LinkObjects = {"Line" + std::to_string(line)};
   return row;
 }
 
@@ -230,7 +230,7 @@ std::vector<TN2kOutputRowEntry> N2kOutputRows() {
     TN2kOutputRowEntry t = WithOpt(Row("Eng. room temp.", "EngineRight", 130312, 2, 5, 5,
                                       {B(2, K::Optional), C(3, 3), L(4, "Engine1.RoomTemperature")}),
                                   "Instance", "Temp. instance", 0, 0, 10, 0, false);
-    t.LinkObject = "Engine1";
+    t.LinkObjects = {"Engine1"};
     TN2kOutputRowEntry e = t;
     e.Name = "Eng. room temp ext.";
     e.PGN = 130316;
@@ -264,6 +264,7 @@ std::vector<TN2kOutputRowEntry> N2kOutputRows() {
                                      static_cast<uint32_t>(127747 + i), 1.5, 6, 4),
                                  "AC1.Instance", i + 1));
   r.push_back(Built("AC input status", "ElectricDistribution", 127503, 1.5, 6, 4, TN2kRowBuilder::ACInputStatus));
+  r.back().LinkObjects = {"Line1", "Line2", "Line3"};
   r.push_back(Built("Binary bank 1", "Misc", 127501, 1, 3, 4, TN2kRowBuilder::BinaryBank));
   r.push_back(Built("Binary bank 2", "Misc", 127501, 1, 3, 4, TN2kRowBuilder::BinaryBank));
   r.push_back(Row("Trim tab", "Misc", 130576, 0.2, 2, 4, {L(1, "PortTrimTab"), L(2, "StbdTrimTab")}));
@@ -348,6 +349,10 @@ std::vector<TFramePGNOptions*> SetupN2kMessages(TN2kPGNOptionsList& List, bool H
                                                   rowDef.Period, std::move(build));
     if (!row) continue;
     if (!rowDef.Caption.empty()) row->SetCaption(rowDef.Caption);
+    row->SetFixedOption(rowDef.FixedOption);
+    if (Builders.FindObject)
+      for (const std::string& name : rowDef.LinkObjects)
+        if (void* object = Builders.FindObject(name)) row->AddLinkObject(object);
     if (rowDef.HasOptional) {
       const auto& o = rowDef.Optional;
       if (o.Shown) row->UseOptional(o.Name, o.Hint, o.Initial, o.Min, o.Max, o.Decimals);
@@ -416,7 +421,7 @@ IRawMessagePtr BuildACInputStatusMsg(uint8_t Source, uint8_t Priority, uint8_t D
     const double va = l.Voltage * l.Current;
     m->Add4ByteUDouble(va * kPF, 1, power);
     m->Add4ByteUDouble(va * reactiveFactor, 1, power);
-    m->Add1ByteUDouble(kPF, 0.01, power);
+    m->Add1ByteDouble(kPF, 0.01, power);  // signed: its not-available code is 0x7F
   }
   m->EndMsg();
   return m;
@@ -450,6 +455,9 @@ namespace {
 
 uint8_t WindlassMotion(int Run) { return Run == 1 || Run == 2 ? static_cast<uint8_t>(Run) : 0; }
 
+// The direction bits: the run state, or the 2-bit not-available code while the run cell is switched off.
+uint8_t WindlassDirectionBits(const TWindlassValues& v) { return v.RunEnabled ? WindlassMotion(v.Run) : 0x03; }
+
 std::shared_ptr<TN2kMessage> StartWindlassMsg(uint8_t Source, uint8_t Priority, uint8_t Destination, uint32_t PGN,
                                               uint8_t SID, const TWindlassValues& v) {
   auto m = std::make_shared<TN2kMessage>("N2k out", 300);
@@ -465,8 +473,8 @@ IRawMessagePtr BuildWindlassControlStatusMsg(uint8_t Source, uint8_t Priority, u
                                              const TWindlassValues& v) {
   auto m = StartWindlassMsg(Source, Priority, Destination, 128776, SID, v);
   const uint8_t motion = WindlassMotion(v.Run);
-  m->AddByte(static_cast<uint8_t>(motion | 0xC0));
-  m->AddByte(motion != 0 ? 50 : 0);  // speed control, %
+  m->AddByte(static_cast<uint8_t>(WindlassDirectionBits(v) | 0xC0));
+  m->AddByte(motion != 0 ? 50 : 0, v.RunEnabled);  // speed control, %
   m->AddByte(1);                     // power enable on; lock, wash and light off
   m->Add1ByteUDouble(0.75, 0.005);   // command timeout
   m->AddByte(0xF0);                  // no control events
@@ -478,9 +486,9 @@ IRawMessagePtr BuildWindlassOperatingStatusMsg(uint8_t Source, uint8_t Priority,
                                                const TWindlassValues& v) {
   auto m = StartWindlassMsg(Source, Priority, Destination, 128777, SID, v);
   const uint8_t motion = WindlassMotion(v.Run);
-  m->AddByte(static_cast<uint8_t>(motion | 0xF0));
+  m->AddByte(static_cast<uint8_t>(WindlassDirectionBits(v) | 0xF0));
   m->Add2ByteUDouble(v.RodeCount, 0.1, v.RodeEnabled && std::isfinite(v.RodeCount));
-  m->Add2ByteUDouble(motion == 1 ? 1.7 : motion == 2 ? 1.35 : 0, 0.01);
+  m->Add2ByteUDouble(motion == 1 ? 1.7 : motion == 2 ? 1.35 : 0, 0.01, v.RunEnabled);
   uint8_t status = 0;
   if (v.RodeCount <= 0) status |= 0x01;          // docked
   if (v.RodeCount >= v.RodeMax) status |= 0x40;  // end of rode reached
@@ -495,7 +503,7 @@ IRawMessagePtr BuildWindlassMonitoringStatusMsg(uint8_t Source, uint8_t Priority
   const uint8_t motion = WindlassMotion(v.Run);
   m->AddByte(0);                       // no monitoring events
   m->Add1ByteUDouble(24, 0.2);         // controller voltage
-  m->Add1ByteUDouble(motion == 1 ? 50.5 : motion == 2 ? 93.2 : 0, 1);
+  m->Add1ByteUDouble(motion == 1 ? 50.5 : motion == 2 ? 93.2 : 0, 1, v.RunEnabled);
   m->Add2ByteUDouble(v.RunTime, 60, std::isfinite(v.RunTime));
   m->AddByte(0xFF);
   m->EndMsg();

@@ -74,7 +74,7 @@ struct TN2kOutputRowEntry {
   bool HasOptional = false;
   TN2kOptionalValue Optional;
   std::vector<TN2kFieldBinding> Bindings;
-  std::string LinkObject;  // "Engine1", "Line1", ...
+  std::vector<std::string> LinkObjects;  // the frames the row tells about: "Engine1", "Line1", ...
 };
 
 // The 77 rows in send order.
@@ -87,11 +87,13 @@ void N2kOutputSources(bool HaveDevices, int FirstDeviceSource, int Sources[6]);
 // The data source of a LinkID (FindDataSource in the program).
 using TFindSource = std::function<IDataSourcePtr(const std::string& LinkID)>;
 
-// Build callbacks the rows with a builder use, filled by the main window.
+// Build callbacks the rows with a builder use, and the frames rows link to, filled by the main window.
 struct TN2kRowBuilders {
   std::function<void(TFramePGNOptions& Row, uint8_t Source, IRawMessagePtr& Msg, TN2kRowBuilder Which,
                      uint8_t Priority, uint8_t Destination)>
       Build;
+  // The frame a row's link names ("Engine1", "Line2", ...); none for a name it does not know.
+  std::function<void*(const std::string& Name)> FindObject;
 };
 
 // The system date ("SystemDate1970": whole days from 1970-01-01 to the current UTC date) and time
@@ -100,7 +102,7 @@ struct TN2kRowBuilders {
 void RegisterSystemDateTimeSources();
 
 // SetupN2kMessages: every row of the table added to the list in order, its MessageOut bound (rows without a
-// builder), optional values, captions and fixed options set. Devices must exist before this runs, so the rows find
+// builder), optional values, captions, fixed options and linked frames set. Devices must exist before this runs, so the rows find
 // their sources. Returns the rows in table order.
 std::vector<TFramePGNOptions*> SetupN2kMessages(TN2kPGNOptionsList& List, bool HaveDevices, int FirstDeviceSource,
                                                 const TFindSource& Find, const TN2kRowBuilders& Builders);
@@ -162,6 +164,7 @@ struct TWindlassValues {
   int Instance = 0;
   bool InstanceEnabled = true;  // the instance cell sends
   int Run = 0;               // 0 stop, 1 down (paying out), 2 up (hauling)
+  bool RunEnabled = true;    // the run cell sends; off, the run state and what follows from it are not available
   double RodeCount = 0;      // m
   bool RodeEnabled = true;   // the rode cell sends
   double RodeMax = 100;      // the rode slider's maximum: the end of the rode, m

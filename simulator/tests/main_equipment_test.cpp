@@ -187,7 +187,13 @@ struct TSkyForTest {
     }
     Satellites().SetSatellitesForTest(list);
   }
-  ~TSkyForTest() { Satellites().SetSatellitesForTest({}); }
+  // The model is process-wide: it forgets this sky and the message built from it (asked for another source, it
+  // drops the one it holds), so that a later test's satellites row stays silent.
+  ~TSkyForTest() {
+    Satellites().SetSatellitesForTest({});
+    TN2kMessagePtr dropped;
+    Satellites().GetSatsInViewMessage(255, dropped);
+  }
   // The model's next update, prepared for the source the row last asked for.
   void Update() { Satellites().BuildSatsInViewMessage(); }
 };
@@ -305,6 +311,109 @@ TEST_F(MainEquipmentTest, PhaseARealPowerReadsTheSameInTheInputStatusAndThePower
     EXPECT_NEAR(p, apparent * pf, 1) << decoded.dump();
     EXPECT_NEAR(p * p + q * q, apparent * apparent, 2 * apparent) << decoded.dump();
   }
+}
+
+// The power factor of a line whose voltage or current is not available is not available either, as its real and
+// reactive power are: the signed byte's not-available code, which a reader does not take for -0.01.
+TEST_F(MainEquipmentTest, APowerFactorWithoutVoltageOrCurrentGoesAsNotAvailable) {
+  TW_SKIP_WITHOUT_CANBOAT();
+  TSimulatorMain m(options, {}, dir.Path(), false);
+  m.AC1.Lines[0].SetLineEnabled(true);
+  m.AC1.Lines[0].DataSourceVoltage.SetValue(230);
+  m.AC1.Lines[0].DataSourceCurrent.SetValue(10);
+  std::vector<std::shared_ptr<TN2kMessage>> sent;
+  for (TFrameSimulatorValue* off : {&m.AC1.Lines[0].DataSourceVoltage, &m.AC1.Lines[0].DataSourceCurrent}) {
+    off->SetEnabledExt(false);
+    for (const auto& s : SendOnce(m, {"AC input status"})) sent.push_back(s);
+    off->SetEnabledExt(true);
+  }
+  const auto decoded = test::CanboatDecode(sent, dir);
+  ASSERT_EQ(decoded.size(), 2u) << decoded.dump();
+  for (const auto& d : decoded) {
+    const auto& line = d["fields"]["list"][0];
+    EXPECT_TRUE(line["realPower"].is_null()) << line.dump();
+    EXPECT_TRUE(line["reactivePower"].is_null()) << line.dump();
+    EXPECT_TRUE(line["powerFactor"].is_null()) << line.dump();
+  }
+}
+
+// The windlass's run state switched off: the direction the control and operating messages tell is not available
+// (the 2-bit code 3), and so are the values that follow from the run state: the speed control, the line speed and
+// the motor current. With the cell on they tell the run state.
+TEST_F(MainEquipmentTest, ARunStateSwitchedOffGoesAsNotAvailable) {
+  TW_SKIP_WITHOUT_CANBOAT();
+  TSimulatorMain m(options, {}, dir.Path(), false);
+  TFrameSimulatorValue& run = m.Frames["Windlass1Run"];
+  const struct {
+    int run;
+    bool on;
+    nlohmann::json direction, speedControl, lineSpeed, motorCurrent;
+  } cases[] = {
+      {1, true, 1, 50, 1.7, 50},       {2, true, 2, 50, 1.35, 93},       {0, true, 0, 0, 0, 0},
+      {1, false, 3, nullptr, nullptr, nullptr}, {2, false, 3, nullptr, nullptr, nullptr},
+      {0, false, 3, nullptr, nullptr, nullptr},
+  };
+  std::vector<std::shared_ptr<TN2kMessage>> sent;
+  for (const auto& c : cases) {
+    run.SetValue(c.run);
+    run.SetEnabledExt(c.on);
+    for (const auto& s :
+         SendOnce(m, {"Windlass control status", "Windlass operating status", "Windlass monitoring status"}))
+      sent.push_back(s);
+  }
+  run.SetEnabledExt(true);
+  const auto decoded = test::CanboatDecode(sent, dir);
+  ASSERT_EQ(decoded.size(), 3 * std::size(cases)) << decoded.dump();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(std::to_string(c.run) + (c.on ? " on" : " off"));
+    const auto& control = decoded[3 * i]["fields"];
+    const auto& operating = decoded[3 * i + 1]["fields"];
+    const auto& monitoring = decoded[3 * i + 2]["fields"];
+    EXPECT_EQ(control["windlassDirectionControl"], c.direction) << control.dump();
+    EXPECT_EQ(control["speedControl"], c.speedControl) << control.dump();
+    // 128777 carries the run state in the same two bits.
+    EXPECT_EQ(operating["windlassDirectionControl"], c.direction) << operating.dump();
+    EXPECT_EQ(operating["windlassLineSpeed"], c.lineSpeed) << operating.dump();
+    EXPECT_EQ(monitoring["motorCurrent"], c.motorCurrent) << monitoring.dump();
+  }
+}
+
+// The engine and AC rows carry the frames they tell about as linked objects (the input status all three lines),
+// and the two heading rows of one PGN their fixed options.
+TEST_F(MainEquipmentTest, EngineAndACRowsCarryTheirFramesAsLinkedObjects) {
+  TSimulatorMain m(options, {}, dir.Path(), false);
+  const struct {
+    const char* row;
+    std::vector<const void*> frames;
+  } cases[] = {
+      {"Main/port engine rapid", {&m.Engine1}},
+      {"Main/port engine dynamic", {&m.Engine1}},
+      {"Main/port transm. param.", {&m.Engine1}},
+      {"Stbd rapid", {&m.Engine2}},
+      {"Stbd dynamic", {&m.Engine2}},
+      {"Stbd transm. param.", {&m.Engine2}},
+      {"Generator 1 rapid", {&m.Generator1}},
+      {"Generator 2 dynamic", {&m.Generator2}},
+      {"Eng. room temp.", {&m.Engine1}},
+      {"Eng. room temp ext.", {&m.Engine1}},
+      {"AC Phase A power", {&m.AC1.Lines[0]}},
+      {"AC Phase B voltage", {&m.AC1.Lines[1]}},
+      {"AC Phase C power", {&m.AC1.Lines[2]}},
+      {"AC input status", {&m.AC1.Lines[0], &m.AC1.Lines[1], &m.AC1.Lines[2]}},
+      {"Depth", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    TFramePGNOptions* row = Row(m, c.row);
+    ASSERT_NE(row, nullptr);
+    for (size_t i = 0; i < c.frames.size(); ++i) EXPECT_EQ(row->LinkObject(static_cast<int32_t>(i)), c.frames[i]) << i;
+    EXPECT_EQ(row->LinkObject(static_cast<int32_t>(c.frames.size())), nullptr);
+  }
+  ASSERT_NE(Row(m, "Heading rapid"), nullptr);
+  ASSERT_NE(Row(m, "Heading rapid magnetig"), nullptr);
+  EXPECT_EQ(Row(m, "Heading rapid")->FixedOption(), 0);
+  EXPECT_EQ(Row(m, "Heading rapid magnetig")->FixedOption(), 1);
 }
 
 // A cell marked not available goes out as not available in every message that carries it, and only that field.
