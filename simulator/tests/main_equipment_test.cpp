@@ -24,6 +24,7 @@
 #include "node/frame_pgn_options.h"
 #include "node/io_wiring.h"
 #include "node/n2k_message_sender.h"
+#include "node/n2k_simulator_device.h"
 #include "simulator/equipment_frames.h"
 #include "simulator/satellites.h"
 #include "simulator/sgp4.h"
@@ -48,13 +49,18 @@ using namespace std::chrono_literals;
 class MainEquipmentTest : public test::EngineOnPtysTest {
  protected:
   // Each named row sends once to everyone, as an answer to a request does; what went out, in order.
+  // A row sent from its own source leaves its device, which must then not keep it either.
+  static void LeaveDevice(TFramePGNOptions* row) {
+    if (TN2kSimulatorDevice* device = row->Device()) device->RemovePGNHandler(row);
+    row->SetDevice(nullptr);
+  }
   static std::vector<std::shared_ptr<TN2kMessage>> SendOnce(TSimulatorMain& m, std::initializer_list<const char*> names) {
     test::CapturingSender sender;
     for (const char* name : names) {
       TFramePGNOptions* row = Row(m, name);
       EXPECT_NE(row, nullptr) << name;
       if (!row) continue;
-      row->SetDevice(nullptr);
+      LeaveDevice(row);
       row->SetPGNEnabled(true);
       row->SendMessage(uint8_t{255});
     }
@@ -218,7 +224,7 @@ TEST_F(MainEquipmentTest, ASourceChangeSendsNothingFromTheOldSource) {
   TSimulatorMain m(options, {}, dir.Path(), false);
   TFramePGNOptions* row = Row(m, "GNSS sats in view");
   ASSERT_NE(row, nullptr);
-  row->SetDevice(nullptr);
+  LeaveDevice(row);
   row->SetPGNEnabled(true);
   ASSERT_EQ(row->Source(), 100);
   TSkyForTest sky;
