@@ -940,7 +940,12 @@ TEST_F(SvgDrawing, FillAndStrokeOpacityBlendAsChromiumBlendsThem) {
 // An opacity above 1 is held at 1 before it meets fill-, stroke- or stop-opacity, as Chromium holds it.
 TEST_F(SvgDrawing, OpacitiesAboveOneAreHeldBeforeTheyMultiply) {
   const std::string under = R"~(<rect width="40" height="40" fill="red"/>)~";
-  const struct { const char* name; std::string body; int x = 20, y = 20; } cases[] = {
+  const struct {
+    const char* name;
+    std::string body;
+    int x = 20, y = 20;
+    bool partly = true;  // the canvas context paints it solid: compared natively only
+  } cases[] = {
       {"opacity", under + R"~(<rect width="40" height="40" fill="blue" opacity="2" fill-opacity="0.5"/>)~"},
       {"percent", under + R"~(<rect width="40" height="40" fill="blue" opacity="150%" fill-opacity="0.5"/>)~"},
       {"group", under + R"~(<g opacity="2"><rect width="40" height="40" fill="blue" fill-opacity="0.5"/></g>)~"},
@@ -950,18 +955,9 @@ TEST_F(SvgDrawing, OpacitiesAboveOneAreHeldBeforeTheyMultiply) {
       {"stroke", under + R"~(<rect x="10" y="10" width="20" height="20" fill="none" stroke="blue" )~"
                          R"~(stroke-width="10" opacity="2" stroke-opacity="0.5"/>)~", 7, 20},
   };
-  const ChromiumFrames chromium = DrawnByChromium40(cases);
-  if (!chromium.Shot.Started) TW_PEER_MISSING() << "headless Chromium did not run: " << chromium.Shot.Error;
-  ASSERT_FALSE(chromium.Page.isNull());
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    SCOPED_TRACE(cases[i].name);
-    const QColor theirs = chromium.Frame(i, 40, 40).pixelColor(cases[i].x, cases[i].y);
-    TVgGraphicsSVGImport svg;
-    svg.LoadFromText(Doc("0 0 40 40", cases[i].body));
-    const QColor ours = Draw(svg, 40, 40, {0, 0, 40, 40}, true).pixelColor(cases[i].x, cases[i].y);
-    EXPECT_NEAR(ours.red(), theirs.red(), 4) << theirs.name().toStdString() << " " << ours.name().toStdString();
-    EXPECT_NEAR(ours.blue(), theirs.blue(), 4) << theirs.name().toStdString() << " " << ours.name().toStdString();
-  }
+  ExpectBlendedAsChromium(cases, [this](TVgGraphicsSVGImport& ASvg, bool ANative) {
+    return Draw(ASvg, 40, 40, {0, 0, 40, 40}, ANative);
+  });
 }
 
 // Text whose fill is none (its own, a group's, a span's) leaves no ink in either context, nor in a generated bitmap.
