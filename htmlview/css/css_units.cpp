@@ -558,8 +558,9 @@ void TileStart(bool repeat, int clipStart, int clipEnd, int tileSize, int& pos, 
 TBackgroundTiling CalcBackgroundTiling(const PtPositionRec& p, const int clip[4], int x0, int y0, int imageW,
                                        int imageH, int areaW, int areaH) {
   TBackgroundTiling t;
-  t.X = BackgroundOffset(p[0].PosType, p[0].Value, areaW - imageW) - x0;
-  t.Y = BackgroundOffset(p[1].PosType, p[1].Value, areaH - imageH) - y0;
+  // The offset of a huge percentage is held at the integer range; taking the scroll off must not pass it.
+  t.X = Bounded(static_cast<int64_t>(BackgroundOffset(p[0].PosType, p[0].Value, areaW - imageW)) - x0);
+  t.Y = Bounded(static_cast<int64_t>(BackgroundOffset(p[1].PosType, p[1].Value, areaH - imageH)) - y0);
   TileStart(p[0].RepeatD, clip[0], clip[2], imageW, t.X, t.XEnd);
   TileStart(p[1].RepeatD, clip[1], clip[3], imageH, t.Y, t.YEnd);
   return t;

@@ -488,5 +488,20 @@ TEST_F(CssValues, BackgroundPlacement) {
   EXPECT_EQ(t.YEnd, 100);
 }
 
+// A percentage position far beyond a page many screens long, on a scrolled view: the start is worked out without
+// passing the integer range (the sanitizer build stops on such a sum) and the picture laid once is not drawn.
+TEST(PageBackgroundTiling, AHugePercentageOnAScrolledPageStaysInRange) {
+  PtPositionRec p{};
+  p[0] = {bpPercent, -1000000, false, false};
+  p[1] = {bpPercent, 1000000, false, false};
+  const int clip[4] = {0, 0, 800, 600};
+  for (const int scroll : {-40, 5, 40}) {
+    SCOPED_TRACE(scroll);
+    const TBackgroundTiling t = CalcBackgroundTiling(p, clip, scroll, -scroll, 10, 10, 300000, 300000);
+    EXPECT_EQ(t.XEnd, t.X);
+    EXPECT_EQ(t.YEnd, t.Y);
+  }
+}
+
 }  // namespace
 }  // namespace tidewell::htmlview

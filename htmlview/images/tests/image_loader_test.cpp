@@ -685,14 +685,22 @@ TEST(Pixmap, PixelsDrawnAsTheyStandAreNotCopied) {
 }
 
 // A tiled picture is drawn from its pixels as they are now: tiled over again with another picture after it was
-// drawn, it shows the new one (once, through its mask, and repeated).
+// drawn, it shows the new one (once, through its mask, and repeated). Pixels whose alpha byte is 0 without alpha
+// of their own (a host bitmap's 0x00RRGGBB) are drawn opaque through a copy of the pixels: that copy follows too.
 TEST(ImageTiling, ATiledPictureTiledAgainAfterItWasDrawnShowsTheNewPicture) {
-  for (const bool repeat : {false, true}) {
-    SCOPED_TRACE(repeat ? "repeated" : "once");
-    ThtBitmapImage red(std::make_shared<ThtPixmap>(4, 4, Rgb(200, 0, 0)), itrNone);
-    ThtBitmapImage blue(std::make_shared<ThtPixmap>(4, 4, Rgb(0, 0, 200)), itrNone);
+  const struct {
+    const char* name;
+    bool repeat;
+    uint32_t red, blue;
+  } cases[] = {{"once", false, Rgb(200, 0, 0), Rgb(0, 0, 200)},
+               {"repeated", true, Rgb(200, 0, 0), Rgb(0, 0, 200)},
+               {"repeated, no alpha of their own", true, 0x00C80000u, 0x000000C8u}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ThtBitmapImage red(std::make_shared<ThtPixmap>(4, 4, c.red), itrNone);
+    ThtBitmapImage blue(std::make_shared<ThtPixmap>(4, 4, c.blue), itrNone);
     PtPositionRec rec{};
-    rec[0].RepeatD = rec[1].RepeatD = repeat;
+    rec[0].RepeatD = rec[1].RepeatD = c.repeat;
     std::unique_ptr<ThtImage> tiled;
     bool noMask = false;
     red.TileImage(rec, 8, 8, tiled, noMask);
