@@ -166,11 +166,12 @@ void SimplifyRun(const std::vector<QPointF>& run, qreal tolerance, QPainterPath&
 }
 
 // Our path as Qt draws it, its straight runs simplified within `tolerance`.
-QPainterPath SimplifiedQt(const GpPath& p, qreal tolerance) {
+StrokedPath SimplifiedQt(const GpPath& p, qreal tolerance) {
   using namespace PathPointType;
   constexpr std::size_t kWorthIt = 64;  // points; below this the pass costs more than it saves
-  if (p.points.size() < kWorthIt || tolerance <= 0) return p.ToQt();
+  if (p.points.size() < kWorthIt || tolerance <= 0) return p.ToStroked();
   QPainterPath out;
+  CloseFlags flags;
   out.setFillRule(p.fillMode == FillModeWinding ? Qt::WindingFill : Qt::OddEvenFill);
   std::vector<QPointF> run;
   auto flush = [&] {
@@ -183,6 +184,7 @@ QPainterPath SimplifiedQt(const GpPath& p, qreal tolerance) {
     if (t == Start) {
       flush();
       out.moveTo(p.points[i]);
+      flags.Moved(out);
       run.push_back(p.points[i]);
     } else if (t == Bezier && i + 2 < n) {
       flush();
@@ -195,10 +197,12 @@ QPainterPath SimplifiedQt(const GpPath& p, qreal tolerance) {
     if (p.types[i] & CloseSubpath) {
       flush();
       out.closeSubpath();
+      flags.Closed(out);
     }
   }
   flush();
-  return out;
+  std::vector<bool> closed = flags.Take(out);
+  return {std::move(out), std::move(closed)};
 }
 
 // A twentieth of a device pixel in world units.
@@ -209,7 +213,7 @@ qreal SimplifyTolerance(const GpGraphics* g) {
 }
 
 // The custom caps of a pen at the open ends of each figure (closed figures have no ends), in the line's brush.
-void DrawCustomCaps(GpGraphics* g, const GpPen& pen, const QPainterPath& path, const QPen& line) {
+void DrawCustomCaps(GpGraphics* g, const GpPen& pen, const StrokedPath& path, const QPen& line) {
   ForEachCustomCap(pen, path, line.widthF(), [&](const GpCustomLineCap& cap, const QTransform& onto) {
     if (!cap.fill.isEmpty()) g->painter->fillPath(onto.map(cap.fill), line.brush());
     if (!cap.stroke.isEmpty()) {
@@ -552,15 +556,22 @@ bool FillThinOutline(GpGraphics* g, const QPen& pen, const QPainterPath& path) {
   return true;
 }
 
-Status Draw(GpGraphics* g, GpPen* pen, const QPainterPath& path) {
+Status Draw(GpGraphics* g, GpPen* pen, const StrokedPath& path) {
   if (g == nullptr || pen == nullptr) return InvalidParameter;
   g->Prepare();
   const QTransform device = g->DeviceTransform();
   QPen q = MakeQPen(*pen, g->BrushDevice());
   const BrushReach reach(g->painter, pen->brush, q.brush());
-  if (PenNeedsOutline(*pen)) {
-    // Compound bands, a shaped nib or an inset pen: the covered area is built and filled.
-    g->painter->fillPath(PenOutline(*pen, path), q.brush());
+  const qreal scale = std::sqrt(std::abs(device.determinant()));
+  const bool loop = !PenNeedsOutline(*pen) && HasOpenLoop(path);
+  if (loop || PenNeedsOutline(*pen)) {
+    // Compound bands, a shaped nib, an inset pen, ends Qt cannot draw, or a figure that ends on its start
+    // without being closed (which Qt's stroker would join): the covered area is built and filled. Stroked only
+    // for such a figure, a solid pen keeps the least width the stroker gives it, a device pixel (a dashed one its
+    // own: its pattern is measured in it).
+    GpPen nib = *pen;
+    if (loop && pen->dashStyle == DashStyleSolid && scale > 0) nib.width = std::max(nib.width, Single(1.0001 / scale));
+    g->painter->fillPath(PenOutline(nib, path), q.brush());
     DrawCustomCaps(g, *pen, path, q);
     return Ok;
   }
@@ -568,13 +579,12 @@ Status Draw(GpGraphics* g, GpPen* pen, const QPainterPath& path) {
   // few coverage levels: thin anti-aliased lines come out pale and stepped. Just over one device pixel (GDI+'s
   // least visible width) they go through the exact stroker. Dashed pens keep their width: their pattern is
   // measured in it.
-  const qreal scale = std::sqrt(std::abs(device.determinant()));
   if (g->Antialias() && !q.isCosmetic() && q.style() == Qt::SolidLine && q.widthF() > 0 && scale > 0 &&
       q.widthF() * scale <= 1.0) {
     q.setWidthF(1.0001 / scale);
-    if (!FillThinOutline(g, q, path)) g->painter->strokePath(path, q);
+    if (!FillThinOutline(g, q, path.path)) g->painter->strokePath(path.path, q);
   } else {
-    g->painter->strokePath(path, q);
+    g->painter->strokePath(path.path, q);
   }
   DrawCustomCaps(g, *pen, path, q);
   return Ok;
@@ -603,7 +613,7 @@ Status Draw(GpGraphics* g, GpPen* pen, const GpPath& path) {
   return Draw(g, pen, SimplifiedQt(path, SimplifyTolerance(g)));
 }
 Status Fill(GpGraphics* g, GpBrush* brush, const GpPath& path) {
-  return Fill(g, brush, SimplifiedQt(path, SimplifyTolerance(g)));
+  return Fill(g, brush, SimplifiedQt(path, SimplifyTolerance(g)).path);
 }
 
 }  // namespace
@@ -811,7 +821,7 @@ Status GdipDrawLine(GpGraphics* g, GpPen* pen, Single x1, Single y1, Single x2, 
   TW_GP_CHECK();
   QPainterPath p(QPointF(x1, y1));
   p.lineTo(x2, y2);
-  return Draw(g, pen, p);
+  return Draw(g, pen, StrokedPath{p, {false}});
 }
 Status GdipDrawLineI(GpGraphics* g, GpPen* pen, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
   return GdipDrawLine(g, pen, x1, y1, x2, y2);
@@ -831,7 +841,7 @@ Status GdipDrawBezier(GpGraphics* g, GpPen* pen, Single x1, Single y1, Single x2
   TW_GP_CHECK();
   QPainterPath p(QPointF(x1, y1));
   p.cubicTo(x2, y2, x3, y3, x4, y4);
-  return Draw(g, pen, p);
+  return Draw(g, pen, StrokedPath{p, {false}});  // open, even where it comes back to its start
 }
 Status GdipDrawBeziers(GpGraphics* g, GpPen* pen, const TGPPointF* pts, std::int32_t count) {
   TW_GP_CHECK();

@@ -27,6 +27,39 @@ struct GpMatrix {
   QTransform m;
 };
 
+// A path as a pen strokes it: Qt's figures, each begun by a move, and a flag a figure (in the order of the moves)
+// for whether it is closed; figures past the flags are open. Only a close flag closes a figure: one that merely
+// comes back to its start point keeps both its ends and their caps, where Qt's stroker would join them.
+struct StrokedPath {
+  QPainterPath path;
+  std::vector<bool> closed;
+};
+
+// Notes, while a QPainterPath is built, which of its figures are closed: Moved after each moveTo, Closed after each
+// closeSubpath. Counting the moves Qt made keeps the flags in step with its figures (Qt folds a move into a move
+// before it, and begins a figure of its own when a line follows a close).
+class CloseFlags {
+ public:
+  void Moved(const QPainterPath& q) { Mark(q, false); }
+  void Closed(const QPainterPath& q) { Mark(q, true); }
+  std::vector<bool> Take(const QPainterPath& q) {
+    Count(q);
+    return std::move(flags_);
+  }
+
+ private:
+  void Count(const QPainterPath& q) {
+    for (; seen_ < q.elementCount(); ++seen_)
+      if (q.elementAt(seen_).isMoveTo()) flags_.push_back(false);
+  }
+  void Mark(const QPainterPath& q, bool closed) {
+    Count(q);
+    if (!flags_.empty()) flags_.back() = closed;
+  }
+  std::vector<bool> flags_;
+  int seen_ = 0;
+};
+
 struct GpPath {
   std::vector<QPointF> points;
   std::vector<std::uint8_t> types;
@@ -36,6 +69,7 @@ struct GpPath {
   // gradient under a scaling instead of a fan of triangles).
   std::optional<QRectF> ellipse;
   QPainterPath ToQt() const;
+  StrokedPath ToStroked() const;
 };
 
 struct GpRegion {
@@ -114,18 +148,21 @@ std::int32_t LineEndCap(std::int32_t cap, const std::optional<GpCustomLineCap>& 
 // inside closed figures, or line ends that Qt's one cap style cannot draw (ends that differ, triangles, anchors,
 // insets).
 bool PenNeedsOutline(const GpPen& pen);
+// An open figure of `path` that ends on its start point: Qt's stroker would join its ends instead of capping them,
+// so PenOutline strokes it.
+bool HasOpenLoop(const StrokedPath& path);
 // The area a pen covers along `path` (in the path's space), for filling with winding fill: compound pens give
 // their bands, a pen transform shapes the nib, an inset pen stays inside closed figures; open ends stop short by
 // their inset and carry their anchors (custom caps are drawn on top by the caller).
-QPainterPath PenOutline(const GpPen& pen, const QPainterPath& path);
+QPainterPath PenOutline(const GpPen& pen, const StrokedPath& path);
 // The custom caps of a pen at the open ends of each figure of `path` (closed figures have no ends), each with the
 // transform that places its shape there for a line `width` wide.
-void ForEachCustomCap(const GpPen& pen, const QPainterPath& path, qreal width,
+void ForEachCustomCap(const GpPen& pen, const StrokedPath& path, qreal width,
                       const std::function<void(const GpCustomLineCap&, const QTransform&)>& each);
 // The pen a custom cap strokes its stroke shape with.
 QPen CapStrokePen(const GpCustomLineCap& cap, qreal width);
 // `outline`, an area the pen covers along `path`, with the pen's custom caps added as they are drawn.
-QPainterPath WithCustomCaps(const GpPen& pen, const QPainterPath& path, QPainterPath outline);
+QPainterPath WithCustomCaps(const GpPen& pen, const StrokedPath& path, QPainterPath outline);
 // The dash pattern of a dash style in pen widths (DashStyleCustom: the pen's own dashes).
 std::vector<Single> DashPattern(const GpPen& pen);
 

@@ -75,23 +75,31 @@ void AddCardinal(GpPath* p, const std::vector<QPointF>& v, qreal tension, bool c
 
 }  // namespace
 
-QPainterPath GpPath::ToQt() const {
+QPainterPath GpPath::ToQt() const { return ToStroked().path; }
+
+StrokedPath GpPath::ToStroked() const {
   QPainterPath q;
   q.setFillRule(fillMode == FillModeWinding ? Qt::WindingFill : Qt::OddEvenFill);
+  CloseFlags flags;
   const std::size_t n = points.size();
   for (std::size_t i = 0; i < n; ++i) {
     const std::uint8_t t = types[i] & PathTypeMask;
     if (t == Start) {
       q.moveTo(points[i]);
+      flags.Moved(q);
     } else if (t == Bezier && i + 2 < n) {
       q.cubicTo(points[i], points[i + 1], points[i + 2]);
       i += 2;
     } else {
       q.lineTo(points[i]);
     }
-    if (types[i] & CloseSubpath) q.closeSubpath();
+    if (types[i] & CloseSubpath) {
+      q.closeSubpath();
+      flags.Closed(q);
+    }
   }
-  return q;
+  std::vector<bool> closed = flags.Take(q);
+  return {std::move(q), std::move(closed)};
 }
 
 void AppendArc(GpPath* p, qreal x, qreal y, qreal w, qreal h, qreal start, qreal sweep) {
@@ -443,9 +451,9 @@ Status GdipTransformPath(GpPath* path, GpMatrix* matrix) {
 Status GdipGetPathWorldBounds(GpPath* path, TGPRectF* bounds, const GpMatrix* matrix, const GpPen* pen) {
   TW_GP_CHECK();
   if (path == nullptr || bounds == nullptr) return InvalidParameter;
-  QPainterPath q = path->ToQt();
-  if (matrix) q = matrix->m.map(q);
-  QRectF r = q.boundingRect();
+  StrokedPath q = path->ToStroked();
+  if (matrix) q.path = matrix->m.map(q.path);
+  QRectF r = q.path.boundingRect();
   if (pen && !path->points.empty() && PenNeedsOutline(*pen)) {
     // A shaped or banded nib: what it covers.
     r = PenOutline(*pen, q).boundingRect();
@@ -885,19 +893,45 @@ struct Figure {
   bool closed = false;
 };
 
-std::vector<Figure> FiguresOf(const QPainterPath& path) {
-  std::vector<Figure> out;
-  for (QPolygonF poly : path.toSubpathPolygons()) {
-    Figure f;
-    if (poly.size() > 2 && poly.front() == poly.back()) {
-      poly.pop_back();
-      f.closed = true;
-    }
-    for (const QPointF& q : poly)
-      if (f.points.empty() || f.points.back() != q) f.points.push_back(q);
-    if (f.closed && f.points.size() > 1 && f.points.front() == f.points.back()) f.points.pop_back();
-    if (!f.points.empty()) out.push_back(std::move(f));
+// Each figure of a stroked path: its elements [begin, end) and whether it is closed.
+void ForEachFigure(const StrokedPath& stroked, const std::function<void(int, int, bool)>& each) {
+  const QPainterPath& path = stroked.path;
+  std::size_t figure = 0;
+  for (int begin = 0; begin < path.elementCount(); ++figure) {
+    int end = begin + 1;
+    while (end < path.elementCount() && !path.elementAt(end).isMoveTo()) ++end;
+    each(begin, end, figure < stroked.closed.size() && stroked.closed[figure]);
+    begin = end;
   }
+}
+
+// The figures of a stroked path as polylines, closed by their flags alone.
+std::vector<Figure> FiguresOf(const StrokedPath& stroked) {
+  std::vector<Figure> out;
+  ForEachFigure(stroked, [&](int begin, int end, bool closed) {
+    QPainterPath one;
+    for (int i = begin; i < end; ++i) {
+      const QPainterPath::Element e = stroked.path.elementAt(i);
+      if (e.isCurveTo() && i + 2 < end) {
+        const QPainterPath::Element c2 = stroked.path.elementAt(i + 1), to = stroked.path.elementAt(i + 2);
+        one.cubicTo(e.x, e.y, c2.x, c2.y, to.x, to.y);
+        i += 2;
+      } else if (i == begin) {
+        one.moveTo(e.x, e.y);
+      } else {
+        one.lineTo(e.x, e.y);
+      }
+    }
+    for (const QPolygonF& poly : one.toSubpathPolygons()) {
+      Figure f;
+      f.closed = closed;
+      for (const QPointF& q : poly)
+        if (f.points.empty() || f.points.back() != q) f.points.push_back(q);
+      // A closed figure's move back to its start is its closing side, which the stroke adds itself.
+      if (f.closed && f.points.size() > 1 && f.points.front() == f.points.back()) f.points.pop_back();
+      if (!f.points.empty()) out.push_back(std::move(f));
+    }
+  });
   return out;
 }
 
@@ -1125,7 +1159,8 @@ void SetFromOutline(GpPath& p, const QPainterPath& outline) {
   const FillMode mode = p.fillMode;
   p = GpPath{};
   p.fillMode = mode;
-  for (const Figure& f : FiguresOf(outline)) {
+  // Every contour of an outline is closed (a flag for each element is more than enough).
+  for (const Figure& f : FiguresOf(StrokedPath{outline, std::vector<bool>(outline.elementCount(), true)})) {
     if (f.points.size() < 3) continue;
     for (std::size_t i = 0; i < f.points.size(); ++i) {
       p.points.push_back(f.points[i]);
@@ -1257,16 +1292,27 @@ bool PenNeedsOutline(const GpPen& pen) {
          EndsNeedOutline(pen);
 }
 
-QPainterPath PenOutline(const GpPen& pen, const QPainterPath& path) {
+bool HasOpenLoop(const StrokedPath& stroked) {
+  bool found = false;
+  ForEachFigure(stroked, [&](int begin, int end, bool closed) {
+    if (closed || end - begin < 3) return;
+    const QPainterPath::Element a = stroked.path.elementAt(begin), b = stroked.path.elementAt(end - 1);
+    // Qt's stroker compares the ends fuzzily; a loop taken for one too many only costs our slower stroke.
+    found = found || QPointF(a.x, a.y) == QPointF(b.x, b.y) || std::abs(a.x - b.x) + std::abs(a.y - b.y) < 1e-9;
+  });
+  return found;
+}
+
+QPainterPath PenOutline(const GpPen& pen, const StrokedPath& stroked) {
   // The nib is shaped by stroking in the space where it is round and mapping the result back.
   const QTransform nib = LinearPart(pen.transform);
   const QTransform toRound = nib.isInvertible() ? nib.inverted() : QTransform();
   QPainterPath out;
   out.setFillRule(Qt::WindingFill);
-  if (pen.compound.empty() && pen.alignment == PenAlignmentCenter && !EndsNeedOutline(pen)) {
+  if (pen.compound.empty() && pen.alignment == PenAlignmentCenter && !EndsNeedOutline(pen) && !HasOpenLoop(stroked)) {
     QPainterPathStroker stroker(MakeQPen(pen, QTransform()));
     stroker.setWidth(std::max<qreal>(pen.width, 1e-3));
-    out = stroker.createStroke(toRound.map(path));
+    out = stroker.createStroke(toRound.map(stroked.path));
   } else {
     std::vector<qreal> dashes;
     for (Single d : DashPattern(pen)) dashes.push_back(std::max<Single>(d, 0) * pen.width);
@@ -1275,7 +1321,7 @@ QPainterPath PenOutline(const GpPen& pen, const QPainterPath& path) {
     const std::int32_t endCap = LineEndCap(pen.endCap, pen.customEnd);
     const qreal startInset = EndInset(pen, pen.startCap, pen.customStart);
     const qreal endInset = EndInset(pen, pen.endCap, pen.customEnd);
-    for (const Figure& whole : FiguresOf(path)) {
+    for (const Figure& whole : FiguresOf(stroked)) {
       Figure f = Trimmed(whole, startInset, endInset);
       for (QPointF& pt : f.points) pt = toRound.map(pt);
       // The bands of the whole figure, so that dashes of an inset pen stay inside it.
@@ -1297,7 +1343,7 @@ QPainterPath PenOutline(const GpPen& pen, const QPainterPath& path) {
   return nib.isInvertible() ? nib.map(out) : out;
 }
 
-void ForEachCustomCap(const GpPen& pen, const QPainterPath& path, qreal width,
+void ForEachCustomCap(const GpPen& pen, const StrokedPath& path, qreal width,
                       const std::function<void(const GpCustomLineCap&, const QTransform&)>& each) {
   const bool start = pen.startCap == LineCap::Custom && pen.customStart;
   const bool end = pen.endCap == LineCap::Custom && pen.customEnd;
@@ -1310,21 +1356,16 @@ void ForEachCustomCap(const GpPen& pen, const QPainterPath& path, qreal width,
     each(cap, QTransform(s * d.y(), -s * d.x(), s * d.x(), s * d.y(), at.x(), at.y()));
   };
   std::vector<QPointF> figure;
-  auto finish = [&] {
-    if (figure.size() >= 2 && figure.front() != figure.back()) {
-      auto next = std::find_if(figure.begin() + 1, figure.end(), [&](QPointF p) { return p != figure.front(); });
-      auto prev = std::find_if(figure.rbegin() + 1, figure.rend(), [&](QPointF p) { return p != figure.back(); });
-      if (start && next != figure.end()) place(*pen.customStart, figure.front(), figure.front() - *next);
-      if (end && prev != figure.rend()) place(*pen.customEnd, figure.back(), figure.back() - *prev);
-    }
+  ForEachFigure(path, [&](int begin, int stop, bool closed) {
+    if (closed) return;
     figure.clear();
-  };
-  for (int i = 0; i < path.elementCount(); ++i) {
-    const QPainterPath::Element e = path.elementAt(i);
-    if (e.isMoveTo()) finish();
-    figure.emplace_back(e.x, e.y);
-  }
-  finish();
+    for (int i = begin; i < stop; ++i) figure.emplace_back(path.path.elementAt(i).x, path.path.elementAt(i).y);
+    // Each end points away from the nearest point that differs from it (a curve's control point: its tangent).
+    auto next = std::find_if(figure.begin() + 1, figure.end(), [&](QPointF p) { return p != figure.front(); });
+    auto prev = std::find_if(figure.rbegin() + 1, figure.rend(), [&](QPointF p) { return p != figure.back(); });
+    if (start && next != figure.end()) place(*pen.customStart, figure.front(), figure.front() - *next);
+    if (end && prev != figure.rend()) place(*pen.customEnd, figure.back(), figure.back() - *prev);
+  });
 }
 
 QPen CapStrokePen(const GpCustomLineCap& cap, qreal width) {
@@ -1335,7 +1376,7 @@ QPen CapStrokePen(const GpCustomLineCap& cap, qreal width) {
   return MakeQPen(strokePen, QTransform());
 }
 
-QPainterPath WithCustomCaps(const GpPen& pen, const QPainterPath& path, QPainterPath outline) {
+QPainterPath WithCustomCaps(const GpPen& pen, const StrokedPath& path, QPainterPath outline) {
   QPainterPath caps;
   caps.setFillRule(Qt::WindingFill);
   ForEachCustomCap(pen, path, pen.width, [&](const GpCustomLineCap& cap, const QTransform& onto) {
@@ -1363,8 +1404,7 @@ Status GdipFlattenPath(GpPath* path, GpMatrix* matrix, Single flatness) {
 Status GdipWidenPath(GpPath* path, GpPen* pen, GpMatrix* matrix, Single flatness) {
   TW_GP_CHECK();
   if (path == nullptr || pen == nullptr) return InvalidParameter;
-  const GpPath flat = Flattened(*path, matrix, flatness);
-  const QPainterPath line = flat.ToQt();
+  const StrokedPath line = Flattened(*path, matrix, flatness).ToStroked();
   SetFromOutline(*path, WithCustomCaps(*pen, line, PenOutline(*pen, line)).simplified());
   return Ok;
 }
@@ -1485,14 +1525,18 @@ Status GdipIsOutlineVisiblePathPoint(GpPath* path, Single x, Single y, GpPen* pe
   TW_GP_CHECK();
   if (path == nullptr || result == nullptr) return InvalidParameter;
   GpPen shape = pen ? *pen : GpPen{};
-  const QPainterPath flat = Flattened(*path, nullptr, 0.25f).ToQt();
+  const StrokedPath flat = Flattened(*path, nullptr, 0.25f).ToStroked();
   QPainterPath outline;
   if (PenNeedsOutline(shape)) {
     outline = PenOutline(shape, flat);
+  } else if (HasOpenLoop(flat)) {
+    GpPen nib = shape;  // as wide as the stroker below makes it
+    nib.width = std::max<Single>(nib.width, 1);
+    outline = PenOutline(nib, flat);
   } else {
     QPainterPathStroker stroker(MakeQPen(shape, QTransform()));
     stroker.setWidth(std::max<qreal>(shape.width, 1));
-    outline = stroker.createStroke(flat);
+    outline = stroker.createStroke(flat.path);
   }
   outline.setFillRule(Qt::WindingFill);
   *result = WithCustomCaps(shape, flat, outline).contains(QPointF(x, y));

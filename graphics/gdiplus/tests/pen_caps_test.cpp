@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -272,6 +274,131 @@ TEST_F(PenCaps, PlainCapsQtCannotDrawAlone) {
     ASSERT_EQ(pen.SetDashStyle(k.dashes), Ok);
     ASSERT_EQ(c.g.DrawLine(&pen, TGPPointF{20, 50}, TGPPointF{130, 50}), Ok);
     for (const auto& [x, y, inked] : k.probes) EXPECT_EQ(c.Black(x, y), inked) << x << "," << y;
+  }
+}
+
+}  // namespace
+}  // namespace tidewell::gdiplus
+
+namespace tidewell::gdiplus {
+namespace {
+
+// What a user meets at a point of a stroked path: ink where DrawPath draws it, a hit of IsOutlineVisible, and the
+// point inside the path widened with the same pen.
+struct Meets {
+  bool drawn, hit, widened;
+};
+Meets MeetAt(TGPGraphicsPath& path, TGPPen& pen, CapCanvas& drawn, double x, double y) {
+  std::unique_ptr<TGPGraphicsPath> copy(path.Clone());
+  EXPECT_NE(copy, nullptr);
+  EXPECT_EQ(copy->Widen(&pen), Ok);
+  return {drawn.Black(x, y), path.IsOutlineVisible(Single(x), Single(y), &pen),
+          copy->IsVisible(Single(x), Single(y))};
+}
+
+// A figure that comes back to its start point without being closed still has two ends, and each end its cap: only
+// CloseFigure closes a figure. The figure runs (30,30) -> (90,30) -> (90,70) -> back to (30,30), so its start
+// leaves along +x and its end arrives along (-0.83, -0.55).
+struct LoopCase {
+  const char* what;
+  bool closed;
+  std::function<void(TGPGraphicsPath&)> build;
+};
+std::vector<LoopCase> LoopCases() {
+  const TGPPointF loop[] = {{30, 30}, {90, 30}, {90, 70}, {30, 30}};
+  auto lines = [loop](TGPGraphicsPath& p) { ASSERT_EQ(p.AddLines(loop, 4), Ok); };
+  return {
+      {"lines back to the start", false, lines},
+      // The curve's tangents at its ends are those of the lines.
+      {"a curve back to its start", false,
+       [](TGPGraphicsPath& p) { ASSERT_EQ(p.AddBezier(30.0f, 30.0f, 90.0f, 30.0f, 90.0f, 70.0f, 30.0f, 30.0f), Ok); }},
+      {"after a closed figure", false,
+       [lines](TGPGraphicsPath& p) {
+         ASSERT_EQ(p.AddRectangle(TGPRectF{100, 80, 10, 10}), Ok);
+         lines(p);
+       }},
+      {"closed", true,
+       [lines](TGPGraphicsPath& p) {
+         lines(p);
+         ASSERT_EQ(p.CloseFigure(), Ok);
+       }},
+      {"closed, then an open line", true,
+       [lines](TGPGraphicsPath& p) {
+         lines(p);
+         ASSERT_EQ(p.CloseFigure(), Ok);
+         ASSERT_EQ(p.AddLine(100.0f, 85.0f, 120.0f, 85.0f), Ok);
+       }},
+  };
+}
+
+TEST_F(PenCaps, FigureEndingOnItsStartKeepsItsCustomCaps) {
+  // A box two widths across and two out: with a pen 4 wide, 16 by 16 beyond each end.
+  TGPGraphicsPath box;
+  ASSERT_EQ(box.AddRectangle(TGPRectF{-2, 0, 4, 4}), Ok);
+  TGPCustomLineCap cap(&box, nullptr);
+  const End start{{30, 30}, -1, 0}, end = EndOf({30, 30}, {90, 70});
+  for (const LoopCase& k : LoopCases()) {
+    SCOPED_TRACE(k.what);
+    TGPPen pen(0xFF000000, 4);
+    ASSERT_EQ(pen.SetCustomStartCap(&cap), Ok);
+    ASSERT_EQ(pen.SetCustomEndCap(&cap), Ok);
+    TGPGraphicsPath path;
+    k.build(path);
+    CapCanvas c(130, 100);
+    ASSERT_EQ(c.g.DrawPath(&pen, &path), Ok);
+    c.Keep(QString("loop_caps_%1").arg(k.closed));
+    // Each probe lies in one cap only, clear of the stroke and of its joins.
+    for (const auto& [what, at] : {std::pair{"start cap", start}, std::pair{"end cap", end}}) {
+      const Meets m = MeetAt(path, pen, c, at.X(12, 4), at.Y(12, 4));
+      EXPECT_EQ(m.drawn, !k.closed) << what << " drawn";
+      EXPECT_EQ(m.hit, !k.closed) << what << " outline hit";
+      EXPECT_EQ(m.widened, !k.closed) << what << " widened";
+    }
+    TGPRectF b{};
+    ASSERT_EQ(path.GetBounds(b, nullptr, &pen), Ok);
+    if (k.closed)
+      EXPECT_GT(b.X, 25) << "a closed figure has no ends to cap";
+    else
+      EXPECT_NEAR(b.X, 30 - 16 * 0.832 - 8 * 0.555, 0.3) << "the end cap's outer corner";
+  }
+}
+
+TEST_F(PenCaps, FigureEndingOnItsStartKeepsItsPlainCaps) {
+  // A pen 10 wide. Closed, the corner at (30,30) is mitred out to about (13,25); open, each end has its cap, which
+  // reaches at most 5 from (30,30): (18,27) is under the miter only, (27,31) under the miter and any cap but a flat
+  // one.
+  for (const std::int32_t cap : {LineCap::Flat, LineCap::Round, LineCap::Square, LineCap::Triangle}) {
+    for (const LoopCase& k : LoopCases()) {
+      SCOPED_TRACE(std::string(k.what) + ", cap " + std::to_string(cap));
+      TGPPen pen(0xFF000000, 10);
+      ASSERT_EQ(pen.SetLineCap(cap, cap, DashCap::Flat), Ok);
+      TGPGraphicsPath path;
+      k.build(path);
+      CapCanvas c(130, 100);
+      ASSERT_EQ(c.g.DrawPath(&pen, &path), Ok);
+      const struct {
+        double x, y;
+        bool inked;
+      } probes[] = {{18, 27, k.closed}, {27, 31, k.closed || cap != LineCap::Flat}, {60, 30, true}};
+      for (const auto& p : probes) {
+        const Meets m = MeetAt(path, pen, c, p.x, p.y);
+        EXPECT_EQ(m.drawn, p.inked) << p.x << "," << p.y << " drawn";
+        EXPECT_EQ(m.hit, p.inked) << p.x << "," << p.y << " outline hit";
+        EXPECT_EQ(m.widened, p.inked) << p.x << "," << p.y << " widened";
+      }
+    }
+  }
+  // The thinnest pens still draw such a figure and are still hit along it.
+  for (const Single width : {0.0f, 0.3f}) {
+    SCOPED_TRACE(width);
+    TGPPen pen(0xFF000000, width);
+    TGPGraphicsPath path;
+    LoopCases().front().build(path);
+    CapCanvas c(130, 100);
+    ASSERT_EQ(c.g.SetSmoothingMode(SmoothingMode::AntiAlias), Ok);
+    ASSERT_EQ(c.g.DrawPath(&pen, &path), Ok);
+    EXPECT_LT(c.Grey(60, 30), 160) << "drawn";
+    EXPECT_TRUE(path.IsOutlineVisible(60.0f, 30.0f, &pen));
   }
 }
 
