@@ -24,6 +24,7 @@
 #include "htmlview/document/special_blocks.h"
 #include "htmlview/document/table.h"
 #include "htmlview/images/ht_image.h"
+#include "htmlview/images/image_obj.h"
 #include "htmlview/input/buffer.h"
 #include "htmlview/parser/html_parser.h"
 #include "htmlview/tests/htmlview_fixture.h"
@@ -58,6 +59,14 @@ class DocumentDraw : public PaintedDocumentTest {
   }
   // The text sections in document order, those of blocks and of table cells included.
   std::vector<TSection*> TextSections() { return test::AllNodes<TSection>(*doc, true); }
+  // The pictures of the text sections in document order.
+  std::vector<TImageObj*> Pictures() {
+    std::vector<TImageObj*> out;
+    for (TSection* s : TextSections())
+      for (int i = 0; i < s->Images.Count(); ++i)
+        if (auto* p = dynamic_cast<TImageObj*>(s->Images[i])) out.push_back(p);
+    return out;
+  }
   static std::u16string Ascii(const std::string& s) { return std::u16string(s.begin(), s.end()); }
   QImage PaintArea(int width, int imageHeight, const ThtRect& area) {
     QImage img(width, imageHeight, QImage::Format_RGB32);
@@ -1711,6 +1720,57 @@ TEST(TextHelpers, MonoFormControlBoxTranslatesSystemColours) {
     EXPECT_EQ(img.pixel(1, 1), want);
     EXPECT_EQ(img.pixel(0, 10), qRgb(0, 0, 0));  // the one-pixel frame stays
   }
+}
+
+// A picture that failed to load is one box wherever it is put: its frame, its error picture and its alternative
+// text move together with it (by the spaces around it, its alignment and a relative offset), and nothing of it
+// is painted outside the box it answers the mouse in.
+TEST_F(DocumentDraw, AFailedPictureIsPaintedAsOneBoxWhereverItIsPut) {
+  LoadBuiltInImages();
+  struct Case {
+    const char* attrs;
+    int dx, dy;  // where the box stands against the same picture without these attributes
+  };
+  for (const bool alt : {false, true})
+    for (const Case c : {Case{"", 0, 0}, Case{"align=top vspace=10", 0, 0}, Case{"align=middle vspace=7", 0, 0},
+                         Case{"vspace=10 hspace=6", 0, 0}, Case{"style='position:relative;left:50px;top:20px'", 50, 20},
+                         Case{"style='position:relative;left:-8px;bottom:15px'", -8, -15},
+                         Case{"style='vertical-align:sub;position:relative;top:9px'", 0, 9}}) {
+      SCOPED_TRACE(std::string(c.attrs) + (alt ? " with alt" : ""));
+      SetUp();
+      const std::string img = std::string("<img src='missing.png' ") + (alt ? "alt='Lost picture' " : "") + c.attrs + ">";
+      Load(Ascii("<div style='height:40px'></div><div style='margin-left:30px;line-height:60px'>" + img + "</div>"));
+      const QImage painted = Paint(300, 150);
+      const std::vector<TImageObj*> pictures = Pictures();
+      ASSERT_EQ(pictures.size(), 1u);
+      const ThtRect box = pictures[0]->DrawRect;
+      ASSERT_GE(box.Right - box.Left, 24);
+      ASSERT_GE(box.Bottom - box.Top, 24);
+      // Everything painted lies in the box and reaches its four sides (the frame).
+      QRect ink;
+      for (int y = 0; y < painted.height(); ++y)
+        for (int x = 0; x < painted.width(); ++x)
+          if (painted.pixel(x, y) != qRgb(255, 255, 255)) ink |= QRect(x, y, 1, 1);
+      const auto text = [](const QRect& r) {
+        return std::to_string(r.left()) + "," + std::to_string(r.top()) + " " + std::to_string(r.width()) + "x" +
+               std::to_string(r.height());
+      };
+      EXPECT_EQ(text(ink), text(QRect(box.Left, box.Top, box.Right - box.Left, box.Bottom - box.Top)));
+      // Inside the frame: the error picture 4 pixels in, or the text right of it.
+      const QImage inside = painted.copy(box.Left + 2, box.Top + 2, box.Right - box.Left - 4, box.Bottom - box.Top - 4);
+      EXPECT_GT(InkOf(inside.copy(2, 2, 16, 16)), 0) << "no error picture in the frame";
+      if (alt) EXPECT_GT(InkOf(inside.copy(22, 0, inside.width() - 22, inside.height())), 0) << "no text in the frame";
+      // The box itself stands where the attributes put it: against the same picture without them.
+      SetUp();
+      Load(Ascii("<div style='height:40px'></div><div style='margin-left:30px;line-height:60px'><img src='missing.png' " +
+                 std::string(alt ? "alt='Lost picture'" : "") + "></div>"));
+      (void)Paint(300, 150);
+      const ThtRect plain = Pictures().at(0)->DrawRect;
+      if (c.dx || c.dy || !*c.attrs) {
+        EXPECT_EQ(box.Left - plain.Left, c.dx);
+        EXPECT_EQ(box.Top - plain.Top, c.dy);
+      }
+    }
 }
 
 }  // namespace
