@@ -30,6 +30,7 @@
 #include "htmlview/tests/htmlview_fixture.h"
 #include "htmlview/tests/tree_nodes.h"
 #include "htmlview/ui/qt_font_provider.h"
+#include "htmlview/ui/tests/box_font.h"
 #include "htmlview/ui/tests/painted_document.h"
 #include "platform/color.h"
 #include "platform/ui/painter_canvas.h"
@@ -1771,6 +1772,32 @@ TEST_F(DocumentDraw, AFailedPictureIsPaintedAsOneBoxWhereverItIsPut) {
         EXPECT_EQ(box.Top - plain.Top, c.dy);
       }
     }
+}
+
+// A middle-aligned picture is centred on the text cell of its line (from the top of the font's ascent to the
+// bottom of its descent; in the box font every glyph fills the cell), whatever the sizes of the text and the
+// picture, and equal spaces above and below it leave it there: its top lies half the cell's height (rounded down)
+// above the cell's bottom, less half its own height (rounded down).
+TEST_F(DocumentDraw, AMiddleAlignedPictureIsCentredOnTheTextCell) {
+  const test::TBoxFont& font = test::BoxFont();
+  if (!font.Error.empty()) TW_PEER_MISSING() << font.Error;
+  const QRgb red = qRgb(220, 0, 0);
+  for (const int fontSize : {10, 15, 20, 40})
+    for (const int pictureHeight : {6, 11, 30})
+      for (const char* how : {"align=middle", "align=absmiddle", "style='vertical-align:middle'", "align=middle vspace=5"}) {
+        SCOPED_TRACE(testing::Message() << fontSize << " px text, " << pictureHeight << " px picture, " << how);
+        SetUp();
+        doc->SetFonts(u"TwBox", u"TwBox", 12, 0, 0xFF0000, 0x800080, 0xFF, 0xFFFFFF, false, true, 1252, 1, 0, 0);
+        Load(Ascii("<div style='height:20px'></div><p style='margin:0;font-size:" + std::to_string(fontSize) +
+                   "px;color:#000'>HH<img " + how + " src='" + SolidPngDataUri(8, pictureHeight, red) + "'></p>"));
+        const QImage painted = Paint(300, 200);
+        const QRect cell = InkBounds(painted.copy(0, 0, 2 * fontSize, 200)), picture = ColourBounds(painted, red);
+        ASSERT_EQ(cell.height(), fontSize);
+        ASSERT_EQ(picture.height(), pictureHeight);
+        const int cellBottom = cell.top() + cell.height();
+        EXPECT_EQ(picture.top(), cellBottom - fontSize / 2 - pictureHeight / 2)
+            << "text cell " << cell.top() << ".." << cellBottom;
+      }
 }
 
 }  // namespace
