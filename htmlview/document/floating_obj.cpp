@@ -248,9 +248,10 @@ void TSizeableObj::CalcSize(int aw, int ah, bool known, int ih, int iw) {
   aw = Bounded(aw);
   ah = Bounded(ah);
   int w, h;
+  // A size given as 0 is a size: the object takes no room (not given is negative).
   if (PercentWidth) {
     w = clamp(MulDiv(aw, SpecWidth, 100), minW, maxW);
-    if (SpecHeight < 1)
+    if (SpecHeight < 0)
       h = ratio(w, ih, iw);
     else if (PercentHeight)
       h = MulDiv(ah, SpecHeight, 100);
@@ -259,17 +260,17 @@ void TSizeableObj::CalcSize(int aw, int ah, bool known, int ih, int iw) {
     h = clamp(h, minH, maxH);
   } else if (PercentHeight) {
     h = clamp(MulDiv(ah, SpecHeight, 100), minH, maxH);
-    w = SpecWidth < 1 ? ratio(h, iw, ih) : SpecWidth;
+    w = SpecWidth < 0 ? ratio(h, iw, ih) : SpecWidth;
     w = clamp(w, minW, maxW);
-  } else if (SpecWidth >= 1 && SpecHeight >= 1) {
+  } else if (SpecWidth >= 0 && SpecHeight >= 0) {
     h = clamp(SpecHeight, minH, maxH);
     w = clamp(SpecWidth, minW, maxW);
     ClientSizeKnown = true;
   } else {
-    if (SpecHeight >= 1) {
+    if (SpecHeight >= 0) {
       h = clamp(SpecHeight, minH, maxH);
       w = clamp(ratio(h, iw, ih), minW, maxW);
-    } else if (SpecWidth >= 1) {
+    } else if (SpecWidth >= 0) {
       w = clamp(SpecWidth, minW, maxW);
       h = clamp(ratio(w, ih, iw), minH, maxH);
     } else {

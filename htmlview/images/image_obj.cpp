@@ -377,15 +377,13 @@ void TImageObj::DrawInline(ICanvas* canvas, int x, int y, int yBaseline, TFontOb
   if (!canvas || (doc && doc->NoOutput)) return;
   canvas->SetTextAlign(CanvasTextAlign::Top);
   const TColor textColor = fo && fo->TheFont ? fo->TheFont->Color : 0;
+  // The frame, the error picture and the text are one box: they stand where the picture was put, moved by its
+  // spaces, its alignment and its offsets alike.
+  const int left = DrawXX, top = screenY;
   if (fallback && BorderWidth == 0) {
-    int top = y;
-    if (VertAlign == aMiddle)
-      top = middle;
-    else if (VertAlign == aBaseline || VertAlign == aBottom)
-      top = yBaseline - AltHeight - VSpaceB;
     if (!FAlt.empty()) {
       canvas->SetFont(AltCanvasFont(doc, ThemedColorToRGB(textColor)));
-      DrawWrappedText(*canvas, x + 24, top + inset, x + AltWidth - 2, top + AltHeight - 1, FAlt);
+      DrawWrappedText(*canvas, left + 24, top + inset, left + AltWidth - 2, top + AltHeight - 1, FAlt);
     }
     TColor colors[4];
     const bool printing = doc && doc->Printing;
@@ -397,7 +395,8 @@ void TImageObj::DrawInline(ICanvas* canvas, int x, int y, int yBaseline, TFontOb
     // A black-and-white printer told to print black gets a black frame.
     if (printing && doc->PrintMonoBlack && canvas->Monochrome()) colors[0] = colors[1] = colors[2] = colors[3] = 0;
     const ThtBorderStyle styles[4] = {bssSolid, bssSolid, bssSolid, bssSolid};
-    DrawBorder(canvas, {x, top, x + AltWidth, top + AltHeight}, {x + 1, top + 1, x + AltWidth - 1, top + AltHeight - 1},
+    DrawBorder(canvas, {left, top, left + AltWidth, top + AltHeight},
+               {left + 1, top + 1, left + AltWidth - 1, top + AltHeight - 1},
                colors, styles, NoColor, -100000, 100000);
   }
   bool anyBorder = false;
@@ -405,19 +404,14 @@ void TImageObj::DrawInline(ICanvas* canvas, int x, int y, int yBaseline, TFontOb
     if (MargArray[i] > 0 && MargArray[i] != UnsetInt && MargArray[i] != AutoValue) anyBorder = true;
   if (anyBorder && fallback && !FAlt.empty()) {
     canvas->SetFont(AltCanvasFont(doc, ThemedColorToRGB(textColor)));
-    DrawWrappedText(*canvas, DrawXX + 24, screenY + inset, DrawXX + AltWidth - 2, screenY + AltHeight - 1, FAlt);
+    DrawWrappedText(*canvas, left + 24, top + inset, left + AltWidth - 2, top + AltHeight - 1, FAlt);
   }
   // The focus frame: the image input holds the keyboard focus, or the link around the picture does; a print
   // copy reports the picture of a link where it printed it.
   const TImageFormControlObj* control = doc && doc->Forms ? doc->Forms->ImageControlOf(this) : nullptr;
   const bool linkDrawn = IsCopy() && doc && doc->LinkDrawnEvent && fo && !fo->Url().URL.empty();
   if ((control && control->Active) || (fo && fo->Active) || linkDrawn) {
-    int top = y + VSpaceT;
-    if (VertAlign == aMiddle)
-      top = middle;
-    else if (VertAlign == aBaseline || VertAlign == aBottom)
-      top = yBaseline - boxH - VSpaceB;
-    const ThtRect frame{x, top, x + boxW, top + boxH};
+    const ThtRect frame{left, top, left + boxW, top + boxH};
     if (IsCopy()) {
       if (linkDrawn) doc->LinkDrawnEvent(doc->LinkPage, fo->Url().URL, fo->Url().Target, frame);
     } else if (doc && (!doc->ShowFocusRect || doc->ShowFocusRect())) {

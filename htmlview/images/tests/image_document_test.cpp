@@ -216,6 +216,39 @@ TEST_F(ImageDocTest, SizesFromTheStyle) {
   EXPECT_EQ(images[1]->BorderWidth, 3);
 }
 
+// A width or height of 0 given for a picture is a size of 0, not a size left to the picture: the picture takes
+// no room and shows nothing (one side of 0 makes the other follow the proportions, to 0 too). A negative
+// width is no width.
+TEST_F(ImageDocTest, AZeroWidthOrHeightLeavesNothingToShow) {
+  const std::u16string src = DataName(StillGif(20, 10));
+  struct Case {
+    std::u16string attributes;
+    std::pair<int, int> size;
+  };
+  for (const Case& c : {Case{u"width=0 height=0", {0, 0}}, Case{u"width=0", {0, 0}}, Case{u"height=0", {0, 0}},
+                        Case{u"width=0 height=30", {0, 30}}, Case{u"width=40 height=0", {40, 0}},
+                        Case{u"style='width:0'", {0, 0}}, Case{u"style='height:0'", {0, 0}},
+                        Case{u"style='width:0;height:0'", {0, 0}}, Case{u"width=40 height=30 style='width:0;height:0'", {0, 0}},
+                        Case{u"width='0%'", {0, 0}}, Case{u"width=-10", {20, 10}}, Case{u"", {20, 10}}}) {
+    SCOPED_TRACE(std::string(c.attributes.begin(), c.attributes.end()));
+    for (const std::u16string& source : {src, std::u16string(u"/no/such/file.png")}) {
+      const bool failing = source != src;
+      // A failing picture of no size: both sides given as 0.
+      if (failing && (c.attributes.find(u"width") == std::u16string::npos ||
+                      c.attributes.find(u"height") == std::u16string::npos))
+        continue;
+      if (failing && c.size != std::pair{0, 0}) continue;
+      SCOPED_TRACE(failing ? "failing picture" : "picture");
+      doc->Clear();
+      Parse(u"<p>AB<img src=\"" + source + u"\" " + c.attributes + u">CD</p>");
+      TImageObj* img = First();
+      ASSERT_NE(img, nullptr);
+      EXPECT_EQ((std::pair{img->GetClientWidth(), img->GetClientHeight()}), c.size);
+      if (failing) EXPECT_EQ(img->Image(), ErrorImage());
+    }
+  }
+}
+
 TEST_F(ImageDocTest, ImageMaps) {
   Parse(u"<map name=\"nav\"><area shape=circle coords=\"10,10,5\" href=\"c.htm\" title=\"C\">"
         u"<area nohref coords=\"1, 2 ,3,4\"><area coords=\"0,0,50,50\" href=\"r.htm\" target=\"t\"></map>"

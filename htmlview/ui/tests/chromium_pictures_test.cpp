@@ -270,6 +270,15 @@ std::vector<Case> Cases() {
       {"inline-baseline", "",
        "<div>HH<img src='" + SolidPngDataUri(12, 30, qRgb(200, 0, 0)) + "'>HH<img src='" +
            SolidPngDataUri(9, 9, qRgb(0, 150, 0)) + "'>HHH</div>"},
+      // A width or height of 0, by attribute or style: the picture shows nothing and takes no room; nor does a
+      // picture of no size that failed to load.
+      {"inline-zero-size", "",
+       "<div>HH<img width=0 height=0 src='" + SolidPngDataUri(12, 30, qRgb(200, 0, 0)) + "'>HH<img width=0 src='" +
+           SolidPngDataUri(9, 9, qRgb(0, 150, 0)) + "'>H<img height=0 src='" + SolidPngDataUri(9, 9, qRgb(0, 150, 0)) +
+           "'>H<img style='width:0;height:0' width=30 height=30 src='" + SolidPngDataUri(10, 20, qRgb(0, 0, 200)) +
+           "'>H<img width=0 height=0 src='missing.png'>HH</div><div>H<img style='height:0' src='" +
+           SolidPngDataUri(10, 20, qRgb(0, 0, 200)) + "'>H<img width=0 height=25 src='" +
+           SolidPngDataUri(10, 20, qRgb(0, 0, 200)) + "'>H</div>"},
       // Sized by the style, which wins over the attributes; a width alone keeps the proportions.
       {"inline-style-size", "",
        "<div>HH<img src='" + SolidPngDataUri(12, 30, qRgb(200, 0, 0)) +

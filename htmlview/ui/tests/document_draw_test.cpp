@@ -24,11 +24,13 @@
 #include "htmlview/document/special_blocks.h"
 #include "htmlview/document/table.h"
 #include "htmlview/images/ht_image.h"
+#include "htmlview/images/image_obj.h"
 #include "htmlview/input/buffer.h"
 #include "htmlview/parser/html_parser.h"
 #include "htmlview/tests/htmlview_fixture.h"
 #include "htmlview/tests/tree_nodes.h"
 #include "htmlview/ui/qt_font_provider.h"
+#include "htmlview/ui/tests/box_font.h"
 #include "htmlview/ui/tests/painted_document.h"
 #include "platform/color.h"
 #include "platform/ui/painter_canvas.h"
@@ -58,6 +60,14 @@ class DocumentDraw : public PaintedDocumentTest {
   }
   // The text sections in document order, those of blocks and of table cells included.
   std::vector<TSection*> TextSections() { return test::AllNodes<TSection>(*doc, true); }
+  // The pictures of the text sections in document order.
+  std::vector<TImageObj*> Pictures() {
+    std::vector<TImageObj*> out;
+    for (TSection* s : TextSections())
+      for (int i = 0; i < s->Images.Count(); ++i)
+        if (auto* p = dynamic_cast<TImageObj*>(s->Images[i])) out.push_back(p);
+    return out;
+  }
   static std::u16string Ascii(const std::string& s) { return std::u16string(s.begin(), s.end()); }
   QImage PaintArea(int width, int imageHeight, const ThtRect& area) {
     QImage img(width, imageHeight, QImage::Format_RGB32);
@@ -1711,6 +1721,83 @@ TEST(TextHelpers, MonoFormControlBoxTranslatesSystemColours) {
     EXPECT_EQ(img.pixel(1, 1), want);
     EXPECT_EQ(img.pixel(0, 10), qRgb(0, 0, 0));  // the one-pixel frame stays
   }
+}
+
+// A picture that failed to load is one box wherever it is put: its frame, its error picture and its alternative
+// text move together with it (by the spaces around it, its alignment and a relative offset), and nothing of it
+// is painted outside the box it answers the mouse in.
+TEST_F(DocumentDraw, AFailedPictureIsPaintedAsOneBoxWhereverItIsPut) {
+  LoadBuiltInImages();
+  struct Case {
+    const char* attrs;
+    int dx, dy;  // where the box stands against the same picture without these attributes
+  };
+  for (const bool alt : {false, true})
+    for (const Case c : {Case{"", 0, 0}, Case{"align=top vspace=10", 0, 0}, Case{"align=middle vspace=7", 0, 0},
+                         Case{"vspace=10 hspace=6", 0, 0}, Case{"style='position:relative;left:50px;top:20px'", 50, 20},
+                         Case{"style='position:relative;left:-8px;bottom:15px'", -8, -15},
+                         Case{"style='vertical-align:sub;position:relative;top:9px'", 0, 9}}) {
+      SCOPED_TRACE(std::string(c.attrs) + (alt ? " with alt" : ""));
+      SetUp();
+      const std::string img = std::string("<img src='missing.png' ") + (alt ? "alt='Lost picture' " : "") + c.attrs + ">";
+      Load(Ascii("<div style='height:40px'></div><div style='margin-left:30px;line-height:60px'>" + img + "</div>"));
+      const QImage painted = Paint(300, 150);
+      const std::vector<TImageObj*> pictures = Pictures();
+      ASSERT_EQ(pictures.size(), 1u);
+      const ThtRect box = pictures[0]->DrawRect;
+      ASSERT_GE(box.Right - box.Left, 24);
+      ASSERT_GE(box.Bottom - box.Top, 24);
+      // Everything painted lies in the box and reaches its four sides (the frame).
+      QRect ink;
+      for (int y = 0; y < painted.height(); ++y)
+        for (int x = 0; x < painted.width(); ++x)
+          if (painted.pixel(x, y) != qRgb(255, 255, 255)) ink |= QRect(x, y, 1, 1);
+      const auto text = [](const QRect& r) {
+        return std::to_string(r.left()) + "," + std::to_string(r.top()) + " " + std::to_string(r.width()) + "x" +
+               std::to_string(r.height());
+      };
+      EXPECT_EQ(text(ink), text(QRect(box.Left, box.Top, box.Right - box.Left, box.Bottom - box.Top)));
+      // Inside the frame: the error picture 4 pixels in, or the text right of it.
+      const QImage inside = painted.copy(box.Left + 2, box.Top + 2, box.Right - box.Left - 4, box.Bottom - box.Top - 4);
+      EXPECT_GT(InkOf(inside.copy(2, 2, 16, 16)), 0) << "no error picture in the frame";
+      if (alt) EXPECT_GT(InkOf(inside.copy(22, 0, inside.width() - 22, inside.height())), 0) << "no text in the frame";
+      // The box itself stands where the attributes put it: against the same picture without them.
+      SetUp();
+      Load(Ascii("<div style='height:40px'></div><div style='margin-left:30px;line-height:60px'><img src='missing.png' " +
+                 std::string(alt ? "alt='Lost picture'" : "") + "></div>"));
+      (void)Paint(300, 150);
+      const ThtRect plain = Pictures().at(0)->DrawRect;
+      if (c.dx || c.dy || !*c.attrs) {
+        EXPECT_EQ(box.Left - plain.Left, c.dx);
+        EXPECT_EQ(box.Top - plain.Top, c.dy);
+      }
+    }
+}
+
+// A middle-aligned picture is centred on the text cell of its line (from the top of the font's ascent to the
+// bottom of its descent; in the box font every glyph fills the cell), whatever the sizes of the text and the
+// picture, and equal spaces above and below it leave it there: its top lies half the cell's height (rounded down)
+// above the cell's bottom, less half its own height (rounded down).
+TEST_F(DocumentDraw, AMiddleAlignedPictureIsCentredOnTheTextCell) {
+  const test::TBoxFont& font = test::BoxFont();
+  if (!font.Error.empty()) TW_PEER_MISSING() << font.Error;
+  const QRgb red = qRgb(220, 0, 0);
+  for (const int fontSize : {10, 15, 20, 40})
+    for (const int pictureHeight : {6, 11, 30})
+      for (const char* how : {"align=middle", "align=absmiddle", "style='vertical-align:middle'", "align=middle vspace=5"}) {
+        SCOPED_TRACE(testing::Message() << fontSize << " px text, " << pictureHeight << " px picture, " << how);
+        SetUp();
+        doc->SetFonts(u"TwBox", u"TwBox", 12, 0, 0xFF0000, 0x800080, 0xFF, 0xFFFFFF, false, true, 1252, 1, 0, 0);
+        Load(Ascii("<div style='height:20px'></div><p style='margin:0;font-size:" + std::to_string(fontSize) +
+                   "px;color:#000'>HH<img " + how + " src='" + SolidPngDataUri(8, pictureHeight, red) + "'></p>"));
+        const QImage painted = Paint(300, 200);
+        const QRect cell = InkBounds(painted.copy(0, 0, 2 * fontSize, 200)), picture = ColourBounds(painted, red);
+        ASSERT_EQ(cell.height(), fontSize);
+        ASSERT_EQ(picture.height(), pictureHeight);
+        const int cellBottom = cell.top() + cell.height();
+        EXPECT_EQ(picture.top(), cellBottom - fontSize / 2 - pictureHeight / 2)
+            << "text cell " << cell.top() << ".." << cellBottom;
+      }
 }
 
 }  // namespace
