@@ -32,6 +32,10 @@ class TFloatingObj : public TBlockBase {
   virtual void DrawInline(ICanvas* canvas, int x, int y, int yBaseline, TFontObj* fo) = 0;
   virtual std::unique_ptr<TFloatingObj> Clone(TCellBasic* parent) const = 0;
 
+  // The object floats as one box with the object just before it in its text (a file input's browse button with
+  // its edit): the two stand side by side in the text's order, whichever side they float to.
+  virtual bool FloatsWithPrevious() const { return false; }
+
   int TotalHeight() const { return GetClientHeight() + VSpaceT + VSpaceB; }
   int TotalWidth() const { return GetClientWidth() + HSpaceL + HSpaceR; }
 

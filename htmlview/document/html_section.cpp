@@ -573,6 +573,13 @@ TFloatingObj* TSection::ObjectAt(int pos) const {
   return nullptr;
 }
 
+TFloatingObj* TSection::FloatPartner(const TFloatingObj& obj) const {
+  const int p = obj.StartCurs + 1;
+  if (p <= 0 || p >= Len || !IsMark(BuffS[static_cast<size_t>(p)])) return nullptr;
+  TFloatingObj* next = ObjectAt(p);
+  return next && next != &obj && next->FloatsWithPrevious() && next->FFloating == obj.FFloating ? next : nullptr;
+}
+
 int TSection::TMarkCursor::Next(const std::u16string& text, int p, bool (*isMark)(char16_t)) {
   const int n = static_cast<int>(text.size());
   p = std::clamp(p, 0, n);
@@ -967,16 +974,20 @@ int TSection::PlaceFloat(TLayoutState& st, int p, TFloatingObj* obj, int count, 
   TIndentManager& im = *st.IMgr;
   if (obj->FFloating == aLeft || obj->FFloating == aRight) {
     if (p <= st.LastPlaced) return 0;
-    st.LastPlaced = p;
+    // A pair that floats as one is placed with its first object; the second is passed over.
+    TFloatingObj* partner = FloatPartner(*obj);
+    st.LastPlaced = partner ? p + 1 : p;
+    const int pairWidth = SatAdd(obj->TotalWidth(), partner ? partner->TotalWidth() : 0);
+    const int pairHeight = std::max(obj->TotalHeight(), partner ? partner->TotalHeight() : 0);
     // Beside what the line already holds (the spaces that end it aside) there is no room: the float goes below
     // the line, which keeps its text (placed at the line's top instead, it would push that text down below
     // itself). The characters from the line's start to p are those of count.
-    if (!st.Deferred.empty() || (w > 0 && obj->TotalWidth() > avail - FindTextSize(p - count, count, true).cx)) {
+    if (!st.Deferred.empty() || (w > 0 && pairWidth > avail - FindTextSize(p - count, count, true).cx)) {
       st.Deferred.push_back(obj);
       return 0;
     }
     PlaceFloatAt(st, obj, true);
-    st.NN = std::max(st.NN, obj->TotalHeight());
+    st.NN = std::max(st.NN, pairHeight);
     // The first line keeps its indent beside the float.
     avail = im.RightSide(st.Y) - im.LeftIndent(st.Y) - st.LineIndent;
     ++f;
@@ -991,11 +1002,15 @@ int TSection::PlaceFloat(TLayoutState& st, int p, TFloatingObj* obj, int count, 
 void TSection::PlaceFloatAt(TLayoutState& st, TFloatingObj* obj, bool onLine) {
   TIndentManager& im = *st.IMgr;
   st.YY = std::max(st.YY, st.Y);
-  const int tw = obj->TotalWidth(), th = obj->TotalHeight();
+  TFloatingObj* partner = FloatPartner(*obj);
+  const int tw = SatAdd(obj->TotalWidth(), partner ? partner->TotalWidth() : 0);
+  const int th = std::max(obj->TotalHeight(), partner ? partner->TotalHeight() : 0);
   // Floats pushed below one another past the layout's extent are placed at its end, and no longer narrow
   // the lines there (side by side at one height they would push each other sideways beyond int).
   const bool left = obj->FFloating == aLeft;
-  obj->FIndent = (left ? im.AlignLeft(st.YY, tw) : im.AlignRight(st.YY, tw)) + obj->HSpaceL;
+  const int at = left ? im.AlignLeft(st.YY, tw) : im.AlignRight(st.YY, tw);
+  obj->FIndent = at + obj->HSpaceL;
+  if (partner) partner->FIndent = SatAdd(at, obj->TotalWidth()) + partner->HSpaceL;
   if (st.YY > kMaxLayoutExtent) {
     st.YY = kMaxLayoutExtent;
   } else {
@@ -1003,10 +1018,15 @@ void TSection::PlaceFloatAt(TLayoutState& st, TFloatingObj* obj, bool onLine) {
       im.AddLeft(st.YY, st.YY + th, tw);
     else
       im.AddRight(st.YY, st.YY + th, tw);
-    if (onLine) st.LinePlaced.push_back({obj, left, (left ? im.LeftCount() : im.RightCount()) - 1});
+    const int band = (left ? im.LeftCount() : im.RightCount()) - 1;
+    if (onLine) st.LinePlaced.push_back({obj, left, band});
+    if (onLine && partner) st.LinePlaced.push_back({partner, left, band});
   }
-  obj->DrawXX = obj->FIndent;
-  obj->DrawYY = st.YY + obj->VSpaceT;
+  for (TFloatingObj* o : {obj, partner})
+    if (o) {
+      o->DrawXX = o->FIndent;
+      o->DrawYY = st.YY + o->VSpaceT;
+    }
 }
 
 void TSection::PlaceDeferredFloats(TLayoutState& st) {
@@ -1014,7 +1034,8 @@ void TSection::PlaceDeferredFloats(TLayoutState& st) {
   // st.Y is the finished line's bottom.
   for (TFloatingObj* obj : st.Deferred) {
     PlaceFloatAt(st, obj, false);
-    st.Low = std::max(st.Low, ExtentAdd(st.YY, obj->TotalHeight()));
+    const TFloatingObj* partner = FloatPartner(*obj);
+    st.Low = std::max(st.Low, ExtentAdd(st.YY, std::max(obj->TotalHeight(), partner ? partner->TotalHeight() : 0)));
   }
   st.Deferred.clear();
   st.LineLeftCount = st.IMgr->LeftCount();
@@ -1268,7 +1289,8 @@ void TSection::MeasureInlineObjects(TFloatingObjList& list, int availableWidth, 
     } else if (o->FFloating == aLeft || o->FFloating == aRight) {
       max = SatAdd(max, o->TotalWidth());
       if (at < Brk.size()) Brk[at] = twYes;
-      min = std::max(min, o->TotalWidth());
+      const TFloatingObj* partner = FloatPartner(*o);
+      min = std::max(min, SatAdd(o->TotalWidth(), partner ? partner->TotalWidth() : 0));
     } else {
       min = std::max(min, o->GetClientWidth());
     }

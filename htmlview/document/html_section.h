@@ -162,6 +162,9 @@ class TSection : public TSectionBase {
   // The inline border boxes of a line whose text bottom is at document y (yOff: the scroll the line is
   // painted with).
   void BuildLineBorders(ThtLineRec& line, int x, int y, int yOff);
+  // The frame a style gives the floated object at `pos` (and the objects that float with it), drawn round
+  // them where they float.
+  void DrawFloatFrame(ICanvas* canvas, int pos, int yOff, const ThtRect& aRect);
   // The canvas top at which an object of a line places itself (lineTop and baseline in canvas coordinates).
   int PlacedObjectTop(TFloatingObj& o, int x, int lineTop, int baseline, TFontObj* fo);
   // The thin caret the document draws itself (ShowDummyCaret): one pixel wide over the run's font cell.
@@ -173,6 +176,8 @@ class TSection : public TSectionBase {
   int LineAdvances(const ThtLineRec& line, int start, int n, std::vector<int>& out) const;
   void MeasureInlineObjects(TFloatingObjList& list, int availableWidth, int availableHeight, int& min, int& max);
   TFloatingObj* ObjectAt(int pos) const;
+  // The object that floats as one box with `obj`, right after it; nullptr when it floats alone.
+  TFloatingObj* FloatPartner(const TFloatingObj& obj) const;
   int TextAvail(int p) const;
   // The next mark character at or after p, and the next BreakMark (Len when none).
   int NextMark(int p) const;

@@ -8,6 +8,7 @@
 #include "htmlview/css/css_text.h"
 #include "htmlview/css/css_units.h"
 #include "htmlview/document/block.h"
+#include "htmlview/document/border_draw.h"
 #include "htmlview/document/ht_document.h"
 #include "htmlview/document/html_section.h"
 #include "htmlview/forms/forms.h"
@@ -138,7 +139,7 @@ int TSection::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr,
   return result;
 }
 
-void TSection::DrawLineText(ICanvas* canvas, ThtLineRec& line, int x0, int y, int yOff, const ThtRect&,
+void TSection::DrawLineText(ICanvas* canvas, ThtLineRec& line, int x0, int y, int yOff, const ThtRect& aRect,
                             TIndentManager* iMgr) {
   ThtDocument* doc = FDocument;
   // Positions are held at the layout's extent: a row of thousands of widest cells, pictures or spaced letters
@@ -175,6 +176,7 @@ void TSection::DrawLineText(ICanvas* canvas, ThtLineRec& line, int x0, int y, in
         // A float paints where the layout put it; a floating picture after the rest of the page, over the
         // backgrounds of the blocks below its line.
         const int top = o->DrawYY - yOff;
+        if (!doc->NoOutput) DrawFloatFrame(canvas, p, yOff, aRect);
         if (dynamic_cast<TImageObj*>(o) && !doc->NoOutput)
           doc->DrawList.AddImage(o, canvas, o->DrawXX, top, top + o->GetClientHeight(), fo);
         else
@@ -287,7 +289,7 @@ void TSection::BuildLineBorders(ThtLineRec& line, int x, int y, int yOff) {
     for (const TBlockBase* o = FOwnerBlock; o; o = o->FOwnerBlock)
       if (auto* block = dynamic_cast<const TBlock*>(o); block && block->BreaksInline(r.IDB)) return;
     // A floating (or positioned) object's own border does not go round a place in the line: the object stands
-    // elsewhere, and its record is left out.
+    // elsewhere, and its record is left out (a float's frame is drawn where it floats, with the float).
     if (r.ObjectB && start >= StartCurs && start < StartCurs + Len &&
         IsMarkChar(BuffS[static_cast<size_t>(start - StartCurs)]))
       if (TFloatingObj* o = ObjectAt(start - StartCurs); o && !o->IsInFlow()) return;
@@ -341,6 +343,34 @@ void TSection::BuildLineBorders(ThtLineRec& line, int x, int y, int yOff) {
     b.BRect = {left, top, right, bottom};
     b.Measured = true;
     line.BorderList.push_back(b);
+  });
+}
+
+void TSection::DrawFloatFrame(ICanvas* canvas, int pos, int yOff, const ThtRect& aRect) {
+  ThtDocument* doc = FDocument;
+  if (!doc->InlineList || doc->InlineList->empty()) return;
+  TInlineList& inlines = *doc->InlineList;
+  if (inlines.NeedsConverting) inlines.Convert(*doc);
+  const int at = StartCurs + pos;
+  inlines.ForEachOverlapping(at, at + 1, [&](const ThtInlineRec& r) {
+    // Drawn once, with the first object the frame holds: it goes round all of them (a file input's two parts).
+    if (!r.ObjectB || r.StartB != at) return;
+    ThtRect box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    for (int p = pos; p < std::min(r.EndB - StartCurs, Len); ++p) {
+      if (!IsMarkChar(BuffS[static_cast<size_t>(p)])) break;
+      const TFloatingObj* o = ObjectAt(p);
+      if (!o || o->IsInFlow()) break;
+      box.Left = std::min(box.Left, o->DrawXX);
+      box.Top = std::min(box.Top, o->DrawYY);
+      box.Right = std::max(box.Right, SatAdd(o->DrawXX, o->GetClientWidth()));
+      box.Bottom = std::max(box.Bottom, SatAdd(o->DrawYY, o->GetClientHeight()));
+    }
+    if (box.Left > box.Right) return;
+    ThtBorderRec b;
+    b.MargArray = r.MargArray;
+    b.BRect = box;
+    b.Measured = true;
+    DrawInlineBorder(b, doc, canvas, 0, yOff, aRect.Top, aRect.Bottom);
   });
 }
 

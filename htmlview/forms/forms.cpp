@@ -513,7 +513,9 @@ void TFormControlObj::DrawLogicInline(ICanvas*, TFontObj*, int availableWidth, i
 
 void TFormControlObj::DrawInline(ICanvas* canvas, int x, int y, int yBaseline, TFontObj*) {
   const int h = GetClientHeight();
-  int top = y + VSpaceT;
+  // A float is given its own top (the layout placed it below its margin and border); painting it again
+  // leaves it there.
+  int top = FFloating == aNone ? y + VSpaceT : y;
   if (FFloating == aNone) {
     // The line's bottom (y is the top of its text): the layout made the line tall enough for the control
     // standing there, whatever fonts the line's runs have.

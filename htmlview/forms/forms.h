@@ -268,6 +268,7 @@ class TButtonFormControlObj : public TTypedFormControlObj {
       : TTypedFormControlObj(parent, s), Which(s.Which), MyEdit(s.MyEdit) {}
   std::unique_ptr<TFloatingObj> Clone(TCellBasic* parent) const override;
   void ProcessProperties(TProperties* prop) override;
+  bool FloatsWithPrevious() const override { return MyEdit != nullptr; }
   void SetHeightWidth() override;
   void ButtonClick();
   void PaintPicture(ICanvas* canvas, int x1, int y1) override;

@@ -644,6 +644,61 @@ TEST_F(FormViewerTest, ABorderedObjectEndingItsBlockIsFramed) {
   }
 }
 
+// A floated control with a CSS border is framed where it floats, on the left or the right, as it is in the
+// line; a floated file input keeps its edit before its browse button, the pair in one frame.
+TEST_F(FormViewerTest, AFloatedBorderedControlIsFramedWhereItFloats) {
+  const std::u16string frame = u"border:4px solid #ff0000;margin:0;";
+  const std::u16string text = u"<span style='background:#00ff00'>AB</span>";
+  struct Case {
+    const char* name;
+    std::u16string page;
+  };
+  const Case cases[] = {
+      {"edit right", u"<div>" + text + u"<input style='" + frame + u"width:60px;float:right'>" + text + u"</div>"},
+      {"edit left", u"<div>" + text + u"<input style='" + frame + u"width:60px;float:left'>" + text + u"</div>"},
+      {"file right", u"<div>" + text + u"<input type=file style='" + frame + u"float:right'>" + text + u"</div>"},
+      {"file left", u"<div>" + text + u"<input type=file style='" + frame + u"float:left'>" + text + u"</div>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load(c.page);
+    const QImage shot = viewer->PaintPanel()->grab().toImage();
+    if (const QByteArray keep = qgetenv("TW_KEEP_GRABS"); !keep.isEmpty())
+      shot.save(QString::fromUtf8(keep) + "/floated_frame_" + QString::fromUtf8(c.name).replace(' ', '_') + ".png");
+    const auto red = [&](int x0, int x1, int y0, int y1) {
+      int n = 0;
+      for (int y = std::max(0, y0); y < std::min(y1, shot.height()); ++y)
+        for (int x = std::max(0, x0); x < std::min(x1, shot.width()); ++x) {
+          const QRgb p = shot.pixel(x, y);
+          n += qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60;
+        }
+      return n;
+    };
+    const bool file = forms().FormControlList.size() == 2;
+    const QRect first = NativeWidget(control(0)->TheControl())->geometry();
+    QRect r = first;
+    if (file) {
+      // The edit, then its button, side by side at one height.
+      const QRect button = NativeWidget(control(1)->TheControl())->geometry();
+      EXPECT_EQ(button.left(), first.right() + 1) << "edit " << first.x() << ", button " << button.x();
+      EXPECT_EQ(button.top(), first.top());
+      r = first.united(button);
+      EXPECT_EQ(red(first.right() - 8, first.right() + 8, r.top() + 2, r.bottom() - 2), 0) << "nothing between them";
+    }
+    // It floats at the top of its line (the viewer's top margin), and stays there when painted again.
+    EXPECT_EQ(r.top() - 4, viewer->MarginHeight());
+    Paint();
+    EXPECT_EQ(NativeWidget(control(0)->TheControl())->geometry(), first) << "moved by a second paint";
+    // Its four sides, four pixels wide, and no second frame elsewhere.
+    const int h = r.height(), w = r.width();
+    EXPECT_EQ(red(r.left() - 4, r.left(), r.top(), r.bottom() + 1), 4 * h) << "left side at " << r.left();
+    EXPECT_EQ(red(r.right() + 1, r.right() + 5, r.top(), r.bottom() + 1), 4 * h) << "right side at " << r.right();
+    EXPECT_EQ(red(r.left(), r.right() + 1, r.top() - 4, r.top()), 4 * w) << "top side at " << r.top();
+    EXPECT_EQ(red(r.left(), r.right() + 1, r.bottom() + 1, r.bottom() + 5), 4 * w) << "bottom side";
+    EXPECT_EQ(red(0, shot.width(), 0, shot.height()), 4 * (w + h + h + w) + 4 * 16) << "one frame, no more";
+  }
+}
+
 TEST_F(FormViewerTest, HardWrappedTextAreaSubmitsItsLinesAsShown) {
   Load(u"<form><textarea name=t cols=12 wrap=hard>alpha beta gamma delta epsilon</textarea>"
        u"<textarea name=s cols=12>alpha beta gamma delta epsilon</textarea></form>");
