@@ -821,12 +821,15 @@ void TTextAreaFormControlObj::PaintPicture(ICanvas* canvas, int x1, int y1) {
 TButtonFormControlObj::TButtonFormControlObj(TCellBasic* parent, int position, const TAttributeList* l,
                                              TProperties* prop)
     : TTypedFormControlObj(parent, position, l, prop) {
+  // The kind's caption stands in only for a missing value: an empty value is an empty caption (and is what a
+  // pressed submit button sends).
+  const bool valued = HasAttr(l, ValueSy);
   if (FInputType == u"submit") {
     Which = 0;
-    if (FValue.empty()) FValue = u"Submit";
+    if (!valued) FValue = u"Submit";
   } else if (FInputType == u"reset") {
     Which = 1;
-    if (FValue.empty()) FValue = u"Reset";
+    if (!valued) FValue = u"Reset";
   } else if (FInputType == u"file") {
     Which = 3;
     FValue.clear();
@@ -835,7 +838,7 @@ TButtonFormControlObj::TButtonFormControlObj(TCellBasic* parent, int position, c
     ForgetId();  // the element's id names its edit
   } else {
     Which = 2;
-    if (FValue.empty()) FValue = u"Button";
+    if (!valued) FValue = u"Button";
   }
   CreateWidget(fwButton, prop, true);
   FControl->SetCaption(Which == 3 ? u"Browse..." : FValue);
@@ -851,14 +854,16 @@ void TButtonFormControlObj::ProcessProperties(TProperties* prop) {
   if (!MyEdit || !prop) return;
   // A file input is one box drawn as its edit and this button: its margins and border go round the pair. The
   // edit takes the left side, the top and the bottom, the button keeps the right side, and nothing stands
-  // between them. The style's width, height and float stay the button's; the edit keeps its own size and place.
-  const int width = MyEdit->FWidth, height = MyEdit->FHeight;
-  const bool percent = MyEdit->PercentWidth;
+  // between them. The style's width is the whole box's: the button keeps the width its caption needs and the
+  // edit takes the rest (see SetHeightWidth and DrawLogicInline); a share of the line makes both shares, so
+  // neither counts as a least width of the line. The style's height is both parts'. The float stays the
+  // button's; the edit keeps its own place.
+  const int height = MyEdit->FHeight;
   const ThtAlignmentStyle floating = MyEdit->FFloating;
   MyEdit->ProcessProperties(prop);
-  MyEdit->FWidth = width;
-  MyEdit->FHeight = height;
-  MyEdit->PercentWidth = percent;
+  MyEdit->FWidth = 0;
+  MyEdit->FHeight = FHeight > 0 ? FHeight : height;
+  MyEdit->PercentWidth = PercentWidth;
   MyEdit->FFloating = floating;
   MyEdit->HSpaceR = 0;
   HSpaceL = 0;
@@ -867,7 +872,27 @@ void TButtonFormControlObj::ProcessProperties(TProperties* prop) {
 void TButtonFormControlObj::SetHeightWidth() {
   const int a = TextHeightA();
   FControl->SetHeight(FHeight < a ? a + 8 : FHeight);
-  FControl->SetWidth(FWidth < 10 || PercentWidth ? TextWidth(FControl->Caption()) + 20 : FWidth);
+  const int natural = TextWidth(FControl->Caption()) + 20;
+  if (!MyEdit) {
+    FControl->SetWidth(FWidth < 10 || PercentWidth ? natural : FWidth);
+    return;
+  }
+  // The browse button: its edit was sized before it (it comes first in the form) and gives up this width.
+  FControl->SetWidth(natural);
+  if (FWidth >= 10 && !PercentWidth) MyEdit->SetClientWidth(std::max(0, FWidth - natural));
+}
+
+void TButtonFormControlObj::DrawLogicInline(ICanvas* canvas, TFontObj* fo, int availableWidth, int availableHeight) {
+  if (!MyEdit || !PercentWidth) {
+    TTypedFormControlObj::DrawLogicInline(canvas, fo, availableWidth, availableHeight);
+    return;
+  }
+  if (IsCopyNode()) return;
+  // The edit's share of the line was measured before this one (its character comes first): the whole box
+  // takes the share, the edit what the button leaves of it.
+  const int whole =
+      std::max(10, std::min(MulDiv(FWidth, availableWidth, 100), availableWidth - MyEdit->HSpaceL - HSpaceR));
+  MyEdit->SetClientWidth(std::max(0, whole - GetClientWidth()));
 }
 
 void TButtonFormControlObj::ButtonClick() {
@@ -1368,6 +1393,8 @@ void TDocumentForms::Clear() {
   // The image controls first: they take themselves off the lists below.
   auto images = std::move(ImageControls);
   images.clear();
+  auto undisplayed = std::move(UndisplayedControls);
+  undisplayed.clear();
   FCurrentForm = nullptr;
   HtmlFormList.clear();
   FormControlList.clear();
@@ -1440,9 +1467,23 @@ TFormControlObj* AddFormControl(TSection& section, TElemSymb which, const TAttri
                                 TProperties* prop) {
   TCellBasic* cell = section.FOwnerCell;
   const int pos = section.Len;
+  ThtDocument* doc = section.FDocument;
+  TDocumentForms* forms = doc ? doc->Forms.get() : nullptr;
+  // display:none on the control or on any element round it (the stack ends with the control's own element):
+  // the control gets no character in the text, so it takes no room and is never drawn.
+  bool undisplayed = false;
+  if (doc && doc->FPropStack)
+    for (int i = 0; i < doc->FPropStack->Count() && !undisplayed; ++i)
+      undisplayed = (*doc->FPropStack)[i].Display() == pdNone;
   auto add = [&](std::unique_ptr<TFormControlObj> c, bool noBreak) {
     TFormControlObj* raw = c.get();
-    section.AddFormControlObj(std::move(c), index, noBreak);
+    if (undisplayed && forms) {
+      raw->NotDisplayed = true;
+      raw->Hide();  // a window is made shown (out of sight), where Tab would still find it
+      forms->UndisplayedControls.push_back(std::move(c));
+    } else {
+      section.AddFormControlObj(std::move(c), index, noBreak);
+    }
     return raw;
   };
   if (which == SelectSy) {
@@ -1466,8 +1507,7 @@ TFormControlObj* AddFormControl(TSection& section, TElemSymb which, const TAttri
     auto ctrl = std::make_unique<TImageFormControlObj>(cell, pos, l, prop);
     ctrl->MyImage = img;
     TImageFormControlObj* raw = ctrl.get();
-    if (TDocumentForms* forms = section.FDocument ? section.FDocument->Forms.get() : nullptr)
-      forms->ImageControls.push_back(std::move(ctrl));
+    if (forms) forms->ImageControls.push_back(std::move(ctrl));
     return raw;
   }
   if (type == u"file") {
@@ -1478,7 +1518,7 @@ TFormControlObj* AddFormControl(TSection& section, TElemSymb which, const TAttri
         add(std::make_unique<TButtonFormControlObj>(cell, section.Len, l, prop), true));
     button->MyEdit = edit;
     // The button took the id over while it was made and gave it up again: the name is the edit's.
-    if (ThtDocument* doc = section.FDocument; doc && doc->IDNameList && !edit->FHtmlId.empty())
+    if (doc && doc->IDNameList && !edit->FHtmlId.empty())
       doc->IDNameList->AddObject(edit->FHtmlId, edit);
     return button;
   }

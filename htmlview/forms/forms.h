@@ -119,7 +119,9 @@ class TFormControlObj : public TFloatingObj {
   const std::u16string& ID() const { return FID; }
   const std::u16string& Title() const { return FTitle; }
   const std::u16string& Value() const { return FValue; }
-  virtual bool Hidden() const { return false; }
+  // A hidden input, or a control that is not displayed: it has no box, no window on show and no place in
+  // the keyboard order, and still sends its value.
+  virtual bool Hidden() const { return NotDisplayed; }
   virtual int Left() const { return FControl ? FControl->Left() : -4000; }
   virtual int Top() const { return FControl ? FControl->Top() : 0; }
   virtual void SetLeft(int v);
@@ -177,6 +179,8 @@ class TFormControlObj : public TFloatingObj {
   bool Disabled = false, Readonly = false;
   TColor BkColor = NoColor;
   bool ShowIt = false;
+  // The element or one round it has display:none.
+  bool NotDisplayed = false;
   std::u16string OnBlurMessage, OnChangeMessage, OnClickMessage, OnFocusMessage;
   // The control's place in the keyboard order when its tab index is positive (set by the layout).
   ThtTabControl TabEntry;
@@ -270,6 +274,7 @@ class TButtonFormControlObj : public TTypedFormControlObj {
   void ProcessProperties(TProperties* prop) override;
   bool FloatsWithPrevious() const override { return MyEdit != nullptr; }
   void SetHeightWidth() override;
+  void DrawLogicInline(ICanvas* canvas, TFontObj* fo, int availableWidth, int availableHeight) override;
   void ButtonClick();
   void PaintPicture(ICanvas* canvas, int x1, int y1) override;
 
@@ -434,6 +439,8 @@ class TDocumentForms {
   std::vector<TFloatingObj*> PanelList;  // embedded controls (panels, frames, bars)
   // Image inputs: their picture sits in the text, so they are no inline objects themselves.
   std::vector<std::unique_ptr<TFormControlObj>> ImageControls;
+  // Controls that are not displayed: they belong to their form but to no text.
+  std::vector<std::unique_ptr<TFormControlObj>> UndisplayedControls;
   THtmlForm* FCurrentForm = nullptr;
   IFormWidgetFactory* Factory = nullptr;
 

@@ -60,6 +60,10 @@ const std::vector<Page>& Pages() {
       {"two_forms", "<form><input name=a value=1></form><p>between</p><form><input name=b value=2>"
                     "<input type=checkbox name=c checked value=on></form>"},
       {"entities", "<form><input name=\"n&amp;m\" value=\"a&lt;b\"><input name=e value=\"&#233;t&eacute;\"></form>"},
+      {"not_displayed", "<form><input name=a value=1 style='display:none'><span style='display:none'><input name=b "
+                        "value=2><select name=s><option>x</select></span><div style='display:none'><input "
+                        "type=checkbox name=c checked><textarea name=t>ta</textarea></div><input name=z value=3>"
+                        "</form>"},
       {"mixed_order", "<form><input type=hidden name=h value=0><select name=s><option>x</select>"
                       "<input type=checkbox name=c checked><textarea name=t>ta</textarea><input name=e value=ed>"
                       "</form>"},

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <stdexcept>
@@ -245,6 +246,102 @@ TEST_F(FormsTest, ABorderedFileInputIsFramedWholeWhereverItStands) {
     EXPECT_EQ(borders[0].BRect.Left, edit->DrawXX);
     EXPECT_EQ(borders[0].BRect.Right, browse->DrawXX + browse->GetClientWidth());
     EXPECT_EQ(browse->DrawXX, edit->DrawXX + edit->GetClientWidth());
+  }
+}
+
+// A button without a value attribute shows its kind's default caption; an empty value is an empty caption,
+// and a pressed submit button with an empty value sends its name with the empty value.
+TEST_F(FormsTest, AButtonsEmptyValueIsAnEmptyCaption) {
+  struct Case {
+    const char16_t* attrs;
+    const char* caption;
+  };
+  const Case cases[] = {
+      {u"type=button", "Button"},          {u"type=submit", "Submit"},          {u"type=reset", "Reset"},
+      {u"type=button value=''", ""},       {u"type=submit value=''", ""},       {u"type=reset value=\"\"", ""},
+      {u"type=button value", ""},          {u"type=submit value=Go", "Go"},     {u"type=reset value=' '", " "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(test::Utf8(c.attrs));
+    SetUp();
+    Load(std::u16string(u"<form action=go><input name=b ") + c.attrs + u"></form>");
+    auto* button = control<TButtonFormControlObj>(0);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(test::Utf8(button->TheControl()->Caption()), c.caption);
+  }
+  SetUp();
+  Load(u"<form action=go><input name=a value=1><input type=submit name=b value=''></form>");
+  control<TButtonFormControlObj>(1)->ButtonClick();
+  EXPECT_EQ(Results, (Strings{"a=1", "b="}));
+}
+
+// A file input's style width is the width of the whole box: the edit takes what the browse button leaves. A
+// percentage is a share of the line's width for the pair. The style's height is both parts' height.
+TEST_F(FormsTest, AFileInputsStyleWidthSizesTheWholeBox) {
+  struct Case {
+    const char16_t* style;
+    int whole;  // the edit's and the button's widths together, at a line width of 600
+  };
+  const Case cases[] = {
+      {u"width:200px;border:4px solid", 200},
+      {u"width:200px", 200},
+      {u"width:50%", 300},
+      {u"width:25%", 150},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(test::Utf8(c.style));
+    SetUp();
+    Load(std::u16string(u"<p><input type=file name=f style='") + c.style + u"'></p><p><input type=file name=g></p>");
+    Layout(600);
+    auto* edit = control<TEditFormControlObj>(0);
+    auto* browse = control<TButtonFormControlObj>(1);
+    ASSERT_TRUE(edit && browse);
+    EXPECT_EQ(edit->GetClientWidth() + browse->GetClientWidth(), c.whole);
+    // The button keeps the width its caption needs, as in a file input without a style.
+    EXPECT_EQ(browse->GetClientWidth(), control(3)->GetClientWidth());
+  }
+  SetUp();
+  Load(u"<p><input type=file name=f style='height:50px;border:4px solid'></p>");
+  Layout(600);
+  auto* edit = control<TEditFormControlObj>(0);
+  auto* browse = control<TButtonFormControlObj>(1);
+  ASSERT_TRUE(edit && browse);
+  EXPECT_EQ(browse->GetClientHeight(), 42);
+  EXPECT_EQ(edit->GetClientHeight(), 42);
+}
+
+// A control that is not displayed (display:none on itself or on any element round it) has no box: it takes no
+// character and no room in the text, its window is never shown, Tab never reaches it; its value is still sent.
+TEST_F(FormsTest, AControlThatIsNotDisplayedIsNeitherShownNorReachedButSent) {
+  const char16_t* const pages[] = {
+      u"<p>a<span style='display:none'><input name=f value=1></span>b</p>",
+      u"<p>a<input name=f value=1 style='display:none;border:4px solid;width:60px'>b</p>",
+      u"<p>a<span style='display:none'><b><select name=f><option>1</select></b></span>b</p>",
+      u"<div style='display:none'><p>a<input name=f value=1>b</p></div><p>ab</p>",
+      u"<p>a<span style='display:none'><input type=file name=f></span>b</p>",
+      u"<p>a<input type=file name=f style='display:none;border:4px solid'>b</p>",
+  };
+  for (const char16_t* page : pages) {
+    SCOPED_TRACE(test::Utf8(page));
+    SetUp();
+    Load(std::u16string(u"<form>") + page + u"<input name=shown value=2></form>");
+    forms().FileBrowse = [](TFormControlObj*, std::u16string& s) { s = u"1"; };
+    if (auto* browse = dynamic_cast<TButtonFormControlObj*>(forms().FormControlList.at(1))) browse->ButtonClick();
+    const int shown = static_cast<int>(forms().FormControlList.size()) - 1;
+    int marks = 0;
+    for (TSection* t : test::AllNodes<TSection>(*doc, true))
+      marks += static_cast<int>(std::count(t->BuffS.begin(), t->BuffS.end(), FormControlMark));
+    EXPECT_EQ(marks, 1);
+    Layout(600);
+    test::NullCanvas canvas;
+    doc->Draw(&canvas, ThtRect{0, 0, 600, 400}, 600, 0, 0, 0, 0);
+    forms().FormControlList.ActivateTabbing();
+    EXPECT_EQ(forms().TabOrder(), (std::vector<TFormControlObj*>{control(shown)}));
+    for (int i = 0; i < shown; ++i) {
+      EXPECT_FALSE(control(i)->ShowIt) << i;
+      EXPECT_FALSE(control(i)->TheControl()->Visible()) << i;
+    }
+    EXPECT_EQ(Submission(), (Strings{"f=1", "shown=2"}));
   }
 }
 

@@ -733,6 +733,27 @@ TEST_F(FormViewerTest, TabOrderFollowsTabIndexThenDocument) {
   EXPECT_EQ(order, "cbad");
 }
 
+// Controls that are not displayed (display:none on them or round them) are never shown and Tab passes them by.
+TEST_F(FormViewerTest, TabPassesControlsThatAreNotDisplayed) {
+  Load(u"<input name=a><span style='display:none'><input name=h1><input type=file name=h2></span>"
+       u"<input name=h3 style='display:none'><div style='display:none'><select name=h4><option>x</select></div>"
+       u"<input name=c>");
+  const int count = static_cast<int>(forms().FormControlList.size());
+  ASSERT_EQ(count, 7);
+  for (int k = 1; k < count - 1; ++k) {
+    QWidget* w = NativeWidget(control(k)->TheControl());
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->isVisible()) << k;
+  }
+  QWidget* a = widget<QLineEdit>(0);
+  QWidget* c = widget<QLineEdit>(count - 1);
+  a->setFocus();
+  QTest::keyClick(a, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), c);
+  QTest::keyClick(c, Qt::Key_Tab, Qt::ShiftModifier);
+  EXPECT_EQ(QApplication::focusWidget(), a);
+}
+
 // A text area is one stop of the page's keyboard order: Tab and Shift+Tab leave it for the next and the
 // previous stop (tab index first, then the page's order, links among them) and type no tab into it.
 TEST_F(FormViewerTest, TabLeavesATextAreaForTheNextStop) {
