@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -785,6 +786,10 @@ void TFormMain::CreateFormOptions() {
   // The rows take what their lines loaded (source, priority, period) and link to their devices.
   FEngine->RowList().ApplyAllEdits();
   RunOptionsDialog = [](TFormOptions& form) { return form.exec() == QDialog::Accepted; };
+  // The period is in force as soon as the window writes it, while the window is open: the send timer, asleep
+  // for up to a second by the old one, is woken by the new one.
+  if (auto* delay = FFormOptions->findChild<QSpinBox*>("EditNMEA0183RapidDelay"))
+    connect(delay, &QSpinBox::valueChanged, this, &TFormMain::RapidPeriodChanged);
 }
 
 void TFormMain::ActionOptionsExecute() {
@@ -846,6 +851,7 @@ void TFormMain::OptionsDialogDone(bool Ok) {
   // rates, the start byte, the track, UDP, the message store's size, the limits and the units) is then as before,
   // and what it keeps (the sentence switches, recording, ...) is saved, shown by the window and run on alike.
   ApplyOptions();
+  RapidPeriodChanged();
   if (Ok) {
     FEngine->Run().ApplyPortSettings();
     FEngine->Box().SendCANSettings();
@@ -1108,11 +1114,24 @@ void TFormMain::TimerSendMessagesTimer() {
   FTimerSendMessages.stop();
   FEngine->SendPass(WatchSendData.Elapsed());
   if (!FEngine->Running()) return;
+  ArmSendTimer();
+}
+
+void TFormMain::ArmSendTimer() {
   // Asleep until the next sentence set or box request is due (at least a millisecond): waking every
   // millisecond for nothing cost more than all the sending.
+  FSendTimerRapidDelay = FOptions.Int("NMEA0183RapidDelay");
   const double wait = (FEngine->NextSendPassDue() - WatchSendData.Elapsed()) * 1000;
   FTimerSendMessages.setInterval(std::isfinite(wait) ? static_cast<int>(std::clamp(std::ceil(wait), 1.0, 1000.0)) : 1);
   FTimerSendMessages.start();
+}
+
+void TFormMain::RapidPeriodChanged() {
+  // Only a timer that sleeps (Run is on) is woken; the schedule keeps its phase, so a lowered period sends once
+  // at the next wake and then at the new period, a raised one waits out the rest of its period.
+  if (!FTimerSendMessages.isActive() || FOptions.Int("NMEA0183RapidDelay") == FSendTimerRapidDelay) return;
+  FTimerSendMessages.stop();
+  ArmSendTimer();
 }
 
 void TFormMain::TimerDisplayUpdateTimer() {

@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 #include <QTimer>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -233,6 +234,10 @@ class TFormMain : public QMainWindow {
   void ArmRunStartDelay();
   void TimerMotionTimer();
   void TimerSendMessagesTimer();
+  // The send timer asleep until the next set or box request is due, at the rapid period the options hold now.
+  void ArmSendTimer();
+  // A rapid period other than the one the sleeping send timer was armed with: the timer wakes by the new one.
+  void RapidPeriodChanged();
   void TimerDisplayUpdateTimer();
   void FormClose();
   void ShowPortStatus(bool Nmea0183, bool Open, const std::string& Error);
@@ -270,6 +275,8 @@ class TFormMain : public QMainWindow {
   std::unique_ptr<TSimulatorMain> FEngine;
   TPerfStopWatch Watch, WatchSendData;
   QTimer FTimerMotion, FTimerSendMessages, FTimerDisplayUpdate, FTimerRunStartDelay, FTimerTestCom;
+  // The rapid period (ms) the send timer's sleep was worked out from.
+  int32_t FSendTimerRapidDelay = 0;
   QCheckBox* FCBRun = nullptr;
   QAction* FActionRun = nullptr;
   QCheckBox* FCBDisableSending = nullptr;

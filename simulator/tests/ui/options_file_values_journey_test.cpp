@@ -944,6 +944,75 @@ TEST_F(OptionsFileValuesJourney, ARapidPeriodLoweredWhileRunningSendsNoBurst) {
   EXPECT_GE(at.size(), 15u) << "the new period is not in force: " << ::testing::PrintToString(at);
 }
 
+// When each heading set arrived on `pty` within `ms` after `t0` (ms after t0), read while the program's timers run.
+std::vector<int> HeadingSetsAfter(test::PtyPair& pty, std::chrono::steady_clock::time_point t0, int ms) {
+  std::vector<int> at;
+  std::string read;
+  test::WaitUntil(
+      [&] {
+        read += pty.ReadMasterUntil([](const std::string& r) { return !r.empty(); }, std::chrono::milliseconds(1));
+        for (size_t p = read.find("$HCHDG"); p != read.npos; p = read.find("$HCHDG")) {
+          at.push_back(static_cast<int>(
+              std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count()));
+          read.erase(0, p + 6);
+        }
+        return false;
+      },
+      ms);
+  return at;
+}
+
+// The rapid period lowered from 2 s to 100 ms just after a once-a-second set went, while the options window stays
+// open and as it is left with OK or Cancel: the program then had nothing to send for about a second, yet the
+// heading set follows the new period at once (once, then every 100 ms), not only when that second is over.
+TEST_F(OptionsFileValuesJourney, ARapidPeriodLoweredJustAfterTheSecondSetIsInForceAtOnce) {
+  ASSERT_TRUE(n0183.Ok() && n2k.Ok()) << n0183.Error() << n2k.Error();
+  Start({"NMEA0183RapidDelay=2000", "SendVHW=0", "SendRPM=0", "SendMWV=0", "SendMWVR=0", "SendMWD=0"});
+  ClickRun();
+  // "": the window stays open while the line is read.
+  for (const char* button : {"", "ButtonOK", "ButtonCancel"}) {
+    SCOPED_TRACE(*button ? button : "window open");
+    std::chrono::steady_clock::time_point t0;
+    std::vector<int> at;
+    InOptions([&](TFormOptions& options) {
+      ClickTabNamed(options.PageControlOptions, "NMEA0183");
+      auto* delay = options.findChild<QSpinBox*>("EditNMEA0183RapidDelay");
+      ASSERT_NE(delay, nullptr);
+      delay->setValue(2000);
+      std::string read;
+      const auto readUntil = [&](const char* what) {
+        read.clear();
+        return test::WaitUntil(
+            [&] {
+              read +=
+                  n0183.ReadMasterUntil([](const std::string& r) { return !r.empty(); }, std::chrono::milliseconds(1));
+              return read.find(what) != read.npos;
+            },
+            5000);
+      };
+      // A heading set, then the next second's set: the next heading set at 2 s is still more than a second away.
+      ASSERT_TRUE(readUntil("$HCHDG")) << "no HDG";
+      if (read.find("$GPRMC") != read.npos) ASSERT_TRUE(readUntil("$HCHDG")) << "no HDG";
+      ASSERT_TRUE(readUntil("$GPRMC")) << "no RMC";
+      t0 = std::chrono::steady_clock::now();
+      delay->setValue(100);
+      if (*button)
+        QTest::mouseClick(options.findChild<QPushButton*>(button), Qt::LeftButton);
+      else
+        at = HeadingSetsAfter(n0183, t0, 1200);
+    });
+    if (*button) at = HeadingSetsAfter(n0183, t0, 1200);
+    ASSERT_FALSE(at.empty()) << "no heading set within 1.2 s";
+    // At the new period a set is due at once; a loaded machine may hold it back a little, never for the second
+    // the program had to wait before.
+    EXPECT_LE(at.front(), 400) << "the lowered period was in force only " << at.front()
+                               << " ms later: " << ::testing::PrintToString(at);
+    EXPECT_GE(at.size(), 8u) << ::testing::PrintToString(at);
+    EXPECT_EQ(Main().FormOptions()->Options().Int("NMEA0183RapidDelay"), 100);
+  }
+  EXPECT_EQ(Shown, std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace options_file_values_journey_test
 }  // namespace tidewell
