@@ -560,5 +560,70 @@ TEST_F(ValueFrameWidgetTest, TheColourOfTypedTextFollowsTheRules) {
   }
 }
 
+// The program switches the value's availability (the equipment's "Enabled" box, the value menu, a switch bank heard
+// on a receive thread) while the user types: the edit's colour keeps saying what Enter will do with the typed text.
+TEST_F(ValueFrameWidgetTest, TheEnabledStateKeepsTheColourOfTypedText) {
+  test::ValueUpdateTarget target;
+  QDialog form;
+  form.resize(420, 60);
+  auto* frame = new TFrameSimulatorValueWidget(&form);
+  frame->setObjectName("TypedEnabled");
+  frame->SetValueAsText("0");
+  ComponentsLoaded(&form);
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  TValueEdit* edit = frame->EditValue();
+  const auto red = [&] { return edit->palette().color(QPalette::Base) == TFrameSimulatorValueWidget::RejectColor(); };
+  const auto type = [&](const char* text) {
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+  };
+  const struct {
+    const char* name;
+    bool fromWorker;
+  } routes[] = {{"GUI thread", false}, {"worker thread", true}};
+  for (const auto& r : routes) {
+    SCOPED_TRACE(r.name);
+    const auto toggle = [&] {
+      const bool to = !frame->Cell().EnabledExt();
+      if (r.fromWorker) {
+        std::thread([&] { frame->Cell().SetEnabledExt(to); }).join();
+        target.Drain();
+      } else {
+        frame->Cell().SetEnabledExt(to);
+      }
+      ASSERT_EQ(frame->autoFillBackground(), !to) << "the switch reached the view";
+    };
+    // Refused text typed, not yet taken: red, and Enter refuses it.
+    frame->Cell().ViewProperties().SetOnlyInteger(false);
+    frame->Cell().SetValue(0);
+    type("abc");
+    ASSERT_TRUE(red());
+    ASSERT_NO_FATAL_FAILURE(toggle());
+    EXPECT_FALSE(frame->IsTextValid());
+    EXPECT_TRUE(red()) << "'abc' shows in the window colour, yet Enter refuses it";
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(frame->Cell().GetValue(), 0);
+    QTest::keyClick(edit, Qt::Key_Escape);
+
+    // A text refused at Enter, then put right: the window colour, and Enter takes it.
+    frame->Cell().ViewProperties().SetOnlyInteger(true);
+    type("2.5");
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_TRUE(red());
+    edit->selectAll();
+    QTest::keyClicks(edit, "3");
+    ASSERT_FALSE(red());
+    ASSERT_NO_FATAL_FAILURE(toggle());
+    EXPECT_TRUE(frame->IsTextValid());
+    EXPECT_FALSE(red()) << "'3' shows red, yet Enter takes it";
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(frame->Cell().GetValue(), 3);
+    EXPECT_FALSE(red());
+  }
+}
+
 }  // namespace
 }  // namespace tidewell
