@@ -317,12 +317,12 @@ void TFrameSimulatorValueWidget::ShowValue() {
     // refused entry keeps it refused, in red, with the old value written back.
     if (!FLeavingRefused && !FCell->OK()) {
       FCell->ValueTextShown();
-      if (isEnabled()) SetEditColor(WindowColor());
+      ShowEditColor();
     }
   } else if (FTyping && FCell->ChangerControl() != FEditValue) {
     // The text being typed stays, but the rules it is taken by may have changed (whole numbers only, 0 or more, the
     // unit): its colour says what Enter will do with it now.
-    JudgeTypedText();
+    ShowEditColor();
   }
   const QString unitText = QString::fromStdString(unit);
   if (unitText != FLabelUnit->text()) {
@@ -346,8 +346,8 @@ void TFrameSimulatorValueWidget::UpdateEnabled() {
     setPalette(p);
     setAutoFillBackground(true);
   }
-  // A refused entry stays red until a value replaces it.
-  if (isEnabled()) SetEditColor(FCell->OK() ? WindowColor() : RejectColor());
+  // A refused entry stays red until a value replaces it; text being typed keeps its own colour.
+  ShowEditColor();
   FEditValue->setEnabled(isEnabled() && !FCell->ReadOnly() && FCell->ViewProperties().Enabled());
   FEditValue->setReadOnly(FCell->ReadOnly());
 }
@@ -536,6 +536,13 @@ void TFrameSimulatorValueWidget::EditValueChange() {
 void TFrameSimulatorValueWidget::JudgeTypedText() {
   double v = FCell->GetValue();
   SetEditColor(FCell->ParseViewText(FEditValue->text().toStdString(), v) ? WindowColor() : RejectColor());
+}
+
+void TFrameSimulatorValueWidget::ShowEditColor() {
+  if (FTyping && FEditValue->hasFocus())
+    JudgeTypedText();
+  else if (isEnabled())
+    SetEditColor(FCell->OK() ? WindowColor() : RejectColor());
 }
 
 bool TFrameSimulatorValueWidget::TakeTypedValue() {

@@ -186,6 +186,9 @@ class TFrameSimulatorValueWidget : public TFrame,
   void EditValueChange();
   // The text being typed in red or in the window colour, as the rules in force take it or refuse it.
   void JudgeTypedText();
+  // The edit's colour says what Enter would do: with text being typed, whether that text is taken; otherwise whether
+  // the last entry was. Whatever recolours the edit asks here, so that no switch paints over what is typed.
+  void ShowEditColor();
   void FrameExit();
   // The value menu for this frame, where there is one (see SetValueFramePopupHandler); false when none opened.
   bool OpenValueMenu(const QPoint& GlobalPos, bool FromKeyboard);

@@ -23,7 +23,30 @@
 namespace tidewell {
 namespace {
 
-class ValueFrameWidgetTest : public test::FrameTestCase {};
+class ValueFrameWidgetTest : public test::FrameTestCase {
+ protected:
+  // A frame showing 0 in an active dialog, its edit ready for keys.
+  static void ShowTypingFrame(QDialog& form, const char* name, TFrameSimulatorValueWidget*& frame) {
+    form.resize(420, 60);
+    frame = new TFrameSimulatorValueWidget(&form);
+    frame->setObjectName(name);
+    frame->SetValueAsText("0");
+    ComponentsLoaded(&form);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  }
+  static bool Red(const TValueEdit* edit) {
+    return edit->palette().color(QPalette::Base) == TFrameSimulatorValueWidget::RejectColor();
+  }
+  // Types over the whole text, as a user who selects it first.
+  static void TypeOver(TValueEdit* edit, const char* text) {
+    edit->setFocus();
+    edit->selectAll();
+    ASSERT_TRUE(edit->hasFocus());
+    QTest::keyClicks(edit, text);
+  }
+};
 
 TEST_F(ValueFrameWidgetTest, ShowsTheValueInItsDisplayUnitAndTakesTypedValues) {
   QDialog form;
@@ -105,7 +128,6 @@ TEST_F(ValueFrameWidgetTest, AValueTheProgramSetsEndsARefusedEntry) {
     QTest::keyClicks(edit, "abc");
     QTest::keyClick(edit, Qt::Key_Return);
   };
-  const auto red = [&] { return edit->palette().color(QPalette::Base) == TFrameSimulatorValueWidget::RejectColor(); };
 
   // Still typing: the program's value does not overwrite the refused text, which stays refused.
   refuse();
@@ -113,18 +135,18 @@ TEST_F(ValueFrameWidgetTest, AValueTheProgramSetsEndsARefusedEntry) {
   frame->Cell().SetValue(5);
   EXPECT_EQ(edit->text(), "abc");
   EXPECT_FALSE(frame->IsTextValid());
-  EXPECT_TRUE(red());
+  EXPECT_TRUE(Red(edit));
   QTest::keyClick(edit, Qt::Key_Escape);
   EXPECT_EQ(edit->text(), "5");
   EXPECT_TRUE(frame->IsTextValid()) << "the entry was dropped";
-  EXPECT_FALSE(red());
+  EXPECT_FALSE(Red(edit));
   // Left, the entry stays refused, and red, though the frame is disabled and enabled meanwhile.
   refuse();
   edit->clearFocus();
   frame->setEnabled(false);
   frame->setEnabled(true);
   EXPECT_FALSE(frame->IsTextValid());
-  EXPECT_TRUE(red()) << "a refused entry out of sight";
+  EXPECT_TRUE(Red(edit)) << "a refused entry out of sight";
 
   const struct {
     const char* what;
@@ -144,11 +166,11 @@ TEST_F(ValueFrameWidgetTest, AValueTheProgramSetsEndsARefusedEntry) {
     refuse();
     edit->clearFocus();
     ASSERT_FALSE(frame->IsTextValid()) << "left, the entry stays refused";
-    ASSERT_TRUE(red());
+    ASSERT_TRUE(Red(edit));
     c.program();
     EXPECT_EQ(edit->text(), c.shown);
     EXPECT_TRUE(frame->IsTextValid());
-    EXPECT_FALSE(red());
+    EXPECT_FALSE(Red(edit));
   }
 }
 
@@ -514,17 +536,10 @@ TEST_F(ValueFrameWidgetTest, EveryPlacementPutsTheEditAndItsUnitWhereItSays) {
 // numbers only, 0 or more, or not), the edit's colour says at once what Enter will do with the text.
 TEST_F(ValueFrameWidgetTest, TheColourOfTypedTextFollowsTheRules) {
   QDialog form;
-  form.resize(420, 60);
-  auto* frame = new TFrameSimulatorValueWidget(&form);
-  frame->setObjectName("TypedRules");
-  frame->SetValueAsText("0");
-  ComponentsLoaded(&form);
-  form.show();
-  form.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  TFrameSimulatorValueWidget* frame = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ShowTypingFrame(form, "TypedRules", frame));
   TValueEdit* edit = frame->EditValue();
   TValueViewProperties& rules = frame->Cell().ViewProperties();
-  const auto red = [&] { return edit->palette().color(QPalette::Base) == TFrameSimulatorValueWidget::RejectColor(); };
   const struct {
     const char* name;
     bool wholeBefore, positiveBefore, wholeAfter, positiveAfter;
@@ -542,21 +557,71 @@ TEST_F(ValueFrameWidgetTest, TheColourOfTypedTextFollowsTheRules) {
     rules.SetOnlyInteger(c.wholeBefore);
     rules.SetOnlyPositive(c.positiveBefore);
     frame->Cell().SetValue(0);
-    edit->setFocus();
-    edit->selectAll();
-    ASSERT_TRUE(edit->hasFocus());
-    QTest::keyClicks(edit, c.typed);
-    ASSERT_EQ(red(), c.taken) << "judged by the rules before the change";
+    ASSERT_NO_FATAL_FAILURE(TypeOver(edit, c.typed));
+    ASSERT_EQ(Red(edit), c.taken) << "judged by the rules before the change";
     rules.SetOnlyInteger(c.wholeAfter);
     rules.SetOnlyPositive(c.positiveAfter);
     ASSERT_EQ(edit->text().toStdString(), c.typed) << "the typed text stays while the rules change";
     EXPECT_EQ(frame->IsTextValid(), c.taken);
-    EXPECT_EQ(red(), !c.taken) << "the colour says one thing, the frame another";
+    EXPECT_EQ(Red(edit), !c.taken) << "the colour says one thing, the frame another";
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_DOUBLE_EQ(frame->Cell().GetValue(), c.value);
-    EXPECT_EQ(red(), !c.taken) << "after Enter";
+    EXPECT_EQ(Red(edit), !c.taken) << "after Enter";
     // A refused text stays, to be put right; Escape drops it (with nothing typed, Escape would close the dialog).
     if (!c.taken) QTest::keyClick(edit, Qt::Key_Escape);
+  }
+}
+
+// The program switches the value's availability (the equipment's "Enabled" box, the value menu, a switch bank heard
+// on a receive thread) while the user types: the edit's colour keeps saying what Enter will do with the typed text.
+TEST_F(ValueFrameWidgetTest, TheEnabledStateKeepsTheColourOfTypedText) {
+  test::ValueUpdateTarget target;
+  QDialog form;
+  TFrameSimulatorValueWidget* frame = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ShowTypingFrame(form, "TypedEnabled", frame));
+  TValueEdit* edit = frame->EditValue();
+  const struct {
+    const char* name;
+    bool fromWorker;
+  } routes[] = {{"GUI thread", false}, {"worker thread", true}};
+  for (const auto& r : routes) {
+    SCOPED_TRACE(r.name);
+    const auto toggle = [&] {
+      const bool to = !frame->Cell().EnabledExt();
+      if (r.fromWorker) {
+        std::thread([&] { frame->Cell().SetEnabledExt(to); }).join();
+        target.Drain();
+      } else {
+        frame->Cell().SetEnabledExt(to);
+      }
+      ASSERT_EQ(frame->autoFillBackground(), !to) << "the switch reached the view";
+    };
+    // Refused text typed, not yet taken: red, and Enter refuses it.
+    frame->Cell().ViewProperties().SetOnlyInteger(false);
+    frame->Cell().SetValue(0);
+    ASSERT_NO_FATAL_FAILURE(TypeOver(edit, "abc"));
+    ASSERT_TRUE(Red(edit));
+    ASSERT_NO_FATAL_FAILURE(toggle());
+    EXPECT_FALSE(frame->IsTextValid());
+    EXPECT_TRUE(Red(edit)) << "'abc' shows in the window colour, yet Enter refuses it";
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(frame->Cell().GetValue(), 0);
+    QTest::keyClick(edit, Qt::Key_Escape);
+
+    // A text refused at Enter, then put right: the window colour, and Enter takes it.
+    frame->Cell().ViewProperties().SetOnlyInteger(true);
+    ASSERT_NO_FATAL_FAILURE(TypeOver(edit, "2.5"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_TRUE(Red(edit));
+    edit->selectAll();
+    QTest::keyClicks(edit, "3");
+    ASSERT_FALSE(Red(edit));
+    ASSERT_NO_FATAL_FAILURE(toggle());
+    EXPECT_TRUE(frame->IsTextValid());
+    EXPECT_FALSE(Red(edit)) << "'3' shows red, yet Enter takes it";
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(frame->Cell().GetValue(), 3);
+    EXPECT_FALSE(Red(edit));
   }
 }
 
