@@ -1293,5 +1293,52 @@ TEST_F(SvgDrawing, EntitiesDeclaredThroughParametersOrWithCharacterReferencesDra
   }
 }
 
+// A gradient whose stops leave part of it clear, over red: the clear part keeps its size through the canvas
+// context, as Chromium draws it (no fringe of the colour beside it where a band is left out), and natively.
+TEST_F(SvgDrawing, AGradientsClearPartKeepsItsSizeInEitherContext) {
+  const auto picture = [](const char* AKind, const char* AFirst, const char* ASecond) {
+    return std::string(R"~(<rect width="40" height="40" fill="#ff0000"/><defs><)~") + AKind + R"~( id="b">)~" +
+           R"~(<stop offset="0" stop-color="blue" )~" + AFirst + "/><stop offset=\"0.5\" stop-color=\"blue\" " +
+           AFirst + "/><stop offset=\"0.5\" stop-color=\"blue\" " + ASecond +
+           "/><stop offset=\"1\" stop-color=\"blue\" " + ASecond + "/></" + AKind +
+           R"~(></defs><rect width="40" height="40" fill="url(#b)"/>)~";
+  };
+  const char* clear = R"~(stop-opacity="0")~";
+  const struct {
+    const char* name;
+    std::string body;
+  } cases[] = {
+      {"radialclearmiddle", picture("radialGradient", clear, "")},
+      {"radialclearoutside", picture("radialGradient", "", clear)},
+      {"linearclearstart", picture("linearGradient", clear, "")},
+      {"linearclearend", picture("linearGradient", "", clear)},
+  };
+  const ChromiumFrames chromium = DrawnByChromium40(cases);
+  if (!chromium.Shot.Started) TW_PEER_MISSING() << "headless Chromium did not run: " << chromium.Shot.Error;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const QImage theirs = chromium.Frame(i, 40, 40);
+    TVgGraphicsSVGImport svg;
+    svg.LoadFromText(Doc("0 0 40 40", cases[i].body));
+    for (const bool native : {false, true}) {
+      const QImage ours = Draw(svg, 40, 40, {0, 0, 40, 40}, native);
+      // Along the middle row, every pixel Chromium shows wholly red or wholly blue (a pixel the edge crosses
+      // is blended by each in its own way).
+      std::string row;
+      int differ = 0, judged = 0;
+      for (int x = 0; x < 40; ++x) {
+        const std::string want = theirs.pixelColor(x, 20).name().toStdString();
+        const std::string got = ours.pixelColor(x, 20).name().toStdString();
+        row += std::to_string(x) + ": chromium " + want + (native ? " native " : " canvas ") + got + "\n";
+        if (want != "#ff0000" && want != "#0000ff") continue;
+        ++judged;
+        differ += want != got;
+      }
+      EXPECT_GE(judged, 36) << row;
+      EXPECT_EQ(differ, 0) << row;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tidewell
