@@ -1,14 +1,17 @@
 #include "graphics/svg/svg_entities.h"
 
 #include <cctype>
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "graphics/json/vg_errors.h"
+#include "platform/utf8.h"
 
 namespace tidewell {
 
@@ -57,28 +60,136 @@ size_t PastDeclaration(std::string_view s, size_t i) {
   return npos;
 }
 
-// From just past "<!ENTITY": a general entity with its value in the document itself is recorded (the first
-// declaration of a name counts); parameter entities and entities kept in other files are passed over.
-size_t ReadEntity(std::string_view s, size_t i, TEntities& AEntities) {
-  while (i < s.size() && IsSpace(s[i])) ++i;
-  if (i < s.size() && s[i] != '%') {
+// A literal's value as its declaration makes it: character references become their characters (so "&#60;" is
+// markup where the entity is used, "&#38;" begins a reference there); references to entities stay as written,
+// to be read where the entity is used. A reference to no character stays as it is.
+std::string DeclaredValue(std::string_view ALiteral) {
+  std::string value;
+  value.reserve(ALiteral.size());
+  for (size_t i = 0; i < ALiteral.size();) {
+    if (ALiteral.compare(i, 2, "&#") == 0) {
+      const bool hex = i + 2 < ALiteral.size() && ALiteral[i + 2] == 'x';
+      size_t j = i + (hex ? 3 : 2);
+      uint32_t code = 0;
+      bool fits = true;
+      const size_t digits = j;
+      for (; j < ALiteral.size() && (hex ? std::isxdigit(static_cast<unsigned char>(ALiteral[j])) != 0
+                                         : std::isdigit(static_cast<unsigned char>(ALiteral[j])) != 0);
+           ++j) {
+        const unsigned char d = static_cast<unsigned char>(ALiteral[j]);
+        code = code * (hex ? 16 : 10) + static_cast<uint32_t>(std::isdigit(d) ? d - '0' : std::tolower(d) - 'a' + 10);
+        fits = fits && code <= 0x10FFFF;
+      }
+      // The characters a document may hold: tab, line feed, carriage return and the rest from space on,
+      // surrogates and the two non-characters at U+FFFE excepted.
+      const bool character = fits && (code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
+                                      (code >= 0xE000 && code <= 0xFFFD) || code >= 0x10000);
+      if (j > digits && j < ALiteral.size() && ALiteral[j] == ';' && character) {
+        AppendUtf8(value, static_cast<char32_t>(code));
+        i = j + 1;
+        continue;
+      }
+    }
+    value += ALiteral[i++];
+  }
+  return value;
+}
+
+// The entities declared in a DTD's own text: general ones (for the document) and parameter ones (declarations
+// for the DTD itself). A name declared to be kept in another file is held too, as the first declaration of its
+// name counts whether it is read or not.
+struct TDeclared {
+  TEntities General, Parameter;
+  std::set<std::string, std::less<>> ExternalGeneral, ExternalParameter;
+};
+
+class TDeclarationReader {
+ public:
+  explicit TDeclarationReader(TDeclared& ADeclared) : FDeclared(ADeclared) {}
+
+  // Reads declarations from s[i]: up to the "]" that closes the internal subset (where it stops) when AInSubset,
+  // else (a parameter entity's text) to the end. npos when they cannot be read.
+  size_t Declarations(std::string_view s, size_t i, bool AInSubset) {
+    for (;;) {
+      while (i < s.size() && IsSpace(s[i])) ++i;
+      if (i >= s.size()) return AInSubset ? npos : i;
+      if (s[i] == ']') return AInSubset ? i : npos;
+      if (s.compare(i, 4, "<!--") == 0) {
+        i = After(s, i + 4, "-->");
+      } else if (s.compare(i, 2, "<?") == 0) {
+        i = After(s, i + 2, "?>");
+      } else if (s.compare(i, 8, "<!ENTITY") == 0 && i + 8 < s.size() && IsSpace(s[i + 8])) {
+        i = Entity(s, i + 8);
+      } else if (s.compare(i, 2, "<!") == 0) {
+        i = PastDeclaration(s, i + 2);
+      } else if (s[i] == '%') {
+        i = ParameterReference(s, i);
+      } else {
+        return npos;
+      }
+      if (i == npos) return npos;
+    }
+  }
+
+ private:
+  // From just past "<!ENTITY": an entity with its value in the document itself is recorded, one kept in another
+  // file only by name (it is never fetched). The first declaration of a name counts.
+  size_t Entity(std::string_view s, size_t i) {
+    while (i < s.size() && IsSpace(s[i])) ++i;
+    const bool parameter = i + 1 < s.size() && s[i] == '%' && IsSpace(s[i + 1]);
+    if (parameter)
+      for (++i; i < s.size() && IsSpace(s[i]);) ++i;
     const size_t from = i;
     while (i < s.size() && IsNameChar(s[i])) ++i;
     const std::string_view name = s.substr(from, i - from);
     while (i < s.size() && IsSpace(s[i])) ++i;
+    TEntities& values = parameter ? FDeclared.Parameter : FDeclared.General;
+    auto& external = parameter ? FDeclared.ExternalParameter : FDeclared.ExternalGeneral;
+    const bool known = (!parameter && IsPredefined(name)) || values.contains(name) || external.contains(name);
     if (!name.empty() && i < s.size() && (s[i] == '"' || s[i] == '\'')) {
       const size_t close = s.find(s[i], i + 1);
       if (close == npos) return npos;
-      if (!IsPredefined(name)) AEntities.emplace(std::string(name), std::string(s.substr(i + 1, close - i - 1)));
+      if (!known) values.emplace(std::string(name), DeclaredValue(s.substr(i + 1, close - i - 1)));
       i = close + 1;
+    } else if (!name.empty() && !known && (s.compare(i, 6, "SYSTEM") == 0 || s.compare(i, 6, "PUBLIC") == 0)) {
+      external.emplace(name);
     }
+    return PastDeclaration(s, i);
   }
-  return PastDeclaration(s, i);
-}
+
+  // At the "%" of a reference to a parameter entity between declarations: the declarations of its text are read
+  // in its place. One kept in another file, or never declared, is passed over, and the declarations after it
+  // still count. Just past the reference.
+  size_t ParameterReference(std::string_view s, size_t i) {
+    size_t j = i + 1;
+    while (j < s.size() && IsNameChar(s[j])) ++j;
+    if (j == i + 1 || j >= s.size() || s[j] != ';') return npos;
+    const auto entity = FDeclared.Parameter.find(s.substr(i + 1, j - i - 1));
+    if (entity == FDeclared.Parameter.end()) return j + 1;
+    const std::string& name = entity->first;
+    for (const std::string* open : FOpen)
+      if (*open == name) throw EVgException("SVG document: the parameter entity \"%" + name + "\" refers to itself");
+    if (FOpen.size() >= kMaxEntityDepth)
+      throw EVgException("SVG document: the parameter entity \"%" + name + "\" lies more than " +
+                         std::to_string(kMaxEntityDepth) + " entities deep");
+    FWork += entity->second.size() + 1;
+    if (FWork > kMaxEntityText)
+      throw EVgException("SVG document: its parameter entities give too large a text (more than " +
+                         std::to_string(kMaxEntityText >> 20) + " MB)");
+    FOpen.push_back(&name);
+    const size_t read = Declarations(entity->second, 0, false);
+    FOpen.pop_back();
+    return read == npos ? npos : j + 1;
+  }
+
+  TDeclared& FDeclared;
+  std::vector<const std::string*> FOpen;  // the parameter entities being read, outermost first
+  size_t FWork = 0;
+};
 
 // The entities declared in the document's internal DTD subset, and where the document goes on after its DTD.
 // False when there is no internal subset or it cannot be read.
-bool ReadDeclarations(std::string_view s, TEntities& AEntities, size_t& ABodyFrom) {
+bool ReadDeclarations(std::string_view s, TDeclared& ADeclared, size_t& ABodyFrom) {
   size_t i = s.starts_with("\xEF\xBB\xBF") ? 3 : 0;
   // What may come before the DTD: the XML declaration, comments and processing instructions.
   for (;;) {
@@ -101,33 +212,12 @@ bool ReadDeclarations(std::string_view s, TEntities& AEntities, size_t& ABodyFro
     }
   }
   if (i >= s.size()) return false;
-  ++i;
-  for (;;) {
-    while (i < s.size() && IsSpace(s[i])) ++i;
-    if (i >= s.size()) return false;
-    if (s[i] == ']') {
-      for (++i; i < s.size() && IsSpace(s[i]);) ++i;
-      if (i >= s.size() || s[i] != '>') return false;
-      ABodyFrom = i + 1;
-      return true;
-    }
-    if (s.compare(i, 4, "<!--") == 0) {
-      i = After(s, i + 4, "-->");
-    } else if (s.compare(i, 2, "<?") == 0) {
-      i = After(s, i + 2, "?>");
-    } else if (s.compare(i, 8, "<!ENTITY") == 0 && i + 8 < s.size() && IsSpace(s[i + 8])) {
-      i = ReadEntity(s, i + 8, AEntities);
-    } else if (s.compare(i, 2, "<!") == 0) {
-      i = PastDeclaration(s, i + 2);
-    } else if (s[i] == '%') {
-      // A parameter entity's declarations are not read.
-      i = s.find(';', i);
-      if (i != npos) ++i;
-    } else {
-      return false;
-    }
-    if (i == npos) return false;
-  }
+  i = TDeclarationReader(ADeclared).Declarations(s, i + 1, true);
+  if (i == npos) return false;
+  for (++i; i < s.size() && IsSpace(s[i]);) ++i;
+  if (i >= s.size() || s[i] != '>') return false;
+  ABodyFrom = i + 1;
+  return true;
 }
 
 // Copies text to the output with the references of declared entities replaced by their values, each value
@@ -248,9 +338,10 @@ size_t TSvgEntityText::SourceOffset(size_t AOffset) const {
 }
 
 bool SvgReplaceDeclaredEntities(std::string_view ADocument, TSvgEntityText& AResult) {
-  TEntities entities;
+  TDeclared declared;
   size_t bodyFrom = 0;
-  if (!ReadDeclarations(ADocument, entities, bodyFrom) || entities.empty()) return false;
+  if (!ReadDeclarations(ADocument, declared, bodyFrom) || declared.General.empty()) return false;
+  const TEntities& entities = declared.General;
   TSvgEntityText result;
   result.Text.reserve(ADocument.size());
   result.Text.append(ADocument.substr(0, bodyFrom));

@@ -25,10 +25,13 @@ struct TSvgEntityText {
 };
 
 // False (AResult untouched) when the document declares no entity of its own text, or its DTD cannot be read
-// (the parser then reports it as it is). References inside comments, CDATA sections and processing
-// instructions stay as they are, as do character references, the five predefined entities, undeclared names
-// and entities kept in other files (never fetched). Only the first declaration of a name counts.
-// Raises EVgException for an entity that refers to itself and for one that grows beyond kMaxEntityText bytes.
+// (the parser then reports it as it is). The declarations a parameter entity of the DTD holds count where it is
+// referred to; one kept in another file is never fetched, and the declarations after it still count. Character
+// references in an entity's value are its characters. References inside comments, CDATA sections and
+// processing instructions stay as they are, as do the document's own character references, the five predefined
+// entities, undeclared names and entities kept in other files. Only the first declaration of a name counts.
+// Raises EVgException for an entity (or parameter entity) that refers to itself, lies more than a set number of
+// entities deep or grows beyond kMaxEntityText bytes.
 bool SvgReplaceDeclaredEntities(std::string_view ADocument, TSvgEntityText& AResult);
 
 // Entities together may give at most this much text (also counted where they give none).

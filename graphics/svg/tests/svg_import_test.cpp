@@ -457,6 +457,26 @@ TEST_F(SvgImport, DeclaredEntitiesAreReadAsTheirTextAndSavedPlain) {
   }
 }
 
+// An entity's value holds the characters its character references stand for, and the references to entities
+// it holds are read where it is used: an escaped ampersand written as "&#38;#38;" is an ampersand in the text.
+// Declarations a parameter entity holds count where it is referred to, once each, the first of a name first.
+TEST_F(SvgImport, EntityValuesReadCharacterReferencesAndParameterEntitiesDeclare) {
+  svg.LoadFromText(R"svg(<?xml version="1.0"?>
+<!DOCTYPE svg [
+  <!ENTITY amp2 "x &amp; y &#38;#38; z &#x26;#x26; &#169;&#xe9;">
+  <!ENTITY % both "<!ENTITY one 'first'> <!ENTITY two '&#34;2&#34;'>">
+  <!ENTITY % outer "<!ENTITY &#37; inner '<!ENTITY three &#34;3&#34;>'> &#37;inner;">
+  %both; %both; %outer;
+  <!ENTITY one "again">
+  <!ENTITY none "&#0; &#xD800; &#1114112; &#x; &#12">
+]>
+<svg xmlns="http://www.w3.org/2000/svg"><text>&amp2;</text><text id="&two;">&one;&three;</text><text>&none;</text></svg>)svg");
+  ASSERT_EQ(svg.ElementCount(), 3);
+  EXPECT_EQ(At(0).Text(), "x & y & z & \xC2\xA9\xC3\xA9");
+  EXPECT_EQ(At(1).ID(), "\"2\"");
+  EXPECT_EQ(At(1).Text(), "first3");
+}
+
 // An entity that stands for itself, or one that grows to more text than any picture holds (a few bytes that
 // would become gigabytes), ends the load with an error that says so, as soon as it is found, and leaves the
 // importer empty. An error after a long entity is reported on the line of the document it stands on.
@@ -478,6 +498,18 @@ TEST_F(SvgImport, EntitiesThatNeverEndOrGrowBeyondBoundsAreRefused) {
     laughs += "\">\n";
     nothing += "\">\n";
   }
+  // The same through parameter entities, each of which declares what it holds where it is referred to.
+  std::string parameterLaughs = "<!ENTITY % p0 \"<!ENTITY x 'y'>\">\n",
+              parameterChain = "<!ENTITY % q0 \"<!ENTITY x 'y'>\">\n";
+  for (int i = 1; i <= 100; ++i)
+    parameterChain += "<!ENTITY % q" + std::to_string(i) + " \"&#37;q" + std::to_string(i - 1) + ";\">\n";
+  parameterChain += "%q100;\n";
+  for (int i = 1; i < 10; ++i) {
+    parameterLaughs += "<!ENTITY % p" + std::to_string(i) + " \"";
+    for (int k = 0; k < 10; ++k) parameterLaughs += "&#37;p" + std::to_string(i - 1) + ";";
+    parameterLaughs += "\">\n";
+  }
+  parameterLaughs += "%p9;\n";
   const struct {
     const char* name;
     std::string doc;
@@ -489,6 +521,11 @@ TEST_F(SvgImport, EntitiesThatNeverEndOrGrowBeyondBoundsAreRefused) {
       {"laughs", withEntities(laughs, "<text>&l9;</text>"), "large"},
       {"nothing", withEntities(nothing, "<text>&n9;</text>"), "large"},
       {"chain", withEntities(chain, "<text>&c100;</text>"), "deep"},
+      {"parameteritself", withEntities("<!ENTITY % a \"&#37;a;\">\n%a;\n", "<text/>"), "\"%a\""},
+      {"parameterseachother",
+       withEntities("<!ENTITY % a \"&#37;b;\">\n<!ENTITY % b \"&#37;a;\">\n%a;\n", "<text/>"), "\"%a\""},
+      {"parameterlaughs", withEntities(parameterLaughs, "<text/>"), "large"},
+      {"parameterchain", withEntities(parameterChain, "<text/>"), "deep"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -139,6 +139,10 @@ void FillGradientBands(TVgGraphics& AGraphics, const TVgGraphicsPath& APath) {
   // A gradient without stops paints nothing, as the native context draws it.
   if (fill.GradientItems().Count() == 0 || figures.empty() || !(b.Width() > 0) || !(b.Height() > 0)) return;
   std::vector<std::pair<TStopPaint, std::vector<TPolygon>>> bands;
+  // A band that does not show at all (stops of opacity 0, a fade to nothing) leaves no ink, as a shape that does
+  // not show leaves none; the band beside it then stops at its own edge, or its colour would stand in the clear
+  // part a band wide.
+  const auto shows = [&fill](const TStopPaint& APaint) { return APaint.Opacity * fill.Opacity() > 0; };
   if (fill.GradientType() == gfgtLinear) {
     const double a = fill.GradientAngle() * kPi / 180, dx = std::cos(a), dy = std::sin(a);
     double lo = 1e300, hi = -1e300;
@@ -148,15 +152,19 @@ void FillGradientBands(TVgGraphics& AGraphics, const TVgGraphicsPath& APath) {
     }
     const int n = std::clamp(static_cast<int>(std::ceil(hi - lo)), 1, kMaxBands);
     const double step = (hi - lo) / n;
+    std::vector<TStopPaint> paints;
+    for (int i = 0; i < n; ++i) paints.push_back(StopPaintAt(fill, (i + 0.5) / n));
     for (int i = 0; i < n; ++i) {
       const double t0 = lo + i * step, t1 = lo + (i + 1) * step;
+      // Each band reaches a pixel into the next, which paints over it: no seams between bands.
+      const double reach = i + 1 < n && shows(paints[i + 1]) ? 1 : 0;
       std::vector<TPolygon> parts;
       for (const TPolygon& f : figures) {
-        // Each band reaches a pixel into the next, which paints over it: no seams between bands.
-        TPolygon part = ClipHalfPlane(ClipHalfPlane(f, -dx, -dy, -t0), dx, dy, t1 + 1);
+        if (!shows(paints[i])) break;
+        TPolygon part = ClipHalfPlane(ClipHalfPlane(f, -dx, -dy, -t0), dx, dy, t1 + reach);
         if (part.size() >= 3) parts.push_back(std::move(part));
       }
-      bands.push_back({StopPaintAt(fill, (i + 0.5) / n), std::move(parts)});
+      bands.push_back({paints[i], std::move(parts)});
     }
   } else {
     const TPointF c = fill.GradientCenterPoint();
@@ -198,17 +206,22 @@ void FillGradientBands(TVgGraphics& AGraphics, const TVgGraphicsPath& APath) {
       }
       return parts;
     };
-    // Outermost first; each ring reaches a band into the next one in, which paints over it: no seams.
-    bands.push_back({StopPaintAt(fill, 1), ring(double(n - 1) / n, 0)});
-    for (int k = n; k >= 1; --k)
-      bands.push_back({StopPaintAt(fill, (k - 0.5) / n), ring(double(k - 2) / n, double(k) / n)});
+    // Ring k of n (1 innermost) paints the colour at its middle; ring n + 1 the end colour out to the shape's
+    // edge. Outermost first; each ring reaches a band into the next one in, which paints over it: no seams.
+    std::vector<TStopPaint> paints{{}};
+    for (int k = 1; k <= n; ++k) paints.push_back(StopPaintAt(fill, (k - 0.5) / n));
+    paints.push_back(StopPaintAt(fill, 1));
+    for (int k = n + 1; k >= 1; --k) {
+      if (!shows(paints[k])) continue;
+      const double inner = double(k >= 2 && shows(paints[k - 1]) ? k - 2 : k - 1) / n;
+      bands.push_back({paints[k], ring(inner, k <= n ? double(k) / n : 0)});
+    }
   }
   // Each band's pieces fill together with the path's fill mode, so the shape's holes stay open. Every colour
-  // goes out solid; a band that does not show at all (stops of opacity 0, a fade to nothing) leaves no ink, as
-  // a shape that does not show leaves none.
+  // goes out solid.
   TVgGraphicsFill band(gfkSolid, 0);
   for (auto& [paint, parts] : bands) {
-    if (!(paint.Opacity * fill.Opacity() > 0)) continue;
+    if (!shows(paint)) continue;
     band.SetColor(paint.Color);
     AGraphics.SetFill(band);
     TVgGraphicsPath piece;

@@ -354,6 +354,23 @@ ChromiumFrames DrawnByChromium40(const TCases& ACases) {
   return DrawnByChromium(pictures, 60, dir);
 }
 
+// Each file as Chromium shows it as a 40 x 40 picture (an <img>, so its own DTD is read as a document's), in
+// frames of 60 px.
+ChromiumFrames ShownAsPictures(const std::vector<std::filesystem::path>& AFiles, const test::TempDir& ADir) {
+  std::vector<std::pair<std::string, std::string>> frames;
+  for (const auto& file : AFiles)
+    frames.emplace_back(file.stem().string(),
+                        R"(<!DOCTYPE html><html><body style="margin:0;background:white"><img src="file://)" +
+                            test::HtmlAttributeEscape(file.string()) +
+                            R"(" width="40" height="40" style="display:block"></body></html>)");
+  ChromiumFrames result;
+  result.Shot = test::RunChromiumScreenshot(frames, ADir.Path().string(), 60, 60);
+  result.Size = 60;
+  if (result.Shot.Started)
+    result.Page = QImage(QString::fromStdString(result.Shot.PngPath)).convertToFormat(QImage::Format_RGB32);
+  return result;
+}
+
 TEST_F(SvgDrawing, PercentStrokeWidthsAreAsThickAsChromiumDrawsThem) {
   // A percentage is of the view's normalised diagonal; bands across views of three shapes.
   const struct {
@@ -1205,20 +1222,12 @@ TEST_F(SvgDrawing, DeclaredEntitiesDrawAndSaveAsChromiumShowsThem) {
   TVgGraphicsSVGImport again;
   again.LoadFromFile(saved);
 
-  std::vector<std::pair<std::string, std::string>> frames;
-  for (const auto& file : {original, saved})
-    frames.emplace_back(file.stem().string(),
-                        R"(<!DOCTYPE html><html><body style="margin:0;background:white"><img src="file://)" +
-                            test::HtmlAttributeEscape(file.string()) +
-                            R"(" width="40" height="40" style="display:block"></body></html>)");
-  const test::ChromiumScreenshot shot = test::RunChromiumScreenshot(frames, dir.Path().string(), 60, 60);
-  if (!shot.Started) TW_PEER_MISSING() << "headless Chromium did not run: " << shot.Error;
-  const QImage page = QImage(QString::fromStdString(shot.PngPath)).convertToFormat(QImage::Format_RGB32);
-  ASSERT_FALSE(page.isNull());
-  for (size_t i = 0; i < frames.size(); ++i) {
-    SCOPED_TRACE(frames[i].first);
-    const QImage theirs =
-        page.copy(static_cast<int>(i % shot.Columns) * 60, static_cast<int>(i / shot.Columns) * 60, 40, 40);
+  const ChromiumFrames chromium = ShownAsPictures({original, saved}, dir);
+  if (!chromium.Shot.Started) TW_PEER_MISSING() << "headless Chromium did not run: " << chromium.Shot.Error;
+  ASSERT_FALSE(chromium.Page.isNull());
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i == 0 ? "original" : "saved");
+    const QImage theirs = chromium.Frame(i, 40, 40);
     TVgGraphicsSVGImport& ours = i == 0 ? svg : again;
     for (const bool native : {true, false}) {
       SCOPED_TRACE(native ? "native" : "canvas");
@@ -1227,6 +1236,106 @@ TEST_F(SvgDrawing, DeclaredEntitiesDrawAndSaveAsChromiumShowsThem) {
         EXPECT_EQ(theirs.pixelColor(p).name().toStdString(), p.y() < 20 ? "#ff0000" : "#0000ff");
         EXPECT_EQ(drawn.pixelColor(p).name().toStdString(), theirs.pixelColor(p).name().toStdString());
       }
+    }
+  }
+}
+
+// Entities declared by way of an internal parameter entity, and entity values written with character references
+// (markup, an ampersand that begins a reference, hexadecimal), draw the red square Chromium draws; an entity kept
+// in another file stays unread and the declarations after it still count.
+TEST_F(SvgDrawing, EntitiesDeclaredThroughParametersOrWithCharacterReferencesDrawAsChromiumDrawsThem) {
+  const auto doc = [](const std::string& ADeclarations, const std::string& ABody) {
+    return "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [\n" + ADeclarations +
+           "]>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"40\" viewBox=\"0 0 40 40\">" +
+           ABody + "</svg>";
+  };
+  const std::string square = R"~(<rect width="40" height="40" fill="&c;"/>)~";
+  const struct {
+    const char* name;
+    std::string doc;
+  } cases[] = {
+      {"parameter", doc(R"~(<!ENTITY % d "<!ENTITY c '#ff0000'>"> %d;)~", square)},
+      {"parametertwice",
+       doc(R"~(<!ENTITY % d "<!ENTITY c '#ff0000'>"> %d; %d;)~",
+           R"~(<rect width="40" height="20" fill="&c;"/><rect y="20" width="40" height="20" fill="&c;"/>)~")},
+      {"parameterinparameter",
+       doc(R"~(<!ENTITY % a "<!ENTITY c '#ff0000'>"> <!ENTITY % b "&#37;a;"> %b;)~", square)},
+      {"firstdeclarationcounts",
+       doc(R"~(<!ENTITY % d "<!ENTITY c '#ff0000'>"> %d; <!ENTITY c "#0000ff">)~", square)},
+      {"externalfirst",
+       doc(R"~(<!ENTITY % d SYSTEM "nowhere.dtd"> <!ENTITY % d "<!ENTITY c '#0000ff'>"> %d; <!ENTITY c "#ff0000">)~",
+           square)},
+      {"afterexternal", doc(R"~(<!ENTITY % ext SYSTEM "nowhere.dtd"> %ext; <!ENTITY c "#ff0000">)~", square)},
+      {"charrefmarkup", doc(R"~(<!ENTITY e "&#60;rect width='40' height='40' fill='#ff0000'/>">)~", "&e;")},
+      {"charrefampersand",
+       doc(R"~(<!ENTITY red "#ff0000"> <!ENTITY e "&#60;rect width='40' height='40' fill='&#38;red;'/>">)~", "&e;")},
+      {"charrefhex", doc(R"~(<!ENTITY e "&#x3C;rect width='40' height='40' fill='#ff0000'/&#x3e;">)~", "&e;")},
+  };
+  test::TempDir dir;
+  std::vector<std::filesystem::path> files;
+  for (const auto& c : cases) files.push_back(dir.Write(std::string(c.name) + ".svg", c.doc));
+  const ChromiumFrames chromium = ShownAsPictures(files, dir);
+  if (!chromium.Shot.Started) TW_PEER_MISSING() << "headless Chromium did not run: " << chromium.Shot.Error;
+  ASSERT_FALSE(chromium.Page.isNull());
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const QImage theirs = chromium.Frame(i, 40, 40);
+    TVgGraphicsSVGImport svg;
+    svg.LoadFromText(cases[i].doc);
+    for (const bool native : {true, false}) {
+      SCOPED_TRACE(native ? "native" : "canvas");
+      const QImage ours = Draw(svg, 40, 40, {0, 0, 40, 40}, native);
+      for (const QPoint p : {QPoint(20, 10), QPoint(20, 30)}) {
+        EXPECT_EQ(theirs.pixelColor(p).name().toStdString(), "#ff0000");
+        EXPECT_EQ(ours.pixelColor(p).name().toStdString(), theirs.pixelColor(p).name().toStdString());
+      }
+    }
+  }
+}
+
+// A gradient whose stops leave part of it clear, over red: the clear part keeps its size through the canvas
+// context, as Chromium draws it (no fringe of the colour beside it where a band is left out), and natively.
+TEST_F(SvgDrawing, AGradientsClearPartKeepsItsSizeInEitherContext) {
+  const auto picture = [](const char* AKind, const char* AFirst, const char* ASecond) {
+    return std::string(R"~(<rect width="40" height="40" fill="#ff0000"/><defs><)~") + AKind + R"~( id="b">)~" +
+           R"~(<stop offset="0" stop-color="blue" )~" + AFirst + "/><stop offset=\"0.5\" stop-color=\"blue\" " +
+           AFirst + "/><stop offset=\"0.5\" stop-color=\"blue\" " + ASecond +
+           "/><stop offset=\"1\" stop-color=\"blue\" " + ASecond + "/></" + AKind +
+           R"~(></defs><rect width="40" height="40" fill="url(#b)"/>)~";
+  };
+  const char* clear = R"~(stop-opacity="0")~";
+  const struct {
+    const char* name;
+    std::string body;
+  } cases[] = {
+      {"radialclearmiddle", picture("radialGradient", clear, "")},
+      {"radialclearoutside", picture("radialGradient", "", clear)},
+      {"linearclearstart", picture("linearGradient", clear, "")},
+      {"linearclearend", picture("linearGradient", "", clear)},
+  };
+  const ChromiumFrames chromium = DrawnByChromium40(cases);
+  if (!chromium.Shot.Started) TW_PEER_MISSING() << "headless Chromium did not run: " << chromium.Shot.Error;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const QImage theirs = chromium.Frame(i, 40, 40);
+    TVgGraphicsSVGImport svg;
+    svg.LoadFromText(Doc("0 0 40 40", cases[i].body));
+    for (const bool native : {false, true}) {
+      const QImage ours = Draw(svg, 40, 40, {0, 0, 40, 40}, native);
+      // Along the middle row, every pixel Chromium shows wholly red or wholly blue (a pixel the edge crosses
+      // is blended by each in its own way).
+      std::string row;
+      int differ = 0, judged = 0;
+      for (int x = 0; x < 40; ++x) {
+        const std::string want = theirs.pixelColor(x, 20).name().toStdString();
+        const std::string got = ours.pixelColor(x, 20).name().toStdString();
+        row += std::to_string(x) + ": chromium " + want + (native ? " native " : " canvas ") + got + "\n";
+        if (want != "#ff0000" && want != "#0000ff") continue;
+        ++judged;
+        differ += want != got;
+      }
+      EXPECT_GE(judged, 36) << row;
+      EXPECT_EQ(differ, 0) << row;
     }
   }
 }
