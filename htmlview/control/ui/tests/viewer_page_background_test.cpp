@@ -3,28 +3,17 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
-#include <QByteArray>
 #include <QImage>
 #include <QPoint>
 #include <string>
 
 #include "htmlview/control/document_painter.h"
 #include "htmlview/control/ui/tests/viewer_fixture.h"
+#include "htmlview/ui/tests/painted_document.h"
 
 namespace tidewell::htmlview::test {
 namespace viewer_page_background_test {
 namespace {
-
-std::string SolidUri(int w, int h, QRgb c) {
-  QImage p(w, h, QImage::Format_RGB32);
-  p.fill(c);
-  QByteArray png;
-  QBuffer out(&png);
-  out.open(QIODevice::WriteOnly);
-  p.save(&out, "PNG");
-  return "data:image/png;base64," + png.toBase64().toStdString();
-}
 
 std::u16string Page(const std::string& background, const std::string& body) {
   return U16("<!DOCTYPE HTML><html><head><style>body{margin:0;background:#fff " + background +
@@ -66,7 +55,7 @@ TEST_F(ViewerPageBackground, AStripeNotRepeatedAlongItsThinSideIsOnePixel) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    viewer->LoadFromString(Page("url(" + SolidUri(c.w, c.h, kRed) + ") " + c.placing,
+    viewer->LoadFromString(Page("url(" + SolidPngDataUri(c.w, c.h, kRed) + ") " + c.placing,
                                 "<div style='height:3000px'></div>"));
     const QImage shot = Shot();
     EXPECT_TRUE(IsRed(shot.pixel(c.on)));
@@ -77,7 +66,7 @@ TEST_F(ViewerPageBackground, AStripeNotRepeatedAlongItsThinSideIsOnePixel) {
 // A fixed picture stays where the view puts it when the page is scrolled sideways, placed within the view (not
 // within the page's width); one that is not fixed moves with the page.
 TEST_F(ViewerPageBackground, AFixedPictureStaysInTheViewWhenThePageIsScrolledSideways) {
-  const std::string tile = SolidUri(10, 10, kRed);
+  const std::string tile = SolidPngDataUri(10, 10, kRed);
   const std::string wide = "<div style='width:2000px;height:3000px;color:#fff'>x</div>";
   const struct {
     const char* placing;
@@ -109,7 +98,7 @@ TEST_F(ViewerPageBackground, EachPageShowsItsOwnStripe) {
   for (int i = 0; i < 60; ++i) {
     SCOPED_TRACE(i);
     const QRgb c = colours[i % 3];
-    viewer->LoadFromString(Page("url(" + SolidUri(1, 20, c) + ")", "<p>x</p>"));
+    viewer->LoadFromString(Page("url(" + SolidPngDataUri(1, 20, c) + ")", "<p>x</p>"));
     EXPECT_EQ(Shot().pixel(300, 200) & 0xFFFFFF, c & 0xFFFFFF);
   }
 }
