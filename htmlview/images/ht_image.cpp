@@ -106,9 +106,11 @@ void ThtImage::TileImage(const PtPositionRec& prec, int dstW, int dstH, std::uni
     noMask = true;
     return;
   }
-  if (w == 1 || h == 1) {
-    // A stripe is laid in few large tiles rather than one per pixel.
-    if (std::unique_ptr<ThtImage> big = EnlargeImage(dstW + 1, dstH + 1)) {
+  const bool wideAcross = w == 1 && prec[0].RepeatD, wideDown = h == 1 && prec[1].RepeatD;
+  if (wideAcross || wideDown) {
+    // A stripe is laid in few large tiles rather than one per pixel. Only a side that repeats is widened: along
+    // a side laid once the picture is a line of its own width, and widening it would show a band.
+    if (std::unique_ptr<ThtImage> big = EnlargeImage(wideAcross ? dstW + 1 : 1, wideDown ? dstH + 1 : 1)) {
       big->TileImage(prec, dstW, dstH, tiledImage, noMask);
       return;
     }

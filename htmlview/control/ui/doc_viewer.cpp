@@ -843,6 +843,7 @@ void TDocViewer::changeEvent(QEvent* e) {
 
 void TDocViewer::InitLoad() {
   FSectionList->Clear();
+  ForgetBackgroundTile();
   if (Has(vsLocalImageCache)) FImageCache->BumpAndCheck();
   ApplyDocumentDefaults(*FSectionList);
 }
@@ -1025,6 +1026,7 @@ void TDocViewer::Clear() {
   FScrollTimer->stop();
   DestroyLinkStops();
   FSectionList->Clear();
+  ForgetBackgroundTile();
   if (Has(vsLocalImageCache)) FImageCache->Clear();
   FDocument.reset();
   FCurrentFile.clear();
@@ -1590,15 +1592,27 @@ ThtImage* TDocViewer::PageBackgroundPicture() {
   doc.GetBackgroundImage();
   ThtImage* image = doc.ShowImages ? doc.BackgroundImage : nullptr;
   if (!image || image->Width() <= 0 || image->Height() <= 0) return nullptr;
-  // A picture one pixel wide or high is tiled as a wider copy, so a stripe takes few blits.
-  if (image->Width() == 1 || image->Height() == 1) {
-    if (FBackgroundTileOf != image) {
-      FBackgroundTile = image->EnlargeImage(100, 100);
+  // A picture one pixel wide or high is tiled as a wider copy, so a stripe takes few blits. Only a side that
+  // repeats is widened: along a side laid once the picture is a line of its own width.
+  const PtPositionRec& p = doc.BackgroundImagePosition;
+  const bool across = image->Width() == 1 && p[0].RepeatD, down = image->Height() == 1 && p[1].RepeatD;
+  if (across || down) {
+    if (FBackgroundTileOf != image || FBackgroundTileAcross != across || FBackgroundTileDown != down) {
+      FBackgroundTile = image->EnlargeImage(across ? 100 : 1, down ? 100 : 1);
       FBackgroundTileOf = image;
+      FBackgroundTileAcross = across;
+      FBackgroundTileDown = down;
     }
     if (FBackgroundTile) image = FBackgroundTile.get();
   }
   return image;
+}
+
+void TDocViewer::ForgetBackgroundTile() {
+  // The widened copy is known by its picture's address, and a freed picture's address is soon another's: the
+  // copy goes with the page that showed it.
+  FBackgroundTile.reset();
+  FBackgroundTileOf = nullptr;
 }
 
 void TDocViewer::PaintBackgroundImage(ICanvas& canvas, const ThtRect& r) {
@@ -1609,8 +1623,9 @@ void TDocViewer::PaintBackgroundImage(ICanvas& canvas, const ThtRect& r) {
   const bool fixed = p[1].Fixed;
   Set(vsBGFixed, fixed);
   const int clip[4] = {r.Left, r.Top, r.Right, r.Bottom};
-  const int x0 = FHScrollBar->value(), y0 = fixed ? 0 : doc.YOff;
-  const int areaW = std::max(FScrollWidth, FPaintPanel->width());
+  // A fixed picture is placed within the view and stays there however the page is scrolled, also sideways.
+  const int x0 = fixed ? 0 : FHScrollBar->value(), y0 = fixed ? 0 : doc.YOff;
+  const int areaW = fixed ? FPaintPanel->width() : std::max(FScrollWidth, FPaintPanel->width());
   const int areaH = fixed ? FPaintPanel->height() : std::max(FMaxVertical, FPaintPanel->height());
   const TBackgroundTiling t = CalcBackgroundTiling(p, clip, x0, y0, image->Width(), image->Height(), areaW, areaH);
   image->DrawTiled(canvas, t.X, t.Y, t.XEnd, t.YEnd, image->Width(), image->Height());

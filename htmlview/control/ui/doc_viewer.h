@@ -703,10 +703,12 @@ class TDocViewer : public QWidget, public IFormsViewer {
   void PaintBackgroundImage(ICanvas& canvas, const ThtRect& r);
   // The document's background picture as it is tiled (a thin one widened), none when there is none to show.
   ThtImage* PageBackgroundPicture();
+  void ForgetBackgroundTile();
   std::unique_ptr<ThtImageCache> FImageCache;
   const std::vector<uint8_t>* FImageStream = nullptr;
   std::unique_ptr<ThtImage> FBackgroundTile;
   ThtImage* FBackgroundTileOf = nullptr;
+  bool FBackgroundTileAcross = false, FBackgroundTileDown = false;
 
   // Links, history, visited links, base, opened style sheets, images inserted while processing.
   THtmlFrameBase* FFrameOwner = nullptr;

@@ -477,6 +477,27 @@ TEST_F(CssValues, BackgroundPlacement) {
   pos = 80;
   TileStart(false, 100, 200, 30, pos, end);
   EXPECT_EQ(end, 81);
+  // A picture laid once is drawn only when [pos, pos + size) shares a pixel with [clipStart, clipEnd).
+  const struct {
+    int pos;
+    bool drawn;
+  } once[] = {
+      {70, false},   // ends where the clip starts
+      {71, true},    // its last pixel is the clip's first
+      {199, true},   // its first pixel is the clip's last
+      {200, false},  // starts where the clip ends
+  };
+  for (const auto& c : once) {
+    pos = c.pos;
+    TileStart(false, 100, 200, 30, pos, end);
+    EXPECT_EQ(pos, c.pos);
+    EXPECT_EQ(end, c.drawn ? c.pos + 1 : c.pos) << c.pos;
+  }
+  // A percentage of the free space is truncated toward zero, not rounded.
+  EXPECT_EQ(BackgroundOffset(bpPercent, 25, 10), 2);
+  EXPECT_EQ(BackgroundOffset(bpPercent, 50, 3), 1);
+  EXPECT_EQ(BackgroundOffset(bpPercent, 99, 1), 0);
+  EXPECT_EQ(BackgroundOffset(bpPercent, 50, -3), -1);
   PtPositionRec p;
   p[0] = {bpCenter, 0, false, false};
   p[1] = {bpTop, 0, true, false};

@@ -635,6 +635,46 @@ TEST(ImageTiling, APictureLaidOnceFarOutsideTheAreaWritesNothing) {
   }
 }
 
+// A picture one pixel wide (high) is a line where it is not repeated across (down): a stripe is widened to be laid
+// in few tiles only along a side that repeats, so what is shown keeps the picture's own width (height).
+TEST(ImageTiling, AStripeNotRepeatedAlongItsThinSideStaysOnePixel) {
+  const struct {
+    const char* name;
+    int w, h;
+    bool repeatX, repeatY;
+    int posX, posY;
+  } cases[] = {
+      {"1 wide, repeated down", 1, 4, false, true, 7, 0},
+      {"1 wide, once", 1, 4, false, false, 7, 2},
+      {"1 high, repeated across", 4, 1, true, false, 0, 3},
+      {"1 x 1, once", 1, 1, false, false, 9, 9},
+      {"1 x 1, repeated down", 1, 1, false, true, 20, 0},
+      {"1 wide, repeated across", 1, 4, true, false, 0, 16},
+      {"1 wide, repeated both ways", 1, 4, true, true, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ThtBitmapImage stripe(std::make_shared<ThtPixmap>(c.w, c.h, Rgb(200, 0, 0)), itrNone);
+    PtPositionRec rec{};
+    rec[0] = {bpDim, c.posX, c.repeatX, false};
+    rec[1] = {bpDim, c.posY, c.repeatY, false};
+    std::unique_ptr<ThtImage> tiled;
+    bool noMask = false;
+    stripe.TileImage(rec, 50, 20, tiled, noMask);
+    ASSERT_NE(tiled, nullptr);
+    const int across = c.repeatX ? 50 : c.w, down = c.repeatY ? 20 : c.h;
+    int opaque = 0;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 50; ++x) {
+        const bool shown = !tiled->Mask() || !tiled->Mask()->Transparent(x, y);
+        opaque += shown;
+        if (shown) EXPECT_EQ(tiled->Bitmap()->Pixel(x, y), Rgb(200, 0, 0)) << x << "," << y;
+      }
+    EXPECT_EQ(opaque, across * down);
+    EXPECT_TRUE(!tiled->Mask() || !tiled->Mask()->Transparent(c.posX, c.posY));
+  }
+}
+
 namespace image_loader_test {
 
 // Keeps what the last DrawBitmap was handed.
