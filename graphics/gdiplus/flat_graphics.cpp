@@ -563,18 +563,19 @@ Status Draw(GpGraphics* g, GpPen* pen, const StrokedPath& path) {
   QPen q = MakeQPen(*pen, g->BrushDevice());
   const BrushReach reach(g->painter, pen->brush, q.brush());
   const qreal scale = std::sqrt(std::abs(device.determinant()));
-  const bool loop = !PenNeedsOutline(*pen) && HasOpenLoop(path);
-  if (loop || PenNeedsOutline(*pen)) {
-    // Compound bands, a shaped nib, an inset pen, ends Qt cannot draw, or a figure that ends on its start
-    // without being closed (which Qt's stroker would join): the covered area is built and filled. Stroked only
-    // for such a figure, a solid pen keeps the least width the stroker gives it, a device pixel (a dashed one its
-    // own: its pattern is measured in it).
+  if (PenNeedsOutline(*pen)) {
+    // Compound bands, a shaped nib, an inset pen or ends Qt cannot draw: the covered area is built and filled,
+    // its curves cut finely enough for the device (an eighth of a pixel or so). A thinner pen is a device pixel
+    // wide, as Qt's stroker makes it elsewhere (its dashes measured in that width).
     GpPen nib = *pen;
-    if (loop && pen->dashStyle == DashStyleSolid && scale > 0) nib.width = std::max(nib.width, Single(1.0001 / scale));
-    g->painter->fillPath(PenOutline(nib, path), q.brush());
+    if (scale > 0) nib.width = std::max(nib.width, Single(1.0001 / scale));
+    g->painter->fillPath(PenOutline(nib, path, scale > 0 ? 4 * scale : 1), q.brush());
     DrawCustomCaps(g, *pen, path, q);
     return Ok;
   }
+  // A figure that ends on its start without being closed keeps both ends: Qt's stroker would join them, so its last
+  // point moves back by a negligible part of a device pixel (custom caps still sit on the figure's own ends).
+  const QPainterPath line = ForQtStroker(path, scale > 0 ? 1e-3 / scale : std::numeric_limits<qreal>::infinity());
   // Qt strokes pens of at most one device pixel with its cosmetic line drawer, whose anti-aliasing knows only a
   // few coverage levels: thin anti-aliased lines come out pale and stepped. Just over one device pixel (GDI+'s
   // least visible width) they go through the exact stroker. Dashed pens keep their width: their pattern is
@@ -582,9 +583,9 @@ Status Draw(GpGraphics* g, GpPen* pen, const StrokedPath& path) {
   if (g->Antialias() && !q.isCosmetic() && q.style() == Qt::SolidLine && q.widthF() > 0 && scale > 0 &&
       q.widthF() * scale <= 1.0) {
     q.setWidthF(1.0001 / scale);
-    if (!FillThinOutline(g, q, path.path)) g->painter->strokePath(path.path, q);
+    if (!FillThinOutline(g, q, line)) g->painter->strokePath(line, q);
   } else {
-    g->painter->strokePath(path.path, q);
+    g->painter->strokePath(line, q);
   }
   DrawCustomCaps(g, *pen, path, q);
   return Ok;

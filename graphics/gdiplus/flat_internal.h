@@ -7,10 +7,11 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStringList>
 #include <QPen>
+#include <QStringList>
 #include <QTransform>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -148,13 +149,15 @@ std::int32_t LineEndCap(std::int32_t cap, const std::optional<GpCustomLineCap>& 
 // inside closed figures, or line ends that Qt's one cap style cannot draw (ends that differ, triangles, anchors,
 // insets).
 bool PenNeedsOutline(const GpPen& pen);
-// An open figure of `path` that ends on its start point: Qt's stroker would join its ends instead of capping them,
-// so PenOutline strokes it.
-bool HasOpenLoop(const StrokedPath& path);
+// `path` for Qt's stroker, which joins the ends of a figure that ends on its start point: the last point of each
+// such open figure moved back along its last segment, by a millionth of the figure's size (at most `most`), so that
+// both ends are capped.
+QPainterPath ForQtStroker(const StrokedPath& path, qreal most = std::numeric_limits<qreal>::infinity());
 // The area a pen covers along `path` (in the path's space), for filling with winding fill: compound pens give
 // their bands, a pen transform shapes the nib, an inset pen stays inside closed figures; open ends stop short by
-// their inset and carry their anchors (custom caps are drawn on top by the caller).
-QPainterPath PenOutline(const GpPen& pen, const StrokedPath& path);
+// their inset and carry their anchors (custom caps are drawn on top by the caller). Curves are cut into lines
+// within a fraction of 1 / `scale` units (`scale`: device pixels a unit, where the outline is drawn).
+QPainterPath PenOutline(const GpPen& pen, const StrokedPath& path, qreal scale = 1);
 // The custom caps of a pen at the open ends of each figure of `path` (closed figures have no ends), each with the
 // transform that places its shape there for a line `width` wide.
 void ForEachCustomCap(const GpPen& pen, const StrokedPath& path, qreal width,

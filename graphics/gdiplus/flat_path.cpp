@@ -905,8 +905,10 @@ void ForEachFigure(const StrokedPath& stroked, const std::function<void(int, int
   }
 }
 
-// The figures of a stroked path as polylines, closed by their flags alone.
-std::vector<Figure> FiguresOf(const StrokedPath& stroked) {
+// The figures of a stroked path as polylines, closed by their flags alone. Curves are cut into lines that keep
+// within a fraction of 1 / `scale` units of them (on a device, `scale` its pixels a unit keeps a zoomed curve round).
+std::vector<Figure> FiguresOf(const StrokedPath& stroked, qreal scale = 1) {
+  const QTransform up = QTransform::fromScale(scale, scale);
   std::vector<Figure> out;
   ForEachFigure(stroked, [&](int begin, int end, bool closed) {
     QPainterPath one;
@@ -922,11 +924,13 @@ std::vector<Figure> FiguresOf(const StrokedPath& stroked) {
         one.lineTo(e.x, e.y);
       }
     }
-    for (const QPolygonF& poly : one.toSubpathPolygons()) {
+    for (const QPolygonF& poly : one.toSubpathPolygons(up)) {
       Figure f;
       f.closed = closed;
-      for (const QPointF& q : poly)
+      for (const QPointF& scaled : poly) {
+        const QPointF q = scaled / scale;
         if (f.points.empty() || f.points.back() != q) f.points.push_back(q);
+      }
       // A closed figure's move back to its start is its closing side, which the stroke adds itself.
       if (f.closed && f.points.size() > 1 && f.points.front() == f.points.back()) f.points.pop_back();
       if (!f.points.empty()) out.push_back(std::move(f));
@@ -1292,27 +1296,49 @@ bool PenNeedsOutline(const GpPen& pen) {
          EndsNeedOutline(pen);
 }
 
-bool HasOpenLoop(const StrokedPath& stroked) {
-  bool found = false;
+QPainterPath ForQtStroker(const StrokedPath& stroked, qreal most) {
+  QPainterPath out = stroked.path;  // shares its elements until one moves
   ForEachFigure(stroked, [&](int begin, int end, bool closed) {
     if (closed || end - begin < 3) return;
     const QPainterPath::Element a = stroked.path.elementAt(begin), b = stroked.path.elementAt(end - 1);
-    // Qt's stroker compares the ends fuzzily; a loop taken for one too many only costs our slower stroke.
-    found = found || QPointF(a.x, a.y) == QPointF(b.x, b.y) || std::abs(a.x - b.x) + std::abs(a.y - b.y) < 1e-9;
+    // Qt's stroker takes ends that compare fuzzily as one point.
+    const bool loop =
+        (std::abs(a.x - b.x) + std::abs(a.y - b.y) < 1e-9) || (qFuzzyCompare(a.x, b.x) && qFuzzyCompare(a.y, b.y));
+    if (!loop) return;
+    const QPointF last(b.x, b.y);
+    // Back along the last segment (a curve's: towards its last control point that differs from its end).
+    QPointF before = last;
+    qreal left = last.x(), right = left, top = last.y(), bottom = top;
+    for (int i = end - 2; i >= begin; --i) {
+      const QPointF p(stroked.path.elementAt(i).x, stroked.path.elementAt(i).y);
+      if (before == last && p != last) before = p;
+      left = std::min(left, p.x());
+      right = std::max(right, p.x());
+      top = std::min(top, p.y());
+      bottom = std::max(bottom, p.y());
+    }
+    const QPointF d = before - last;
+    const qreal length = std::hypot(d.x(), d.y());
+    if (length == 0) return;
+    // A millionth of the figure's size, and enough for the stroker's fuzzy comparison to tell the ends apart.
+    const qreal far = std::max({std::abs(left), std::abs(right), std::abs(top), std::abs(bottom)});
+    const qreal step =
+        std::min(std::max(std::min(most, 1e-6 * std::max(right - left, bottom - top)), 1e-9 * far), length / 2);
+    out.setElementPositionAt(end - 1, last.x() + d.x() / length * step, last.y() + d.y() / length * step);
   });
-  return found;
+  return out;
 }
 
-QPainterPath PenOutline(const GpPen& pen, const StrokedPath& stroked) {
+QPainterPath PenOutline(const GpPen& pen, const StrokedPath& stroked, qreal scale) {
   // The nib is shaped by stroking in the space where it is round and mapping the result back.
   const QTransform nib = LinearPart(pen.transform);
   const QTransform toRound = nib.isInvertible() ? nib.inverted() : QTransform();
   QPainterPath out;
   out.setFillRule(Qt::WindingFill);
-  if (pen.compound.empty() && pen.alignment == PenAlignmentCenter && !EndsNeedOutline(pen) && !HasOpenLoop(stroked)) {
+  if (pen.compound.empty() && pen.alignment == PenAlignmentCenter && !EndsNeedOutline(pen)) {
     QPainterPathStroker stroker(MakeQPen(pen, QTransform()));
     stroker.setWidth(std::max<qreal>(pen.width, 1e-3));
-    out = stroker.createStroke(toRound.map(stroked.path));
+    out = stroker.createStroke(toRound.map(ForQtStroker(stroked)));
   } else {
     std::vector<qreal> dashes;
     for (Single d : DashPattern(pen)) dashes.push_back(std::max<Single>(d, 0) * pen.width);
@@ -1321,7 +1347,7 @@ QPainterPath PenOutline(const GpPen& pen, const StrokedPath& stroked) {
     const std::int32_t endCap = LineEndCap(pen.endCap, pen.customEnd);
     const qreal startInset = EndInset(pen, pen.startCap, pen.customStart);
     const qreal endInset = EndInset(pen, pen.endCap, pen.customEnd);
-    for (const Figure& whole : FiguresOf(stroked)) {
+    for (const Figure& whole : FiguresOf(stroked, scale)) {
       Figure f = Trimmed(whole, startInset, endInset);
       for (QPointF& pt : f.points) pt = toRound.map(pt);
       // The bands of the whole figure, so that dashes of an inset pen stay inside it.
@@ -1529,14 +1555,10 @@ Status GdipIsOutlineVisiblePathPoint(GpPath* path, Single x, Single y, GpPen* pe
   QPainterPath outline;
   if (PenNeedsOutline(shape)) {
     outline = PenOutline(shape, flat);
-  } else if (HasOpenLoop(flat)) {
-    GpPen nib = shape;  // as wide as the stroker below makes it
-    nib.width = std::max<Single>(nib.width, 1);
-    outline = PenOutline(nib, flat);
   } else {
     QPainterPathStroker stroker(MakeQPen(shape, QTransform()));
     stroker.setWidth(std::max<qreal>(shape.width, 1));
-    outline = stroker.createStroke(flat.path);
+    outline = stroker.createStroke(ForQtStroker(flat));
   }
   outline.setFillRule(Qt::WindingFill);
   *result = WithCustomCaps(shape, flat, outline).contains(QPointF(x, y));

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -292,8 +293,7 @@ Meets MeetAt(TGPGraphicsPath& path, TGPPen& pen, CapCanvas& drawn, double x, dou
   std::unique_ptr<TGPGraphicsPath> copy(path.Clone());
   EXPECT_NE(copy, nullptr);
   EXPECT_EQ(copy->Widen(&pen), Ok);
-  return {drawn.Black(x, y), path.IsOutlineVisible(Single(x), Single(y), &pen),
-          copy->IsVisible(Single(x), Single(y))};
+  return {drawn.Black(x, y), path.IsOutlineVisible(Single(x), Single(y), &pen), copy->IsVisible(Single(x), Single(y))};
 }
 
 // A figure that comes back to its start point without being closed still has two ends, and each end its cap: only
@@ -399,6 +399,111 @@ TEST_F(PenCaps, FigureEndingOnItsStartKeepsItsPlainCaps) {
     ASSERT_EQ(c.g.DrawPath(&pen, &path), Ok);
     EXPECT_LT(c.Grey(60, 30), 160) << "drawn";
     EXPECT_TRUE(path.IsOutlineVisible(60.0f, 30.0f, &pen));
+  }
+}
+
+// A pen thinner than a device pixel is a device pixel wide wherever it draws: dashed, on a figure that comes back
+// to its start, it draws its dashes (3 pixels on, 1 off) along the figure as on any other.
+TEST_F(PenCaps, DashedHairlineOnAFigureEndingOnItsStart) {
+  for (const Single width : {0.0f, 0.4f}) {
+    for (const bool aa : {false, true}) {
+      SCOPED_TRACE(std::string(aa ? "anti-aliased" : "aliased") + ", width " + std::to_string(width));
+      CapCanvas c(130, 100);
+      if (aa) ASSERT_EQ(c.g.SetSmoothingMode(SmoothingMode::AntiAlias), Ok);
+      TGPPen pen(0xFF000000, width);
+      ASSERT_EQ(pen.SetDashStyle(DashStyleDash), Ok);
+      const TGPPointF loop[] = {{30, 30}, {90, 30}, {90, 70}, {30, 30}};
+      ASSERT_EQ(c.g.DrawLines(&pen, loop, 4), Ok);
+      int inked = 0;
+      for (int x = 35; x <= 85; ++x) inked += c.Grey(x, 30) < 160;
+      EXPECT_GT(inked, 51 / 2) << "dashes along the top side";
+      EXPECT_LT(inked, 51) << "with gaps between them";
+    }
+  }
+}
+
+// The same holds where the pen's ends are drawn by the outline code: a zero-width pen with ends Qt cannot draw
+// draws a line a device pixel wide, solid all along or in dashes.
+TEST_F(PenCaps, ZeroWidthPenWithEndsQtCannotDraw) {
+  struct Case {
+    const char* what;
+    std::function<void(TGPPen&)> shape;
+  };
+  const Case cases[] = {
+      {"a round start", [](TGPPen& p) { ASSERT_EQ(p.SetStartCap(LineCap::Round), Ok); }},
+      {"triangle ends",
+       [](TGPPen& p) { ASSERT_EQ(p.SetLineCap(LineCap::Triangle, LineCap::Triangle, DashCap::Flat), Ok); }},
+      {"an arrow at the end", [](TGPPen& p) { ASSERT_EQ(p.SetEndCap(LineCap::ArrowAnchor), Ok); }},
+  };
+  for (const Case& k : cases) {
+    for (const bool dashed : {false, true}) {
+      SCOPED_TRACE(std::string(k.what) + (dashed ? ", dashed" : ", solid"));
+      CapCanvas c(130, 60);
+      TGPPen pen(0xFF000000, 0);
+      k.shape(pen);
+      if (dashed) ASSERT_EQ(pen.SetDashStyle(DashStyleDash), Ok);
+      ASSERT_EQ(c.g.DrawLine(&pen, 20.0f, 30.0f, 100.0f, 30.0f), Ok);
+      int inked = 0;
+      for (int x = 35; x <= 85; ++x) inked += c.Grey(x, 30) < 160;
+      if (dashed) {
+        EXPECT_GT(inked, 51 / 2) << "dashes along the line";
+        EXPECT_LT(inked, 51) << "with gaps between them";
+      } else {
+        EXPECT_EQ(inked, 51) << "a line without gaps";
+      }
+      EXPECT_EQ(c.Grey(60, 32), 255) << "a device pixel wide";
+    }
+  }
+}
+
+// A curve stays a curve under a zoom: an arc of radius 4 scaled 20 times, drawn with a pen 2 device pixels wide, is
+// inked 80 pixels from its centre all along and nowhere 2 pixels off that circle. A full circle ends on its start;
+// round and flat ends are drawn by the outline code.
+TEST_F(PenCaps, ZoomedCurveKeepsItsShape) {
+  struct Case {
+    const char* what;
+    Single sweep;
+    bool roundStart;
+  };
+  for (const Case& k : {Case{"full circle", 360, false}, Case{"a round start and a flat end", 300, true}}) {
+    SCOPED_TRACE(k.what);
+    CapCanvas c(200, 200);
+    ASSERT_EQ(c.g.SetSmoothingMode(SmoothingMode::AntiAlias), Ok);
+    ASSERT_EQ(c.g.ScaleTransform(20, 20), Ok);
+    TGPPen pen(0xFF000000, 0.1f);
+    if (k.roundStart) ASSERT_EQ(pen.SetStartCap(LineCap::Round), Ok);
+    ASSERT_EQ(c.g.DrawArc(&pen, 1.0f, 1.0f, 8.0f, 8.0f, 0.0f, k.sweep), Ok);
+    int missed = 0, astray = 0;
+    for (int deg = 10; deg < k.sweep - 10; ++deg) {
+      const double a = deg * std::numbers::pi / 180;
+      missed += c.Grey(100 + 80 * std::cos(a), 100 + 80 * std::sin(a)) >= 128;
+    }
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 200; ++x)
+        astray += c.Grey(x, y) < 128 && std::abs(std::hypot(x - 100.0, y - 100.0) - 80) >= 2;
+    EXPECT_EQ(missed, 0) << "degrees without ink on the circle";
+    EXPECT_EQ(astray, 0) << "inked pixels off the circle";
+  }
+}
+
+// A closed figure of many points (enough for the drawing pass that simplifies straight runs) keeps its join where
+// it closes: a round join of radius 5 about the start covers (16,18); the same points left open and back at their
+// start end there with flat caps, which do not.
+TEST_F(PenCaps, ClosedFigureOfManyPointsKeepsItsJoinAtTheStart) {
+  for (const bool closed : {true, false}) {
+    SCOPED_TRACE(closed ? "closed" : "open, back to its start");
+    std::vector<TGPPointF> v;
+    for (int i = 0; i <= 80; ++i) v.push_back({Single(20 + i * 1.25), 20});
+    v.push_back({120, 80});
+    if (!closed) v.push_back({20, 20});
+    TGPGraphicsPath p;
+    ASSERT_EQ(p.AddLines(v.data(), static_cast<std::int32_t>(v.size())), Ok);
+    if (closed) ASSERT_EQ(p.CloseFigure(), Ok);
+    CapCanvas c(140, 100);
+    TGPPen pen(0xFF000000, 10);
+    ASSERT_EQ(pen.SetLineJoin(LineJoinRound), Ok);
+    ASSERT_EQ(c.g.DrawPath(&pen, &p), Ok);
+    EXPECT_EQ(c.Black(16, 18), closed);
   }
 }
 
