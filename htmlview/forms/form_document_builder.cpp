@@ -19,7 +19,8 @@ void TDocumentFormBuilder::EndForm() {
 
 void TDocumentFormBuilder::AddFormControl(TElemSymb sym, const TAttributeList& attributes, TProperties& properties,
                                           TSection& section, int tagIndex) {
-  if (properties.HasBorderStyle()) FDoc.ProcessInlineObject(tagIndex, properties);
+  // A control that is not displayed has no box, so no frame either.
+  if (properties.HasBorderStyle() && !ReadElementNotDisplayed(&FDoc)) FDoc.ProcessInlineObject(tagIndex, properties);
   FLast = htmlview::AddFormControl(section, sym, &attributes, tagIndex, &properties);
   if (FLast) FLast->ProcessProperties(&properties);
 }

@@ -95,6 +95,13 @@ int ParseEditSize(const TAttribute* size) {
   return v > 0 ? v : 20;
 }
 
+bool ReadElementNotDisplayed(const ThtDocument* doc) {
+  if (!doc || !doc->FPropStack) return false;
+  for (int i = 0; i < doc->FPropStack->Count(); ++i)
+    if ((*doc->FPropStack)[i].Display() == pdNone) return true;
+  return false;
+}
+
 std::string TabOrderKey(int tabIndex, int count) {
   char key[32];
   std::snprintf(key, sizeof key, "%.5d%.3d", tabIndex, count);
@@ -179,6 +186,19 @@ void THtmlForm::DoRadios(TFormControlObj* radio) {
   }
 }
 
+void THtmlForm::SetRadioGroupTabStop(const std::u16string& name, bool asPage) {
+  TRadioButtonFormControlObj *first = nullptr, *checked = nullptr;
+  for (TFormControlObj* c : ControlList) {
+    auto* r = dynamic_cast<TRadioButtonFormControlObj*>(c);
+    if (!r || !SameText(r->FName, name)) continue;
+    r->SetTabStop(false);
+    if (r->NeverShown()) continue;
+    if (!first) first = r;
+    if (!checked && (asPage ? r->IsChecked : r->Checked())) checked = r;
+  }
+  if (TRadioButtonFormControlObj* stop = checked ? checked : first) stop->SetTabStop(true);
+}
+
 void THtmlForm::AKeyDown(TFormControlObj* sender, int& key, int shift) {
   auto* radio = dynamic_cast<TRadioButtonFormControlObj*>(sender);
   if (key < 37 || key > 40 || !radio) {
@@ -190,10 +210,10 @@ void THtmlForm::AKeyDown(TFormControlObj* sender, int& key, int shift) {
   const auto it = std::find(ControlList.begin(), ControlList.end(), sender);
   if (it != ControlList.end()) {
     auto peer = [&](TFormControlObj* c) {
-      // A disabled button takes neither the focus nor the check: the arrow passes over it, else the group
-      // would lose its choice to a button that is never sent.
+      // A disabled button, or one that is never shown, takes neither the focus nor the check: the arrow passes
+      // over it, else the group would lose its choice to a button that is never sent or never seen.
       auto* r = dynamic_cast<TRadioButtonFormControlObj*>(c);
-      return r && !r->Disabled && SameText(r->FName, radio->FName) ? r : nullptr;
+      return r && !r->Disabled && !r->NeverShown() && SameText(r->FName, radio->FName) ? r : nullptr;
     };
     TRadioButtonFormControlObj* next = nullptr;
     if (arrow == 39 || arrow == 40) {
@@ -279,7 +299,10 @@ TFormControlObj::TFormControlObj(TCellBasic* parent, int position, const TAttrib
     }
     forms->FormControlList.push_back(this);
     MyForm = forms->FCurrentForm;
+    // Known from the start: a radio button gives its group's tab stop by it.
+    NotDisplayed = ReadElementNotDisplayed(FDocument);
   }
+  NotVisible = prop && prop->GetVisibility() == viHidden;
   for (int i = 0; l && i < l->Count(); ++i) {
     const TAttribute& a = (*l)[i];
     switch (a.Which) {
@@ -343,6 +366,7 @@ TFormControlObj::TFormControlObj(TCellBasic* parent, const TFormControlObj& s) :
   FWidth = s.FWidth;
   Disabled = s.Disabled;
   Readonly = s.Readonly;
+  NotVisible = s.NotVisible;
   BkColor = s.BkColor;
   FControl = s.FControl;
   FFont = s.FFont;
@@ -548,7 +572,7 @@ void TFormControlObj::DrawInline(ICanvas* canvas, int x, int y, int yBaseline, T
 }
 
 void TFormControlObj::DrawInline1(ICanvas* canvas, int x1, int y1) {
-  if (!FControl || Hidden()) return;
+  if (!FControl || NeverShown()) return;
   if (!FIsCopy && FControl->OnScreen()) {
     ShowIt = true;
     MatchBackground();
@@ -1213,22 +1237,20 @@ TRadioButtonFormControlObj::TRadioButtonFormControlObj(TCellBasic* parent, int p
   else
     FControl->SetBounds(-4000, 0, 16, 16);
   VertAlign = aBaseline;
-  bool metPeer = false;
-  if (MyForm)
-    for (TFormControlObj* c : MyForm->ControlList) {
-      auto* r = dynamic_cast<TRadioButtonFormControlObj*>(c);
-      if (!r || r == this || !SameText(r->FName, FName)) continue;
-      metPeer = true;
-      if (IsChecked) {
+  FControl->SetChecked(IsChecked);
+  if (MyForm) {
+    // The last button the page checks is the group's check.
+    if (IsChecked)
+      for (TFormControlObj* c : MyForm->ControlList) {
+        auto* r = dynamic_cast<TRadioButtonFormControlObj*>(c);
+        if (!r || r == this || !SameText(r->FName, FName)) continue;
         r->IsChecked = false;
         r->SetChecked(false);
-        r->SetTabStop(false);
-      } else {
-        break;
       }
-    }
-  SetTabStop(IsChecked || !metPeer);
-  FControl->SetChecked(IsChecked);
+    MyForm->SetRadioGroupTabStop(FName, true);
+  } else {
+    SetTabStop(!NeverShown());
+  }
   FControl->Events.OnClick = [this] { RadioClick(); };
   FControl->Events.OnKeyDown = [this](int& key, int shift) {
     if (MyForm) MyForm->AKeyDown(this, key, shift);
@@ -1255,36 +1277,25 @@ bool TRadioButtonFormControlObj::GetSubmission(int index, std::u16string& s) {
 
 void TRadioButtonFormControlObj::ResetToValue() {
   SetChecked(IsChecked);
-  // The tab stop goes back with the check, as the page had it: on the checked button, else on the group's
-  // first; not left on a button the user had clicked.
-  bool first = true, groupChecked = IsChecked, before = true;
-  if (MyForm)
-    for (TFormControlObj* c : MyForm->ControlList) {
-      if (c == this) {
-        before = false;
-        continue;
-      }
-      auto* r = dynamic_cast<TRadioButtonFormControlObj*>(c);
-      if (!r || !SameText(r->FName, FName)) continue;
-      if (before) first = false;
-      groupChecked = groupChecked || r->IsChecked;
-    }
-  SetTabStop(IsChecked || (!groupChecked && first));
+  // The tab stop goes back with the check, as the page had it; not left on a button the user had clicked.
+  if (MyForm) MyForm->SetRadioGroupTabStop(FName, true);
 }
 
 void TRadioButtonFormControlObj::SetData(int, const std::u16string& v) {
   if (!SameText(v, FValue)) return;
   SetChecked(true);
-  SetTabStop(true);
   // The restored choice replaces the page's: one button of a group stays checked, or the form would send two
   // values for one name.
-  if (!MyForm || FName.empty()) return;
+  if (!MyForm || FName.empty()) {
+    SetTabStop(!NeverShown());
+    return;
+  }
   for (TFormControlObj* c : MyForm->ControlList) {
     auto* r = dynamic_cast<TRadioButtonFormControlObj*>(c);
     if (!r || r == this || !SameText(r->FName, FName)) continue;
     r->SetChecked(false);
-    r->SetTabStop(false);
   }
+  MyForm->SetRadioGroupTabStop(FName, false);
 }
 
 void TRadioButtonFormControlObj::SaveContents() {
@@ -1417,7 +1428,7 @@ TFormControlObj* TFormControlObjList::GetItem(int index) const {
 void TFormControlObjList::ActivateTabbing() {
   for (TFormControlObj* c : *this) {
     IFormWidget* w = c->TheControl();
-    if (c->ShowIt || !w || c->Hidden()) continue;
+    if (c->ShowIt || !w || c->NeverShown()) continue;
     // Through the control, so that a control class of a host's own moves and shows its window its own way.
     if (c->Left() != -4000) c->SetLeft(-4000);
     if (!w->Visible()) c->Show();
@@ -1432,7 +1443,7 @@ void TFormControlObjList::DeactivateTabbing() {
 std::vector<TFormControlObj*> TDocumentForms::TabOrder() const {
   std::vector<TFormControlObj*> first, rest;
   for (TFormControlObj* c : FormControlList) {
-    if (c->Hidden()) continue;
+    if (c->NeverShown()) continue;
     (c->TabOrder() >= 0 ? first : rest).push_back(c);
   }
   std::stable_sort(first.begin(), first.end(), [](auto* a, auto* b) { return a->TabOrder() < b->TabOrder(); });
@@ -1469,21 +1480,16 @@ TFormControlObj* AddFormControl(TSection& section, TElemSymb which, const TAttri
   const int pos = section.Len;
   ThtDocument* doc = section.FDocument;
   TDocumentForms* forms = doc ? doc->Forms.get() : nullptr;
-  // display:none on the control or on any element round it (the stack ends with the control's own element):
-  // the control gets no character in the text, so it takes no room and is never drawn.
-  bool undisplayed = false;
-  if (doc && doc->FPropStack)
-    for (int i = 0; i < doc->FPropStack->Count() && !undisplayed; ++i)
-      undisplayed = (*doc->FPropStack)[i].Display() == pdNone;
+  // A window is made shown (out of sight), where Tab would still find it: one that is never shown is hidden.
   auto add = [&](std::unique_ptr<TFormControlObj> c, bool noBreak) {
     TFormControlObj* raw = c.get();
-    if (undisplayed && forms) {
-      raw->NotDisplayed = true;
-      raw->Hide();  // a window is made shown (out of sight), where Tab would still find it
+    if (raw->NeverShown()) raw->Hide();
+    // display:none on the control or on any element round it: the control gets no character in the text, so
+    // it takes no room and is never drawn.
+    if (raw->NotDisplayed)
       forms->UndisplayedControls.push_back(std::move(c));
-    } else {
+    else
       section.AddFormControlObj(std::move(c), index, noBreak);
-    }
     return raw;
   };
   if (which == SelectSy) {
@@ -1507,6 +1513,7 @@ TFormControlObj* AddFormControl(TSection& section, TElemSymb which, const TAttri
     auto ctrl = std::make_unique<TImageFormControlObj>(cell, pos, l, prop);
     ctrl->MyImage = img;
     TImageFormControlObj* raw = ctrl.get();
+    if (raw->NeverShown()) raw->Hide();
     if (forms) forms->ImageControls.push_back(std::move(ctrl));
     return raw;
   }

@@ -44,6 +44,9 @@ class TFormControlObjList : public std::vector<TFormControlObj*> {
   void DeactivateTabbing();
 };
 
+// While a page is read: the element being read (the last on the document's property stack) or one round it
+// has display:none, so it gets no box.
+bool ReadElementNotDisplayed(const ThtDocument* doc);
 // The size attribute of a text input: a positive integer, else the text before the first comma or space read
 // as an integer (20 when that is no number), else 15.
 int ParseEditSize(const TAttribute* size);
@@ -56,6 +59,9 @@ class THtmlForm {
   void InsertControl(TFormControlObj* ctrl);
   // Unchecks the other radio buttons of the radio's name (nothing for a radio without a name).
   void DoRadios(TFormControlObj* radio);
+  // A radio group is one Tab stop: its checked button (as the page checked it when `asPage`, else as it is now)
+  // when that one is shown, else its first button shown.
+  void SetRadioGroupTabStop(const std::u16string& name, bool asPage);
   // Arrow keys on a radio button move to the next or previous radio of its name and check it; other keys go
   // to the viewer.
   void AKeyDown(TFormControlObj* sender, int& key, int shift);
@@ -122,6 +128,9 @@ class TFormControlObj : public TFloatingObj {
   // A hidden input, or a control that is not displayed: it has no box, no window on show and no place in
   // the keyboard order, and still sends its value.
   virtual bool Hidden() const { return NotDisplayed; }
+  // Hidden, or kept in its line but not visible: its window is never shown nor painted, and Tab, arrow keys and
+  // a radio group's tab stop pass it by.
+  bool NeverShown() const { return Hidden() || NotVisible; }
   virtual int Left() const { return FControl ? FControl->Left() : -4000; }
   virtual int Top() const { return FControl ? FControl->Top() : 0; }
   virtual void SetLeft(int v);
@@ -181,6 +190,8 @@ class TFormControlObj : public TFloatingObj {
   bool ShowIt = false;
   // The element or one round it has display:none.
   bool NotDisplayed = false;
+  // visibility:hidden, the element's own or inherited.
+  bool NotVisible = false;
   std::u16string OnBlurMessage, OnChangeMessage, OnClickMessage, OnFocusMessage;
   // The control's place in the keyboard order when its tab index is positive (set by the layout).
   ThtTabControl TabEntry;

@@ -210,9 +210,11 @@ void TImageObj::TakePicture(ThtImage* picture, bool fromCache) {
 
 void TImageObj::DrawLogicInline(ICanvas*, TFontObj* fo, int availableWidth, int availableHeight) {
   if (FDisplay == pdNone) {
+    // No box: neither the picture nor its margins and border take room in the line.
     ObjWidth = ObjHeight = 0;
     SetClientWidth(0);
     SetClientHeight(0);
+    HSpaceL = HSpaceR = VSpaceT = VSpaceB = 0;
     return;
   }
   ThtDocument* doc = FDocument;

@@ -754,6 +754,185 @@ TEST_F(FormViewerTest, TabPassesControlsThatAreNotDisplayed) {
   EXPECT_EQ(QApplication::focusWidget(), a);
 }
 
+// The span of one pure colour (0 red, 1 green, 2 blue) across a picture of the page: its leftmost and rightmost
+// column and the count of its pixels.
+struct ColourSpan {
+  int left = 99999, right = -1, count = 0;
+};
+ColourSpan SpanOf(const QImage& img, int channel) {
+  ColourSpan s;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const QRgb p = img.pixel(x, y);
+      const int c[3] = {qRed(p), qGreen(p), qBlue(p)};
+      bool hit = c[channel] > 200;
+      for (int k = 0; k < 3; ++k)
+        if (k != channel && c[k] > 60) hit = false;
+      if (!hit) continue;
+      s.left = std::min(s.left, x);
+      s.right = std::max(s.right, x);
+      ++s.count;
+    }
+  return s;
+}
+
+// A control that is not displayed has no box, so no frame either: neither the screen nor a print copy shows
+// its border, and the green text before it and the blue text after it touch.
+TEST_F(FormViewerTest, AControlThatIsNotDisplayedDrawsNoBorder) {
+  const char16_t* const controls[] = {
+      u"<input name=b style='display:none;border:4px solid red'>",
+      u"<span style=display:none><input name=b style='border:4px solid red'></span>",
+      u"<input type=file name=f style='display:none;border:4px solid red'>",
+      u"<select name=s style='display:none;border:4px solid red'><option>x</select>",
+      u"<textarea name=t style='display:none;border:4px solid red'>t</textarea>",
+      u"<input type=checkbox name=c style='display:none;border:4px solid red'>",
+      u"<input type=image name=i style='display:none;border:4px solid red'>",
+      u"<input name=b style='display:none;border:4px solid red;margin:0 30px'>",
+  };
+  for (const char16_t* c : controls) {
+    SCOPED_TRACE(QString::fromStdU16String(c).toStdString());
+    Load(std::u16string(u"<form><p><span style='background:#00ff00'>x</span>") + c +
+         u"<span style='background:#0000ff'>y</span></p></form>");
+    const QImage shot = viewer->PaintPanel()->grab().toImage();
+    const ColourSpan green = SpanOf(shot, 1), blue = SpanOf(shot, 2);
+    EXPECT_EQ(SpanOf(shot, 0).count, 0) << "a frame on the screen";
+    ASSERT_GT(green.count, 0);
+    EXPECT_EQ(blue.left, green.right + 1);
+    std::unique_ptr<ThtDocument> copy;
+    EXPECT_EQ(SpanOf(PaintCopy(copy, 300), 0).count, 0) << "a frame on paper";
+  }
+}
+
+// An arrow key passes over a radio button that is not displayed, as over a disabled one: the choice never
+// moves to a button the user cannot see, and the form sends what the user chose.
+TEST_F(FormViewerTest, ArrowKeysPassOverARadioButtonThatIsNotDisplayed) {
+  for (const char16_t* page :
+       {u"<form><input type=radio name=r value=1 checked><input type=radio name=r value=2 style=display:none>"
+        u"<input type=radio name=r value=3></form>",
+        u"<style>.x{display:none}</style><form><input type=radio name=r value=1 checked><span class=x>"
+        u"<input type=radio name=r value=2></span><input type=radio name=r value=3></form>"}) {
+    SCOPED_TRACE(QString::fromStdU16String(page).toStdString());
+    Load(page);
+    auto* r1 = widget<QRadioButton>(0);
+    auto* r3 = widget<QRadioButton>(2);
+    r1->setFocus();
+    QTest::keyClick(r1, Qt::Key_Right);
+    EXPECT_FALSE(widget<QRadioButton>(1)->isChecked());
+    EXPECT_TRUE(r3->isChecked());
+    EXPECT_EQ(QApplication::focusWidget(), r3);
+    forms().HtmlFormList[0]->SubmitTheForm(u"");
+    QApplication::processEvents();
+    EXPECT_EQ(Results, (Strings{"r=3"}));
+    QTest::keyClick(r3, Qt::Key_Left);
+    EXPECT_TRUE(r1->isChecked());
+    EXPECT_FALSE(widget<QRadioButton>(1)->isChecked());
+    EXPECT_EQ(QApplication::focusWidget(), r1);
+  }
+}
+
+// A radio group whose checked button is not displayed is still one Tab stop: on its first button shown, as for
+// a group without a check, after the page is read and after Reset alike.
+TEST_F(FormViewerTest, TabReachesARadioGroupWhoseCheckedButtonIsNotDisplayed) {
+  struct Case {
+    const char16_t* radios;
+    int stop;  // the control Tab goes to from the edit before the group
+  };
+  const Case cases[] = {
+      {u"<input type=radio name=r value=1><input type=radio name=r value=2 checked style=display:none>"
+       u"<input type=radio name=r value=3>",
+       1},
+      {u"<input type=radio name=r value=2 checked style=display:none><input type=radio name=r value=1>"
+       u"<input type=radio name=r value=3>",
+       2},
+      {u"<span style=display:none><input type=radio name=r value=2 checked></span><input type=radio name=r "
+       u"value=1><input type=radio name=r value=3>",
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QString::fromStdU16String(c.radios).toStdString());
+    Load(std::u16string(u"<form><input name=a>") + c.radios + u"<input name=z><input type=reset></form>");
+    const auto tabFromA = [&] {
+      widget<QLineEdit>(0)->setFocus();
+      QTest::keyClick(widget<QLineEdit>(0), Qt::Key_Tab);
+      return QApplication::focusWidget();
+    };
+    EXPECT_EQ(tabFromA(), NativeWidget(control(c.stop)->TheControl()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), widget<QLineEdit>(4)) << "the group is one stop";
+    QTest::mouseClick(widget<QRadioButton>(3), Qt::LeftButton);
+    QTest::mouseClick(widget<QPushButton>(5), Qt::LeftButton);
+    EXPECT_EQ(tabFromA(), NativeWidget(control(c.stop)->TheControl())) << "after Reset";
+  }
+}
+
+// An image input that is not displayed is no Tab stop either: Tab goes from the edit before it to the one after.
+TEST_F(FormViewerTest, TabPassesAnImageInputThatIsNotDisplayed) {
+  const std::u16string src = test::U16(form_controls_test::RedPng(20, 20));
+  struct Case {
+    std::u16string image;
+    int stop;
+  };
+  const Case cases[] = {
+      {u"<input type=image name=i src=\"" + src + u"\" style=display:none>", 2},
+      {u"<span style=display:none><input type=image name=i src=\"" + src + u"\"></span>", 2},
+      {u"<input type=image name=i src=\"" + src + u"\">", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QString::fromStdU16String(c.image).toStdString().substr(0, 60));
+    Load(u"<form><input name=a>" + c.image + u"<input name=z></form>");
+    widget<QLineEdit>(0)->setFocus();
+    QTest::keyClick(widget<QLineEdit>(0), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), NativeWidget(control(c.stop)->TheControl()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), widget<QLineEdit>(0));
+  }
+}
+
+// Another page frees the windows of the controls that were not displayed, as it frees the others.
+TEST_F(FormViewerTest, AReloadFreesTheControlsThatWereNotDisplayed) {
+  Load(u"<form><span style=display:none><input name=h value=1><select name=s><option>x</select></span>"
+       u"<input name=z></form>");
+  QPointer<QWidget> hidden = NativeWidget(control(0)->TheControl());
+  QPointer<QWidget> select = NativeWidget(control(1)->TheControl());
+  QPointer<QWidget> shown = NativeWidget(control(2)->TheControl());
+  ASSERT_TRUE(hidden && select && shown);
+  Load(u"<p>another page</p>");
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(shown.isNull());
+  EXPECT_TRUE(hidden.isNull());
+  EXPECT_TRUE(select.isNull());
+}
+
+// A control with visibility:hidden, its own or inherited, keeps its room in the line but is neither shown, on
+// the screen or on paper, nor reached by Tab; it still sends its value.
+TEST_F(FormViewerTest, ControlsThatAreNotVisibleAreNotShownNorReached) {
+  const auto page = [](const std::u16string& hidden) {
+    return u"<form action=a><input name=a><p>a<input name=h value=1 style='background:#ff0000;" + hidden +
+           u"'>b</p><div style='" + hidden + u"'><input name=d value=2 style='background:#ff0000'><select "
+           u"name=s style='background:#ff0000'><option>x</select></div><input name=z></form>";
+  };
+  Load(page(u""));
+  std::vector<QRect> shown;
+  for (int k = 0; k < 5; ++k) shown.push_back(NativeWidget(control(k)->TheControl())->geometry());
+  Load(page(u"visibility:hidden"));
+  for (int k : {1, 2, 3}) EXPECT_FALSE(NativeWidget(control(k)->TheControl())->isVisible()) << k;
+  for (int k : {0, 4}) {
+    EXPECT_TRUE(NativeWidget(control(k)->TheControl())->isVisible()) << k;
+    EXPECT_EQ(NativeWidget(control(k)->TheControl())->geometry(), shown[static_cast<size_t>(k)]) << k;
+  }
+  EXPECT_EQ(SpanOf(viewer->PaintPanel()->grab().toImage(), 0).count, 0) << "shown on the screen";
+  std::unique_ptr<ThtDocument> copy;
+  EXPECT_EQ(SpanOf(PaintCopy(copy, 300), 0).count, 0) << "shown on paper";
+  widget<QLineEdit>(0)->setFocus();
+  QTest::keyClick(widget<QLineEdit>(0), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), widget<QLineEdit>(4));
+  QTest::keyClick(widget<QLineEdit>(4), Qt::Key_Tab, Qt::ShiftModifier);
+  EXPECT_EQ(QApplication::focusWidget(), widget<QLineEdit>(0));
+  forms().HtmlFormList[0]->SubmitTheForm(u"");
+  QApplication::processEvents();
+  EXPECT_EQ(Results, (Strings{"a=", "h=1", "d=2", "s=x", "z="}));
+}
+
 // A text area is one stop of the page's keyboard order: Tab and Shift+Tab leave it for the next and the
 // previous stop (tab index first, then the page's order, links among them) and type no tab into it.
 TEST_F(FormViewerTest, TabLeavesATextAreaForTheNextStop) {
