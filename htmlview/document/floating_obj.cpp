@@ -30,6 +30,16 @@ std::u16string UpperTrim(std::u16string_view s) {
   return r;
 }
 
+// A width or height whose text is no number ("", "auto", a word, a lone "%", the name written bare) gives no
+// size: the tokenizer reads such a text as 0, which would hide the object.
+bool StartsLikeNumber(std::u16string_view s) {
+  size_t a = 0;
+  while (a < s.size() && s[a] <= u' ') ++a;
+  if (a == s.size()) return false;
+  const char16_t c = s[a];
+  return (c >= u'0' && c <= u'9') || c == u'.' || c == u'+' || c == u'-';
+}
+
 }  // namespace
 
 TFloatingObj::TFloatingObj(TCellBasic* parent, int position, const TAttributeList* l, TProperties* prop)
@@ -79,7 +89,7 @@ TSizeableObj::TSizeableObj(TCellBasic* parent, int position, const TAttributeLis
         VertAlign = aNone;
         FFloating = aRight;
       }
-    } else if (a.WhichName == u"HEIGHT" || a.WhichName == u"WIDTH") {
+    } else if ((a.WhichName == u"HEIGHT" || a.WhichName == u"WIDTH") && StartsLikeNumber(a.Name)) {
       const bool isHeight = a.WhichName == u"HEIGHT";
       if (a.Name.find(u'%') != std::u16string::npos) {
         if (value >= 0 && value <= 100) {
@@ -160,7 +170,8 @@ void TSizeableObj::ProcessProperties(TProperties* prop) {
   // size would otherwise stand, a percentage of it read as pixels).
   const auto styleSize = [&](int index, int& size, bool& percent) {
     const int v = MargArray[index];
-    if (v == UnsetInt) return;
+    // A negative size is no size: the declaration is dropped and the attribute's size (or the object's own) stands.
+    if (v == UnsetInt || (v != AutoValue && v < 0)) return;
     percent = false;
     if (v == AutoValue) {
       size = -1;

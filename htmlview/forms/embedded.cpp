@@ -191,6 +191,12 @@ void TControlObj::DrawInline(ICanvas* canvas, int x, int y, int yBaseline, TFont
   const int top = InlineTop(y, yBaseline, fo);
   DrawYY = top + (FDocument ? FDocument->YOff : 0);
   if (!FControl) return;
+  // A control that takes no room shows nothing. Its window keeps its last size (it is never made empty), so it
+  // goes out of sight instead of standing over the text after it.
+  if (GetClientWidth() < 1 || GetClientHeight() < 1) {
+    if (!FIsCopy && FControl->OnScreen()) PutOutOfSight();
+    return;
+  }
   if (!FIsCopy && FControl->OnScreen()) {
     ShowIt = true;
     if (FControl->Left() != x || FControl->Top() != top)

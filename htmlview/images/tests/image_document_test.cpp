@@ -249,6 +249,47 @@ TEST_F(ImageDocTest, AZeroWidthOrHeightLeavesNothingToShow) {
   }
 }
 
+// A width or height attribute that is no number (empty, a word, a lone "%", written bare) is no size: the
+// picture keeps its own size (or follows the other, valid one), as a browser shows it.
+TEST_F(ImageDocTest, ADimensionThatIsNoNumberIsNoSize) {
+  const std::u16string src = DataName(StillGif(20, 10));
+  struct Case {
+    std::u16string attributes;
+    std::pair<int, int> size;
+  };
+  for (const Case& c : {Case{u"width=\"\"", {20, 10}}, Case{u"width=auto", {20, 10}}, Case{u"width", {20, 10}},
+                        Case{u"height=\"\"", {20, 10}}, Case{u"width=\"\" height=\"\"", {20, 10}},
+                        Case{u"width=abc height=abc", {20, 10}}, Case{u"width=\"%\"", {20, 10}},
+                        Case{u"height=x width=40", {40, 20}}, Case{u"width=0", {0, 0}}}) {
+    SCOPED_TRACE(std::string(c.attributes.begin(), c.attributes.end()));
+    doc->Clear();
+    Parse(u"<p>AB<img src=\"" + src + u"\" " + c.attributes + u">CD</p>");
+    TImageObj* img = First();
+    ASSERT_NE(img, nullptr);
+    EXPECT_EQ((std::pair{img->GetClientWidth(), img->GetClientHeight()}), c.size);
+  }
+}
+
+// A negative width or height in the style is no size (the declaration is dropped): the attribute's size, or the
+// picture's own, stands.
+TEST_F(ImageDocTest, ANegativeStyleSizeIsNoSize) {
+  const std::u16string src = DataName(StillGif(20, 10));
+  struct Case {
+    std::u16string attributes;
+    std::pair<int, int> size;
+  };
+  for (const Case& c :
+       {Case{u"width=40 style=\"width:-10px\"", {40, 20}}, Case{u"height=30 style=\"height:-5px\"", {60, 30}},
+        Case{u"style=\"width:-10%\"", {20, 10}}, Case{u"style=\"width:-10px\"", {20, 10}}}) {
+    SCOPED_TRACE(std::string(c.attributes.begin(), c.attributes.end()));
+    doc->Clear();
+    Parse(u"<div style=\"width:400px\">AB<img src=\"" + src + u"\" " + c.attributes + u">CD</div>");
+    TImageObj* img = First();
+    ASSERT_NE(img, nullptr);
+    EXPECT_EQ((std::pair{img->GetClientWidth(), img->GetClientHeight()}), c.size);
+  }
+}
+
 TEST_F(ImageDocTest, ImageMaps) {
   Parse(u"<map name=\"nav\"><area shape=circle coords=\"10,10,5\" href=\"c.htm\" title=\"C\">"
         u"<area nohref coords=\"1, 2 ,3,4\"><area coords=\"0,0,50,50\" href=\"r.htm\" target=\"t\"></map>"

@@ -18,11 +18,12 @@
 #include <vector>
 
 #include "htmlview/document/block.h"
+#include "htmlview/document/font_obj.h"
 #include "htmlview/document/ht_document.h"
 #include "htmlview/document/html_section.h"
-#include "htmlview/document/text_measure.h"
 #include "htmlview/document/special_blocks.h"
 #include "htmlview/document/table.h"
+#include "htmlview/document/text_measure.h"
 #include "htmlview/images/ht_image.h"
 #include "htmlview/images/image_obj.h"
 #include "htmlview/input/buffer.h"
@@ -69,6 +70,11 @@ class DocumentDraw : public PaintedDocumentTest {
     return out;
   }
   static std::u16string Ascii(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+  // A rectangle as "left,top widthxheight", for messages that show where ink was found.
+  static std::string RectText(const QRect& r) {
+    return std::to_string(r.left()) + "," + std::to_string(r.top()) + " " + std::to_string(r.width()) + "x" +
+           std::to_string(r.height());
+  }
   QImage PaintArea(int width, int imageHeight, const ThtRect& area) {
     QImage img(width, imageHeight, QImage::Format_RGB32);
     img.fill(Qt::white);
@@ -1752,11 +1758,7 @@ TEST_F(DocumentDraw, AFailedPictureIsPaintedAsOneBoxWhereverItIsPut) {
       for (int y = 0; y < painted.height(); ++y)
         for (int x = 0; x < painted.width(); ++x)
           if (painted.pixel(x, y) != qRgb(255, 255, 255)) ink |= QRect(x, y, 1, 1);
-      const auto text = [](const QRect& r) {
-        return std::to_string(r.left()) + "," + std::to_string(r.top()) + " " + std::to_string(r.width()) + "x" +
-               std::to_string(r.height());
-      };
-      EXPECT_EQ(text(ink), text(QRect(box.Left, box.Top, box.Right - box.Left, box.Bottom - box.Top)));
+      EXPECT_EQ(RectText(ink), RectText(QRect(box.Left, box.Top, box.Right - box.Left, box.Bottom - box.Top)));
       // Inside the frame: the error picture 4 pixels in, or the text right of it.
       const QImage inside = painted.copy(box.Left + 2, box.Top + 2, box.Right - box.Left - 4, box.Bottom - box.Top - 4);
       EXPECT_GT(InkOf(inside.copy(2, 2, 16, 16)), 0) << "no error picture in the frame";
@@ -1772,6 +1774,68 @@ TEST_F(DocumentDraw, AFailedPictureIsPaintedAsOneBoxWhereverItIsPut) {
         EXPECT_EQ(box.Top - plain.Top, c.dy);
       }
     }
+}
+
+// Everything painted on a page holding one failed picture lies in the box the picture answers the mouse in
+// (less the scroll), and the frame reaches its four sides; with a focused link the focus frame is that box.
+TEST_F(DocumentDraw, AFailedPictureIsOneBoxInLinksFloatsAndCells) {
+  LoadBuiltInImages();
+  struct Case {
+    std::string before, after;  // around the img
+    std::string attrs;
+    bool focus;
+    int grow;  // ink allowed beyond the box on each side (a border attribute's line)
+  };
+  const std::vector<Case> cases = {
+      {"<a href='x.htm'>", "</a>", "", false, 0},
+      {"<a href='x.htm'>", "</a>", "", true, 0},
+      {"<a href='x.htm'>", "</a>", "vspace=8 hspace=5", true, 0},
+      {"<a href='x.htm'>", "</a>", "align=middle", true, 0},
+      {"<a href='x.htm'>", "</a>", "align=top vspace=6", true, 0},
+      {"", "", "border=2", false, 2},
+      {"<a href='x.htm'>", "</a>", "border=2", true, 2},
+      {"", "", "align=left", false, 0},
+      {"", "", "align=right", false, 0},
+      {"", "", "align=left vspace=9 hspace=7", false, 0},
+      {"", "", "style='float:right;margin:6px'", false, 0},
+      {"<a href='x.htm'>", "</a>", "align=left", true, 0},
+      {"<table cellspacing=0 cellpadding=3><tr><td>", "</td></tr></table>", "", false, 0},
+      {"<table cellspacing=0 cellpadding=3><tr><td style='height:70px' valign=bottom>", "</td></tr></table>",
+       "align=middle vspace=4", false, 0},
+      {"<table cellspacing=0 cellpadding=3><tr><td><a href='x.htm'>", "</a></td></tr></table>", "", true, 0},
+  };
+  for (const int yOff : {0, 37})
+    for (const bool alt : {false, true})
+      for (const Case& c : cases) {
+        SCOPED_TRACE(c.before + " " + c.attrs + (c.focus ? " focused" : "") + (alt ? " alt" : "") + " scrolled " +
+                     std::to_string(yOff));
+        SetUp();
+        const std::string img =
+            "<img src='missing.png' " + std::string(alt ? "alt='Lost picture' " : "") + c.attrs + ">";
+        Load(Ascii("<div style='height:80px'></div><div style='margin-left:30px;line-height:60px'>" + c.before + img +
+                   c.after + "</div><div style='height:400px'></div>"));
+        (void)Paint(300, 200, yOff);  // once, so that focus state and places settle
+        if (c.focus && doc->LinkList)
+          for (TFontObj* run : *doc->LinkList) run->Active = true;
+        const QImage painted = Paint(300, 200, yOff);
+        const std::vector<TImageObj*> pictures = Pictures();
+        ASSERT_EQ(pictures.size(), 1u);
+        const ThtRect b = pictures[0]->DrawRect;
+        const QRect box(b.Left - c.grow, b.Top - yOff - c.grow, b.Right - b.Left + 2 * c.grow,
+                        b.Bottom - b.Top + 2 * c.grow);
+        QRect ink;
+        for (int y = 0; y < painted.height(); ++y)
+          for (int x = 0; x < painted.width(); ++x)
+            if (painted.pixel(x, y) != qRgb(255, 255, 255) && (!c.focus || x <= box.right())) ink |= QRect(x, y, 1, 1);
+        // (Focused: the link's own focus rectangle around the empty run after the picture, right of it, is the
+        // text section's; left out here.)
+        // Table borders: none (cellspacing 0, no border attribute).
+        EXPECT_EQ(RectText(ink), RectText(box))
+            << "DrawRect " << b.Left << "," << b.Top << " size " << b.Right - b.Left << "x" << b.Bottom - b.Top;
+        // The error picture 4 px inside the box (when the box is 24 or more).
+        const QImage inner = painted.copy(b.Left + 4, b.Top - yOff + 4, 16, 16);
+        EXPECT_GT(InkOf(inner), 0) << "no error picture at the box's inset";
+      }
 }
 
 // A middle-aligned picture is centred on the text cell of its line (from the top of the font's ascent to the

@@ -5,17 +5,23 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QRect>
 #include <QStyleFactory>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "htmlview/control/ui/doc_viewer.h"
 #include "htmlview/control/ui/tests/viewer_fixture.h"
 #include "htmlview/document/block.h"
 #include "htmlview/document/border_draw.h"
 #include "htmlview/document/html_section.h"
+#include "htmlview/forms/embedded.h"
+#include "htmlview/forms/form_widget.h"
 #include "htmlview/htmlview_library.h"
 #include "htmlview/images/image_obj.h"
 #include "htmlview/images/tests/gif_builder.h"
+#include "htmlview/tests/tree_nodes.h"
 #include "htmlview/ui/qt_font_provider.h"
 #include "platform/ui/painter_canvas.h"
 #include "testsupport/qt/qt_app.h"
@@ -226,6 +232,83 @@ TEST_F(ViewerImages, PicturesAnswerTheMouseOnAScrolledPage) {
   ASSERT_GT(yOff, 0);
   EXPECT_EQ(viewer->GetURL(50, v[0]->DrawRect.Top - yOff + 30).Url, u"area.htm");
   EXPECT_EQ(viewer->GetURL(50, v[1]->DrawRect.Top - yOff + 30).Url, u"link.htm");
+}
+
+// A host's picture handlers find the picture under the mouse on a page scrolled down, at the point inside it.
+TEST_F(ViewerImages, ImageHandlersFindThePictureOnAScrolledPage) {
+  viewer->LoadFromString(
+      u"<html><body style='margin:0'><div style='height:500px'></div>"
+      u"<img src='missing.png' width=100 height=60><div style='height:800px'></div></body></html>");
+  TImageObj* over = nullptr;
+  int overX = -1, overY = -1;
+  viewer->OnImageOver = [&](TDocViewer*, TImageObj* image, Qt::KeyboardModifiers, int ix, int iy) {
+    over = image;
+    overX = ix;
+    overY = iy;
+  };
+  (void)Shot();
+  viewer->ScrollTo(450);
+  QApplication::processEvents();
+  (void)Shot();
+  TImageObj* img = FirstImage();
+  ASSERT_NE(img, nullptr);
+  const int yOff = viewer->Document().YOff;
+  ASSERT_GT(yOff, 0);
+  viewer->PaintPanelMouseMove(Qt::NoButton, Qt::NoModifier, img->DrawRect.Left + 10, img->DrawRect.Top - yOff + 20);
+  EXPECT_EQ(over, img);
+  EXPECT_EQ(overX, 10);
+  EXPECT_EQ(overY, 20);
+}
+
+// A bar or a panel given a width or height of 0 takes no room in its line, and its window shows nothing over
+// the text after it: the page looks as it does without the element.
+TEST_F(ViewerImages, ABarOfNoSizeShowsNoWindowOverTheText) {
+  const auto page = [](const std::string& element) {
+    const std::string html =
+        "<html><body style='margin:0'><p style='margin:0'>Ab" + element + "cdefgh</p></body></html>";
+    return std::u16string(html.begin(), html.end());
+  };
+  // The embedded controls of the page shown.
+  const auto Controls = [&] {
+    std::vector<TControlObj*> out;
+    for (TSection* s : AllNodes<TSection>(viewer->Document(), true))
+      for (const auto& o : s->Images)
+        if (auto* c = dynamic_cast<TControlObj*>(o.get())) out.push_back(c);
+    return out;
+  };
+  viewer->LoadFromString(page(""));
+  const QImage plain = Shot();
+  for (const char* element :
+       {"<progress value=5 max=10 style='width:0'></progress>", "<meter value=0.5 style='width:0'></meter>",
+        "<progress value=5 max=10 width=0></progress>", "<progress value=5 max=10 style='height:0'></progress>",
+        "<panel width=0 height=0>", "<panel style='width:0'>"}) {
+    SCOPED_TRACE(element);
+    SetUp();
+    viewer->LoadFromString(page(element));
+    const QImage shot = Shot();
+    const std::vector<TControlObj*> controls = Controls();
+    ASSERT_EQ(controls.size(), 1u);
+    const TControlObj& c = *controls[0];
+    ASSERT_TRUE(c.GetClientWidth() == 0 || c.GetClientHeight() == 0);
+    const IFormWidget* w = c.GetControl();
+    ASSERT_NE(w, nullptr);
+    const QRect window(w->Left(), w->Top(), w->Width(), w->Height());
+    EXPECT_FALSE(w->Visible() && window.intersects(viewer->PaintPanel()->rect()))
+        << "a window of " << w->Width() << "x" << w->Height() << " at " << w->Left() << "," << w->Top()
+        << " over a place of " << c.GetClientWidth() << "x" << c.GetClientHeight();
+    EXPECT_TRUE(shot == plain) << "the page differs from the page without the element";
+  }
+  // A bar of its own size keeps its window.
+  SetUp();
+  viewer->LoadFromString(page("<progress value=5 max=10></progress>"));
+  (void)Shot();
+  const std::vector<TControlObj*> controls = Controls();
+  ASSERT_EQ(controls.size(), 1u);
+  const IFormWidget* w = controls[0]->GetControl();
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->Visible());
+  EXPECT_EQ(w->Width(), controls[0]->GetClientWidth());
+  EXPECT_GT(w->Width(), 0);
 }
 
 }  // namespace tidewell::htmlview::test
