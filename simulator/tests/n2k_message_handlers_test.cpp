@@ -19,6 +19,7 @@
 #include "messages/nmea0183_msg.h"
 #include "node/tests/canboat_capture.h"
 #include "simulator/simulator_value_frame.h"
+#include "simulator/tests/engine_rapid_message.h"
 #include "testsupport/node_peers.h"
 #include "testsupport/peer_skip.h"
 
@@ -41,18 +42,8 @@ class N2kMessageHandlersTest : public ::testing::Test {
       InitN2kMessages();  // the NMEA 2000 filter creators
     });
   }
-  // 127488 engine parameters, rapid update: instance, speed (0.25 rpm), boost, tilt.
   static IRawMessagePtr EngineRapid(uint8_t Instance, double Rpm, bool SpeedAvailable = true) {
-    auto m = std::make_shared<TN2kMessage>("test");
-    m->StartMsg(20, 255, 2, 127488);
-    m->AddByte(Instance);
-    m->Add2ByteUDouble(Rpm, 0.25, SpeedAvailable);
-    m->Add2ByteUInt(0xFFFF);
-    m->AddByte(0x7F);
-    m->AddByte(0xFF);
-    m->AddByte(0xFF);
-    m->EndMsg();
-    return m;
+    return test::EngineRapidUpdate(Instance, Rpm, SpeedAvailable);
   }
   TN2kMessageHandlers handlers;
 };

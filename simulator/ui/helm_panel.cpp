@@ -1,14 +1,20 @@
 #include "simulator/ui/helm_panel.h"
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QAccessibleWidget>
 #include <QContextMenuEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPalette>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -37,7 +43,123 @@ int ToRPM(double RevPerSecond) {
   return ToControlInt(RevPerSecond * 60);
 }
 
+// What a screen reader reads of a throttle: a slider with its value and range, read-only while it listens (a value
+// set over the bus is then refused, as the user's keys are).
+class TThrottleAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+ public:
+  explicit TThrottleAccessible(TThrottleSlider* s) : QAccessibleWidget(s, QAccessible::Slider) {}
+  TThrottleSlider* Throttle() const { return static_cast<TThrottleSlider*>(widget()); }
+
+  void* interface_cast(QAccessible::InterfaceType t) override {
+    if (t == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+    return QAccessibleWidget::interface_cast(t);
+  }
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Value) return QString::number(Throttle()->value());
+    return QAccessibleWidget::text(t);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.readOnly = Throttle()->ReadOnly();
+    return s;
+  }
+
+  QVariant currentValue() const override { return Throttle()->value(); }
+  void setCurrentValue(const QVariant& value) override {
+    if (!Throttle()->ReadOnly()) Throttle()->setValue(value.toInt());
+  }
+  QVariant maximumValue() const override { return Throttle()->maximum(); }
+  QVariant minimumValue() const override { return Throttle()->minimum(); }
+  QVariant minimumStepSize() const override { return Throttle()->singleStep(); }
+};
+
+QAccessibleInterface* ThrottleAccessibleFactory(const QString& key, QObject* object) {
+  if (key != QLatin1String(TThrottleSlider::staticMetaObject.className())) return nullptr;
+  auto* throttle = qobject_cast<TThrottleSlider*>(object);
+  return throttle ? new TThrottleAccessible(throttle) : nullptr;
+}
+
 }  // namespace
+
+TThrottleSlider::TThrottleSlider(QWidget* parent) : QSlider(Qt::Vertical, parent) {
+  static const bool installed = [] {
+    QAccessible::installFactory(ThrottleAccessibleFactory);
+    return true;
+  }();
+  (void)installed;
+}
+
+void TThrottleSlider::SetReadOnly(bool Value) {
+  if (FReadOnly == Value) return;
+  FReadOnly = Value;
+  setSliderDown(false);
+  // Shown in a disabled slider's colours; the highlight is kept, for the focus.
+  QPalette colours;
+  if (FReadOnly) {
+    colours = palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+      for (const QPalette::ColorRole role : {QPalette::Window, QPalette::WindowText, QPalette::Base, QPalette::Text,
+                                             QPalette::Button, QPalette::ButtonText, QPalette::Light,
+                                             QPalette::Midlight, QPalette::Mid, QPalette::Dark, QPalette::Shadow})
+        colours.setColor(group, role, colours.color(QPalette::Disabled, role));
+  }
+  // Not read-only: no colours of its own, the window's again.
+  setPalette(colours);
+  QAccessible::State changed;
+  changed.readOnly = true;
+  QAccessibleStateChangeEvent event(this, changed);
+  QAccessible::updateAccessibility(&event);
+}
+
+void TThrottleSlider::keyPressEvent(QKeyEvent* event) {
+  if (FReadOnly) {
+    switch (event->key()) {
+      // The keys that move a slider: taken here, so that they move nothing else either.
+      case Qt::Key_Left:
+      case Qt::Key_Right:
+      case Qt::Key_Up:
+      case Qt::Key_Down:
+      case Qt::Key_PageUp:
+      case Qt::Key_PageDown:
+      case Qt::Key_Home:
+      case Qt::Key_End:
+        event->accept();
+        return;
+      default:
+        break;
+    }
+  }
+  QSlider::keyPressEvent(event);
+}
+
+void TThrottleSlider::wheelEvent(QWheelEvent* event) {
+  // Left to the window around it, as a control that takes no wheel does.
+  if (FReadOnly)
+    event->ignore();
+  else
+    QSlider::wheelEvent(event);
+}
+
+void TThrottleSlider::mousePressEvent(QMouseEvent* event) {
+  if (FReadOnly)
+    event->accept();
+  else
+    QSlider::mousePressEvent(event);
+}
+
+void TThrottleSlider::mouseMoveEvent(QMouseEvent* event) {
+  if (FReadOnly)
+    event->accept();
+  else
+    QSlider::mouseMoveEvent(event);
+}
+
+void TThrottleSlider::mouseReleaseEvent(QMouseEvent* event) {
+  if (FReadOnly)
+    event->accept();
+  else
+    QSlider::mouseReleaseEvent(event);
+}
 
 TPanelThrottle::TPanelThrottle(QWidget* parent, THelmControls& Helm, TThrottleControls& Switches)
     : QWidget(parent), FHelm(Helm), FSwitches(Switches) {
@@ -48,7 +170,7 @@ TPanelThrottle::TPanelThrottle(QWidget* parent, THelmControls& Helm, TThrottleCo
   FLabelRPM->setObjectName("LabelRPM");
   grid->addWidget(FLabelRPM, 0, 0, 1, 2);
   const auto slider = [&](const char* name, int column) {
-    auto* s = new QSlider(Qt::Vertical, this);
+    auto* s = new TThrottleSlider(this);
     s->setObjectName(name);
     s->setMinimumHeight(160);
     s->setTickPosition(QSlider::TicksBothSides);
@@ -117,7 +239,7 @@ void TPanelThrottle::Refresh() {
     s->setTickInterval(std::max(1, max / 10));
     s->setPageStep(std::max(1, max / 20));
     s->setValue(ToRPM(value));
-    s->setEnabled(!readOnly);
+    s->SetReadOnly(readOnly);
   }
   const bool dual = FHelm.DualEngine();
   FStbd->setVisible(dual);

@@ -6,6 +6,7 @@
 // EditElevator). The throttles run in RPM, full ahead at the top.
 
 #include <QPoint>
+#include <QSlider>
 #include <QWidget>
 #include <functional>
 
@@ -15,7 +16,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollBar;
-class QSlider;
 
 namespace tidewell {
 
@@ -24,6 +24,29 @@ class TComboBoxIni;
 class TEditDoubleIni;
 class THelmControls;
 class TSimulatorMain;
+
+// A throttle. While its engine's speed comes from the bus it is read-only, not disabled: it keeps its place in the
+// Tab order and its value menu (where the listening is undone), and it follows the speeds the bus brings, but no
+// key, wheel turn, click or drag moves it, nor a value set through the accessibility bus. It looks greyed, its focus
+// still shown, and a screen reader hears it as read-only.
+class TThrottleSlider : public QSlider {
+  Q_OBJECT
+ public:
+  explicit TThrottleSlider(QWidget* parent);
+
+  bool ReadOnly() const { return FReadOnly; }
+  void SetReadOnly(bool Value);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  bool FReadOnly = false;
+};
 
 class TPanelThrottle : public QWidget {
   Q_OBJECT
@@ -54,8 +77,8 @@ class TPanelThrottle : public QWidget {
  private:
   THelmControls& FHelm;
   TThrottleControls& FSwitches;
-  QSlider* FPort = nullptr;
-  QSlider* FStbd = nullptr;
+  TThrottleSlider* FPort = nullptr;
+  TThrottleSlider* FStbd = nullptr;
   TCheckBoxIni* FLock = nullptr;
   TCheckBoxIni* FAutoGearPort = nullptr;
   TCheckBoxIni* FAutoGearStbd = nullptr;

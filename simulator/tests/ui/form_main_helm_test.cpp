@@ -1,31 +1,38 @@
 // The main window's helm as a user meets it: the throttles move the engines and each other through the lock, a
-// right click on a throttle opens the value menu for its engine, a listening engine's throttle and the lock are
-// greyed, the automatic gear boxes act on the engines, and the altitude bar and the elevator work. The value menu is
+// right click on a throttle opens the value menu for its engine, a listening engine's throttle is read-only and the
+// lock greyed, the automatic gear boxes act on the engines, and the altitude bar and the elevator work. The value menu is
 // the main window's values' alone.
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWindow>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <set>
 #include <string>
 
 #include "foundation/ui/edit_double_ini.h"
 #include "foundation/ui/ini_controls.h"
 #include "node/option_set.h"
 #include "node/ui/form_options.h"
+#include "simulator/tests/engine_rapid_message.h"
 #include "simulator/tests/sim_test_tables.h"
 #include "simulator/tests/test_options.h"
 #include "simulator/tests/ui/frame_test_support.h"
@@ -51,6 +58,12 @@ class FormMainHelmTest : public test::FrameTestCase {
 void RightClick(QWidget* w) {
   QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(3, 3), w->mapToGlobal(QPoint(3, 3)));
   QApplication::sendEvent(w, &e);
+}
+
+// What a screen reader is told of the control: that it can be read but not changed.
+bool ReadsAsReadOnly(QWidget* w) {
+  QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(w);
+  return reader && reader->state().readOnly && !reader->state().disabled;
 }
 
 TEST_F(FormMainHelmTest, ThrottlesLockMenuGearsAltitudeAndElevator) {
@@ -104,22 +117,22 @@ TEST_F(FormMainHelmTest, ThrottlesLockMenuGearsAltitudeAndElevator) {
   // "Listen NMEA2000": the throttle is greyed; with the starboard engine listening too, the lock is off.
   menu->ActionListenNMEA2000()->trigger();
   menu->hide();
-  EXPECT_FALSE(port->isEnabled());
-  EXPECT_TRUE(stbd->isEnabled());
+  EXPECT_TRUE(ReadsAsReadOnly(port));
+  EXPECT_FALSE(ReadsAsReadOnly(stbd));
   EXPECT_TRUE(panel->CBLockThrottle()->isEnabled());
   RightClick(stbd);
   ASSERT_TRUE(test::WaitUntil([&] { return menu->isVisible(); }, 2000));
   EXPECT_TRUE(menu->ActionCopyControlNameToClipboard()->text().contains("Engine2.Speed"));
   menu->ActionListenNMEA2000()->trigger();
   menu->hide();
-  EXPECT_FALSE(stbd->isEnabled());
+  EXPECT_TRUE(ReadsAsReadOnly(stbd));
   EXPECT_FALSE(panel->CBLockThrottle()->isChecked());
   EXPECT_FALSE(panel->CBLockThrottle()->isEnabled());
   RightClick(port);
   ASSERT_TRUE(test::WaitUntil([&] { return menu->isVisible(); }, 2000));
   menu->ActionListenNMEA2000()->trigger();
   menu->hide();
-  EXPECT_TRUE(port->isEnabled());
+  EXPECT_FALSE(ReadsAsReadOnly(port));
   EXPECT_TRUE(panel->CBLockThrottle()->isEnabled());
 
   // Every value frame of the window carries the same menu.
@@ -187,6 +200,160 @@ TEST_F(FormMainHelmTest, ThrottlesLockMenuGearsAltitudeAndElevator) {
   EXPECT_FALSE(stbd->isVisible());
   EXPECT_FALSE(panel->CBLockThrottle()->isVisible());
   EXPECT_TRUE(port->isVisible());
+}
+
+// Opens the value menu of the focused control with Shift+F10 and chooses "Listen NMEA2000" with the arrows and
+// Return, as a keyboard user does.
+bool ChooseListenFromTheKeys(QWindow* w, TPopupMenuParameters* menu) {
+  QTest::keyClick(w, Qt::Key_F10, Qt::ShiftModifier);
+  if (!test::WaitUntil([&] { return menu->isVisible(); }, 1000)) return false;
+  for (int i = 0; i < 4 && menu->activeAction() != menu->ActionListenNMEA2000(); ++i) QTest::keyClick(w, Qt::Key_Down);
+  if (menu->activeAction() != menu->ActionListenNMEA2000()) return false;
+  QTest::keyClick(w, Qt::Key_Return);
+  return test::WaitUntil([&] { return !menu->isVisible(); }, 1000);
+}
+
+// Listening chosen from the keys is undone from the keys: the engine's speed menu is reached again with Tab.
+TEST_F(FormMainHelmTest, ListeningChosenFromTheKeysIsUndoneFromTheKeys) {
+  test::TestOptions options;
+  options.Ports("", "");
+  TFormMain form(options, "", 0, [](const std::string&, const std::string&) {});
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  TPopupMenuParameters* menu = form.PopupMenuParameters();
+  QWindow* w = form.windowHandle();
+  form.PanelThrottle()->ControlPortThrottle()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(w, Qt::Key_F10, Qt::ShiftModifier);
+  ASSERT_TRUE(test::WaitUntil([&] { return menu->isVisible(); }, 1000));
+  for (int i = 0; i < 4 && menu->activeAction() != menu->ActionListenNMEA2000(); ++i) QTest::keyClick(w, Qt::Key_Down);
+  QTest::keyClick(w, Qt::Key_Return);
+  ASSERT_TRUE(form.Engine().Engine1.DataSourceSpeed.ReadOnly());
+  bool back = false;
+  std::set<QWidget*> seen;
+  for (int i = 0; i < 1000 && !back; ++i) {
+    QTest::keyClick(w, Qt::Key_Tab);
+    QWidget* f = QApplication::focusWidget();
+    if (!f || !seen.insert(f).second) break;
+    QTest::keyClick(w, Qt::Key_F10, Qt::ShiftModifier);
+    if (!menu->isVisible()) continue;
+    back = menu->ActionCopyControlNameToClipboard()->text().contains("\"Engine1.Speed\"") &&
+           menu->ActionListenNMEA2000()->isChecked();
+    menu->hide();
+  }
+  EXPECT_TRUE(back) << "a keyboard user cannot stop the listening started from the keys";
+}
+
+// A throttle whose engine's speed listens to the bus is read-only, not greyed out of reach: it keeps the focus and
+// its menu, a screen reader hears it as read-only and it looks as greyed as a disabled one (the focus still shown),
+// but no key, wheel turn, click or drag of the user moves it (nor a value set over the accessibility bus), while
+// the speeds the bus brings do. Once the listening is undone from the keys, the same gestures move it and its engine
+// again.
+TEST_F(FormMainHelmTest, AListeningThrottleFollowsTheBusAloneUntilListeningIsUndone) {
+  test::TestOptions options;
+  options.Ports("", "");
+  options.SetDouble("EngineMaxSpeed", 50);  // 3000 RPM
+  TFormMain form(options, "", 0, [](const std::string&, const std::string&) {});
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  TSimulatorMain& engine = form.Engine();
+  TPopupMenuParameters* menu = form.PopupMenuParameters();
+  QWindow* w = form.windowHandle();
+  QSlider* port = form.PanelThrottle()->ControlPortThrottle();
+  QWidget* elsewhere = form.PanelThrottle()->ButtonCenterThrottle();
+  port->setValue(0);
+  elsewhere->setFocus(Qt::TabFocusReason);
+  const QImage usersLook = port->grab().toImage();
+  port->setFocus(Qt::TabFocusReason);
+
+  const QPoint centre(port->width() / 2, port->height() / 2), top(port->width() / 2, 2);
+  const auto mouse = [&](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+    QMouseEvent e(type, at, port->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(port, &e);
+  };
+  const auto key = [&](Qt::Key k) { return [&, k] { QTest::keyClick(port, k); }; };
+  const struct {
+    const char* name;
+    std::function<void()> gesture;
+  } gestures[] = {
+      {"Up", key(Qt::Key_Up)},
+      {"Down", key(Qt::Key_Down)},
+      {"Page Up", key(Qt::Key_PageUp)},
+      {"Page Down", key(Qt::Key_PageDown)},
+      {"Home", key(Qt::Key_Home)},
+      {"End", key(Qt::Key_End)},
+      {"the wheel",
+       [&] {
+         QWheelEvent e(centre, port->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                       Qt::NoScrollPhase, false);
+         QApplication::sendEvent(port, &e);
+       }},
+      {"a click on the groove",
+       [&] {
+         mouse(QEvent::MouseButtonPress, top, Qt::LeftButton);
+         mouse(QEvent::MouseButtonRelease, top, Qt::NoButton);
+       }},
+      {"a drag of the handle",
+       [&] {
+         mouse(QEvent::MouseButtonPress, centre, Qt::LeftButton);
+         mouse(QEvent::MouseMove, top, Qt::LeftButton);
+         mouse(QEvent::MouseButtonRelease, top, Qt::NoButton);
+       }},
+  };
+
+  port->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(ChooseListenFromTheKeys(w, menu));
+  ASSERT_TRUE(engine.Engine1.DataSourceSpeed.ReadOnly());
+  EXPECT_TRUE(test::WaitUntil([&] { return QApplication::focusWidget() == port; }, 1000))
+      << "the listening throttle lost the focus";
+  EXPECT_TRUE(port->focusPolicy() & Qt::TabFocus);
+  EXPECT_TRUE(ReadsAsReadOnly(port));
+  elsewhere->setFocus(Qt::TabFocusReason);
+  const QImage readOnlyLook = port->grab().toImage();
+  EXPECT_FALSE(readOnlyLook == usersLook) << "a listening throttle looks as one the user moves";
+  port->setFocus(Qt::TabFocusReason);
+  EXPECT_FALSE(port->grab().toImage() == readOnlyLook) << "the focus on a listening throttle is not shown";
+
+  for (const auto& g : gestures) {
+    SCOPED_TRACE(g.name);
+    g.gesture();
+    EXPECT_EQ(port->value(), 0);
+    EXPECT_EQ(engine.Engine1.DataSourceSpeed.GetValue(), 0);
+  }
+  QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(port);
+  ASSERT_NE(reader, nullptr);
+  ASSERT_NE(reader->valueInterface(), nullptr);
+  reader->valueInterface()->setCurrentValue(900);
+  EXPECT_EQ(port->value(), 0) << "a value set over the accessibility bus moved a listening throttle";
+  EXPECT_EQ(engine.Engine1.DataSourceSpeed.GetValue(), 0);
+
+  // The bus moves it (the window's 25 ms timer writes what was received).
+  engine.MessageHandlers.HandleMsg(test::EngineRapidUpdate(0, 1200));
+  EXPECT_TRUE(test::WaitUntil([&] { return port->value() == 1200; }, 2000)) << port->value();
+  EXPECT_NEAR(engine.Engine1.DataSourceSpeed.GetValue(), 20, 1e-9);
+  EXPECT_EQ(reader->valueInterface()->currentValue().toInt(), 1200);
+
+  // Undone from the keys: the user's again.
+  ASSERT_EQ(QApplication::focusWidget(), port);
+  ASSERT_TRUE(ChooseListenFromTheKeys(w, menu));
+  ASSERT_FALSE(engine.Engine1.DataSourceSpeed.ReadOnly());
+  EXPECT_FALSE(ReadsAsReadOnly(port));
+  port->setFocus(Qt::TabFocusReason);
+  for (const auto& g : gestures) {
+    SCOPED_TRACE(g.name);
+    port->setValue(0);
+    g.gesture();
+    EXPECT_NE(port->value(), 0);
+    EXPECT_NEAR(engine.Engine1.EngineSignedSpeed(), port->value() / 60.0, 1e-9);
+  }
+  port->setValue(0);
+  reader->valueInterface()->setCurrentValue(900);
+  EXPECT_EQ(port->value(), 900);
+  EXPECT_NEAR(engine.Engine1.DataSourceSpeed.GetValue(), 15, 1e-9);
+  form.close();
 }
 
 // The value menu is for the values the main window sends. The value frames of the windows it opens (the options'
