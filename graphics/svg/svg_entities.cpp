@@ -43,6 +43,19 @@ size_t After(std::string_view s, size_t AFrom, std::string_view ATerminator) {
   return at == npos ? npos : at + ATerminator.size();
 }
 
+// Just past a comment, CDATA section or processing instruction at s[i] (the end of s when it does not end), which
+// hold no references; 0 when none begins there.
+size_t PastUnread(std::string_view s, size_t i) {
+  size_t end = 0;
+  if (s.compare(i, 4, "<!--") == 0)
+    end = After(s, i + 4, "-->");
+  else if (s.compare(i, 9, "<![CDATA[") == 0)
+    end = After(s, i + 9, "]]>");
+  else if (s.compare(i, 2, "<?") == 0)
+    end = After(s, i + 2, "?>");
+  return end == npos ? s.size() : end;
+}
+
 // Just past the ">" that ends a markup declaration, from a place inside it; a ">" in a quoted literal does not
 // end it. npos when it does not end.
 size_t PastDeclaration(std::string_view s, size_t i) {
@@ -267,16 +280,7 @@ class TReplacer {
     for (size_t i = 0; i < AText.size();) {
       const char c = AText[i];
       if (mode == kText) {
-        size_t end = 0;
-        if (AText.compare(i, 4, "<!--") == 0)
-          end = After(AText, i + 4, "-->");
-        else if (AText.compare(i, 9, "<![CDATA[") == 0)
-          end = After(AText, i + 9, "]]>");
-        else if (AText.compare(i, 2, "<?") == 0)
-          end = After(AText, i + 2, "?>");
-        if (end != 0) {
-          // Comments, CDATA and processing instructions hold no references.
-          end = end == npos ? AText.size() : end;
+        if (const size_t end = PastUnread(AText, i); end != 0) {
           out.append(AText.substr(i, end - i));
           i = end;
           continue;
@@ -361,23 +365,14 @@ class TReplacer {
 
 size_t SvgReferenceToNoCharacter(std::string_view AText, size_t& AEnd) {
   for (size_t i = 0; i < AText.size();) {
-    size_t end = 0;
-    if (AText.compare(i, 4, "<!--") == 0)
-      end = After(AText, i + 4, "-->");
-    else if (AText.compare(i, 9, "<![CDATA[") == 0)
-      end = After(AText, i + 9, "]]>");
-    else if (AText.compare(i, 2, "<?") == 0)
-      end = After(AText, i + 2, "?>");
-    if (end != 0) {
-      // Comments, CDATA and processing instructions hold no references.
-      if (end == npos) return npos;
+    if (const size_t end = PastUnread(AText, i); end != 0) {
       i = end;
       continue;
     }
     if (AText.compare(i, 2, "&#") == 0) {
       uint32_t code = 0;
       bool character = true;
-      end = CharacterReference(AText, i, code, character);
+      const size_t end = CharacterReference(AText, i, code, character);
       if (end != npos && !character) {
         AEnd = end;
         return i;
