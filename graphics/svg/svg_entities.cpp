@@ -43,6 +43,19 @@ size_t After(std::string_view s, size_t AFrom, std::string_view ATerminator) {
   return at == npos ? npos : at + ATerminator.size();
 }
 
+// Just past a comment, CDATA section or processing instruction at s[i] (the end of s when it does not end), which
+// hold no references; 0 when none begins there.
+size_t PastUnread(std::string_view s, size_t i) {
+  size_t end = 0;
+  if (s.compare(i, 4, "<!--") == 0)
+    end = After(s, i + 4, "-->");
+  else if (s.compare(i, 9, "<![CDATA[") == 0)
+    end = After(s, i + 9, "]]>");
+  else if (s.compare(i, 2, "<?") == 0)
+    end = After(s, i + 2, "?>");
+  return end == npos ? s.size() : end;
+}
+
 // Just past the ">" that ends a markup declaration, from a place inside it; a ">" in a quoted literal does not
 // end it. npos when it does not end.
 size_t PastDeclaration(std::string_view s, size_t i) {
@@ -60,33 +73,51 @@ size_t PastDeclaration(std::string_view s, size_t i) {
   return npos;
 }
 
+// At a "&#" at s[i]: just past the character reference there (digits and ";"), with ACharacter false when it
+// refers to no character a document may hold; npos when no reference is written there.
+size_t CharacterReference(std::string_view s, size_t i, uint32_t& ACode, bool& ACharacter) {
+  const bool hex = i + 2 < s.size() && s[i + 2] == 'x';
+  size_t j = i + (hex ? 3 : 2);
+  uint32_t code = 0;
+  bool fits = true;
+  const size_t digits = j;
+  for (; j < s.size() && (hex ? std::isxdigit(static_cast<unsigned char>(s[j])) != 0
+                              : std::isdigit(static_cast<unsigned char>(s[j])) != 0);
+       ++j) {
+    const unsigned char d = static_cast<unsigned char>(s[j]);
+    // Once past the last character the count stops, so that a long number does not wrap round to one.
+    if (fits)
+      code = code * (hex ? 16 : 10) + static_cast<uint32_t>(std::isdigit(d) ? d - '0' : std::tolower(d) - 'a' + 10);
+    fits = fits && code <= 0x10FFFF;
+  }
+  if (j == digits || j >= s.size() || s[j] != ';') return npos;
+  // The characters a document may hold: tab, line feed, carriage return and the rest from space on, surrogates
+  // and the two non-characters at U+FFFE excepted.
+  ACode = code;
+  ACharacter = fits && (code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
+                        (code >= 0xE000 && code <= 0xFFFD) || code >= 0x10000);
+  return j + 1;
+}
+
 // A literal's value as its declaration makes it: character references become their characters (so "&#60;" is
 // markup where the entity is used, "&#38;" begins a reference there); references to entities stay as written,
-// to be read where the entity is used. A reference to no character stays as it is.
-std::string DeclaredValue(std::string_view ALiteral) {
+// to be read where the entity is used. A reference to no character ends the load: the reader would cut the
+// text at a NUL or write bytes that are not UTF-8.
+std::string DeclaredValue(std::string_view AName, bool AParameter, std::string_view ALiteral) {
   std::string value;
   value.reserve(ALiteral.size());
   for (size_t i = 0; i < ALiteral.size();) {
     if (ALiteral.compare(i, 2, "&#") == 0) {
-      const bool hex = i + 2 < ALiteral.size() && ALiteral[i + 2] == 'x';
-      size_t j = i + (hex ? 3 : 2);
       uint32_t code = 0;
-      bool fits = true;
-      const size_t digits = j;
-      for (; j < ALiteral.size() && (hex ? std::isxdigit(static_cast<unsigned char>(ALiteral[j])) != 0
-                                         : std::isdigit(static_cast<unsigned char>(ALiteral[j])) != 0);
-           ++j) {
-        const unsigned char d = static_cast<unsigned char>(ALiteral[j]);
-        code = code * (hex ? 16 : 10) + static_cast<uint32_t>(std::isdigit(d) ? d - '0' : std::tolower(d) - 'a' + 10);
-        fits = fits && code <= 0x10FFFF;
-      }
-      // The characters a document may hold: tab, line feed, carriage return and the rest from space on,
-      // surrogates and the two non-characters at U+FFFE excepted.
-      const bool character = fits && (code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
-                                      (code >= 0xE000 && code <= 0xFFFD) || code >= 0x10000);
-      if (j > digits && j < ALiteral.size() && ALiteral[j] == ';' && character) {
+      bool character = false;
+      const size_t end = CharacterReference(ALiteral, i, code, character);
+      if (end != npos && !character)
+        throw EVgException(std::string("SVG document: the ") + (AParameter ? "parameter entity \"%" : "entity \"") +
+                           std::string(AName) + "\" holds \"" + std::string(ALiteral.substr(i, end - i)) +
+                           "\", a reference to no character");
+      if (end != npos) {
         AppendUtf8(value, static_cast<char32_t>(code));
-        i = j + 1;
+        i = end;
         continue;
       }
     }
@@ -101,6 +132,7 @@ std::string DeclaredValue(std::string_view ALiteral) {
 struct TDeclared {
   TEntities General, Parameter;
   std::set<std::string, std::less<>> ExternalGeneral, ExternalParameter;
+  bool OutsideRead = false;  // declarations of another file came before: a name may be declared there
 };
 
 class TDeclarationReader {
@@ -149,7 +181,7 @@ class TDeclarationReader {
     if (!name.empty() && i < s.size() && (s[i] == '"' || s[i] == '\'')) {
       const size_t close = s.find(s[i], i + 1);
       if (close == npos) return npos;
-      if (!known) values.emplace(std::string(name), DeclaredValue(s.substr(i + 1, close - i - 1)));
+      if (!known) values.emplace(std::string(name), DeclaredValue(name, parameter, s.substr(i + 1, close - i - 1)));
       i = close + 1;
     } else if (!name.empty() && !known && (s.compare(i, 6, "SYSTEM") == 0 || s.compare(i, 6, "PUBLIC") == 0)) {
       external.emplace(name);
@@ -158,14 +190,25 @@ class TDeclarationReader {
   }
 
   // At the "%" of a reference to a parameter entity between declarations: the declarations of its text are read
-  // in its place. One kept in another file, or never declared, is passed over, and the declarations after it
-  // still count. Just past the reference.
+  // in its place. One kept in another file is passed over (it is never fetched), and the declarations after it
+  // still count. One not declared before it ends the load: the declarations it was to give would be missing and
+  // others would stand in their place. Just past the reference.
   size_t ParameterReference(std::string_view s, size_t i) {
     size_t j = i + 1;
     while (j < s.size() && IsNameChar(s[j])) ++j;
     if (j == i + 1 || j >= s.size() || s[j] != ';') return npos;
-    const auto entity = FDeclared.Parameter.find(s.substr(i + 1, j - i - 1));
-    if (entity == FDeclared.Parameter.end()) return j + 1;
+    const std::string_view referred = s.substr(i + 1, j - i - 1);
+    const auto entity = FDeclared.Parameter.find(referred);
+    if (entity == FDeclared.Parameter.end() && FDeclared.ExternalParameter.contains(referred)) {
+      FDeclared.OutsideRead = true;
+      return j + 1;
+    }
+    if (entity == FDeclared.Parameter.end()) {
+      // Where declarations of another file came before (never read here), it may be declared there.
+      if (FDeclared.OutsideRead) return j + 1;
+      throw EVgException("SVG document: the parameter entity \"%" + std::string(referred) +
+                         "\" is referred to where it is not declared");
+    }
     const std::string& name = entity->first;
     for (const std::string* open : FOpen)
       if (*open == name) throw EVgException("SVG document: the parameter entity \"%" + name + "\" refers to itself");
@@ -207,6 +250,8 @@ bool ReadDeclarations(std::string_view s, TDeclared& ADeclared, size_t& ABodyFro
   for (i += 9; i < s.size() && s[i] != '['; ++i) {
     if (s[i] == '>') return false;
     if (s[i] == '"' || s[i] == '\'') {
+      // An external subset, read (were it read) before the internal one.
+      ADeclared.OutsideRead = true;
       i = s.find(s[i], i + 1);
       if (i == npos) return false;
     }
@@ -235,16 +280,7 @@ class TReplacer {
     for (size_t i = 0; i < AText.size();) {
       const char c = AText[i];
       if (mode == kText) {
-        size_t end = 0;
-        if (AText.compare(i, 4, "<!--") == 0)
-          end = After(AText, i + 4, "-->");
-        else if (AText.compare(i, 9, "<![CDATA[") == 0)
-          end = After(AText, i + 9, "]]>");
-        else if (AText.compare(i, 2, "<?") == 0)
-          end = After(AText, i + 2, "?>");
-        if (end != 0) {
-          // Comments, CDATA and processing instructions hold no references.
-          end = end == npos ? AText.size() : end;
+        if (const size_t end = PastUnread(AText, i); end != 0) {
           out.append(AText.substr(i, end - i));
           i = end;
           continue;
@@ -326,6 +362,26 @@ class TReplacer {
 };
 
 }  // namespace
+
+size_t SvgReferenceToNoCharacter(std::string_view AText, size_t& AEnd) {
+  for (size_t i = 0; i < AText.size();) {
+    if (const size_t end = PastUnread(AText, i); end != 0) {
+      i = end;
+      continue;
+    }
+    if (AText.compare(i, 2, "&#") == 0) {
+      uint32_t code = 0;
+      bool character = true;
+      const size_t end = CharacterReference(AText, i, code, character);
+      if (end != npos && !character) {
+        AEnd = end;
+        return i;
+      }
+    }
+    ++i;
+  }
+  return npos;
+}
 
 size_t TSvgEntityText::SourceOffset(size_t AOffset) const {
   size_t shiftedTo = 0, sourceTo = 0;

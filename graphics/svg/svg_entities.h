@@ -31,8 +31,14 @@ struct TSvgEntityText {
 // processing instructions stay as they are, as do the document's own character references, the five predefined
 // entities, undeclared names and entities kept in other files. Only the first declaration of a name counts.
 // Raises EVgException for an entity (or parameter entity) that refers to itself, lies more than a set number of
-// entities deep or grows beyond kMaxEntityText bytes.
+// entities deep or grows beyond kMaxEntityText bytes, for a parameter entity referred to where it is not declared,
+// and for a character reference to no character in an entity's value.
 bool SvgReplaceDeclaredEntities(std::string_view ADocument, TSvgEntityText& AResult);
+
+// Where the first character reference to no character (such as "&#0;" or a surrogate) stands in a document's
+// text outside comments, CDATA sections and processing instructions, with AEnd just past it; npos when there is
+// none.
+size_t SvgReferenceToNoCharacter(std::string_view AText, size_t& AEnd);
 
 // Entities together may give at most this much text (also counted where they give none).
 constexpr size_t kMaxEntityText = 16u << 20;

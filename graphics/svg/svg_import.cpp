@@ -184,22 +184,28 @@ void TVgGraphicsSVGImport::LoadFromText(const std::string& AText) {
   TSvgEntityText replaced;
   const bool hasEntities = SvgReplaceDeclaredEntities(AText, replaced);
   const std::string& text = hasEntities ? replaced.Text : AText;
+  // Where a fault of the text stands in the document: the offset counts bytes of the text; lines and columns are
+  // what a reader finds the fault by.
+  const auto faultAt = [&](size_t AOffset, const std::string& AWhat) {
+    if (hasEntities) AOffset = replaced.SourceOffset(AOffset);
+    AOffset = std::min(AOffset, AText.size());
+    const size_t line = 1 + static_cast<size_t>(std::count(AText.begin(), AText.begin() + AOffset, '\n'));
+    const size_t lineStart = AText.rfind('\n', AOffset == 0 ? 0 : AOffset - 1);
+    const size_t column = AOffset - (lineStart == std::string::npos || AOffset == 0 ? 0 : lineStart + 1) + 1;
+    return EVgException("SVG document, line " + std::to_string(line) + ", column " + std::to_string(column) + ": " +
+                        AWhat);
+  };
+  // The parser would put a NUL in place of "&#0;" (cutting the text there) and the bytes of a surrogate for
+  // "&#xD800;", none of them UTF-8: such a reference is refused.
+  size_t refEnd = 0;
+  if (const size_t ref = SvgReferenceToNoCharacter(text, refEnd); ref != std::string::npos)
+    throw faultAt(ref, "\"" + text.substr(ref, refEnd - ref) + "\" is a reference to no character");
   auto doc = std::make_unique<pugi::xml_document>();
   const pugi::xml_parse_result result =
       // White space alone is kept as text: inside a text element it is the space between two spans' words.
       doc->load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_doctype | pugi::parse_ws_pcdata,
                        pugi::encoding_auto);
-  if (!result) {
-    // The offset counts bytes of the text; lines and columns are what a reader finds the fault by.
-    size_t offset = static_cast<size_t>(std::max<ptrdiff_t>(result.offset, 0));
-    if (hasEntities) offset = replaced.SourceOffset(offset);
-    offset = std::min(offset, AText.size());
-    const size_t line = 1 + static_cast<size_t>(std::count(AText.begin(), AText.begin() + offset, '\n'));
-    const size_t lineStart = AText.rfind('\n', offset == 0 ? 0 : offset - 1);
-    const size_t column = offset - (lineStart == std::string::npos || offset == 0 ? 0 : lineStart + 1) + 1;
-    throw EVgException("SVG document, line " + std::to_string(line) + ", column " + std::to_string(column) + ": " +
-                       result.description());
-  }
+  if (!result) throw faultAt(static_cast<size_t>(std::max<ptrdiff_t>(result.offset, 0)), result.description());
   FXML = std::move(doc);
   const pugi::xml_node root = FXML->document_element();
   if (!root || std::string_view(root.name()) != "svg") return;

@@ -205,9 +205,14 @@ void ApplyGradient(TVgGraphicsSVGElement& E, const TVgGraphicsSVGElement& ARef, 
       AFill.SetGradientCenterPoint({b.Left + b.Width() * cx / 100, b.Top + b.Height() * cy / 100});
     }
   }
+  // A stop written below an earlier one stands at the earlier one's offset: the stops reach both contexts in
+  // order, and the colours keep the order they are written in.
+  float reached = 0;
   for (const auto& c : stops->Elements())
-    if (c->Type() == etStop)
-      AFill.AddGradientItem(c->StopColor(), c->Offset(), std::clamp(c->StopOpacity(), 0.0f, 1.0f) * AOpacity);
+    if (c->Type() == etStop) {
+      reached = std::max(reached, c->Offset());
+      AFill.AddGradientItem(c->StopColor(), reached, std::clamp(c->StopOpacity(), 0.0f, 1.0f) * AOpacity);
+    }
   AFill.EndUpdate();
 }
 

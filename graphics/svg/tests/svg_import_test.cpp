@@ -468,7 +468,7 @@ TEST_F(SvgImport, EntityValuesReadCharacterReferencesAndParameterEntitiesDeclare
   <!ENTITY % outer "<!ENTITY &#37; inner '<!ENTITY three &#34;3&#34;>'> &#37;inner;">
   %both; %both; %outer;
   <!ENTITY one "again">
-  <!ENTITY none "&#0; &#xD800; &#1114112; &#x; &#12">
+  <!ENTITY none "&#x; &#12">
 ]>
 <svg xmlns="http://www.w3.org/2000/svg"><text>&amp2;</text><text id="&two;">&one;&three;</text><text>&none;</text></svg>)svg");
   ASSERT_EQ(svg.ElementCount(), 3);
@@ -515,15 +515,17 @@ TEST_F(SvgImport, EntitiesThatNeverEndOrGrowBeyondBoundsAreRefused) {
     std::string doc;
     const char* says;
   } cases[] = {
-      {"itself", withEntities("<!ENTITY a \"x&a;\">\n", "<text>&a;</text>"), "\"a\""},
-      {"eachother", withEntities("<!ENTITY a \"&b;\">\n<!ENTITY b \"&a;\">\n", "<text>&a;</text>"), "\"a\""},
-      {"inattribute", withEntities("<!ENTITY a \"&a;\">\n", "<rect fill=\"&a;\"/>"), "\"a\""},
+      {"itself", withEntities("<!ENTITY a \"x&a;\">\n", "<text>&a;</text>"), "\"a\" refers to itself"},
+      {"eachother", withEntities("<!ENTITY a \"&b;\">\n<!ENTITY b \"&a;\">\n", "<text>&a;</text>"),
+       "\"a\" refers to itself"},
+      {"inattribute", withEntities("<!ENTITY a \"&a;\">\n", "<rect fill=\"&a;\"/>"), "\"a\" refers to itself"},
       {"laughs", withEntities(laughs, "<text>&l9;</text>"), "large"},
       {"nothing", withEntities(nothing, "<text>&n9;</text>"), "large"},
       {"chain", withEntities(chain, "<text>&c100;</text>"), "deep"},
-      {"parameteritself", withEntities("<!ENTITY % a \"&#37;a;\">\n%a;\n", "<text/>"), "\"%a\""},
+      {"parameteritself", withEntities("<!ENTITY % a \"&#37;a;\">\n%a;\n", "<text/>"), "\"%a\" refers to itself"},
       {"parameterseachother",
-       withEntities("<!ENTITY % a \"&#37;b;\">\n<!ENTITY % b \"&#37;a;\">\n%a;\n", "<text/>"), "\"%a\""},
+       withEntities("<!ENTITY % a \"&#37;b;\">\n<!ENTITY % b \"&#37;a;\">\n%a;\n", "<text/>"),
+       "\"%a\" refers to itself"},
       {"parameterlaughs", withEntities(parameterLaughs, "<text/>"), "large"},
       {"parameterchain", withEntities(parameterChain, "<text/>"), "deep"},
   };
@@ -648,6 +650,72 @@ TEST_F(SvgImport, ImagesFromFilesBesideTheDocumentOnly) {
   svg.SetBaseFolder({});
   svg.LoadFromText(doc);
   EXPECT_FALSE(At(0).HasBitmap());
+}
+
+// A parameter entity referred to before its declaration, or never declared, ends the load with an error naming
+// it: the declarations it was to give are missing, and the document would draw with others in their place.
+TEST_F(SvgImport, AnUndeclaredParameterEntityEndsTheLoad) {
+  const struct {
+    const char* declarations;
+    const char* says;
+  } cases[] = {
+      {"%p; <!ENTITY % p \"<!ENTITY c 'fromp'>\"> <!ENTITY c \"direct\">", "\"%p\""},
+      {"%nope; <!ENTITY c \"after\">", "\"%nope\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.declarations);
+    try {
+      svg.LoadFromText(std::string("<?xml version=\"1.0\"?>\n<!DOCTYPE svg [\n") + c.declarations +
+                       "\n]>\n<svg xmlns=\"http://www.w3.org/2000/svg\"><text>&c;</text></svg>");
+      ADD_FAILURE() << "loaded, text \"" << (svg.ElementCount() == 1 ? At(0).Text() : "") << "\"";
+    } catch (const EVgException& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
+  }
+  // Behind declarations of another file (never read), it may be declared there: it is passed over.
+  svg.LoadFromText("<?xml version=\"1.0\"?>\n<!DOCTYPE svg SYSTEM \"elsewhere.dtd\" [\n%nope; <!ENTITY c \"after\">\n]>\n"
+                   "<svg xmlns=\"http://www.w3.org/2000/svg\"><text>&c;</text></svg>");
+  ASSERT_EQ(svg.ElementCount(), 1);
+  EXPECT_EQ(At(0).Text(), "after");
+}
+
+// A character reference to no character (0, a surrogate, beyond U+10FFFF, U+FFFE) in an entity's value, in the
+// text or in an attribute ends the load with an error naming it: the tree never holds a text cut at a NUL or
+// bytes that are not UTF-8.
+TEST_F(SvgImport, ReferencesToNoCharacterEndTheLoad) {
+  for (const char* ref : {"&#0;", "&#xD800;", "&#1114112;", "&#xFFFE;", "&#99999999999;"}) {
+    for (const char* where : {"entity", "text", "attribute"}) {
+      SCOPED_TRACE(std::string(ref) + " in the " + where);
+      const std::string w = where;
+      const std::string doc = std::string("<?xml version=\"1.0\"?>\n<!DOCTYPE svg [\n<!ENTITY c \"A") +
+                              (w == "entity" ? ref : "") + "B\">\n]>\n<svg xmlns=\"http://www.w3.org/2000/svg\">" +
+                              "<text id=\"t" + (w == "attribute" ? ref : "") + "\">&c;" + (w == "text" ? ref : "") +
+                              "</text></svg>";
+      try {
+        svg.LoadFromText(doc);
+        std::string bytes;
+        if (svg.ElementCount() == 1)
+          for (const unsigned char ch : At(0).Text()) bytes += " " + std::to_string(ch);
+        ADD_FAILURE() << "loaded, text bytes:" << bytes;
+      } catch (const EVgException& e) {
+        EXPECT_NE(std::string(e.what()).find(ref), std::string::npos) << e.what();
+      }
+      EXPECT_FALSE(svg.HasElements());
+    }
+  }
+  // Written without a DTD too, and reported on its line.
+  try {
+    svg.LoadFromText("<svg xmlns=\"http://www.w3.org/2000/svg\">\n<text>a&#0;b</text></svg>");
+    ADD_FAILURE() << "loaded";
+  } catch (const EVgException& e) {
+    EXPECT_NE(std::string(e.what()).find("line 2"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("&#0;"), std::string::npos) << e.what();
+  }
+  // Those of characters, and those inside comments and CDATA, are read as ever.
+  svg.LoadFromText("<svg xmlns=\"http://www.w3.org/2000/svg\"><!-- &#0; --><desc><![CDATA[&#0;]]></desc>"
+                   "<text>&#x41;&#66;&#x1F600;</text></svg>");
+  ASSERT_EQ(svg.ElementCount(), 1);
+  EXPECT_EQ(At(0).Text(), "AB\xF0\x9F\x98\x80");
 }
 
 TEST_F(SvgImport, ImagesNeverComeFromTheNetwork) {
