@@ -136,8 +136,12 @@ QColor TFrameSimulatorValueWidget::RejectColor() {
 }
 
 void TFrameSimulatorValueWidget::SetEditColor(const QColor& color) {
+  // Red shows in every state, a disabled frame too; the window colour is the plain edit's own, so that a disabled
+  // edit looks as any disabled edit.
   QPalette p = FEditValue->palette();
-  p.setColor(QPalette::Base, color);
+  const QPalette plain;
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    p.setColor(group, QPalette::Base, color == WindowColor() ? plain.color(group, QPalette::Base) : color);
   FEditValue->setPalette(p);
 }
 
@@ -248,7 +252,7 @@ void TFrameSimulatorValueWidget::SetAutoSave(bool value) {
   if (!value) return;
   // Written as it changes (the store compares with what it holds), once the stored value was loaded.
   FCell->AddOnChange(this, "IniAutoSave", [this](TFrameSimulatorValue*, double) {
-    if (!FLoading) FIni->DoAutoSave();
+    if (FStoredValueRead) FIni->DoAutoSave();
   });
 }
 
@@ -279,6 +283,7 @@ void TFrameSimulatorValueWidget::Loaded() {
   FCell->ApplyValueAsText();
   FCell->StoreEnabledExtDefault();
   FIni->Load();
+  FStoredValueRead = true;
   RefreshView();
 }
 
@@ -541,7 +546,7 @@ void TFrameSimulatorValueWidget::JudgeTypedText() {
 void TFrameSimulatorValueWidget::ShowEditColor() {
   if (FTyping && FEditValue->hasFocus())
     JudgeTypedText();
-  else if (isEnabled())
+  else
     SetEditColor(FCell->OK() ? WindowColor() : RejectColor());
 }
 

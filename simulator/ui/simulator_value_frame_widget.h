@@ -181,6 +181,8 @@ class TFrameSimulatorValueWidget : public TFrame,
   void SetEditColor(const QColor& color);
 
   bool FLoading = true;
+  // The stored value was read: before that, a value set while loading (the start value) is no change to save.
+  bool FStoredValueRead = false;
 
  private:
   void EditValueChange();

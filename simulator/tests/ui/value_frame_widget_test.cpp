@@ -359,6 +359,26 @@ TEST_F(ValueFrameWidgetTest, PersistsItsTextUnderItsItemAndRestoresIt) {
   EXPECT_EQ(frame->GetIniName(), "-");
 }
 
+// A frame that saves as it changes still loads what was stored over its start value: setting the start value
+// while loading must not write it over the stored one before it is read.
+TEST_F(ValueFrameWidgetTest, AnAutoSavingFrameLoadsItsPersistedValueOverItsStartValue) {
+  WriteSetting("", "Controls", "Pair", "42");
+  QDialog form;
+  form.setObjectName("FormMain");
+  auto* frame = new TFrameSimulatorValueWidget(&form);
+  frame->Cell().SetItem("Pair");
+  frame->Cell().SetIniSection("Controls");
+  frame->SetValueAsText("3");
+  frame->SetAutoSave(true);
+  ComponentsLoaded(&form);
+  EXPECT_EQ(frame->Cell().GetValue(), 42) << "the start value was saved over the stored one before it was read";
+  EXPECT_EQ(test::StoredSetting("Controls", "Pair"), "42");
+  EXPECT_EQ(frame->EditValue()->text(), "42");
+  // Once loaded it saves as it changes.
+  frame->Cell().SetValue(7);
+  EXPECT_EQ(test::StoredSetting("Controls", "Pair"), "7");
+}
+
 TEST_F(ValueFrameWidgetTest, PrefixOverAContainerRenamesTheInnerFrames) {
   QDialog form;
   form.setObjectName("FormMain");
@@ -623,6 +643,38 @@ TEST_F(ValueFrameWidgetTest, TheEnabledStateKeepsTheColourOfTypedText) {
     EXPECT_DOUBLE_EQ(frame->Cell().GetValue(), 3);
     EXPECT_FALSE(Red(edit));
   }
+}
+
+// A program's value ends a refused entry on a disabled frame too: the edit shows the disabled look, not red, and
+// enabled again the window colour.
+TEST_F(ValueFrameWidgetTest, AProgramValueEndsTheRedOfADisabledFrame) {
+  QDialog form;
+  TFrameSimulatorValueWidget* frame = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ShowTypingFrame(form, "DisabledRefused", frame));
+  TValueEdit* edit = frame->EditValue();
+  ASSERT_NO_FATAL_FAILURE(TypeOver(edit, "abc"));
+  QTest::keyClick(edit, Qt::Key_Return);
+  edit->clearFocus();
+  ASSERT_TRUE(Red(edit));
+  frame->setEnabled(false);
+  frame->Cell().SetValue(5);
+  EXPECT_EQ(edit->text(), "5");
+  EXPECT_TRUE(frame->IsTextValid());
+  EXPECT_FALSE(Red(edit)) << "the value's own text shows red";
+  EXPECT_EQ(edit->palette().color(QPalette::Disabled, QPalette::Base), QPalette().color(QPalette::Disabled, QPalette::Base))
+      << "a disabled edit looks as any disabled edit";
+  frame->setEnabled(true);
+  EXPECT_FALSE(Red(edit));
+  EXPECT_EQ(edit->palette().color(QPalette::Base), TFrameSimulatorValueWidget::WindowColor());
+
+  // Refused text being typed, the frame disabled, the typed text dropped: the value's text is shown, not in red.
+  ASSERT_NO_FATAL_FAILURE(TypeOver(edit, "xyz"));
+  ASSERT_TRUE(Red(edit));
+  frame->setEnabled(false);
+  frame->DropTypedText();
+  EXPECT_EQ(edit->text(), "5");
+  EXPECT_TRUE(frame->IsTextValid());
+  EXPECT_FALSE(Red(edit)) << "the value's own text shows red after the typed text was dropped";
 }
 
 }  // namespace
