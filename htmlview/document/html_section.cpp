@@ -155,6 +155,7 @@ TSection::TSection(TCellBasic* parent, const TSection& s) : TSectionBase(parent,
   Brk = s.Brk;
   // The source positions go along: a copy finds its inline borders' characters by them.
   SIndexList = s.SIndexList;
+  SourceStep = s.SourceStep;
   Fonts.CreateCopy(this, s.Fonts);
   Images.CreateCopy(parent, &s.Images);
   FormControls.CreateCopy(parent, &s.FormControls);

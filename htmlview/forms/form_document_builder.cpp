@@ -19,8 +19,9 @@ void TDocumentFormBuilder::EndForm() {
 
 void TDocumentFormBuilder::AddFormControl(TElemSymb sym, const TAttributeList& attributes, TProperties& properties,
                                           TSection& section, int tagIndex) {
-  // A control that is not displayed has no box, so no frame either.
-  if (properties.HasBorderStyle() && !ReadElementNotDisplayed(&FDoc)) FDoc.ProcessInlineObject(tagIndex, properties);
+  // A control that is not displayed has no box, and one that is not visible keeps its room unseen: no frame either.
+  if (properties.HasBorderStyle() && !ReadElementNotDisplayed(&FDoc) && properties.GetVisibility() != viHidden)
+    FDoc.ProcessInlineObject(tagIndex, properties);
   FLast = htmlview::AddFormControl(section, sym, &attributes, tagIndex, &properties);
   if (FLast) FLast->ProcessProperties(&properties);
 }

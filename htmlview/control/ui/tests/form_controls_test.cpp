@@ -2741,5 +2741,59 @@ TEST_F(FormViewerTest, TabScrollsToAControlWithinTwentyPixelsOfTheViewsBottom) {
   }
 }
 
+// The pure red pixels of a picture: how many, and the smallest rectangle holding them.
+std::pair<int, QRect> PureRedPixels(const QImage& img) {
+  int n = 0;
+  QRect r;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (const QRgb p = img.pixel(x, y); qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60) {
+        ++n;
+        r |= QRect(x, y, 1, 1);
+      }
+  return {n, r};
+}
+
+// A printed page frames a bordered control, in the line or floated, as the window does (not a character next to
+// it), and the window still frames it after the print.
+TEST_F(FormViewerTest, APrintFramesBorderedControlsAsTheWindowDoes) {
+  for (const std::u16string style : {u"", u"float:left;", u"float:right;"}) {
+    SCOPED_TRACE(QString::fromStdU16String(style).toStdString());
+    Load(u"<div>AB <input style='border:4px solid #ff0000;margin:0;width:60px;" + style + u"'>CD EF</div>");
+    const auto [shownCount, shown] = PureRedPixels(viewer->PaintPanel()->grab().toImage());
+    ASSERT_GT(shownCount, 0);
+    const auto picture = viewer->Printing().MakeBitmap(0, 500, 500, 300);
+    ASSERT_TRUE(picture);
+    const auto [printedCount, printed] = PureRedPixels(picture->convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(printedCount, shownCount);
+    EXPECT_EQ(printed.size(), shown.size());
+    const auto [afterCount, after] = PureRedPixels(viewer->PaintPanel()->grab().toImage());
+    EXPECT_EQ(afterCount, shownCount) << "the window after the print";
+    EXPECT_EQ(after, shown);
+  }
+}
+
+// A control with visibility:hidden, its own or inherited, keeps its room but shows no frame, on the screen or on
+// paper.
+TEST_F(FormViewerTest, AControlThatIsNotVisibleDrawsNoBorder) {
+  const char16_t* const controls[] = {
+      u"<input name=b style='visibility:hidden;border:4px solid red'>",
+      u"<span style=visibility:hidden><input name=b style='border:4px solid red'></span>",
+      u"<input type=checkbox name=c style='visibility:hidden;border:4px solid red'>",
+      u"<select name=s style='visibility:hidden;border:4px solid red'><option>x</select>",
+      u"<input type=file name=f style='visibility:hidden;border:4px solid red'>",
+  };
+  for (const char16_t* c : controls) {
+    SCOPED_TRACE(QString::fromStdU16String(c).toStdString());
+    Load(std::u16string(u"<form><p><span style='background:#00ff00'>x</span>") + c +
+         u"<span style='background:#0000ff'>y</span></p></form>");
+    const QImage shot = viewer->PaintPanel()->grab().toImage();
+    EXPECT_EQ(SpanOf(shot, 0).count, 0) << "a frame on the screen";
+    EXPECT_GT(SpanOf(shot, 2).left, SpanOf(shot, 1).right + 10) << "the control's room";
+    std::unique_ptr<ThtDocument> copy;
+    EXPECT_EQ(SpanOf(PaintCopy(copy, 300), 0).count, 0) << "a frame on paper";
+  }
+}
+
 }  // namespace
 }  // namespace tidewell::htmlview
