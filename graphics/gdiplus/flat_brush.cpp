@@ -336,13 +336,19 @@ QPen MakeQPen(const GpPen& p, const QTransform& device) {
   } else {
     q.setCapStyle(capOf(LineEndCap(p.startCap, p.customStart)));
   }
+  // The limit is the miter's length over the width. A miter past it is cut off at the limit (LineJoinMiter) or
+  // falls back to a bevel (LineJoinMiterClipped, the SVG rule): Qt's MiterJoin cuts, its SvgMiterJoin bevels.
+  // Qt's MiterJoin measures its limit in whole widths from the corner, not half widths: it gets half the limit.
+  q.setMiterLimit(p.miterLimit);
   switch (p.join) {
-    case LineJoinMiter: q.setJoinStyle(Qt::SvgMiterJoin); break;
-    case LineJoinMiterClipped: q.setJoinStyle(Qt::MiterJoin); break;
+    case LineJoinMiter:
+      q.setJoinStyle(Qt::MiterJoin);
+      q.setMiterLimit(p.miterLimit / 2);
+      break;
+    case LineJoinMiterClipped: q.setJoinStyle(Qt::SvgMiterJoin); break;
     case LineJoinBevel: q.setJoinStyle(Qt::BevelJoin); break;
     case LineJoinRound: q.setJoinStyle(Qt::RoundJoin); break;
   }
-  q.setMiterLimit(p.miterLimit);
   return q;
 }
 

@@ -513,7 +513,9 @@ bool FillThinOutline(GpGraphics* g, const QPen& pen, const QPainterPath& path) {
   static thread_local std::vector<std::size_t> starts;
   points.clear();
   starts.clear();
-  ThinOutline outline(halfWidth, pen.miterLimit(), join == Qt::BevelJoin, join == Qt::SvgMiterJoin);
+  // Qt's MiterJoin carries its limit in whole widths (see MakeQPen); the outline counts half widths.
+  ThinOutline outline(halfWidth, join == Qt::MiterJoin ? 2 * pen.miterLimit() : pen.miterLimit(),
+                      join == Qt::BevelJoin, join == Qt::SvgMiterJoin);
   for (int i = 0; i < path.elementCount(); ++i) {
     const QPainterPath::Element e = path.elementAt(i);
     const QPointF p = t.map(QPointF(e.x, e.y));

@@ -458,8 +458,12 @@ Status GdipGetPathWorldBounds(GpPath* path, TGPRectF* bounds, const GpMatrix* ma
     // A shaped or banded nib: what it covers.
     r = PenOutline(*pen, q).boundingRect();
   } else if (pen && !path->points.empty()) {
+    // The outline the pen strokes (square caps on a slant and miters reach past half the width), and never less
+    // than half a width (at least one unit) all round.
     const qreal half = std::max<qreal>(pen->width, 1) / 2;
-    r.adjust(-half, -half, half, half);
+    GpPen nib = *pen;
+    nib.width = Single(2 * half);
+    r = r.adjusted(-half, -half, half, half).united(PenOutline(nib, q).boundingRect());
   }
   if (pen) r = WithCustomCaps(*pen, q, QPainterPath()).boundingRect().united(r);
   *bounds = ToRectF(r);
@@ -989,9 +993,33 @@ void AddJoin(QPainterPath& out, const GpPen& pen, QPointF p, QPointF n1, QPointF
   }
   if (pen.join == LineJoinMiter || pen.join == LineJoinMiterClipped) {
     const QPointF miter = (m1 + m2) / (1 + QPointF::dotProduct(m1, m2));
-    if (1 + QPointF::dotProduct(m1, m2) > 1e-9 && std::hypot(miter.x(), miter.y()) <= pen.miterLimit) {
+    const bool open = 1 + QPointF::dotProduct(m1, m2) > 1e-9;
+    if (open && std::hypot(miter.x(), miter.y()) <= pen.miterLimit) {
       AddQuad(out, p + m1 * a, p + m1 * b, p + miter * b, p + miter * a);
       AddQuad(out, p + miter * a, p + miter * b, p + m2 * b, p + m2 * a);
+      return;
+    }
+    if (open && pen.join == LineJoinMiter) {
+      // Past the limit the miter is cut across its bisector u, the limit's half widths from the corner. An offset
+      // whose own miter point falls short of the cut keeps it; the others' sides run on to the cut.
+      const qreal length = std::hypot(miter.x(), miter.y()), reach = pen.miterLimit * pen.width / 2;
+      const QPointF u = miter / length;
+      const auto towardsTip = [&](QPointF m) {  // along the side of normal m, towards the tip
+        const QPointF d(m.y(), -m.x());
+        return QPointF::dotProduct(d, u) < 0 ? -d : d;
+      };
+      const QPointF d1 = towardsTip(m1), d2 = towardsTip(m2);
+      const qreal grow = QPointF::dotProduct(d1, u);
+      const auto ends = [&](qreal offset) {
+        if (offset * length <= reach || grow < 1e-12) return std::pair{p + miter * offset, p + miter * offset};
+        const qreal run = std::max<qreal>((reach - offset * QPointF::dotProduct(m1, u)) / grow, 0);
+        return std::pair{p + m1 * offset + d1 * run, p + m2 * offset + d2 * run};
+      };
+      const auto [a1, a2] = ends(a);
+      const auto [b1, b2] = ends(b);
+      AddQuad(out, p + m1 * a, p + m1 * b, b1, a1);
+      AddQuad(out, a1, b1, b2, a2);
+      AddQuad(out, a2, b2, p + m2 * b, p + m2 * a);
       return;
     }
   }
@@ -1324,7 +1352,11 @@ QPainterPath ForQtStroker(const StrokedPath& stroked, qreal most) {
     const qreal far = std::max({std::abs(left), std::abs(right), std::abs(top), std::abs(bottom)});
     const qreal step =
         std::min(std::max(std::min(most, 1e-6 * std::max(right - left, bottom - top)), 1e-9 * far), length / 2);
-    out.setElementPositionAt(end - 1, last.x() + d.x() / length * step, last.y() + d.y() / length * step);
+    // Every trailing element on the end moves with it: a curve whose last control point sits on its end keeps
+    // arriving along its own direction (moving the end alone would turn its end cap round).
+    const QPointF moved = last + d / length * step;
+    for (int i = end - 1; i > begin && QPointF(stroked.path.elementAt(i).x, stroked.path.elementAt(i).y) == last; --i)
+      out.setElementPositionAt(i, moved.x(), moved.y());
   });
   return out;
 }

@@ -356,8 +356,8 @@ TEST_F(PenCaps, FigureEndingOnItsStartKeepsItsCustomCaps) {
     }
     TGPRectF b{};
     ASSERT_EQ(path.GetBounds(b, nullptr, &pen), Ok);
-    if (k.closed)
-      EXPECT_GT(b.X, 25) << "a closed figure has no ends to cap";
+    if (k.closed)  // its miter at (30,30) reaches to x = 23.4, the caps would reach to 12.2
+      EXPECT_GT(b.X, 22) << "a closed figure has no ends to cap";
     else
       EXPECT_NEAR(b.X, 30 - 16 * 0.832 - 8 * 0.555, 0.3) << "the end cap's outer corner";
   }
@@ -504,6 +504,136 @@ TEST_F(PenCaps, ClosedFigureOfManyPointsKeepsItsJoinAtTheStart) {
     ASSERT_EQ(pen.SetLineJoin(LineJoinRound), Ok);
     ASSERT_EQ(c.g.DrawPath(&pen, &p), Ok);
     EXPECT_EQ(c.Black(16, 18), closed);
+  }
+}
+
+// A figure back at its start whose last curve has its second control point on its end arrives along the line from
+// the first control point: (90,70) -> (30,30), u = (-0.832, -0.555). Its square end cap, 10 wide, covers the points 4
+// out along u and 4 to either side, which lie outside the start's cap (x < 25 or y < 25); a flat end covers nothing
+// beyond (30,30) against u. The same ends as the triangle drawn with lines.
+TEST_F(PenCaps, FigureEndingOnItsStartWithItsLastControlPointOnTheEnd) {
+  const TGPPointF tri[] = {{30, 30}, {90, 30}, {90, 70}, {30, 30}};
+  const TGPPointF beziers[] = {{30, 30}, {50, 30}, {70, 30}, {90, 30}, {90, 50},
+                               {90, 60}, {90, 70}, {60, 50}, {30, 30}, {30, 30}};
+  const double ux = -60 / std::hypot(60.0, 40.0), uy = -40 / std::hypot(60.0, 40.0);
+  const double side[][2] = {{30 + 4 * ux + 4 * uy, 30 + 4 * uy - 4 * ux}, {30 + 4 * ux - 4 * uy, 30 + 4 * uy + 4 * ux}};
+  for (const bool spline : {true, false}) {
+    for (const std::int32_t cap : {LineCap::Square, LineCap::Flat}) {
+      SCOPED_TRACE(std::string(spline ? "spline of tension 0" : "beziers") + ", cap " + std::to_string(cap));
+      TGPPen pen(0xFF000000, 10);
+      ASSERT_EQ(pen.SetLineCap(cap, cap, DashCap::Flat), Ok);
+      TGPGraphicsPath path;
+      ASSERT_EQ(spline ? path.AddCurve(tri, 4, 0.0f) : path.AddBeziers(beziers, 10), Ok);
+      CapCanvas c(130, 100);
+      ASSERT_EQ(c.g.DrawPath(&pen, &path), Ok);
+      for (const auto& p : side) {
+        EXPECT_EQ(c.Black(p[0], p[1]), cap == LineCap::Square) << p[0] << "," << p[1] << " drawn";
+        EXPECT_EQ(path.IsOutlineVisible(Single(p[0]), Single(p[1]), &pen), cap == LineCap::Square)
+            << p[0] << "," << p[1] << " hit";
+      }
+      // Behind the start, within the pen's half width of the first side's axis: a flat start covers none of it.
+      if (cap == LineCap::Flat)
+        for (int y = 27; y <= 33; ++y) EXPECT_FALSE(c.Black(27, y)) << "27," << y;
+    }
+  }
+}
+
+// Zoomed into the start of a figure far larger than the window (1000 units at 1000 pixels a unit), the moved last
+// point stays within a fraction of a device pixel: the last side ends flat on the start point as the same figure
+// drawn without its last point moved (a flat end at (20,20) in device pixels; the first side's start is flat too).
+TEST_F(PenCaps, ZoomedStartOfALargeFigureEndingOnItsStart) {
+  CapCanvas c(60, 60);
+  ASSERT_EQ(c.g.SetSmoothingMode(SmoothingMode::AntiAlias), Ok);
+  ASSERT_EQ(c.g.TranslateTransform(20, 20), Ok);
+  ASSERT_EQ(c.g.ScaleTransform(1000, 1000), Ok);
+  TGPPen pen(0xFF000000, 0.02f);  // 20 device pixels
+  const TGPPointF loop[] = {{0, 0}, {1000, 0}, {0, 1000}, {0, 0}};
+  ASSERT_EQ(c.g.DrawLines(&pen, loop, 4), Ok);
+  // The last side runs up the left edge x = 20 to (20,20), 10 pixels either side; its flat end is the line y = 20 (rows 21 and 19 lie wholly before and past it).
+  for (int x = 12; x <= 18; ++x) EXPECT_LT(c.Grey(x, 21), 40) << x << " just before the end";
+  for (int x = 12; x <= 18; ++x) EXPECT_GT(c.Grey(x, 19), 215) << x << " just past the end";
+}
+
+// A small figure far from the origin (coordinates a million, the figure half a unit across, eight steps of a float
+// there), zoomed to 50 pixels: its ends are two flat ends, not a join. Device points (20,20), (70,20), (70,70), back
+// to (20,20), 10 pixels wide: a miter where the ends met would reach out to about (8,15) and ink (14,17).
+TEST_F(PenCaps, FigureEndingOnItsStartFarFromTheOrigin) {
+  CapCanvas c(100, 100);
+  ASSERT_EQ(c.g.TranslateTransform(20, 20), Ok);
+  ASSERT_EQ(c.g.ScaleTransform(100, 100), Ok);
+  ASSERT_EQ(c.g.TranslateTransform(-1e6f, -1e6f), Ok);
+  TGPPen pen(0xFF000000, 0.1f);
+  const Single o = 1e6f, t = 1e6f + 0.5f;
+  const TGPPointF loop[] = {{o, o}, {t, o}, {t, t}, {o, o}};
+  ASSERT_EQ(c.g.DrawLines(&pen, loop, 4), Ok);
+  EXPECT_FALSE(c.Black(14, 17)) << "the ends are not joined";
+  EXPECT_TRUE(c.Black(45, 20)) << "the first side";
+  EXPECT_TRUE(c.Black(45, 45)) << "the last side";
+}
+
+// The bounds a pen gives a path hold everything the pen draws along it: square caps on a slanting line (their
+// corners reach 6.9 past the end across both axes, half the width only 5), and a sharp miter join.
+TEST_F(PenCaps, BoundsWithAPenHoldWhatItDraws) {
+  struct Case {
+    const char* what;
+    std::vector<TGPPointF> points;
+    std::int32_t cap;
+  };
+  const Case cases[] = {{"square caps", {{20, 20}, {80, 60}}, LineCap::Square},
+                        {"a sharp miter", {{20, 50}, {80, 40}, {20, 30}}, LineCap::Flat}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    TGPPen pen(0xFF000000, 10);
+    ASSERT_EQ(pen.SetLineCap(k.cap, k.cap, DashCap::Flat), Ok);
+    TGPGraphicsPath path;
+    ASSERT_EQ(path.AddLines(k.points.data(), static_cast<std::int32_t>(k.points.size())), Ok);
+    CapCanvas c(200, 100);
+    ASSERT_EQ(c.g.DrawPath(&pen, &path), Ok);
+    TGPRectF b{};
+    ASSERT_EQ(path.GetBounds(b, nullptr, &pen), Ok);
+    int outside = 0;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 200; ++x)
+        if (c.Black(x, y) && (x < b.X - 0.5 || x > b.X + b.Width + 0.5 || y < b.Y - 0.5 || y > b.Y + b.Height + 0.5))
+          ++outside;
+    EXPECT_EQ(outside, 0) << "inked pixels outside " << b.X << "," << b.Y << " " << b.Width << "x" << b.Height;
+  }
+}
+
+// A sharp corner (the sides meet at 19 degrees; a full miter reaches 30.4 past the corner along the bisector, 6.08
+// half widths) drawn with each join: a bevel covers nothing beyond about 0.8 past the corner; LineJoinMiter cuts the
+// miter across the bisector at the limit (4 half widths: 20 past it); LineJoinMiterClipped falls back to a bevel
+// past the limit. Drawn by Qt's stroker (a plain pen) and by the banded outline (a compound pen of one full band).
+TEST_F(PenCaps, SharpJoinEachKind) {
+  struct Case {
+    LineJoin join;
+    Single limit;
+    bool at86, at96, at103;  // inked on the bisector that far along x (the corner at x = 80)
+  };
+  const Case cases[] = {{LineJoinBevel, 4, false, false, false},     {LineJoinBevel, 10, false, false, false},
+                        {LineJoinMiter, 4, true, true, false},       {LineJoinMiter, 10, true, true, true},
+                        {LineJoinMiterClipped, 4, false, false, false}, {LineJoinMiterClipped, 10, true, true, true},
+                        {LineJoinRound, 10, false, false, false}};
+  const TGPPointF corner[] = {{20, 50}, {80, 40}, {20, 30}};
+  for (const bool banded : {false, true}) {
+    for (const Case& k : cases) {
+      SCOPED_TRACE(std::string(banded ? "banded" : "plain") + ", join " + std::to_string(k.join) + ", limit " +
+                   std::to_string(k.limit));
+      TGPPen pen(0xFF000000, 10);
+      ASSERT_EQ(pen.SetLineJoin(k.join), Ok);
+      ASSERT_EQ(pen.SetMiterLimit(k.limit), Ok);
+      const Single whole[] = {0, 1};
+      if (banded) ASSERT_EQ(pen.SetCompoundArray(whole, 2), Ok);
+      TGPGraphicsPath path;
+      ASSERT_EQ(path.AddLines(corner, 3), Ok);
+      CapCanvas c(130, 80);
+      ASSERT_EQ(c.g.DrawPath(&pen, &path), Ok);
+      EXPECT_TRUE(c.Black(78, 40)) << "the corner";
+      for (const auto& [x, inked] : {std::pair{86.0, k.at86}, std::pair{96.0, k.at96}, std::pair{103.0, k.at103}}) {
+        EXPECT_EQ(c.Black(x, 40), inked) << x << ",40 drawn";
+        EXPECT_EQ(path.IsOutlineVisible(Single(x), Single(40), &pen), inked) << x << ",40 hit";
+      }
+    }
   }
 }
 

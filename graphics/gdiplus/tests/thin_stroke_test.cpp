@@ -49,7 +49,7 @@ std::vector<Case> Cases() {
          }
        },
        none},
-      {"sharp corners and a cusp past the miter limit", 0xFF000000, LineJoinMiterClipped,
+      {"sharp corners and a cusp past the miter limit", 0xFF000000, LineJoinMiter,
        [](GpPath* p) {
          const TGPPointF zigzag[] = {{10, 80}, {30, 20}, {50, 80}, {58, 10}, {66, 80}, {110, 78}, {12, 76}};
          GdipAddPathLine2(p, zigzag, 7);
@@ -136,8 +136,9 @@ class ThinStroke : public GpTest {
     c.transform(nullptr, &painter);
     QPen pen(ToQColor(c.color), 1.0001);
     pen.setCapStyle(Qt::FlatCap);
-    pen.setJoinStyle(c.join == LineJoinBevel ? Qt::BevelJoin : c.join == LineJoinMiter ? Qt::SvgMiterJoin : Qt::MiterJoin);
-    pen.setMiterLimit(4);
+    // A miter past the limit: cut off (Qt's MiterJoin, its limit in whole widths) or bevelled (SvgMiterJoin).
+    pen.setJoinStyle(c.join == LineJoinBevel ? Qt::BevelJoin : c.join == LineJoinMiter ? Qt::MiterJoin : Qt::SvgMiterJoin);
+    pen.setMiterLimit(c.join == LineJoinMiter ? 2 : 4);
     if (c.qtStrokes) {
       painter.strokePath(qpath, pen);
       return image;

@@ -463,6 +463,32 @@ TEST_F(SvgDrawing, AZeroStrokeWidthDrawsNoStroke) {
   }
 }
 
+// A corner sharper than the miter limit (sides meeting at 16 degrees, a miter 7 widths long against a limit of 4)
+// is bevelled, as Chromium draws it: nothing past the corner, where a miter cut at the limit would reach 20 on.
+TEST_F(SvgDrawing, ACornerPastTheMiterLimitIsBevelledAsChromiumDrawsIt) {
+  const struct {
+    const char* name;
+    std::string body;
+  } cases[] = {{"sharp", R"(<polyline points="10,40 80,30 10,20" fill="none" stroke="red" stroke-width="10" )"
+                         R"(stroke-miterlimit="4"/>)"}};
+  std::vector<std::pair<std::string, std::string>> pictures;
+  for (const auto& c : cases) pictures.emplace_back(c.name, R"(width="120" height="60" viewBox="0 0 120 60">)" + c.body);
+  test::TempDir dir;
+  const ChromiumFrames chromium = DrawnByChromium(pictures, 130, dir);
+  if (!chromium.Shot.Started) TW_PEER_MISSING() << "headless Chromium did not run: " << chromium.Shot.Error;
+  ASSERT_FALSE(chromium.Page.isNull());
+  const QImage theirs = chromium.Frame(0, 120, 60);
+  TVgGraphicsSVGImport svg;
+  svg.LoadFromText(Doc("0 0 120 60", cases[0].body));
+  const QImage ours = Draw(svg, 120, 60, {0, 0, 120, 60});
+  // The bevel ends within a pixel past the corner at x = 80; a miter cut at the limit would reach x = 100.
+  for (const int x : {77, 84, 90, 96}) {
+    EXPECT_EQ(IsRed(ours, x, 30), IsRed(theirs, x, 30)) << x << ",30";
+  }
+  EXPECT_TRUE(IsRed(theirs, 77, 30)) << "Chromium draws the corner";
+  EXPECT_FALSE(IsRed(theirs, 90, 30)) << "Chromium bevels the corner";
+}
+
 // A negative stroke width is held at 0: no outline in either context (Chromium ignores such a width and draws
 // the default 1), and never a pen the context cannot use.
 TEST_F(SvgDrawing, ANegativeStrokeWidthDrawsNoStroke) {
