@@ -143,6 +143,7 @@ int TSection::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr,
 
 void TSection::DrawFloats(ICanvas* canvas, int x, int yOff, const ThtRect& aRect) {
   ThtDocument* doc = FDocument;
+  const bool inView = InFixedBlock(*this);
   // A float is painted by its own box, not with its line: it may stand below that line (no room beside it, or
   // below earlier floats), in view when the line is not. Marks the lines do not hold have no place.
   const int laidOut = Lines.back().Start + Lines.back().Ln;
@@ -158,6 +159,8 @@ void TSection::DrawFloats(ICanvas* canvas, int x, int yOff, const ThtRect& aRect
       const ThtRect box = boxOf(*o);
       const int top = box.Top - yOff;
       if (top - o->VSpaceT >= aRect.Bottom || box.Bottom + o->VSpaceB - yOff <= aRect.Top) continue;
+      // A printed page ends at its cut: what stands below it is on the next page.
+      if (doc->Printing && !inView && box.Top - o->VSpaceT >= doc->PageBottom) continue;
       TFontObj* fo = Fonts.GetFontObjAt(o->StartCurs);
       if (doc->NoOutput) {
         o->DrawInline(canvas, box.Left, top, top + o->GetClientHeight(), fo);

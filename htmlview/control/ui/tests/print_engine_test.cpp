@@ -1742,12 +1742,14 @@ TEST_F(PrintTest, PrintingLeavesNoUseOfAPictureInTheCache) {
   viewer->SetImageCache(nullptr);
 }
 
-// A box fixed to the bottom right is on every paged picture, whole, where the page's view puts it.
+// A box fixed to the bottom right is on every paged picture, whole, where the page's view puts it, with the
+// floating picture in it.
 TEST_F(PrintTest, EveryPagedPictureShowsTheFixedBox) {
   std::u16string s = u"<!DOCTYPE HTML><html><body>";
   for (int i = 0; i < 60; ++i) s += u"<div>Row " + U16(std::to_string(i)) + u"</div>";
   Load(s + u"<div style=\"position:fixed;right:10px;bottom:10px;width:30px;height:20px;border:5px solid #ff0000\">"
-           u"</div></body></html>");
+           u"<img style='float:left' src='" + U16(SolidPngDataUri(10, 10, qRgb(0, 160, 0))) +
+           u"'></div></body></html>");
   const auto pages = printing->MakePagedMetaFiles(600, 400);
   ASSERT_GE(pages.size(), 2u);
   for (size_t i = 0; i < pages.size(); ++i) {
@@ -1759,6 +1761,8 @@ TEST_F(PrintTest, EveryPagedPictureShowsTheFixedBox) {
       p.drawPicture(0, 0, *pages[i]);
     }
     EXPECT_EQ(ColourBounds(replay, qRgb(255, 0, 0)), QRect(600 - 10 - 40, 400 - 10 - 30, 40, 30));
+    // Its floating picture, at its content's top left.
+    EXPECT_EQ(ColourBounds(replay, qRgb(0, 160, 0)), QRect(600 - 10 - 35, 400 - 10 - 25, 10, 10));
   }
 }
 
