@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "htmlview/css/css_units.h"
 #include "htmlview/document/ht_document.h"
@@ -58,6 +59,7 @@ TFloatingObj::TFloatingObj(TCellBasic* parent, const TFloatingObj& s) : TBlockBa
   PercentHeight = s.PercentHeight;
   DrawXX = s.DrawXX;
   DrawYY = s.DrawYY;
+  FloatTop = s.FloatTop;
 }
 
 int TFloatingObj::DrawLogic1(ICanvas*, int, int, int, int, int, int, int, TIndentManager*, int&, int&) {
@@ -314,20 +316,32 @@ void TSizeableObj::DrawInline(ICanvas*, int x, int y, int, TFontObj*) {
 }
 
 void TDrawList::AddImage(TFloatingObj* obj, ICanvas* canvas, int x, int y, int yBaseline, TFontObj* fo) {
-  TImageRec r{obj, canvas, x, y, yBaseline, fo, false, {}};
+  TImageRec r{obj, canvas, x, y, yBaseline, fo, false, {}, {}};
   if (canvas) r.Clipped = canvas->GetDeviceClipBox(r.Clip);
-  FItems.push_back(r);
+  FItems.push_back(std::move(r));
+}
+
+void TDrawList::AddPaint(ICanvas* canvas, std::function<void()> paint) {
+  TImageRec r{nullptr, canvas, 0, 0, 0, nullptr, false, {}, std::move(paint)};
+  if (canvas) r.Clipped = canvas->GetDeviceClipBox(r.Clip);
+  FItems.push_back(std::move(r));
 }
 
 void TDrawList::DrawImages() {
   for (const TImageRec& r : FItems) {
+    const auto paint = [&r] {
+      if (r.Paint)
+        r.Paint();
+      else
+        r.AObj->DrawInline(r.ACanvas, r.AX, r.AY, r.AYBaseline, r.AFO);
+    };
     if (!r.ACanvas) {
-      r.AObj->DrawInline(r.ACanvas, r.AX, r.AY, r.AYBaseline, r.AFO);
+      paint();
       continue;
     }
     const int token = r.ACanvas->Save();
     if (r.Clipped) r.ACanvas->IntersectDeviceClipRect(r.Clip);
-    r.AObj->DrawInline(r.ACanvas, r.AX, r.AY, r.AYBaseline, r.AFO);
+    paint();
     r.ACanvas->Restore(token);
   }
 }

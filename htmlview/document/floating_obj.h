@@ -4,6 +4,7 @@
 // controls, form controls): the common base with its spaces, the sized base that reads width and height from
 // attributes and CSS and keeps a picture's proportions, and the per-section list with its look-ups.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,9 @@ class TFloatingObj : public TBlockBase {
   int HSpaceL = 0, HSpaceR = 0, VSpaceT = 0, VSpaceB = 0;
   bool PercentWidth = false, PercentHeight = false;
   int DrawYY = 0, DrawXX = 0;
+  // A float's top as the layout placed it (document y). Painting moves DrawYY into the canvas's coordinates
+  // (a print copy's pictures keep them), so every paint starts again from this one.
+  int FloatTop = 0;
   // The descent of the line the layout put the object in: a form control stands on the line's bottom, which
   // lies that far below the baseline DrawInline is given.
   int LineDescent = 0;
@@ -111,6 +115,8 @@ class TDrawList {
  public:
   // Keeps the canvas's clip of the moment too (a block that hides its overflow clips its floats).
   void AddImage(TFloatingObj* obj, ICanvas* canvas, int x, int y, int yBaseline, TFontObj* fo);
+  // Something else painted then, in the order added (a float's frame, before its picture).
+  void AddPaint(ICanvas* canvas, std::function<void()> paint);
   void DrawImages();
   void Clear() { FItems.clear(); }
   int Count() const { return static_cast<int>(FItems.size()); }
@@ -123,6 +129,7 @@ class TDrawList {
     TFontObj* AFO;
     bool Clipped;
     tidewell::CanvasRect Clip;  // device coordinates
+    std::function<void()> Paint;  // in place of the object's DrawInline when set
   };
   std::vector<TImageRec> FItems;
 };

@@ -274,7 +274,11 @@ void ThtDocument::DrawViewBoxes(ICanvas* canvas, const ThtRect& aRect, int x) {
   DrawingViewBoxes = true;
   try {
     for (TSectionBase* s : ViewBoxes) s->Draw1(canvas, aRect, nullptr, x, 0, 0);
+    // The boxes' floating pictures, which wait for the end of a paint as the page's do.
+    DrawList.DrawImages();
+    DrawList.Clear();
   } catch (...) {
+    DrawList.Clear();
     DrawingViewBoxes = false;
     throw;
   }

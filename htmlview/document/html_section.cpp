@@ -731,6 +731,7 @@ int TSection::DrawLogic1(ICanvas* canvas, int x, int y, int, int, int aWidth, in
   TLayoutState st;
   st.Canvas = canvas;
   st.X = x;
+  FLayoutX = x;
   st.Y = st.StartY = y;
   st.AWidth = aWidth;
   st.AHeight = aHeight;
@@ -1026,18 +1027,16 @@ void TSection::PlaceFloatAt(TLayoutState& st, TFloatingObj* obj, bool onLine) {
   for (TFloatingObj* o : {obj, partner})
     if (o) {
       o->DrawXX = o->FIndent;
-      o->DrawYY = st.YY + o->VSpaceT;
+      o->DrawYY = o->FloatTop = st.YY + o->VSpaceT;
     }
+  // The section is painted down to its lowest float (a float below earlier ones stands below the line too).
+  st.Low = std::max(st.Low, ExtentAdd(st.YY, th));
 }
 
 void TSection::PlaceDeferredFloats(TLayoutState& st) {
   if (st.Deferred.empty()) return;
   // st.Y is the finished line's bottom.
-  for (TFloatingObj* obj : st.Deferred) {
-    PlaceFloatAt(st, obj, false);
-    const TFloatingObj* partner = FloatPartner(*obj);
-    st.Low = std::max(st.Low, ExtentAdd(st.YY, std::max(obj->TotalHeight(), partner ? partner->TotalHeight() : 0)));
-  }
+  for (TFloatingObj* obj : st.Deferred) PlaceFloatAt(st, obj, false);
   st.Deferred.clear();
   st.LineLeftCount = st.IMgr->LeftCount();
   st.LineRightCount = st.IMgr->RightCount();
@@ -1128,8 +1127,11 @@ void TSection::FloatsBelowLine(TLayoutState& st, int lineY, int lineHeight) {
   im.AdjustY(st.LineLeftCount, st.LineRightCount, lineY, lineHeight);
   for (const TLayoutState::TPlaced& f : st.LinePlaced) {
     const TIndentList& bands = f.Left ? im.L : im.R;
-    if (f.Band >= 0 && f.Band < static_cast<int>(bands.size()))
-      f.Obj->DrawYY = bands[static_cast<size_t>(f.Band)].YT + f.Obj->VSpaceT;
+    if (f.Band >= 0 && f.Band < static_cast<int>(bands.size())) {
+      const TIndentRec& band = bands[static_cast<size_t>(f.Band)];
+      f.Obj->DrawYY = f.Obj->FloatTop = band.YT + f.Obj->VSpaceT;
+      st.Low = std::max(st.Low, band.YB);
+    }
   }
   st.LinePlaced.clear();
   st.LineLeftCount = im.LeftCount();

@@ -5,6 +5,7 @@
 // white space and finishes it; layout breaks it into lines and answers its minimum and maximum widths.
 
 #include <climits>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -135,6 +136,9 @@ class TSection : public TSectionBase {
   ThtJustify Justify = Left;
   int TextWidth = 0;
   int FirstLineIndent = 0;
+  // The x the layout was given: a table cell's text is laid out from the cell's left, and painted where the
+  // cell stands; the floats move with the text.
+  int FLayoutX = 0;
 
  protected:
   bool FPreformatted = false;
@@ -162,9 +166,15 @@ class TSection : public TSectionBase {
   // The inline border boxes of a line whose text bottom is at document y (yOff: the scroll the line is
   // painted with).
   void BuildLineBorders(ThtLineRec& line, int x, int y, int yOff);
-  // The frame a style gives the floated object at `pos` (and the objects that float with it), drawn round
-  // them where they float.
-  void DrawFloatFrame(ICanvas* canvas, int pos, int yOff, const ThtRect& aRect);
+  // The floats whose boxes the repainted area reaches, wherever their lines are (x: where the section is
+  // painted from). Their pictures and frames are painted after the rest of the page, over the backgrounds of
+  // the blocks below their lines.
+  void DrawFloats(ICanvas* canvas, int x, int yOff, const ThtRect& aRect);
+  // The frame a style gives the object at `pos` that stands out of the line (floated or positioned), and the
+  // objects that stand with it, drawn round their boxes (boxOf: document coordinates); with `later`, after the
+  // rest of the page.
+  void DrawObjectFrame(ICanvas* canvas, int pos, int yOff, const ThtRect& aRect, bool later,
+                       const std::function<ThtRect(const TFloatingObj&)>& boxOf);
   // The canvas top at which an object of a line places itself (lineTop and baseline in canvas coordinates).
   int PlacedObjectTop(TFloatingObj& o, int x, int lineTop, int baseline, TFontObj* fo);
   // The thin caret the document draws itself (ShowDummyCaret): one pixel wide over the run's font cell.

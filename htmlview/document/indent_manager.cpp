@@ -327,12 +327,16 @@ int TIndentManager::PlaceBelow(int& y, int w, bool leftFloat) {
       }
     });
   };
-  const int ownLeft = walk(true, left);
-  const int ownRight = walk(false, right);
+  walk(true, left);
+  walk(false, right);
   if (!left.Have && !right.Have) {
+    // Below every float of the owner's met; floats from before the owner (an earlier block's, in the same
+    // cell) still take their room: the float goes on down past their bottoms until it fits beside them or no
+    // float is left there. Put at the owner's edge while one of them is still there, it would hide it.
     y = e;
-    if (leftFloat) return ownLeft >= 0 ? L[static_cast<size_t>(ownLeft)].X : 0;
-    return ownRight >= 0 ? R[static_cast<size_t>(ownRight)].X - w : Width - w;
+    for (int next = GetNextWiderY(y); RightEdge(y) - w < LeftEdge(y) && next > y; next = GetNextWiderY(y)) y = next;
+    if (leftFloat) return LeftEdge(y);
+    return RightEdge(y) - w;
   }
   const TSide& chosen = !left.Have ? right : (!right.Have || left.Y < right.Y) ? left : right;
   y = chosen.Y;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
 
 #include "htmlview/css/css_text.h"
 #include "htmlview/css/css_units.h"
@@ -135,8 +136,43 @@ int TSection::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr,
     y = ExtentAdd(top, lineH);
     if (!inView) doc->FirstPageItem = false;
   }
+  DrawFloats(canvas, x, yOff, aRect);
   canvas->Restore(token);
   return result;
+}
+
+void TSection::DrawFloats(ICanvas* canvas, int x, int yOff, const ThtRect& aRect) {
+  ThtDocument* doc = FDocument;
+  const bool inView = InFixedBlock(*this);
+  // A float is painted by its own box, not with its line: it may stand below that line (no room beside it, or
+  // below earlier floats), in view when the line is not. Marks the lines do not hold have no place.
+  const int laidOut = Lines.back().Start + Lines.back().Ln;
+  const int dx = x - FLayoutX;
+  const auto boxOf = [dx](const TFloatingObj& o) {
+    return ThtRect{SatAdd(o.FIndent, dx), o.FloatTop, SatAdd(SatAdd(o.FIndent, dx), o.GetClientWidth()),
+                   SatAdd(o.FloatTop, o.GetClientHeight())};
+  };
+  for (TFloatingObjList* list : {&Images, &FormControls})
+    for (int i = 0; i < list->Count(); ++i) {
+      TFloatingObj* o = (*list)[i];
+      if ((o->FFloating != aLeft && o->FFloating != aRight) || o->StartCurs < 0 || o->StartCurs >= laidOut) continue;
+      const ThtRect box = boxOf(*o);
+      const int top = box.Top - yOff;
+      if (top - o->VSpaceT >= aRect.Bottom || box.Bottom + o->VSpaceB - yOff <= aRect.Top) continue;
+      // A printed page ends at its cut: what stands below it is on the next page.
+      if (doc->Printing && !inView && box.Top - o->VSpaceT >= doc->PageBottom) continue;
+      TFontObj* fo = Fonts.GetFontObjAt(o->StartCurs);
+      if (doc->NoOutput) {
+        o->DrawInline(canvas, box.Left, top, top + o->GetClientHeight(), fo);
+        continue;
+      }
+      doc->FPrinted = true;  // something was painted on this page
+      DrawObjectFrame(canvas, o->StartCurs, yOff, aRect, true, boxOf);
+      if (dynamic_cast<TImageObj*>(o))
+        doc->DrawList.AddImage(o, canvas, box.Left, top, top + o->GetClientHeight(), fo);
+      else
+        o->DrawInline(canvas, box.Left, top, top + o->GetClientHeight(), fo);
+    }
 }
 
 void TSection::DrawLineText(ICanvas* canvas, ThtLineRec& line, int x0, int y, int yOff, const ThtRect& aRect,
@@ -168,21 +204,29 @@ void TSection::DrawLineText(ICanvas* canvas, ThtLineRec& line, int x0, int y, in
     TFontObj* fo = Fonts.GetFontObjAt(p);
     if (IsMarkChar(c)) {
       TFloatingObj* o = ObjectAt(p);
+      // Floats are painted by DrawFloats, where they stand.
+      if (o && (o->FFloating == aLeft || o->FFloating == aRight)) {
+        ++p;
+        continue;
+      }
       if (o && !doc->NoOutput) doc->FPrinted = true;  // something was painted on this page
       if (o && o->IsInFlow()) {
         o->DrawInline(canvas, x + o->HSpaceL, line.DrawY - yOff, y - line.Descent - yOff, fo);
         x = ExtentAdd(x, o->TotalWidth());
-      } else if (o && (o->FFloating == aLeft || o->FFloating == aRight)) {
-        // A float paints where the layout put it; a floating picture after the rest of the page, over the
-        // backgrounds of the blocks below its line.
-        const int top = o->DrawYY - yOff;
-        if (!doc->NoOutput) DrawFloatFrame(canvas, p, yOff, aRect);
-        if (dynamic_cast<TImageObj*>(o) && !doc->NoOutput)
-          doc->DrawList.AddImage(o, canvas, o->DrawXX, top, top + o->GetClientHeight(), fo);
-        else
-          o->DrawInline(canvas, o->DrawXX, top, top + o->GetClientHeight(), fo);
       } else if (o) {
+        // Positioned absolute or fixed: the object places itself, and its frame goes where it stands.
         o->DrawInline(canvas, x + o->HSpaceL, line.DrawY - yOff, y - line.Descent - yOff, fo);
+        if (!doc->NoOutput)
+          DrawObjectFrame(canvas, p, yOff, aRect, false, [doc, yOff](const TFloatingObj& placed) {
+            // Where the object painted itself, in document coordinates (a print copy's pictures keep the
+            // canvas's).
+            const int canvasTop = dynamic_cast<const TImageObj*>(&placed) && placed.IsCopy()
+                                      ? placed.DrawYY
+                                      : placed.DrawYY - doc->YOff;
+            const int t = canvasTop + yOff;
+            return ThtRect{placed.DrawXX, t, SatAdd(placed.DrawXX, placed.GetClientWidth()),
+                           SatAdd(t, placed.GetClientHeight())};
+          });
       }
       ++p;
       continue;
@@ -346,7 +390,8 @@ void TSection::BuildLineBorders(ThtLineRec& line, int x, int y, int yOff) {
   });
 }
 
-void TSection::DrawFloatFrame(ICanvas* canvas, int pos, int yOff, const ThtRect& aRect) {
+void TSection::DrawObjectFrame(ICanvas* canvas, int pos, int yOff, const ThtRect& aRect, bool later,
+                               const std::function<ThtRect(const TFloatingObj&)>& boxOf) {
   ThtDocument* doc = FDocument;
   if (!doc->InlineList || doc->InlineList->empty()) return;
   TInlineList& inlines = *doc->InlineList;
@@ -360,17 +405,26 @@ void TSection::DrawFloatFrame(ICanvas* canvas, int pos, int yOff, const ThtRect&
       if (!IsMarkChar(BuffS[static_cast<size_t>(p)])) break;
       const TFloatingObj* o = ObjectAt(p);
       if (!o || o->IsInFlow()) break;
-      box.Left = std::min(box.Left, o->DrawXX);
-      box.Top = std::min(box.Top, o->DrawYY);
-      box.Right = std::max(box.Right, SatAdd(o->DrawXX, o->GetClientWidth()));
-      box.Bottom = std::max(box.Bottom, SatAdd(o->DrawYY, o->GetClientHeight()));
+      const ThtRect b = boxOf(*o);
+      box.Left = std::min(box.Left, b.Left);
+      box.Top = std::min(box.Top, b.Top);
+      box.Right = std::max(box.Right, b.Right);
+      box.Bottom = std::max(box.Bottom, b.Bottom);
     }
     if (box.Left > box.Right) return;
     ThtBorderRec b;
     b.MargArray = r.MargArray;
     b.BRect = box;
     b.Measured = true;
-    DrawInlineBorder(b, doc, canvas, 0, yOff, aRect.Top, aRect.Bottom);
+    if (!later) {
+      DrawInlineBorder(b, doc, canvas, 0, yOff, aRect.Top, aRect.Bottom);
+      return;
+    }
+    // After the rest of the page, as the float's picture is: the background of a block below the float's line
+    // would cover it otherwise. A frame's background goes under the picture added after it.
+    doc->DrawList.AddPaint(canvas, [b, doc, canvas, yOff, clipTop = aRect.Top, clipBottom = aRect.Bottom]() mutable {
+      DrawInlineBorder(b, doc, canvas, 0, yOff, clipTop, clipBottom);
+    });
   });
 }
 

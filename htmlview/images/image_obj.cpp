@@ -328,14 +328,15 @@ void TImageObj::DrawInline(ICanvas* canvas, int x, int y, int yBaseline, TFontOb
       const int shift = FPositioning == posFixed ? 0 : yOff;  // document to screen
       int offset[4];
       for (int i = 0; i < 4; ++i) offset[i] = PositionedPictureOffset(*this, i, area);
+      // The offsets place the picture's margin box: its margins and border lie inside them.
       if (offset[0] != AutoValue)
-        DrawXX = SatAdd(area.Left, offset[0]);
+        DrawXX = SatAdd(SatAdd(area.Left, offset[0]), HSpaceL);
       else if (offset[2] != AutoValue)
-        DrawXX = SatAdd(area.Right, -SatAdd(offset[2], boxW));
+        DrawXX = SatAdd(area.Right, -SatAdd(SatAdd(offset[2], boxW), HSpaceR));
       if (offset[1] != AutoValue)
-        DrawYY = SatAdd(area.Top, offset[1]) - shift;
+        DrawYY = SatAdd(SatAdd(area.Top, offset[1]), VSpaceT) - shift;
       else if (offset[3] != AutoValue)
-        DrawYY = SatAdd(area.Bottom, -SatAdd(offset[3], boxH)) - shift;
+        DrawYY = SatAdd(area.Bottom, -SatAdd(SatAdd(offset[3], boxH), VSpaceB)) - shift;
     } else {
       switch (VertAlign) {
         case aNone:

@@ -1883,4 +1883,105 @@ TEST_F(DocumentDraw, SubAndSuperPicturesStayOnTheirLine) {
   }
 }
 
+namespace {
+// How many pixels of the image are exactly `color`.
+int CountColour(const QImage& img, QRgb color) {
+  int n = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) n += img.pixel(x, y) == color;
+  return n;
+}
+}  // namespace
+
+// A floated picture in a table cell stands at the cell's edge, wherever the table is, and its frame with it.
+TEST_F(DocumentDraw, AFloatInATableCellStandsInTheCell) {
+  const QRgb green = qRgb(0, 160, 0), red = qRgb(255, 0, 0);
+  const std::string pic = "<img style='float:left;border:4px solid #ff0000' src='" + SolidPngDataUri(40, 30, green) + "'>";
+  struct Case {
+    const char* name;
+    std::string html;
+    int left;  // the picture's left edge: the cell's content edge and the border
+  };
+  const Case cases[] = {
+      {"table 30 px in", "<div style='margin-left:30px'><table cellspacing=0 cellpadding=0><tr><td>" + pic +
+                             "ab</td></tr></table></div>", 34},
+      {"spacing and padding", "<table cellspacing=5 cellpadding=7><tr><td>" + pic + "ab</td></tr></table>", 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    Load(Ascii(c.html), 300);
+    const QImage img = Paint(300, 100);
+    EXPECT_EQ(ColourBounds(img, green).left(), c.left);
+    EXPECT_EQ(ColourBounds(img, red).left(), c.left - 4);
+  }
+}
+
+// A float's frame is painted with the float, over the background of a block below its line, as the picture is.
+TEST_F(DocumentDraw, AFloatsFrameIsNotHiddenByTheNextBlock) {
+  Load(Ascii("<div><img style='float:left;border:4px solid #ff0000' src='" +
+             SolidPngDataUri(40, 30, qRgb(0, 160, 0)) +
+             "'>ab</div><div style='background:#0000ff;height:60px'>cd</div>"),
+       300);
+  const QImage img = Paint(300, 100);
+  EXPECT_EQ(CountColour(img, qRgb(255, 0, 0)), 48 * 38 - 40 * 30);
+}
+
+// A float that stands below the line holding it (no room beside that line's content, or below an earlier
+// float) is painted wherever the view shows it, also when its line has been scrolled out of the view.
+TEST_F(DocumentDraw, AFloatAwayFromItsLineIsPaintedWhenTheLineIsScrolledAway) {
+  const QRgb green = qRgb(0, 160, 0);
+  const std::string tall = "<img style='float:left;border:4px solid #ff0000' src='" + SolidPngDataUri(40, 120, green) + "'>";
+  const std::string wide = "<img style='float:left;border:4px solid #ff0000' src='" + SolidPngDataUri(150, 30, green) + "'>";
+  struct Case {
+    const char* name;
+    std::string html;
+  };
+  const Case cases[] = {
+      {"no room beside the line",
+       "<div style='height:100px'></div><div style='width:200px'><img src='" + SolidPngDataUri(190, 10, qRgb(0, 0, 200)) +
+           "'> " + tall + "ab</div><div style='height:600px'></div>"},
+      {"below an earlier float",
+       "<div style='width:200px'><img style='float:left' src='" + SolidPngDataUri(150, 300, qRgb(0, 0, 200)) +
+           "'>ab" + wide + "cd</div><div style='height:600px'></div>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    Load(Ascii(c.html), 300);
+    const QRect whole = ColourBounds(Paint(300, 800), green);
+    ASSERT_FALSE(whole.isEmpty());
+    // Scrolled to 10 pixels above the picture's bottom... and to 20 pixels into it.
+    for (const int into : {20, whole.height() - 10}) {
+      const QRect shown = ColourBounds(Paint(300, 100, whole.top() + into), green);
+      EXPECT_EQ(shown, QRect(whole.left(), 0, whole.width(), std::min(100, whole.height() - into))) << into;
+    }
+  }
+}
+
+// A float of a later block that finds no room beside an earlier block's float goes below that float, not over it.
+TEST_F(DocumentDraw, AFloatGoesBelowAnEarlierBlocksFloat) {
+  const QRgb green = qRgb(0, 160, 0);
+  for (const std::string& before : {std::string(), std::string("ab")}) {
+    SCOPED_TRACE(before.empty() ? "float first in its line" : "float after text");
+    SetUp();
+    Load(Ascii("<div><img style='float:left' src='" + SolidPngDataUri(150, 60, qRgb(0, 0, 200)) +
+               "'></div><div style='width:200px'>" + before + "<img style='float:left' src='" +
+               SolidPngDataUri(150, 30, green) + "'>cd</div>"),
+         300);
+    EXPECT_EQ(ColourBounds(Paint(300, 200), green), QRect(0, 60, 150, 30));
+  }
+}
+
+// A bordered picture positioned absolute is framed where it stands.
+TEST_F(DocumentDraw, AnAbsolutePictureIsFramed) {
+  Load(Ascii("<div style='position:relative;height:100px'>ab<img style='position:absolute;left:50px;top:30px;"
+             "border:4px solid #ff0000' src='" +
+             SolidPngDataUri(40, 30, qRgb(0, 160, 0)) + "'>cd</div>"),
+       300);
+  const QImage img = Paint(300, 120);
+  EXPECT_EQ(ColourBounds(img, qRgb(255, 0, 0)), QRect(50, 30, 48, 38));
+  EXPECT_EQ(CountColour(img, qRgb(255, 0, 0)), 48 * 38 - 40 * 30);
+}
+
 }  // namespace tidewell::htmlview

@@ -2795,5 +2795,69 @@ TEST_F(FormViewerTest, AControlThatIsNotVisibleDrawsNoBorder) {
   }
 }
 
+// A float that stands below the line holding it (no room beside that line's text) is shown wherever the view
+// shows it, also when that line is scrolled out of the view.
+TEST_F(FormViewerTest, AFloatBelowItsLineStaysShownWhenTheLineIsScrolledAway) {
+  Load(u"<div style='height:100px'></div><div style='width:100px'>ABCDEFGH <input style='border:4px solid #ff0000;"
+       u"margin:0;float:left;width:60px;height:100px'>after</div><div style='height:900px'></div>");
+  QWidget* edit = NativeWidget(control(0)->TheControl());
+  const QRect atTop = edit->geometry();
+  for (const int scroll : {40, atTop.top() + 40}) {
+    SCOPED_TRACE(scroll);
+    viewer->SetVScrollBarPosition(scroll);
+    Paint();
+    ASSERT_EQ(viewer->VScrollBarPosition(), scroll);
+    EXPECT_TRUE(edit->isVisible());
+    EXPECT_EQ(edit->geometry(), atTop.translated(0, -scroll));
+    // The frame's bottom side, four pixels below the edit.
+    const auto [count, red] = PureRedPixels(viewer->PaintPanel()->grab().toImage());
+    EXPECT_EQ(red.bottom(), atTop.bottom() - scroll + 4);
+  }
+}
+
+// The pixels of one pure colour (0xRRGGBB) in the window: the smallest rectangle holding them.
+QRect ColourIn(const QImage& img, QRgb colour) {
+  QRect r;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if ((img.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) r |= QRect(x, y, 1, 1);
+  return r;
+}
+
+// A floated file input needs room for its edit and its button side by side: beside a line with room for the
+// edit alone it goes below that line; and a table cell holding it is at least as wide as the two.
+TEST_F(FormViewerTest, AFloatedFileInputTakesTheRoomOfBothItsParts) {
+  const std::u16string text = u"<span style='color:#00ff00;background:#00ff00'>AB</span>";
+  Load(u"<div>" + text + u"<input type=file style='float:right'></div>");
+  const QRect edit = NativeWidget(control(0)->TheControl())->geometry();
+  const QRect button = NativeWidget(control(1)->TheControl())->geometry();
+  const QRect green = ColourIn(viewer->PaintPanel()->grab().toImage(), qRgb(0, 255, 0));
+  ASSERT_FALSE(green.isEmpty());
+  // Room beside the text for the edit and half the button.
+  const int width = green.right() + 1 - viewer->MarginWidth() + edit.width() + button.width() / 2;
+  Load(u"<div style='width:" + test::U16(std::to_string(width)) + u"px'>" + text +
+       u"<input type=file style='float:right'></div>");
+  EXPECT_GT(NativeWidget(control(0)->TheControl())->geometry().top(), green.bottom()) << "below the line";
+  EXPECT_EQ(NativeWidget(control(1)->TheControl())->geometry().top(),
+            NativeWidget(control(0)->TheControl())->geometry().top());
+
+  Load(u"<div style='width:100px'><table cellspacing=0 cellpadding=0><tr><td><input type=file "
+       u"style='float:left'></td><td><span style='background:#0000ff;color:#0000ff'>XX</span></td></tr></table></div>");
+  const QRect blue = ColourIn(viewer->PaintPanel()->grab().toImage(), qRgb(0, 0, 255));
+  const QRect pair = NativeWidget(control(0)->TheControl())->geometry().united(NativeWidget(control(1)->TheControl())->geometry());
+  EXPECT_GT(blue.left(), pair.left() + pair.width() - 1) << "the next cell starts after the button";
+}
+
+// An image input with visibility:hidden is passed by Tab, as one with display:none (its focus button is hidden).
+TEST_F(FormViewerTest, TabPassesAnImageInputThatIsNotVisible) {
+  const std::u16string src = test::U16(form_controls_test::RedPng(20, 20));
+  for (const char16_t* style : {u"style=visibility:hidden", u"style='visibility:hidden;border:0'"}) {
+    Load(u"<form><input name=a><input type=image name=i src=\"" + src + u"\" " + style + u"><input name=z></form>");
+    widget<QLineEdit>(0)->setFocus();
+    QTest::keyClick(widget<QLineEdit>(0), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), widget<QLineEdit>(2));
+  }
+}
+
 }  // namespace
 }  // namespace tidewell::htmlview

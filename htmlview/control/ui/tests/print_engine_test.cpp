@@ -1742,12 +1742,14 @@ TEST_F(PrintTest, PrintingLeavesNoUseOfAPictureInTheCache) {
   viewer->SetImageCache(nullptr);
 }
 
-// A box fixed to the bottom right is on every paged picture, whole, where the page's view puts it.
+// A box fixed to the bottom right is on every paged picture, whole, where the page's view puts it, with the
+// floating picture in it.
 TEST_F(PrintTest, EveryPagedPictureShowsTheFixedBox) {
   std::u16string s = u"<!DOCTYPE HTML><html><body>";
   for (int i = 0; i < 60; ++i) s += u"<div>Row " + U16(std::to_string(i)) + u"</div>";
   Load(s + u"<div style=\"position:fixed;right:10px;bottom:10px;width:30px;height:20px;border:5px solid #ff0000\">"
-           u"</div></body></html>");
+           u"<img style='float:left' src='" + U16(SolidPngDataUri(10, 10, qRgb(0, 160, 0))) +
+           u"'></div></body></html>");
   const auto pages = printing->MakePagedMetaFiles(600, 400);
   ASSERT_GE(pages.size(), 2u);
   for (size_t i = 0; i < pages.size(); ++i) {
@@ -1759,6 +1761,8 @@ TEST_F(PrintTest, EveryPagedPictureShowsTheFixedBox) {
       p.drawPicture(0, 0, *pages[i]);
     }
     EXPECT_EQ(ColourBounds(replay, qRgb(255, 0, 0)), QRect(600 - 10 - 40, 400 - 10 - 30, 40, 30));
+    // Its floating picture, at its content's top left.
+    EXPECT_EQ(ColourBounds(replay, qRgb(0, 160, 0)), QRect(600 - 10 - 35, 400 - 10 - 25, 10, 10));
   }
 }
 
@@ -1851,6 +1855,49 @@ TEST_F(PrintTest, APrintedPageRecordsOnlyTheBordersOnIt) {
     EXPECT_GT(printing->NumPrinterPages(), 1) << groups;
   }
   EXPECT_EQ(sizes[1], sizes[0]);
+}
+
+
+// A float is printed where it stands, on every page it reaches: in a table cell moved with the table, and one
+// standing below its line (no room beside it), taller than a page, whole over the pages it reaches, though its line
+// is on the first.
+TEST_F(PrintTest, FloatsPrintWhereTheyStandOnEveryPageTheyReach) {
+  const QRgb green = qRgb(0, 160, 0), blue = qRgb(0, 0, 200);
+  std::u16string s = u"<!DOCTYPE HTML><html><body><div><img src='" + U16(SolidPngDataUri(5, 5, blue)) +
+                     u"'></div><div style='margin-left:30px'><table cellspacing=5 cellpadding=7><tr><td><img "
+                     u"style='float:left' src='" +
+                     U16(SolidPngDataUri(40, 30, green)) + u"'>ab</td></tr></table></div>";
+  for (int i = 0; i < 20; ++i) s += u"<div>Row " + U16(std::to_string(i)) + u"</div>";
+  s += u"<div style='width:200px'><img src='" + U16(SolidPngDataUri(190, 10, qRgb(200, 200, 0))) +
+       u"'> <img style='float:left' src='" + U16(SolidPngDataUri(40, 500, green)) + u"'>ab</div></body></html>";
+  Load(s);
+  const auto pages = printing->MakePagedMetaFiles(600, 400);
+  ASSERT_GE(pages.size(), 2u);
+  int left = -1, tallRows = 0, pagesWithIt = 0;
+  for (size_t i = 0; i < pages.size(); ++i) {
+    SCOPED_TRACE(i);
+    QImage replay(600, 400, QImage::Format_RGB32);
+    replay.fill(Qt::white);
+    {
+      QPainter p(&replay);
+      p.drawPicture(0, 0, *pages[i]);
+    }
+    if (i == 0) {
+      // The cell's picture: 30 px in, past the table's spacing and the cell's padding.
+      const QRect mark = ColourBounds(replay, blue);
+      ASSERT_FALSE(mark.isEmpty());
+      left = mark.left();
+      const QRect cell = ColourBounds(replay.copy(0, 0, 600, mark.bottom() + 60), green);
+      EXPECT_EQ(cell, QRect(left + 30 + 5 + 7, cell.top(), 40, 30));
+    }
+    // The tall float at the body's left, where the cell's picture is not.
+    int rows = 0;
+    for (int y = 0; y < replay.height(); ++y) rows += replay.pixel(left + 20, y) == green;
+    tallRows += rows;
+    pagesWithIt += rows > 0;
+  }
+  EXPECT_EQ(tallRows, 500) << "all of it, once";
+  EXPECT_GE(pagesWithIt, 2);
 }
 
 }  // namespace
