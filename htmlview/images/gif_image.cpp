@@ -20,6 +20,26 @@ uint32_t ImageClockNow() {
   return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
+namespace {
+
+// Frame `index` (from 0) of a strip of frames w x h laid side by side, with its part of the strip's mask.
+ThtPixmap CutFrame(const ThtPixmap& strip, int index, int w, int h) {
+  ThtPixmap frame(w, h);
+  const size_t left = static_cast<size_t>(index) * w;
+  for (int y = 0; y < h; ++y) std::memcpy(frame.Row(y), strip.Row(y) + left, static_cast<size_t>(w) * 4);
+  if (const ThtMask* m = strip.BitmapMask()) {
+    ThtMask cut(w, h, 1);
+    for (int y = 0; y < h; ++y)
+      std::memcpy(cut.Bits.data() + static_cast<size_t>(y) * w,
+                  m->Bits.data() + static_cast<size_t>(y) * m->Width + left, static_cast<size_t>(w));
+    frame.SetBitmapMask(std::move(cut));  // first, so that switching transparency on makes no mask of its own
+    frame.SetWithTransparentMask(true);
+  }
+  return frame;
+}
+
+}  // namespace
+
 TGIFImage::TGIFImage(const TGIFImage& s)
     : FAnimated(s.FAnimated), FImageWidth(s.FImageWidth), FImageHeight(s.FImageHeight), FNumFrames(s.FNumFrames),
       FNumIterations(s.FNumIterations), FTransparent(s.FTransparent), FVisible(s.FVisible), FAnimate(false),
@@ -59,42 +79,38 @@ void TGIFImage::LoadFromStream(std::span<const uint8_t> stream, int64_t budget) 
   }
   FStrip = strip;
   // The picture's own bitmap shows frame 1.
-  const int w = FArea.Width(), h = FArea.Height();
-  FBitmap = std::make_shared<ThtPixmap>(w, h);
-  for (int y = 0; y < h; ++y) std::memcpy(FBitmap->Row(y), strip->Row(y), static_cast<size_t>(w) * 4);
-  if (const ThtMask* m = strip->BitmapMask()) {
-    ThtMask first(w, h, 1);
-    for (int y = 0; y < h; ++y)
-      std::memcpy(first.Bits.data() + static_cast<size_t>(y) * w, m->Bits.data() + static_cast<size_t>(y) * m->Width,
-                  static_cast<size_t>(w));
-    FBitmap->SetBitmapMask(std::move(first));  // first, so that switching transparency on makes no mask of its own
-    FBitmap->SetWithTransparentMask(true);
-  }
+  FBitmap = std::make_shared<ThtPixmap>(CutFrame(*strip, 0, FArea.Width(), FArea.Height()));
 }
 
 const ThtPixmap& TGIFImage::Bitmap() const {
   if (CoversScreen() || FNumFrames == 0) return *FBitmap;
-  if (!FWhole) {
-    // Black where no frame reaches (transparent when the GIF is), frame 1 over its area.
-    auto whole = std::make_shared<ThtPixmap>(FImageWidth, FImageHeight);
-    ThtMask mask;
-    if (FTransparent) mask = ThtMask(FImageWidth, FImageHeight, 1);
-    const ThtPixmap& part = *FBitmap;
-    const ThtMask* partMask = part.BitmapMask();
-    for (int y = 0; y < part.Height(); ++y) {
-      std::memcpy(whole->Row(FArea.Top + y) + FArea.Left, part.Row(y), static_cast<size_t>(part.Width()) * 4);
-      if (FTransparent && partMask)
-        std::memcpy(mask.Bits.data() + static_cast<size_t>(FArea.Top + y) * FImageWidth + FArea.Left,
-                    partMask->Bits.data() + static_cast<size_t>(y) * partMask->Width,
-                    static_cast<size_t>(part.Width()));
-    }
-    if (FTransparent) {
-      whole->SetBitmapMask(std::move(mask));
-      whole->SetWithTransparentMask(true);
-    }
-    FWhole = std::move(whole);
-  }
+  if (!FWhole) FWhole = std::make_shared<ThtPixmap>(OnScreen(*FBitmap));
   return *FWhole;
+}
+
+ThtPixmap TGIFImage::OnScreen(const ThtPixmap& part) const {
+  // Black where no frame reaches (transparent when the GIF is), the frame over its area.
+  ThtPixmap whole(FImageWidth, FImageHeight);
+  ThtMask mask;
+  if (FTransparent) mask = ThtMask(FImageWidth, FImageHeight, 1);
+  const ThtMask* partMask = part.BitmapMask();
+  for (int y = 0; y < part.Height(); ++y) {
+    std::memcpy(whole.Row(FArea.Top + y) + FArea.Left, part.Row(y), static_cast<size_t>(part.Width()) * 4);
+    if (FTransparent && partMask)
+      std::memcpy(mask.Bits.data() + static_cast<size_t>(FArea.Top + y) * FImageWidth + FArea.Left,
+                  partMask->Bits.data() + static_cast<size_t>(y) * partMask->Width, static_cast<size_t>(part.Width()));
+  }
+  if (FTransparent) {
+    whole.SetBitmapMask(std::move(mask));
+    whole.SetWithTransparentMask(true);
+  }
+  return whole;
+}
+
+ThtPixmap TGIFImage::FrameBitmap(int frame) const {
+  if (frame <= 1 || frame > FNumFrames) return Bitmap();
+  const ThtPixmap part = CutFrame(*FStrip, frame - 1, FArea.Width(), FArea.Height());
+  return CoversScreen() ? part : OnScreen(part);
 }
 
 void TGIFImage::SetIsTransparent(bool value) {

@@ -61,6 +61,8 @@ class TGIFImage {
   // The picture as a bitmap of the screen's size: frame 1, with its mask when the GIF is transparent. When the
   // frames do not cover the screen it is made on first request.
   const ThtPixmap& Bitmap() const;
+  // Like Bitmap(), showing frame `frame` (counted from 1) instead of frame 1; made anew on each call.
+  ThtPixmap FrameBitmap(int frame) const;
   // The frames of the area side by side (a single frame's strip is its bitmap itself).
   const ThtPixmap& Strip() const { return FNumFrames > 1 ? *FStrip : *FBitmap; }
   // Hands the picture over to a caller that keeps it as a still bitmap; this object is left without one.
@@ -96,6 +98,9 @@ class TGIFImage {
   bool ShowIt = false;  // drawn since the document's last layout
 
  private:
+  // A frame of the area placed on a bitmap of the screen's size.
+  ThtPixmap OnScreen(const ThtPixmap& part) const;
+
   bool FAnimated = false;
   int FImageWidth = 0, FImageHeight = 0;
   int FCurrentFrame = 1;

@@ -324,6 +324,14 @@ ThtPictureArea ThtGifImage::PictureArea() {
   return {&part, part.BitmapMask(), FGif->Area(), FGif->IsTransparent()};
 }
 
+std::unique_ptr<ThtImage> ThtGifImage::EnlargeShownFrame(int w, int h) {
+  if (FGif->CurrentFrame() == 1) return EnlargeImage(w, h);
+  auto frame = std::make_shared<ThtPixmap>(FGif->FrameBitmap(FGif->CurrentFrame()));
+  if (!FGif->IsTransparent()) frame->SetBitmapMask(nullptr);  // as Mask() has it: only a transparent GIF has one
+  ThtBitmapImage shown(std::move(frame), Transp);
+  return shown.EnlargeImage(w, h);
+}
+
 void ThtGifImage::Draw(ICanvas& canvas, int x, int y, int w, int h) {
   FGif->ShowIt = true;
   FGif->Draw(canvas, {x, y, x + w, y + h});

@@ -113,6 +113,8 @@ class ThtGifImage : public ThtImage {
   std::unique_ptr<ThtImage> Clone() const override;
   void Draw(ICanvas& canvas, int x, int y, int w, int h) override;
   bool IsAnimated() const override { return FGif->IsAnimated(); }
+  // As EnlargeImage (which widens frame 1), widening the frame now shown.
+  std::unique_ptr<ThtImage> EnlargeShownFrame(int w, int h);
   TGIFImage& Gif() { return *FGif; }
 
  private:

@@ -1597,9 +1597,16 @@ ThtImage* TDocViewer::PageBackgroundPicture() {
   const PtPositionRec& p = doc.BackgroundImagePosition;
   const bool across = image->Width() == 1 && p[0].RepeatD, down = image->Height() == 1 && p[1].RepeatD;
   if (across || down) {
-    if (FBackgroundTileOf != image || FBackgroundTileAcross != across || FBackgroundTileDown != down) {
-      FBackgroundTile = image->EnlargeImage(across ? 100 : 1, down ? 100 : 1);
+    // A playing GIF changes frames within the same picture: the copy is of the frame shown, made anew when
+    // the next one comes (a small copy once a frame, not a blit per pixel).
+    auto* gif = dynamic_cast<ThtGifImage*>(image);
+    const int frame = gif ? gif->Gif().CurrentFrame() : 1;
+    if (FBackgroundTileOf != image || FBackgroundTileFrame != frame || FBackgroundTileAcross != across ||
+        FBackgroundTileDown != down) {
+      const int w = across ? 100 : 1, h = down ? 100 : 1;
+      FBackgroundTile = gif ? gif->EnlargeShownFrame(w, h) : image->EnlargeImage(w, h);
       FBackgroundTileOf = image;
+      FBackgroundTileFrame = frame;
       FBackgroundTileAcross = across;
       FBackgroundTileDown = down;
     }

@@ -708,6 +708,7 @@ class TDocViewer : public QWidget, public IFormsViewer {
   const std::vector<uint8_t>* FImageStream = nullptr;
   std::unique_ptr<ThtImage> FBackgroundTile;
   ThtImage* FBackgroundTileOf = nullptr;
+  int FBackgroundTileFrame = 1;  // a GIF's frame the copy shows
   bool FBackgroundTileAcross = false, FBackgroundTileDown = false;
 
   // Links, history, visited links, base, opened style sheets, images inserted while processing.

@@ -1071,6 +1071,38 @@ TEST(GifImage, ASingleFramesStripIsTheBitmapItself) {
   EXPECT_TRUE(img.Bitmap().Empty());
 }
 
+// A later frame on the whole screen: its own colours over its area, the frame before showing through its
+// transparent pixels, transparent where no frame reaches; frame 1 (or a number out of range) is the bitmap.
+TEST(GifImage, ALaterFrameOnTheWholeScreen) {
+  GifBuilder b(6, 4, 4);
+  b.Netscape(0);
+  b.Gce(1, 10, 3);
+  b.Frame(1, 1, 3, 2, std::vector<uint8_t>(6, 1));
+  b.Gce(1, 10, 3);
+  b.Frame(1, 1, 3, 2, {2, 3, 2, 2, 2, 3});
+  b.Trailer();
+  TGIFImage img;
+  img.LoadFromStream(b.data);
+  ASSERT_FALSE(img.CoversScreen());
+  const ThtPixmap second = img.FrameBitmap(2);
+  ASSERT_EQ(second.Width(), 6);
+  ASSERT_EQ(second.Height(), 4);
+  ASSERT_NE(second.BitmapMask(), nullptr);
+  EXPECT_EQ(second.Pixel(1, 1), TableColor(2));
+  EXPECT_EQ(second.Pixel(2, 1), TableColor(1));
+  EXPECT_FALSE(second.BitmapMask()->Transparent(2, 1));
+  EXPECT_EQ(second.Pixel(3, 2), TableColor(1));
+  EXPECT_TRUE(second.BitmapMask()->Transparent(0, 0));
+  EXPECT_TRUE(second.BitmapMask()->Transparent(5, 3));
+  for (const int frame : {1, 0, 3}) {
+    SCOPED_TRACE(frame);
+    const ThtPixmap shown = img.FrameBitmap(frame);
+    ASSERT_EQ(shown.Width(), 6);
+    EXPECT_EQ(shown.Pixel(2, 1), TableColor(1));
+    EXPECT_EQ(shown.Pixel(1, 1), TableColor(1));
+  }
+}
+
 // A frame's own picture: its size, its colours, the transparent index in the fixed colour and masked, black
 // where it lies off the screen; a frame number out of range is refused.
 TEST(GifDecoder, FrameBitmapsAtTheirOwnSize) {

@@ -649,6 +649,7 @@ TEST(ImageTiling, AStripeNotRepeatedAlongItsThinSideStaysOnePixel) {
       {"1 high, repeated across", 4, 1, true, false, 0, 3},
       {"1 x 1, once", 1, 1, false, false, 9, 9},
       {"1 x 1, repeated down", 1, 1, false, true, 20, 0},
+      {"1 x 1, repeated across", 1, 1, true, false, 0, 9},
       {"1 wide, repeated across", 1, 4, true, false, 0, 16},
       {"1 wide, repeated both ways", 1, 4, true, true, 0, 0},
   };

@@ -3,13 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <QImage>
 #include <QPoint>
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "htmlview/control/document_painter.h"
 #include "htmlview/control/ui/tests/viewer_fixture.h"
+#include "htmlview/images/ht_image.h"
+#include "htmlview/images/tests/gif_builder.h"
 #include "htmlview/ui/tests/painted_document.h"
+#include "testsupport/qt/qt_app.h"
 
 namespace tidewell::htmlview::test {
 namespace viewer_page_background_test {
@@ -100,6 +107,64 @@ TEST_F(ViewerPageBackground, EachPageShowsItsOwnStripe) {
     const QRgb c = colours[i % 3];
     viewer->LoadFromString(Page("url(" + SolidPngDataUri(1, 20, c) + ")", "<p>x</p>"));
     EXPECT_EQ(Shot().pixel(300, 200) & 0xFFFFFF, c & 0xFFFFFF);
+  }
+}
+
+// The same with other pages loaded between: the stripe's widened copy must not outlive its page, whatever
+// picture later takes its memory.
+TEST_F(ViewerPageBackground, EachPageShowsItsOwnStripeWithPagesBetween) {
+  viewer->SetImageCacheCount(0);
+  const QRgb colours[] = {qRgb(200, 0, 0), qRgb(0, 0, 200), qRgb(0, 150, 0)};
+  for (int between : {1, 3})
+    for (int i = 0; i < 60; ++i) {
+      SCOPED_TRACE(i);
+      const QRgb c = colours[i % 3];
+      for (int k = 0; k < between; ++k) viewer->LoadFromString(u"<p>between</p>");
+      viewer->LoadFromString(Page("url(" + SolidPngDataUri(1, 20, c) + ")", "<p>x</p>"));
+      ASSERT_EQ(Shot().pixel(300, 200) & 0xFFFFFF, c & 0xFFFFFF);
+    }
+}
+
+// A dot repeated along one side only is a line one pixel thick, not a band.
+TEST_F(ViewerPageBackground, ADotRepeatedAlongOneSideIsALine) {
+  const struct {
+    const char* placing;
+    QPoint on, off;
+  } cases[] = {{"repeat-y 50px 0", {50, 150}, {51, 150}}, {"repeat-x 0 100px", {200, 100}, {200, 101}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.placing);
+    viewer->LoadFromString(Page("url(" + SolidPngDataUri(1, 1, kRed) + ") " + c.placing,
+                                "<div style='height:3000px'></div>"));
+    const QImage shot = Shot();
+    EXPECT_TRUE(IsRed(shot.pixel(c.on)));
+    EXPECT_FALSE(IsRed(shot.pixel(c.off)));
+  }
+}
+
+// A playing page background shows each frame, also when it is one pixel wide (tiled through a widened copy).
+TEST_F(ViewerPageBackground, AThinPlayingPictureShowsItsFrames) {
+  const QRgb first = qRgb(40, 20, 245), second = qRgb(80, 40, 235);
+  for (const int w : {2, 1}) {
+    SCOPED_TRACE(w);
+    GifBuilder b(w, 20, 4);
+    b.Netscape(0);
+    for (int i = 0; i < 2; ++i) {
+      b.Gce(1, 2);
+      b.Frame(0, 0, w, 20, std::vector<uint8_t>(static_cast<size_t>(w) * 20, static_cast<uint8_t>(1 + i)));
+    }
+    b.Trailer();
+    const QByteArray gif(reinterpret_cast<const char*>(b.data.data()), static_cast<qsizetype>(b.data.size()));
+    viewer->LoadFromString(Page("url(data:image/gif;base64," + gif.toBase64().toStdString() + ")", "<p>x</p>"));
+    EXPECT_EQ(Shot().pixel(300, 200) & 0xFFFFFF, first & 0xFFFFFF);
+    auto* playing = dynamic_cast<ThtGifImage*>(viewer->Document().BackgroundImage);
+    ASSERT_NE(playing, nullptr);
+    ASSERT_TRUE(tidewell::test::WaitUntil(
+        [&] {
+          (void)Shot();
+          return playing->Gif().CurrentFrame() == 2;
+        },
+        5000));
+    EXPECT_EQ(Shot().pixel(300, 200) & 0xFFFFFF, second & 0xFFFFFF);
   }
 }
 
