@@ -1,9 +1,11 @@
 #include "htmlview/document/floating_obj.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 
+#include "htmlview/css/css_text.h"
 #include "htmlview/css/css_units.h"
 #include "htmlview/document/ht_document.h"
 #include "htmlview/document/text_measure.h"
@@ -31,14 +33,23 @@ std::u16string UpperTrim(std::u16string_view s) {
   return r;
 }
 
-// A width or height whose text is no number ("", "auto", a word, a lone "%", the name written bare) gives no
-// size: the tokenizer reads such a text as 0, which would hide the object.
-bool StartsLikeNumber(std::u16string_view s) {
-  size_t a = 0;
-  while (a < s.size() && s[a] <= u' ') ++a;
-  if (a == s.size()) return false;
-  const char16_t c = s[a];
-  return (c >= u'0' && c <= u'9') || c == u'.' || c == u'+' || c == u'-';
+// A width or height attribute's number, read as a browser reads it: a digit first (after spaces), then digits and
+// a decimal point with its digits; whatever follows ("px", "%", an exponent, a word) ends it. False when no digit
+// comes first: "", "auto", a word, ".5", "-0", "+40" give no size. The attribute's own number (the tokenizer's)
+// reads signs, a leading point and exponents, which would hide the object (".5", "-0") or size it ("1e2").
+bool DimensionNumber(std::u16string_view s, int64_t& value) {
+  const auto digit = [&](size_t i) { return i < s.size() && s[i] >= u'0' && s[i] <= u'9'; };
+  size_t i = 0;
+  while (i < s.size() && s[i] <= u' ') ++i;
+  if (!digit(i)) return false;
+  double v = 0;
+  for (; digit(i); ++i) v = v * 10 + (s[i] - u'0');
+  if (i < s.size() && s[i] == u'.') {
+    double scale = 0.1;
+    for (++i; digit(i); ++i, scale /= 10) v += (s[i] - u'0') * scale;
+  }
+  value = static_cast<int64_t>(std::nearbyint(std::min(v, static_cast<double>(kMaxLengthPx))));
+  return true;
 }
 
 }  // namespace
@@ -91,15 +102,16 @@ TSizeableObj::TSizeableObj(TCellBasic* parent, int position, const TAttributeLis
         VertAlign = aNone;
         FFloating = aRight;
       }
-    } else if ((a.WhichName == u"HEIGHT" || a.WhichName == u"WIDTH") && StartsLikeNumber(a.Name)) {
+    } else if (int64_t size = 0;
+               (a.WhichName == u"HEIGHT" || a.WhichName == u"WIDTH") && DimensionNumber(a.Name, size)) {
       const bool isHeight = a.WhichName == u"HEIGHT";
       if (a.Name.find(u'%') != std::u16string::npos) {
-        if (value >= 0 && value <= 100) {
-          (isHeight ? SpecHeight : SpecWidth) = static_cast<int>(value);
+        if (size <= 100) {
+          (isHeight ? SpecHeight : SpecWidth) = static_cast<int>(size);
           (isHeight ? PercentHeight : PercentWidth) = true;
         }
       } else {
-        (isHeight ? SpecHeight : SpecWidth) = Bounded(value);
+        (isHeight ? SpecHeight : SpecWidth) = Bounded(size);
       }
     } else if (a.WhichName == u"HSPACE") {
       haveH = true;
@@ -172,14 +184,16 @@ void TSizeableObj::ProcessProperties(TProperties* prop) {
   // size would otherwise stand, a percentage of it read as pixels).
   const auto styleSize = [&](int index, int& size, bool& percent) {
     const int v = MargArray[index];
-    // A negative size is no size: the declaration is dropped and the attribute's size (or the object's own) stands.
+    const TPropValue& raw = vm[static_cast<size_t>(index)];
+    // A negative size is no size, nor is a value the conversion could not read (it gives auto for a word as for
+    // "auto" itself): the declaration is dropped and the attribute's size (or the object's own) stands.
     if (v == UnsetInt || (v != AutoValue && v < 0)) return;
+    if (v == AutoValue && !(VarIsStr(raw) && css::SameText(css::TrimView(VarStr(raw)), u"auto"))) return;
     percent = false;
     if (v == AutoValue) {
       size = -1;
       return;
     }
-    const TPropValue& raw = vm[static_cast<size_t>(index)];
     if (VarIsStr(raw) && VarStr(raw).find(u'%') != std::u16string::npos) {
       percent = true;
       size = MulDiv(v, 100, 200);

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "htmlview/css/css_properties.h"
 #include "htmlview/css/css_text.h"
 #include "htmlview/document/border_draw.h"
 #include "htmlview/document/ht_document.h"
@@ -89,11 +90,13 @@ TColor TMeterState::BarColor() const {
 TControlObj::TControlObj(TCellBasic* parent, int position, const TAttributeList* l, TProperties* prop)
     : TSizeableObj(parent, position, l, prop) {
   StartCurs = position;
+  NotVisible = prop && prop->GetVisibility() == viHidden;
   if (TDocumentForms* forms = Forms()) forms->PanelList.push_back(this);
 }
 
 TControlObj::TControlObj(TCellBasic* parent, const TControlObj& s) : TSizeableObj(parent, s) {
   FIsCopy = true;
+  NotVisible = s.NotVisible;
   SetWidth = s.SetWidth;
   SetHeight = s.SetHeight;
   FControl = s.FControl;
@@ -201,11 +204,11 @@ void TControlObj::DrawInline(ICanvas* canvas, int x, int y, int yBaseline, TFont
     ShowIt = true;
     if (FControl->Left() != x || FControl->Top() != top)
       FControl->SetBounds(x, top, FControl->Width(), FControl->Height());
-    const bool want = WantVisible();
+    const bool want = !NotVisible && WantVisible();
     if (FControl->Visible() != want) FControl->SetVisible(want);
     return;
   }
-  if (!(FDocument && FDocument->NoOutput)) PaintPlaceholder(canvas, x, top, fo);
+  if (!NotVisible && !(FDocument && FDocument->NoOutput)) PaintPlaceholder(canvas, x, top, fo);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -284,8 +287,8 @@ void TPanelObj::DrawInline(ICanvas* canvas, int x, int y, int yBaseline, TFontOb
   TControlObj::DrawInline(canvas, x, y, yBaseline, fo);
   TDocumentForms* forms = FIsCopy ? FSourceForms : Forms();
   // Counting pages paints nothing: the host is not asked for a picture then.
-  if (!(FIsCopy || (FControl && !FControl->OnScreen())) || !WantVisible() || !forms || !forms->PanelPrint || !canvas ||
-      (FDocument && FDocument->NoOutput))
+  if (!(FIsCopy || (FControl && !FControl->OnScreen())) || NotVisible || !WantVisible() || !forms ||
+      !forms->PanelPrint || !canvas || (FDocument && FDocument->NoOutput))
     return;
   const int py = DrawYY - (FDocument ? FDocument->YOff : 0);
   if (!(FDocument && FDocument->ScreenPicture)) {
@@ -369,7 +372,7 @@ void TFrameObj::DrawInline(ICanvas* canvas, int x, int y, int yBaseline, TFontOb
   const int top = InlineTop(y, yBaseline, fo);
   DrawYY = top + (FDocument ? FDocument->YOff : 0);
   ShowIt = true;
-  if (!canvas || !FControl || (FDocument && FDocument->NoOutput)) return;
+  if (!canvas || !FControl || NotVisible || (FDocument && FDocument->NoOutput)) return;
   // On the window's own paint: the shown document, or a frame's picture drawn within that paint.
   const bool forScreen = FDocument && (!FDocument->IsCopyDoc || FDocument->ScreenPicture);
   if (FControl->OnScreen() || FControl->FrameLoaded())

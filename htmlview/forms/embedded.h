@@ -104,6 +104,9 @@ class TControlObj : public TSizeableObj {
   IFormWidget* FControl = nullptr;
   std::unique_ptr<IFormWidget> FOwned;
   bool FIsCopy = false;
+  // visibility:hidden, the element's own or inherited: the object keeps its room but shows no window and paints
+  // nothing, whatever its host leaves shown.
+  bool NotVisible = false;
 };
 
 class TPanelObj : public TControlObj {

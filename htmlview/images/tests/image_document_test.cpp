@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "htmlview/css/css_text.h"
 #include "htmlview/document/block.h"
@@ -81,6 +84,13 @@ class ImageDocTest : public DocTest {
   TImageObj* First() {
     auto v = Images();
     return v.empty() ? nullptr : v[0];
+  }
+  // The box size of the first picture of a page laid out anew; (-1, -1) when the page holds none.
+  std::pair<int, int> FirstSizeIn(const std::u16string& html) {
+    doc->Clear();
+    Parse(html);
+    const TImageObj* img = First();
+    return img ? std::pair{img->GetClientWidth(), img->GetClientHeight()} : std::pair{-1, -1};
   }
 };
 
@@ -287,6 +297,49 @@ TEST_F(ImageDocTest, ANegativeStyleSizeIsNoSize) {
     TImageObj* img = First();
     ASSERT_NE(img, nullptr);
     EXPECT_EQ((std::pair{img->GetClientWidth(), img->GetClientHeight()}), c.size);
+  }
+}
+
+// A width or height attribute whose first character (after spaces) is not a digit is no size, as a browser
+// reads it: ".5", "-0", "+40" keep the picture's own size instead of hiding or sizing it. The number ends at the
+// first character that is neither a digit nor the decimal point, so "1e2" is 1, not 100.
+TEST_F(ImageDocTest, ADimensionMustStartWithADigit) {
+  const std::u16string src = DataName(StillGif(20, 10));
+  struct Case {
+    std::u16string attributes;
+    std::pair<int, int> size;
+  };
+  for (const Case& c :
+       {Case{u"width=\".5\"", {20, 10}}, Case{u"width=\"-0\"", {20, 10}}, Case{u"height=\"-0\"", {20, 10}},
+        Case{u"width=\"+40\"", {20, 10}}, Case{u"width=\"-0.4\"", {20, 10}}, Case{u"width=\"1e2\" height=10", {1, 10}},
+        Case{u"width=\" 40\"", {40, 20}}, Case{u"width=\"40abc\"", {40, 20}}, Case{u"width=\"5px\"", {5, 3}},
+        Case{u"width=\"40.4\"", {40, 20}}, Case{u"height=\"0040\"", {80, 40}}}) {
+    EXPECT_EQ(FirstSizeIn(u"<p>AB<img src=\"" + src + u"\" " + c.attributes + u">CD</p>"), c.size)
+        << std::string(c.attributes.begin(), c.attributes.end());
+  }
+}
+
+// A width or height in the style that is no length (a word, a value the style cannot read) is dropped, as a
+// browser drops the declaration: the attribute's size stands. Only "auto" gives the size back to the picture.
+TEST_F(ImageDocTest, AStyleSizeThatIsNoLengthLeavesTheAttributes) {
+  const std::u16string src = DataName(StillGif(20, 10));
+  const std::u16string bad = u"nope-missing.png";
+  struct Case {
+    std::u16string source, attributes;
+    std::pair<int, int> size;
+  };
+  for (const Case& c :
+       {Case{src, u"width=40 style=\"width:foo\"", {40, 20}},
+        Case{src, u"width=40 height=30 style=\"height:foo\"", {40, 30}},
+        Case{src, u"width=40 style=\"width:12qq\"", {40, 20}},
+        Case{bad, u"width=40 height=30 style=\"width:foo\"", {40, 30}},
+        Case{bad, u"width=40 height=30 style=\"height:foo\"", {40, 30}},
+        Case{src, u"width=40 style=\"width:auto\"", {20, 10}}, Case{src, u"width=40 style=\"width: AUTO \"", {20, 10}},
+        Case{src, u"style=\"width:foo\"", {20, 10}}}) {
+    EXPECT_EQ(
+        FirstSizeIn(u"<div style=\"width:400px\">AB<img src=\"" + c.source + u"\" " + c.attributes + u">CD</div>"),
+        c.size)
+        << std::string(c.attributes.begin(), c.attributes.end());
   }
 }
 

@@ -286,15 +286,21 @@ std::vector<Case> Cases() {
            "' style='width:24px;height:15px'>HH<img src='" + SolidPngDataUri(9, 9, qRgb(0, 150, 0)) +
            "' width=40 style='width:18px'>HHH<img src='" + SolidPngDataUri(10, 20, qRgb(0, 0, 200)) +
            "' style='width:10%'></div>"},
-      // A width or height that is no number is no size, and a negative one in the style is dropped: the picture
-      // keeps its own size, or the valid side's.
+      // A width or height that is no number (nor starts with a digit) is no size, and a negative one in the
+      // style, or one the style cannot read, is dropped: the picture keeps its own size, or the valid side's.
       {"inline-size-no-number", "",
        "<div>HH<img width='' src='" + SolidPngDataUri(12, 30, qRgb(200, 0, 0)) + "'>H<img width=auto height=abc src='" +
            SolidPngDataUri(9, 9, qRgb(0, 150, 0)) + "'>H<img width src='" + SolidPngDataUri(10, 20, qRgb(0, 0, 200)) +
            "'>H<img width='%' height=x src='" + SolidPngDataUri(8, 8, qRgb(200, 0, 200)) +
            "'></div><div>H<img height=x width=20 src='" + SolidPngDataUri(10, 20, qRgb(0, 0, 200)) +
            "'>H<img width=30 style='width:-10px' src='" + SolidPngDataUri(10, 10, qRgb(200, 0, 0)) +
-           "'>H<img style='height:-5px;width:-10%' src='" + SolidPngDataUri(9, 12, qRgb(0, 150, 0)) + "'>H</div>"},
+           "'>H<img style='height:-5px;width:-10%' src='" + SolidPngDataUri(9, 12, qRgb(0, 150, 0)) +
+           "'>H</div><div>H<img width='.5' src='" + SolidPngDataUri(12, 6, qRgb(200, 0, 0)) +
+           "'>H<img width='-0' src='" + SolidPngDataUri(8, 8, qRgb(0, 150, 0)) + "'>H<img width='+40' src='" +
+           SolidPngDataUri(10, 10, qRgb(0, 0, 200)) + "'>H<img width='1e2' height=10 src='" +
+           SolidPngDataUri(10, 10, qRgb(200, 0, 200)) + "'>H</div><div>H<img width=20 style='width:foo' src='" +
+           SolidPngDataUri(10, 5, qRgb(200, 0, 0)) + "'>H<img width=20 height=12 style='height:12qq' src='" +
+           SolidPngDataUri(10, 10, qRgb(0, 150, 0)) + "'>H</div>"},
       // The border attribute: a solid line of that width in the text's colour around the picture, taking its
       // room in the line; the style's border wins over it.
       {"inline-border-attribute", "a{color:#a000a0}",

@@ -933,6 +933,42 @@ TEST_F(FormViewerTest, ControlsThatAreNotVisibleAreNotShownNorReached) {
   EXPECT_EQ(Results, (Strings{"a=", "h=1", "d=2", "s=x", "z="}));
 }
 
+// A progress bar, a meter or a panel with visibility:hidden, its own or inherited, keeps its room in the line
+// but shows no window, however often the page is painted, and paints no box on paper.
+TEST_F(FormViewerTest, EmbeddedWindowsThatAreNotVisibleAreNotShown) {
+  const auto page = [](const std::u16string& hidden) {
+    const std::u16string style = u" style='color:#ff0000;" + hidden + u"'";
+    return u"<p>a<progress value=1 max=2" + style + u"></progress>b<meter value=0.5" + style + u"></meter>c<span" +
+           style + u"><progress value=1 max=2></progress><panel></panel></span><panel" + style +
+           u"></panel>d<progress value=1 max=2></progress></p>";
+  };
+  const auto windows = [&] {
+    std::vector<QWidget*> r;
+    for (TControlObj* c : Embedded<TControlObj>()) r.push_back(NativeWidget(c->GetControl()));
+    return r;
+  };
+  Load(page(u""));
+  Paint();
+  std::vector<QRect> shown;
+  for (QWidget* w : windows()) {
+    ASSERT_TRUE(w->isVisible());
+    shown.push_back(w->geometry());
+  }
+  ASSERT_EQ(shown.size(), 6u);
+  std::unique_ptr<ThtDocument> copy;
+  ASSERT_GT(SpanOf(PaintCopy(copy, 300), 0).count, 0) << "the boxes on paper, where they are visible";
+  Load(page(u"visibility:hidden"));
+  for (int round = 0; round < 2; ++round) {
+    Paint();
+    const std::vector<QWidget*> now = windows();
+    ASSERT_EQ(now.size(), 6u);
+    for (size_t k = 0; k < 5; ++k) EXPECT_FALSE(now[k]->isVisible()) << "round " << round << ", window " << k;
+    EXPECT_TRUE(now[5]->isVisible());
+    EXPECT_EQ(now[5]->geometry(), shown[5]) << "the hidden ones keep their room";
+  }
+  EXPECT_EQ(SpanOf(PaintCopy(copy, 300), 0).count, 0) << "shown on paper";
+}
+
 // A text area is one stop of the page's keyboard order: Tab and Shift+Tab leave it for the next and the
 // previous stop (tab index first, then the page's order, links among them) and type no tab into it.
 TEST_F(FormViewerTest, TabLeavesATextAreaForTheNextStop) {
