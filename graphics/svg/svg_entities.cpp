@@ -43,18 +43,86 @@ size_t After(std::string_view s, size_t AFrom, std::string_view ATerminator) {
   return at == npos ? npos : at + ATerminator.size();
 }
 
-// Just past a comment, CDATA section or processing instruction at s[i] (the end of s when it does not end), which
-// hold no references; 0 when none begins there.
-size_t PastUnread(std::string_view s, size_t i) {
-  size_t end = 0;
-  if (s.compare(i, 4, "<!--") == 0)
-    end = After(s, i + 4, "-->");
-  else if (s.compare(i, 9, "<![CDATA[") == 0)
-    end = After(s, i + 9, "]]>");
-  else if (s.compare(i, 2, "<?") == 0)
-    end = After(s, i + 2, "?>");
-  return end == npos ? s.size() : end;
-}
+// Where the XML reader stands as it goes through a document's text: in text, in a tag, inside a quoted value (an
+// attribute's, or a literal of the DTD: an entity's value, a file's name), in the DTD (declarations inside it
+// nest, each ended by its ">") or in a section of the DTD it ignores. A comment, CDATA section or processing
+// instruction begins only in text (in the DTD: a comment or processing instruction between or inside its
+// declarations): written inside a value, "<?" or "<!--" is part of the value and hides nothing after it.
+class TMarkupPlace {
+ public:
+  // Just past a comment, CDATA section or processing instruction at s[i] (the end of s when it does not end),
+  // which holds no references; 0 when none begins there.
+  size_t PastUnread(std::string_view s, size_t i) const {
+    if (FMode != kText && FMode != kDoctype) return 0;
+    size_t end = 0;
+    if (s.compare(i, 4, "<!--") == 0)
+      end = After(s, i + 4, "-->");
+    else if (FMode == kText && s.compare(i, 9, "<![CDATA[") == 0)
+      end = After(s, i + 9, "]]>");
+    else if (s.compare(i, 2, "<?") == 0)
+      end = After(s, i + 2, "?>");
+    return end == npos ? s.size() : end;
+  }
+
+  // Goes past what begins at s[i]: one character, or a mark of a section the DTD ignores. Just past it.
+  size_t Step(std::string_view s, size_t i) {
+    const char c = s[i];
+    switch (FMode) {
+      case kText:
+        if (s.compare(i, 9, "<!DOCTYPE") == 0) {
+          FMode = kDoctype, FDepth = 0;
+          return i + 2;
+        }
+        if (c == '<') FMode = kTag;
+        break;
+      case kTag:
+      case kDoctype:
+        if (c == '"' || c == '\'') {
+          FAround = FMode, FMode = kValue, FQuote = c;
+        } else if (FMode == kDoctype && s.compare(i, 3, "<![") == 0) {
+          FMode = kIgnored, FIgnoredDepth = 0;
+          return i + 3;
+        } else if (FMode == kDoctype && s.compare(i, 2, "<!") == 0) {
+          ++FDepth;
+          return i + 2;
+        } else if (c == '>') {
+          if (FMode == kDoctype && FDepth > 0)
+            --FDepth;
+          else
+            FMode = kText;
+        }
+        break;
+      case kValue:
+        if (c == FQuote) FMode = FAround;
+        break;
+      case kIgnored:
+        if (s.compare(i, 3, "<![") == 0) {
+          ++FIgnoredDepth;
+          return i + 3;
+        }
+        if (s.compare(i, 3, "]]>") == 0) {
+          if (FIgnoredDepth == 0)
+            FMode = kDoctype;
+          else
+            --FIgnoredDepth;
+          return i + 3;
+        }
+        break;
+    }
+    return i + 1;
+  }
+
+  bool InText() const { return FMode == kText; }
+  // The quote of the value it stands in; 0 outside values.
+  char Quote() const { return FMode == kValue ? FQuote : 0; }
+
+ private:
+  enum TMode { kText, kTag, kValue, kDoctype, kIgnored };
+  TMode FMode = kText, FAround = kText;  // FAround: where a value stands
+  char FQuote = 0;
+  size_t FDepth = 0;         // declarations open inside the DTD
+  size_t FIgnoredDepth = 0;  // ignored sections open inside the outermost one
+};
 
 // Just past the ">" that ends a markup declaration, from a place inside it; a ">" in a quoted literal does not
 // end it. npos when it does not end.
@@ -274,30 +342,21 @@ class TReplacer {
 
   // ASourceFrom: where AText starts in the document, for the document's own text.
   void Content(std::string_view AText, size_t ASourceFrom = 0) {
-    enum { kText, kTag, kValue } mode = kText;
-    char quote = 0;
+    TMarkupPlace place;
     std::string& out = FResult.Text;
     for (size_t i = 0; i < AText.size();) {
-      const char c = AText[i];
-      if (mode == kText) {
-        if (const size_t end = PastUnread(AText, i); end != 0) {
-          out.append(AText.substr(i, end - i));
-          i = end;
-          continue;
-        }
-        if (c == '<') mode = kTag;
-      } else if (mode == kTag) {
-        if (c == '"' || c == '\'') mode = kValue, quote = c;
-        if (c == '>') mode = kText;
-      } else if (c == quote) {
-        mode = kTag;
-      }
-      if (c == '&' && mode != kTag) {
-        i = Reference(AText, i, mode == kValue ? quote : 0, ASourceFrom);
+      if (const size_t end = place.PastUnread(AText, i); end != 0) {
+        out.append(AText.substr(i, end - i));
+        i = end;
         continue;
       }
-      out += c;
-      ++i;
+      const size_t next = place.Step(AText, i);
+      if (AText[i] == '&' && (place.InText() || place.Quote() != 0)) {
+        i = Reference(AText, i, place.Quote(), ASourceFrom);
+        continue;
+      }
+      out.append(AText.substr(i, next - i));
+      i = next;
     }
   }
 
@@ -364,8 +423,9 @@ class TReplacer {
 }  // namespace
 
 size_t SvgReferenceToNoCharacter(std::string_view AText, size_t& AEnd) {
+  TMarkupPlace place;
   for (size_t i = 0; i < AText.size();) {
-    if (const size_t end = PastUnread(AText, i); end != 0) {
+    if (const size_t end = place.PastUnread(AText, i); end != 0) {
       i = end;
       continue;
     }
@@ -378,7 +438,7 @@ size_t SvgReferenceToNoCharacter(std::string_view AText, size_t& AEnd) {
         return i;
       }
     }
-    ++i;
+    i = place.Step(AText, i);
   }
   return npos;
 }

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <cmath>
@@ -17,6 +18,8 @@
 #include <fstream>
 #include <locale>
 #include <sstream>
+#include <string>
+#include <string_view>
 
 #include "graphics/graphics_init.h"
 #include "graphics/json/oziverav.h"
@@ -677,13 +680,19 @@ TEST_F(SvgImport, AnUndeclaredParameterEntityEndsTheLoad) {
                    "<svg xmlns=\"http://www.w3.org/2000/svg\"><text>&c;</text></svg>");
   ASSERT_EQ(svg.ElementCount(), 1);
   EXPECT_EQ(At(0).Text(), "after");
+  // So it is behind a reference to a parameter entity kept in another file.
+  svg.LoadFromText("<?xml version=\"1.0\"?>\n<!DOCTYPE svg [<!ENTITY % ext SYSTEM \"x.dtd\"> %ext; %nope; "
+                   "<!ENTITY c \"after\">]>\n<svg xmlns=\"http://www.w3.org/2000/svg\"><text>&c;</text></svg>");
+  ASSERT_EQ(svg.ElementCount(), 1);
+  EXPECT_EQ(At(0).Text(), "after");
 }
 
 // A character reference to no character (0, a surrogate, beyond U+10FFFF, U+FFFE) in an entity's value, in the
 // text or in an attribute ends the load with an error naming it: the tree never holds a text cut at a NUL or
 // bytes that are not UTF-8.
 TEST_F(SvgImport, ReferencesToNoCharacterEndTheLoad) {
-  for (const char* ref : {"&#0;", "&#xD800;", "&#1114112;", "&#xFFFE;", "&#99999999999;"}) {
+  for (const char* ref :
+       {"&#0;", "&#1;", "&#xB;", "&#xD800;", "&#1114112;", "&#xFFFE;", "&#xFFFF;", "&#99999999999;"}) {
     for (const char* where : {"entity", "text", "attribute"}) {
       SCOPED_TRACE(std::string(ref) + " in the " + where);
       const std::string w = where;
@@ -716,6 +725,60 @@ TEST_F(SvgImport, ReferencesToNoCharacterEndTheLoad) {
                    "<text>&#x41;&#66;&#x1F600;</text></svg>");
   ASSERT_EQ(svg.ElementCount(), 1);
   EXPECT_EQ(At(0).Text(), "AB\xF0\x9F\x98\x80");
+}
+
+// Markup written inside a quoted value (an entity's value, the DTD's file name, an attribute) is part of the value:
+// it hides no reference to no character that comes after it, and such a document is refused as Chromium refuses it.
+TEST_F(SvgImport, MarkupInALiteralOrValueHidesNoReferenceToNoCharacter) {
+  const struct {
+    const char* name;
+    const char* doc;
+    const char* ref;  // as the error names it, on the document's last line
+  } cases[] = {
+      {"e01", "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [<!ENTITY c \"<?\">]>\n"
+              "<svg xmlns=\"http://www.w3.org/2000/svg\"><text id=\"t\">A&#0;B</text></svg>",
+       "&#0;"},
+      {"e02", "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [<!ENTITY c \"<!--\">]>\n"
+              "<svg xmlns=\"http://www.w3.org/2000/svg\"><text id=\"t\">A&#0;B</text></svg>",
+       "&#0;"},
+      {"e03", "<?xml version=\"1.0\"?>\n<!DOCTYPE svg SYSTEM \"x<?.dtd\">\n"
+              "<svg xmlns=\"http://www.w3.org/2000/svg\"><text id=\"t\">A&#0;B</text></svg>",
+       "&#0;"},
+      // A declaration inside the DTD's head: the DTD ends at the ">" after the file name, not at the declaration's.
+      {"nested", "<?xml version=\"1.0\"?>\n<!DOCTYPE svg SYSTEM <!ENTITY % r SYSTEM \"x\">\"x<?.dtd\">\n"
+                 "<svg xmlns=\"http://www.w3.org/2000/svg\"><text id=\"t\">A&#0;B</text></svg>",
+       "&#0;"},
+      {"e33", "<?xml version=\"1.0\"?>\n"
+              "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"<?\"><text id=\"t\">A&#0;B</text></svg>",
+       "&#0;"},
+      {"e34", "<?xml version=\"1.0\"?>\n"
+              "<svg xmlns=\"http://www.w3.org/2000/svg\"><text id=\"t\" class=\"<!--\">A&#xD800;B</text></svg>",
+       "&#xD800;"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      svg.LoadFromText(c.doc);
+      std::string bytes;
+      if (svg.ElementCount() == 1)
+        for (const unsigned char ch : At(0).Text()) bytes += " " + std::to_string(ch);
+      ADD_FAILURE() << "loaded, text bytes:" << bytes;
+    } catch (const EVgException& e) {
+      EXPECT_NE(std::string(e.what()).find(c.ref), std::string::npos) << e.what();
+      const std::string_view doc = c.doc;
+      const std::string at = "line " + std::to_string(1 + std::count(doc.begin(), doc.end(), '\n')) + ", column " +
+                             std::to_string(doc.find(c.ref) - doc.rfind('\n'));
+      EXPECT_NE(std::string(e.what()).find(at), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(svg.HasElements());
+  }
+  // Between declarations a comment or processing instruction still hides what it holds, and one in a value
+  // ends nothing: the text after it is read as ever.
+  svg.LoadFromText("<?xml version=\"1.0\"?>\n<!DOCTYPE svg [<!-- it's &#0; --><?pi &#0;?>"
+                   "<!ENTITY c \"<!--x\">]>\n<svg xmlns=\"http://www.w3.org/2000/svg\">"
+                   "<text class=\"<?\">A&#x41;</text></svg>");
+  ASSERT_EQ(svg.ElementCount(), 1);
+  EXPECT_EQ(At(0).Text(), "AA");
 }
 
 TEST_F(SvgImport, ImagesNeverComeFromTheNetwork) {

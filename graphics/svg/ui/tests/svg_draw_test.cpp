@@ -1319,57 +1319,12 @@ TEST_F(SvgDrawing, EntitiesDeclaredThroughParametersOrWithCharacterReferencesDra
   }
 }
 
-// A gradient whose stops leave part of it clear, over red: the clear part keeps its size through the canvas
-// context, as Chromium draws it (no fringe of the colour beside it where a band is left out), and natively.
-TEST_F(SvgDrawing, AGradientsClearPartKeepsItsSizeInEitherContext) {
-  const auto picture = [](const char* AKind, const char* AFirst, const char* ASecond) {
-    return std::string(R"~(<rect width="40" height="40" fill="#ff0000"/><defs><)~") + AKind + R"~( id="b">)~" +
-           R"~(<stop offset="0" stop-color="blue" )~" + AFirst + "/><stop offset=\"0.5\" stop-color=\"blue\" " +
-           AFirst + "/><stop offset=\"0.5\" stop-color=\"blue\" " + ASecond +
-           "/><stop offset=\"1\" stop-color=\"blue\" " + ASecond + "/></" + AKind +
-           R"~(></defs><rect width="40" height="40" fill="url(#b)"/>)~";
-  };
-  const char* clear = R"~(stop-opacity="0")~";
-  const struct {
-    const char* name;
-    std::string body;
-  } cases[] = {
-      {"radialclearmiddle", picture("radialGradient", clear, "")},
-      {"radialclearoutside", picture("radialGradient", "", clear)},
-      {"linearclearstart", picture("linearGradient", clear, "")},
-      {"linearclearend", picture("linearGradient", "", clear)},
-  };
-  const ChromiumFrames chromium = DrawnByChromium40(cases);
-  if (!chromium.Shot.Started) TW_PEER_MISSING() << "headless Chromium did not run: " << chromium.Shot.Error;
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    SCOPED_TRACE(cases[i].name);
-    const QImage theirs = chromium.Frame(i, 40, 40);
-    TVgGraphicsSVGImport svg;
-    svg.LoadFromText(Doc("0 0 40 40", cases[i].body));
-    for (const bool native : {false, true}) {
-      const QImage ours = Draw(svg, 40, 40, {0, 0, 40, 40}, native);
-      // Along the middle row, every pixel Chromium shows wholly red or wholly blue (a pixel the edge crosses
-      // is blended by each in its own way).
-      std::string row;
-      int differ = 0, judged = 0;
-      for (int x = 0; x < 40; ++x) {
-        const std::string want = theirs.pixelColor(x, 20).name().toStdString();
-        const std::string got = ours.pixelColor(x, 20).name().toStdString();
-        row += std::to_string(x) + ": chromium " + want + (native ? " native " : " canvas ") + got + "\n";
-        if (want != "#ff0000" && want != "#0000ff") continue;
-        ++judged;
-        differ += want != got;
-      }
-      EXPECT_GE(judged, 36) << row;
-      EXPECT_EQ(differ, 0) << row;
-    }
-  }
-}
-
-// Gradients of many stops where several parts are clear, stops at one offset, clear bands at either end, and
-// stops written out of order: along the middle row (linear, across) and the middle column (vertical), every
-// pixel Chromium shows wholly red or wholly blue is the same in both contexts.
-TEST_F(SvgDrawing, GradientsOfManyStopsOrStopsOutOfOrderDrawAsChromiumDrawsThem) {
+// Gradients over red whose stops leave parts of them clear: a clear half (the clear part keeps its size in either
+// context, with no fringe of the colour beside it where a band is left out), many stops with several clear parts,
+// stops at one offset, clear bands at either end, and stops written out of order. Along the middle row (the
+// middle column for a vertical one), every pixel Chromium shows wholly red or wholly blue is the same here (a
+// pixel an edge crosses is blended by each in its own way).
+TEST_F(SvgDrawing, GradientsWithClearPartsManyStopsOrStopsOutOfOrderDrawAsChromiumDrawsThem) {
   const auto grad = [](const char* AKind, const char* AAttrs, const std::string& AStops) {
     return std::string(R"~(<rect width="40" height="40" fill="#ff0000"/><defs><)~") + AKind + R"~( id="b" )~" +
            AAttrs + ">" + AStops + "</" + AKind + R"~(></defs><rect width="40" height="40" fill="url(#b)"/>)~";
@@ -1377,6 +1332,10 @@ TEST_F(SvgDrawing, GradientsOfManyStopsOrStopsOutOfOrderDrawAsChromiumDrawsThem)
   const auto stop = [](const char* AOffset, bool AClear) {
     return std::string("<stop offset=\"") + AOffset + "\" stop-color=\"blue\"" + (AClear ? " stop-opacity=\"0\"" : "") +
            "/>";
+  };
+  // One half clear, the other blue, with a hard edge at the middle.
+  const auto halves = [&](bool AFirstClear) {
+    return stop("0", AFirstClear) + stop("0.5", AFirstClear) + stop("0.5", !AFirstClear) + stop("1", !AFirstClear);
   };
   const std::string stripes = stop("0", false) + stop("0.2", false) + stop("0.2", true) + stop("0.4", true) +
                               stop("0.4", false) + stop("0.6", false) + stop("0.6", true) + stop("0.8", true) +
@@ -1388,24 +1347,30 @@ TEST_F(SvgDrawing, GradientsOfManyStopsOrStopsOutOfOrderDrawAsChromiumDrawsThem)
                                  stop("0.5", false) + stop("1", false);
   // An offset below an earlier one is taken as the earlier one: blue to 0.6, clear from there.
   const std::string unsorted = stop("0", false) + stop("0.6", false) + stop("0.3", true) + stop("1", true);
-  // nativeJudged false: the native context puts a linear gradient's hard edges at its own rounding, one pixel
-  // short of Chromium's on some of them; those rows are judged through the canvas context only.
+  // leastJudged: how many of the 40 pixels Chromium must show wholly red or wholly blue (fewer where more edges
+  // cross). nativeJudged false: the native context puts a linear gradient's hard edges at its own rounding, one
+  // pixel short of Chromium's on some of them; those rows are judged through the canvas context only.
   const struct {
     const char* name;
     std::string body;
+    int leastJudged;
     bool vertical;
     bool nativeJudged;
   } cases[] = {
-      {"linearstripes", grad("linearGradient", "", stripes), false, false},
-      {"linearclearends", grad("linearGradient", "", clearEnds), false, false},
-      {"linearsameoffset", grad("linearGradient", "", sameOffset), false, true},
-      {"linearunsorted", grad("linearGradient", "", unsorted), false, true},
-      {"verticalstripes", grad("linearGradient", R"~(x2="0" y2="1")~", stripes), true, false},
-      {"verticalclearends", grad("linearGradient", R"~(x2="0" y2="1")~", clearEnds), true, false},
-      {"radialstripes", grad("radialGradient", "", stripes), false, true},
-      {"radialclearends", grad("radialGradient", "", clearEnds), false, true},
-      {"radialsameoffset", grad("radialGradient", "", sameOffset), false, true},
-      {"radialunsorted", grad("radialGradient", "", unsorted), false, true},
+      {"radialclearmiddle", grad("radialGradient", "", halves(true)), 36, false, true},
+      {"radialclearoutside", grad("radialGradient", "", halves(false)), 36, false, true},
+      {"linearclearstart", grad("linearGradient", "", halves(true)), 36, false, true},
+      {"linearclearend", grad("linearGradient", "", halves(false)), 36, false, true},
+      {"linearstripes", grad("linearGradient", "", stripes), 30, false, false},
+      {"linearclearends", grad("linearGradient", "", clearEnds), 30, false, false},
+      {"linearsameoffset", grad("linearGradient", "", sameOffset), 30, false, true},
+      {"linearunsorted", grad("linearGradient", "", unsorted), 30, false, true},
+      {"verticalstripes", grad("linearGradient", R"~(x2="0" y2="1")~", stripes), 30, true, false},
+      {"verticalclearends", grad("linearGradient", R"~(x2="0" y2="1")~", clearEnds), 30, true, false},
+      {"radialstripes", grad("radialGradient", "", stripes), 30, false, true},
+      {"radialclearends", grad("radialGradient", "", clearEnds), 30, false, true},
+      {"radialsameoffset", grad("radialGradient", "", sameOffset), 30, false, true},
+      {"radialunsorted", grad("radialGradient", "", unsorted), 30, false, true},
   };
   const ChromiumFrames chromium = DrawnByChromium40(cases);
   if (!chromium.Shot.Started) TW_PEER_MISSING() << "headless Chromium did not run: " << chromium.Shot.Error;
@@ -1418,7 +1383,8 @@ TEST_F(SvgDrawing, GradientsOfManyStopsOrStopsOutOfOrderDrawAsChromiumDrawsThem)
       if (native && !cases[i].nativeJudged) continue;
       SCOPED_TRACE(native ? "native" : "canvas");
       const QImage ours = Draw(svg, 40, 40, {0, 0, 40, 40}, native);
-      std::string row, want_s, got_s;
+      // The strip as each shows it: R wholly red, B wholly blue, "." anything else.
+      std::string want_s, got_s;
       int differ = 0, judged = 0;
       for (int k = 0; k < 40; ++k) {
         const int x = cases[i].vertical ? 20 : k, y = cases[i].vertical ? k : 20;
@@ -1430,7 +1396,7 @@ TEST_F(SvgDrawing, GradientsOfManyStopsOrStopsOutOfOrderDrawAsChromiumDrawsThem)
         ++judged;
         differ += want != got;
       }
-      EXPECT_GE(judged, 30) << "chromium " << want_s << "\nours     " << got_s;
+      EXPECT_GE(judged, cases[i].leastJudged) << "chromium " << want_s << "\nours     " << got_s;
       EXPECT_EQ(differ, 0) << "chromium " << want_s << "\nours     " << got_s;
     }
   }
