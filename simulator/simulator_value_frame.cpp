@@ -411,6 +411,10 @@ std::string TFrameSimulatorValue::AsString() const {
   return obj.dump();
 }
 
+bool TFrameSimulatorValue::HoldsNumberToStore() const {
+  return std::isfinite(Computed() ? FReadValue.load() : GetValue());
+}
+
 void TFrameSimulatorValue::SetAsString(const std::string& Value) {
   double v;
   if (TryStrToFloat(Value, v, DotFormatSettings())) {

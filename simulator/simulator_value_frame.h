@@ -243,6 +243,9 @@ class TFrameSimulatorValue : public IValueFrame {
   virtual std::string AsString() const;
   // A number with '.', or the JSON object form; anything else changes nothing.
   virtual void SetAsString(const std::string& Value);
+  // Whether the value AsString persists is a number: NaN and the infinities are none, and no text of theirs reads
+  // back (the object form holds null for them).
+  bool HoldsNumberToStore() const;
   virtual void SaveToJson(TJSONValue& Obj) const;
   virtual void LoadFromJson(const TJSONValue& Value);
 

@@ -139,7 +139,7 @@ void TIniSave::Load() {
 bool TIniSave::Save() {
   if (!FOwner || FInLoading) return false;
   const std::string value = GetAsString();
-  if (value != FOrigString) {
+  if (value != FOrigString && !NothingToStore()) {
     WriteSetting(GetIniName(), GetSection(), GetItem(), value);
     FOrigString = value;
   }
@@ -150,7 +150,7 @@ bool TIniSave::Save() {
 bool TIniSave::Save(const std::string& order, bool force, bool lastSave) {
   if (!FOwner || FInLoading) return false;
   const std::string value = GetAsString();
-  if (force || value != FOrigString) {
+  if ((force || value != FOrigString) && !NothingToStore()) {
     WriteSetting(order.empty() ? GetIniName() : order, GetSection(), GetItem(), value);
     // Only a write into the object's own settings makes the value the stored one there: after "Save settings as"
     // another file, the close must still write a changed value into the settings the program runs on.
@@ -159,6 +159,10 @@ bool TIniSave::Save(const std::string& order, bool force, bool lastSave) {
   FLastSaveDone = lastSave;
   SaveOld(value);
   return true;
+}
+
+bool TIniSave::NothingToStore() const {
+  return HoldsNothingToStore && HoldsNothingToStore();
 }
 
 bool TIniSave::SaveCond() {

@@ -90,8 +90,12 @@ class TIniSave : public QObject {
   // A text TextProblem reports is still applied, the control reading it its own way (a check box reads it as
   // clear), rather than the control keeping its value.
   bool ReadsReportedText = false;
+  // Whether the owner holds nothing the store can keep just now (a value that is no number): the saves write
+  // nothing, so what the store holds stays and is read at the next start.
+  std::function<bool()> HoldsNothingToStore;
 
  private:
+  bool NothingToStore() const;
   QString SaveNameQ() const { return QString::fromStdString(FSaveName); }
   void SetSaveNameQ(const QString& value) { SetSaveName(value.toStdString()); }
   QString IniNameQ() const { return QString::fromStdString(FIniName); }

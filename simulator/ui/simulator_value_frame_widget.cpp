@@ -99,6 +99,9 @@ TFrameSimulatorValueWidget::TFrameSimulatorValueWidget(QWidget* parent, TFrameSi
   FLabelUnit = new QLabel(this);
   FLabelUnit->setObjectName("FLabelUnit");
   FIni = new TIniSave(this);
+  // A value that is no number (not available, an overflow) would be stored as a text the next start cannot read, and
+  // the start value shown in place of the value stored before: such a value is not stored, the stored one stays.
+  FIni->HoldsNothingToStore = [this] { return !FCell->HoldsNumberToStore(); };
   FEditValue->OnParentChange = [this] { EditValueChange(); };
   FEditValue->OnMoveOrResize = [this] {
     if (!FLoading) PositionValueControl(FEditValue);
@@ -135,13 +138,13 @@ QColor TFrameSimulatorValueWidget::RejectColor() {
   return QColor(255, 0, 0);
 }
 
-void TFrameSimulatorValueWidget::SetEditColor(const QColor& color) {
-  // Red shows in every state, a disabled frame too; the window colour is the plain edit's own, so that a disabled
-  // edit looks as any disabled edit.
-  QPalette p = FEditValue->palette();
-  const QPalette plain;
-  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-    p.setColor(group, QPalette::Base, color == WindowColor() ? plain.color(group, QPalette::Base) : color);
+void TFrameSimulatorValueWidget::SetEditRed(bool red) {
+  // Red shows in every state, a disabled or inactive frame too. Otherwise the edit sets no colour of its own: it
+  // takes the window's, as a plain edit does, and follows them when they change (another theme).
+  QPalette p;
+  if (red)
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+      p.setColor(group, QPalette::Base, RejectColor());
   FEditValue->setPalette(p);
 }
 
@@ -273,6 +276,7 @@ void TFrameSimulatorValueWidget::ItemChanged() {
 }
 
 void TFrameSimulatorValueWidget::Loaded() {
+  if (!FLoading) return;  // once: again, it would put the start value over the stored one, and save it
   FLoading = false;
   FCell->SetLoading(false);
   UpdateCaption();
@@ -507,7 +511,7 @@ bool TFrameSimulatorValueWidget::ReadControlValue(const QObject*, double& Value)
     double old = Value;
     if (FCell->ParseViewText(FOldValueText.toStdString(), old)) Value = old;
   }
-  if (FCell->ChangerControl() == FEditValue) SetEditColor(ok ? WindowColor() : RejectColor());
+  if (FCell->ChangerControl() == FEditValue) SetEditRed(!ok);
   return ok;
 }
 
@@ -540,14 +544,14 @@ void TFrameSimulatorValueWidget::EditValueChange() {
 
 void TFrameSimulatorValueWidget::JudgeTypedText() {
   double v = FCell->GetValue();
-  SetEditColor(FCell->ParseViewText(FEditValue->text().toStdString(), v) ? WindowColor() : RejectColor());
+  SetEditRed(!FCell->ParseViewText(FEditValue->text().toStdString(), v));
 }
 
 void TFrameSimulatorValueWidget::ShowEditColor() {
   if (FTyping && FEditValue->hasFocus())
     JudgeTypedText();
   else
-    SetEditColor(FCell->OK() ? WindowColor() : RejectColor());
+    SetEditRed(!FCell->OK());
 }
 
 bool TFrameSimulatorValueWidget::TakeTypedValue() {
@@ -587,7 +591,7 @@ void TFrameSimulatorValueWidget::DropTypedText() {
 bool TFrameSimulatorValueWidget::DropTypedValue() {
   if (FLoading || !FTyping) return false;
   FTyping = false;
-  if (isEnabled()) SetEditColor(WindowColor());
+  if (isEnabled()) SetEditRed(false);
   FCell->UpdateViewValue(tvvuImmediate);
   return true;
 }

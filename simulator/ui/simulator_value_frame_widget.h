@@ -178,7 +178,8 @@ class TFrameSimulatorValueWidget : public TFrame,
   void contextMenuEvent(QContextMenuEvent* event) override;
   // The menu key or Shift+F10 that the focused control of the frame (the edit, a slider, a drop-down) left.
   void keyPressEvent(QKeyEvent* event) override;
-  void SetEditColor(const QColor& color);
+  // Red for a refused entry; otherwise the colours of the window.
+  void SetEditRed(bool red);
 
   bool FLoading = true;
   // The stored value was read: before that, a value set while loading (the start value) is no change to save.

@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QColor>
 #include <QDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QTest>
 #include <QPalette>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <limits>
+#include <string>
 #include <thread>
 
 #include "foundation/tests/settings_sandbox.h"
@@ -38,6 +42,11 @@ class ValueFrameWidgetTest : public test::FrameTestCase {
   }
   static bool Red(const TValueEdit* edit) {
     return edit->palette().color(QPalette::Base) == TFrameSimulatorValueWidget::RejectColor();
+  }
+  // The colour the edit is painted in, left of its right-aligned text: what the user sees, whatever the palette says.
+  static QColor Painted(QWidget* edit) {
+    const QImage img = edit->grab().toImage();
+    return img.pixelColor(6, img.height() / 2);
   }
   // Types over the whole text, as a user who selects it first.
   static void TypeOver(TValueEdit* edit, const char* text) {
@@ -675,6 +684,158 @@ TEST_F(ValueFrameWidgetTest, AProgramValueEndsTheRedOfADisabledFrame) {
   EXPECT_EQ(edit->text(), "5");
   EXPECT_TRUE(frame->IsTextValid());
   EXPECT_FALSE(Red(edit)) << "the value's own text shows red after the typed text was dropped";
+}
+
+// The red of a refused entry is what tells the user the entry was not taken: it shows whatever state the frame is
+// in, disabled, read-only, or in a window that is not active.
+TEST_F(ValueFrameWidgetTest, ARefusedEntryStaysRedOnADisabledOrReadOnlyFrame) {
+  QDialog form;
+  TFrameSimulatorValueWidget* frame = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ShowTypingFrame(form, "RedInEveryState", frame));
+  TValueEdit* edit = frame->EditValue();
+  ASSERT_NO_FATAL_FAILURE(TypeOver(edit, "abc"));
+  QTest::keyClick(edit, Qt::Key_Return);
+  edit->clearFocus();
+  const std::string red = TFrameSimulatorValueWidget::RejectColor().name().toStdString();
+  const auto painted = [edit] { return Painted(edit).name().toStdString(); };
+  ASSERT_EQ(painted(), red);
+  frame->setEnabled(false);
+  EXPECT_EQ(painted(), red) << "disabled";
+  frame->setEnabled(true);
+  frame->Cell().SetReadOnly(true);
+  EXPECT_EQ(painted(), red) << "read-only";
+  frame->Cell().SetReadOnly(false);
+  QDialog other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  EXPECT_EQ(painted(), red) << "window inactive";
+}
+
+// The colours change after the frame is shown (another theme, a dark palette): the edit follows them as a plain edit
+// beside it does, enabled and disabled, before and after an entry it refused; the red of a refused entry stays red.
+TEST_F(ValueFrameWidgetTest, TheEditFollowsAPaletteChangedAfterwards) {
+  const QPalette before = QApplication::palette();
+  struct RestorePalette {
+    QPalette palette;
+    ~RestorePalette() { QApplication::setPalette(palette); }
+  } restore{before};
+  QDialog form;
+  TFrameSimulatorValueWidget* frame = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ShowTypingFrame(form, "ThemeChange", frame));
+  QLineEdit plain(&form);
+  plain.setGeometry(104, 30, 60, 21);
+  plain.show();
+  TValueEdit* edit = frame->EditValue();
+  QPalette dark = before;
+  dark.setColor(QPalette::Active, QPalette::Base, QColor(30, 30, 40));
+  dark.setColor(QPalette::Inactive, QPalette::Base, QColor(30, 30, 40));
+  dark.setColor(QPalette::Disabled, QPalette::Base, QColor(50, 50, 60));
+  const auto compare = [&](const char* when) {
+    SCOPED_TRACE(when);
+    QApplication::processEvents();
+    EXPECT_EQ(Painted(edit).name().toStdString(), Painted(&plain).name().toStdString()) << "enabled";
+    frame->setEnabled(false);
+    plain.setEnabled(false);
+    EXPECT_EQ(Painted(edit).name().toStdString(), Painted(&plain).name().toStdString()) << "disabled";
+    frame->setEnabled(true);
+    plain.setEnabled(true);
+  };
+  QApplication::setPalette(dark);
+  compare("the palette changed after the frame was shown");
+  ASSERT_EQ(Painted(edit), QColor(30, 30, 40)) << "the new palette did not reach the plain edit either";
+
+  // A refused entry: red in the new palette, in the old one, and the palette followed again once one is taken.
+  ASSERT_NO_FATAL_FAILURE(TypeOver(edit, "abc"));
+  QTest::keyClick(edit, Qt::Key_Return);
+  ASSERT_EQ(Painted(edit), TFrameSimulatorValueWidget::RejectColor());
+  QApplication::setPalette(before);
+  QApplication::processEvents();
+  EXPECT_EQ(Painted(edit), TFrameSimulatorValueWidget::RejectColor()) << "a palette change took the red";
+  edit->selectAll();
+  QTest::keyClicks(edit, "5");
+  QTest::keyClick(edit, Qt::Key_Return);
+  ASSERT_EQ(frame->Cell().GetValue(), 5);
+  QApplication::setPalette(dark);
+  compare("the palette changed after an entry was refused and one taken");
+  edit->clearFocus();
+  compare("the edit left");
+}
+
+// A value that is no number (a value not available, an overflow) has nothing the settings can hold: whichever save
+// comes while the frame holds it, the next start shows the value stored before, in the plain form and in the object
+// form alike, never the start value. A number again is stored as before.
+TEST_F(ValueFrameWidgetTest, AValueWithoutANumberNeverCostsTheStoredOne) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* stored;
+    bool enabledExt;
+  } forms[] = {{"42", true}, {R"({"Value":42,"EnabledExt":false})", false}};
+  const struct {
+    const char* how;
+    bool autoSave;
+    std::function<void(QDialog&)> save;
+  } saves[] = {
+      {"saved as it changes", true, [](QDialog&) {}},
+      {"the window's settings accepted", false, [](QDialog& form) { SaveAllSettings(&form); }},
+      {"the save at the close", false, [](QDialog& form) { SaveAllSettingsTo(&form, "", true, true); }},
+  };
+  const auto start = [](QDialog& form, bool autoSave) {
+    auto* frame = new TFrameSimulatorValueWidget(&form);
+    frame->Cell().SetItem("Pair");
+    frame->Cell().SetIniSection("Controls");
+    frame->SetValueAsText("3");
+    frame->SetAutoSave(autoSave);
+    ComponentsLoaded(&form);
+    return frame;
+  };
+  for (const auto& f : forms)
+    for (const auto& s : saves)
+      for (const double value : {std::numeric_limits<double>::quiet_NaN(), kInf, -kInf}) {
+        SCOPED_TRACE(std::string(f.stored) + ", " + s.how + ", " + std::to_string(value));
+        WriteSetting("", "Controls", "Pair", f.stored);
+        {
+          QDialog form;
+          TFrameSimulatorValueWidget* frame = start(form, s.autoSave);
+          ASSERT_EQ(frame->Cell().GetValue(), 42);
+          frame->Cell().SetValue(value);
+          s.save(form);
+        }
+        EXPECT_EQ(test::StoredSetting("Controls", "Pair"), f.stored);
+        QDialog form;
+        TFrameSimulatorValueWidget* frame = start(form, false);
+        EXPECT_EQ(frame->Cell().GetValue(), 42) << "the next start shows the start value";
+        EXPECT_EQ(frame->Cell().GetEnabledExt(), f.enabledExt);
+      }
+
+  // A number after one that was none is stored, in either form.
+  for (const auto& f : forms) {
+    SCOPED_TRACE(f.stored);
+    WriteSetting("", "Controls", "Pair", f.stored);
+    QDialog form;
+    TFrameSimulatorValueWidget* frame = start(form, true);
+    frame->Cell().SetValue(std::numeric_limits<double>::quiet_NaN());
+    frame->Cell().SetValue(7.5);
+    EXPECT_EQ(test::StoredSetting("Controls", "Pair"), f.enabledExt ? "7.5" : R"({"Value":7.5,"EnabledExt":false})");
+  }
+}
+
+// Loading finishes once: Loaded called again on a loaded frame neither puts the start value over the value read from
+// the settings nor writes it there.
+TEST_F(ValueFrameWidgetTest, ASecondLoadedKeepsTheStoredValue) {
+  WriteSetting("", "Controls", "Pair", "42");
+  QDialog form;
+  auto* frame = new TFrameSimulatorValueWidget(&form);
+  frame->Cell().SetItem("Pair");
+  frame->Cell().SetIniSection("Controls");
+  frame->SetValueAsText("3");
+  frame->SetAutoSave(true);
+  ComponentsLoaded(&form);
+  ASSERT_EQ(frame->Cell().GetValue(), 42);
+  frame->Loaded();
+  EXPECT_EQ(frame->Cell().GetValue(), 42) << "the start value replaced the stored one";
+  EXPECT_EQ(test::StoredSetting("Controls", "Pair"), "42");
+  EXPECT_EQ(frame->EditValue()->text(), "42");
 }
 
 }  // namespace
