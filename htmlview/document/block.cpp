@@ -240,6 +240,12 @@ void TBlock::CollapseNestedMargins() {
   }
 }
 
+bool InHiddenBlock(const TBlockBase* block) {
+  for (; block; block = block->FOwnerBlock)
+    if (auto* b = dynamic_cast<const TBlock*>(block); b && b->HidesContent()) return true;
+  return false;
+}
+
 bool CheckLastBottomMargin(TCellBasic& cell) {
   auto skipped = [](const TSectionBase* s) {
     if (auto* t = dynamic_cast<const TSection*>(s)) return TrimmedEmpty(*t);

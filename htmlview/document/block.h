@@ -35,6 +35,9 @@ class TBlock : public TBlockBase {
   std::unique_ptr<TSectionBase> CreateCopy(TCellBasic* parent) const override;
 
   virtual int GetBorderWidth() const { return 3; }
+  // The block paints nothing of what it holds (its own visibility is hidden), whatever its children's own
+  // visibility says.
+  virtual bool HidesContent() const { return Visibility == viHidden; }
   virtual void ContentMinMaxWidth(ICanvas* canvas, int& min, int& max, int availableWidth, int availableHeight);
   virtual void ConvertMargins(int aWidth, int aHeight, int& autoCount);
   virtual int FindWidth(ICanvas* canvas, int aWidth, int aHeight, int autoCount);
@@ -228,5 +231,8 @@ int CollapsedMargin(int a, int b);
 
 // Drops automatic paragraph margins at the ends of a cell; true when the last block's bottom margin was dropped.
 bool CheckLastBottomMargin(TCellBasic& cell);
+
+// True when `block` or a block around it hides its content: nothing in it is ever seen.
+bool InHiddenBlock(const TBlockBase* block);
 
 }  // namespace tidewell::htmlview

@@ -192,7 +192,7 @@ tidewell::CanvasRect DeviceRect(const ICanvas* canvas, const ThtRect& r) {
 }
 
 void DrawInlineBorder(ThtBorderRec& rec, const ThtDocument* doc, ICanvas* canvas, int xOffset, int yOffset, int clipTop,
-                      int clipBottom) {
+                      int clipBottom, bool background) {
   ThtMarginArray& m = rec.MargArray;
   if (rec.OpenStart) m[BorderLeftStyle] = bssNone;
   if (rec.OpenEnd) m[BorderRightStyle] = bssNone;
@@ -200,7 +200,7 @@ void DrawInlineBorder(ThtBorderRec& rec, const ThtDocument* doc, ICanvas* canvas
                     rec.BRect.Bottom - yOffset};
   const TColor given = static_cast<TColor>(m[BackgroundColor]);
   const TColor bg = doc ? doc->ThemedColor(given, htseClient) : given;
-  if (bg != NoColor) {
+  if (background && bg != NoColor) {
     const int token = canvas->Save();
     canvas->SetBrush(ToCanvas(ThemedColorToRGB(bg)));
     canvas->FillRect({box.Left, box.Top, box.Right, box.Bottom});

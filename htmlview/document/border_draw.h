@@ -50,7 +50,8 @@ struct ThtBorderRec {
 // Draws one inline box moved by (xOffset, -yOffset): the background over the box, then its border around it;
 // a box continued from the line before has no left border, one continued on the next line no right border.
 // System colours take the document's visual style (doc may be null: the fixed scheme), as for blocks and cells.
+// Without `background` only the border is drawn (again, over what was painted in the box since).
 void DrawInlineBorder(ThtBorderRec& rec, const ThtDocument* doc, ICanvas* canvas, int xOffset, int yOffset, int clipTop,
-                      int clipBottom);
+                      int clipBottom, bool background = true);
 
 }  // namespace tidewell::htmlview

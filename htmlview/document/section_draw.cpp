@@ -124,6 +124,11 @@ int TSection::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr,
       for (ThtBorderRec& b : line.BorderList)
         DrawInlineBorder(b, doc, canvas, x - line.FirstX, yOff, aRect.Top, aRect.Bottom);
     DrawLineText(canvas, line, x, y, yOff, aRect, iMgr);
+    // Borders take no room of their own in the line: their sides stand in the cells of the characters beside
+    // them, and the highlight of a selection there would cover them. The frames go over it again.
+    if (!doc->NoOutput && !line.BorderList.empty() && SelectionMeets(line))
+      for (ThtBorderRec& b : line.BorderList)
+        DrawInlineBorder(b, doc, canvas, x - line.FirstX, yOff, aRect.Top, aRect.Bottom, false);
     // The section's drawn area takes in the inline border boxes (their borders included) of the line.
     for (const ThtBorderRec& b : line.BorderList) {
       const ThtMarginArray& m = b.MargArray;
@@ -173,6 +178,11 @@ void TSection::DrawFloats(ICanvas* canvas, int x, int yOff, const ThtRect& aRect
       else
         o->DrawInline(canvas, box.Left, top, top + o->GetClientHeight(), fo);
     }
+}
+
+bool TSection::SelectionMeets(const ThtLineRec& line) const {
+  const int s1 = FDocument->SelB - StartCurs, s2 = FDocument->SelE - StartCurs;
+  return !IsCopy() && s1 < s2 && s1 < line.Start + line.Ln && s2 > line.Start;
 }
 
 void TSection::DrawLineText(ICanvas* canvas, ThtLineRec& line, int x0, int y, int yOff, const ThtRect& aRect,

@@ -51,6 +51,8 @@ class TBodyBlock : public TBlock {
   int DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aWidth, int aHeight, int blHt,
                  TIndentManager* iMgr, int& maxWidth, int& curs) override;
   int Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr, int x, int xRef, int yRef) override;
+  // The body paints its children whatever its own visibility: theirs, inherited from it, decides.
+  bool HidesContent() const override { return false; }
 
  protected:
   // The children's percentages are of the view's height less the body's own margins.

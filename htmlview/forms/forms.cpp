@@ -8,6 +8,7 @@
 
 #include "htmlview/css/css_text.h"
 #include "htmlview/css/css_units.h"
+#include "htmlview/document/block.h"
 #include "htmlview/document/border_draw.h"
 #include "htmlview/document/ht_document.h"
 #include "htmlview/document/html_section.h"
@@ -302,7 +303,8 @@ TFormControlObj::TFormControlObj(TCellBasic* parent, int position, const TAttrib
     // Known from the start: a radio button gives its group's tab stop by it.
     NotDisplayed = ReadElementNotDisplayed(FDocument);
   }
-  NotVisible = prop && prop->GetVisibility() == viHidden;
+  // A block that hides what it holds hides the control too, whatever the control's own visibility says.
+  NotVisible = (prop && prop->GetVisibility() == viHidden) || InHiddenBlock(FOwnerBlock);
   for (int i = 0; l && i < l->Count(); ++i) {
     const TAttribute& a = (*l)[i];
     switch (a.Which) {
@@ -1369,6 +1371,7 @@ bool TImageFormControlObj::GetSubmission(int index, std::u16string& s) {
 }
 
 void TImageFormControlObj::ImageClick(int x, int y) {
+  if (NeverShown()) return;  // a picture no one sees is not clicked
   const std::shared_ptr<bool> alive = FAlive;
   if (FControl && FControl->Enabled()) FControl->SetFocus();
   if (!*alive) return;

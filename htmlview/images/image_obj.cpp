@@ -80,6 +80,7 @@ ThtRect RelativePictureArea(const TImageObj& o) {
 
 TImageObj::TImageObj(TCellBasic* parent, int position, const TAttributeList* l, TProperties* prop)
     : TSizeableObj(parent, position, l, prop) {
+  NotVisible = (prop && prop->GetVisibility() == viHidden) || InHiddenBlock(FOwnerBlock);
   for (int i = 0; l && i < l->Count(); ++i) {
     const TAttribute& a = (*l)[i];
     switch (a.Which) {
@@ -138,6 +139,7 @@ TImageObj::TImageObj(TCellBasic* parent, const TImageObj& s) : TSizeableObj(pare
   IsMap = s.IsMap;
   MapName = s.MapName;
   Missing = s.Missing;
+  NotVisible = s.NotVisible;
   ObjHeight = s.ObjHeight;
   ObjWidth = s.ObjWidth;
   OrigImage = s.OrigImage;
@@ -300,6 +302,10 @@ void TImageObj::DrawLogicInline(ICanvas*, TFontObj* fo, int availableWidth, int 
   DrawRect = {DrawXX, DrawYY, DrawXX + GetClientWidth(), DrawYY + GetClientHeight()};
 }
 
+bool TImageObj::PtInDrawRect(int x, int y, int& ix, int& iy) const {
+  return !NotVisible && TSizeableObj::PtInDrawRect(x, y, ix, iy);
+}
+
 const IhtGraphic* TImageObj::Graphic() const {
   if (!FImage || FImage == ErrorImage()) return nullptr;
   return FImage->Graphic();
@@ -361,7 +367,7 @@ void TImageObj::DrawInline(ICanvas* canvas, int x, int y, int yBaseline, TFontOb
       }
     }
   }
-  if (canvas && !(doc && doc->NoOutput) && picture && !(fallback && (AltHeight < 24 || AltWidth < 24))) {
+  if (canvas && !(doc && doc->NoOutput) && !NotVisible && picture && !(fallback && (AltHeight < 24 || AltWidth < 24))) {
     const int w = fallback ? picture->Width() : ObjWidth, h = fallback ? picture->Height() : ObjHeight;
     if (w > 0 && h > 0) {
       try {
@@ -377,7 +383,7 @@ void TImageObj::DrawInline(ICanvas* canvas, int x, int y, int yBaseline, TFontOb
   const int screenY = DrawYY;
   if (!IsCopy()) DrawYY += yOff;
   DrawRect = {DrawXX, DrawYY, DrawXX + boxW, DrawYY + boxH};
-  if (!canvas || (doc && doc->NoOutput)) return;
+  if (!canvas || (doc && doc->NoOutput) || NotVisible) return;
   canvas->SetTextAlign(CanvasTextAlign::Top);
   const TColor textColor = fo && fo->TheFont ? fo->TheFont->Color : 0;
   // The frame, the error picture and the text are one box: they stand where the picture was put, moved by its

@@ -35,6 +35,7 @@ class TImageObj : public TSizeableObj {
   std::unique_ptr<TSectionBase> CreateCopy(TCellBasic* parent) const override;
   void DrawLogicInline(ICanvas* canvas, TFontObj* fo, int availableWidth, int availableHeight) override;
   void DrawInline(ICanvas* canvas, int x, int y, int yBaseline, TFontObj* fo) override;
+  bool PtInDrawRect(int x, int y, int& ix, int& iy) const override;
   // An awaited picture arrived (or failed); Reformat tells whether the page must be laid out again.
   bool InsertImage(const std::u16string& uName, bool error, bool& reformat);
   // A new picture for this object (owned by it); none decoded leaves the current one.
@@ -62,6 +63,9 @@ class TImageObj : public TSizeableObj {
   std::u16string MapName;
   bool Swapped = false;
   bool Missing = false;
+  // visibility:hidden, its own or that of a block around it: the picture keeps its room in the line but
+  // nothing of it is drawn, and the pointer passes through it.
+  bool NotVisible = false;
 
  private:
   // Takes a picture from the request: an animated one cloned when it came from the cache, switched on (or,

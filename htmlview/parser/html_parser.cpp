@@ -500,7 +500,9 @@ void THtmlParser::AddInlineObject() {
       raw->NoBorder = false;
     }
   }
-  if (Top().HasBorderStyle()) FDoc->ProcessInlineObject(FTok->TagIndex, Top());
+  // A picture that is not visible keeps its room unseen: no frame either.
+  if (Top().HasBorderStyle() && !(s == ImageSy && Top().GetVisibility() == viHidden))
+    FDoc->ProcessInlineObject(FTok->TagIndex, Top());
   if (s != ImageSy) FormBuilder->AddEmbeddedControl(s, FTok->Attributes, Top(), *Section, FTok->TagIndex);
   PopElement(s);
 }

@@ -939,6 +939,7 @@ bool TViewerForms::ImageInputClick(int x, int y) {
   for (const auto& c : Forms().ImageControls) {
     auto* input = static_cast<TImageFormControlObj*>(c.get());
     const TImageObj* image = input->MyImage;
+    if (input->NeverShown()) continue;  // not seen: the click is on what lies there, not on it
     // The picture's place as it was last painted, in document coordinates as (x, y) are.
     if (!image || x < image->DrawXX || x >= image->DrawXX + image->GetClientWidth() || y < image->DrawYY ||
         y >= image->DrawYY + image->GetClientHeight())

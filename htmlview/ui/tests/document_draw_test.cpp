@@ -1864,6 +1864,85 @@ TEST_F(DocumentDraw, AMiddleAlignedPictureIsCentredOnTheTextCell) {
       }
 }
 
+// A picture with visibility:hidden keeps its room in the line, but nothing of it is drawn (not the picture, its
+// frame nor the box that stands in for a missing one) and the pointer finds no picture and no link there.
+TEST_F(DocumentDraw, APictureThatIsNotVisibleKeepsItsRoomAndIsNeitherDrawnNorHit) {
+  const std::string red = SolidPngDataUri(30, 40, qRgb(255, 0, 0));
+  for (const std::string& picture :
+       {"<img style='border:3px solid #0000ff;STYLE' src='" + red + "'>", "<img border=3 style='STYLE' src='" + red + "'>",
+        std::string("<img alt='gone away' width=60 height=40 style='STYLE'>"),
+        "<img style='float:left;border:3px solid #0000ff;STYLE' src='" + red + "'>"}) {
+    SCOPED_TRACE(picture);
+    const auto paint = [&](const std::string& style) {
+      std::string html = picture;
+      html.replace(html.find("STYLE"), 5, style);
+      SetUp();
+      Load(Ascii("<p style='margin:10px'>aa <a href='go.htm'>" + html + "</a> bb</p><p>next</p>"));
+      return Paint(300, 150);
+    };
+    const QImage shown = paint("");
+    const std::vector<TImageObj*> pictures = Pictures();
+    ASSERT_EQ(pictures.size(), 1u);
+    const TImageObj& p = *pictures[0];
+    const QRect box = QRect(p.DrawXX, p.DrawYY, p.GetClientWidth(), p.GetClientHeight()).adjusted(-3, -3, 3, 3);
+    const QPoint middle = box.center();
+    ThtUrlHit hit;
+    EXPECT_TRUE(doc->GetURL(nullptr, middle.x(), middle.y(), hit) & guUrl) << "the link of the shown picture";
+    int inked = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+      for (int x = box.left(); x <= box.right(); ++x) inked += shown.pixel(x, y) != qRgb(255, 255, 255);
+    ASSERT_GT(inked, 0) << "the shown picture";
+
+    const QImage hidden = paint("visibility:hidden");
+    int stray = 0, moved = 0;
+    for (int y = 0; y < hidden.height(); ++y)
+      for (int x = 0; x < hidden.width(); ++x) {
+        if (box.contains(x, y))
+          stray += hidden.pixel(x, y) != qRgb(255, 255, 255);
+        else
+          moved += hidden.pixel(x, y) != shown.pixel(x, y);
+      }
+    EXPECT_EQ(stray, 0) << "pixels drawn in the picture's box " << RectText(box);
+    EXPECT_EQ(moved, 0) << "pixels changed around it: its room is kept";
+    hit = {};
+    EXPECT_FALSE(doc->GetURL(nullptr, middle.x(), middle.y(), hit) & guUrl) << "the link of the hidden picture";
+    EXPECT_EQ(doc->ActiveImage, nullptr);
+    TSectionBase* obj = nullptr;
+    int ix = 0, iy = 0;
+    doc->PtInObject(middle.x(), middle.y(), obj, ix, iy);
+    EXPECT_EQ(dynamic_cast<TImageObj*>(obj), nullptr) << "the pointer finds the hidden picture";
+  }
+}
+
+// Selected text is highlighted, but the highlight leaves the frame of a bordered span in it standing: both of
+// its sides stay, and about as much of the frame as without the selection.
+TEST_F(DocumentDraw, SelectingABorderedSpanKeepsItsFrame) {
+  Load(u"<p style='margin:10px;font-size:16px'>AB <span style='border:2px solid #ff0000'>CD</span> EF</p>");
+  TSection* t = FirstText();
+  ASSERT_NE(t, nullptr);
+  const auto reds = [](const QImage& img) {
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) n += img.pixel(x, y) == qRgb(255, 0, 0);
+    return n;
+  };
+  const int unselected = reds(Paint(200, 60));
+  ASSERT_GT(unselected, 0);
+  doc->SelB = 0;
+  doc->SelE = doc->Len;
+  const QImage img = Paint(200, 60);
+  const int c = static_cast<int>(t->BuffS.find(u'C'));
+  int xc = 0, xe = 0, ty = 0;
+  ASSERT_TRUE(t->CursorToXY(nullptr, t->StartCurs + c, xc, ty));
+  ASSERT_TRUE(t->CursorToXY(nullptr, t->StartCurs + c + 2, xe, ty));
+  const int y = t->Lines[0].DrawY + t->Lines[0].LineHt / 2;
+  EXPECT_EQ(img.pixel(xc - 1, y), qRgb(255, 0, 0)) << "the left side";
+  EXPECT_EQ(img.pixel(xe, y), qRgb(255, 0, 0)) << "the right side";
+  EXPECT_GE(reds(img), unselected * 8 / 10) << "of " << unselected;
+  // The text itself is still highlighted.
+  EXPECT_EQ(img.pixel((xc + xe) / 2, t->Lines[0].DrawY + 1), qRgb(0, 0, 0));
+}
+
 }  // namespace
 // A picture aligned sub or super stays on its own line, below the block above it, as the browser keeps it.
 TEST_F(DocumentDraw, SubAndSuperPicturesStayOnTheirLine) {

@@ -2895,5 +2895,52 @@ TEST_F(FormViewerTest, TabPassesAnImageInputThatIsNotVisible) {
   }
 }
 
+// An image input with visibility:hidden keeps its room but is neither seen (its picture nor its frame, on the
+// screen or on paper) nor clicked: a click where it stands sends nothing, as Tab passes it.
+TEST_F(FormViewerTest, AnImageInputThatIsNotVisibleShowsNoPictureAndTakesNoClick) {
+  const auto page = [](const std::u16string& style) {
+    return u"<body style='margin:0'><form action=a><input name=a><br><input type=image name=i src=\"" +
+           test::U16(form_controls_test::RedPng(40, 30)) + u"\" style='border:4px solid #0000ff;" + style +
+           u"'><input name=z></form>";
+  };
+  Load(page(u""));
+  const QRect shownZ = widget<QLineEdit>(2)->geometry();
+  ASSERT_GT(SpanOf(viewer->PaintPanel()->grab().toImage(), 0).count, 0) << "the picture when visible";
+  Load(page(u"visibility:hidden"));
+  const QImage shot = viewer->PaintPanel()->grab().toImage();
+  EXPECT_EQ(SpanOf(shot, 0).count, 0) << "the picture on the screen";
+  EXPECT_EQ(SpanOf(shot, 2).count, 0) << "the frame on the screen";
+  EXPECT_EQ(widget<QLineEdit>(2)->geometry(), shownZ) << "the picture's room";
+  std::unique_ptr<ThtDocument> copy;
+  const QImage paper = PaintCopy(copy, 300);
+  EXPECT_EQ(SpanOf(paper, 0).count, 0) << "the picture on paper";
+  EXPECT_EQ(SpanOf(paper, 2).count, 0) << "the frame on paper";
+  // Where the picture stands: below the first edit, inside its frame.
+  const QRect edit = widget<QLineEdit>(0)->geometry();
+  const QPoint where(20, edit.bottom() + 20);
+  QTest::mouseMove(viewer->PaintPanel(), where);
+  QTest::mouseClick(viewer->PaintPanel(), Qt::LeftButton, Qt::NoModifier, where);
+  QApplication::processEvents();
+  EXPECT_TRUE(Submitted.empty()) << "a click on the hidden picture submitted: " << ::testing::PrintToString(Results);
+}
+
+// A control with visibility:visible inside a block with visibility:hidden: the block hides all it holds, so the
+// control is not seen, and a control that is not seen is as one that is not visible: Tab passes it and its
+// window is never shown; it still sends its value.
+TEST_F(FormViewerTest, AVisibleControlInAHiddenBlockIsShownOrNeverReached) {
+  Load(u"<form action=a><input name=a><div style='visibility:hidden'>x <div style='visibility:visible'><input name=v value=1 "
+       u"style='visibility:visible;background:#ff0000'></div></div><input name=z></form>");
+  QWidget* v = NativeWidget(control(1)->TheControl());
+  EXPECT_EQ(SpanOf(viewer->PaintPanel()->grab().toImage(), 0).count, 0) << "the block hides it";
+  widget<QLineEdit>(0)->setFocus();
+  QTest::keyClick(widget<QLineEdit>(0), Qt::Key_Tab);
+  EXPECT_NE(QApplication::focusWidget(), v) << "Tab stops on a control that is not seen";
+  EXPECT_EQ(QApplication::focusWidget(), widget<QLineEdit>(2));
+  EXPECT_FALSE(v->isVisible()) << "its window at x " << v->geometry().x();
+  forms().HtmlFormList[0]->SubmitTheForm(u"");
+  QApplication::processEvents();
+  EXPECT_EQ(Results, (Strings{"a=", "v=1", "z="}));
+}
+
 }  // namespace
 }  // namespace tidewell::htmlview
