@@ -67,7 +67,8 @@ void THelmControls::MoveThrottle(bool Port, double Value) {
   double& own = Port ? FPort : FStbd;
   const double old = own;
   own = Clamp(Value);
-  if (FLockArmed && FSwitches.LockThrottleChecked && FDualEngine) {
+  // The lock moves the other throttle only while it is the user's: one that listens follows the bus alone.
+  if (FLockArmed && FSwitches.LockThrottleChecked && FDualEngine && !ThrottleListens(!Port)) {
     FLockArmed = false;
     MoveThrottle(!Port, (Port ? FStbd : FPort) - (old - own));
     FLockArmed = true;
@@ -94,11 +95,15 @@ void THelmControls::EngineSpeedChanged(bool Port, const void* Sender) {
   Changed();
 }
 
+bool THelmControls::ThrottleListens(bool Port) const {
+  return FHandlers.IsMessageHandler(&(Port ? FPortEngine : FStbdEngine).DataSourceSpeed);
+}
+
 void THelmControls::CenterThrottle() {
   const bool armed = FLockArmed;
   FLockArmed = false;
-  if (!FHandlers.IsMessageHandler(&FPortEngine.DataSourceSpeed)) MoveThrottle(true, 0);
-  if (FDualEngine && !FHandlers.IsMessageHandler(&FStbdEngine.DataSourceSpeed)) MoveThrottle(false, 0);
+  if (!ThrottleListens(true)) MoveThrottle(true, 0);
+  if (FDualEngine && !ThrottleListens(false)) MoveThrottle(false, 0);
   FLockArmed = armed;
   Changed();
 }
@@ -106,8 +111,8 @@ void THelmControls::CenterThrottle() {
 void THelmControls::StopThrottles() {
   const bool armed = FLockArmed;
   FLockArmed = false;
-  MoveThrottle(true, 0);
-  MoveThrottle(false, 0);
+  if (!ThrottleListens(true)) MoveThrottle(true, 0);
+  if (!ThrottleListens(false)) MoveThrottle(false, 0);
   FLockArmed = armed;
   Changed();
 }

@@ -35,7 +35,7 @@ class THelmControls {
   double StbdThrottle() const { return FStbd; }
   // A throttle moved (the user, the joystick): clamped to the slider; with the lock armed, checked and shown
   // (dual-engine simulation) the other throttle moves by the same amount; the engine takes the value as its
-  // signed speed and the model step runs.
+  // signed speed and the model step runs. The lock leaves a listening throttle where the bus put it.
   void SetPortThrottle(double Value);
   void SetStbdThrottle(double Value);
   // The starboard throttle and the lock are shown with dual-engine simulation only.
@@ -53,8 +53,11 @@ class THelmControls {
   // The automatic gear boxes.
   void SetAutoGearPort(bool Value);
   void SetAutoGearStbd(bool Value);
-  // Both throttles to 0 with the lock held off (the at-anchor simulation takes over).
+  // Both throttles to 0 with the lock held off (the at-anchor simulation takes over), except one whose engine
+  // speed listens to the bus.
   void StopThrottles();
+  // Whether that throttle's engine speed listens to the bus: then nothing but the bus moves it.
+  bool ThrottleListens(bool Port) const;
   // The display pass: a speed or gear written straight into an engine's cells (a control-data line, a value from
   // the bus) reaches no listener; the throttles take what the cells say, without moving anything else.
   void ShowEngineSpeeds();

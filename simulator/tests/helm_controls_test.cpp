@@ -136,10 +136,11 @@ TEST_F(HelmControlsTest, ListeningKeepsTheLockOffAndCentringSkipsAListeningEngin
   EXPECT_DOUBLE_EQ(helm.PortThrottle(), 20);
   EXPECT_DOUBLE_EQ(helm.StbdThrottle(), 0);
   EXPECT_DOUBLE_EQ(stbd.EngineSignedSpeed(), 0);
-  // Both to zero for the at-anchor window, the lock held off.
+  // Both to zero for the at-anchor window, the lock held off, except the listening port engine.
+  helm.SetStbdThrottle(30);
   helm.SetLockThrottleChecked(true);
   helm.StopThrottles();
-  EXPECT_DOUBLE_EQ(helm.PortThrottle(), 0);
+  EXPECT_DOUBLE_EQ(helm.PortThrottle(), 20);
   EXPECT_DOUBLE_EQ(helm.StbdThrottle(), 0);
 }
 

@@ -1273,7 +1273,10 @@ void TFormMain::CreateDeviceWatch() {
   TJoystickThrottleTarget throttle;
   throttle.SliderMin = [this] { return -FEngine->Helm.MaxEngineSpeed() * 60; };
   throttle.SliderMax = [this] { return FEngine->Helm.MaxEngineSpeed() * 60; };
-  throttle.SetValue = [this](int32_t rpm) { FEngine->Helm.SetPortThrottle(rpm / 60.0); };
+  // A throttle that listens to the bus is not the stick's.
+  throttle.SetValue = [this](int32_t rpm) {
+    if (!FEngine->Helm.ThrottleListens(true)) FEngine->Helm.SetPortThrottle(rpm / 60.0);
+  };
   // The rudder is a slider cell of the main table.
   auto& rudder = static_cast<TFrameSimulatorSliderValue&>(FEngine->Frames["Rudder"]);
   FJoystickInput = new TJoystickInput(rudder, std::move(throttle), this);

@@ -14,6 +14,8 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -25,6 +27,7 @@
 #include "foundation/ui/ini_controls.h"
 #include "simulator/form_main_engine.h"
 #include "simulator/helm_controls.h"
+#include "simulator/ui/read_only_controls.h"
 
 namespace tidewell {
 
@@ -93,22 +96,29 @@ void TThrottleSlider::SetReadOnly(bool Value) {
   if (FReadOnly == Value) return;
   FReadOnly = Value;
   setSliderDown(false);
-  // Shown in a disabled slider's colours; the highlight is kept, for the focus.
-  QPalette colours;
-  if (FReadOnly) {
-    colours = palette();
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
-      for (const QPalette::ColorRole role : {QPalette::Window, QPalette::WindowText, QPalette::Base, QPalette::Text,
-                                             QPalette::Button, QPalette::ButtonText, QPalette::Light,
-                                             QPalette::Midlight, QPalette::Mid, QPalette::Dark, QPalette::Shadow})
-        colours.setColor(group, role, colours.color(QPalette::Disabled, role));
-  }
+  // Shown in a disabled slider's colours, the highlight too (the groove and ticks of a slider that moves are in
+  // it); the focus is drawn apart, as a frame (paintEvent).
+  const QPalette colours = FReadOnly ? GreyedPalette(palette()) : QPalette();
   // Not read-only: no colours of its own, the window's again.
   setPalette(colours);
   QAccessible::State changed;
   changed.readOnly = true;
   QAccessibleStateChangeEvent event(this, changed);
   QAccessible::updateAccessibility(&event);
+}
+
+void TThrottleSlider::paintEvent(QPaintEvent* event) {
+  QSlider::paintEvent(event);
+  if (!FReadOnly || !hasFocus()) return;
+  // The greyed colours hide the handle's own focus mark: a focus frame in the window's highlight shows it.
+  QStylePainter painter(this);
+  QStyleOptionFocusRect focus;
+  focus.initFrom(this);
+  focus.palette = parentWidget() ? parentWidget()->palette() : QPalette();
+  focus.state |= QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
+  focus.backgroundColor = focus.palette.color(QPalette::Window);
+  focus.rect = rect().adjusted(1, 1, -1, -1);
+  painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
 }
 
 void TThrottleSlider::keyPressEvent(QKeyEvent* event) {

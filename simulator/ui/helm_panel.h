@@ -38,6 +38,7 @@ class TThrottleSlider : public QSlider {
   void SetReadOnly(bool Value);
 
  protected:
+  void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;

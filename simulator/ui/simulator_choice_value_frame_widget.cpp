@@ -5,6 +5,8 @@
 #include <QSignalBlocker>
 #include <algorithm>
 
+#include "simulator/ui/read_only_controls.h"
+
 namespace tidewell {
 
 namespace {
@@ -77,16 +79,14 @@ void TFrameSimulatorDropDownValueWidget::ShowValue() {
 void TFrameSimulatorDropDownValueWidget::UpdateEnabled() {
   TFrameSimulatorValueWidget::UpdateEnabled();
   if (FLoading) return;
-  FDropDownChoices->setEnabled(isEnabled() && !Cell().ReadOnly());
+  FDropDownChoices->setEnabled(isEnabled());
   // The list takes the frame's colour: silver while the value goes out as not available, as the frame is.
-  if (Cell().GetEnabledExt()) {
-    FDropDownChoices->setPalette(QPalette());
-  } else {
-    QPalette p = FDropDownChoices->palette();
+  QPalette p;
+  if (!Cell().GetEnabledExt()) {
     p.setColor(QPalette::Button, DisabledExtColor());
     p.setColor(QPalette::Base, DisabledExtColor());
-    FDropDownChoices->setPalette(p);
   }
+  ShowControlReadOnly(FDropDownChoices, Cell().ReadOnly(), p);
 }
 
 void TFrameSimulatorDropDownValueWidget::PositionValueControl(const QObject* Sender) {
@@ -150,6 +150,7 @@ void TFrameSimulatorItemsValueWidget::resizeEvent(QResizeEvent* event) {
 
 void TFrameSimulatorItemsValueWidget::ChoicesChanged() {
   BuildControls();
+  UpdateEnabled();  // the new buttons as read-only as the value
   UpdateAccessibleText();
   PlacePanel();
   Arrange();
@@ -176,8 +177,10 @@ void TFrameSimulatorItemsValueWidget::RefreshView() {
 void TFrameSimulatorItemsValueWidget::UpdateEnabled() {
   TFrameSimulatorValueWidget::UpdateEnabled();
   if (FLoading) return;
-  const bool on = isEnabled() && !Cell().ReadOnly();
-  for (QAbstractButton* b : FButtons) b->setEnabled(on);
+  for (QAbstractButton* b : FButtons) {
+    b->setEnabled(isEnabled());
+    ShowControlReadOnly(b, Cell().ReadOnly());
+  }
 }
 
 // ----- radio buttons

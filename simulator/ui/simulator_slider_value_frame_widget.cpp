@@ -1,5 +1,7 @@
 #include "simulator/ui/simulator_slider_value_frame_widget.h"
 
+#include "simulator/ui/read_only_controls.h"
+
 #include <algorithm>
 
 namespace tidewell {
@@ -167,7 +169,8 @@ void TFrameSimulatorCheckBoxValueWidget::ShowValue() {
 void TFrameSimulatorCheckBoxValueWidget::UpdateEnabled() {
   TFrameSimulatorValueWidget::UpdateEnabled();
   if (FLoading) return;
-  FCBValue->setEnabled(isEnabled() && !Cell().ReadOnly());
+  FCBValue->setEnabled(isEnabled());
+  ShowControlReadOnly(FCBValue, Cell().ReadOnly());
 }
 
 }  // namespace tidewell

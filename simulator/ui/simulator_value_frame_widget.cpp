@@ -357,7 +357,9 @@ void TFrameSimulatorValueWidget::UpdateEnabled() {
   }
   // A refused entry stays red until a value replaces it; text being typed keeps its own colour.
   ShowEditColor();
-  FEditValue->setEnabled(isEnabled() && !FCell->ReadOnly() && FCell->ViewProperties().Enabled());
+  // Read-only, the edit stays enabled: the keys still reach the frame there, and its menu, where a listening is
+  // undone; the edit itself refuses the keys.
+  FEditValue->setEnabled(isEnabled() && FCell->ViewProperties().Enabled());
   FEditValue->setReadOnly(FCell->ReadOnly());
 }
 
@@ -522,6 +524,11 @@ void TFrameSimulatorValueWidget::ControlValueChanged(const QObject* Sender) {
 
 void TFrameSimulatorValueWidget::ControlChanged(const QObject* Sender) {
   if (FLoading || FCell->ChangerControl()) return;
+  // A read-only value is not the user's (an accessibility action, say): the controls show it again.
+  if (FCell->ReadOnly()) {
+    ShowValueGuarded();
+    return;
+  }
   ControlValueChanged(Sender);
 }
 

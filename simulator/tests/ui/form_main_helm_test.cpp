@@ -17,14 +17,18 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QTabWidget>
 #include <QTest>
 #include <QWheelEvent>
 #include <QWindow>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -35,8 +39,11 @@
 #include "simulator/tests/engine_rapid_message.h"
 #include "simulator/tests/sim_test_tables.h"
 #include "simulator/tests/test_options.h"
+#include "simulator/joystick.h"
 #include "simulator/tests/ui/frame_test_support.h"
+#include "testsupport/qt/accessibility_events.h"
 #include "simulator/ui/form_at_anchor_simulation.h"
+#include "simulator/ui/device_watch.h"
 #include "simulator/ui/form_main.h"
 #include "simulator/ui/helm_panel.h"
 #include "simulator/ui/parameter_popup_menu.h"
@@ -53,6 +60,20 @@ class FormMainHelmTest : public test::FrameTestCase {
     test::FrameTestCase::SetUpTestSuite();
     test::InitSimulatorMessageTables();
   }
+  FormMainHelmTest() { FOptions.Ports("", ""); }
+
+  // The main window over the options the test set, shown; Active: the active window, which takes the keys.
+  bool Open(bool Active = false) {
+    FForm = std::make_unique<TFormMain>(FOptions, "", 0, [](const std::string&, const std::string&) {});
+    FForm->show();
+    if (!QTest::qWaitForWindowExposed(FForm.get())) return false;
+    if (!Active) return true;
+    FForm->activateWindow();
+    return QTest::qWaitForWindowActive(FForm.get());
+  }
+
+  test::TestOptions FOptions;
+  std::unique_ptr<TFormMain> FForm;
 };
 
 void RightClick(QWidget* w) {
@@ -203,9 +224,12 @@ TEST_F(FormMainHelmTest, ThrottlesLockMenuGearsAltitudeAndElevator) {
 }
 
 // Opens the value menu of the focused control with Shift+F10 and chooses "Listen NMEA2000" with the arrows and
-// Return, as a keyboard user does.
-bool ChooseListenFromTheKeys(QWindow* w, TPopupMenuParameters* menu) {
-  QTest::keyClick(w, Qt::Key_F10, Qt::ShiftModifier);
+// Return, as a keyboard user does. At: the focused control, to give it the Shift+F10 itself.
+bool ChooseListenFromTheKeys(QWindow* w, TPopupMenuParameters* menu, QWidget* At = nullptr) {
+  if (At)
+    QTest::keyClick(At, Qt::Key_F10, Qt::ShiftModifier);
+  else
+    QTest::keyClick(w, Qt::Key_F10, Qt::ShiftModifier);
   if (!test::WaitUntil([&] { return menu->isVisible(); }, 1000)) return false;
   for (int i = 0; i < 4 && menu->activeAction() != menu->ActionListenNMEA2000(); ++i) QTest::keyClick(w, Qt::Key_Down);
   if (menu->activeAction() != menu->ActionListenNMEA2000()) return false;
@@ -354,6 +378,157 @@ TEST_F(FormMainHelmTest, AListeningThrottleFollowsTheBusAloneUntilListeningIsUnd
   EXPECT_EQ(port->value(), 900);
   EXPECT_NEAR(engine.Engine1.DataSourceSpeed.GetValue(), 15, 1e-9);
   form.close();
+}
+
+// Tab moves the focus on until it reaches T.
+bool TabTo(QWindow* w, QWidget* t) {
+  for (int i = 0; i < 300 && QApplication::focusWidget() != t; ++i) QTest::keyClick(w, Qt::Key_Tab);
+  return QApplication::focusWidget() == t;
+}
+
+// The pixels in the highlight's blue, which a slider the user can move shows in its groove and ticks.
+int Bluish(const QImage& x) {
+  int n = 0;
+  for (int j = 0; j < x.height(); ++j)
+    for (int i = 0; i < x.width(); ++i) {
+      const QColor c = x.pixelColor(i, j);
+      n += c.blue() > c.red() + 60;
+    }
+  return n;
+}
+
+// A listening throttle looks as a disabled slider does, focused or not, and still shows the focus.
+TEST_F(FormMainHelmTest, AListeningThrottleLooksGreyedToAKeyboardUser) {
+  FOptions.SetBool("DualEngineSimulation", true);
+  ASSERT_TRUE(Open(true));
+  TFormMain& form = *FForm;
+  QWindow* w = form.windowHandle();
+  QSlider* port = form.PanelThrottle()->ControlPortThrottle();
+  QSlider* stbd = form.PanelThrottle()->ControlStbdThrottle();
+  port->setValue(600);
+  ASSERT_TRUE(TabTo(w, stbd));
+  const QImage usersUnfocused = port->grab().toImage();
+  ASSERT_TRUE(TabTo(w, port));
+  const QImage usersFocused = port->grab().toImage();
+  EXPECT_GT(Bluish(usersUnfocused), 0) << "the user's throttle shows no highlight to tell it from a greyed one";
+  {
+    // A screen reader on the throttle is told at once that it became read-only.
+    test::AccessibilityListener reader;
+    ASSERT_TRUE(reader.Active());
+    ASSERT_TRUE(ChooseListenFromTheKeys(w, form.PopupMenuParameters()));
+    bool told = false;
+    for (const test::HeardEvent& e : reader.Of(QAccessible::StateChanged))
+      told = told || (e.Object == port && e.Changed.readOnly && e.State.readOnly);
+    EXPECT_TRUE(told) << "a screen reader is not told that the throttle became read-only";
+  }
+  ASSERT_TRUE(test::WaitUntil([&] { return port->hasFocus(); }, 1000));
+  const QImage listeningFocused = port->grab().toImage();
+  EXPECT_FALSE(listeningFocused == usersFocused) << "focused, it looks as the user's throttle";
+  ASSERT_TRUE(TabTo(w, stbd));
+  const QImage listening = port->grab().toImage();
+  EXPECT_FALSE(listening == usersUnfocused) << "it looks as the user's throttle";
+  EXPECT_FALSE(listening == listeningFocused) << "its focus is not shown";
+  EXPECT_EQ(Bluish(listening), 0) << "its groove and ticks keep the highlight of a movable slider";
+  if (const char* dir = std::getenv("TW_GRAB_DIR")) {
+    usersUnfocused.save(QString(dir) + "/throttle_user.png");
+    usersFocused.save(QString(dir) + "/throttle_user_focused.png");
+    listening.save(QString(dir) + "/throttle_listening.png");
+    listeningFocused.save(QString(dir) + "/throttle_listening_focused.png");
+  }
+}
+
+// A listening throttle follows the bus alone: the lock, the joystick and the at-anchor stop move the user's
+// throttle, never the listening one nor its engine.
+TEST_F(FormMainHelmTest, NothingButTheBusMovesAListeningThrottle) {
+  FOptions.SetDouble("EngineMaxSpeed", 50);
+  FOptions.SetBool("DualEngineSimulation", true);
+  ASSERT_TRUE(Open());
+  TFormMain& form = *FForm;
+  TSimulatorMain& engine = form.Engine();
+  auto* panel = form.PanelThrottle();
+  QSlider* port = panel->ControlPortThrottle();
+  QSlider* stbd = panel->ControlStbdThrottle();
+  panel->CBLockThrottle()->setChecked(true);
+  port->setValue(0);
+  stbd->setValue(0);
+  RightClick(port);
+  ASSERT_TRUE(test::WaitUntil([&] { return form.PopupMenuParameters()->isVisible(); }, 2000));
+  form.PopupMenuParameters()->ActionListenNMEA2000()->trigger();
+  form.PopupMenuParameters()->hide();
+  engine.MessageHandlers.HandleMsg(test::EngineRapidUpdate(0, 1200));
+  ASSERT_TRUE(test::WaitUntil([&] { return port->value() == 1200; }, 2000));
+  stbd->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(stbd, Qt::Key_PageUp);  // through the lock
+  ASSERT_NE(stbd->value(), 0);
+  EXPECT_EQ(port->value(), 1200) << "the lock";
+  TJoystickSteering& stick = form.JoystickInput().Steering();
+  stick.ApplyJoystickPosition(0, stick.Joystick().MinY());
+  EXPECT_EQ(port->value(), 1200) << "the joystick";
+  engine.StopThrottles();  // the at-anchor window at its start
+  EXPECT_EQ(port->value(), 1200) << "at anchor";
+  EXPECT_EQ(stbd->value(), 0) << "at anchor, the user's throttle stops";
+  EXPECT_NEAR(engine.Engine1.DataSourceSpeed.GetValue(), 20, 1e-9);
+}
+
+// The pages that hold W come to the front.
+void ShowPagesOf(QWidget* W) {
+  for (QWidget* c = W; c->parentWidget() && c->parentWidget()->parentWidget(); c = c->parentWidget())
+    if (auto* tabs = qobject_cast<QTabWidget*>(c->parentWidget()->parentWidget()); tabs && tabs->indexOf(c) >= 0)
+      tabs->setCurrentIndex(tabs->indexOf(c));
+}
+
+// A listening value frame refuses the user's changes but keeps a part the keys reach, where its menu undoes the
+// listening; then it takes the user's values again.
+TEST_F(FormMainHelmTest, AListeningValueFrameKeepsAPartTheKeysReach) {
+  ASSERT_TRUE(Open(true));
+  TFormMain& form = *FForm;
+  QWindow* w = form.windowHandle();
+  const struct {
+    const char* name;
+    TFrameSimulatorValue* cell;
+    std::function<void(QWidget*)> change;  // the user's keys on the part that has the focus
+  } cases[] = {
+      {"gear", &form.Engine().Engine1.DataSourceGear,
+       [](QWidget* part) {
+         QTest::keyClick(part, Qt::Key_Space);  // the first gear, reverse, while it is in neutral
+         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+       }},
+      {"speed", &form.Engine().Engine1.DataSourceSpeed,
+       [](QWidget* part) {
+         QTest::keyClick(part, Qt::Key_A, Qt::ControlModifier);
+         QTest::keyClicks(part, "7");
+         QTest::keyClick(part, Qt::Key_Return);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFrameSimulatorValueWidget* frame = nullptr;
+    for (auto* f : form.findChildren<TFrameSimulatorValueWidget*>())
+      if (&f->Cell() == c.cell) frame = f;
+    ASSERT_NE(frame, nullptr);
+    ShowPagesOf(frame);
+    RightClick(frame);
+    ASSERT_TRUE(test::WaitUntil([&] { return form.PopupMenuParameters()->isVisible(); }, 2000));
+    form.PopupMenuParameters()->ActionListenNMEA2000()->trigger();
+    form.PopupMenuParameters()->hide();
+    ASSERT_TRUE(c.cell->ReadOnly());
+    QWidget* stop = nullptr;
+    for (QWidget* part : frame->findChildren<QWidget*>())
+      if (!stop && part->isEnabled() && part->isVisibleTo(frame) && (part->focusPolicy() & Qt::TabFocus)) stop = part;
+    ASSERT_NE(stop, nullptr) << "a listening value frame cannot be reached from the keys, so its menu cannot undo it";
+    frame->window()->activateWindow();
+    stop->setFocus(Qt::TabFocusReason);  // as Tab brings it there
+    const double before = c.cell->GetValue();
+    c.change(stop);
+    EXPECT_EQ(c.cell->GetValue(), before) << "the keys changed a listening value";
+    stop->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), stop);
+    ASSERT_TRUE(ChooseListenFromTheKeys(w, form.PopupMenuParameters(), stop));
+    ASSERT_FALSE(c.cell->ReadOnly()) << "the menu did not undo the listening";
+    stop->setFocus(Qt::TabFocusReason);
+    c.change(stop);
+    EXPECT_NE(c.cell->GetValue(), before) << "the frame takes no values from the keys again";
+  }
 }
 
 // The value menu is for the values the main window sends. The value frames of the windows it opens (the options'

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QPalette>
 #include <QTest>
 #include <QToolButton>
 
@@ -152,7 +153,12 @@ TEST_F(FormMainPagesTest, AThrusterStartedWithItsPowerOffOffersNoDirectionOrSpee
     SCOPED_TRACE(link);
     EXPECT_TRUE(engine.Frames[link].ReadOnly());
   }
-  EXPECT_TRUE(test::WaitUntil([&] { return !choices->isEnabled(); }, 2000));
+  // Greyed, as a disabled list is, but still reached by the keys.
+  EXPECT_TRUE(test::WaitUntil([&] {
+    return choices->palette().color(QPalette::Active, QPalette::ButtonText) ==
+           choices->palette().color(QPalette::Disabled, QPalette::ButtonText);
+  }, 2000));
+  EXPECT_TRUE(choices->isEnabled());
   // A key press on the drop-down chooses nothing.
   choices->setFocus();
   QTest::keyClick(choices, Qt::Key_Down);
@@ -160,7 +166,12 @@ TEST_F(FormMainPagesTest, AThrusterStartedWithItsPowerOffOffersNoDirectionOrSpee
 
   engine.Frames["Thruster1PowerEnable"].SetValue(1);
   EXPECT_FALSE(engine.Frames["Thruster1DirectionControl"].ReadOnly());
-  EXPECT_TRUE(test::WaitUntil([&] { return choices->isEnabled(); }, 2000));
+  EXPECT_TRUE(test::WaitUntil([&] {
+    return choices->palette().color(QPalette::Active, QPalette::ButtonText) !=
+           choices->palette().color(QPalette::Disabled, QPalette::ButtonText);
+  }, 2000));
+  QTest::keyClick(choices, Qt::Key_Down);
+  EXPECT_NE(engine.Frames["Thruster1DirectionControl"].GetValue(), 0) << "powered on, the keys choose again";
   form.close();
 }
 

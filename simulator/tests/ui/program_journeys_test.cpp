@@ -1811,7 +1811,7 @@ TEST_F(Journey, AnEngineWithDerivedValuesClosesWithTheUsersOwnValues) {
   // The motion timer derives the values: the oil pressure climbs to its full-speed value.
   ASSERT_TRUE(test::WaitUntil([&] { return engine.DataSourceOilPressure.GetValue() == 370000; }, 5000))
       << engine.DataSourceOilPressure.GetValue();
-  EXPECT_FALSE(frame->FrameOf(engine.DataSourceOilPressure)->EditValue()->isEnabled()) << "derived: read-only";
+  EXPECT_TRUE(frame->FrameOf(engine.DataSourceOilPressure)->EditValue()->isReadOnly()) << "derived: read-only";
   ASSERT_TRUE(CloseMain());
   QTest::qWait(50);
   StopProgram();

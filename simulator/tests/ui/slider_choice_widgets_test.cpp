@@ -149,8 +149,12 @@ TEST_F(SliderChoiceWidgetsTest, CheckBoxIsCheckedAboveZeroAndClickedOffGivesZero
   EXPECT_EQ(check->Cell().GetValue(), 1.0);
   EXPECT_FALSE(check->Cell().CheckSetValue(2));
   EXPECT_FALSE(check->EditValue()->isVisible());
+  // Read-only: the box keeps the focus (its menu opens there), but a click changes nothing.
   check->Cell().SetReadOnly(true);
-  EXPECT_FALSE(check->CBValue()->isEnabled());
+  EXPECT_TRUE(check->CBValue()->isEnabled());
+  QTest::mouseClick(check->CBValue(), Qt::LeftButton);
+  EXPECT_TRUE(check->CBValue()->isChecked());
+  EXPECT_EQ(check->Cell().GetValue(), 1.0);
 }
 
 TEST_F(SliderChoiceWidgetsTest, RadioButtonsCheckTheRoundedValueAndAClickSetsItsTag) {
@@ -314,10 +318,13 @@ TEST_F(SliderChoiceWidgetsTest, EveryWayAUserChangesABoxOrAButtonSetsTheValueOnc
   EXPECT_TRUE(g[0]->isChecked());
   EXPECT_FALSE(g[1]->isChecked() || g[2]->isChecked());
 
-  // Read only: the controls are disabled, and nothing the user does reaches the value.
+  // Read only: the controls keep the focus, and nothing the user does reaches the value.
   gear->Cell().SetReadOnly(true);
-  EXPECT_FALSE(test::DoAccessibleAction(g[2], QAccessibleActionInterface::toggleAction()));
+  test::DoAccessibleAction(g[2], QAccessibleActionInterface::toggleAction());
+  QTest::mouseClick(g[1], Qt::LeftButton);
   EXPECT_EQ(gear->Cell().GetValue(), 2);
+  EXPECT_TRUE(g[0]->isChecked());
+  EXPECT_FALSE(g[1]->isChecked() || g[2]->isChecked());
   test::Grab(&form, "user_changed_boxes_and_buttons");
 }
 
