@@ -1003,8 +1003,8 @@ void AddJoin(QPainterPath& out, const GpPen& pen, QPointF p, QPointF n1, QPointF
     if (pen.join == LineJoinMiter) {
       // Past the limit the miter is cut across its bisector u, the limit's half widths from the corner. An offset
       // whose own miter point falls short of the cut keeps it; the others' sides run on to the cut. A line that
-      // turns right back has its miter at no distance: the cut lies straight ahead of the way in (n1 turned back
-      // to its direction), and only the corner itself falls short of it.
+      // turns right back has its miter point infinitely far off: the cut lies straight ahead of the way in (n1
+      // turned back to its direction), and only the corner itself falls short of it.
       const qreal length = open ? std::hypot(miter.x(), miter.y()) : std::numeric_limits<qreal>::infinity();
       const qreal reach = pen.miterLimit * pen.width / 2;
       const QPointF u = open ? miter / length : QPointF(n1.y(), -n1.x());
