@@ -565,10 +565,13 @@ Status Draw(GpGraphics* g, GpPen* pen, const StrokedPath& path) {
   QPen q = MakeQPen(*pen, g->BrushDevice());
   const BrushReach reach(g->painter, pen->brush, q.brush());
   const qreal scale = std::sqrt(std::abs(device.determinant()));
-  if (PenNeedsOutline(*pen)) {
-    // Compound bands, a shaped nib, an inset pen or ends Qt cannot draw: the covered area is built and filled,
-    // its curves cut finely enough for the device (an eighth of a pixel or so). A thinner pen is a device pixel
-    // wide, as Qt's stroker makes it elsewhere (its dashes measured in that width).
+  // A miter that Qt would draw past its limit: a pen of at most a device pixel keeps to Qt's stroker and the thin
+  // outline below (which cuts the miter itself; Qt's error there is under a fifth of a pixel).
+  const bool thin = scale > 0 && q.widthF() * scale <= 1.0;
+  if (PenNeedsOutline(*pen) || (!thin && MiterPassesLimit(*pen, path.path))) {
+    // Compound bands, a shaped nib, an inset pen, ends Qt cannot draw or a miter past its limit: the covered area
+    // is built and filled, its curves cut finely enough for the device (an eighth of a pixel or so). A thinner pen
+    // is a device pixel wide, as Qt's stroker makes it elsewhere (its dashes measured in that width).
     GpPen nib = *pen;
     if (scale > 0) nib.width = std::max(nib.width, Single(1.0001 / scale));
     g->painter->fillPath(PenOutline(nib, path, scale > 0 ? 4 * scale : 1), q.brush());

@@ -149,6 +149,10 @@ std::int32_t LineEndCap(std::int32_t cap, const std::optional<GpCustomLineCap>& 
 // inside closed figures, or line ends that Qt's one cap style cannot draw (ends that differ, triangles, anchors,
 // insets).
 bool PenNeedsOutline(const GpPen& pen);
+// Whether `path` has a corner whose LineJoinMiter miter passes the pen's limit. Qt's stroker lengthens each side by
+// the limit there instead of cutting the miter across the corner at the limit, so such a path is stroked by
+// PenOutline's own outline.
+bool MiterPassesLimit(const GpPen& pen, const QPainterPath& path);
 // `path` for Qt's stroker, which joins the ends of a figure that ends on its start point: the last point of each
 // such open figure moved back along its last segment, by a millionth of the figure's size (at most `most`), so that
 // both ends are capped.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <numeric>
 
@@ -999,11 +1000,14 @@ void AddJoin(QPainterPath& out, const GpPen& pen, QPointF p, QPointF n1, QPointF
       AddQuad(out, p + miter * a, p + miter * b, p + m2 * b, p + m2 * a);
       return;
     }
-    if (open && pen.join == LineJoinMiter) {
+    if (pen.join == LineJoinMiter) {
       // Past the limit the miter is cut across its bisector u, the limit's half widths from the corner. An offset
-      // whose own miter point falls short of the cut keeps it; the others' sides run on to the cut.
-      const qreal length = std::hypot(miter.x(), miter.y()), reach = pen.miterLimit * pen.width / 2;
-      const QPointF u = miter / length;
+      // whose own miter point falls short of the cut keeps it; the others' sides run on to the cut. A line that
+      // turns right back has its miter point infinitely far off: the cut lies straight ahead of the way in (n1
+      // turned back to its direction), and only the corner itself falls short of it.
+      const qreal length = open ? std::hypot(miter.x(), miter.y()) : std::numeric_limits<qreal>::infinity();
+      const qreal reach = pen.miterLimit * pen.width / 2;
+      const QPointF u = open ? miter / length : QPointF(n1.y(), -n1.x());
       const auto towardsTip = [&](QPointF m) {  // along the side of normal m, towards the tip
         const QPointF d(m.y(), -m.x());
         return QPointF::dotProduct(d, u) < 0 ? -d : d;
@@ -1011,6 +1015,7 @@ void AddJoin(QPainterPath& out, const GpPen& pen, QPointF p, QPointF n1, QPointF
       const QPointF d1 = towardsTip(m1), d2 = towardsTip(m2);
       const qreal grow = QPointF::dotProduct(d1, u);
       const auto ends = [&](qreal offset) {
+        if (offset == 0) return std::pair{p, p};
         if (offset * length <= reach || grow < 1e-12) return std::pair{p + miter * offset, p + miter * offset};
         const qreal run = std::max<qreal>((reach - offset * QPointF::dotProduct(m1, u)) / grow, 0);
         return std::pair{p + m1 * offset + d1 * run, p + m2 * offset + d2 * run};
@@ -1324,6 +1329,57 @@ bool PenNeedsOutline(const GpPen& pen) {
          EndsNeedOutline(pen);
 }
 
+bool MiterPassesLimit(const GpPen& pen, const QPainterPath& path) {
+  if (pen.join != LineJoinMiter) return false;
+  // Turning by t, the miter reaches 1 / cos(t / 2) half widths: past the limit L where (1 + cos t) / 2, the square
+  // of that cosine, falls below 1 / L². A corner only a rounding error from straight does not count.
+  const qreal limit = pen.miterLimit;
+  const qreal least = 2 / (limit * limit) * (1 - 1e-9);
+  const auto passes = [&](QPointF d0, QPointF d1) {
+    return 1 + QPointF::dotProduct(UnitVector(d0), UnitVector(d1)) < least;
+  };
+  QPointF first, at, firstDir, lastDir;
+  const auto closesPastLimit = [&] {
+    return at == first && !firstDir.isNull() && !lastDir.isNull() && passes(lastDir, firstDir);
+  };
+  for (int i = 0; i < path.elementCount(); ++i) {
+    const QPainterPath::Element e = path.elementAt(i);
+    const QPointF p(e.x, e.y);
+    if (e.isMoveTo()) {
+      if (closesPastLimit()) return true;
+      first = at = p;
+      firstDir = lastDir = QPointF();
+      continue;
+    }
+    // A curve leaves towards its first control point that differs from its start and arrives from the last one
+    // that differs from its end.
+    QPointF out = p - at, in = out, to = p;
+    if (e.isCurveTo() && i + 2 < path.elementCount()) {
+      const QPointF c2(path.elementAt(i + 1).x, path.elementAt(i + 1).y);
+      to = QPointF(path.elementAt(i + 2).x, path.elementAt(i + 2).y);
+      i += 2;
+      for (const QPointF& c : {p, c2, to}) {
+        if (c != at) {
+          out = c - at;
+          break;
+        }
+      }
+      for (const QPointF& c : {c2, p, at}) {
+        if (c != to) {
+          in = to - c;
+          break;
+        }
+      }
+    }
+    if (out.isNull()) continue;
+    if (!lastDir.isNull() && passes(lastDir, out)) return true;
+    if (firstDir.isNull()) firstDir = out;
+    lastDir = in;
+    at = to;
+  }
+  return closesPastLimit();
+}
+
 QPainterPath ForQtStroker(const StrokedPath& stroked, qreal most) {
   QPainterPath out = stroked.path;  // shares its elements until one moves
   ForEachFigure(stroked, [&](int begin, int end, bool closed) {
@@ -1367,10 +1423,13 @@ QPainterPath PenOutline(const GpPen& pen, const StrokedPath& stroked, qreal scal
   const QTransform toRound = nib.isInvertible() ? nib.inverted() : QTransform();
   QPainterPath out;
   out.setFillRule(Qt::WindingFill);
-  if (pen.compound.empty() && pen.alignment == PenAlignmentCenter && !EndsNeedOutline(pen)) {
+  QPainterPath round;
+  const bool qtStrokes = pen.compound.empty() && pen.alignment == PenAlignmentCenter && !EndsNeedOutline(pen) &&
+                         !MiterPassesLimit(pen, round = toRound.map(ForQtStroker(stroked)));
+  if (qtStrokes) {
     QPainterPathStroker stroker(MakeQPen(pen, QTransform()));
     stroker.setWidth(std::max<qreal>(pen.width, 1e-3));
-    out = stroker.createStroke(toRound.map(ForQtStroker(stroked)));
+    out = stroker.createStroke(round);
   } else {
     std::vector<qreal> dashes;
     for (Single d : DashPattern(pen)) dashes.push_back(std::max<Single>(d, 0) * pen.width);
@@ -1584,14 +1643,10 @@ Status GdipIsOutlineVisiblePathPoint(GpPath* path, Single x, Single y, GpPen* pe
   if (path == nullptr || result == nullptr) return InvalidParameter;
   GpPen shape = pen ? *pen : GpPen{};
   const StrokedPath flat = Flattened(*path, nullptr, 0.25f).ToStroked();
-  QPainterPath outline;
-  if (PenNeedsOutline(shape)) {
-    outline = PenOutline(shape, flat);
-  } else {
-    QPainterPathStroker stroker(MakeQPen(shape, QTransform()));
-    stroker.setWidth(std::max<qreal>(shape.width, 1));
-    outline = stroker.createStroke(ForQtStroker(flat));
-  }
+  // A pen that Qt strokes is hit as at least a unit wide, as Qt's stroker draws a thinner one on a device.
+  GpPen nib = shape;
+  if (!PenNeedsOutline(shape)) nib.width = std::max<Single>(nib.width, 1);
+  QPainterPath outline = PenOutline(nib, flat);
   outline.setFillRule(Qt::WindingFill);
   *result = WithCustomCaps(shape, flat, outline).contains(QPointF(x, y));
   return Ok;

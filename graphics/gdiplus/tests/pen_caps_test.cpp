@@ -637,5 +637,73 @@ TEST_F(PenCaps, SharpJoinEachKind) {
   }
 }
 
+// At limit 1 a right-angled corner (a full miter reaches 1.41 half widths) is cut across the bisector at one half
+// width from the corner (x + y = 170 for the corner at 80,80 and a 20-wide pen) by every outline: Qt's own miter
+// past its limit would lengthen each side instead and keep the square corner.
+TEST_F(PenCaps, AMiterPastTheLimitIsCutAtTheLimitByEveryPen) {
+  const TGPPointF corner[] = {{20, 80}, {80, 80}, {80, 20}};
+  for (const bool banded : {false, true}) {
+    SCOPED_TRACE(banded ? "banded" : "plain");
+    TGPPen pen(0xFF000000, 20);
+    ASSERT_EQ(pen.SetLineJoin(LineJoinMiter), Ok);
+    ASSERT_EQ(pen.SetMiterLimit(1), Ok);
+    const Single whole[] = {0, 1};
+    if (banded) ASSERT_EQ(pen.SetCompoundArray(whole, 2), Ok);
+    TGPGraphicsPath path;
+    ASSERT_EQ(path.AddLines(corner, 3), Ok);
+    CapCanvas c(120, 120);
+    ASSERT_EQ(c.g.DrawPath(&pen, &path), Ok);
+    EXPECT_TRUE(c.Black(85, 85)) << "within the cut (x + y = 170)";
+    EXPECT_FALSE(c.Black(88, 88)) << "past the cut (x + y = 176) drawn";
+    EXPECT_FALSE(path.IsOutlineVisible(88, 88, &pen)) << "past the cut hit";
+    TGPRectF b{};
+    ASSERT_EQ(path.GetBounds(b, nullptr, &pen), Ok);
+    for (const auto& [x, y] : {std::pair{85.0, 85.0}, std::pair{89.0, 75.0}, std::pair{75.0, 89.0}})
+      EXPECT_TRUE(x <= b.X + b.Width + 0.5 && y <= b.Y + b.Height + 0.5) << "bounds miss the drawn " << x << "," << y;
+  }
+}
+
+// A line that turns right back on itself: every outline draws the stub the limit leaves of the miter, limit
+// half widths (here 10) past the turn, as it does for a corner of a degree.
+TEST_F(PenCaps, AFullReversalIsCutAtTheLimitByEveryPen) {
+  const TGPPointF back[] = {{20, 40}, {80, 40}, {20, 40}};
+  for (const bool banded : {false, true}) {
+    SCOPED_TRACE(banded ? "banded" : "plain");
+    TGPPen pen(0xFF000000, 10);
+    ASSERT_EQ(pen.SetLineJoin(LineJoinMiter), Ok);
+    ASSERT_EQ(pen.SetMiterLimit(2), Ok);
+    const Single whole[] = {0, 1};
+    if (banded) ASSERT_EQ(pen.SetCompoundArray(whole, 2), Ok);
+    TGPGraphicsPath path;
+    ASSERT_EQ(path.AddLines(back, 3), Ok);
+    CapCanvas c(120, 80);
+    ASSERT_EQ(c.g.DrawPath(&pen, &path), Ok);
+    EXPECT_TRUE(c.Black(86, 40)) << "within the cut drawn";
+    EXPECT_TRUE(path.IsOutlineVisible(86, 40, &pen)) << "within the cut hit";
+    EXPECT_FALSE(c.Black(93, 40)) << "past the cut drawn";
+    EXPECT_FALSE(path.IsOutlineVisible(93, 40, &pen)) << "past the cut hit";
+  }
+}
+
+// A one-pixel pen (drawn by the thin outline) at a corner far past its limit 4 (the miter reaches 12 half widths):
+// LineJoinMiterClipped falls back to a bevel and leaves the bisector past the corner white, where LineJoinMiter
+// cuts at the limit and inks it up to x = 82.
+TEST_F(PenCaps, AThinClippedMiterPastTheLimitIsBevelled) {
+  const TGPPointF corner[] = {{20, 45}, {80, 40}, {20, 35}};
+  for (const LineJoin join : {LineJoinMiterClipped, LineJoinMiter}) {
+    SCOPED_TRACE("join " + std::to_string(join));
+    TGPPen pen(0xFF000000, 1);
+    ASSERT_EQ(pen.SetLineJoin(join), Ok);
+    ASSERT_EQ(pen.SetMiterLimit(4), Ok);
+    TGPGraphicsPath path;
+    ASSERT_EQ(path.AddLines(corner, 3), Ok);
+    CapCanvas c(100, 80);
+    ASSERT_EQ(c.g.SetSmoothingMode(SmoothingMode::AntiAlias), Ok);
+    ASSERT_EQ(c.g.DrawPath(&pen, &path), Ok);
+    EXPECT_LT(c.Grey(79, 40), 160) << "the corner";
+    EXPECT_EQ(c.Grey(81, 40) > 230, join == LineJoinMiterClipped) << "past the corner";
+  }
+}
+
 }  // namespace
 }  // namespace tidewell::gdiplus
