@@ -34,10 +34,11 @@ std::u16string UpperTrim(std::u16string_view s) {
 }
 
 // A width or height attribute's number, read as a browser reads it: a digit first (after spaces), then digits and
-// a decimal point with its digits; whatever follows ("px", "%", an exponent, a word) ends it. False when no digit
+// a decimal point with its digits; whatever follows ("px", "%", an exponent, a word) ends it, and the number is a
+// percentage only when "%" follows it at once ("40 %", "40px%" and "1e2%" are pixels). False when no digit
 // comes first: "", "auto", a word, ".5", "-0", "+40" give no size. The attribute's own number (the tokenizer's)
 // reads signs, a leading point and exponents, which would hide the object (".5", "-0") or size it ("1e2").
-bool DimensionNumber(std::u16string_view s, int64_t& value) {
+bool DimensionNumber(std::u16string_view s, int64_t& value, bool& percent) {
   const auto digit = [&](size_t i) { return i < s.size() && s[i] >= u'0' && s[i] <= u'9'; };
   size_t i = 0;
   while (i < s.size() && s[i] <= u' ') ++i;
@@ -49,7 +50,19 @@ bool DimensionNumber(std::u16string_view s, int64_t& value) {
     for (++i; digit(i); ++i, scale /= 10) v += (s[i] - u'0') * scale;
   }
   value = static_cast<int64_t>(std::nearbyint(std::min(v, static_cast<double>(kMaxLengthPx))));
+  percent = i < s.size() && s[i] == u'%';
   return true;
+}
+
+// The words a browser reads as auto for a picture's width or height: auto itself, the cascade's resets (a size
+// is not inherited and the browser's own sheet gives a picture none) and the content sizes, which for a picture
+// are its own size.
+bool MeansAutoSize(std::u16string_view s) {
+  s = css::TrimView(s);
+  for (const std::u16string_view word : {u"auto", u"initial", u"unset", u"revert", u"revert-layer", u"min-content",
+                                         u"max-content", u"fit-content"})
+    if (css::SameText(s, word)) return true;
+  return false;
 }
 
 }  // namespace
@@ -86,6 +99,7 @@ TSizeableObj::TSizeableObj(TCellBasic* parent, int position, const TAttributeLis
   SpecWidth = SpecHeight = -1;
   bool haveH = false, haveV = false;
   int hspace = 0, vspace = 0;
+  bool percent = false;
   for (int i = 0; l && i < l->Count(); ++i) {
     const TAttribute& a = (*l)[i];
     const int64_t value = a.Value;
@@ -102,16 +116,16 @@ TSizeableObj::TSizeableObj(TCellBasic* parent, int position, const TAttributeLis
         VertAlign = aNone;
         FFloating = aRight;
       }
-    } else if (int64_t size = 0;
-               (a.WhichName == u"HEIGHT" || a.WhichName == u"WIDTH") && DimensionNumber(a.Name, size)) {
+    } else if (int64_t size = 0; (a.WhichName == u"HEIGHT" || a.WhichName == u"WIDTH") &&
+                                 DimensionNumber(a.Name, size, percent)) {
       const bool isHeight = a.WhichName == u"HEIGHT";
-      if (a.Name.find(u'%') != std::u16string::npos) {
+      if (percent) {
         if (size <= 100) {
           (isHeight ? SpecHeight : SpecWidth) = static_cast<int>(size);
           (isHeight ? PercentHeight : PercentWidth) = true;
         }
       } else {
-        (isHeight ? SpecHeight : SpecWidth) = Bounded(size);
+        (isHeight ? SpecHeight : SpecWidth) = (isHeight ? AttrHeight : AttrWidth) = Bounded(size);
       }
     } else if (a.WhichName == u"HSPACE") {
       haveH = true;
@@ -151,6 +165,8 @@ TSizeableObj::TSizeableObj(TCellBasic* parent, const TSizeableObj& s) : TFloatin
   ClientSizeKnown = s.ClientSizeKnown;
   SpecWidth = s.SpecWidth;
   SpecHeight = s.SpecHeight;
+  AttrWidth = s.AttrWidth;
+  AttrHeight = s.AttrHeight;
   Title = s.Title;
   NoBorder = s.NoBorder;
   BorderWidth = s.BorderWidth;
@@ -185,10 +201,11 @@ void TSizeableObj::ProcessProperties(TProperties* prop) {
   const auto styleSize = [&](int index, int& size, bool& percent) {
     const int v = MargArray[index];
     const TPropValue& raw = vm[static_cast<size_t>(index)];
-    // A negative size is no size, nor is a value the conversion could not read (it gives auto for a word as for
-    // "auto" itself): the declaration is dropped and the attribute's size (or the object's own) stands.
+    // A negative size is no size, nor is a value the conversion could not read (it gives auto for any word, not
+    // only for those that mean auto): the declaration is dropped and the attribute's size (or the object's own)
+    // stands.
     if (v == UnsetInt || (v != AutoValue && v < 0)) return;
-    if (v == AutoValue && !(VarIsStr(raw) && css::SameText(css::TrimView(VarStr(raw)), u"auto"))) return;
+    if (v == AutoValue && !(VarIsStr(raw) && MeansAutoSize(VarStr(raw)))) return;
     percent = false;
     if (v == AutoValue) {
       size = -1;
@@ -244,7 +261,7 @@ void TSizeableObj::SetAlt(int, std::u16string_view value) {
   FAlt = std::u16string(value);
 }
 
-void TSizeableObj::CalcSize(int aw, int ah, bool known, int ih, int iw) {
+void TSizeableObj::CalcSize(int aw, int ah, bool known, int ih, int iw, int shapeHeight, int shapeWidth) {
   int minW = 0, maxW = 0, minH = 0, maxH = 0;
   bool pcConstraint = false;
   if (FProperties) {
@@ -272,6 +289,9 @@ void TSizeableObj::CalcSize(int aw, int ah, bool known, int ih, int iw) {
   };
   // A ratio of a size that is not known (0) means nothing: such a side keeps the other side's value.
   auto ratio = [](int a, int num, int den) { return (num > 0 && den > 0) ? MulDiv(a, num, den) : a; };
+  // A side that follows the other one follows the shape given for an object with none of its own.
+  const bool ownShape = shapeWidth <= 0 || shapeHeight <= 0;
+  const int rh = ownShape ? ih : shapeHeight, rw = ownShape ? iw : shapeWidth;
   aw = Bounded(aw);
   ah = Bounded(ah);
   int w, h;
@@ -279,7 +299,7 @@ void TSizeableObj::CalcSize(int aw, int ah, bool known, int ih, int iw) {
   if (PercentWidth) {
     w = clamp(MulDiv(aw, SpecWidth, 100), minW, maxW);
     if (SpecHeight < 0)
-      h = ratio(w, ih, iw);
+      h = ratio(w, rh, rw);
     else if (PercentHeight)
       h = MulDiv(ah, SpecHeight, 100);
     else
@@ -287,7 +307,7 @@ void TSizeableObj::CalcSize(int aw, int ah, bool known, int ih, int iw) {
     h = clamp(h, minH, maxH);
   } else if (PercentHeight) {
     h = clamp(MulDiv(ah, SpecHeight, 100), minH, maxH);
-    w = SpecWidth < 0 ? ratio(h, iw, ih) : SpecWidth;
+    w = SpecWidth < 0 ? ratio(h, rw, rh) : SpecWidth;
     w = clamp(w, minW, maxW);
   } else if (SpecWidth >= 0 && SpecHeight >= 0) {
     h = clamp(SpecHeight, minH, maxH);
@@ -296,10 +316,10 @@ void TSizeableObj::CalcSize(int aw, int ah, bool known, int ih, int iw) {
   } else {
     if (SpecHeight >= 0) {
       h = clamp(SpecHeight, minH, maxH);
-      w = clamp(ratio(h, iw, ih), minW, maxW);
+      w = clamp(ratio(h, rw, rh), minW, maxW);
     } else if (SpecWidth >= 0) {
       w = clamp(SpecWidth, minW, maxW);
-      h = clamp(ratio(w, ih, iw), minH, maxH);
+      h = clamp(ratio(w, rh, rw), minH, maxH);
     } else {
       // No maximum (0 here) is a negative one there.
       ConstrainReplacedSize(std::max(iw, 0), std::max(ih, 0), minW, maxW > 0 ? maxW : -1, minH, maxH > 0 ? maxH : -1, w,

@@ -63,7 +63,10 @@ class TSizeableObj : public TFloatingObj {
   void TakeBorderRoom(TProperties& prop);
   void SetAlt(int codePage, std::u16string_view value);
   const std::u16string& Alt() const { return FAlt; }
-  void CalcSize(int availableWidth, int availableHeight, bool sizeKnown, int intrinsicHeight, int intrinsicWidth);
+  // A side not given follows the other by the picture's shape, or by shapeWidth x shapeHeight when both are
+  // above 0 (a picture with no shape of its own: failed or awaited).
+  void CalcSize(int availableWidth, int availableHeight, bool sizeKnown, int intrinsicHeight, int intrinsicWidth,
+                int shapeHeight = 0, int shapeWidth = 0);
 
   bool PtInDrawRect(int x, int y, int& ix, int& iy) const override;
   int GetClientHeight() const override { return FClientHeight; }
@@ -78,6 +81,8 @@ class TSizeableObj : public TFloatingObj {
   int FClientHeight = 0, FClientWidth = 0;
   bool ClientSizeKnown = false;
   int SpecWidth = -1, SpecHeight = -1;
+  // The width and height attributes in pixels (-1 when not given so): the shape of a picture that has none.
+  int AttrWidth = -1, AttrHeight = -1;
   std::u16string Title;
   bool NoBorder = false;
   int BorderWidth = 0;

@@ -259,7 +259,10 @@ void TImageObj::DrawLogicInline(ICanvas*, TFontObj* fo, int availableWidth, int 
   if (!NoBorder && fo && !fo->Url().URL.empty()) BorderWidth = std::max(BorderWidth, 1);
   const int picW = shown ? shown->Width() : 16, picH = shown ? shown->Height() : 16;
   if (!ClientSizeKnown || PercentWidth || PercentHeight) {
-    CalcSize(availableWidth, availableHeight, !fallback, picH, picW);
+    // A stand-in picture's square is no shape: a side the style leaves auto follows the attributes' shape.
+    const bool attrShape = fallback && AttrWidth > 0 && AttrHeight > 0;
+    CalcSize(availableWidth, availableHeight, !fallback, picH, picW, attrShape ? AttrHeight : 0,
+             attrShape ? AttrWidth : 0);
     ObjWidth = GetClientWidth();
     ObjHeight = GetClientHeight();
   }

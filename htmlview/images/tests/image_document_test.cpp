@@ -313,14 +313,15 @@ TEST_F(ImageDocTest, ADimensionMustStartWithADigit) {
        {Case{u"width=\".5\"", {20, 10}}, Case{u"width=\"-0\"", {20, 10}}, Case{u"height=\"-0\"", {20, 10}},
         Case{u"width=\"+40\"", {20, 10}}, Case{u"width=\"-0.4\"", {20, 10}}, Case{u"width=\"1e2\" height=10", {1, 10}},
         Case{u"width=\" 40\"", {40, 20}}, Case{u"width=\"40abc\"", {40, 20}}, Case{u"width=\"5px\"", {5, 3}},
-        Case{u"width=\"40.4\"", {40, 20}}, Case{u"height=\"0040\"", {80, 40}}}) {
+        Case{u"width=\"40.4\"", {40, 20}}, Case{u"width=\"40.6\" height=10", {41, 10}},
+        Case{u"height=\"0040\"", {80, 40}}}) {
     EXPECT_EQ(FirstSizeIn(u"<p>AB<img src=\"" + src + u"\" " + c.attributes + u">CD</p>"), c.size)
         << std::string(c.attributes.begin(), c.attributes.end());
   }
 }
 
 // A width or height in the style that is no length (a word, a value the style cannot read) is dropped, as a
-// browser drops the declaration: the attribute's size stands. Only "auto" gives the size back to the picture.
+// browser drops the declaration: the attribute's size stands. "auto" gives the size back to the picture.
 TEST_F(ImageDocTest, AStyleSizeThatIsNoLengthLeavesTheAttributes) {
   const std::u16string src = DataName(StillGif(20, 10));
   const std::u16string bad = u"nope-missing.png";
@@ -339,6 +340,58 @@ TEST_F(ImageDocTest, AStyleSizeThatIsNoLengthLeavesTheAttributes) {
     EXPECT_EQ(
         FirstSizeIn(u"<div style=\"width:400px\">AB<img src=\"" + c.source + u"\" " + c.attributes + u">CD</div>"),
         c.size)
+        << std::string(c.attributes.begin(), c.attributes.end());
+  }
+}
+
+// The keywords a browser reads as auto for a picture's width or height (the cascade's resets and the content
+// sizes) give the size back to the picture as "auto" does: the attribute's size no longer holds that side, and a
+// stylesheet reset frees the picture from its attributes.
+TEST_F(ImageDocTest, StyleKeywordsThatMeanAutoGiveTheSizeBack) {
+  const std::u16string src = DataName(StillGif(20, 10));
+  struct Case {
+    std::u16string style;
+    std::pair<int, int> size;
+  };
+  for (const Case& c : {Case{u"width:initial", {60, 30}}, Case{u"width:unset", {60, 30}},
+                        Case{u"width:revert", {60, 30}}, Case{u"width:max-content", {60, 30}},
+                        Case{u"width:min-content", {60, 30}}, Case{u"width: FIT-CONTENT ", {60, 30}},
+                        Case{u"height:initial", {40, 20}}, Case{u"height:unset", {40, 20}}}) {
+    EXPECT_EQ(FirstSizeIn(u"<div style=\"width:400px\">AB<img src=\"" + src + u"\" width=40 height=30 style=\"" +
+                          c.style + u"\">CD</div>"),
+              c.size)
+        << std::string(c.style.begin(), c.style.end());
+  }
+  EXPECT_EQ(FirstSizeIn(u"<style>img{width:unset;height:unset}</style><div>AB<img src=\"" + src +
+                        u"\" width=40 height=30>CD</div>"),
+            (std::pair{20, 10}));
+}
+
+// A picture that failed (or is still awaited) has no shape of its own: a side the style leaves auto follows the
+// shape the width and height attributes give, not the square of the stand-in picture.
+TEST_F(ImageDocTest, AFailedPictureWithAStyleAutoSideKeepsTheAttributesShape) {
+  for (const auto& [attrs, size] :
+       {std::pair{std::u16string(u"width=400 height=300 style=\"height:auto\""), std::pair{400, 300}},
+        std::pair{std::u16string(u"width=200 height=300 style=\"width:auto\""), std::pair{200, 300}},
+        std::pair{std::u16string(u"width=200 height=300 style=\"width:100px\""), std::pair{100, 300}},
+        std::pair{std::u16string(u"width=400 height=300 style=\"width:40px;height:auto\""), std::pair{40, 30}}})
+    EXPECT_EQ(FirstSizeIn(u"<div style=\"width:400px\">AB<img src=\"nope-missing.png\" " + attrs + u">CD</div>"), size)
+        << std::string(attrs.begin(), attrs.end());
+}
+
+// A width attribute is a percentage only when the percent sign comes right after its number; anything else
+// after the number ends it, and the number is pixels.
+TEST_F(ImageDocTest, APercentSignCountsOnlyRightAfterTheNumber) {
+  const std::u16string src = DataName(StillGif(20, 10));
+  struct Case {
+    std::u16string attributes;
+    std::pair<int, int> size;
+  };
+  for (const Case& c : {Case{u"width=\"40 %\"", {40, 20}}, Case{u"width=\"40px%\"", {40, 20}},
+                        Case{u"width=\"1e2%\" height=10", {1, 10}}, Case{u"width=\" 10%px\"", {40, 20}},
+                        Case{u"width=\"10%\"", {40, 20}}, Case{u"width=\"10.%\"", {40, 20}}}) {
+    EXPECT_EQ(FirstSizeIn(u"<div style=\"width:400px\">AB<img src=\"" + src + u"\" " + c.attributes + u">CD</div>"),
+              c.size)
         << std::string(c.attributes.begin(), c.attributes.end());
   }
 }

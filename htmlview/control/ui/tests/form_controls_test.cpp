@@ -7,8 +7,10 @@
 #include <array>
 #include <cmath>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <stdexcept>
+#include <vector>
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -967,6 +969,34 @@ TEST_F(FormViewerTest, EmbeddedWindowsThatAreNotVisibleAreNotShown) {
     EXPECT_EQ(now[5]->geometry(), shown[5]) << "the hidden ones keep their room";
   }
   EXPECT_EQ(SpanOf(PaintCopy(copy, 300), 0).count, 0) << "shown on paper";
+}
+
+// A hidden inline frame paints nothing where it stands: neither the page it holds nor the stand-in box of one
+// that has not come.
+TEST_F(FormViewerTest, AHiddenInlineFramePaintsNothing) {
+  Load(u"<body style='margin:0;background:#fff'><iframe src=\"source:<body bgcolor=red>x\" width=100 height=60 "
+       u"style='visibility:hidden'></iframe><iframe src='nope-none.htm' width=100 height=60 "
+       u"style='visibility:hidden'></iframe>");
+  Paint();
+  const QImage shot = viewer->PaintPanel()->grab().toImage();
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 230; ++x) ASSERT_EQ(shot.pixel(x, y), qRgb(255, 255, 255)) << x << "," << y;
+}
+
+// A panel that is hidden, itself or by the element around it, is not asked for its picture on paper; a visible
+// one is.
+TEST_F(FormViewerTest, AHiddenPanelIsNotPrinted) {
+  std::vector<ThvPanel*> printed;
+  viewer->Forms().OnPanelPrint = [&](TDocViewer*, ThvPanel* p, QImage& b) {
+    printed.push_back(p);
+    b.fill(Qt::red);
+  };
+  Load(u"<p><panel width=40 height=20 style='visibility:hidden'></panel><span style='visibility:hidden'>"
+       u"<panel width=40 height=20></panel></span><panel width=40 height=20></panel>");
+  Paint();
+  std::unique_ptr<ThtDocument> copy;
+  PaintCopy(copy, 100);
+  EXPECT_EQ(printed.size(), 1u);
 }
 
 // A text area is one stop of the page's keyboard order: Tab and Shift+Tab leave it for the next and the
