@@ -10,11 +10,19 @@
 //   build/release/bench/bench_htmlview_hostile_pages --benchmark_filter=GifScreens
 //
 // (/usr/bin/time -v on the same command lines gives the whole program's figures.)
+//
+// ThinTallBackground: a 91-byte GIF of two 1 x 1 (or 2 x 1) frames on a w x h screen as the page's background,
+// repeated, in a 400 x 300 viewer; one iteration moves to the other frame and paints. A picture one pixel wide is
+// tiled through a copy 100 pixels wide made anew at each frame change, so its time grows with the screen's
+// height; two pixels wide it is tiled as it is. The frames change at most every 30 ms while the GIF plays.
+//
+//   build/release/bench/bench_htmlview_hostile_pages --benchmark_filter=ThinTallBackground
 
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
+#include <QByteArray>
 #include <QImage>
 #include <functional>
 #include <string>
@@ -22,6 +30,7 @@
 
 #include "bench/support/htmlview_bench.h"
 #include "htmlview/control/ui/doc_viewer.h"
+#include "htmlview/images/ht_image.h"
 #include "htmlview/images/tests/gif_builder.h"
 
 using namespace tidewell::htmlview;
@@ -190,6 +199,48 @@ BENCHMARK(BM_ColspanCellsOverRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GifScreens)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColSpecsRowSpan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HostileThenOrdinaryTables)->Unit(benchmark::kMillisecond);
+
+// range(0): the screen's width (1 or 2), range(1): its height; range(2): 1 to change the frame each
+// iteration, 0 to paint the same frame again.
+void BM_ThinTallBackground(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  const bool change = state.range(2) != 0;
+  test::GifBuilder b(w, h, 4);
+  b.Netscape(0);
+  for (int i = 0; i < 2; ++i) {
+    b.Gce(1, 1000);
+    b.Frame(0, 0, w, 1, std::vector<uint8_t>(static_cast<size_t>(w), static_cast<uint8_t>(1 + i)));
+  }
+  b.Trailer();
+  const QByteArray gif(reinterpret_cast<const char*>(b.data.data()), static_cast<qsizetype>(b.data.size()));
+  const std::string page = "<!DOCTYPE HTML><html><head><style>body{margin:0;background:#fff url(data:image/gif;base64," +
+                           gif.toBase64().toStdString() + ")}</style></head><body><p>x</p></body></html>";
+  TDocViewer v;
+  v.SetBorderStyle(htNone);
+  v.SetLoadCursor(crDefault);
+  v.SetScrollBars(ssNone);
+  v.resize(400, 300);
+  v.LoadFromString(std::u16string(page.begin(), page.end()));
+  auto* g = dynamic_cast<ThtGifImage*>(v.Document().BackgroundImage);
+  if (!g) {
+    state.SkipWithError("the background is no GIF");
+    return;
+  }
+  g->SetAnimate(false);  // the frames change here, not on the timer
+  QImage target(400, 300, QImage::Format_RGB32);
+  v.PaintPanel()->render(&target);
+  int k = 0;
+  for (auto _ : state) {
+    if (change) g->Gif().SetCurrentFrame(++k % 2 + 1);
+    v.PaintPanel()->render(&target);
+  }
+  state.counters["gif_bytes"] = static_cast<double>(b.data.size());
+}
+BENCHMARK(BM_ThinTallBackground)
+    ->ArgNames({"w", "h", "change"})
+    ->ArgsProduct({{1, 2}, {2000, 20000, 65535}, {1}})
+    ->Args({1, 65535, 0})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

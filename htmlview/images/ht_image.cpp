@@ -60,21 +60,35 @@ std::unique_ptr<ThtPixmap> ThtImage::EnlargeBitmap(const ThtPixmap* g, int w, in
 
 std::unique_ptr<ThtPixmap> EnlargeThinGraphic(const ThtPixmap* g, int w, int h) {
   if (!g || g->Empty()) return nullptr;
-  const int nw = g->Width() == 1 ? std::clamp(w, 1, 100) : g->Width();
-  const int nh = g->Height() == 1 ? std::clamp(h, 1, 100) : g->Height();
+  const bool across = g->Width() == 1, down = g->Height() == 1;
+  const int nw = across ? std::clamp(w, 1, 100) : g->Width();
+  const int nh = down ? std::clamp(h, 1, 100) : g->Height();
+  // Row by row: a picture one pixel wide gives each row its one colour, a wider one copies its row (the top
+  // row again and again when it is one pixel high). A tall stripe widened at each frame of a playing GIF
+  // costs a fill a row, not a call a pixel.
   auto r = std::make_unique<ThtPixmap>(nw, nh);
   for (int y = 0; y < nh; ++y) {
-    const int sy = g->Height() == 1 ? 0 : y;
-    for (int x = 0; x < nw; ++x) r->SetPixel(x, y, g->Pixel(g->Width() == 1 ? 0 : x, sy));
+    const uint32_t* s = g->Row(down ? 0 : y);
+    if (across)
+      std::fill_n(r->Row(y), nw, s[0]);
+    else
+      std::memcpy(r->Row(y), s, static_cast<size_t>(nw) * 4);
   }
   r->SetAlphaDefined(g->AlphaDefined());
   if (const ThtMask* m = g->BitmapMask()) {
     ThtMask big(nw, nh, 0);
-    for (int y = 0; y < nh; ++y)
-      for (int x = 0; x < nw; ++x)
-        big.Bits[static_cast<size_t>(y) * nw + x] = m->Transparent(m->Width == 1 ? 0 : x, m->Height == 1 ? 0 : y);
+    // A mask of another size than its pixels is not drawn (AsCanvasBitmap): the copy is opaque as well.
+    if (m->Width == g->Width() && m->Height == g->Height() && !m->Bits.empty())
+      for (int y = 0; y < nh; ++y) {
+        const uint8_t* s = m->Bits.data() + static_cast<size_t>(down ? 0 : y) * m->Width;
+        uint8_t* d = big.Bits.data() + static_cast<size_t>(y) * nw;
+        if (across)
+          std::fill_n(d, nw, s[0]);
+        else
+          std::memcpy(d, s, static_cast<size_t>(nw));
+      }
     r->SetWithTransparentMask(true);
-    r->SetBitmapMask(&big);
+    r->SetBitmapMask(std::move(big));
   }
   return r;
 }
@@ -84,12 +98,15 @@ std::unique_ptr<ThtImage> ThtImage::EnlargeImage(int w, int h) {
   if (!b) return nullptr;
   std::shared_ptr<ThtPixmap> big = EnlargeBitmap(b, w, h);
   std::shared_ptr<ThtMask> mask;
-  if (const ThtMask* m = Mask()) {
-    // The mask travels as a masked bitmap of its size, enlarged the same way.
+  // A mask that is the bitmap's own was widened with it: the copy keeps it as its own, and it is drawn
+  // through it without a second copy.
+  if (const ThtMask* m = Mask(); m && !(big && m == b->BitmapMask() && big->BitmapMask())) {
+    // Another mask travels as a masked bitmap of its size, enlarged the same way.
     ThtPixmap mp(m->Width, m->Height);
     mp.SetWithTransparentMask(true);
     mp.SetBitmapMask(m);
-    if (auto e = EnlargeBitmap(&mp, w, h); e && e->BitmapMask()) mask = std::make_shared<ThtMask>(*e->BitmapMask());
+    if (auto e = EnlargeBitmap(&mp, w, h); e && e->BitmapMask())
+      mask = std::make_shared<ThtMask>(std::move(*e->MutableMask()));
   }
   return std::make_unique<ThtBitmapImage>(big, mask, Transp);
 }

@@ -8,7 +8,10 @@
 #include <QPoint>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "htmlview/control/document_painter.h"
@@ -40,6 +43,12 @@ class ViewerPageBackground : public ViewerTest {
     viewer->SetDocumentPainter(MakeDocumentPainter());
     viewer->SetScrollBars(ssNone);
     viewer->resize(400, 300);
+  }
+  // Loads the GIF as the page background and returns it (none when the page has no GIF background).
+  ThtGifImage* Load(const std::vector<uint8_t>& bytes, const std::string& placing, const std::string& body) {
+    const QByteArray gif(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+    viewer->LoadFromString(Page("url(data:image/gif;base64," + gif.toBase64().toStdString() + ") " + placing, body));
+    return dynamic_cast<ThtGifImage*>(viewer->Document().BackgroundImage);
   }
 };
 
@@ -165,6 +174,160 @@ TEST_F(ViewerPageBackground, AThinPlayingPictureShowsItsFrames) {
         },
         5000));
     EXPECT_EQ(Shot().pixel(300, 200) & 0xFFFFFF, second & 0xFFFFFF);
+  }
+}
+
+// Table colour i of GifBuilder: (i*40, i*20, 255-i*10). W (white) is the page's colour showing through.
+QRgb C(int i) { return i < 0 ? qRgb(255, 255, 255) : qRgb(i * 40, i * 20, 255 - i * 10); }
+constexpr int W = -1, K = -2;  // K: black (no frame reaches, GIF not transparent)
+QRgb Colour(int i) { return i == K ? qRgb(0, 0, 0) : C(i); }
+
+struct Case {
+  const char* name;
+  std::function<void(GifBuilder&, int w)> build;  // the frames for a screen w x 20
+  std::vector<std::vector<int>> expect;          // per frame: 20 rows of colour (index, W or K)
+};
+
+std::vector<int> Rows(std::initializer_list<std::pair<int, int>> runs) {  // (count, colour)
+  std::vector<int> r;
+  for (auto [n, c] : runs) r.insert(r.end(), static_cast<size_t>(n), c);
+  return r;
+}
+
+std::vector<uint8_t> Fill(int w, int h, int idx) { return std::vector<uint8_t>(static_cast<size_t>(w) * h, static_cast<uint8_t>(idx)); }
+std::vector<uint8_t> Halves(int w, int h, int top, int bottom) {
+  std::vector<uint8_t> v(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) v[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(y < h / 2 ? top : bottom);
+  return v;
+}
+
+const std::vector<Case>& Cases() {
+  static const std::vector<Case> cases = {
+      {"frames smaller than the screen, not transparent",
+       [](GifBuilder& b, int w) {
+         b.Gce(1, 1000);
+         b.Frame(0, 0, w, 10, Fill(w, 10, 1));
+         b.Gce(1, 1000);
+         b.Frame(0, 5, w, 10, Fill(w, 10, 2));
+       },
+       {Rows({{10, 1}, {10, K}}), Rows({{5, 1}, {10, 2}, {5, K}})}},
+      {"transparent frame over frame 1, disposal none",
+       [](GifBuilder& b, int w) {
+         b.Gce(1, 1000, 0);
+         b.Frame(0, 0, w, 20, Fill(w, 20, 1));
+         b.Gce(1, 1000, 0);
+         b.Frame(0, 4, w, 12, Halves(w, 12, 0, 2));
+       },
+       {Rows({{20, 1}}), Rows({{10, 1}, {6, 2}, {4, 1}})}},
+      {"transparent frame, frame 1 restored to background",
+       [](GifBuilder& b, int w) {
+         b.Gce(2, 1000, 0);
+         b.Frame(0, 0, w, 20, Fill(w, 20, 1));
+         b.Gce(1, 1000, 0);
+         b.Frame(0, 4, w, 12, Halves(w, 12, 0, 2));
+       },
+       {Rows({{20, 1}}), Rows({{10, W}, {6, 2}, {4, W}})}},
+      {"three frames, frame 2 transparent at the top, small, interlaced third",
+       [](GifBuilder& b, int w) {
+         b.Gce(1, 1000, 0);
+         b.Frame(0, 0, w, 20, Fill(w, 20, 1));
+         b.Gce(2, 1000, 0);
+         b.Frame(0, 0, w, 8, Halves(w, 8, 0, 2));
+         b.Gce(1, 1000, 0);
+         b.Frame(0, 10, w, 10, Halves(w, 10, 3, 0), 2, true);
+       },
+       // frame 3: frame 2's rectangle (rows 0-7) cleared; its data rows 0-4 (colour 3) land interlaced on rows
+       // 0, 8, 4, 2, 6 of the frame, the transparent rows 5-9 on 1, 3, 5, 7, 9 (frame 1 shows through)
+       {Rows({{20, 1}}), Rows({{4, 1}, {4, 2}, {12, 1}}),
+        Rows({{8, W}, {2, 1}, {1, 3}, {1, 1}, {1, 3}, {1, 1}, {1, 3}, {1, 1}, {1, 3}, {1, 1}, {1, 3}, {1, 1}})}},
+  };
+  return cases;
+}
+
+std::vector<uint8_t> Make(const Case& c, int w) {
+  GifBuilder b(w, 20, 4);
+  b.Netscape(0);
+  c.build(b, w);
+  b.Trailer();
+  return b.data;
+}
+
+// Each frame of a thin playing picture, widened and tiled, shows what the same picture two pixels wide shows
+// (drawn by the GIF itself), and what the frames say.
+TEST_F(ViewerPageBackground, EachFrameOfAThinPlayingPictureIsTheFrameItself) {
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    for (const int w : {2, 1}) {
+      SCOPED_TRACE(w);
+      ThtGifImage* g = Load(Make(c, w), "", "<p>x</p>");
+      ASSERT_NE(g, nullptr);
+      g->SetAnimate(false);
+      for (int f = 1; f <= static_cast<int>(c.expect.size()); ++f) {
+        SCOPED_TRACE(f);
+        g->Gif().SetCurrentFrame(f);
+        const QImage shot = Shot();
+        for (int y = 0; y < 20; ++y)
+          EXPECT_EQ(shot.pixel(301, 200 + y) & 0xFFFFFF, Colour(c.expect[f - 1][y]) & 0xFFFFFF) << "row " << y;
+      }
+    }
+  }
+}
+
+// The same frame in every placing: repeated both ways, across only, once, on a scrolled page and fixed.
+TEST_F(ViewerPageBackground, AThinPlayingPictureInEveryPlacing) {
+  const Case& c = Cases()[1];
+  const struct {
+    const char* placing;
+    int scroll;
+    QPoint at;  // where row 0 of the tile falls on the surface
+  } placings[] = {
+      {"", 0, {300, 200}},
+      {"repeat-x 0 40px", 0, {300, 40}},
+      {"no-repeat 30px 40px", 0, {30, 40}},
+      {"", 50, {300, 190}},  // rows repeat every 20 from the page's top, 50 above the view: row 0 at 190
+      {"repeat-x 0 100px fixed", 50, {300, 100}},
+      {"repeat-x 0 100px", 50, {300, 50}},
+  };
+  for (const auto& p : placings) {
+    SCOPED_TRACE(p.placing);
+    SCOPED_TRACE(p.scroll);
+    ThtGifImage* g = Load(Make(c, 1), p.placing, "<div style='height:3000px'></div>");
+    ASSERT_NE(g, nullptr);
+    g->SetAnimate(false);
+    viewer->SetScrollBars(ssBoth);
+    viewer->ScrollTo(p.scroll);
+    for (int f = 1; f <= 2; ++f) {
+      SCOPED_TRACE(f);
+      g->Gif().SetCurrentFrame(f);
+      const QImage shot = Shot();
+      for (int y = 0; y < 20; ++y)
+        EXPECT_EQ(shot.pixel(p.at.x(), p.at.y() + y) & 0xFFFFFF, Colour(c.expect[f - 1][y]) & 0xFFFFFF)
+            << "row " << y;
+    }
+    viewer->SetScrollBars(ssNone);
+  }
+}
+
+// A 1 x 1 playing dot repeated both ways and repeated once.
+TEST_F(ViewerPageBackground, APlayingDot) {
+  for (const char* placing : {"", "no-repeat 30px 40px", "repeat-y 30px 0"}) {
+    SCOPED_TRACE(placing);
+    GifBuilder b(1, 1, 4);
+    b.Netscape(0);
+    for (int i = 1; i <= 3; ++i) {
+      b.Gce(1, 1000);
+      b.Frame(0, 0, 1, 1, {static_cast<uint8_t>(i)});
+    }
+    b.Trailer();
+    ThtGifImage* g = Load(b.data, placing, "<p>x</p>");
+    ASSERT_NE(g, nullptr);
+    g->SetAnimate(false);
+    for (int f : {1, 2, 3, 1}) {
+      SCOPED_TRACE(f);
+      g->Gif().SetCurrentFrame(f);
+      EXPECT_EQ(Shot().pixel(30, 40) & 0xFFFFFF, C(f) & 0xFFFFFF);
+    }
   }
 }
 
