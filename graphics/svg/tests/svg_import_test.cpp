@@ -781,6 +781,33 @@ TEST_F(SvgImport, MarkupInALiteralOrValueHidesNoReferenceToNoCharacter) {
   EXPECT_EQ(At(0).Text(), "AA");
 }
 
+// A section the DTD ignores ends at its own "]]>" (one opened inside it nests), a CDATA mark means nothing in the
+// DTD, and a value ends only at its opening quote: the markup after such a place is read where the parser reads
+// it, so a reference to no character after it is still seen and refused.
+TEST_F(SvgImport, IgnoredSectionsAndQuotesEndWhereTheParserEndsThem) {
+  const std::string tail = "\n<svg xmlns=\"http://www.w3.org/2000/svg\"><text>A&#0;B</text></svg><!-- -->";
+  const struct { const char* name; std::string doc; } cases[] = {
+      {"ignored section holding a comment mark", "<!DOCTYPE svg [<![IGNORE[<!--]]>]>" + tail},
+      {"nested ignored section", "<!DOCTYPE svg [<![IGNORE[<![]]><!--]]>]>" + tail},
+      {"CDATA mark in the DTD", "<!DOCTYPE svg [<![CDATA[<![]]><!--]]>]>" + tail},
+      {"apostrophe and > in a double-quoted value",
+       "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"a'>b <!--\"><text>A&#0;B</text></svg><!-- -->"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      svg.LoadFromText(c.doc);
+      std::string bytes;
+      if (svg.ElementCount() == 1)
+        for (const unsigned char ch : At(0).Text()) bytes += " " + std::to_string(ch);
+      ADD_FAILURE() << "loaded, text bytes:" << bytes;
+    } catch (const EVgException& e) {
+      EXPECT_NE(std::string(e.what()).find("&#0;"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(svg.HasElements());
+  }
+}
+
 TEST_F(SvgImport, ImagesNeverComeFromTheNetwork) {
   const int listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
   ASSERT_GE(listener, 0);
