@@ -808,6 +808,52 @@ TEST_F(SvgImport, IgnoredSectionsAndQuotesEndWhereTheParserEndsThem) {
   }
 }
 
+// The literals of an external identifier (a public name and a file's name) are names, never read for references:
+// one written there refers to nothing and such a DTD loads, as Chromium loads it. An entity's value and an
+// attribute's default are read for references, and one to no character there is still refused.
+TEST_F(SvgImport, AReferenceWrittenInAFilesNameIsNoReference) {
+  svg.LoadFromText("<?xml version=\"1.0\"?>\n<!DOCTYPE svg [<!ENTITY x SYSTEM \"a&#0;b\">"
+                   "<!NOTATION n SYSTEM \"a&#xD800;b\">]>\n"
+                   "<svg xmlns=\"http://www.w3.org/2000/svg\"><text>ok</text></svg>");
+  ASSERT_EQ(svg.ElementCount(), 1);
+  EXPECT_EQ(At(0).Text(), "ok");
+  const std::string body = "\n<svg xmlns=\"http://www.w3.org/2000/svg\"><text>ok</text></svg>";
+  const struct {
+    const char* name;
+    std::string dtd;
+    bool loads;
+  } cases[] = {
+      {"entity's public file name", "<!DOCTYPE svg [<!ENTITY x PUBLIC \"-//x\" 'a\"&#0;b'>]>", true},
+      {"public name", "<!DOCTYPE svg [<!ENTITY x PUBLIC \"-//x&#0;\" \"b\">]>", true},
+      {"parameter entity", "<!DOCTYPE svg [<!ENTITY % x SYSTEM \"a&#xD800;b\">]>", true},
+      {"unparsed entity named SYSTEM", "<!DOCTYPE svg [<!ENTITY SYSTEM SYSTEM \"a&#0;b\" NDATA n>]>", true},
+      {"notation's public file name", "<!DOCTYPE svg [<!NOTATION n PUBLIC \"-//x\" \"a&#0;b\">]>", true},
+      {"the DTD's own file name", "<!DOCTYPE svg PUBLIC \"-//x\" \"a&#0;b\" [<!ENTITY c \"d\">]>", true},
+      {"value of an entity named SYSTEM", "<!DOCTYPE svg [<!ENTITY SYSTEM \"a&#0;b\">]>", false},
+      {"attribute's default", "<!DOCTYPE svg [<!ATTLIST text q CDATA \"&#0;\">]>", false},
+      {"apostrophe before it in a default", "<!DOCTYPE svg [<!ATTLIST svg k CDATA \"'&#0;\">]>", false},
+      {"attribute named SYSTEM", "<!DOCTYPE svg [<!ATTLIST svg SYSTEM CDATA #FIXED \"&#0;\">]>", false},
+      {"value after a file's name", "<!DOCTYPE svg [<!ENTITY x SYSTEM \"f\"><!ATTLIST svg k CDATA \"&#0;\">]>", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string doc = "<?xml version=\"1.0\"?>\n" + c.dtd + body;
+    if (c.loads) {
+      EXPECT_NO_THROW(svg.LoadFromText(doc));
+      ASSERT_EQ(svg.ElementCount(), 1);
+      EXPECT_EQ(At(0).Text(), "ok");
+      continue;
+    }
+    try {
+      svg.LoadFromText(doc);
+      ADD_FAILURE() << "loaded";
+    } catch (const EVgException& e) {
+      EXPECT_NE(std::string(e.what()).find("&#0;"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(svg.HasElements());
+  }
+}
+
 TEST_F(SvgImport, ImagesNeverComeFromTheNetwork) {
   const int listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
   ASSERT_GE(listener, 0);
