@@ -48,6 +48,8 @@ size_t After(std::string_view s, size_t AFrom, std::string_view ATerminator) {
 // nest, each ended by its ">") or in a section of the DTD it ignores. A comment, CDATA section or processing
 // instruction begins only in text (in the DTD: a comment or processing instruction between or inside its
 // declarations): written inside a value, "<?" or "<!--" is part of the value and hides nothing after it.
+// The literals of an external identifier (after SYSTEM its file's name, after PUBLIC its public name and file's
+// name) in the DTD's head, an entity's or a notation's declaration are names: no reference is read in them.
 class TMarkupPlace {
  public:
   // Just past a comment, CDATA section or processing instruction at s[i] (the end of s when it does not end),
@@ -70,7 +72,7 @@ class TMarkupPlace {
     switch (FMode) {
       case kText:
         if (s.compare(i, 9, "<!DOCTYPE") == 0) {
-          FMode = kDoctype, FDepth = 0;
+          FMode = kDoctype, FDepth = 0, FDeclaration = {};
           return i + 2;
         }
         if (c == '<') FMode = kTag;
@@ -78,14 +80,19 @@ class TMarkupPlace {
       case kTag:
       case kDoctype:
         if (c == '"' || c == '\'') {
+          FName = FMode == kDoctype && FDeclaration.NameLiterals > 0;
+          if (FName) --FDeclaration.NameLiterals;
           FAround = FMode, FMode = kValue, FQuote = c;
         } else if (FMode == kDoctype && s.compare(i, 3, "<![") == 0) {
-          FMode = kIgnored, FIgnoredDepth = 0;
+          FMode = kIgnored, FIgnoredDepth = 0, FDeclaration = {};
           return i + 3;
         } else if (FMode == kDoctype && s.compare(i, 2, "<!") == 0) {
-          ++FDepth;
+          ++FDepth, FDeclaration = {};
           return i + 2;
+        } else if (FMode == kDoctype && IsNameChar(c)) {
+          return Word(s, i);
         } else if (c == '>') {
+          FDeclaration = {};
           if (FMode == kDoctype && FDepth > 0)
             --FDepth;
           else
@@ -113,11 +120,36 @@ class TMarkupPlace {
   }
 
   bool InText() const { return FMode == kText; }
+  // Inside a literal that names something (a file), where no reference is read.
+  bool InName() const { return FMode == kValue && FName; }
   // The quote of the value it stands in; 0 outside values.
   char Quote() const { return FMode == kValue ? FQuote : 0; }
 
  private:
+  // Past a word of a declaration in the DTD at s[i]: its keyword, a name, or the SYSTEM or PUBLIC that begins an
+  // external identifier where that keyword has one, after the declared name.
+  size_t Word(std::string_view s, size_t i) {
+    size_t end = i;
+    while (end < s.size() && IsNameChar(s[end])) ++end;
+    const std::string_view word = s.substr(i, end - i);
+    ++FDeclaration.Words;
+    FDeclaration.NameLiterals = 0;
+    if (FDeclaration.Words == 1)
+      FDeclaration.NamesExternal = word == "DOCTYPE" || word == "ENTITY" || word == "NOTATION";
+    else if (FDeclaration.Words == 3 && FDeclaration.NamesExternal)
+      FDeclaration.NameLiterals = word == "SYSTEM" ? 1 : word == "PUBLIC" ? 2 : 0;
+    return end;
+  }
+
   enum TMode { kText, kTag, kValue, kDoctype, kIgnored };
+  // The declaration of the DTD being read: its words so far ("%" of a parameter entity is none), whether its
+  // keyword is one that may name another file, and how many of the literals to come are names.
+  struct TDeclaration {
+    size_t Words = 0;
+    bool NamesExternal = false;
+    size_t NameLiterals = 0;
+  } FDeclaration;
+  bool FName = false;  // the value it stands in is a name
   TMode FMode = kText, FAround = kText;  // FAround: where a value stands
   char FQuote = 0;
   size_t FDepth = 0;         // declarations open inside the DTD
@@ -429,7 +461,7 @@ size_t SvgReferenceToNoCharacter(std::string_view AText, size_t& AEnd) {
       i = end;
       continue;
     }
-    if (AText.compare(i, 2, "&#") == 0) {
+    if (!place.InName() && AText.compare(i, 2, "&#") == 0) {
       uint32_t code = 0;
       bool character = true;
       const size_t end = CharacterReference(AText, i, code, character);

@@ -36,9 +36,10 @@ struct TSvgEntityText {
 bool SvgReplaceDeclaredEntities(std::string_view ADocument, TSvgEntityText& AResult);
 
 // Where the first character reference to no character (such as "&#0;" or a surrogate) stands in a document's
-// text outside comments, CDATA sections and processing instructions, with AEnd just past it; npos when there is
-// none. Those are markup only in text and in the DTD outside its quoted literals: "<?" or "<!--" inside an
-// attribute's value or a literal of the DTD is part of it, and the references after it are still looked at.
+// text outside comments, CDATA sections, processing instructions and the names of an external identifier (a
+// DTD's, an entity's or a notation's public name and file name), with AEnd just past it; npos when there is none.
+// Those are markup only in text and in the DTD outside its quoted literals: "<?" or "<!--" inside an attribute's
+// value or a literal of the DTD is part of it, and the references after it are still looked at.
 size_t SvgReferenceToNoCharacter(std::string_view AText, size_t& AEnd);
 
 // Entities together may give at most this much text (also counted where they give none).

@@ -781,6 +781,79 @@ TEST_F(SvgImport, MarkupInALiteralOrValueHidesNoReferenceToNoCharacter) {
   EXPECT_EQ(At(0).Text(), "AA");
 }
 
+// A section the DTD ignores ends at its own "]]>" (one opened inside it nests), a CDATA mark means nothing in the
+// DTD, and a value ends only at its opening quote: the markup after such a place is read where the parser reads
+// it, so a reference to no character after it is still seen and refused.
+TEST_F(SvgImport, IgnoredSectionsAndQuotesEndWhereTheParserEndsThem) {
+  const std::string tail = "\n<svg xmlns=\"http://www.w3.org/2000/svg\"><text>A&#0;B</text></svg><!-- -->";
+  const struct { const char* name; std::string doc; } cases[] = {
+      {"ignored section holding a comment mark", "<!DOCTYPE svg [<![IGNORE[<!--]]>]>" + tail},
+      {"nested ignored section", "<!DOCTYPE svg [<![IGNORE[<![]]><!--]]>]>" + tail},
+      {"CDATA mark in the DTD", "<!DOCTYPE svg [<![CDATA[<![]]><!--]]>]>" + tail},
+      {"apostrophe and > in a double-quoted value",
+       "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"a'>b <!--\"><text>A&#0;B</text></svg><!-- -->"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      svg.LoadFromText(c.doc);
+      std::string bytes;
+      if (svg.ElementCount() == 1)
+        for (const unsigned char ch : At(0).Text()) bytes += " " + std::to_string(ch);
+      ADD_FAILURE() << "loaded, text bytes:" << bytes;
+    } catch (const EVgException& e) {
+      EXPECT_NE(std::string(e.what()).find("&#0;"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(svg.HasElements());
+  }
+}
+
+// The literals of an external identifier (a public name and a file's name) are names, never read for references:
+// one written there refers to nothing and such a DTD loads, as Chromium loads it. An entity's value and an
+// attribute's default are read for references, and one to no character there is still refused.
+TEST_F(SvgImport, AReferenceWrittenInAFilesNameIsNoReference) {
+  svg.LoadFromText("<?xml version=\"1.0\"?>\n<!DOCTYPE svg [<!ENTITY x SYSTEM \"a&#0;b\">"
+                   "<!NOTATION n SYSTEM \"a&#xD800;b\">]>\n"
+                   "<svg xmlns=\"http://www.w3.org/2000/svg\"><text>ok</text></svg>");
+  ASSERT_EQ(svg.ElementCount(), 1);
+  EXPECT_EQ(At(0).Text(), "ok");
+  const std::string body = "\n<svg xmlns=\"http://www.w3.org/2000/svg\"><text>ok</text></svg>";
+  const struct {
+    const char* name;
+    std::string dtd;
+    bool loads;
+  } cases[] = {
+      {"entity's public file name", "<!DOCTYPE svg [<!ENTITY x PUBLIC \"-//x\" 'a\"&#0;b'>]>", true},
+      {"public name", "<!DOCTYPE svg [<!ENTITY x PUBLIC \"-//x&#0;\" \"b\">]>", true},
+      {"parameter entity", "<!DOCTYPE svg [<!ENTITY % x SYSTEM \"a&#xD800;b\">]>", true},
+      {"unparsed entity named SYSTEM", "<!DOCTYPE svg [<!ENTITY SYSTEM SYSTEM \"a&#0;b\" NDATA n>]>", true},
+      {"notation's public file name", "<!DOCTYPE svg [<!NOTATION n PUBLIC \"-//x\" \"a&#0;b\">]>", true},
+      {"the DTD's own file name", "<!DOCTYPE svg PUBLIC \"-//x\" \"a&#0;b\" [<!ENTITY c \"d\">]>", true},
+      {"value of an entity named SYSTEM", "<!DOCTYPE svg [<!ENTITY SYSTEM \"a&#0;b\">]>", false},
+      {"attribute's default", "<!DOCTYPE svg [<!ATTLIST text q CDATA \"&#0;\">]>", false},
+      {"apostrophe before it in a default", "<!DOCTYPE svg [<!ATTLIST svg k CDATA \"'&#0;\">]>", false},
+      {"attribute named SYSTEM", "<!DOCTYPE svg [<!ATTLIST svg SYSTEM CDATA #FIXED \"&#0;\">]>", false},
+      {"value after a file's name", "<!DOCTYPE svg [<!ENTITY x SYSTEM \"f\"><!ATTLIST svg k CDATA \"&#0;\">]>", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string doc = "<?xml version=\"1.0\"?>\n" + c.dtd + body;
+    if (c.loads) {
+      EXPECT_NO_THROW(svg.LoadFromText(doc));
+      ASSERT_EQ(svg.ElementCount(), 1);
+      EXPECT_EQ(At(0).Text(), "ok");
+      continue;
+    }
+    try {
+      svg.LoadFromText(doc);
+      ADD_FAILURE() << "loaded";
+    } catch (const EVgException& e) {
+      EXPECT_NE(std::string(e.what()).find("&#0;"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(svg.HasElements());
+  }
+}
+
 TEST_F(SvgImport, ImagesNeverComeFromTheNetwork) {
   const int listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
   ASSERT_GE(listener, 0);
