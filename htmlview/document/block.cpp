@@ -884,6 +884,9 @@ bool TBlock::PtInObject(int x, int y, TSectionBase*& obj, int& ix, int& iy) {
     if (DrawList[i]->PtInObject(x, y, obj, ix, iy)) return true;
   return TSectionBase::PtInObject(x, y, obj, ix, iy);
 }
+TSection* TBlock::FloatSectionAt(int x, int y) {
+  return FDisplay == pdNone ? nullptr : DrawList.FloatSectionAt(x, y);
+}
 unsigned TBlock::GetURL(ICanvas* canvas, int x, int y, ThtUrlHit& hit) {
   hit = ThtUrlHit{};
   if (FDisplay == pdNone) return 0;

@@ -63,6 +63,7 @@ class TBlock : public TBlockBase {
   bool GetChAtPos(int pos, char16_t& ch, const TSectionBase*& obj) const override;
   bool CursorToXY(ICanvas* canvas, int cursor, int& x, int& y) const override;
   bool PtInObject(int x, int y, TSectionBase*& obj, int& ix, int& iy) override;
+  TSection* FloatSectionAt(int x, int y) override;
   unsigned GetURL(ICanvas* canvas, int x, int y, ThtUrlHit& hit) override;
   void AddSectionsToList() override;
   // The selected text of the children (tables and nested blocks included); a paragraph the selection goes on

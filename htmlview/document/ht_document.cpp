@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "htmlview/css/css_units.h"
+#include "htmlview/document/block.h"
 #include "htmlview/document/border_draw.h"
 #include "htmlview/document/html_section.h"
 #include "htmlview/document/text_measure.h"
@@ -523,7 +524,7 @@ unsigned ThtDocument::GetURL(ICanvas* canvas, int x, int y, ThtUrlHit& hit) {
   TImageObj* oldImage = ActiveImage;
   ActiveLink = nullptr;
   ActiveImage = nullptr;
-  const unsigned result = TCell::GetURL(canvas, x, y, hit);
+  const unsigned result = HitURL(canvas, x, y, hit);
   if (LinksActive && ActiveLink != oldLink) {
     if (oldLink && LinkList) oldLink->SetAllHovers(*LinkList, false);
     if (ActiveLink && LinkList) ActiveLink->SetAllHovers(*LinkList, true);
@@ -532,6 +533,29 @@ unsigned ThtDocument::GetURL(ICanvas* canvas, int x, int y, ThtUrlHit& hit) {
   if (ActiveImage != oldImage && oldImage) oldImage->SetHover(hvOff);
   if (ActiveImage) ActiveImage->SetHover(MouseLeftDown ? hvOverDown : hvOverUp);
   return result;
+}
+
+unsigned ThtDocument::HitURL(ICanvas* canvas, int x, int y, ThtUrlHit& hit) {
+  // A floating picture is painted over the blocks below its line: the point is on it, its link and its title
+  // (else the title of a block round it), not on a block it covers.
+  int ix = 0, iy = 0;
+  TSection* s = FloatSectionAt(x, y);
+  if (!s || !dynamic_cast<TImageObj*>(s->FloatAt(x, y, ix, iy))) return TCell::GetURL(canvas, x, y, hit);
+  s->GetURL(canvas, x, y, hit);
+  for (TBlockBase* b = s->FOwnerBlock; b && !(hit.Result & guTitle); b = b->FOwnerBlock)
+    if (const auto* block = dynamic_cast<const TBlock*>(b); block && !block->BlockTitle.empty()) {
+      hit.Title = block->BlockTitle;
+      hit.Result |= guTitle;
+    }
+  return hit.Result;
+}
+
+bool ThtDocument::PtInObject(int x, int y, TSectionBase*& obj, int& ix, int& iy) {
+  if (TSection* s = FloatSectionAt(x, y)) {
+    obj = s->FloatAt(x, y, ix, iy);
+    return true;
+  }
+  return TCell::PtInObject(x, y, obj, ix, iy);
 }
 
 void ThtDocument::LButtonDown(bool down) {

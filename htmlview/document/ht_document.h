@@ -206,6 +206,9 @@ class ThtDocument : public TCell {
   // The hit test with link hover: the runs of a newly covered link show their hover (when LinksActive), the
   // picture under the point shows it is covered or pressed (MouseLeftDown).
   ThtguResultType GetURL(ICanvas* canvas, int x, int y, ThtUrlHit& hit) override;
+  // The section or object under the document point (x, y) after a paint, ix, iy the point within it: a
+  // floating picture or control first, as floats are painted over the blocks below their line.
+  bool PtInObject(int x, int y, TSectionBase*& obj, int& ix, int& iy);
   // The left button went down or up over the active picture.
   void LButtonDown(bool down);
   bool MouseLeftDown = false;
@@ -369,6 +372,8 @@ class ThtDocument : public TCell {
   std::function<void(const CanvasRect*)> InvalidatePanel;
 
  private:
+  // The hit test's link, image input and title, without the hover.
+  unsigned HitURL(ICanvas* canvas, int x, int y, ThtUrlHit& hit);
   void ClearImages();
   void AnimationBeforeLayout();
   void AnimationAfterLayout();

@@ -343,6 +343,10 @@ bool TSectionBase::PtInObject(int x, int y, TSectionBase*& obj, int& ix, int& iy
   return hit;
 }
 
+TSection* TSectionBase::FloatSectionAt(int, int) {
+  return nullptr;
+}
+
 unsigned TSectionBase::GetURL(ICanvas*, int, int, ThtUrlHit& hit) {
   hit = ThtUrlHit{};
   return 0;
@@ -451,6 +455,12 @@ bool TSectionBaseList::PtInObject(int x, int y, TSectionBase*& obj, int& ix, int
   for (TSectionBase* s : FItems)
     if (s->PtInObject(x, y, obj, ix, iy)) return true;
   return false;
+}
+
+TSection* TSectionBaseList::FloatSectionAt(int x, int y) {
+  for (auto it = FItems.rbegin(); it != FItems.rend(); ++it)
+    if (TSection* s = (*it)->FloatSectionAt(x, y)) return s;
+  return nullptr;
 }
 
 TCellBasic::TCellBasic(ThtDocument* document, TBlockBase* ownerBlock)

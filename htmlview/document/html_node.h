@@ -179,6 +179,9 @@ class TSectionBase : public THtmlNode {
   virtual int FindStringR(int from, const std::u16string& toFind, bool matchCase) const;
   virtual bool GetChAtPos(int pos, char16_t& ch, const TSectionBase*& obj) const;
   virtual bool PtInObject(int x, int y, TSectionBase*& obj, int& ix, int& iy);
+  // The text section whose floating picture or control is under the point, the float painted last first:
+  // floats are painted over the blocks that follow their line, so a point on one is on it, not on those.
+  virtual TSection* FloatSectionAt(int x, int y);
   // The link, image input and title under the document point (x, y); the hit is cleared first. Returns its
   // Result bits (0: nothing there).
   virtual ThtguResultType GetURL(ICanvas* canvas, int x, int y, ThtUrlHit& hit);
@@ -242,6 +245,7 @@ class TSectionBaseList {
   virtual bool CursorToXY(ICanvas* canvas, int cursor, int& x, int& y) const;
   virtual int FindDocPos(int sourcePos, bool prev) const;
   bool PtInObject(int x, int y, TSectionBase*& obj, int& ix, int& iy);
+  TSection* FloatSectionAt(int x, int y);
 
   int Count() const { return static_cast<int>(FItems.size()); }
   TSectionBase* operator[](int i) const { return FItems[static_cast<size_t>(i)]; }

@@ -564,6 +564,20 @@ bool TSection::PtInObject(int x, int y, TSectionBase*& obj, int& ix, int& iy) {
   return TSectionBase::PtInObject(x, y, obj, ix, iy);
 }
 
+TFloatingObj* TSection::FloatAt(int x, int y, int& ix, int& iy) const {
+  for (const TFloatingObjList* list : {&Images, &FormControls})
+    for (int i = list->Count() - 1; i >= 0; --i) {
+      TFloatingObj* o = (*list)[i];
+      if ((o->FFloating == aLeft || o->FFloating == aRight) && o->PtInDrawRect(x, y, ix, iy)) return o;
+    }
+  return nullptr;
+}
+
+TSection* TSection::FloatSectionAt(int x, int y) {
+  int ix = 0, iy = 0;
+  return FloatAt(x, y, ix, iy) ? this : nullptr;
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Measuring
 

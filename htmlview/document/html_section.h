@@ -91,6 +91,9 @@ class TSection : public TSectionBase {
   int FindStringR(int from, const std::u16string& toFind, bool matchCase) const override;
   void CopySelectedText() override;
   bool PtInObject(int x, int y, TSectionBase*& obj, int& ix, int& iy) override;
+  TSection* FloatSectionAt(int x, int y) override;
+  // This section's floating picture or control under the point (ix, iy: the point within it), null if none.
+  TFloatingObj* FloatAt(int x, int y, int& ix, int& iy) const;
   // An image under the point (its link, map area or image input), else the link and title of the font run
   // of the character under it; sets the document's ActiveLink and ActiveImage.
   unsigned GetURL(ICanvas* canvas, int x, int y, ThtUrlHit& hit) override;

@@ -1795,6 +1795,14 @@ bool THtmlTable::PtInObject(int x, int y, TSectionBase*& obj, int& ix, int& iy) 
   return TSectionBase::PtInObject(x, y, obj, ix, iy);
 }
 
+TSection* THtmlTable::FloatSectionAt(int x, int y) {
+  for (auto& row : Rows)
+    for (int i = 0; i < row->Count(); ++i)
+      if (auto* c = AsCellObj((*row)[i]); c && c->FColSpan > 0)
+        if (TSection* s = c->FCell->FloatSectionAt(x, y)) return s;
+  return nullptr;
+}
+
 void THtmlTable::AddSectionsToList() {
   TSectionBase::AddSectionsToList();
   for (auto& row : Rows)

@@ -264,6 +264,7 @@ class THtmlTable : public TSectionBase {
   int Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr, int x, int xRef, int yRef) override;
   int FindCursor(ICanvas* canvas, int x, int y, int& xr, int& yr, int& caretHt, bool& inText) const override;
   bool PtInObject(int x, int y, TSectionBase*& obj, int& ix, int& iy) override;
+  TSection* FloatSectionAt(int x, int y) override;
   unsigned GetURL(ICanvas* canvas, int x, int y, ThtUrlHit& hit) override;
   // The table, then the sections of its cells row by row: a place inside a long table is kept relative to
   // the row it lies in, so rows that grow above it do not move it.

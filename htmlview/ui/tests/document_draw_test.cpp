@@ -2052,6 +2052,40 @@ TEST_F(DocumentDraw, AFloatGoesBelowAnEarlierBlocksFloat) {
   }
 }
 
+// A float's picture is painted over the blocks that follow its line (the block below a float taller than its
+// own, or one whose float went below an earlier float): a point on it finds the picture, not that block.
+TEST_F(DocumentDraw, APointOnAFloatOverALaterBlockFindsThePicture) {
+  const QRgb green = qRgb(0, 160, 0);
+  const std::string pic = "<img style='float:left' src='" + SolidPngDataUri(100, 30, green) + "'>";
+  struct Case {
+    const char* name;
+    std::string html;
+  };
+  const Case cases[] = {
+      {"taller than its block", "<div>ab<img style='float:left' src='" + SolidPngDataUri(40, 80, green) +
+                                    "'></div><div style='height:200px'>cd</div>"},
+      {"below an earlier float", "<div style='width:200px'><div><img style='float:left' src='" +
+                                     SolidPngDataUri(150, 60, qRgb(0, 0, 200)) + "'></div><div>ab" + pic +
+                                     "cd</div></div><div style='height:200px'></div>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    Load(Ascii(c.html), 300);
+    const QRect whole = ColourBounds(Paint(300, 300), green);
+    ASSERT_FALSE(whole.isEmpty());
+    for (const int yOff : {0, 20}) {
+      ASSERT_FALSE(ColourBounds(Paint(300, 150, yOff), green).isEmpty());
+      const int x = whole.center().x(), y = whole.bottom() - 3;
+      TSectionBase* obj = nullptr;
+      int ix = 0, iy = 0;
+      ASSERT_TRUE(doc->PtInObject(x, y, obj, ix, iy));
+      EXPECT_NE(dynamic_cast<TImageObj*>(obj), nullptr) << yOff;
+      EXPECT_EQ(iy, whole.height() - 4) << yOff;
+    }
+  }
+}
+
 // A bordered picture positioned absolute is framed where it stands.
 TEST_F(DocumentDraw, AnAbsolutePictureIsFramed) {
   Load(Ascii("<div style='position:relative;height:100px'>ab<img style='position:absolute;left:50px;top:30px;"

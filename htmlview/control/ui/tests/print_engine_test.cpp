@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QImage>
 #include <QMetaObject>
+#include <QPainter>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -1898,6 +1900,42 @@ TEST_F(PrintTest, FloatsPrintWhereTheyStandOnEveryPageTheyReach) {
   }
   EXPECT_EQ(tallRows, 500) << "all of it, once";
   EXPECT_GE(pagesWithIt, 2);
+}
+
+// A linked float whose line does not fit above the page's cut starts the next page with that line: it is
+// printed there, whole and once, and its link is reported for that page alone (the page before shows nothing
+// of it, and a link there would lead from blank paper).
+TEST_F(PrintTest, AFloatWhoseLineStartsTheNextPageIsPrintedAndLinkedThereAlone) {
+  const QRgb green = qRgb(0, 160, 0);
+  for (const int above : {345, 390}) {
+    SCOPED_TRACE(above);
+    Load(u"<!DOCTYPE HTML><html><body style='margin:0'><div style='height:" + U16(std::to_string(above)) +
+         u"px'></div><div>ab<a href='pic.htm'><img style='float:left;border:0' src='" +
+         U16(SolidPngDataUri(40, 60, green)) + u"'></a>cd</div><div style='height:400px'></div></body></html>");
+    std::vector<std::pair<int, ThtRect>> links;
+    printing->OnLinkDrawn = [&](TViewerPrinting*, int page, const std::u16string& url, const std::u16string&,
+                                const ThtRect& r) {
+      if (url == u"pic.htm") links.emplace_back(page, r);
+    };
+    const auto pages = printing->MakePagedMetaFiles(600, 400);
+    ASSERT_GE(pages.size(), 2u);
+    std::vector<int> rows;
+    for (const auto& page : pages) {
+      QImage replay(600, 400, QImage::Format_RGB32);
+      replay.fill(Qt::white);
+      {
+        QPainter p(&replay);
+        p.drawPicture(0, 0, *page);
+      }
+      rows.push_back(ColourBounds(replay, green).height());
+    }
+    EXPECT_EQ(rows[0], 0);
+    EXPECT_EQ(rows[1], 60);
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0].first, 1);
+    EXPECT_EQ(links[0].second.Bottom - links[0].second.Top, 60);
+    EXPECT_LT(links[0].second.Top, 40) << "at the top of its page";
+  }
 }
 
 }  // namespace

@@ -799,6 +799,64 @@ TEST_F(ViewerLinks, RightClicksPicturesAndSectionsReportWhatIsUnderTheMouse) {
   EXPECT_GE(sectionOvers, 1);
 }
 
+// A linked float taller than its block is painted over the block below it: there the mouse is on the picture,
+// for its link, its title, the hover and the clicks alike, not on the block it covers.
+TEST_F(ViewerLinks, TheMouseOnAFloatOverALaterBlockIsOnThePicture) {
+  const std::string png = Png(40, 80, qRgb(0, 160, 0));
+  const std::vector<uint8_t> bytes(png.begin(), png.end());
+  viewer->OnImageRequest = [&](TDocViewer*, const std::u16string&, const std::vector<uint8_t>*& stream) {
+    stream = &bytes;
+  };
+  viewer->LoadFromString(u"<body style='margin:0'><div>ab<a href='pic.htm'><img style='float:left' title='Pic' "
+                         u"src='p.png'></a></div><div style='height:200px' title='Later'>cd</div>");
+  viewer->PaintPanel()->grab();
+  TImageObj* image = FirstImage(viewer->Document());
+  ASSERT_NE(image, nullptr);
+  ASSERT_EQ(image->DrawRect.Bottom - image->DrawRect.Top, 80);
+  std::vector<std::u16string> covered;
+  viewer->OnHotSpotCovered = [&](TDocViewer*, const std::u16string& url) { covered.push_back(url); };
+  std::vector<std::pair<TImageObj*, std::pair<int, int>>> overs, clicks;
+  viewer->OnImageOver = [&](TDocViewer*, TImageObj* i, Qt::KeyboardModifiers, int x, int y) {
+    overs.push_back({i, {x, y}});
+  };
+  viewer->OnImageClick = [&](TDocViewer*, TImageObj* i, Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
+    clicks.push_back({i, {x, y}});
+  };
+  std::vector<TRightClickParameters> right;
+  viewer->OnRightClick = [&](TDocViewer*, const TRightClickParameters& p) { right.push_back(p); };
+  // 75 pixels into the picture: well below the block that holds it (one line of text).
+  const QPoint on(image->DrawRect.Left + 7, image->DrawRect.Top + 75 - viewer->Document().YOff);
+  QTest::mouseMove(viewer->PaintPanel(), on);
+  ASSERT_FALSE(overs.empty());
+  EXPECT_EQ(overs.back(), std::make_pair(image, std::make_pair(7, 75)));
+  ASSERT_FALSE(covered.empty());
+  EXPECT_EQ(covered.back(), u"pic.htm");
+  EXPECT_EQ(viewer->PaintPanel()->toolTip(), "Pic");
+  QTest::mouseClick(viewer->PaintPanel(), Qt::RightButton, Qt::NoModifier, on);
+  ASSERT_EQ(clicks.size(), 1u);
+  EXPECT_EQ(clicks[0], std::make_pair(image, std::make_pair(7, 75)));
+  ASSERT_EQ(right.size(), 1u);
+  EXPECT_EQ(right[0].Image, image);
+  EXPECT_EQ(right[0].ImageY, 75);
+  EXPECT_EQ(right[0].URL, u"pic.htm");
+
+  // A picture with no title of its own shows its block's (or none), not the title of the block it covers.
+  for (const auto& [own, shown] : {std::pair<std::u16string, QString>{u" title='Own'", "Own"}, {u"", ""}}) {
+    SCOPED_TRACE(shown.toStdString());
+    viewer->LoadFromString(u"<body style='margin:0'><div" + own + u">ab<img style='float:left' src='p.png'></div>"
+                           u"<div style='height:200px' title='Later'>cd</div>");
+    viewer->PaintPanel()->grab();
+    image = FirstImage(viewer->Document());
+    ASSERT_NE(image, nullptr);
+    const QPoint below(image->DrawRect.Left + 7, image->DrawRect.Top + 75 - viewer->Document().YOff);
+    QTest::mouseMove(viewer->PaintPanel(), below + QPoint(200, 0));
+    QTest::mouseMove(viewer->PaintPanel(), below);
+    ASSERT_FALSE(overs.empty());
+    EXPECT_EQ(overs.back(), std::make_pair(image, std::make_pair(7, 75)));
+    EXPECT_EQ(viewer->PaintPanel()->toolTip(), shown);
+  }
+}
+
 TEST_F(ViewerLinks, WithActiveLinksTheCoveredLinkTakesItsHoverColourInAllItsRuns) {
   viewer->SetDefBackground(0xFFFFFF);
   QApplication::processEvents();
