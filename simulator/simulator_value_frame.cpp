@@ -4,6 +4,8 @@
 #include <cmath>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
 
 #include "foundation/number_text.h"
 #include "foundation/text_helpers.h"
@@ -413,6 +415,30 @@ std::string TFrameSimulatorValue::AsString() const {
 
 bool TFrameSimulatorValue::HoldsNumberToStore() const {
   return std::isfinite(Computed() ? FReadValue.load() : GetValue());
+}
+
+std::optional<std::string> TFrameSimulatorValue::AsStringKeeping(const std::string& Stored) const {
+  // The number as the stored text has it, so that a text nothing changed in is written back as it was.
+  TJSONValue number;
+  double v;
+  if (TryStrToFloat(Stored, v, DotFormatSettings())) {
+    number = v;
+  } else {
+    const TJSONValue json = TJSONValue::parse(Stored, nullptr, false);
+    if (json.is_object()) {
+      const auto found = json.find("Value");
+      if (found != json.end() && found->is_number()) number = *found;
+    }
+  }
+  const bool hasNumber = number.is_number() && std::isfinite(number.get<double>());
+  if (!IsEnabledExtChanged()) {
+    if (!hasNumber) return std::nullopt;
+    return ShortestDotText(number.get<double>());
+  }
+  TJSONValue obj = TJSONValue::object();
+  if (hasNumber) obj["Value"] = number;
+  obj["EnabledExt"] = GetEnabledExt();
+  return obj.dump();
 }
 
 void TFrameSimulatorValue::SetAsString(const std::string& Value) {

@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -246,6 +247,10 @@ class TFrameSimulatorValue : public IValueFrame {
   // Whether the value AsString persists is a number: NaN and the infinities are none, and no text of theirs reads
   // back (the object form holds null for them).
   bool HoldsNumberToStore() const;
+  // The text to store in place of a value that is no number: the number of `Stored` (a text AsString made, as read
+  // or last written) with EnabledExt as now, in AsString's forms, so that the user's "not available" is kept; only
+  // EnabledExt when `Stored` holds no number; nullopt when that holds none and EnabledExt is as loaded.
+  std::optional<std::string> AsStringKeeping(const std::string& Stored) const;
   virtual void SaveToJson(TJSONValue& Obj) const;
   virtual void LoadFromJson(const TJSONValue& Value);
 

@@ -1,5 +1,8 @@
 #include "foundation/ui/edit_double_ini.h"
 
+#include <cmath>
+#include <string>
+
 #include "foundation/number_text.h"
 #include "foundation/persist_text.h"
 
@@ -7,6 +10,8 @@ namespace tidewell {
 
 TEditDoubleIni::TEditDoubleIni(QWidget* parent) : TEditDouble(parent), TIniControlState(this, "AsString") {
   FIni->TextProblem = [](const std::string& text) { return NumberTextProblem(text); };
+  // No text of NaN or an infinity reads back: the stored number stays in its place.
+  FIni->HoldsNothingToStore = [this] { return !std::isfinite(Value()); };
   FNoSave = false;
 }
 

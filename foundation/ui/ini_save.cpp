@@ -1,6 +1,8 @@
 #include "foundation/ui/ini_save.h"
 
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "foundation/ini_read_order.h"
 #include "foundation/item_names.h"
@@ -139,9 +141,10 @@ void TIniSave::Load() {
 bool TIniSave::Save() {
   if (!FOwner || FInLoading) return false;
   const std::string value = GetAsString();
-  if (value != FOrigString && !NothingToStore()) {
-    WriteSetting(GetIniName(), GetSection(), GetItem(), value);
-    FOrigString = value;
+  const std::optional<std::string> text = TextToStore(value);
+  if (text && *text != FOrigString) {
+    WriteSetting(GetIniName(), GetSection(), GetItem(), *text);
+    FOrigString = *text;
   }
   SaveOld(value);
   return true;
@@ -150,19 +153,24 @@ bool TIniSave::Save() {
 bool TIniSave::Save(const std::string& order, bool force, bool lastSave) {
   if (!FOwner || FInLoading) return false;
   const std::string value = GetAsString();
-  if ((force || value != FOrigString) && !NothingToStore()) {
-    WriteSetting(order.empty() ? GetIniName() : order, GetSection(), GetItem(), value);
+  const std::optional<std::string> text = TextToStore(value);
+  if (text && (force || *text != FOrigString)) {
+    WriteSetting(order.empty() ? GetIniName() : order, GetSection(), GetItem(), *text);
     // Only a write into the object's own settings makes the value the stored one there: after "Save settings as"
     // another file, the close must still write a changed value into the settings the program runs on.
-    if (order.empty() || order == GetIniName()) FOrigString = value;
+    if (order.empty() || order == GetIniName()) FOrigString = *text;
   }
   FLastSaveDone = lastSave;
   SaveOld(value);
   return true;
 }
 
-bool TIniSave::NothingToStore() const {
-  return HoldsNothingToStore && HoldsNothingToStore();
+std::optional<std::string> TIniSave::TextToStore(const std::string& value) const {
+  if (!HoldsNothingToStore || !HoldsNothingToStore()) return value;
+  if (TextInPlaceOf) return TextInPlaceOf(FOrigString);
+  // A text the control refused at the read is no stored value either.
+  if (FOrigString == kMissingValue || (TextProblem && !TextProblem(FOrigString).empty())) return std::nullopt;
+  return FOrigString;
 }
 
 bool TIniSave::SaveCond() {

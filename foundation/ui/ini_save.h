@@ -16,6 +16,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace tidewell {
@@ -90,12 +91,18 @@ class TIniSave : public QObject {
   // A text TextProblem reports is still applied, the control reading it its own way (a check box reads it as
   // clear), rather than the control keeping its value.
   bool ReadsReportedText = false;
-  // Whether the owner holds nothing the store can keep just now (a value that is no number): the saves write
-  // nothing, so what the store holds stays and is read at the next start.
+  // Whether the owner holds nothing the store can keep just now (a value that is no number). The saves then write
+  // the stored text in its place (OrigString, or what TextInPlaceOf makes of it), so that the next start, and a start
+  // on a file the settings are saved as, reads the stored value; nothing while nothing usable was read.
   std::function<bool()> HoldsNothingToStore;
+  // The text to write in place of such a value, made from the stored one (kMissingValue when nothing was read):
+  // the stored value with what else the owner holds now (a flag the user set on it), which is not to be lost;
+  // nullopt writes nothing.
+  std::function<std::optional<std::string>(const std::string& stored)> TextInPlaceOf;
 
  private:
-  bool NothingToStore() const;
+  // The text the saves write for the owner's `value`; nullopt for none.
+  std::optional<std::string> TextToStore(const std::string& value) const;
   QString SaveNameQ() const { return QString::fromStdString(FSaveName); }
   void SetSaveNameQ(const QString& value) { SetSaveName(value.toStdString()); }
   QString IniNameQ() const { return QString::fromStdString(FIniName); }

@@ -100,8 +100,10 @@ TFrameSimulatorValueWidget::TFrameSimulatorValueWidget(QWidget* parent, TFrameSi
   FLabelUnit->setObjectName("FLabelUnit");
   FIni = new TIniSave(this);
   // A value that is no number (not available, an overflow) would be stored as a text the next start cannot read, and
-  // the start value shown in place of the value stored before: such a value is not stored, the stored one stays.
+  // the start value shown in place of the value stored before: such a value is not stored, the stored one stays,
+  // with the "not available" the user set meanwhile.
   FIni->HoldsNothingToStore = [this] { return !FCell->HoldsNumberToStore(); };
+  FIni->TextInPlaceOf = [this](const std::string& stored) { return FCell->AsStringKeeping(stored); };
   FEditValue->OnParentChange = [this] { EditValueChange(); };
   FEditValue->OnMoveOrResize = [this] {
     if (!FLoading) PositionValueControl(FEditValue);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <limits>
+#include <optional>
+#include <string>
 
 #include "foundation/ini_read_order.h"
 #include "foundation/settings.h"
@@ -212,6 +215,34 @@ TEST_F(IniControls, ValuesChangedBeforeSetUpAreNotSaved) {
   ComponentsLoaded(&form);
   number->SetValue(6);
   EXPECT_EQ(Stored("Number"), "6");
+}
+
+// A number edit holding no number (not available, an overflow) has nothing the next start can read: the saves,
+// as it changes and at the close, leave the stored number, which the next start shows without a report.
+TEST_F(IniControls, ANumberEditHoldingNoNumberKeepsTheStoredOne) {
+  for (const double value : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+    SCOPED_TRACE(value);
+    Store("Depth", "2.25");
+    {
+      QDialog window;
+      window.setObjectName("Form");
+      auto* depth = new TEditDoubleIni(&window);
+      depth->setObjectName("Depth");
+      ComponentsLoaded(&window);
+      ASSERT_DOUBLE_EQ(depth->Value(), 2.25);
+      depth->SetValue(value);
+      EXPECT_EQ(Stored("Depth"), "2.25") << "saved as it changed";
+      SaveAllSettingsTo(&window, "", true, true);
+    }
+    EXPECT_EQ(Stored("Depth"), "2.25") << "saved at the close";
+    QDialog next;
+    next.setObjectName("Form");
+    auto* depth = new TEditDoubleIni(&next);
+    depth->setObjectName("Depth");
+    ComponentsLoaded(&next);
+    EXPECT_DOUBLE_EQ(depth->Value(), 2.25);
+    EXPECT_TRUE(GlobalIniReadOrder()->ReadProblems().empty()) << GlobalIniReadOrder()->ReadProblems()[0];
+  }
 }
 
 }  // namespace

@@ -12,13 +12,16 @@
 #include <QPalette>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <string>
 #include <thread>
 
+#include "foundation/ini_read_order.h"
 #include "foundation/tests/settings_sandbox.h"
 #include "foundation/ui/ini_save.h"
+#include "platform/ini_file.h"
 #include "platform/registry.h"
 #include "platform/ui/posted_message.h"
 #include "simulator/tests/ui/frame_test_support.h"
@@ -818,6 +821,99 @@ TEST_F(ValueFrameWidgetTest, AValueWithoutANumberNeverCostsTheStoredOne) {
     frame->Cell().SetValue(7.5);
     EXPECT_EQ(test::StoredSetting("Controls", "Pair"), f.enabledExt ? "7.5" : R"({"Value":7.5,"EnabledExt":false})");
   }
+}
+
+// "Not available" set while the value is no number is the user's choice: it reaches the next start with the
+// stored number, whether saved as it changes or at the close.
+TEST_F(ValueFrameWidgetTest, AnEnabledExtChangedWhileTheValueIsNoNumberIsKept) {
+  for (const bool autoSave : {false, true}) {
+    SCOPED_TRACE(autoSave ? "saved as it changes" : "saved at the close");
+    WriteSetting("", "Controls", "Pair", "42");
+    const auto start = [&](QDialog& form, bool save) {
+      auto* frame = new TFrameSimulatorValueWidget(&form);
+      frame->Cell().SetItem("Pair");
+      frame->Cell().SetIniSection("Controls");
+      frame->SetValueAsText("3");
+      frame->SetAutoSave(save);
+      ComponentsLoaded(&form);
+      return frame;
+    };
+    {
+      QDialog form;
+      TFrameSimulatorValueWidget* frame = start(form, autoSave);
+      frame->Cell().SetValue(std::numeric_limits<double>::quiet_NaN());
+      frame->Cell().SetEnabledExt(false);
+      SaveAllSettingsTo(&form, "", true, true);
+    }
+    QDialog form;
+    TFrameSimulatorValueWidget* frame = start(form, false);
+    EXPECT_EQ(frame->Cell().GetValue(), 42);
+    EXPECT_FALSE(frame->Cell().GetEnabledExt()) << "the user's 'not available' was lost at the close";
+  }
+}
+
+// With nothing stored yet there is no number to keep, but the user's "not available" still reaches the next start,
+// which shows the start value.
+TEST_F(ValueFrameWidgetTest, AnEnabledExtChangedWhileNoNumberWasEverStoredIsKept) {
+  const auto start = [](QDialog& form) {
+    auto* frame = new TFrameSimulatorValueWidget(&form);
+    frame->Cell().SetItem("Pair");
+    frame->Cell().SetIniSection("Controls");
+    frame->SetValueAsText("3");
+    ComponentsLoaded(&form);
+    return frame;
+  };
+  {
+    QDialog form;
+    TFrameSimulatorValueWidget* frame = start(form);
+    frame->Cell().SetValue(std::numeric_limits<double>::quiet_NaN());
+    frame->Cell().SetEnabledExt(false);
+    SaveAllSettingsTo(&form, "", true, true);
+  }
+  QDialog form;
+  TFrameSimulatorValueWidget* frame = start(form);
+  EXPECT_EQ(frame->Cell().GetValue(), 3);
+  EXPECT_FALSE(frame->Cell().GetEnabledExt());
+}
+
+// "Save settings as" while the value is no number copies what the settings hold, so that a start on the copy
+// shows the user's value.
+TEST_F(ValueFrameWidgetTest, SaveSettingsAsWhileTheValueIsNoNumberCopiesTheStoredOne) {
+  for (const char* stored : {"42", R"({"Value":42,"EnabledExt":false})"}) {
+    SCOPED_TRACE(stored);
+    WriteSetting("", "Controls", "Pair", stored);
+    const std::string file = (box.dir / "copy.ini").string();
+    std::filesystem::remove(file);
+    QDialog form;
+    auto* frame = new TFrameSimulatorValueWidget(&form);
+    frame->Cell().SetItem("Pair");
+    frame->Cell().SetIniSection("Controls");
+    frame->SetValueAsText("3");
+    ComponentsLoaded(&form);
+    frame->Cell().SetValue(std::numeric_limits<double>::quiet_NaN());
+    GlobalIniReadOrder()->SetValue("t", file + ";");
+    SaveAllSettingsTo(&form, "t", true, false);
+    EXPECT_EQ(IniReadString(file, "Controls", "Pair").value_or("<missing>"), stored)
+        << "a start on the copy shows the start value";
+  }
+}
+
+// A computed frame stores the number it read, not the one it computes: that one being no number still leaves the
+// user's "not available" to be stored.
+TEST_F(ValueFrameWidgetTest, AComputedFrameHoldingNaNStillStoresItsEnabledExt) {
+  WriteSetting("", "Controls", "Pair", "0.5");
+  {
+    QDialog form;
+    auto* frame = new TFrameSimulatorValueWidget(&form);
+    frame->Cell().SetComputed(true);
+    frame->Cell().SetItem("Pair");
+    frame->Cell().SetIniSection("Controls");
+    ComponentsLoaded(&form);
+    frame->Cell().SetValue(std::numeric_limits<double>::quiet_NaN());
+    frame->Cell().SetEnabledExt(false);
+    SaveAllSettingsTo(&form, "", true, true);
+  }
+  EXPECT_EQ(test::StoredSetting("Controls", "Pair"), R"({"Value":0.5,"EnabledExt":false})");
 }
 
 // Loading finishes once: Loaded called again on a loaded frame neither puts the start value over the value read from
