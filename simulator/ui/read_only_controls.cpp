@@ -1,8 +1,14 @@
 #include "simulator/ui/read_only_controls.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QObject>
+#include <QRadioButton>
 #include <QWidget>
 
 namespace tidewell {
@@ -47,6 +53,44 @@ class TReadOnlyGate : public QObject {
   }
 };
 
+QAccessible::Role RoleOf(QWidget* Control) {
+  if (qobject_cast<QComboBox*>(Control)) return QAccessible::ComboBox;
+  if (qobject_cast<QRadioButton*>(Control)) return QAccessible::RadioButton;
+  if (qobject_cast<QCheckBox*>(Control)) return QAccessible::CheckBox;
+  return QAccessible::Button;
+}
+
+// What a screen reader hears of a read-only control: its kind, its value and that it can be read but not changed.
+// It offers no action that changes it or opens its list, only the focus, from where its value menu opens.
+class TReadOnlyAccessible : public QAccessibleWidget {
+ public:
+  explicit TReadOnlyAccessible(QWidget* Control) : QAccessibleWidget(Control, RoleOf(Control)) {}
+
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.readOnly = true;
+    if (const auto* b = qobject_cast<const QAbstractButton*>(widget()); b && b->isCheckable()) {
+      s.checkable = true;
+      s.checked = b->isChecked();
+    }
+    return s;
+  }
+  QString text(QAccessible::Text t) const override {
+    QString said = QAccessibleWidget::text(t);
+    if (!said.isEmpty()) return said;
+    if (const auto* b = qobject_cast<const QAbstractButton*>(widget()); b && t == QAccessible::Name)
+      return b->text().remove(QLatin1Char('&'));
+    if (const auto* c = qobject_cast<const QComboBox*>(widget()); c && t == QAccessible::Value) return c->currentText();
+    return said;
+  }
+};
+
+QAccessibleInterface* ReadOnlyAccessibleFactory(const QString& key, QObject* object) {
+  if (!object || !object->isWidgetType() || !object->property(kReadOnlyProperty).toBool()) return nullptr;
+  if (key != QLatin1String(object->metaObject()->className())) return nullptr;
+  return new TReadOnlyAccessible(static_cast<QWidget*>(object));
+}
+
 }  // namespace
 
 QPalette GreyedPalette(QPalette Colours) {
@@ -60,10 +104,33 @@ QPalette GreyedPalette(QPalette Colours) {
 }
 
 void ShowControlReadOnly(QWidget* Control, bool ReadOnly, const QPalette& Colours) {
-  static TReadOnlyGate* gate = new TReadOnlyGate;
+  static TReadOnlyGate* gate = [] {
+    QAccessible::installFactory(ReadOnlyAccessibleFactory);
+    return new TReadOnlyGate;
+  }();
+  const bool was = Control->property(kReadOnlyProperty).toBool();
   if (ReadOnly && !Control->property(kReadOnlyProperty).isValid()) Control->installEventFilter(gate);
+  if (was != ReadOnly) {
+    // A screen reader's view of the control is made anew: the read-only one while it is read-only, Qt's own,
+    // with its actions, otherwise.
+    if (QAccessibleInterface* seen = QAccessible::queryAccessibleInterface(Control))
+      QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(seen));
+  }
   if (ReadOnly || Control->property(kReadOnlyProperty).isValid()) Control->setProperty(kReadOnlyProperty, ReadOnly);
-  Control->setPalette(ReadOnly ? GreyedPalette(Colours) : Colours);
+  QPalette shown = Colours;
+  if (ReadOnly) {
+    shown = GreyedPalette(Colours);
+    // The focus is drawn in the highlight: kept, so that the keyboard's place shows on a greyed control too.
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+      shown.setColor(group, QPalette::Highlight, Colours.color(group, QPalette::Highlight));
+  }
+  Control->setPalette(shown);
+  if (was != ReadOnly) {
+    QAccessible::State changed;
+    changed.readOnly = true;
+    QAccessibleStateChangeEvent event(Control, changed);
+    QAccessible::updateAccessibility(&event);
+  }
 }
 
 }  // namespace tidewell

@@ -14,7 +14,8 @@ namespace tidewell {
 QPalette GreyedPalette(QPalette Colours);
 
 // Refuses the user's gestures on a button, check box or drop-down list while ReadOnly, and shows it greyed (from
-// Colours, the control's colours when not read-only).
+// Colours, the control's colours when not read-only) but for the highlight, in which its focus shows. A screen
+// reader then hears it as read-only, and its accessible actions neither change it nor open its list.
 void ShowControlReadOnly(QWidget* Control, bool ReadOnly, const QPalette& Colours = QPalette());
 
 }  // namespace tidewell

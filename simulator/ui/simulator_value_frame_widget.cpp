@@ -142,8 +142,14 @@ QColor TFrameSimulatorValueWidget::RejectColor() {
 
 void TFrameSimulatorValueWidget::SetEditRed(bool red) {
   // Red shows in every state, a disabled or inactive frame too. Otherwise the edit sets no colour of its own: it
-  // takes the window's, as a plain edit does, and follows them when they change (another theme).
+  // takes the window's, as a plain edit does, and follows them when they change (another theme). A read-only edit
+  // stays enabled, for the keys to reach the frame's menu, but shows the grey text and ground of a disabled one, so
+  // that it does not look as one that takes what is typed.
   QPalette p;
+  if (FCell->ReadOnly())
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+      for (const QPalette::ColorRole role : {QPalette::Text, QPalette::Base})
+        p.setColor(group, role, p.color(QPalette::Disabled, role));
   if (red)
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
       p.setColor(group, QPalette::Base, RejectColor());

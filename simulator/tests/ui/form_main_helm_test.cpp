@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -30,6 +31,7 @@
 #include <limits>
 #include <memory>
 #include <set>
+#include <vector>
 #include <string>
 
 #include "foundation/ui/edit_double_ini.h"
@@ -45,7 +47,9 @@
 #include "simulator/ui/form_at_anchor_simulation.h"
 #include "simulator/ui/device_watch.h"
 #include "simulator/ui/form_main.h"
+#include "simulator/ui/form_main_pages.h"
 #include "simulator/ui/helm_panel.h"
+#include "simulator/ui/page_control_misc.h"
 #include "simulator/ui/parameter_popup_menu.h"
 #include "simulator/ui/simulator_choice_value_frame_widget.h"
 #include "simulator/ui/simulator_slider_value_frame_widget.h"
@@ -529,6 +533,157 @@ TEST_F(FormMainHelmTest, AListeningValueFrameKeepsAPartTheKeysReach) {
     c.change(stop);
     EXPECT_NE(c.cell->GetValue(), before) << "the frame takes no values from the keys again";
   }
+}
+
+// A read-only value's edit looks as a disabled one: grey text, not the black on white of an edit that takes keys.
+TEST_F(FormMainHelmTest, AReadOnlyValueEditLooksGreyed) {
+  ASSERT_TRUE(Open());
+  auto* heading = FForm->findChild<QWidget*>("DataSourceCompassHeading")->findChild<QLineEdit*>();
+  auto* deviation = FForm->findChild<QWidget*>("DataSourceDeviation")->findChild<QLineEdit*>();
+  ASSERT_TRUE(heading && deviation);
+  ASSERT_TRUE(heading->isReadOnly());
+  ASSERT_FALSE(deviation->isReadOnly());
+  const QPalette p = heading->palette();
+  EXPECT_EQ(p.color(QPalette::Active, QPalette::Text), p.color(QPalette::Disabled, QPalette::Text));
+  EXPECT_EQ(p.color(QPalette::Active, QPalette::Base), p.color(QPalette::Disabled, QPalette::Base));
+  EXPECT_NE(p.color(QPalette::Active, QPalette::Text), deviation->palette().color(QPalette::Active, QPalette::Text));
+  EXPECT_FALSE(heading->grab().toImage() == deviation->grab().toImage());
+}
+
+// The engine's gear frame, with its automatic gear on: read-only, its radio buttons greyed.
+std::vector<QRadioButton*> ReadOnlyGears(TFormMain& form) {
+  form.PanelThrottle()->CBAutoGearPort()->setChecked(true);
+  for (auto* f : form.findChildren<TFrameSimulatorValueWidget*>())
+    if (&f->Cell() == &form.Engine().Engine1.DataSourceGear) {
+      TPageControlMisc* pages = form.Pages()->PageControlMisc;
+      for (QWidget* c = f; c; c = c->parentWidget())
+        if (pages->PageIndex(c) >= 0) pages->SetActivePageIndex(pages->PageIndex(c));
+      ShowPagesOf(f);
+      const auto buttons = f->findChildren<QRadioButton*>();
+      return {buttons.begin(), buttons.end()};
+    }
+  return {};
+}
+
+// A screen reader hears a read-only list or radio button as read-only, and its actions change nothing.
+TEST_F(FormMainHelmTest, AReadOnlyListIsReadOnlyToAScreenReader) {
+  ASSERT_TRUE(Open(true));
+  FForm->Pages()->PageControlMisc->SetActivePageIndex(11);
+  auto* choices = FForm->findChild<QWidget*>("DataSourceThruster1DirectionControl")->findChild<QComboBox*>();
+  ASSERT_TRUE(FForm->Engine().Frames["Thruster1DirectionControl"].ReadOnly());
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(choices);
+  EXPECT_TRUE(a->state().readOnly) << "a screen reader hears an ordinary, operable list";
+  EXPECT_EQ(a->role(), QAccessible::ComboBox);
+  ASSERT_NE(a->actionInterface(), nullptr);
+  a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  a->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+  QTest::qWait(100);
+  EXPECT_FALSE(choices->view()->isVisible());
+  EXPECT_EQ(FForm->Engine().Frames["Thruster1DirectionControl"].GetValue(), 0);
+
+  TFrameSimulatorValue& gear = FForm->Engine().Engine1.DataSourceGear;
+  const auto gears = ReadOnlyGears(*FForm);
+  ASSERT_FALSE(gears.empty());
+  ASSERT_TRUE(gear.ReadOnly());
+  const double before = gear.GetValue();
+  for (QRadioButton* b : gears) {
+    SCOPED_TRACE(b->text().toStdString());
+    EXPECT_TRUE(ReadsAsReadOnly(b)) << "a screen reader hears an operable radio button";
+    QAccessibleInterface* r = QAccessible::queryAccessibleInterface(b);
+    EXPECT_EQ(r->role(), QAccessible::RadioButton);
+    EXPECT_EQ(r->state().checked, b->isChecked());
+    ASSERT_NE(r->actionInterface(), nullptr);
+    for (const QString& action : {QAccessibleActionInterface::pressAction(), QAccessibleActionInterface::toggleAction()})
+      r->actionInterface()->doAction(action);
+    EXPECT_EQ(gear.GetValue(), before);
+  }
+  // Taken by the user again, they are operable radio buttons again.
+  FForm->PanelThrottle()->CBAutoGearPort()->setChecked(false);
+  ASSERT_FALSE(gear.ReadOnly());
+  for (QRadioButton* b : gears) EXPECT_FALSE(QAccessible::queryAccessibleInterface(b)->state().readOnly);
+  QRadioButton* other = gears[0]->isChecked() ? gears[1] : gears[0];
+  QAccessible::queryAccessibleInterface(other)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_TRUE(test::WaitUntil([&] { return other->isChecked(); }, 1000));  // an animated click
+  EXPECT_NE(gear.GetValue(), before);
+}
+
+// A greyed radio button still shows the keyboard focus in the highlight's colour, unfocused it shows none.
+TEST_F(FormMainHelmTest, AReadOnlyRadioButtonShowsTheFocus) {
+  ASSERT_TRUE(Open(true));
+  const auto gears = ReadOnlyGears(*FForm);
+  ASSERT_FALSE(gears.empty());
+  // The keys reach the checked one of the radio buttons.
+  QRadioButton* shown = nullptr;
+  for (QRadioButton* b : gears)
+    if (b->isChecked()) shown = b;
+  ASSERT_NE(shown, nullptr);
+  ASSERT_TRUE(shown->isVisible());
+  // Focused from the keys: the window then shows where the keyboard is.
+  shown->setFocus(Qt::TabFocusReason);
+  shown->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+  ASSERT_TRUE(shown->hasFocus());
+  const QImage focused = shown->grab().toImage();
+  FForm->PanelThrottle()->ControlPortThrottle()->setFocus(Qt::TabFocusReason);
+  ASSERT_FALSE(shown->hasFocus());
+  const QImage unfocused = shown->grab().toImage();
+  EXPECT_GT(Bluish(focused), 0) << "the focus on a greyed radio button is not shown in the highlight";
+  EXPECT_EQ(Bluish(unfocused), 0) << "an unfocused greyed radio button shows the highlight";
+  if (const char* dir = std::getenv("TW_GRAB_DIR")) {
+    focused.save(QString(dir) + "/gear_read_only_focused.png");
+    unfocused.save(QString(dir) + "/gear_read_only.png");
+  }
+}
+
+// No click, key or wheel turn of the user changes a read-only list or radio button, nor opens the list.
+TEST_F(FormMainHelmTest, TheUsersGesturesChangeNoReadOnlyControl) {
+  ASSERT_TRUE(Open(true));
+  FForm->Pages()->PageControlMisc->SetActivePageIndex(11);
+  auto* choices = FForm->findChild<QWidget*>("DataSourceThruster1DirectionControl")->findChild<QComboBox*>();
+  TFrameSimulatorValue& direction = FForm->Engine().Frames["Thruster1DirectionControl"];
+  ASSERT_TRUE(direction.ReadOnly());
+  ASSERT_GT(choices->count(), 1);
+  const struct {
+    const char* name;
+    std::function<void(QWidget*)> gesture;
+  } gestures[] = {
+      {"Alt+Down", [](QWidget* c) { QTest::keyClick(c, Qt::Key_Down, Qt::AltModifier); }},
+      {"F4", [](QWidget* c) { QTest::keyClick(c, Qt::Key_F4); }},
+      {"Down", [](QWidget* c) { QTest::keyClick(c, Qt::Key_Down); }},
+      {"End", [](QWidget* c) { QTest::keyClick(c, Qt::Key_End); }},
+      {"Space", [](QWidget* c) { QTest::keyClick(c, Qt::Key_Space); }},
+      {"click", [](QWidget* c) { QTest::mouseClick(c, Qt::LeftButton, {}, c->rect().center()); }},
+      {"wheel",
+       [](QWidget* c) {
+         const QPointF at = c->rect().center();
+         QWheelEvent down(at, c->mapToGlobal(at), {}, {0, -120}, Qt::NoButton, {}, Qt::NoScrollPhase, false);
+         QApplication::sendEvent(c, &down);
+       }},
+  };
+  for (const auto& g : gestures) {
+    SCOPED_TRACE(g.name);
+    choices->setFocus(Qt::TabFocusReason);
+    const int index = choices->currentIndex();
+    g.gesture(choices);
+    QTest::qWait(50);
+    EXPECT_FALSE(choices->view()->isVisible()) << "the read-only list opened";
+    choices->hidePopup();
+    EXPECT_EQ(choices->currentIndex(), index);
+    EXPECT_EQ(direction.GetValue(), 0);
+  }
+  TFrameSimulatorValue& gear = FForm->Engine().Engine1.DataSourceGear;
+  const auto gears = ReadOnlyGears(*FForm);
+  ASSERT_FALSE(gears.empty());
+  const double before = gear.GetValue();
+  std::vector<bool> shown;
+  for (QRadioButton* b : gears) shown.push_back(b->isChecked());
+  for (QRadioButton* b : gears)
+    for (const auto& g : gestures) {
+      SCOPED_TRACE(b->text().toStdString() + " " + g.name);
+      b->setFocus(Qt::TabFocusReason);
+      g.gesture(b);
+      EXPECT_EQ(gear.GetValue(), before);
+      for (size_t i = 0; i < gears.size(); ++i) EXPECT_EQ(gears[i]->isChecked(), shown[i]);
+    }
 }
 
 // The value menu is for the values the main window sends. The value frames of the windows it opens (the options'
