@@ -192,7 +192,7 @@ tidewell::CanvasRect DeviceRect(const ICanvas* canvas, const ThtRect& r) {
 }
 
 void DrawInlineBorder(ThtBorderRec& rec, const ThtDocument* doc, ICanvas* canvas, int xOffset, int yOffset, int clipTop,
-                      int clipBottom, bool background) {
+                      int clipBottom, InlineBoxParts parts) {
   ThtMarginArray& m = rec.MargArray;
   if (rec.OpenStart) m[BorderLeftStyle] = bssNone;
   if (rec.OpenEnd) m[BorderRightStyle] = bssNone;
@@ -200,12 +200,13 @@ void DrawInlineBorder(ThtBorderRec& rec, const ThtDocument* doc, ICanvas* canvas
                     rec.BRect.Bottom - yOffset};
   const TColor given = static_cast<TColor>(m[BackgroundColor]);
   const TColor bg = doc ? doc->ThemedColor(given, htseClient) : given;
-  if (background && bg != NoColor) {
+  if (parts != InlineBoxParts::Border && bg != NoColor) {
     const int token = canvas->Save();
     canvas->SetBrush(ToCanvas(ThemedColorToRGB(bg)));
     canvas->FillRect({box.Left, box.Top, box.Right, box.Bottom});
     canvas->Restore(token);
   }
+  if (parts == InlineBoxParts::Background) return;
   const ThtRect outer{box.Left - m[BorderLeftWidth], box.Top - m[BorderTopWidth], box.Right + m[BorderRightWidth],
                       box.Bottom + m[BorderBottomWidth]};
   DrawMarginBorder(canvas, doc, m, outer, box, given, clipTop, clipBottom);

@@ -50,8 +50,10 @@ struct ThtBorderRec {
 // Draws one inline box moved by (xOffset, -yOffset): the background over the box, then its border around it;
 // a box continued from the line before has no left border, one continued on the next line no right border.
 // System colours take the document's visual style (doc may be null: the fixed scheme), as for blocks and cells.
-// Without `background` only the border is drawn (again, over what was painted in the box since).
+// `parts` picks what is drawn: a line paints the backgrounds of all its boxes before any of their borders (a
+// box's border stands inside the box around it), and draws the borders again over a selection's highlight.
+enum class InlineBoxParts { All, Background, Border };
 void DrawInlineBorder(ThtBorderRec& rec, const ThtDocument* doc, ICanvas* canvas, int xOffset, int yOffset, int clipTop,
-                      int clipBottom, bool background = true);
+                      int clipBottom, InlineBoxParts parts = InlineBoxParts::All);
 
 }  // namespace tidewell::htmlview

@@ -76,6 +76,7 @@ TFontObj::TFontObj(TSection* section, const ThtFont& font, int position)
 std::unique_ptr<TFontObj> TFontObj::CreateCopy(TSection* section, const TFontObj& t) {
   auto r = std::make_unique<TFontObj>(section, *t.TheFont, t.Pos);
   r->SScript = t.SScript;
+  r->NotVisible = t.NotVisible;
   r->SetUrl(t.Url());
   // A copy prints a link in its plain face, whatever state the screen shows; the face is taken measured, as a
   // state's is, so that lines are laid out with its own height and descent.

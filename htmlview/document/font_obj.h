@@ -130,6 +130,8 @@ class TFontObj : public TNodePoolObject {
   bool FVisited = false;
   bool FHover = false;
   bool Active = false;
+  // visibility:hidden: the text keeps its room but is neither drawn nor hit, and its link takes no stop.
+  bool NotVisible = false;
   int FYValue = 0;
   std::unique_ptr<TFontInfoArray> FIArray;
   std::unique_ptr<ThtTabControl> TabControl;

@@ -390,6 +390,8 @@ void ThtDocument::ProcessInlineObject(int objectIndex, TProperties& prop) {
 void ThtDocument::ProcessInlines(int sIndex, TProperties& prop, bool start) {
   if (!InlineList) return;
   if (start) {
+    // A hidden element's frame and background are not drawn; its text keeps its room unseen.
+    if (prop.GetVisibility() == viHidden) return;
     InlineList->Add(InlineRecordFor(sIndex, prop, FPixelsPerInch));
   } else {
     for (int i = InlineList->Count() - 1; i >= 0; --i)

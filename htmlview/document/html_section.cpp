@@ -107,6 +107,7 @@ TSection::TSection(TCellBasic* parent, const TAttributeList* attr, TProperties* 
   TFontObj* run = Fonts.Last();
   if (prop) {
     run->SetTitle(prop->PropTitle);
+    run->NotVisible = prop->GetVisibility() == viHidden;
     ThtAlignmentStyle va;
     if (prop->GetVertAlign(va)) run->SScript = va;
   }
@@ -272,6 +273,7 @@ void TSection::ChangeFont(TProperties& prop) {
     run->SetUrl(last->Url());
   }
   run->SetTitle(prop.PropTitle);
+  run->NotVisible = prop.GetVisibility() == viHidden;
   if (!run->Url().URL.empty()) {
     run->EnsureFontInfo();
     if (prop.FIArray) {
@@ -297,6 +299,7 @@ void TSection::HRef(bool isHRef, const TUrlTarget& anURL, const TAttributeList*,
     run = Fonts.Last();
   }
   run->SetTitle(prop.PropTitle);
+  run->NotVisible = prop.GetVisibility() == viHidden;
   ThtAlignmentStyle va = aNone;
   run->SScript = (prop.GetVertAlign(va) && (va == aSub || va == aSuper)) ? va : aNone;
   run->SetUrl(anURL);

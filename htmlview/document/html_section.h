@@ -166,8 +166,6 @@ class TSection : public TSectionBase {
   void SpacerLine(TLayoutState& st, int p, int height);
   void DrawLineText(ICanvas* canvas, ThtLineRec& line, int x, int y, int yOff, const ThtRect& aRect,
                     TIndentManager* iMgr);
-  // A selected range of at least one character lies on the line (painted highlighted).
-  bool SelectionMeets(const ThtLineRec& line) const;
   // The inline border boxes of a line whose text bottom is at document y (yOff: the scroll the line is
   // painted with).
   void BuildLineBorders(ThtLineRec& line, int x, int y, int yOff);

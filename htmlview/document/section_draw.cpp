@@ -120,15 +120,17 @@ int TSection::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr,
       line.FirstDraw = false;
     }
     line.Drawn = true;
+    // Every box's background goes under the text; the frames go over it. Borders take no room of their own in
+    // the line: their sides stand in the cells of the characters beside them, and a cell painted with its
+    // text's background (a span's, or a selection's highlight) would cover a frame drawn before it, the frame of
+    // a box inside a box with a background among them.
     if (!doc->NoOutput)
       for (ThtBorderRec& b : line.BorderList)
-        DrawInlineBorder(b, doc, canvas, x - line.FirstX, yOff, aRect.Top, aRect.Bottom);
+        DrawInlineBorder(b, doc, canvas, x - line.FirstX, yOff, aRect.Top, aRect.Bottom, InlineBoxParts::Background);
     DrawLineText(canvas, line, x, y, yOff, aRect, iMgr);
-    // Borders take no room of their own in the line: their sides stand in the cells of the characters beside
-    // them, and the highlight of a selection there would cover them. The frames go over it again.
-    if (!doc->NoOutput && !line.BorderList.empty() && SelectionMeets(line))
+    if (!doc->NoOutput)
       for (ThtBorderRec& b : line.BorderList)
-        DrawInlineBorder(b, doc, canvas, x - line.FirstX, yOff, aRect.Top, aRect.Bottom, false);
+        DrawInlineBorder(b, doc, canvas, x - line.FirstX, yOff, aRect.Top, aRect.Bottom, InlineBoxParts::Border);
     // The section's drawn area takes in the inline border boxes (their borders included) of the line.
     for (const ThtBorderRec& b : line.BorderList) {
       const ThtMarginArray& m = b.MargArray;
@@ -178,11 +180,6 @@ void TSection::DrawFloats(ICanvas* canvas, int x, int yOff, const ThtRect& aRect
       else
         o->DrawInline(canvas, box.Left, top, top + o->GetClientHeight(), fo);
     }
-}
-
-bool TSection::SelectionMeets(const ThtLineRec& line) const {
-  const int s1 = FDocument->SelB - StartCurs, s2 = FDocument->SelE - StartCurs;
-  return !IsCopy() && s1 < s2 && s1 < line.Start + line.Ln && s2 > line.Start;
 }
 
 void TSection::DrawLineText(ICanvas* canvas, ThtLineRec& line, int x0, int y, int yOff, const ThtRect& aRect,
@@ -278,7 +275,7 @@ void TSection::DrawLineText(ICanvas* canvas, ThtLineRec& line, int x0, int y, in
       baseline += fo->Descent / 2 + 1;
     else if (fo->SScript == aSuper)
       baseline -= fo->FontHeight / 3;
-    const bool drawn = !doc->NoOutput && font.Height != 0 && font.Color != NoColor && drawN > 0;
+    const bool drawn = !doc->NoOutput && !fo->NotVisible && font.Height != 0 && font.Color != NoColor && drawN > 0;
     if (drawn) {
       font.AssignToCanvas(*canvas, fg);
       // Every run states its own reference: an inline picture or form control drawn before it on the line
@@ -571,7 +568,7 @@ unsigned TSection::GetURL(ICanvas*, int x, int y, ThtUrlHit& hit) {
       const int p = line.Start + n;
       if (BuffS[static_cast<size_t>(p)] == ObjectMark) return 0;
       TFontObj* run = Fonts.GetFontObjAt(p);
-      if (!run) return 0;
+      if (!run || run->NotVisible) return 0;
       if (!run->Url().URL.empty()) {
         hit.UrlTarg = run->Url();
         hit.Result |= guUrl;

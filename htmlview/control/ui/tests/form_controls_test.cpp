@@ -2972,5 +2972,109 @@ TEST_F(FormViewerTest, AVisibleControlInAHiddenBlockIsShownOrNeverReached) {
   EXPECT_EQ(Results, (Strings{"a=", "v=1", "z="}));
 }
 
+
+// The keyboard stops of links (out of sight, reached by Tab only).
+int LinkStops(TDocViewer& v) {
+  int n = 0;
+  for (QWidget* w : v.PaintPanel()->findChildren<QWidget*>())
+    n += w->focusPolicy() == Qt::TabFocus && w->geometry().x() == -4000;
+  return n;
+}
+
+// A link the user cannot see (in a hidden block or list item, or hidden itself) takes no keyboard stop, as a
+// control there takes none; its text keeps its room but is neither drawn nor framed, and the pointer finds no
+// link there. A visible link around a hidden picture keeps its stop.
+TEST_F(FormViewerTest, ALinkThatIsNotVisibleIsNotReachedByTab) {
+  const std::u16string picture = test::U16(form_controls_test::RedPng(20, 20));
+  struct Page {
+    std::string name;
+    std::u16string html;
+    int stops;
+  };
+  const std::vector<Page> pages = {
+      {"in a hidden block", u"<div style='visibility:hidden'><a href='go.htm' style='color:#ff0000'>text</a></div>", 0},
+      {"in a hidden list item",
+       u"<ul><li style='visibility:hidden'><a href='go.htm' style='color:#ff0000'>text</a></li></ul>", 0},
+      {"hidden itself", u"<p>aa <a href='go.htm' style='visibility:hidden;color:#ff0000'>text</a> bb</p>", 0},
+      {"hidden and framed",
+       u"<p>aa <a href='go.htm' style='visibility:hidden;border:2px solid #ff0000'>text</a> bb</p>", 0},
+      {"a hidden picture in it", u"<p>aa <a href='go.htm' style='visibility:hidden;color:#ff0000'>text<img src=\"" +
+                                     picture + u"\"></a> bb</p>", 0},
+      {"visible around a hidden picture",
+       u"<p>aa <a href='go.htm'>text<img src=\"" + picture + u"\" style='visibility:hidden'></a> bb</p>", 1},
+  };
+  for (const Page& page : pages) {
+    SCOPED_TRACE(page.name);
+    SetUp();
+    Load(u"<body style='margin:0'>" + page.html);
+    EXPECT_EQ(LinkStops(*viewer), page.stops);
+    EXPECT_EQ(SpanOf(viewer->PaintPanel()->grab().toImage(), 0).count, 0) << "the hidden text, frame or picture";
+    if (page.stops > 0) continue;
+    int links = 0;
+    for (int y = 0; y < 60; y += 2)
+      for (int x = 0; x < 200; x += 2) {
+        ThtUrlHit hit;
+        links += (viewer->Document().GetURL(nullptr, x, y, hit) & guUrl) != 0;
+      }
+    EXPECT_EQ(links, 0) << "points where the hidden link is found";
+  }
+}
+
+// The frame of a bordered span inside a span with a background stands on that background (the outer box is
+// painted first): it is there as well unselected as selected.
+TEST_F(FormViewerTest, ANestedFrameStandsOnItsParentsBackground) {
+  Load(u"<body style='margin:8px;background:#ffffff'><p style='font-size:16px'>A <span style='border:2px solid #ff0000;"
+       u"background:#00ff00'>C <span style='border:2px solid #ff0000'>DE</span> F</span> G</p>");
+  const int plain = SpanOf(viewer->PaintPanel()->grab().toImage(), 0).count;
+  viewer->Document().SelB = 0;
+  viewer->Document().SelE = viewer->Document().Len;
+  Paint();
+  const int selected = SpanOf(viewer->PaintPanel()->grab().toImage(), 0).count;
+  EXPECT_GE(plain, selected * 9 / 10) << "the inner frame is missing until the text is selected";
+}
+
+// A picture with visibility:visible in a block with visibility:hidden is hidden with the block: the pointer
+// finds neither it nor its link where it stands.
+TEST_F(FormViewerTest, AVisiblePictureInAHiddenBlockTakesNoClick) {
+  Load(u"<body style='margin:0'><div style='visibility:hidden'><a href='go.htm'><img src=\"" +
+       test::U16(form_controls_test::RedPng(40, 30)) + u"\" style='visibility:visible'></a></div>");
+  ThtDocument& doc = viewer->Document();
+  EXPECT_EQ(SpanOf(viewer->PaintPanel()->grab().toImage(), 0).count, 0) << "the block hides it";
+  for (int y = 0; y < 40; y += 2)
+    for (int x = 0; x < 50; x += 2) {
+      ThtUrlHit hit;
+      EXPECT_FALSE(doc.GetURL(nullptr, x, y, hit) & guUrl) << "the link at " << x << "," << y;
+      TSectionBase* obj = nullptr;
+      int ix = 0, iy = 0;
+      doc.PtInObject(x, y, obj, ix, iy);
+      EXPECT_EQ(dynamic_cast<TImageObj*>(obj), nullptr) << "the picture at " << x << "," << y;
+    }
+}
+
+// visibility:hidden on the body: what stands right in it decides for itself (a browser shows a control that is
+// visible again), so the control is shown and reached by Tab.
+TEST_F(FormViewerTest, AVisibleControlInAHiddenBodyIsShownAndReached) {
+  Load(u"<body style='visibility:hidden'><input name=a style='visibility:visible'><input name=v "
+       u"style='visibility:visible'>");
+  QWidget* v = NativeWidget(control(1)->TheControl());
+  EXPECT_TRUE(v->isVisible());
+  widget<QLineEdit>(0)->setFocus();
+  QTest::keyClick(widget<QLineEdit>(0), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), v);
+}
+
+// Selected text in a bordered span with a background is highlighted: the frame drawn again over the highlight
+// brings no background with it.
+TEST_F(FormViewerTest, ASelectedSpanWithABackgroundStaysHighlighted) {
+  Load(u"<body style='margin:8px;background:#ffffff'><p style='font-size:16px'>AB <span style='border:2px solid #ff0000;"
+       u"background:#00ff00'>CDEFGH</span> IJ</p>");
+  const int plain = SpanOf(viewer->PaintPanel()->grab().toImage(), 1).count;
+  ASSERT_GT(plain, 100);
+  viewer->Document().SelB = 0;
+  viewer->Document().SelE = viewer->Document().Len;
+  Paint();
+  EXPECT_LT(SpanOf(viewer->PaintPanel()->grab().toImage(), 1).count, plain / 2) << "the background covers the highlight";
+}
+
 }  // namespace
 }  // namespace tidewell::htmlview
