@@ -574,7 +574,7 @@ Status Draw(GpGraphics* g, GpPen* pen, const StrokedPath& path) {
     // is a device pixel wide, as Qt's stroker makes it elsewhere (its dashes measured in that width).
     GpPen nib = *pen;
     if (scale > 0) nib.width = std::max(nib.width, Single(1.0001 / scale));
-    g->painter->fillPath(PenOutline(nib, path, scale > 0 ? 4 * scale : 1), q.brush());
+    g->painter->fillPath(PenOutline(nib, path, scale > 0 ? kDrawnOutlineScale * scale : 1), q.brush());
     DrawCustomCaps(g, *pen, path, q);
     return Ok;
   }

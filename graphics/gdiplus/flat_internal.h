@@ -162,6 +162,9 @@ QPainterPath ForQtStroker(const StrokedPath& path, qreal most = std::numeric_lim
 // their inset and carry their anchors (custom caps are drawn on top by the caller). Curves are cut into lines
 // within a fraction of 1 / `scale` units (`scale`: device pixels a unit, where the outline is drawn).
 QPainterPath PenOutline(const GpPen& pen, const StrokedPath& path, qreal scale = 1);
+// PenOutline's `scale` for each device pixel a unit where an outline is drawn (its curves cut to an eighth of a
+// pixel or so); hit tests and bounds take it at one pixel a unit, so that they meet the drawn outline's corners.
+inline constexpr qreal kDrawnOutlineScale = 4;
 // The custom caps of a pen at the open ends of each figure of `path` (closed figures have no ends), each with the
 // transform that places its shape there for a line `width` wide.
 void ForEachCustomCap(const GpPen& pen, const StrokedPath& path, qreal width,

@@ -457,14 +457,14 @@ Status GdipGetPathWorldBounds(GpPath* path, TGPRectF* bounds, const GpMatrix* ma
   QRectF r = q.path.boundingRect();
   if (pen && !path->points.empty() && PenNeedsOutline(*pen)) {
     // A shaped or banded nib: what it covers.
-    r = PenOutline(*pen, q).boundingRect();
+    r = PenOutline(*pen, q, kDrawnOutlineScale).boundingRect();
   } else if (pen && !path->points.empty()) {
     // The outline the pen strokes (square caps on a slant and miters reach past half the width), and never less
     // than half a width (at least one unit) all round.
     const qreal half = std::max<qreal>(pen->width, 1) / 2;
     GpPen nib = *pen;
     nib.width = Single(2 * half);
-    r = r.adjusted(-half, -half, half, half).united(PenOutline(nib, q).boundingRect());
+    r = r.adjusted(-half, -half, half, half).united(PenOutline(nib, q, kDrawnOutlineScale).boundingRect());
   }
   if (pen) r = WithCustomCaps(*pen, q, QPainterPath()).boundingRect().united(r);
   *bounds = ToRectF(r);
@@ -1642,13 +1642,15 @@ Status GdipIsOutlineVisiblePathPoint(GpPath* path, Single x, Single y, GpPen* pe
   TW_GP_CHECK();
   if (path == nullptr || result == nullptr) return InvalidParameter;
   GpPen shape = pen ? *pen : GpPen{};
-  const StrokedPath flat = Flattened(*path, nullptr, 0.25f).ToStroked();
+  // The curves as drawn, not cut into lines first: a cusp inside one curve is no corner, and cut up it would grow a
+  // miter spike that drawing never inks.
+  const StrokedPath line = path->ToStroked();
   // A pen that Qt strokes is hit as at least a unit wide, as Qt's stroker draws a thinner one on a device.
   GpPen nib = shape;
   if (!PenNeedsOutline(shape)) nib.width = std::max<Single>(nib.width, 1);
-  QPainterPath outline = PenOutline(nib, flat);
+  QPainterPath outline = PenOutline(nib, line, kDrawnOutlineScale);
   outline.setFillRule(Qt::WindingFill);
-  *result = WithCustomCaps(shape, flat, outline).contains(QPointF(x, y));
+  *result = WithCustomCaps(shape, line, outline).contains(QPointF(x, y));
   return Ok;
 }
 Status GdipIsOutlineVisiblePathPointI(GpPath* path, std::int32_t x, std::int32_t y, GpPen* pen, GpGraphics* graphics,

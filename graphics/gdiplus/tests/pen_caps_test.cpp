@@ -705,5 +705,82 @@ TEST_F(PenCaps, AThinClippedMiterPastTheLimitIsBevelled) {
   }
 }
 
+
+// A closed triangle whose only corner past the limit (45 degrees, a miter of 2.6 half widths) is where the figure
+// closes, at its start (40, 60): limit 2 cuts it 20 (two half widths of the 20-wide pen) before the corner, at
+// x = 20, where Qt's own miter past its limit would reach further.
+TEST_F(PenCaps, AClosingCornerPastTheLimitIsCut) {
+  const TGPPointF tri[] = {{40, 60}, {132.39f, 21.73f}, {132.39f, 98.27f}};
+  for (const bool another : {false, true}) {  // the path ends with it, or another figure follows
+    SCOPED_TRACE(another ? "another figure follows" : "alone");
+    TGPPen pen(0xFF000000, 20);
+    ASSERT_EQ(pen.SetLineJoin(LineJoinMiter), Ok);
+    ASSERT_EQ(pen.SetMiterLimit(2), Ok);
+    TGPGraphicsPath path;
+    ASSERT_EQ(path.AddLines(tri, 3), Ok);
+    ASSERT_EQ(path.CloseFigure(), Ok);
+    if (another) ASSERT_EQ(path.AddLine(TGPPointF{150, 110}, TGPPointF{170, 110}), Ok);
+    CapCanvas c(180, 130);
+    ASSERT_EQ(c.g.DrawPath(&pen, &path), Ok);
+    EXPECT_TRUE(c.Black(22, 60)) << "within the cut";
+    EXPECT_FALSE(c.Black(18, 60)) << "past the cut drawn";
+    EXPECT_FALSE(path.IsOutlineVisible(18.5f, 60, &pen)) << "past the cut hit";
+    TGPRectF b{};
+    ASSERT_EQ(path.GetBounds(b, nullptr, &pen), Ok);
+    EXPECT_NEAR(b.X, 20, 0.5);
+  }
+}
+
+// A curve arriving at a right-angled corner past limit 1 along its last control point (here from the left),
+// though it left its start straight up, the way the next line goes: the corner is cut at x + y = 170.
+TEST_F(PenCaps, ACurveArrivesAtItsJoinFromItsLastControlPoint) {
+  TGPGraphicsPath path;
+  ASSERT_EQ(path.AddBezier(TGPPointF{20, 80}, TGPPointF{20, 20}, TGPPointF{50, 80}, TGPPointF{80, 80}), Ok);
+  ASSERT_EQ(path.AddLine(TGPPointF{80, 80}, TGPPointF{80, 20}), Ok);
+  TGPPen pen(0xFF000000, 20);
+  ASSERT_EQ(pen.SetLineJoin(LineJoinMiter), Ok);
+  ASSERT_EQ(pen.SetMiterLimit(1), Ok);
+  CapCanvas c(120, 120);
+  ASSERT_EQ(c.g.DrawPath(&pen, &path), Ok);
+  EXPECT_TRUE(c.Black(85, 85)) << "within the cut";
+  EXPECT_FALSE(c.Black(88, 88)) << "past the cut drawn";
+  EXPECT_FALSE(path.IsOutlineVisible(88, 88, &pen)) << "past the cut hit";
+}
+
+// A line, then a curve whose first control point sits on the join: the curve leaves towards its second control
+// point, straight up, a right-angled corner past limit 1, cut at x + y = 170 (one half width from the corner).
+TEST_F(PenCaps, ACurveLeavingFromItsJoinTakesItsTangentFromTheNextControlPoint) {
+  TGPGraphicsPath path;
+  ASSERT_EQ(path.AddLine(TGPPointF{20, 80}, TGPPointF{80, 80}), Ok);
+  ASSERT_EQ(path.AddBezier(TGPPointF{80, 80}, TGPPointF{80, 80}, TGPPointF{80, 40}, TGPPointF{80, 20}), Ok);
+  TGPPen pen(0xFF000000, 20);
+  ASSERT_EQ(pen.SetLineJoin(LineJoinMiter), Ok);
+  ASSERT_EQ(pen.SetMiterLimit(1), Ok);
+  CapCanvas c(120, 120);
+  ASSERT_EQ(c.g.DrawPath(&pen, &path), Ok);
+  EXPECT_TRUE(c.Black(85, 85)) << "within the cut";
+  EXPECT_FALSE(c.Black(88, 88)) << "past the cut drawn";
+  EXPECT_FALSE(path.IsOutlineVisible(88, 88, &pen)) << "past the cut hit";
+}
+
+// A curve with a cusp at (100, 95), where it turns right back: drawing, hit testing and bounds must tell one
+// story of how far a LineJoinMiter pen inks past it.
+TEST_F(PenCaps, ACuspIsDrawnHitAndBoundedAlike) {
+  TGPGraphicsPath path;
+  ASSERT_EQ(path.AddBezier(TGPPointF{50, 20}, TGPPointF{150, 120}, TGPPointF{50, 120}, TGPPointF{150, 20}), Ok);
+  TGPPen pen(0xFF000000, 10);
+  ASSERT_EQ(pen.SetLineJoin(LineJoinMiter), Ok);
+  ASSERT_EQ(pen.SetMiterLimit(10), Ok);
+  CapCanvas c(200, 200);
+  ASSERT_EQ(c.g.DrawPath(&pen, &path), Ok);
+  TGPRectF b{};
+  ASSERT_EQ(path.GetBounds(b, nullptr, &pen), Ok);
+  for (double y : {102.0, 110.0, 130.0}) {
+    SCOPED_TRACE(y);
+    const bool drawn = c.Black(100, y), hit = path.IsOutlineVisible(100, Single(y), &pen);
+    EXPECT_EQ(drawn, hit);
+    if (drawn || hit) EXPECT_GE(b.Y + b.Height, y - 0.5) << "bounds miss it";
+  }
+}
 }  // namespace
 }  // namespace tidewell::gdiplus
