@@ -55,12 +55,14 @@ bool DimensionNumber(std::u16string_view s, int64_t& value, bool& percent) {
 }
 
 // The words a browser reads as auto for a picture's width or height: auto itself, the cascade's resets (a size
-// is not inherited and the browser's own sheet gives a picture none) and the content sizes, which for a picture
-// are its own size.
+// is not inherited and the browser's own sheet gives a picture none) and the content sizes with their older
+// prefixed names, which for a picture are its own size. revert-layer is not among them: it rolls back only the
+// page's own layer, and the width and height attributes, which lie below it, still size the picture.
 bool MeansAutoSize(std::u16string_view s) {
   s = css::TrimView(s);
-  for (const std::u16string_view word : {u"auto", u"initial", u"unset", u"revert", u"revert-layer", u"min-content",
-                                         u"max-content", u"fit-content"})
+  for (const std::u16string_view word :
+       {u"auto", u"initial", u"unset", u"revert", u"min-content", u"max-content", u"fit-content",
+        u"-webkit-min-content", u"-webkit-max-content", u"-webkit-fit-content"})
     if (css::SameText(s, word)) return true;
   return false;
 }

@@ -12,6 +12,7 @@
 
 #include "htmlview/css/css_text.h"
 #include "htmlview/document/block.h"
+#include "htmlview/document/ht_document.h"
 #include "htmlview/document/html_section.h"
 #include "htmlview/document/tests/doc_builder.h"
 #include "htmlview/forms/form_document_builder.h"
@@ -356,7 +357,8 @@ TEST_F(ImageDocTest, StyleKeywordsThatMeanAutoGiveTheSizeBack) {
   for (const Case& c : {Case{u"width:initial", {60, 30}}, Case{u"width:unset", {60, 30}},
                         Case{u"width:revert", {60, 30}}, Case{u"width:max-content", {60, 30}},
                         Case{u"width:min-content", {60, 30}}, Case{u"width: FIT-CONTENT ", {60, 30}},
-                        Case{u"height:initial", {40, 20}}, Case{u"height:unset", {40, 20}}}) {
+                        Case{u"height:initial", {40, 20}}, Case{u"height:unset", {40, 20}},
+                        Case{u"width:-webkit-fit-content", {60, 30}}, Case{u"height:-webkit-max-content", {40, 20}}}) {
     EXPECT_EQ(FirstSizeIn(u"<div style=\"width:400px\">AB<img src=\"" + src + u"\" width=40 height=30 style=\"" +
                           c.style + u"\">CD</div>"),
               c.size)
@@ -365,6 +367,16 @@ TEST_F(ImageDocTest, StyleKeywordsThatMeanAutoGiveTheSizeBack) {
   EXPECT_EQ(FirstSizeIn(u"<style>img{width:unset;height:unset}</style><div>AB<img src=\"" + src +
                         u"\" width=40 height=30>CD</div>"),
             (std::pair{20, 10}));
+}
+
+// revert-layer rolls back only the author's own layer, and the width and height attributes lie below it: the
+// attributes' size stays.
+TEST_F(ImageDocTest, RevertLayerLeavesTheAttributesSize) {
+  const std::u16string src = DataName(StillGif(20, 10));
+  for (const auto& [style, size] : {std::pair{std::u16string(u"width:revert-layer"), std::pair{40, 30}},
+                                    std::pair{std::u16string(u"height:revert-layer;width:100px"), std::pair{100, 30}}})
+    EXPECT_EQ(FirstSizeIn(u"<div style=\"width:400px\">AB<img src=\"" + src + u"\" width=40 height=30 style=\"" +
+                          style + u"\">CD</div>"), size) << std::string(style.begin(), style.end());
 }
 
 // A picture that failed (or is still awaited) has no shape of its own: a side the style leaves auto follows the
@@ -377,6 +389,23 @@ TEST_F(ImageDocTest, AFailedPictureWithAStyleAutoSideKeepsTheAttributesShape) {
         std::pair{std::u16string(u"width=400 height=300 style=\"width:40px;height:auto\""), std::pair{40, 30}}})
     EXPECT_EQ(FirstSizeIn(u"<div style=\"width:400px\">AB<img src=\"nope-missing.png\" " + attrs + u">CD</div>"), size)
         << std::string(attrs.begin(), attrs.end());
+}
+
+// A side given as a percentage and a print copy of the page follow the attributes' shape as well.
+TEST_F(ImageDocTest, APrintCopyAndPercentSidesKeepTheAttributesShape) {
+  EXPECT_EQ(FirstSizeIn(u"<div style=\"width:400px\">AB<img src=\"nope-missing.png\" width=200 height=300 "
+                        u"style=\"width:50%;height:auto\">CD</div>"), (std::pair{200, 300}));
+  EXPECT_EQ(FirstSizeIn(u"<div style=\"width:400px;height:100px\">AB<img src=\"nope-missing.png\" width=200 "
+                        u"height=300 style=\"height:50%;width:auto\">CD</div>"), (std::pair{33, 50}));
+  doc->Clear();
+  Parse(u"<div style=\"width:400px\">AB<img src=\"nope-missing.png\" width=200 height=300 style=\"height:auto\">CD</div>");
+  auto copy = doc->CreateCopy();
+  int sw = 0, curs = 0;
+  copy->DoLogic(nullptr, 0, 600, 300, 0, sw, curs);
+  std::vector<TImageObj*> images;
+  CollectImageObjects(*copy, images);
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ((std::pair{images[0]->GetClientWidth(), images[0]->GetClientHeight()}), (std::pair{200, 300}));
 }
 
 // A width attribute is a percentage only when the percent sign comes right after its number; anything else
