@@ -876,6 +876,54 @@ TEST_F(SvgImport, ImagesNeverComeFromTheNetwork) {
   close(listener);
 }
 
+// Saving writes back what the file held beside the picture: a licence in a comment, a style sheet
+// instruction, the comments between the shapes and inside a text, each where it stood; the document reads back
+// the same, its words too. The saved text is UTF-8 and says so, whatever encoding the file it came from named.
+TEST_F(SvgImport, SavingKeepsCommentsAndInstructions) {
+  const std::string doc = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"no\"?>\n"
+                          "<?xml-stylesheet href=\"a.css\" type=\"text/css\"?>\n"
+                          "<!-- Licence: CC-BY 4.0, Jane Doe -->\n"
+                          "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 8 8\"><!-- layer 1 -->"
+                          "<rect width=\"1\" height=\"1\"/><?editor keep-this?>"
+                          "<text>caf\xE9 <!-- note --><tspan>two</tspan> three</text>"
+                          "<!-- layer 2 --><circle r=\"1\"/></svg>\n"
+                          "<!-- end -->";
+  const auto expect = [&](const char* AWhen) {
+    SCOPED_TRACE(AWhen);
+    ASSERT_EQ(svg.ElementCount(), 3);
+    EXPECT_EQ(At(0).Type(), etRect);
+    EXPECT_EQ(At(2).Type(), etCircle);
+    std::string words;
+    const auto collect = [&](const auto& self, const TVgGraphicsSVGElement& e) -> void {
+      words += e.Text();
+      if (e.HasElements())
+        for (const auto& c : e.Elements()) self(self, *c);
+    };
+    collect(collect, At(1));
+    EXPECT_EQ(words, "caf\xC3\xA9 two three");
+  };
+  svg.LoadFromText(doc);
+  expect("loaded");
+  std::ostringstream first;
+  svg.SaveToStream(first);
+  const std::string text = first.str();
+  size_t at = 0;
+  for (const char* kept : {"<?xml version=\"1.0\"", "standalone=\"no\"", "<?xml-stylesheet href=\"a.css\"",
+                           "<!-- Licence: CC-BY 4.0, Jane Doe -->", "<svg", "<!-- layer 1 -->", "<rect",
+                           "<?editor keep-this?>", "<text>caf\xC3\xA9 <!-- note --><tspan>two</tspan> three</text>",
+                           "<!-- layer 2 -->", "<circle", "</svg>", "<!-- end -->"}) {
+    const size_t found = text.find(kept, at);
+    EXPECT_NE(found, std::string::npos) << kept << " (in its place) in\n" << text;
+    if (found != std::string::npos) at = found;
+  }
+  EXPECT_EQ(text.find("ISO-8859-1"), std::string::npos) << text;
+  svg.LoadFromText(text);
+  expect("saved and read again");
+  std::ostringstream second;
+  svg.SaveToStream(second);
+  EXPECT_EQ(second.str(), text);
+}
+
 TEST_F(SvgImport, PicturesHoldTheImporter) {
   test::TempDir dir;
   dir.Write("b.svg", NestedSvg(2));
