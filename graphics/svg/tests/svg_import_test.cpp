@@ -64,6 +64,7 @@ TEST_F(SvgImport, ViewRectangle) {
       // Not four numbers: the bounds of the content, width and height are not consulted.
       {R"svg(viewBox="0 0 24" width="50" height="50")svg", {1, 2, 4, 6}},
       {R"svg(viewBox="0 0 a 24" width="50" height="50")svg", {1, 2, 4, 6}},
+      {R"svg(viewBox="0 0 24 24 5" width="50" height="50")svg", {1, 2, 4, 6}},  // five are none either
       {R"svg(viewBox="  " width="50" height="50")svg", {1, 2, 4, 6}},  // blanks are no four numbers either
       {R"svg(viewBox="" width="50" height="50")svg", {0, 0, 50, 50}},  // an empty one is none
       {R"svg(width="200" height="100pt")svg", {0, 0, 200, 125}},
@@ -89,6 +90,18 @@ TEST_F(SvgImport, TrackedBoundsFollowTransformsAndSkipDefinitions) {
   // Nothing drawn, no size: an empty rectangle.
   Load("<title>x</title>");
   ExpectRect(svg.ViewRect(), 0, 0, 0, 0);
+}
+
+// A line counts by the box its two ends span, whichever end it starts from.
+TEST_F(SvgImport, ALineCountsFromEitherEnd) {
+  for (const char* line : {R"svg(<line x1="10" y1="20" x2="30" y2="40"/>)svg",
+                           R"svg(<line x1="30" y1="40" x2="10" y2="20"/>)svg",
+                           R"svg(<line x1="30" y1="20" x2="10" y2="40"/>)svg",
+                           R"svg(<line x1="10" y1="40" x2="30" y2="20"/>)svg"}) {
+    SCOPED_TRACE(line);
+    Load(line);
+    ExpectRect(svg.ViewRect(), 10, 20, 30, 40);
+  }
 }
 
 // A turned path or point list counts by where its points go, not by the corners of its unturned box: the
@@ -261,6 +274,23 @@ TEST_F(SvgImport, ClassRulesAndPaintReferences) {
   EXPECT_EQ(At(3).PatternRef(), rg);
   EXPECT_EQ(At(4).ClassRef(), nullptr);
   EXPECT_EQ(svg.ElementClassList().size(), 3u);
+}
+
+// A paint and a link name a gradient by its id alone: of two gradients of one id the later one is named, and a
+// gradient that names no other links to none, not even to a gradient that has no id.
+TEST_F(SvgImport, PaintsAndLinksNameGradientsByTheirIds) {
+  Load(R"svg(<defs><linearGradient id="d"><stop offset="0" stop-color="red"/></linearGradient>
+            <linearGradient id="d"><stop offset="0" stop-color="blue"/></linearGradient>
+            <linearGradient id="alone"/><radialGradient><stop offset="0" stop-color="lime"/></radialGradient>
+            <linearGradient id="linked" href="#d"/></defs>
+          <rect width="4" height="4" fill="url(#d)"/><rect width="4" height="4" fill="url(#alone)"/>)svg");
+  const auto& paints = svg.ElementPatternList();
+  ASSERT_EQ(paints.size(), 5u);
+  EXPECT_EQ(At(0).PatternRef(), paints[1]);
+  EXPECT_EQ(paints[4]->HRefRef(), paints[1]);
+  EXPECT_EQ(At(1).PatternRef(), paints[2]);
+  EXPECT_EQ(paints[2]->HRefRef(), nullptr);
+  EXPECT_EQ(paints[3]->HRefRef(), nullptr);
 }
 
 // The class rules of a pattern's own shapes (which are in no class list of their own) come through the pattern
