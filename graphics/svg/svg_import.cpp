@@ -411,10 +411,17 @@ void TVgGraphicsSVGImport::ParseElement(TVgGraphicsSVGElementList& AList, const 
         e.SetText(ANode.value());
         break;
       }
-      const pugi::xml_node first = ANode.first_child();
-      if (AType == etText && first && first == ANode.last_child() &&
-          (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata)) {
-        e.SetText(first.value());
+      // Comments and instructions beside a text's only text leave it the text's own.
+      pugi::xml_node only;
+      bool single = true;
+      for (const pugi::xml_node& c : ANode.children())
+        if (c.type() != pugi::node_comment && c.type() != pugi::node_pi) {
+          single = !only;
+          if (!single) break;
+          only = c;
+        }
+      if (AType == etText && single && only && (only.type() == pugi::node_pcdata || only.type() == pugi::node_cdata)) {
+        e.SetText(only.value());
         break;
       }
       ParseElements(e.Elements(), ANode, &e, ATrack, ADepth + 1);

@@ -916,13 +916,15 @@ TEST_F(SvgImport, SavingKeepsCommentsAndInstructions) {
                           "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 8 8\"><!-- layer 1 -->"
                           "<rect width=\"1\" height=\"1\"/><?editor keep-this?>"
                           "<text>caf\xE9 <!-- note --><tspan>two</tspan> three</text>"
-                          "<!-- layer 2 --><circle r=\"1\"/></svg>\n"
+                          "<!-- layer 2 --><circle r=\"1\"/><text>alone<!-- its own --></text></svg>\n"
                           "<!-- end -->";
   const auto expect = [&](const char* AWhen) {
     SCOPED_TRACE(AWhen);
-    ASSERT_EQ(svg.ElementCount(), 3);
+    ASSERT_EQ(svg.ElementCount(), 4);
     EXPECT_EQ(At(0).Type(), etRect);
     EXPECT_EQ(At(2).Type(), etCircle);
+    EXPECT_EQ(At(3).Text(), "alone");  // a comment beside it leaves the text the element's own
+    EXPECT_FALSE(At(3).HasElements());
     std::string words;
     const auto collect = [&](const auto& self, const TVgGraphicsSVGElement& e) -> void {
       words += e.Text();
@@ -941,7 +943,8 @@ TEST_F(SvgImport, SavingKeepsCommentsAndInstructions) {
   for (const char* kept : {"<?xml version=\"1.0\"", "standalone=\"no\"", "<?xml-stylesheet href=\"a.css\"",
                            "<!-- Licence: CC-BY 4.0, Jane Doe -->", "<svg", "<!-- layer 1 -->", "<rect",
                            "<?editor keep-this?>", "<text>caf\xC3\xA9 <!-- note --><tspan>two</tspan> three</text>",
-                           "<!-- layer 2 -->", "<circle", "</svg>", "<!-- end -->"}) {
+                           "<!-- layer 2 -->", "<circle", "<text>alone<!-- its own --></text>", "</svg>",
+                           "<!-- end -->"}) {
     const size_t found = text.find(kept, at);
     EXPECT_NE(found, std::string::npos) << kept << " (in its place) in\n" << text;
     if (found != std::string::npos) at = found;
