@@ -203,9 +203,16 @@ void TVgGraphicsSVGImport::LoadFromText(const std::string& AText) {
   auto doc = std::make_unique<pugi::xml_document>();
   const pugi::xml_parse_result result =
       // White space alone is kept as text: inside a text element it is the space between two spans' words.
-      doc->load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_doctype | pugi::parse_ws_pcdata,
+      // The declaration, instructions and comments stay in the tree where they stood: saving writes them back (a
+      // licence in a comment is part of the file).
+      doc->load_buffer(text.data(), text.size(),
+                       pugi::parse_default | pugi::parse_doctype | pugi::parse_ws_pcdata | pugi::parse_declaration |
+                           pugi::parse_pi | pugi::parse_comments,
                        pugi::encoding_auto);
   if (!result) throw faultAt(static_cast<size_t>(std::max<ptrdiff_t>(result.offset, 0)), result.description());
+  // The tree holds the text as UTF-8 and is saved so, whatever encoding the file named.
+  for (pugi::xml_node n = doc->first_child(); n; n = n.next_sibling())
+    if (n.type() == pugi::node_declaration && n.attribute("encoding")) n.attribute("encoding").set_value("UTF-8");
   FXML = std::move(doc);
   const pugi::xml_node root = FXML->document_element();
   if (!root || std::string_view(root.name()) != "svg") return;
@@ -404,10 +411,17 @@ void TVgGraphicsSVGImport::ParseElement(TVgGraphicsSVGElementList& AList, const 
         e.SetText(ANode.value());
         break;
       }
-      const pugi::xml_node first = ANode.first_child();
-      if (AType == etText && first && first == ANode.last_child() &&
-          (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata)) {
-        e.SetText(first.value());
+      // Comments and instructions beside a text's only text leave it the text's own.
+      pugi::xml_node only;
+      bool single = true;
+      for (const pugi::xml_node& c : ANode.children())
+        if (c.type() != pugi::node_comment && c.type() != pugi::node_pi) {
+          single = !only;
+          if (!single) break;
+          only = c;
+        }
+      if (AType == etText && single && only && (only.type() == pugi::node_pcdata || only.type() == pugi::node_cdata)) {
+        e.SetText(only.value());
         break;
       }
       ParseElements(e.Elements(), ANode, &e, ATrack, ADepth + 1);

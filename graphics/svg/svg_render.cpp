@@ -166,12 +166,21 @@ TColor Overridden(const TVgSVGImport& AImport, TColor AColor, TColor ACustom) {
 void ApplyGradient(TVgGraphicsSVGElement& E, const TVgGraphicsSVGElement& ARef, const TVgGraphicsMatrix& M,
                    float AOpacity, TVgGraphicsFill& AFill) {
   const TVgGraphicsSVGElement* ref = &ARef;
-  const TVgGraphicsSVGElement* linked = ref->HRefRef();
-  // A gradient that links to another keeps its own kind and its own geometry: it takes the stops of the linked
-  // one when it has none of its own, and from a linked gradient of its own kind the geometry it does not give.
-  // (Drawing programs link every radial gradient to a linear one that only holds the stops.)
-  const TVgGraphicsSVGElement* stops = linked != nullptr && !HasStops(ref) ? linked : ref;
-  const bool sameKind = linked != nullptr && linked->Type() == ref->Type();
+  // A gradient that links to another keeps its own kind and its own geometry: it takes the stops of the nearest
+  // gradient along its links that has some when it has none of its own, and from the nearest linked gradient of
+  // its own kind that gives it, the geometry it does not give. (Drawing programs link every radial gradient to a
+  // linear one that only holds the stops, and link again to that.) Links that come back end the chain.
+  std::vector<const TVgGraphicsSVGElement*> chain;
+  for (const TVgGraphicsSVGElement* g = ref->HRefRef();
+       g != nullptr && g != ref && std::find(chain.begin(), chain.end(), g) == chain.end(); g = g->HRefRef())
+    chain.push_back(g);
+  const auto nearest = [&](auto AGives) -> const TVgGraphicsSVGElement* {
+    if (AGives(ref)) return ref;
+    for (const TVgGraphicsSVGElement* g : chain)
+      if (AGives(g)) return g;
+    return ref;
+  };
+  const TVgGraphicsSVGElement* stops = nearest([](const TVgGraphicsSVGElement* g) { return HasStops(g); });
   AFill.BeginUpdate();
   AFill.SetKind(gfkGradient);
   AFill.SetGradientMode(gfgmCollection);
@@ -180,8 +189,9 @@ void ApplyGradient(TVgGraphicsSVGElement& E, const TVgGraphicsSVGElement& ARef, 
     AFill.SetGradientType(gfgtLinear);
     AFill.SetOrientation(gfoCustom);
     // x1, y1, x2, y2 are kept in X, Y, Width, Height.
-    const TVgGraphicsSVGElement* vector = ref;
-    if (sameKind && ref->X() == 0 && ref->Y() == 0 && ref->Width() == 0 && ref->Height() == 0) vector = linked;
+    const TVgGraphicsSVGElement* vector = nearest([&](const TVgGraphicsSVGElement* g) {
+      return g->Type() == ref->Type() && (g->X() != 0 || g->Y() != 0 || g->Width() != 0 || g->Height() != 0);
+    });
     double angle = std::atan2(vector->Height() - vector->Y(), vector->Width() - vector->X()) * 180 / kRenderPi;
     if (angle < 0) angle += 360;
     if (angle >= 360) angle -= 360;
@@ -189,8 +199,10 @@ void ApplyGradient(TVgGraphicsSVGElement& E, const TVgGraphicsSVGElement& ARef, 
   } else {
     AFill.SetGradientType(gfgtRadial);
     TVgGraphicsPath shape = SvgShapePath(E);
-    const TVgGraphicsSVGElement* cxFrom = ref->HasCX() || !sameKind || !linked->HasCX() ? ref : linked;
-    const TVgGraphicsSVGElement* cyFrom = ref->HasCY() || !sameKind || !linked->HasCY() ? ref : linked;
+    const TVgGraphicsSVGElement* cxFrom =
+        nearest([&](const TVgGraphicsSVGElement* g) { return g->Type() == ref->Type() && g->HasCX(); });
+    const TVgGraphicsSVGElement* cyFrom =
+        nearest([&](const TVgGraphicsSVGElement* g) { return g->Type() == ref->Type() && g->HasCY(); });
     if (ref->UserSpaceUnits()) {
       // A point of the element's own coordinates, placed as the shape is; a coordinate not given is the middle
       // of the shape.

@@ -64,6 +64,7 @@ TEST_F(SvgImport, ViewRectangle) {
       // Not four numbers: the bounds of the content, width and height are not consulted.
       {R"svg(viewBox="0 0 24" width="50" height="50")svg", {1, 2, 4, 6}},
       {R"svg(viewBox="0 0 a 24" width="50" height="50")svg", {1, 2, 4, 6}},
+      {R"svg(viewBox="0 0 24 24 5" width="50" height="50")svg", {1, 2, 4, 6}},  // five are none either
       {R"svg(viewBox="  " width="50" height="50")svg", {1, 2, 4, 6}},  // blanks are no four numbers either
       {R"svg(viewBox="" width="50" height="50")svg", {0, 0, 50, 50}},  // an empty one is none
       {R"svg(width="200" height="100pt")svg", {0, 0, 200, 125}},
@@ -89,6 +90,18 @@ TEST_F(SvgImport, TrackedBoundsFollowTransformsAndSkipDefinitions) {
   // Nothing drawn, no size: an empty rectangle.
   Load("<title>x</title>");
   ExpectRect(svg.ViewRect(), 0, 0, 0, 0);
+}
+
+// A line counts by the box its two ends span, whichever end it starts from.
+TEST_F(SvgImport, ALineCountsFromEitherEnd) {
+  for (const char* line : {R"svg(<line x1="10" y1="20" x2="30" y2="40"/>)svg",
+                           R"svg(<line x1="30" y1="40" x2="10" y2="20"/>)svg",
+                           R"svg(<line x1="30" y1="20" x2="10" y2="40"/>)svg",
+                           R"svg(<line x1="10" y1="40" x2="30" y2="20"/>)svg"}) {
+    SCOPED_TRACE(line);
+    Load(line);
+    ExpectRect(svg.ViewRect(), 10, 20, 30, 40);
+  }
 }
 
 // A turned path or point list counts by where its points go, not by the corners of its unturned box: the
@@ -261,6 +274,23 @@ TEST_F(SvgImport, ClassRulesAndPaintReferences) {
   EXPECT_EQ(At(3).PatternRef(), rg);
   EXPECT_EQ(At(4).ClassRef(), nullptr);
   EXPECT_EQ(svg.ElementClassList().size(), 3u);
+}
+
+// A paint and a link name a gradient by its id alone: of two gradients of one id the later one is named, and a
+// gradient that names no other links to none, not even to a gradient that has no id.
+TEST_F(SvgImport, PaintsAndLinksNameGradientsByTheirIds) {
+  Load(R"svg(<defs><linearGradient id="d"><stop offset="0" stop-color="red"/></linearGradient>
+            <linearGradient id="d"><stop offset="0" stop-color="blue"/></linearGradient>
+            <linearGradient id="alone"/><radialGradient><stop offset="0" stop-color="lime"/></radialGradient>
+            <linearGradient id="linked" href="#d"/></defs>
+          <rect width="4" height="4" fill="url(#d)"/><rect width="4" height="4" fill="url(#alone)"/>)svg");
+  const auto& paints = svg.ElementPatternList();
+  ASSERT_EQ(paints.size(), 5u);
+  EXPECT_EQ(At(0).PatternRef(), paints[1]);
+  EXPECT_EQ(paints[4]->HRefRef(), paints[1]);
+  EXPECT_EQ(At(1).PatternRef(), paints[2]);
+  EXPECT_EQ(paints[2]->HRefRef(), nullptr);
+  EXPECT_EQ(paints[3]->HRefRef(), nullptr);
 }
 
 // The class rules of a pattern's own shapes (which are in no class list of their own) come through the pattern
@@ -874,6 +904,57 @@ TEST_F(SvgImport, ImagesNeverComeFromTheNetwork) {
   EXPECT_LT(accepted, 0);
   if (accepted >= 0) close(accepted);
   close(listener);
+}
+
+// Saving writes back what the file held beside the picture: a licence in a comment, a style sheet
+// instruction, the comments between the shapes and inside a text, each where it stood; the document reads back
+// the same, its words too. The saved text is UTF-8 and says so, whatever encoding the file it came from named.
+TEST_F(SvgImport, SavingKeepsCommentsAndInstructions) {
+  const std::string doc = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"no\"?>\n"
+                          "<?xml-stylesheet href=\"a.css\" type=\"text/css\"?>\n"
+                          "<!-- Licence: CC-BY 4.0, Jane Doe -->\n"
+                          "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 8 8\"><!-- layer 1 -->"
+                          "<rect width=\"1\" height=\"1\"/><?editor keep-this?>"
+                          "<text>caf\xE9 <!-- note --><tspan>two</tspan> three</text>"
+                          "<!-- layer 2 --><circle r=\"1\"/><text>alone<!-- its own --></text></svg>\n"
+                          "<!-- end -->";
+  const auto expect = [&](const char* AWhen) {
+    SCOPED_TRACE(AWhen);
+    ASSERT_EQ(svg.ElementCount(), 4);
+    EXPECT_EQ(At(0).Type(), etRect);
+    EXPECT_EQ(At(2).Type(), etCircle);
+    EXPECT_EQ(At(3).Text(), "alone");  // a comment beside it leaves the text the element's own
+    EXPECT_FALSE(At(3).HasElements());
+    std::string words;
+    const auto collect = [&](const auto& self, const TVgGraphicsSVGElement& e) -> void {
+      words += e.Text();
+      if (e.HasElements())
+        for (const auto& c : e.Elements()) self(self, *c);
+    };
+    collect(collect, At(1));
+    EXPECT_EQ(words, "caf\xC3\xA9 two three");
+  };
+  svg.LoadFromText(doc);
+  expect("loaded");
+  std::ostringstream first;
+  svg.SaveToStream(first);
+  const std::string text = first.str();
+  size_t at = 0;
+  for (const char* kept : {"<?xml version=\"1.0\"", "standalone=\"no\"", "<?xml-stylesheet href=\"a.css\"",
+                           "<!-- Licence: CC-BY 4.0, Jane Doe -->", "<svg", "<!-- layer 1 -->", "<rect",
+                           "<?editor keep-this?>", "<text>caf\xC3\xA9 <!-- note --><tspan>two</tspan> three</text>",
+                           "<!-- layer 2 -->", "<circle", "<text>alone<!-- its own --></text>", "</svg>",
+                           "<!-- end -->"}) {
+    const size_t found = text.find(kept, at);
+    EXPECT_NE(found, std::string::npos) << kept << " (in its place) in\n" << text;
+    if (found != std::string::npos) at = found;
+  }
+  EXPECT_EQ(text.find("ISO-8859-1"), std::string::npos) << text;
+  svg.LoadFromText(text);
+  expect("saved and read again");
+  std::ostringstream second;
+  svg.SaveToStream(second);
+  EXPECT_EQ(second.str(), text);
 }
 
 TEST_F(SvgImport, PicturesHoldTheImporter) {

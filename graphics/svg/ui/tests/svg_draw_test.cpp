@@ -1319,6 +1319,80 @@ TEST_F(SvgDrawing, EntitiesDeclaredThroughParametersOrWithCharacterReferencesDra
   }
 }
 
+// A gradient takes what it does not give itself through a chain of links (each by href or xlink:href): the stops
+// of the nearest gradient along it that has some, and its vector from the nearest of its own kind that gives
+// one, as Chromium draws them. A chain that comes back to itself ends: drawing goes on, and what the loop holds
+// is found once.
+TEST_F(SvgDrawing, StopsComeThroughAChainOfLinks) {
+  const auto stops = [](const char* AFrom, const char* ATo) {
+    return std::string(R"~(<stop offset="0" stop-color=")~") + AFrom + R"~("/><stop offset="1" stop-color=")~" + ATo +
+           R"~("/>)~";
+  };
+  const std::string red = stops("red", "red"), blue = stops("blue", "blue");
+  const auto rect = [](const char* AId) {
+    return std::string(R"~(<rect width="40" height="40" fill="url(#)~") + AId + R"~()"/>)~";
+  };
+  const struct {
+    const char* name;
+    std::string body;
+    std::vector<QPoint> at;
+  } cases[] = {
+      {"chain",
+       R"~(<defs><linearGradient id="g1">)~" + red + R"~(</linearGradient><linearGradient id="g2" )~"
+       R"~(xlink:href="#g1"/><linearGradient id="g3" xlink:href="#g2"/></defs>)~" + rect("g3"),
+       {{20, 20}, {2, 2}, {37, 37}}},
+      {"chainwrittenbackwards",
+       R"~(<defs><linearGradient id="g3" href="#g2"/><linearGradient id="g2" href="#g1"/>)~"
+       R"~(<linearGradient id="g1">)~" + red + "</linearGradient></defs>" + rect("g3"),
+       {{20, 20}}},
+      {"neareststops",
+       R"~(<defs><linearGradient id="g1">)~" + blue + R"~(</linearGradient><linearGradient id="g2" )~"
+       R"~(xlink:href="#g1">)~" + red + R"~(</linearGradient><linearGradient id="g3" xlink:href="#g2"/>)~"
+       R"~(<linearGradient id="g4" xlink:href="#g3"/></defs>)~" + rect("g4"),
+       {{20, 20}}},
+      {"radialthroughlinear",
+       R"~(<defs><linearGradient id="g1">)~" + red + R"~(</linearGradient><linearGradient id="g2" )~"
+       R"~(xlink:href="#g1"/><radialGradient id="g3" xlink:href="#g2"/></defs>)~" + rect("g3"),
+       {{20, 20}}},
+      {"vectorfromthechain",
+       R"~(<defs><linearGradient id="g1">)~" + stops("red", "blue") + R"~(</linearGradient>)~"
+       R"~(<linearGradient id="g2" x1="0" y1="0" x2="0" y2="1" xlink:href="#g1"/>)~"
+       R"~(<linearGradient id="g3" xlink:href="#g2"/></defs>)~" + rect("g3"),
+       {{20, 1}, {20, 38}}},
+      {"loopwithoutstops",
+       R"~(<defs><linearGradient id="c1" xlink:href="#c2"/><linearGradient id="c2" xlink:href="#c1"/>)~"
+       R"~(<linearGradient id="s" href="#s"/><linearGradient id="t" href="#c1"/></defs>)~" + rect("c1") +
+           rect("s") + rect("t"),
+       {{20, 20}}},
+  };
+  // Ours first: a loop must come back, whether Chromium is there or not.
+  std::vector<std::pair<QImage, QImage>> ours;
+  for (const auto& c : cases) {
+    TVgGraphicsSVGImport svg;
+    svg.LoadFromText(R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )~"
+                     R"~(viewBox="0 0 40 40">)~" + c.body + "</svg>");
+    ours.emplace_back(Draw(svg, 40, 40, {0, 0, 40, 40}, true), Draw(svg, 40, 40, {0, 0, 40, 40}, false));
+  }
+  const ChromiumFrames chromium = DrawnByChromium40(cases);
+  if (!chromium.Shot.Started) TW_PEER_MISSING() << "headless Chromium did not run: " << chromium.Shot.Error;
+  ASSERT_FALSE(chromium.Page.isNull());
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    for (const QPoint& p : cases[i].at) {
+      const QColor theirs = chromium.Frame(i, 40, 40).pixelColor(p);
+      for (const QImage* image : {&ours[i].first, &ours[i].second}) {
+        SCOPED_TRACE(image == &ours[i].first ? "native" : "canvas");
+        const QColor mine = image->pixelColor(p);
+        const std::string seen = "at " + std::to_string(p.x()) + "," + std::to_string(p.y()) + ": Chromium " +
+                                 theirs.name().toStdString() + ", ours " + mine.name().toStdString();
+        EXPECT_NEAR(mine.red(), theirs.red(), 40) << seen;
+        EXPECT_NEAR(mine.green(), theirs.green(), 40) << seen;
+        EXPECT_NEAR(mine.blue(), theirs.blue(), 40) << seen;
+      }
+    }
+  }
+}
+
 // Gradients over red whose stops leave parts of them clear: a clear half (the clear part keeps its size in either
 // context, with no fringe of the colour beside it where a band is left out), many stops with several clear parts,
 // stops at one offset, clear bands at either end, and stops written out of order. Along the middle row (the
