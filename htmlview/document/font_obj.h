@@ -31,6 +31,9 @@ struct TUrlTarget {
   int utStart = -1;  // the link text's first and last display positions
   int utLast = -1;
   int TabIndex = 0;
+  // The link element itself is visibility:hidden: it takes no keyboard stop, and its hidden words no click
+  // (words it shows again still take one). Hidden words in a visible link are the link's room.
+  bool NotVisible = false;
   bool operator==(const TUrlTarget&) const = default;
   // A new link: its URL and target, the next link ID (NextLinkID), its start position, and its attributes as
   // one "NAME=value" line each.
@@ -130,7 +133,8 @@ class TFontObj : public TNodePoolObject {
   bool FVisited = false;
   bool FHover = false;
   bool Active = false;
-  // visibility:hidden: the text keeps its room but is neither drawn nor hit, and its link takes no stop.
+  // visibility:hidden: the text keeps its room but is not drawn; the pointer finds it only as the room of a
+  // visible link (the link's own visibility is its URL's NotVisible).
   bool NotVisible = false;
   int FYValue = 0;
   std::unique_ptr<TFontInfoArray> FIArray;

@@ -568,7 +568,8 @@ unsigned TSection::GetURL(ICanvas*, int x, int y, ThtUrlHit& hit) {
       const int p = line.Start + n;
       if (BuffS[static_cast<size_t>(p)] == ObjectMark) return 0;
       TFontObj* run = Fonts.GetFontObjAt(p);
-      if (!run || run->NotVisible) return 0;
+      // Hidden words in a visible link are the link's room; elsewhere no one sees them to point at.
+      if (!run || (run->NotVisible && (run->Url().URL.empty() || run->Url().NotVisible))) return 0;
       if (!run->Url().URL.empty()) {
         hit.UrlTarg = run->Url();
         hit.Result |= guUrl;

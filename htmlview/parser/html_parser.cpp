@@ -904,6 +904,7 @@ void THtmlParser::DoAnchor() {
   }
   PushElement(ASy, href ? u"link" : u"");
   Top().SetFontBG();
+  if (href) CurrentURLTarget.NotVisible = Top().GetVisibility() == viHidden;
   if (Top().HasBorderStyle()) FDoc->ProcessInlines(SIndex(), Top(), true);
   if (Section)
     Section->ChangeFont(Top());

@@ -338,28 +338,24 @@ void TDocViewer::CreateLinkStops() {
   const ThtDocument& d = *FSectionList;
   if (d.StopTab || !d.LinkList) return;
   // Links with a positive tab index first, in the tab order the layout gave them (by index, then document
-  // order), then the others in document order. A layout before this one has already emptied the document's
-  // list of tab keys; one still to come leaves the keys in it.
+  // order), then the others in document order. The stops are made after the layout, which has turned the
+  // document's list of tab keys into each stop's TabOrder and emptied it.
   // A link no one can see (hidden itself, or in a hidden block) takes no stop, as a control there takes none;
-  // one with some text shown keeps its stop (a hidden picture inside it hides only the picture).
+  // the link's own visibility decides, not its words': a visible link whose words are all hidden keeps its
+  // stop, a hidden one showing some words again takes none.
   std::unordered_set<int> shown;
   for (const TFontObj* run : *d.LinkList)
-    if (!run->NotVisible && !(run->FSection && InHiddenBlock(run->FSection->FOwnerBlock))) shown.insert(run->Url().ID);
+    if (!run->Url().NotVisible && !(run->FSection && InHiddenBlock(run->FSection->FOwnerBlock)))
+      shown.insert(run->Url().ID);
   const auto reached = [&shown](const ThtTabControl* tc) { return tc->Run && shown.count(tc->Run->Url().ID) > 0; };
-  std::vector<ThtTabControl*> indexed, order;
-  if (d.TabOrderList)
-    for (const auto& [key, tc] : *d.TabOrderList)
-      if (reached(tc)) order.push_back(tc);
+  std::vector<ThtTabControl*> order;
   for (TFontObj* run : *d.LinkList)
     if (run->TabControl && run->TabControl->TabOrder >= 0 && reached(run->TabControl.get()))
-      indexed.push_back(run->TabControl.get());
-  std::stable_sort(indexed.begin(), indexed.end(),
+      order.push_back(run->TabControl.get());
+  std::stable_sort(order.begin(), order.end(),
                    [](const ThtTabControl* a, const ThtTabControl* b) { return a->TabOrder < b->TabOrder; });
-  for (ThtTabControl* tc : indexed)
-    if (std::find(order.begin(), order.end(), tc) == order.end()) order.push_back(tc);
   for (TFontObj* run : *d.LinkList)
-    if (run->TabControl && reached(run->TabControl.get()) &&
-        std::find(order.begin(), order.end(), run->TabControl.get()) == order.end())
+    if (run->TabControl && run->TabControl->TabOrder < 0 && reached(run->TabControl.get()))
       order.push_back(run->TabControl.get());
   QWidget* previous = nullptr;
   for (ThtTabControl* tc : order) {

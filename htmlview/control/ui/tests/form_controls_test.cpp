@@ -3020,6 +3020,69 @@ TEST_F(FormViewerTest, ALinkThatIsNotVisibleIsNotReachedByTab) {
   }
 }
 
+// Points on the link over the columns [left, right] of the page's first 60 rows.
+int LinkPointsOver(TDocViewer& v, int left, int right) {
+  int links = 0;
+  for (int y = 0; y < 60; y += 2)
+    for (int x = left; x <= right; x += 2) {
+      ThtUrlHit hit;
+      links += (v.Document().GetURL(nullptr, x, y, hit) & guUrl) != 0;
+    }
+  return links;
+}
+
+// A link's keyboard stop and its room for the pointer follow the link's own visibility: a visible link keeps
+// both where its words are hidden (its box is there, as a browser finds it), a hidden link takes no stop, and
+// the words it shows again stay a place to click. `probe` is the page with the words in question shown in red,
+// to find their columns (hidden text keeps its room, so they stand in the same place).
+TEST_F(FormViewerTest, ALinksStopAndClicksFollowTheLinkNotItsWords) {
+  struct Page {
+    std::string name;
+    std::u16string html, probe;
+    int stops;
+  };
+  const std::vector<Page> pages = {
+      {"a visible link holding only hidden words",
+       u"<p>aa <a href='go.htm'><span style='visibility:hidden'>HIDDEN</span></a> bb</p>",
+       u"<p>aa <a href='go.htm'><span style='color:#ff0000'>HIDDEN</span></a> bb</p>", 1},
+      {"a hidden link showing words again",
+       u"<p>aa <a href='go.htm' style='visibility:hidden'>xx <span style='visibility:visible'>shown</span></a> bb</p>",
+       u"<p>aa <a href='go.htm'>xx <span style='color:#ff0000'>shown</span></a> bb</p>", 0},
+  };
+  for (const Page& page : pages) {
+    SCOPED_TRACE(page.name);
+    SetUp();
+    Load(u"<body style='margin:0'><div style='font-size:20px'>" + page.probe);
+    const ColourSpan words = SpanOf(viewer->PaintPanel()->grab().toImage(), 0);
+    ASSERT_GT(words.count, 20);
+    SetUp();
+    Load(u"<body style='margin:0'><div style='font-size:20px'>" + page.html);
+    EXPECT_EQ(LinkStops(*viewer), page.stops);
+    EXPECT_GT(LinkPointsOver(*viewer, words.left + 2, words.right - 2), 0) << "the pointer over the words finds no link";
+  }
+}
+
+// The pointer over hidden words inside a visible link finds the link (the words' room is the link's); a hidden
+// link's hidden words take no click (ALinkThatIsNotVisibleIsNotReachedByTab).
+TEST_F(FormViewerTest, HiddenTextInAVisibleLinkStillTakesTheClick) {
+  const std::u16string page = u"<body style='margin:0'><p style='font-size:20px'><a href='go.htm'>see <span style="
+                              u"'visibility:STATE;color:#ff0000'>HIDDENHIDDEN</span> page</a> bb</p>";
+  auto with = [&page](std::u16string state) {
+    std::u16string s = page;
+    s.replace(s.find(u"STATE"), 5, state);
+    return s;
+  };
+  Load(with(u"visible"));
+  const ColourSpan words = SpanOf(viewer->PaintPanel()->grab().toImage(), 0);
+  ASSERT_GT(words.count, 20);
+  Load(with(u"hidden"));
+  EXPECT_EQ(SpanOf(viewer->PaintPanel()->grab().toImage(), 0).count, 0) << "the hidden words are drawn";
+  // Every column of the words, on the rows of the line.
+  const int columns = (words.right - words.left) / 2 + 1;
+  EXPECT_GE(LinkPointsOver(*viewer, words.left, words.right), columns * 4)
+      << "the pointer over the hidden words inside the visible link finds no link";
+}
+
 // The frame of a bordered span inside a span with a background stands on that background (the outer box is
 // painted first): it is there as well unselected as selected.
 TEST_F(FormViewerTest, ANestedFrameStandsOnItsParentsBackground) {

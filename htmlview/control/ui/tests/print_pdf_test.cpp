@@ -215,6 +215,31 @@ TEST_F(PrintTest, AWideDocumentTakesSheetsSideBySideUpToTheLimit) {
   EXPECT_FALSE(Text(Path("system.pdf"), 1).contains("Right part"));
 }
 
+// Hidden words keep their room on paper but are not printed, neither in a span nor as a link; the words
+// around them are.
+TEST_F(PrintTest, APrintCopyLeavesHiddenTextOut) {
+  if (!HavePoppler()) TW_PEER_MISSING() << "poppler-utils";
+  Load(u"<!DOCTYPE HTML><html><body><p style='font-size:30px'>Shown <span style='visibility:hidden;color:#ff0000'>"
+       u"Secret</span> words <a href='x.htm' style='visibility:hidden;color:#ff0000'>Unseen</a> here</p></body></html>");
+  printing->Print();
+  const QString text = Text(Path("system.pdf"), 1);
+  EXPECT_TRUE(text.contains("Shown")) << text.toStdString();
+  EXPECT_TRUE(text.contains("here")) << text.toStdString();
+  EXPECT_FALSE(text.contains("Secret")) << text.toStdString();
+  EXPECT_FALSE(text.contains("Unseen")) << text.toStdString();
+  const QImage sheet = Raster(Path("system.pdf"), 1);
+  ASSERT_FALSE(sheet.isNull());
+  int red = 0, dark = 0;
+  for (int y = 0; y < sheet.height(); ++y)
+    for (int x = 0; x < sheet.width(); ++x) {
+      const QRgb p = sheet.pixel(x, y);
+      red += qRed(p) > 200 && qGreen(p) < 80 && qBlue(p) < 80;
+      dark += qRed(p) < 80 && qGreen(p) < 80 && qBlue(p) < 80;
+    }
+  EXPECT_EQ(red, 0) << "ink of the hidden words";
+  EXPECT_GT(dark, 100) << "the shown words";
+}
+
 // A page two sheets wide counts as two pages: a range names sheets, also in the pages before it.
 TEST_F(PrintTest, ARangeOfAWideDocumentCountsEverySheet) {
   if (!HavePoppler()) TW_PEER_MISSING() << "poppler-utils";
