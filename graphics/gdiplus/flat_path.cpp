@@ -1521,8 +1521,19 @@ Status GdipFlattenPath(GpPath* path, GpMatrix* matrix, Single flatness) {
 Status GdipWidenPath(GpPath* path, GpPen* pen, GpMatrix* matrix, Single flatness) {
   TW_GP_CHECK();
   if (path == nullptr || pen == nullptr) return InvalidParameter;
-  const StrokedPath line = Flattened(*path, matrix, flatness).ToStroked();
-  SetFromOutline(*path, WithCustomCaps(*pen, line, PenOutline(*pen, line)).simplified());
+  // The outline of the curves themselves, as drawing makes it: cut into lines first, a cusp inside one curve would
+  // turn into a corner and grow a miter spike that drawing never inks. The outline is cut to `flatness` after.
+  GpPath mapped = *path;
+  if (matrix) {
+    for (auto& pt : mapped.points) pt = matrix->m.map(pt);
+    mapped.ellipse.reset();
+  }
+  const StrokedPath line = mapped.ToStroked();
+  // Curves are cut to within about half a unit at scale 1, in the outline and in simplified() alike.
+  const qreal scale = 0.5 / std::max<qreal>(flatness, kLeastFlatness);
+  const QTransform up = QTransform::fromScale(scale, scale);
+  const QPainterPath outline = WithCustomCaps(*pen, line, PenOutline(*pen, line, scale));
+  SetFromOutline(*path, up.inverted().map(up.map(outline).simplified()));
   return Ok;
 }
 
@@ -1645,10 +1656,20 @@ Status GdipIsOutlineVisiblePathPoint(GpPath* path, Single x, Single y, GpPen* pe
   // The curves as drawn, not cut into lines first: a cusp inside one curve is no corner, and cut up it would grow a
   // miter spike that drawing never inks.
   const StrokedPath line = path->ToStroked();
-  // A pen that Qt strokes is hit as at least a unit wide, as Qt's stroker draws a thinner one on a device.
+  // Every pen is hit as at least a unit wide, as drawing makes it at least a device pixel wide (banded, inset and
+  // shaped pens too).
   GpPen nib = shape;
-  if (!PenNeedsOutline(shape)) nib.width = std::max<Single>(nib.width, 1);
-  QPainterPath outline = PenOutline(nib, line, kDrawnOutlineScale);
+  nib.width = std::max<Single>(nib.width, 1);
+  QPainterPath outline;
+  if (nib.width > shape.width && !PenNeedsOutline(shape)) {
+    // That unit may be far wider than the pen drawn in a zoomed world, and wider than the curve's bends, where Qt's
+    // stroker loses a curve's inner side (its offset curves cross and cancel). Such a pen is hit on the curves cut
+    // finely into lines, joined round: within half a unit of the line, with no spike at a cusp.
+    nib.join = LineJoinRound;
+    outline = PenOutline(nib, Flattened(*path, nullptr, Single(0.125 / kDrawnOutlineScale)).ToStroked());
+  } else {
+    outline = PenOutline(nib, line, kDrawnOutlineScale);
+  }
   outline.setFillRule(Qt::WindingFill);
   *result = WithCustomCaps(shape, line, outline).contains(QPointF(x, y));
   return Ok;

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -781,6 +782,118 @@ TEST_F(PenCaps, ACuspIsDrawnHitAndBoundedAlike) {
     EXPECT_EQ(drawn, hit);
     if (drawn || hit) EXPECT_GE(b.Y + b.Height, y - 0.5) << "bounds miss it";
   }
+}
+
+TEST_F(PenCaps, ASmallClosedCurveIsHitOnItsLine) {
+  // A ring a fifth of a unit across drawn a thousand times larger (a world in inches or metres): a pen under a unit
+  // is hit as a unit wide, far wider than the ring, and its line must still be hit where it is inked.
+  TGPGraphicsPath path;
+  ASSERT_EQ(path.AddEllipse(TGPRectF{0.02f, 0.02f, 0.2f, 0.2f}), Ok);
+  TGPPen pen(0xFF000000, 0.01f);
+  CapCanvas c(240, 240);
+  ASSERT_EQ(c.g.ScaleTransform(1000, 1000), Ok);
+  ASSERT_EQ(c.g.DrawPath(&pen, &path), Ok);
+  for (const TGPPointF p : {TGPPointF{0.22f, 0.12f}, TGPPointF{0.12f, 0.02f}, TGPPointF{0.02f, 0.12f}}) {
+    SCOPED_TRACE(testing::Message() << p.X << ", " << p.Y);
+    ASSERT_TRUE(c.Black(p.X * 1000, p.Y * 1000));
+    EXPECT_TRUE(path.IsOutlineVisible(p.X, p.Y, &pen));
+  }
+}
+
+TEST_F(PenCaps, ABandedCuspIsHitWhereItIsDrawn) {
+  // Banded pens are hit on their own outline, its curves cut as finely as drawing cuts them: cut coarser, whole
+  // pixels of the cusp's bands are drawn but not hit.
+  TGPGraphicsPath path;
+  ASSERT_EQ(path.AddBezier(TGPPointF{50, 20}, TGPPointF{150, 120}, TGPPointF{50, 120}, TGPPointF{150, 20}), Ok);
+  TGPPen pen(0xFF000000, 12);
+  ASSERT_EQ(pen.SetLineJoin(LineJoinMiter), Ok);
+  ASSERT_EQ(pen.SetMiterLimit(10), Ok);
+  const Single bands[] = {0, 0.4f, 0.6f, 1};
+  ASSERT_EQ(pen.SetCompoundArray(bands, 4), Ok);
+  CapCanvas c(200, 140);
+  ASSERT_EQ(c.g.DrawPath(&pen, &path), Ok);
+  int apart = 0;
+  for (int y = 0; y < 140; ++y)
+    for (int x = 0; x < 200; ++x) apart += c.Black(x, y) != path.IsOutlineVisible(x, y, &pen);
+  EXPECT_LE(apart, 20) << "pixels drawn and hit apart";
+}
+
+TEST_F(PenCaps, BoundsHoldEveryDrawnPixelOfABandedCurve) {
+  for (const bool banded : {false, true}) {
+    SCOPED_TRACE(banded);
+    TGPGraphicsPath path;
+    ASSERT_EQ(path.AddBezier(TGPPointF{30.3f, 150.7f}, TGPPointF{40, 10}, TGPPointF{160, 10}, TGPPointF{170.6f, 150.2f}), Ok);
+    TGPPen pen(0xFF000000, 9);
+    const Single bands[] = {0, 0.3f, 0.7f, 1};
+    if (banded) ASSERT_EQ(pen.SetCompoundArray(bands, 4), Ok);
+    CapCanvas c(200, 200);
+    ASSERT_EQ(c.g.DrawPath(&pen, &path), Ok);
+    TGPRectF b{};
+    ASSERT_EQ(path.GetBounds(b, nullptr, &pen), Ok);
+    double top = 1e9;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 200; ++x)
+        if (c.Black(x, y)) top = std::min<double>(top, y);
+    EXPECT_LE(b.Y, top) << "the bounds' top above the first drawn row";
+  }
+}
+
+TEST_F(PenCaps, AWidenedCuspGrowsNoSpikeThatDrawingLeavesOut) {
+  // Filling a widened path is drawing its line: a cusp inside one curve is no corner.
+  TGPGraphicsPath path;
+  ASSERT_EQ(path.AddBezier(TGPPointF{50, 20}, TGPPointF{150, 120}, TGPPointF{50, 120}, TGPPointF{150, 20}), Ok);
+  TGPPen pen(0xFF000000, 10);
+  ASSERT_EQ(pen.SetLineJoin(LineJoinMiter), Ok);
+  ASSERT_EQ(pen.SetMiterLimit(10), Ok);
+  CapCanvas drawn(200, 200);
+  ASSERT_EQ(drawn.g.DrawPath(&pen, &path), Ok);
+  ASSERT_EQ(path.Widen(&pen), Ok);
+  CapCanvas filled(200, 200);
+  TGPSolidBrush black(0xFF000000);
+  ASSERT_EQ(filled.g.FillPath(&black, &path), Ok);
+  for (double y : {102.0, 110.0, 130.0}) {
+    SCOPED_TRACE(y);
+    EXPECT_EQ(filled.Black(100, y), drawn.Black(100, y));
+  }
+}
+
+TEST_F(PenCaps, AZeroWidthBandedPenIsHitWhereItIsDrawn) {
+  // Drawing makes every pen at least a device pixel wide; the hit test must find that pixel's line too.
+  TGPGraphicsPath path;
+  ASSERT_EQ(path.AddLine(20, 50, 180, 50), Ok);
+  for (const int kind : {0, 1, 2}) {
+    SCOPED_TRACE(kind);
+    TGPPen pen(0xFF000000, 0);
+    const Single bands[] = {0, 1};
+    if (kind == 0) ASSERT_EQ(pen.SetCompoundArray(bands, 2), Ok);
+    if (kind == 1) ASSERT_EQ(pen.SetAlignment(PenAlignmentInset), Ok);
+    if (kind == 2) ASSERT_EQ(pen.ScaleTransform(1, 2), Ok);
+    CapCanvas c(200, 100);
+    ASSERT_EQ(c.g.DrawPath(&pen, &path), Ok);
+    ASSERT_TRUE(c.Black(100, 50));
+    EXPECT_TRUE(path.IsOutlineVisible(100, 50, &pen));
+  }
+}
+
+TEST_F(PenCaps, CustomCapsOnACurveAreHitWhereTheyAreDrawn) {
+  // Each cap leaves along the curve's tangent at its end (its control point), in drawing and in the hit test alike.
+  TGPGraphicsPath box;
+  ASSERT_EQ(box.AddRectangle(TGPRectF{-2, 0, 4, 4}), Ok);
+  TGPCustomLineCap cap(&box, nullptr);
+  TGPGraphicsPath path;
+  ASSERT_EQ(path.AddBezier(TGPPointF{40, 40}, TGPPointF{40, 40}, TGPPointF{200, 60}, TGPPointF{200, 200}), Ok);
+  TGPPen pen(0xFF000000, 4);
+  ASSERT_EQ(pen.SetCustomStartCap(&cap), Ok);
+  ASSERT_EQ(pen.SetCustomEndCap(&cap), Ok);
+  CapCanvas c(240, 240);
+  ASSERT_EQ(c.g.DrawPath(&pen, &path), Ok);
+  int apart = 0;
+  // Around each end only: the caps reach 16 units from their ends.
+  for (const TGPPointF end : {TGPPointF{40, 40}, TGPPointF{200, 200}})
+    for (int y = int(end.Y) - 20; y <= int(end.Y) + 20; ++y)
+      for (int x = int(end.X) - 20; x <= int(end.X) + 20; ++x)
+        apart += c.Black(x, y) != path.IsOutlineVisible(x, y, &pen);
+  EXPECT_LE(apart, 16) << "pixels drawn and hit apart";
 }
 }  // namespace
 }  // namespace tidewell::gdiplus

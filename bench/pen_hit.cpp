@@ -1,0 +1,59 @@
+// Hit tests of a pen's outline on a curve-heavy path (2,000 tight Bezier segments along a strip), ms per test:
+//   build/release/bench/bench_pen_hit
+// BM_HitCurves: first arg the pen: 0 a plain 6 wide pen with round joins, 1 the same banded (compound), 2 a pen
+// thinner than a unit (hit as a unit wide), 3 that thin pen in a 1000 times smaller world (a fifth-unit strip).
+// Target: no slower than the hit test that takes the curves to Qt's stroker as they are.
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <vector>
+
+#include "graphics/gdiplus/flat.h"
+#include "graphics/gdiplus/static_gdiplus.h"
+
+namespace {
+
+using namespace tidewell::static_gdiplus;
+
+void BM_HitCurves(benchmark::State& state) {
+  StartStaticGdiplus();
+  const int kind = static_cast<int>(state.range(0));
+  const Single unit = kind == 3 ? 0.001f : 1;
+  std::vector<TGPPointF> pts{{10 * unit, 100 * unit}};
+  for (int i = 0; i < 2000; ++i) {
+    const Single x = 10 + i * 0.5f;
+    pts.push_back({(x + 0.15f) * unit, (100 + ((i % 2) ? -40 : 40)) * unit});
+    pts.push_back({(x + 0.35f) * unit, (100 + ((i % 3) ? 40 : -40)) * unit});
+    pts.push_back({(x + 0.5f) * unit, (100 + ((i % 5) - 2) * 5) * unit});
+  }
+  GpPath* path = nullptr;
+  GdipCreatePath(FillModeAlternate, &path);
+  GdipAddPathBeziers(path, pts.data(), static_cast<std::int32_t>(pts.size()));
+  GpPen* pen = nullptr;
+  GdipCreatePen1(0xFF000000, kind >= 2 ? 0.5f * unit : 6, UnitWorld, &pen);
+  GdipSetPenLineJoin(pen, LineJoinRound);
+  const Single bands[] = {0, 0.3f, 0.7f, 1};
+  if (kind == 1) GdipSetPenCompoundArray(pen, bands, 4);
+  int i = 0;
+  for (auto _ : state) {
+    bool hit = false;
+    GdipIsOutlineVisiblePathPoint(path, Single(300 + i++ % 5) * unit, 100 * unit, pen, nullptr, &hit);
+    benchmark::DoNotOptimize(hit);
+  }
+  GdipDeletePen(pen);
+  GdipDeletePath(path);
+}
+BENCHMARK(BM_HitCurves)->Unit(benchmark::kMillisecond)->DenseRange(0, 3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  ShutdownStaticGdiplus();
+  return 0;
+}
