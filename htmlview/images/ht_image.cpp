@@ -77,8 +77,8 @@ std::unique_ptr<ThtPixmap> EnlargeThinGraphic(const ThtPixmap* g, int w, int h) 
   r->SetAlphaDefined(g->AlphaDefined());
   if (const ThtMask* m = g->BitmapMask()) {
     ThtMask big(nw, nh, 0);
-    // A mask of another size than its pixels is not drawn (AsCanvasBitmap): the copy is opaque as well.
-    if (m->Width == g->Width() && m->Height == g->Height() && !m->Bits.empty())
+    // A mask of another size than its pixels is not drawn: the copy is opaque as well.
+    if (m->Fits(g->Width(), g->Height()))
       for (int y = 0; y < nh; ++y) {
         const uint8_t* s = m->Bits.data() + static_cast<size_t>(down ? 0 : y) * m->Width;
         uint8_t* d = big.Bits.data() + static_cast<size_t>(y) * nw;
@@ -98,9 +98,15 @@ std::unique_ptr<ThtImage> ThtImage::EnlargeImage(int w, int h) {
   if (!b) return nullptr;
   std::shared_ptr<ThtPixmap> big = EnlargeBitmap(b, w, h);
   std::shared_ptr<ThtMask> mask;
+  const ThtMask* m = Mask();
+  // A mask of another size than the pixels leaves the picture opaque, and so the copy: it keeps no mask.
+  if (m && !m->Fits(b->Width(), b->Height())) {
+    if (big) big->SetWithTransparentMask(false);
+    m = nullptr;
+  }
   // A mask that is the bitmap's own was widened with it: the copy keeps it as its own, and it is drawn
   // through it without a second copy.
-  if (const ThtMask* m = Mask(); m && !(big && m == b->BitmapMask() && big->BitmapMask())) {
+  if (m && !(big && m == b->BitmapMask() && big->BitmapMask())) {
     // Another mask travels as a masked bitmap of its size, enlarged the same way.
     ThtPixmap mp(m->Width, m->Height);
     mp.SetWithTransparentMask(true);
@@ -142,7 +148,9 @@ void ThtImage::TileImage(const PtPositionRec& prec, int dstW, int dstH, std::uni
   const ThtPictureArea part = PictureArea();
   const CanvasRect& a = part.Rect;
   const bool whole = a.Left == 0 && a.Top == 0 && a.Right == w && a.Bottom == h;
-  const ThtMask* ownMask = part.Mask;
+  // A mask of another size than the pixels is not drawn: the tiles are opaque, as the picture is.
+  const ThtMask* ownMask =
+      part.Mask && part.Pixels && part.Mask->Fits(part.Pixels->Width(), part.Pixels->Height()) ? part.Mask : nullptr;
   noMask = !ownMask && !(part.ClearOutside && !whole) && prec[0].RepeatD && prec[1].RepeatD;
   if (!tiledImage) {
     if (!ImageSizeAllowed(dstW, dstH, 5)) {

@@ -96,7 +96,7 @@ void ThtPixmap::Assign(const ThtPixmap& source) {
 CanvasBitmap ThtPixmap::AsCanvasBitmap() const {
   if (!FDrawValid) {
     const ThtMask* m = BitmapMask();
-    const bool useMask = m && m->Width == FWidth && m->Height == FHeight && !m->Bits.empty();
+    const bool useMask = m && m->Fits(FWidth, FHeight);
     // Pixels that are drawn as they are need no copy (a large opaque picture is not held twice).
     FDrawDirect = !useMask && (FAlphaDefined || std::all_of(FBits.begin(), FBits.end(), [](uint32_t p) {
                                  return (p >> 24) == 0xFF;

@@ -38,6 +38,11 @@ struct ThtMask {
   ThtMask() = default;
   ThtMask(int w, int h, uint8_t fill) : Width(w), Height(h), Bits(static_cast<size_t>(w) * h, fill) {}
   bool Transparent(int x, int y) const { return Bits[static_cast<size_t>(y) * Width + x] != 0; }
+  // Whether this mask belongs to pixels of w x h. One of another size is not drawn (the pixels show opaque), and
+  // whatever copies, widens or tiles the pixels reads it only when it fits.
+  bool Fits(int w, int h) const {
+    return Width == w && Height == h && !Bits.empty() && Bits.size() == static_cast<size_t>(w) * h;
+  }
   bool operator==(const ThtMask&) const = default;
 };
 

@@ -354,11 +354,12 @@ TEST_F(ImageDocTest, StyleKeywordsThatMeanAutoGiveTheSizeBack) {
     std::u16string style;
     std::pair<int, int> size;
   };
-  for (const Case& c : {Case{u"width:initial", {60, 30}}, Case{u"width:unset", {60, 30}},
-                        Case{u"width:revert", {60, 30}}, Case{u"width:max-content", {60, 30}},
-                        Case{u"width:min-content", {60, 30}}, Case{u"width: FIT-CONTENT ", {60, 30}},
-                        Case{u"height:initial", {40, 20}}, Case{u"height:unset", {40, 20}},
-                        Case{u"width:-webkit-fit-content", {60, 30}}, Case{u"height:-webkit-max-content", {40, 20}}}) {
+  for (const Case& c :
+       {Case{u"width:initial", {60, 30}}, Case{u"width:unset", {60, 30}}, Case{u"width:revert", {60, 30}},
+        Case{u"width:max-content", {60, 30}}, Case{u"width:min-content", {60, 30}},
+        Case{u"width: FIT-CONTENT ", {60, 30}}, Case{u"height:initial", {40, 20}}, Case{u"height:unset", {40, 20}},
+        Case{u"width:-webkit-fit-content", {60, 30}}, Case{u"height:-webkit-max-content", {40, 20}},
+        Case{u"width:-webkit-min-content", {60, 30}}}) {
     EXPECT_EQ(FirstSizeIn(u"<div style=\"width:400px\">AB<img src=\"" + src + u"\" width=40 height=30 style=\"" +
                           c.style + u"\">CD</div>"),
               c.size)
@@ -490,6 +491,80 @@ TEST_F(ImageDocTest, ActiveGifShowsHoverFrames) {
   img->SetHover(hvOff);
   EXPECT_EQ(gif->Gif().CurrentFrame(), 1);
   EXPECT_TRUE(doc->AniList.empty());
+}
+
+// Two frames: over the picture (button up or down) shows the second; many frames: over plays the animation, and
+// leaving stops it.
+TEST_F(ImageDocTest, HoverFramesOfTwoAndOfManyFrames) {
+  Parse(u"<img active src=\"" + DataName(AnimatedGif(2)) + u"\">");
+  TImageObj* img = First();
+  auto* gif = dynamic_cast<ThtGifImage*>(img->Image());
+  ASSERT_NE(gif, nullptr);
+  img->SetHover(hvOverUp);
+  EXPECT_EQ(gif->Gif().CurrentFrame(), 2);
+  img->SetHover(hvOverDown);
+  EXPECT_EQ(gif->Gif().CurrentFrame(), 2);
+  img->SetHover(hvOff);
+  EXPECT_EQ(gif->Gif().CurrentFrame(), 1);
+  doc->Clear();
+  Parse(u"<img active src=\"" + DataName(AnimatedGif(5)) + u"\">");
+  img = First();
+  gif = dynamic_cast<ThtGifImage*>(img->Image());
+  ASSERT_NE(gif, nullptr);
+  EXPECT_FALSE(gif->Animate());
+  img->SetHover(hvOverUp);
+  EXPECT_TRUE(gif->Animate());
+  EXPECT_EQ(doc->AniList.size(), 1u);
+  img->SetHover(hvOff);
+  EXPECT_FALSE(gif->Animate());
+  EXPECT_TRUE(doc->AniList.empty());
+}
+
+// Without ACTIVE the mouse changes nothing: the animation plays on and the hover state stays off.
+TEST_F(ImageDocTest, OnlyActivePicturesReactToTheMouse) {
+  Parse(u"<img src=\"" + DataName(AnimatedGif(3)) + u"\">");
+  TImageObj* img = First();
+  auto* gif = dynamic_cast<ThtGifImage*>(img->Image());
+  ASSERT_NE(gif, nullptr);
+  EXPECT_TRUE(gif->Animate());
+  img->SetHover(hvOverDown);
+  EXPECT_EQ(img->Hover(), hvOff);
+  EXPECT_TRUE(gif->Animate());
+  EXPECT_EQ(doc->AniList.size(), 1u);
+}
+
+// Two ACTIVE pictures of one name: each has its own frames (the second plays a clone of the cached one).
+TEST_F(ImageDocTest, TwoActivePicturesOfOneNameHoverApart) {
+  const std::u16string src = DataName(AnimatedGif(3));
+  Parse(u"<img active src=\"" + src + u"\"><img active src=\"" + src + u"\">");
+  auto images = Images();
+  ASSERT_EQ(images.size(), 2u);
+  auto* g0 = dynamic_cast<ThtGifImage*>(images[0]->Image());
+  auto* g1 = dynamic_cast<ThtGifImage*>(images[1]->Image());
+  ASSERT_NE(g0, nullptr);
+  ASSERT_NE(g1, nullptr);
+  images[1]->SetHover(hvOverDown);
+  EXPECT_EQ(g1->Gif().CurrentFrame(), 3);
+  EXPECT_EQ(g0->Gif().CurrentFrame(), 1) << "the first picture's frames moved with the second's";
+}
+
+// An animated picture put into an ACTIVE image by the host is hover frames: still, on frame 1, not on the
+// animation list; the mouse then shows its frames.
+TEST_F(ImageDocTest, AnAnimationReplacedIntoAnActivePictureIsHoverFrames) {
+  Parse(u"<img active src=\"" + DataName(StillGif(4, 4)) + u"\">");
+  TImageObj* img = First();
+  img->SetHover(hvOverUp);  // a still picture: no frames, state unchanged
+  EXPECT_EQ(img->Hover(), hvOff);
+  const std::vector<uint8_t> ani = AnimatedGif(3);
+  img->ReplaceImage(ani);
+  auto* gif = dynamic_cast<ThtGifImage*>(img->Image());
+  ASSERT_NE(gif, nullptr);
+  EXPECT_FALSE(gif->Animate());
+  EXPECT_TRUE(doc->AniList.empty());
+  EXPECT_EQ(gif->Gif().CurrentFrame(), 1);
+  EXPECT_EQ(img->Hover(), hvOff);
+  img->SetHover(hvOverDown);
+  EXPECT_EQ(gif->Gif().CurrentFrame(), 3);
 }
 
 TEST_F(ImageDocTest, RequestOrderHostEventsAndLatePictures) {
@@ -1133,6 +1208,49 @@ TEST_F(ImageDocTest, TheFrameOfAMissingPictureOnABlackAndWhitePrinterIsBlack) {
   EXPECT_EQ(std::find(mono.Brushes.begin(), mono.Brushes.end(), 0xC0C0C0u), mono.Brushes.end());
   EXPECT_NE(std::find(mono.Brushes.begin(), mono.Brushes.end(), 0u), mono.Brushes.end());
   doc->Printing = false;
+}
+
+// On screen the sunken frame's right and bottom edges are silver on a white page, the button-highlight colour on
+// others.
+TEST_F(ImageDocTest, TheFrameOfAMissingPictureOnAWhitePageIsSilver) {
+  Parse(u"<img src=\"/no/such/file.png\">");
+  doc->SetBackground(0xFFFFFF);
+  RecordingCanvas white;
+  DrawDoc(*doc, white);
+  EXPECT_NE(std::find(white.Brushes.begin(), white.Brushes.end(), 0xC0C0C0u), white.Brushes.end());
+  doc->SetBackground(0xE0E0E0);
+  RecordingCanvas grey;
+  DrawDoc(*doc, grey);
+  EXPECT_EQ(std::find(grey.Brushes.begin(), grey.Brushes.end(), 0xC0C0C0u), grey.Brushes.end());
+}
+
+// A print copy made and dropped leaves the page's own lists as they were: the picture's name, the awaited
+// picture and the running animation; the awaited picture still arrives in the page.
+TEST_F(ImageDocTest, APrintCopyLeavesThePagesListsAlone) {
+  doc->GetImage = [](ThtDocument*, const std::u16string& name, const std::vector<uint8_t>*& stream) {
+    if (name == u"late.gif") stream = PendingStream();
+  };
+  Parse(u"<img name=pic src=\"late.gif\"><img src=\"" + DataName(AnimatedGif(3)) + u"\">");
+  auto images = Images();
+  ASSERT_EQ(images.size(), 2u);
+  ASSERT_EQ(doc->MissingImages.size(), 1u);
+  ASSERT_EQ(doc->AniList.size(), 1u);
+  {
+    std::unique_ptr<ThtDocument> copy = doc->CreateCopy();
+    copy->Printing = true;
+    int sw = 0, curs = 0;
+    copy->DoLogic(nullptr, 0, 600, 0, 0, sw, curs);
+    NullCanvas canvas;
+    DrawDoc(*copy, canvas);
+  }
+  EXPECT_EQ(doc->IDNameList->Find(u"pic"), images[0]);
+  EXPECT_EQ(doc->MissingImages.size(), 1u);
+  EXPECT_EQ(doc->AniList.size(), 1u);
+  doc->GetImage = [](ThtDocument*, const std::u16string&, const std::vector<uint8_t>*&) {};
+  const std::vector<uint8_t> late = StillGif(7, 3);
+  bool reformat = false;
+  doc->InsertImage(u"late.gif", &late, reformat);
+  EXPECT_EQ(images[0]->Image()->Width(), 7);
 }
 
 // Pictures switched off show the placeholder in their place; switched on again, each shows its picture, also

@@ -762,6 +762,111 @@ TEST(ImageTiling, ATiledPictureTiledAgainAfterItWasDrawnShowsTheNewPicture) {
   }
 }
 
+// A picture one pixel wide, high, or both, widened for tiling: every pixel, mask bit and the alpha flag of the
+// copy are the source's along its long side (a 1-high picture repeats its row downwards); the source is untouched;
+// a separate mask (not the bitmap's own) is the one widened for the copy.
+TEST(ImageTiling, AThinPictureWidenedKeepsEachPixelItsMaskAndAlpha) {
+  struct Shape {
+    int w, h;
+  };
+  for (Shape s : {Shape{1, 5}, Shape{5, 1}, Shape{1, 1}})
+    for (bool alpha : {false, true})
+      for (bool separate : {false, true}) {
+        SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h) + (alpha ? " alpha" : "") +
+                     (separate ? " separate" : ""));
+        auto p = std::make_shared<ThtPixmap>(s.w, s.h);
+        ThtMask own(s.w, s.h, 0), other(s.w, s.h, 0);
+        for (int y = 0; y < s.h; ++y)
+          for (int x = 0; x < s.w; ++x) {
+            const int i = x + y;  // distinct along the long side
+            p->SetPixel(x, y, (alpha ? uint32_t(40 * i + 20) << 24 : 0xFF000000u) | uint32_t(0x010203 * (i + 1)));
+            own.Bits[static_cast<size_t>(y) * s.w + x] = i % 2;
+            other.Bits[static_cast<size_t>(y) * s.w + x] = (i + 1) % 2;
+          }
+        p->SetAlphaDefined(alpha);
+        p->SetWithTransparentMask(true);
+        p->SetBitmapMask(&own);
+        const ThtPixmap before(*p);
+        ThtBitmapImage img(p, separate ? std::make_shared<ThtMask>(other) : nullptr, itrIntrinsic);
+        const ThtMask& expected = separate ? other : own;
+        std::unique_ptr<ThtImage> e = img.EnlargeImage(37, 53);
+        ASSERT_NE(e, nullptr);
+        const int w = s.w == 1 ? 37 : s.w, h = s.h == 1 ? 53 : s.h;
+        ASSERT_EQ(e->Width(), w);
+        ASSERT_EQ(e->Height(), h);
+        EXPECT_EQ(e->Bitmap()->AlphaDefined(), alpha);
+        const ThtMask* m = e->Mask();
+        ASSERT_NE(m, nullptr);
+        ASSERT_EQ(m->Width, w);
+        ASSERT_EQ(m->Height, h);
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) {
+            const int sx = s.w == 1 ? 0 : x, sy = s.h == 1 ? 0 : y;
+            EXPECT_EQ(e->Bitmap()->Pixel(x, y), before.Pixel(sx, sy)) << x << "," << y;
+            EXPECT_EQ(m->Transparent(x, y), expected.Transparent(sx, sy)) << x << "," << y;
+          }
+        ASSERT_NE(p->BitmapMask(), nullptr);
+        EXPECT_EQ(*p->BitmapMask(), own);
+        for (int y = 0; y < s.h; ++y)
+          for (int x = 0; x < s.w; ++x) EXPECT_EQ(p->Pixel(x, y), before.Pixel(x, y));
+      }
+}
+
+// A mask of another size than its pixels is not drawn: the picture shows opaque. Tiled (and widened first when it
+// is a stripe) it shows the same, and the mask is never read past its end.
+TEST(ImageTiling, AMaskOfAnotherSizeThanItsPixelsLeavesThePictureOpaque) {
+  const struct {
+    const char* name;
+    int w, h;       // the pixels
+    int mw, mh;     // the mask, all transparent
+    bool separate;  // a mask of the picture's own rather than the bitmap's
+  } cases[] = {
+      {"separate mask smaller", 4, 4, 2, 2, true},
+      {"separate mask larger", 4, 4, 8, 8, true},
+      {"bitmap's mask smaller", 4, 4, 2, 2, false},
+      {"bitmap's mask larger", 4, 3, 6, 5, false},
+      {"stripe, separate mask shorter", 1, 4, 1, 2, true},
+      {"stripe, separate mask as wide as the widened copy", 1, 4, 21, 4, true},
+      {"stripe, bitmap's mask shorter", 1, 4, 1, 2, false},
+      {"row, bitmap's mask wider", 4, 1, 6, 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto p = std::make_shared<ThtPixmap>(c.w, c.h);
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x)
+        p->SetPixel(x, y, Rgb(static_cast<uint8_t>(10 * x + 1), static_cast<uint8_t>(10 * y + 1), 7));
+    std::shared_ptr<ThtMask> separate;
+    if (c.separate) {
+      separate = std::make_shared<ThtMask>(c.mw, c.mh, 1);
+    } else {
+      p->SetBitmapMask(ThtMask(c.mw, c.mh, 1));
+      p->SetWithTransparentMask(true);
+    }
+    ThtBitmapImage image(p, separate, itrIntrinsic);
+    // Drawn as it is, the picture is opaque.
+    image_loader_test::BitmapCatcher canvas;
+    image.Draw(canvas, 0, 0, c.w, c.h);
+    ASSERT_EQ(canvas.Copy.size(), static_cast<size_t>(c.w) * c.h);
+    for (uint32_t px : canvas.Copy) EXPECT_EQ(px >> 24, 0xFFu);
+    PtPositionRec rec{};
+    rec[0].RepeatD = rec[1].RepeatD = true;
+    std::unique_ptr<ThtImage> tiled;
+    bool noMask = false;
+    image.TileImage(rec, 20, 20, tiled, noMask);
+    ASSERT_NE(tiled, nullptr);
+    const ThtMask* m = tiled->Mask();
+    int shown = 0;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 20; ++x) {
+        if (m && m->Transparent(x, y)) continue;
+        ++shown;
+        EXPECT_EQ(tiled->Bitmap()->Pixel(x, y), p->Pixel(x % c.w, y % c.h)) << x << "," << y;
+      }
+    EXPECT_EQ(shown, 20 * 20);
+  }
+}
+
 TEST(ImageLoader, FileFilter) {
   ThtImageLoader loader;
   EXPECT_EQ(loader.GetFilter(""),
