@@ -420,6 +420,8 @@ bool TFrameSimulatorValue::HoldsNumberToStore() const {
 std::optional<std::string> TFrameSimulatorValue::AsStringKeeping(const std::string& Stored) const {
   // The number as the stored text has it, so that a text nothing changed in is written back as it was.
   TJSONValue number;
+  // Whether the stored text sets EnabledExt: then only a text that sets it as now keeps the user's choice.
+  bool storesEnabledExt = false;
   double v;
   if (TryStrToFloat(Stored, v, DotFormatSettings())) {
     number = v;
@@ -428,12 +430,16 @@ std::optional<std::string> TFrameSimulatorValue::AsStringKeeping(const std::stri
     if (json.is_object()) {
       const auto found = json.find("Value");
       if (found != json.end() && found->is_number()) number = *found;
+      const auto enabledExt = json.find("EnabledExt");
+      storesEnabledExt = enabledExt != json.end() && enabledExt->is_boolean();
     }
   }
   const bool hasNumber = number.is_number() && std::isfinite(number.get<double>());
   if (!IsEnabledExtChanged()) {
-    if (!hasNumber) return std::nullopt;
-    return ShortestDotText(number.get<double>());
+    // The plain number reads back with EnabledExt as loaded; with no number, the stored EnabledExt is replaced by
+    // the one the user set back.
+    if (hasNumber) return ShortestDotText(number.get<double>());
+    if (!storesEnabledExt) return std::nullopt;
   }
   TJSONValue obj = TJSONValue::object();
   if (hasNumber) obj["Value"] = number;

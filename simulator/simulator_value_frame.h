@@ -249,7 +249,8 @@ class TFrameSimulatorValue : public IValueFrame {
   bool HoldsNumberToStore() const;
   // The text to store in place of a value that is no number: the number of `Stored` (a text AsString made, as read
   // or last written) with EnabledExt as now, in AsString's forms, so that the user's "not available" is kept; only
-  // EnabledExt when `Stored` holds no number; nullopt when that holds none and EnabledExt is as loaded.
+  // EnabledExt when `Stored` holds no number; nullopt when that holds none and neither EnabledExt differs from the
+  // loaded one nor `Stored` sets it (an EnabledExt stored alone and set back is written back as set).
   std::optional<std::string> AsStringKeeping(const std::string& Stored) const;
   virtual void SaveToJson(TJSONValue& Obj) const;
   virtual void LoadFromJson(const TJSONValue& Value);

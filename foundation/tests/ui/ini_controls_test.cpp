@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "foundation/settings.h"
 #include "foundation/tests/settings_sandbox.h"
 #include "foundation/ui/edit_double_ini.h"
+#include "platform/ini_file.h"
 #include "platform/registry.h"
 #include "testsupport/qt/qt_app.h"
 
@@ -242,6 +244,31 @@ TEST_F(IniControls, ANumberEditHoldingNoNumberKeepsTheStoredOne) {
     ComponentsLoaded(&next);
     EXPECT_DOUBLE_EQ(depth->Value(), 2.25);
     EXPECT_TRUE(GlobalIniReadOrder()->ReadProblems().empty()) << GlobalIniReadOrder()->ReadProblems()[0];
+  }
+}
+
+// "Save settings as" while a number edit holds no number copies what the settings hold, so that a start on the
+// copy shows the user's number; a stored text the edit refused at the start is no number of the user's and is not
+// copied (a start on the copy shows the start value, and no report of a bad text).
+TEST_F(IniControls, SaveSettingsAsWhileANumberEditHoldsNoNumberCopiesTheStoredNumber) {
+  const std::string file = (box.dir / "copy.ini").string();
+  const struct {
+    const char* stored;
+    std::optional<std::string> copied;
+  } cases[] = {{"2.25", "2.25"}, {"deep", std::nullopt}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    Store("Depth", c.stored);
+    std::filesystem::remove(file);
+    QDialog window;
+    window.setObjectName("Form");
+    auto* depth = new TEditDoubleIni(&window);
+    depth->setObjectName("Depth");
+    ComponentsLoaded(&window);
+    depth->SetValue(std::numeric_limits<double>::quiet_NaN());
+    GlobalIniReadOrder()->SetValue("t", file + ";");
+    SaveAllSettingsTo(&window, "t", true, false);
+    EXPECT_EQ(IniReadString(file, "Form-Params", "Depth"), c.copied);
   }
 }
 

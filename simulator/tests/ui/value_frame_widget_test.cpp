@@ -916,6 +916,128 @@ TEST_F(ValueFrameWidgetTest, AComputedFrameHoldingNaNStillStoresItsEnabledExt) {
   EXPECT_EQ(test::StoredSetting("Controls", "Pair"), R"({"Value":0.5,"EnabledExt":false})");
 }
 
+// The settings can hold the user's "not available" with no number (what a close writes while the value is no number
+// and none was stored). Setting the value available again while it still is no number is as much the user's choice:
+// it reaches the next start, saved when accepted or at the close.
+TEST_F(ValueFrameWidgetTest, AnEnabledExtSetBackOverAStoredEnabledExtAloneIsKept) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* how;
+    std::function<void(QDialog&)> save;
+  } saves[] = {
+      {"the window's settings accepted", [](QDialog& form) { SaveAllSettings(&form); }},
+      {"the save at the close", [](QDialog& form) { SaveAllSettingsTo(&form, "", true, true); }},
+  };
+  const auto start = [](QDialog& form) {
+    auto* frame = new TFrameSimulatorValueWidget(&form);
+    frame->Cell().SetItem("Pair");
+    frame->Cell().SetIniSection("Controls");
+    frame->SetValueAsText("3");
+    ComponentsLoaded(&form);
+    return frame;
+  };
+  for (const auto& s : saves)
+    for (const double value : {std::numeric_limits<double>::quiet_NaN(), kInf, -kInf}) {
+      SCOPED_TRACE(std::string(s.how) + ", " + std::to_string(value));
+      WriteSetting("", "Controls", "Pair", R"({"EnabledExt":false})");
+      {
+        QDialog form;
+        TFrameSimulatorValueWidget* frame = start(form);
+        ASSERT_EQ(frame->Cell().GetValue(), 3);
+        ASSERT_FALSE(frame->Cell().GetEnabledExt());
+        frame->Cell().SetValue(value);
+        frame->Cell().SetEnabledExt(true);
+        s.save(form);
+      }
+      QDialog form;
+      TFrameSimulatorValueWidget* frame = start(form);
+      EXPECT_EQ(frame->Cell().GetValue(), 3);
+      EXPECT_TRUE(frame->Cell().GetEnabledExt())
+          << "the settings still hold " << test::StoredSetting("Controls", "Pair");
+    }
+}
+
+// The same over three starts from nothing stored: "not available" set while the value is no number, then taken back.
+TEST_F(ValueFrameWidgetTest, AnEnabledExtSetBackWhileTheValueIsNoNumberIsKept) {
+  const auto start = [](QDialog& form) {
+    auto* frame = new TFrameSimulatorValueWidget(&form);
+    frame->Cell().SetItem("Fresh");
+    frame->Cell().SetIniSection("Controls");
+    frame->SetValueAsText("3");
+    ComponentsLoaded(&form);
+    return frame;
+  };
+  for (const bool available : {false, true}) {
+    QDialog form;
+    TFrameSimulatorValueWidget* frame = start(form);
+    ASSERT_EQ(frame->Cell().GetEnabledExt(), !available);
+    frame->Cell().SetValue(std::numeric_limits<double>::quiet_NaN());
+    frame->Cell().SetEnabledExt(available);
+    SaveAllSettingsTo(&form, "", true, true);
+  }
+  QDialog form;
+  TFrameSimulatorValueWidget* frame = start(form);
+  EXPECT_EQ(frame->Cell().GetValue(), 3);
+  EXPECT_TRUE(frame->Cell().GetEnabledExt())
+      << "the settings still hold " << test::StoredSetting("Controls", "Fresh");
+}
+
+// A frame the window starts "not available": the user making it available while the value is no number is kept
+// with the stored number.
+TEST_F(ValueFrameWidgetTest, AFrameStartingNotAvailableKeepsTheAvailableSetWhileTheValueIsNoNumber) {
+  const auto start = [](QDialog& form) {
+    auto* frame = new TFrameSimulatorValueWidget(&form);
+    frame->Cell().SetItem("Pair");
+    frame->Cell().SetIniSection("Controls");
+    frame->Cell().SetEnabledExt(false);
+    frame->SetValueAsText("3");
+    ComponentsLoaded(&form);
+    return frame;
+  };
+  WriteSetting("", "Controls", "Pair", "42");
+  {
+    QDialog form;
+    TFrameSimulatorValueWidget* frame = start(form);
+    ASSERT_FALSE(frame->Cell().GetEnabledExt());
+    frame->Cell().SetValue(std::numeric_limits<double>::quiet_NaN());
+    frame->Cell().SetEnabledExt(true);
+    SaveAllSettingsTo(&form, "", true, true);
+  }
+  QDialog form;
+  TFrameSimulatorValueWidget* frame = start(form);
+  EXPECT_EQ(frame->Cell().GetValue(), 42);
+  EXPECT_TRUE(frame->Cell().GetEnabledExt())
+      << "the settings hold " << test::StoredSetting("Controls", "Pair");
+}
+
+// A number accepted (OK, or saved as it changed) is the stored one: the value becoming no number afterwards keeps
+// that number, not the one read at the start.
+TEST_F(ValueFrameWidgetTest, ANumberAcceptedThenNoNumberKeepsTheAcceptedOne) {
+  for (const bool autoSave : {false, true}) {
+    SCOPED_TRACE(autoSave ? "saved as it changes" : "accepted with OK");
+    WriteSetting("", "Controls", "Pair", "42");
+    const auto start = [](QDialog& form, bool save) {
+      auto* frame = new TFrameSimulatorValueWidget(&form);
+      frame->Cell().SetItem("Pair");
+      frame->Cell().SetIniSection("Controls");
+      frame->SetValueAsText("3");
+      frame->SetAutoSave(save);
+      ComponentsLoaded(&form);
+      return frame;
+    };
+    {
+      QDialog form;
+      TFrameSimulatorValueWidget* frame = start(form, autoSave);
+      frame->Cell().SetValue(7);
+      if (!autoSave) SaveAllSettings(&form);
+      frame->Cell().SetValue(std::numeric_limits<double>::quiet_NaN());
+      SaveAllSettingsTo(&form, "", true, true);
+    }
+    QDialog form;
+    EXPECT_EQ(start(form, false)->Cell().GetValue(), 7) << "the accepted 7 was lost";
+  }
+}
+
 // Loading finishes once: Loaded called again on a loaded frame neither puts the start value over the value read from
 // the settings nor writes it there.
 TEST_F(ValueFrameWidgetTest, ASecondLoadedKeepsTheStoredValue) {
