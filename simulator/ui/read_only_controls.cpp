@@ -1,6 +1,7 @@
 #include "simulator/ui/read_only_controls.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCheckBox>
@@ -82,6 +83,21 @@ class TReadOnlyAccessible : public QAccessibleWidget {
       return b->text().remove(QLatin1Char('&'));
     if (const auto* c = qobject_cast<const QComboBox*>(widget()); c && t == QAccessible::Value) return c->currentText();
     return said;
+  }
+  // A list's items, the one it shows selected, are what a screen reader reads its choice from: the list's own
+  // view of them stays under it (a choice made there is refused as any other change).
+  int childCount() const override { return ItemView() ? 1 : 0; }
+  QAccessibleInterface* child(int index) const override {
+    return index == 0 && ItemView() ? QAccessible::queryAccessibleInterface(ItemView()) : nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    return child && ItemView() && child->object() == ItemView() ? 0 : -1;
+  }
+
+ private:
+  QAbstractItemView* ItemView() const {
+    const auto* c = qobject_cast<const QComboBox*>(widget());
+    return c ? c->view() : nullptr;
   }
 };
 

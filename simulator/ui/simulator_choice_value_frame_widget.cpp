@@ -265,6 +265,14 @@ void TFrameSimulatorRadioButtonValueWidget::ShowValue() {
     b->setChecked(TFrameSimulatorRadioButtonValue::IsItemChecked(item, v));
     b->setAutoExclusive(true);
   }
+  // Tab enters the buttons at the one checked: the check set here does not move the group's Tab stop as the
+  // user's check does, and a read-only group refuses the arrows that would go on from a stop left elsewhere.
+  const bool anyChecked =
+      std::any_of(FButtons.begin(), FButtons.end(), [](QAbstractButton* b) { return b->isChecked(); });
+  for (QAbstractButton* b : FButtons) {
+    const bool stop = b->isChecked() || !anyChecked;
+    b->setFocusPolicy(Qt::FocusPolicy(stop ? b->focusPolicy() | Qt::TabFocus : b->focusPolicy() & ~Qt::TabFocus));
+  }
 }
 
 // ----- check boxes (bit set)

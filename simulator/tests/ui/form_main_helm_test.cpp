@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAbstractItemView>
 #include <QAction>
@@ -494,8 +495,8 @@ TEST_F(FormMainHelmTest, AListeningValueFrameKeepsAPartTheKeysReach) {
   } cases[] = {
       {"gear", &form.Engine().Engine1.DataSourceGear,
        [](QWidget* part) {
-         QTest::keyClick(part, Qt::Key_Space);  // the first gear, reverse, while it is in neutral
-         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+         // The keys stop at the engaged gear, neutral: the arrow engages the gear beside it, reverse.
+         QTest::keyClick(part, Qt::Key_Left);
        }},
       {"speed", &form.Engine().Engine1.DataSourceSpeed,
        [](QWidget* part) {
@@ -631,6 +632,104 @@ TEST_F(FormMainHelmTest, AReadOnlyRadioButtonShowsTheFocus) {
   if (const char* dir = std::getenv("TW_GRAB_DIR")) {
     focused.save(QString(dir) + "/gear_read_only_focused.png");
     unfocused.save(QString(dir) + "/gear_read_only.png");
+  }
+}
+
+// Tab (and Shift+Tab) into the gear lands on the gear that is engaged, whoever set it: the arrows that would move
+// to it are refused while the gear is read-only, so a keyboard user reads it only there. The engaged gear moves
+// after the keys have been in the frame, so a stop left behind by an earlier visit is caught too.
+TEST_F(FormMainHelmTest, TabEntersAReadOnlyGearAtItsCheckedButton) {
+  ASSERT_TRUE(Open(true));
+  TFormMain& form = *FForm;
+  QWindow* w = form.windowHandle();
+  TFrameSimulatorValue& gear = form.Engine().Engine1.DataSourceGear;
+  TFrameSimulatorValueWidget* frame = nullptr;
+  for (auto* f : form.findChildren<TFrameSimulatorValueWidget*>())
+    if (&f->Cell() == &gear) frame = f;
+  ASSERT_NE(frame, nullptr);
+  TPageControlMisc* pages = form.Pages()->PageControlMisc;
+  for (QWidget* c = frame; c; c = c->parentWidget())
+    if (pages->PageIndex(c) >= 0) pages->SetActivePageIndex(pages->PageIndex(c));
+  ShowPagesOf(frame);
+  const auto buttons = frame->findChildren<QRadioButton*>();
+  ASSERT_EQ(buttons.size(), 3);
+  form.PanelThrottle()->CBAutoGearPort()->setChecked(false);
+  ASSERT_FALSE(gear.ReadOnly());
+  // The first gear button the focus reaches, Tab pressed from outside the frame round the window.
+  const auto entered = [&](bool back) -> QWidget* {
+    form.activateWindow();
+    form.PanelThrottle()->ControlPortThrottle()->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 400; ++i) {
+      QTest::keyClick(w, Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+      QWidget* at = QApplication::focusWidget();
+      if (at && at->parentWidget() && buttons.contains(qobject_cast<QRadioButton*>(at))) return at;
+      if (at == form.PanelThrottle()->ControlPortThrottle()) return nullptr;  // round the window
+    }
+    return nullptr;
+  };
+  const auto text = [](QWidget* b) {
+    return b ? static_cast<QAbstractButton*>(b)->text().toStdString() : std::string("nothing");
+  };
+  const struct {
+    const char* name;
+    bool listening;  // the gear follows the bus
+    double value;    // the gear set meanwhile by the program
+    bool back;       // Shift+Tab
+  } cases[] = {
+      {"the user's gear, Tab", false, 0, false},       {"the user's gear moved by the program", false, 1, false},
+      {"the user's gear, Shift+Tab", false, 0, true},  {"listening, Tab", true, 1, false},
+      {"listening, the gear moved by the bus", true, 0, false}, {"listening, Shift+Tab", true, 1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.listening != gear.ReadOnly()) {
+      RightClick(frame);
+      ASSERT_TRUE(test::WaitUntil([&] { return form.PopupMenuParameters()->isVisible(); }, 2000));
+      form.PopupMenuParameters()->ActionListenNMEA2000()->trigger();
+      form.PopupMenuParameters()->hide();
+      ASSERT_EQ(gear.ReadOnly(), c.listening);
+    }
+    gear.SetValue(c.value);
+    QWidget* engaged = nullptr;
+    for (QRadioButton* b : buttons)
+      if (b->isChecked()) engaged = b;
+    ASSERT_NE(engaged, nullptr);
+    QWidget* at = entered(c.back);
+    EXPECT_EQ(at, engaged) << "the keys enter the gear at " << text(at) << ", the engaged gear is "
+                           << text(engaged);
+  }
+}
+
+// A screen reader is told as the gear starts to follow the automatic gear and as it is the user's again: each radio
+// button says it became read-only, then operable, and says so as the checkable radio button it stays, its check
+// kept.
+TEST_F(FormMainHelmTest, AScreenReaderIsToldTheGearBecameReadOnly) {
+  ASSERT_TRUE(Open(true));
+  FForm->PanelThrottle()->CBAutoGearPort()->setChecked(false);
+  ASSERT_FALSE(FForm->Engine().Engine1.DataSourceGear.ReadOnly());
+  test::AccessibilityListener reader;
+  ASSERT_TRUE(reader.Active());
+  const auto gears = ReadOnlyGears(*FForm);
+  ASSERT_EQ(gears.size(), 3u);
+  ASSERT_TRUE(FForm->Engine().Engine1.DataSourceGear.ReadOnly());
+  for (const bool readOnly : {true, false}) {
+    SCOPED_TRACE(readOnly ? "to read-only" : "to the user's");
+    if (!readOnly) {
+      reader.Clear();
+      FForm->PanelThrottle()->CBAutoGearPort()->setChecked(false);
+    }
+    for (QRadioButton* b : gears) {
+      SCOPED_TRACE(b->text().toStdString());
+      std::vector<test::HeardEvent> told;
+      for (const test::HeardEvent& e : reader.Of(QAccessible::StateChanged))
+        if (e.Object == b && e.Changed.readOnly) told.push_back(e);
+      ASSERT_EQ(told.size(), 1u) << "a screen reader is not told the gear became "
+                                 << (readOnly ? "read-only" : "operable");
+      EXPECT_EQ(told[0].State.readOnly, readOnly);
+      EXPECT_EQ(told[0].Role, QAccessible::RadioButton);
+      EXPECT_TRUE(told[0].State.checkable) << "told of as a radio button that takes no check";
+      EXPECT_EQ(told[0].State.checked, b->isChecked());
+    }
   }
 }
 

@@ -1181,5 +1181,46 @@ TEST_F(AccessibilityBus, EveryWindowReadsAsItShows) {
   Closed("About");
 }
 
+// A drop-down that follows the bus (read-only) tells a screen reader the item it shows, as one the user sets does:
+// under it, its list of items, the one it shows selected. The window's hidden pages are read too, as a reader's
+// review of the window reads them.
+TEST_F(AccessibilityBus, AReadOnlyListTellsAScreenReaderItsItem) {
+  const TStopsOnExit stops{program};
+  Launch("[FormOptions-Params]\r\nDualEngineSimulation=0\r\n");
+  if (HasFatalFailure()) return;
+  const json parts = Tree(WindowNamed("Tidewell ("), true, true);
+  const struct {
+    const char* name;
+    bool readOnly;
+    const char* item;  // the item shown at start
+  } lists[] = {
+      {"Thruster direction", true, "off"},
+      {"Yaw setting", false, "Automatic with current and wind"},
+  };
+  for (const auto& l : lists) {
+    SCOPED_TRACE(l.name);
+    const auto combo = std::find_if(parts.begin(), parts.end(), [&](const json& p) {
+      return p["role"] == "combo box" && (p["name"] == l.name || Contains(Labels(p), l.name));
+    });
+    ASSERT_NE(combo, parts.end()) << "no drop-down " << l.name;
+    EXPECT_EQ(Has(*combo, "read-only"), l.readOnly) << (*combo).dump();
+    const json& at = (*combo)["path"];
+    const auto under = [&](const json& p, size_t depth) {
+      return p["path"].size() == at.size() + depth && std::equal(at.begin(), at.end(), p["path"].begin());
+    };
+    std::vector<std::string> items, selected;
+    for (const json& list : parts)
+      if (under(list, 1) && list["role"] == "list")
+        for (const json& item : parts)
+          if (item["path"].size() == list["path"].size() + 1 &&
+              std::equal(list["path"].begin(), list["path"].end(), item["path"].begin())) {
+            items.push_back(item["name"]);
+            if (Has(item, "selected")) selected.push_back(item["name"]);
+          }
+    EXPECT_GT(items.size(), 1u) << "a screen reader finds no items under the drop-down: " << (*combo).dump();
+    EXPECT_EQ(Listed(selected), l.item) << "the items: " << Listed(items);
+  }
+}
+
 }  // namespace program_accessibility_bus_test
 }  // namespace tidewell
