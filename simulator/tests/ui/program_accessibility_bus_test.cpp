@@ -137,20 +137,24 @@ class TReaderDesktop {
     });
     if (FAddress.empty()) return "dbus-daemon gave no address";
     // The accessibility bus starts when first asked for: before the program, whose bridge joins it only when it
-    // is there.
-    test::ChildPeer ask;
-    if (!ask.Start({"dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-                    "org.a11y.Bus.GetAddress"},
-                   FHome, Env()))
-      return "dbus-send does not start";
+    // is there. On a loaded machine its launcher can miss the first question's time (dbus-send gives up after
+    // 25 s), so the question is asked again before the desktop is given up on.
     std::string said;
-    Within(20s, [&] {
-      for (const std::string& line : ask.ReadLines(200ms)) said += line + "\n";
-      return ask.Ended();
-    });
-    if (ask.status != 0 || said.find("unix:") == std::string::npos)
-      return "the accessibility bus does not start: " + said;
-    return {};
+    for (int asked = 0; asked < 3; ++asked) {
+      test::ChildPeer ask;
+      if (!ask.Start({"dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                      "org.a11y.Bus.GetAddress"},
+                     FHome, Env()))
+        return "dbus-send does not start";
+      said.clear();
+      Within(40s, [&] {
+        for (const std::string& line : ask.ReadLines(200ms)) said += line + "\n";
+        return ask.Ended();
+      });
+      if (ask.Ended() && ask.status == 0 && said.find("unix:") != std::string::npos) return {};
+      ask.Stop();
+    }
+    return "the accessibility bus does not start: " + said;
   }
   // What every program of this desktop gets.
   std::vector<std::string> Env() const {
