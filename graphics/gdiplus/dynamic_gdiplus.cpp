@@ -418,8 +418,10 @@ std::int32_t TGPGraphicsPath::GetPointCount() {
   return n;
 }
 Status TGPGraphicsPath::GetPathPoints(std::vector<TGPPointF>& points) {
-  points.resize(static_cast<std::size_t>(GetPointCount()));
-  if (points.empty()) return Ok;
+  std::int32_t n = 0;
+  const Status counted = RecordStatus(CallBound(GdipGetPointCount, nativePath, &n));
+  points.resize(counted == Ok ? static_cast<std::size_t>(std::max(n, 0)) : 0);
+  if (counted != Ok || points.empty()) return counted;
   return RecordStatus(
       CallBound(GdipGetPathPoints, nativePath, points.data(), static_cast<std::int32_t>(points.size())));
 }

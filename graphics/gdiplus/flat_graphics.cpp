@@ -931,10 +931,22 @@ Status GdipFillRegion(GpGraphics* g, GpBrush* brush, GpRegion* region) {
   TW_GP_CHECK();
   if (region == nullptr) return InvalidParameter;
   QPainterPath p;
-  if (region->infinite)
+  if (region->infinite) {
     p.addRect(kHuge);
-  else
+  } else if (g == nullptr || g->Antialias()) {
     p = region->path;
+  } else {
+    // Without anti-aliasing the fill paints the region's own pixels, the ones its scans name: the painter puts
+    // its pixel samples just inside the bands' whole-pixel edges, so it paints each band's pixels and no others.
+    bool invertible = false;
+    const QTransform back = g->world.inverted(&invertible);
+    if (!invertible) return Fill(g, brush, p);
+    const qreal sample = 0.5 - g->Offset().dx();
+    QPainterPath bands;
+    bands.setFillRule(Qt::WindingFill);
+    for (const QRect& r : PixelBands(region->path, g->world, sample)) bands.addRect(QRectF(r));
+    p = back.map(bands);
+  }
   return Fill(g, brush, p);
 }
 

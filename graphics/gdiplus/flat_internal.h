@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <QRect>
 #include <QStringList>
 #include <QTransform>
 #include <functional>
@@ -77,6 +78,11 @@ struct GpRegion {
   bool infinite = true;
   QPainterPath path;  // when not infinite; an empty path is the empty region
 };
+
+// The whole pixels of an area under a transform, as bands of rectangles (top to bottom, left to right in each):
+// pixel (x, y) belongs when the point (x + sample, y + sample) lies inside, edges taken in at the top and left.
+// A region's scans and its fill both come from here, so that they name the same pixels.
+std::vector<QRect> PixelBands(const QPainterPath& area, const QTransform& m, qreal sample);
 
 struct GpImage;
 

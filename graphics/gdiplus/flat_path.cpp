@@ -3,6 +3,7 @@
 #include <QRegion>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -531,12 +532,18 @@ Status GdipSetMatrixElements(GpMatrix* matrix, Single m11, Single m12, Single m2
   matrix->m = QTransform(m11, m12, m21, m22, dx, dy);
   return Ok;
 }
+namespace {
+// A matrix's elements as callers read and write them.
+std::array<Single, 6> Elements(const QTransform& m) {
+  return {Single(m.m11()), Single(m.m12()), Single(m.m21()), Single(m.m22()), Single(m.dx()), Single(m.dy())};
+}
+}  // namespace
+
 Status GdipGetMatrixElements(const GpMatrix* matrix, Single* e) {
   TW_GP_CHECK();
   if (matrix == nullptr || e == nullptr) return InvalidParameter;
-  const QTransform& m = matrix->m;
-  e[0] = Single(m.m11()), e[1] = Single(m.m12()), e[2] = Single(m.m21()), e[3] = Single(m.m22());
-  e[4] = Single(m.dx()), e[5] = Single(m.dy());
+  const std::array<Single, 6> m = Elements(matrix->m);
+  std::copy(m.begin(), m.end(), e);
   return Ok;
 }
 Status GdipMultiplyMatrix(GpMatrix* matrix, GpMatrix* other, MatrixOrder order) {
@@ -634,11 +641,22 @@ Status GdipIsMatrixIdentity(const GpMatrix* matrix, bool* result) {
 Status GdipIsMatrixEqual(const GpMatrix* a, const GpMatrix* b, bool* result) {
   TW_GP_CHECK();
   if (a == nullptr || b == nullptr || result == nullptr) return InvalidParameter;
-  *result = a->m == b->m;
+  // Compared as callers see them: a matrix equals one made from its own elements, whatever wider arithmetic
+  // built it.
+  *result = Elements(a->m) == Elements(b->m);
   return Ok;
 }
 
 // Region
+
+namespace {
+// The bounds of what an area covers: combining areas can leave pieces of no width (a shared edge, a rectangle
+// cut down to a line), which cover nothing and so neither widen the bounds nor make the area non-empty.
+QRectF AreaBounds(const QPainterPath& area) {
+  const QRectF b = area.simplified().boundingRect();
+  return b.isEmpty() ? QRectF() : b;
+}
+}  // namespace
 
 Status GdipCreateRegion(GpRegion** region) {
   TW_GP_CHECK();
@@ -737,7 +755,7 @@ Status GdipTranslateRegion(GpRegion* region, Single dx, Single dy) {
 Status GdipGetRegionBounds(GpRegion* region, GpGraphics* graphics, TGPRectF* rect) {
   TW_GP_CHECK();
   if (region == nullptr || graphics == nullptr || rect == nullptr) return InvalidParameter;
-  const QRectF b = region->infinite ? QRectF(-(1 << 22), -(1 << 22), 1 << 23, 1 << 23) : region->path.boundingRect();
+  const QRectF b = region->infinite ? QRectF(-(1 << 22), -(1 << 22), 1 << 23, 1 << 23) : AreaBounds(region->path);
   *rect = ToRectF(b);
   return Ok;
 }
@@ -748,7 +766,7 @@ Status GdipGetRegionHRgn(GpRegion*, GpGraphics*, HRGN* hrgn) {
 Status GdipIsEmptyRegion(GpRegion* region, GpGraphics* graphics, bool* result) {
   TW_GP_CHECK();
   if (region == nullptr || graphics == nullptr || result == nullptr) return InvalidParameter;
-  *result = !region->infinite && region->path.boundingRect().isEmpty();
+  *result = !region->infinite && AreaBounds(region->path).isEmpty();
   return Ok;
 }
 Status GdipIsInfiniteRegion(GpRegion* region, GpGraphics* graphics, bool* result) {
@@ -783,7 +801,9 @@ Status GdipIsVisibleRegionRect(GpRegion* region, Single x, Single y, Single w, S
   if (region == nullptr || result == nullptr) return InvalidParameter;
   QPainterPath r;
   r.addRect(QRectF(x, y, w, h).normalized());
-  *result = region->infinite || region->path.intersects(r);
+  // Only a shared area counts, as for a point, where the right and bottom edges lie outside: a rectangle that
+  // just touches the region does not make it visible.
+  *result = region->infinite || !AreaBounds(region->path.intersected(r)).isEmpty();
   return Ok;
 }
 Status GdipIsEqualRegion(GpRegion* region, GpRegion* other, GpGraphics* graphics, bool* result) {
@@ -794,31 +814,118 @@ Status GdipIsEqualRegion(GpRegion* region, GpRegion* other, GpGraphics* graphics
     return Ok;
   }
   // Equal when neither has area outside the other.
-  *result = region->path.subtracted(other->path).boundingRect().isEmpty() &&
-            other->path.subtracted(region->path).boundingRect().isEmpty();
+  *result = AreaBounds(region->path.subtracted(other->path)).isEmpty() &&
+            AreaBounds(other->path.subtracted(region->path)).isEmpty();
   return Ok;
 }
 
-namespace {
-QRegion Scans(const GpRegion& region, const QTransform& m) {
-  if (region.infinite) return QRegion(QRect(-(1 << 22), -(1 << 22), 1 << 23, 1 << 23));
-  const QPainterPath path = m.map(region.path);
-  QRegion out;
-  for (const QPolygonF& polygon : path.toFillPolygons()) out += QRegion(polygon.toPolygon(), path.fillRule());
+std::vector<QRect> PixelBands(const QPainterPath& area, const QTransform& m, qreal sample) {
+  struct Edge {
+    qreal x0, y0, x1, y1;  // y0 < y1
+    int dir;
+  };
+  // Far enough out for any device, near enough that a pixel index stays an int.
+  static constexpr qreal kReach = 1 << 30;
+  auto pixel = [](qreal v) { return static_cast<int>(std::clamp(std::ceil(v), -kReach, kReach)); };
+  // Curves flatten to within half a unit; flattened larger, they keep within a thirty-second of a pixel, so that
+  // a disc keeps the pixels whose centres lie inside it.
+  constexpr qreal kFiner = 16;
+  const QPainterPath path = (m * QTransform::fromScale(kFiner, kFiner)).map(area);
+  std::vector<Edge> edges;
+  for (const QPolygonF& polygon : path.toSubpathPolygons()) {
+    const qsizetype n = polygon.size();
+    for (qsizetype i = 0; i < n; ++i) {  // each figure closes on its first point
+      QPointF a = polygon[i] / kFiner, b = polygon[(i + 1) % n] / kFiner;
+      if (!std::isfinite(a.x()) || !std::isfinite(a.y()) || !std::isfinite(b.x()) || !std::isfinite(b.y()) ||
+          a.y() == b.y())
+        continue;
+      int dir = 1;
+      if (a.y() > b.y()) std::swap(a, b), dir = -1;
+      edges.push_back({a.x(), a.y(), b.x(), b.y(), dir});
+    }
+  }
+  std::vector<QRect> out;
+  if (edges.empty()) return out;
+  std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
+  const bool oddEven = path.fillRule() == Qt::OddEvenFill;
+  qreal bottom = edges.front().y1;
+  for (const Edge& e : edges) bottom = std::max(bottom, e.y1);
+  const int last = pixel(bottom - sample) - 1;
+  std::vector<const Edge*> active;
+  std::vector<std::pair<qreal, int>> crossings;
+  std::vector<std::pair<int, int>> spans, bandSpans;
+  std::size_t next = 0;
+  int bandTop = 0, bandRows = 0;
+  auto flush = [&] {
+    for (const auto& [x0, x1] : bandSpans) out.emplace_back(x0, bandTop, x1 - x0, bandRows);
+    bandSpans.clear();
+    bandRows = 0;
+  };
+  for (int y = pixel(edges.front().y0 - sample); y <= last;) {
+    const qreal sy = y + sample;
+    while (next < edges.size() && edges[next].y0 <= sy) active.push_back(&edges[next++]);
+    std::erase_if(active, [&](const Edge* e) { return e->y1 <= sy; });
+    crossings.clear();
+    bool upright = true;
+    for (const Edge* e : active) {
+      if (e->y0 > sy) continue;
+      upright = upright && e->x0 == e->x1;
+      crossings.emplace_back(e->x0 + (sy - e->y0) * (e->x1 - e->x0) / (e->y1 - e->y0), e->dir);
+    }
+    std::sort(crossings.begin(), crossings.end());
+    spans.clear();
+    int wind = 0;
+    for (std::size_t i = 0; i + 1 < crossings.size(); ++i) {
+      wind += crossings[i].second;
+      if (!(oddEven ? (wind & 1) != 0 : wind != 0)) continue;
+      const int x0 = pixel(crossings[i].first - sample), x1 = pixel(crossings[i + 1].first - sample);
+      if (x1 <= x0) continue;
+      if (!spans.empty() && spans.back().second >= x0)
+        spans.back().second = std::max(spans.back().second, x1);
+      else
+        spans.emplace_back(x0, x1);
+    }
+    // Until the next edge starts or ends, upright edges cross every row at the same place.
+    int rows = 1;
+    if (upright) {
+      qreal until = next < edges.size() ? edges[next].y0 : bottom;
+      for (const Edge* e : active) until = std::min(until, e->y1);
+      rows = std::max(1, std::min(pixel(until - sample), last + 1) - y);
+    }
+    if (bandRows > 0 && spans == bandSpans && bandTop + bandRows == y) {
+      bandRows += rows;
+    } else {
+      flush();
+      bandSpans = spans;
+      bandTop = y;
+      bandRows = rows;
+    }
+    y += rows;
+  }
+  flush();
   return out;
+}
+
+namespace {
+// Region scans sample each pixel where an aliased fill of the default pixel offset does: a hair past its corner.
+constexpr qreal kScanSample = 1.0 / 64;
+
+std::vector<QRect> Scans(const GpRegion& region, const QTransform& m) {
+  if (region.infinite) return {QRect(-(1 << 22), -(1 << 22), 1 << 23, 1 << 23)};
+  return PixelBands(region.path, m, kScanSample);
 }
 }  // namespace
 
 Status GdipGetRegionScansCount(GpRegion* region, std::uint32_t* count, GpMatrix* matrix) {
   TW_GP_CHECK();
   if (region == nullptr || count == nullptr || matrix == nullptr) return InvalidParameter;
-  *count = static_cast<std::uint32_t>(Scans(*region, matrix->m).rectCount());
+  *count = static_cast<std::uint32_t>(Scans(*region, matrix->m).size());
   return Ok;
 }
 Status GdipGetRegionScansI(GpRegion* region, TGPRect* rects, std::int32_t* count, GpMatrix* matrix) {
   TW_GP_CHECK();
   if (region == nullptr || count == nullptr || matrix == nullptr) return InvalidParameter;
-  const QRegion scans = Scans(*region, matrix->m);
+  const std::vector<QRect> scans = Scans(*region, matrix->m);
   std::int32_t i = 0;
   for (const QRect& r : scans) {
     if (rects) rects[i] = {r.x(), r.y(), r.width(), r.height()};
@@ -830,7 +937,7 @@ Status GdipGetRegionScansI(GpRegion* region, TGPRect* rects, std::int32_t* count
 Status GdipGetRegionScans(GpRegion* region, TGPRectF* rects, std::int32_t* count, GpMatrix* matrix) {
   TW_GP_CHECK();
   if (region == nullptr || count == nullptr || matrix == nullptr) return InvalidParameter;
-  const QRegion scans = Scans(*region, matrix->m);
+  const std::vector<QRect> scans = Scans(*region, matrix->m);
   std::int32_t i = 0;
   for (const QRect& r : scans) {
     if (rects) rects[i] = ToRectF(r);
