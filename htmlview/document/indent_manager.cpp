@@ -402,4 +402,19 @@ void TIndentManager::AdjustY(int firstLeftIndex, int firstRightIndex, int y, int
   if (firstRightIndex < RightCount()) Changed(false, static_cast<size_t>(std::max(firstRightIndex, 0)));
 }
 
+void TIndentManager::CutFloats(int firstLeftIndex, int firstRightIndex, int bottom) {
+  auto side = [bottom](TIndentList& list, int first) {
+    for (int i = std::max(first, 0); i < static_cast<int>(list.size()); ++i) {
+      TIndentRec& r = list[static_cast<size_t>(i)];
+      if (r.ID != nullptr) continue;
+      r.YT = std::min(r.YT, bottom);
+      r.YB = std::min(r.YB, bottom);
+    }
+  };
+  side(L, firstLeftIndex);
+  side(R, firstRightIndex);
+  if (firstLeftIndex < LeftCount()) Changed(true, static_cast<size_t>(std::max(firstLeftIndex, 0)));
+  if (firstRightIndex < RightCount()) Changed(false, static_cast<size_t>(std::max(firstRightIndex, 0)));
+}
+
 }  // namespace tidewell::htmlview

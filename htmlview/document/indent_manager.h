@@ -56,6 +56,9 @@ class TIndentManager {
   int ImageBottom() const;
   void GetClearY(int& cl, int& cr) const;
   void AdjustY(int firstLeftIndex, int firstRightIndex, int y, int height);
+  // The floats from these indices on end at `bottom` at the latest: a box that hides its overflow cuts them
+  // there, and the content after it does not wrap round what is not shown.
+  void CutFloats(int firstLeftIndex, int firstRightIndex, int bottom);
 
   int LeftCount() const { return static_cast<int>(L.size()); }
   int RightCount() const { return static_cast<int>(R.size()); }
