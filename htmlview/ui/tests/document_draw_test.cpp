@@ -2096,7 +2096,7 @@ TEST_F(DocumentDraw, APointOnAFloatOverALaterBlockFindsThePicture) {
 // What is painted on top at a point takes the point: a float over a later block is on its picture, its own
 // link and the title round it; a float placed over an earlier one is on the later; an inline picture that a
 // later block's text overlaps leaves the point to that text; a picture of a hidden block is nowhere; a float
-// in a table cell over the next row is on the picture, not on the row's link.
+// low in a table cell (the row grows round it) is on the picture.
 TEST_F(DocumentDraw, WhatIsPaintedOnTopTakesThePoint) {
   const QRgb green = qRgb(0, 160, 0), blue = qRgb(0, 0, 200);
   const auto png = [](int w, int h, QRgb c) { return SolidPngDataUri(w, h, c); };
@@ -2127,7 +2127,7 @@ TEST_F(DocumentDraw, WhatIsPaintedOnTopTakesThePoint) {
        "<div style='display:none'><img style='float:left' width=100 height=100 src='" + png(100, 100, green) +
            "'></div>" + later,
        0, "later.htm", "Later"},
-      {"a float in a cell over the next row",
+      {"a float low in a table cell",
        "<table cellspacing=0 cellpadding=0><tr><td style='height:20px;vertical-align:top'>ab<img "
        "style='float:left' src='" +
            png(60, 100, green) +
@@ -2166,6 +2166,37 @@ TEST_F(DocumentDraw, WhatIsPaintedOnTopTakesThePoint) {
       int ix = 0, iy = 0;
       ASSERT_TRUE(doc->PtInObject(at.x(), at.y(), obj, ix, iy));
       EXPECT_NE(dynamic_cast<TImageObj*>(obj), nullptr);
+    }
+  }
+}
+
+// A box placed over a float (fixed to the view or absolute): whichever of the two is painted on top at a point
+// takes that point, its link with it.
+TEST_F(DocumentDraw, APositionedBoxOverAFloatAndThePointAgree) {
+  const QRgb green = qRgb(0, 160, 0), blue = qRgb(0, 0, 200);
+  for (const char* pos : {"fixed", "absolute"}) {
+    SCOPED_TRACE(pos);
+    SetUp();
+    Load(Ascii("<div>ab<img style='float:left' src='" + SolidPngDataUri(100, 100, green) +
+               "'></div><div style='position:" + pos +
+               ";left:0;top:0;width:200px;height:200px;background:#0000c8'><a href='box.htm' "
+               "style='display:block;height:200px'>x</a></div>"),
+         300);
+    const QImage img = Paint(300, 300);
+    // Inside both the picture and the box's link.
+    const QPoint at(50, 50);
+    const QRgb top = img.pixel(at) & 0xffffffu;
+    ASSERT_TRUE(top == (green & 0xffffffu) || top == (blue & 0xffffffu));
+    const auto [link, title] = LinkAt(at.x(), at.y());
+    TSectionBase* obj = nullptr;
+    int ix = 0, iy = 0;
+    doc->PtInObject(at.x(), at.y(), obj, ix, iy);
+    if (top == (green & 0xffffffu)) {  // the picture is painted over the box
+      EXPECT_EQ(link, "-") << at.x() << "," << at.y();
+      EXPECT_NE(dynamic_cast<TImageObj*>(obj), nullptr);
+    } else {
+      EXPECT_EQ(link, "box.htm") << at.x() << "," << at.y();
+      EXPECT_EQ(dynamic_cast<TImageObj*>(obj), nullptr);
     }
   }
 }
@@ -2245,7 +2276,7 @@ TEST_F(DocumentDraw, TheLineAfterAClippedFloatStartsAtTheLeftEdge) {
   const QRect after = ColourBounds(img, blue);
   ASSERT_FALSE(after.isEmpty());
   EXPECT_EQ(after.left(), 0);
-  EXPECT_LT(after.top(), 60);
+  EXPECT_EQ(after.top(), 20);
   EXPECT_LE(ColourBounds(img, green).bottom(), 19);
 }
 
