@@ -757,6 +757,9 @@ int TBlock::DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aW
     ClientContentBot = std::max(cellBot, ContentTop);
   }
   if (IsPositioned() && MyIMgr) ClientContentBot = std::max(ClientContentBot, MyIMgr->ImageBottom());
+  // A block that hides its overflow and has no height of its own grows round its floats, as it shows them.
+  if (FHideOverflow && !HeightGiven() && mgr && mgr == iMgr)
+    ClientContentBot = mgr->FloatsBottom(firstLeft, firstRight, ClientContentBot);
   PlaceAnchoredBoxes();
   Len = curs - StartCurs;
   ContentBot = ClientContentBot + MargArray[PaddingBottom] + MargArray[BorderBottomWidth] + MargArray[MarginBottom];

@@ -4,6 +4,7 @@
 #include <bit>
 #include <climits>
 #include <cstdint>
+#include <utility>
 
 namespace tidewell::htmlview {
 
@@ -415,6 +416,13 @@ void TIndentManager::CutFloats(int firstLeftIndex, int firstRightIndex, int bott
   side(R, firstRightIndex);
   if (firstLeftIndex < LeftCount()) Changed(true, static_cast<size_t>(std::max(firstLeftIndex, 0)));
   if (firstRightIndex < RightCount()) Changed(false, static_cast<size_t>(std::max(firstRightIndex, 0)));
+}
+
+int TIndentManager::FloatsBottom(int firstLeftIndex, int firstRightIndex, int y) const {
+  for (const auto& [list, first] : {std::pair<const TIndentList*, int>{&L, firstLeftIndex}, {&R, firstRightIndex}})
+    for (int i = std::max(first, 0); i < static_cast<int>(list->size()); ++i)
+      if (const TIndentRec& r = (*list)[static_cast<size_t>(i)]; r.ID == nullptr) y = std::max(y, r.YB);
+  return y;
 }
 
 }  // namespace tidewell::htmlview

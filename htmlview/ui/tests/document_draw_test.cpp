@@ -2278,6 +2278,14 @@ TEST_F(DocumentDraw, TheLineAfterAClippedFloatStartsAtTheLeftEdge) {
   EXPECT_EQ(after.left(), 0);
   EXPECT_EQ(after.top(), 20);
   EXPECT_LE(ColourBounds(img, green).bottom(), 19);
+  // With no height of its own, the block grows round its float: the picture is whole, the line below it.
+  SetUp();
+  Load(Ascii("<div style='overflow:hidden'><img style='float:left' src='" + SolidPngDataUri(100, 100, green) +
+             "'>ab</div><div><img src='" + SolidPngDataUri(20, 20, blue) + "'></div>"),
+       300);
+  const QImage grown = Paint(300, 300);
+  EXPECT_EQ(ColourBounds(grown, green), QRect(0, 0, 100, 100));
+  EXPECT_EQ(ColourBounds(grown, blue).topLeft(), QPoint(0, 100));
 }
 
 // A bordered picture positioned absolute is framed where it stands.
