@@ -709,6 +709,8 @@ int TBlock::DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aW
   }
   MyCell->IMgr = mgr;
   const void* savedOwner = mgr ? mgr->CurrentID : nullptr;
+  // The floats this block's content adds from here on (a block sharing its parent's bands).
+  const int firstLeft = mgr ? mgr->LeftCount() : 0, firstRight = mgr ? mgr->RightCount() : 0;
   int li = -1, ri = -1;
   if (mgr) {
     mgr->CurrentID = this;
@@ -755,6 +757,9 @@ int TBlock::DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aW
     ClientContentBot = std::max(cellBot, ContentTop);
   }
   if (IsPositioned() && MyIMgr) ClientContentBot = std::max(ClientContentBot, MyIMgr->ImageBottom());
+  // A block that hides its overflow and has no height of its own grows round its floats, as it shows them.
+  if (FHideOverflow && !HeightGiven() && mgr && mgr == iMgr)
+    ClientContentBot = mgr->FloatsBottom(firstLeft, firstRight, ClientContentBot);
   PlaceAnchoredBoxes();
   Len = curs - StartCurs;
   ContentBot = ClientContentBot + MargArray[PaddingBottom] + MargArray[BorderBottomWidth] + MargArray[MarginBottom];
@@ -763,6 +768,10 @@ int TBlock::DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aW
   DrawBot = std::max(MyCell->tcDrawBot, ClientContentBot) + MargArray[PaddingBottom] + MargArray[BorderBottomWidth];
   int h = ContentBot - y;
   SectionHeight = h;
+  // What hides its overflow shows its floats down to its padding box's bottom, no lower: the content after it
+  // takes the room below as free.
+  if (FHideOverflow && mgr && mgr == iMgr)
+    mgr->CutFloats(firstLeft, firstRight, ContentBot - MargArray[MarginBottom] - MargArray[BorderBottomWidth]);
   if (mgr) {
     mgr->FreeLeftIndentRec(li);
     mgr->FreeRightIndentRec(ri);
@@ -878,18 +887,23 @@ bool TBlock::GetChAtPos(int pos, char16_t& ch, const TSectionBase*& obj) const {
 bool TBlock::CursorToXY(ICanvas* canvas, int cursor, int& x, int& y) const {
   return FDisplay != pdNone && MyCell->CursorToXY(canvas, cursor, x, y);
 }
+bool TBlock::ClipsAway(int x, int y) const {
+  if (!FHideOverflow) return false;
+  return x < DrawRect.Left + MargArray[BorderLeftWidth] || x >= DrawRect.Right - MargArray[BorderRightWidth] ||
+         y < DrawRect.Top + MargArray[BorderTopWidth] || y >= DrawRect.Bottom - MargArray[BorderBottomWidth];
+}
 bool TBlock::PtInObject(int x, int y, TSectionBase*& obj, int& ix, int& iy) {
-  if (FDisplay == pdNone) return false;
+  if (FDisplay == pdNone || ClipsAway(x, y)) return false;
   for (int i = DrawList.Count() - 1; i >= 0; --i)
     if (DrawList[i]->PtInObject(x, y, obj, ix, iy)) return true;
   return TSectionBase::PtInObject(x, y, obj, ix, iy);
 }
 TSection* TBlock::FloatSectionAt(int x, int y) {
-  return FDisplay == pdNone ? nullptr : DrawList.FloatSectionAt(x, y);
+  return FDisplay == pdNone || ClipsAway(x, y) ? nullptr : DrawList.FloatSectionAt(x, y);
 }
 unsigned TBlock::GetURL(ICanvas* canvas, int x, int y, ThtUrlHit& hit) {
   hit = ThtUrlHit{};
-  if (FDisplay == pdNone) return 0;
+  if (FDisplay == pdNone || ClipsAway(x, y)) return 0;
   MyCell->GetURL(canvas, x, y, hit);
   if (!(hit.Result & guTitle) && !BlockTitle.empty() && FDocument) {
     const int cy = y - FDocument->YOff;

@@ -64,6 +64,9 @@ class TBlock : public TBlockBase {
   bool CursorToXY(ICanvas* canvas, int cursor, int& x, int& y) const override;
   bool PtInObject(int x, int y, TSectionBase*& obj, int& ix, int& iy) override;
   TSection* FloatSectionAt(int x, int y) override;
+  // The document point lies outside the padding box of a block that hides its overflow: nothing of its
+  // content is shown there.
+  bool ClipsAway(int x, int y) const;
   unsigned GetURL(ICanvas* canvas, int x, int y, ThtUrlHit& hit) override;
   void AddSectionsToList() override;
   // The selected text of the children (tables and nested blocks included); a paragraph the selection goes on

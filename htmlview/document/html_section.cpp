@@ -1045,6 +1045,8 @@ void TSection::PlaceFloatAt(TLayoutState& st, TFloatingObj* obj, bool onLine) {
     if (o) {
       o->DrawXX = o->FIndent;
       o->DrawYY = o->FloatTop = st.YY + o->VSpaceT;
+      // Where the last paint put it is no longer where it is: until painted again, it is found where it is.
+      o->DrawRect = {kNotLaidOut, kNotLaidOut, 0, 0};
     }
   // The section is painted down to its lowest float (a float below earlier ones stands below the line too).
   st.Low = std::max(st.Low, ExtentAdd(st.YY, th));

@@ -4,6 +4,7 @@
 #include <bit>
 #include <climits>
 #include <cstdint>
+#include <utility>
 
 namespace tidewell::htmlview {
 
@@ -400,6 +401,28 @@ void TIndentManager::AdjustY(int firstLeftIndex, int firstRightIndex, int y, int
   side(R, firstRightIndex);
   if (firstLeftIndex < LeftCount()) Changed(true, static_cast<size_t>(std::max(firstLeftIndex, 0)));
   if (firstRightIndex < RightCount()) Changed(false, static_cast<size_t>(std::max(firstRightIndex, 0)));
+}
+
+void TIndentManager::CutFloats(int firstLeftIndex, int firstRightIndex, int bottom) {
+  auto side = [bottom](TIndentList& list, int first) {
+    for (int i = std::max(first, 0); i < static_cast<int>(list.size()); ++i) {
+      TIndentRec& r = list[static_cast<size_t>(i)];
+      if (r.ID != nullptr) continue;
+      r.YT = std::min(r.YT, bottom);
+      r.YB = std::min(r.YB, bottom);
+    }
+  };
+  side(L, firstLeftIndex);
+  side(R, firstRightIndex);
+  if (firstLeftIndex < LeftCount()) Changed(true, static_cast<size_t>(std::max(firstLeftIndex, 0)));
+  if (firstRightIndex < RightCount()) Changed(false, static_cast<size_t>(std::max(firstRightIndex, 0)));
+}
+
+int TIndentManager::FloatsBottom(int firstLeftIndex, int firstRightIndex, int y) const {
+  for (const auto& [list, first] : {std::pair<const TIndentList*, int>{&L, firstLeftIndex}, {&R, firstRightIndex}})
+    for (int i = std::max(first, 0); i < static_cast<int>(list->size()); ++i)
+      if (const TIndentRec& r = (*list)[static_cast<size_t>(i)]; r.ID == nullptr) y = std::max(y, r.YB);
+  return y;
 }
 
 }  // namespace tidewell::htmlview

@@ -56,6 +56,11 @@ class TIndentManager {
   int ImageBottom() const;
   void GetClearY(int& cl, int& cr) const;
   void AdjustY(int firstLeftIndex, int firstRightIndex, int y, int height);
+  // The floats from these indices on end at `bottom` at the latest: a box that hides its overflow cuts them
+  // there, and the content after it does not wrap round what is not shown.
+  void CutFloats(int firstLeftIndex, int firstRightIndex, int bottom);
+  // The lowest bottom of the floats from these indices on (`y` when none is lower).
+  int FloatsBottom(int firstLeftIndex, int firstRightIndex, int y) const;
 
   int LeftCount() const { return static_cast<int>(L.size()); }
   int RightCount() const { return static_cast<int>(R.size()); }

@@ -59,6 +59,13 @@ class DocumentDraw : public PaintedDocumentTest {
   std::vector<T*> All() {
     return test::AllNodes<T>(*doc);
   }
+  // The link under the document point ("-" for none) and the title shown there.
+  std::pair<std::string, std::u16string> LinkAt(int x, int y) {
+    ThtUrlHit hit;
+    doc->GetURL(nullptr, x, y, hit);
+    return {(hit.Result & guUrl) ? std::string(hit.UrlTarg.URL.begin(), hit.UrlTarg.URL.end()) : std::string("-"),
+            (hit.Result & guTitle) ? hit.Title : std::u16string()};
+  }
   // The text sections in document order, those of blocks and of table cells included.
   std::vector<TSection*> TextSections() { return test::AllNodes<TSection>(*doc, true); }
   // The pictures of the text sections in document order.
@@ -2084,6 +2091,201 @@ TEST_F(DocumentDraw, APointOnAFloatOverALaterBlockFindsThePicture) {
       EXPECT_EQ(iy, whole.height() - 4) << yOff;
     }
   }
+}
+
+// What is painted on top at a point takes the point: a float over a later block is on its picture, its own
+// link and the title round it; a float placed over an earlier one is on the later; an inline picture that a
+// later block's text overlaps leaves the point to that text; a picture of a hidden block is nowhere; a float
+// low in a table cell (the row grows round it) is on the picture.
+TEST_F(DocumentDraw, WhatIsPaintedOnTopTakesThePoint) {
+  const QRgb green = qRgb(0, 160, 0), blue = qRgb(0, 0, 200);
+  const auto png = [](int w, int h, QRgb c) { return SolidPngDataUri(w, h, c); };
+  const std::string later = "<div style='height:200px' title='Later'><a href='later.htm' style='display:block;"
+                            "height:200px'>cd</a></div>";
+  struct Case {
+    const char* name;
+    std::string html;
+    QRgb painted;       // the colour at the point (0: on the text)
+    const char* link;   // the link there
+    const char* title;  // the title there
+  };
+  const Case cases[] = {
+      {"a float's own title-less picture over a later block takes the title round it",
+       "<div title='Around'>ab<img style='float:left' src='" + png(40, 80, green) + "'></div>" + later, green, "-",
+       "Around"},
+      {"a float of a block placed over an earlier float",
+       "<div><a href='first.htm'><img style='float:left' src='" + png(100, 100, green) +
+           "'></a></div><div style='position:absolute;left:50px;top:0'><a href='second.htm'><img "
+           "style='float:left' src='" +
+           png(100, 100, blue) + "'></a></div><div style='clear:both'></div>",
+       blue, "second.htm", ""},
+      {"a later block's text over an inline picture",
+       "<div><img src='" + png(100, 100, green) +
+           "'></div><div style='margin-top:-60px'><a href='later.htm'>cdcdcdcdcdcd</a></div>",
+       0, "later.htm", ""},
+      {"a float of a hidden block",
+       "<div style='display:none'><img style='float:left' width=100 height=100 src='" + png(100, 100, green) +
+           "'></div>" + later,
+       0, "later.htm", "Later"},
+      {"a float low in a table cell",
+       "<table cellspacing=0 cellpadding=0><tr><td style='height:20px;vertical-align:top'>ab<img "
+       "style='float:left' src='" +
+           png(60, 100, green) +
+           "'></td></tr><tr><td style='height:100px'><a href='later.htm' style='display:block;width:200px;"
+           "height:100px'>cdcdcdcdcdcdcdcdcd</a></td></tr></table>",
+       green, "-", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    Load(Ascii(c.html), 300);
+    const QImage img = Paint(300, 300);
+    // The point: low on the top picture, in the overlap of two, or on the later text (its first dark pixel).
+    QPoint at;
+    if (c.painted == 0) {
+      for (int y = 0; y < img.height() && at.isNull(); ++y)
+        for (int x = 0; x < 100 && at.isNull(); ++x)
+          if (Dark(img.pixel(x, y)) && img.pixel(x, y) != (green | 0xff000000u)) at = QPoint(x, y);
+      ASSERT_FALSE(at.isNull());
+      ASSERT_LT(at.y(), 100) << "the text stands over where the picture is or would be";
+    } else if (c.painted == blue) {
+      // The green picture stands at 0,0 100x100, the blue one over its right half.
+      ASSERT_EQ(ColourBounds(img, green), QRect(0, 0, 50, 100));
+      at = QPoint(75, 50);
+    } else {
+      const QRect g = ColourBounds(img, green);
+      ASSERT_FALSE(g.isEmpty());
+      at = QPoint(g.left() + 7, g.bottom() - 3);
+    }
+    if (c.painted != 0) EXPECT_EQ(img.pixel(at), c.painted | 0xff000000u) << at.x() << "," << at.y();
+    const auto [link, title] = LinkAt(at.x(), at.y());
+    EXPECT_EQ(link, c.link) << at.x() << "," << at.y();
+    EXPECT_EQ(title, Ascii(c.title));
+    if (c.painted == green || c.painted == blue) {
+      TSectionBase* obj = nullptr;
+      int ix = 0, iy = 0;
+      ASSERT_TRUE(doc->PtInObject(at.x(), at.y(), obj, ix, iy));
+      EXPECT_NE(dynamic_cast<TImageObj*>(obj), nullptr);
+    }
+  }
+}
+
+// A box placed over a float (fixed to the view or absolute): whichever of the two is painted on top at a point
+// takes that point, its link with it.
+TEST_F(DocumentDraw, APositionedBoxOverAFloatAndThePointAgree) {
+  const QRgb green = qRgb(0, 160, 0), blue = qRgb(0, 0, 200);
+  for (const char* pos : {"fixed", "absolute"}) {
+    SCOPED_TRACE(pos);
+    SetUp();
+    Load(Ascii("<div>ab<img style='float:left' src='" + SolidPngDataUri(100, 100, green) +
+               "'></div><div style='position:" + pos +
+               ";left:0;top:0;width:200px;height:200px;background:#0000c8'><a href='box.htm' "
+               "style='display:block;height:200px'>x</a></div>"),
+         300);
+    const QImage img = Paint(300, 300);
+    // Inside both the picture and the box's link.
+    const QPoint at(50, 50);
+    const QRgb top = img.pixel(at) & 0xffffffu;
+    ASSERT_TRUE(top == (green & 0xffffffu) || top == (blue & 0xffffffu));
+    const auto [link, title] = LinkAt(at.x(), at.y());
+    TSectionBase* obj = nullptr;
+    int ix = 0, iy = 0;
+    doc->PtInObject(at.x(), at.y(), obj, ix, iy);
+    if (top == (green & 0xffffffu)) {  // the picture is painted over the box
+      EXPECT_EQ(link, "-") << at.x() << "," << at.y();
+      EXPECT_NE(dynamic_cast<TImageObj*>(obj), nullptr);
+    } else {
+      EXPECT_EQ(link, "box.htm") << at.x() << "," << at.y();
+      EXPECT_EQ(dynamic_cast<TImageObj*>(obj), nullptr);
+    }
+  }
+}
+
+// The page laid out anew (a narrower window) moves a float; until it is painted again, a point where it was
+// (now on other text) is not on it: the mouse there meets neither its link nor its title.
+TEST_F(DocumentDraw, AFloatLaidOutElsewhereAndNotRepaintedTakesNoPoint) {
+  std::string html;
+  for (int i = 0; i < 40; ++i) html += "<p>word word word word word word word word word word " + std::to_string(i) + "</p>";
+  html += "<p><a href='pic.htm'><img style='float:left' title='Pic' src='" + SolidPngDataUri(60, 60, qRgb(0, 160, 0)) +
+          "'></a>end</p><div style='height:600px'></div>";
+  Load(Ascii(html), 600);
+  const QRect wide = ColourBounds(Paint(600, 2000), qRgb(0, 160, 0));
+  ASSERT_FALSE(wide.isEmpty());
+  const int x = wide.left() + 10, y = wide.top() + 10;
+  TSectionBase* obj = nullptr;
+  int ix = 0, iy = 0;
+  ASSERT_TRUE(doc->PtInObject(x, y, obj, ix, iy));
+  auto* image = dynamic_cast<TImageObj*>(obj);
+  ASSERT_NE(image, nullptr);
+  int curs = 0;
+  scrollWidth = 0;
+  height = doc->DoLogic(nullptr, 0, 150, 400, 0, scrollWidth, curs);  // the paragraphs above grow
+  const QImage narrow = Paint(150, 300, wide.top() - 100);  // where the picture was: the paragraphs above it now
+  ASSERT_TRUE(ColourBounds(narrow, qRgb(0, 160, 0)).isEmpty());
+  obj = nullptr;
+  doc->PtInObject(x, y, obj, ix, iy);
+  EXPECT_NE(obj, image);
+  ThtUrlHit hit;
+  doc->GetURL(nullptr, x, y, hit);
+  EXPECT_FALSE(hit.Result & guUrl) << std::string(hit.UrlTarg.URL.begin(), hit.UrlTarg.URL.end());
+  EXPECT_NE(hit.Title, u"Pic");
+  // Painted where it went, it is found there again.
+  const QRect moved = ColourBounds(Paint(150, height), qRgb(0, 160, 0));
+  ASSERT_FALSE(moved.isEmpty());
+  ASSERT_GT(moved.top(), wide.bottom());
+  obj = nullptr;
+  ASSERT_TRUE(doc->PtInObject(moved.left() + 10, moved.top() + 10, obj, ix, iy));
+  EXPECT_EQ(obj, image);
+}
+
+// A float clipped away by a block that hides its overflow is not seen below that block: a later block's link
+// there takes the point, as it takes the click.
+TEST_F(DocumentDraw, AFloatClippedAwayTakesNoPoint) {
+  const QRgb green = qRgb(0, 160, 0);
+  Load(Ascii("<div style='overflow:hidden;height:20px'><a href='pic.htm'><img style='float:left' src='" +
+             SolidPngDataUri(100, 100, green) +
+             "'></a>ab</div><div style='height:200px'><a href='later.htm' style='display:block;height:200px'>cd</a>"
+             "</div>"),
+       300);
+  const QRect shown = ColourBounds(Paint(300, 300), green);
+  ASSERT_FALSE(shown.isEmpty());
+  EXPECT_LE(shown.bottom(), 19);
+  const auto url = [this](int x, int y) {
+    ThtUrlHit hit;
+    doc->GetURL(nullptr, x, y, hit);
+    return (hit.Result & guUrl) ? std::string(hit.UrlTarg.URL.begin(), hit.UrlTarg.URL.end()) : std::string("-");
+  };
+  EXPECT_EQ(url(30, 10), "pic.htm");  // on the part shown
+  EXPECT_EQ(url(5, 28), "later.htm");   // on the later link's text, below the cut
+  EXPECT_EQ(url(30, 60), "-");
+  TSectionBase* obj = nullptr;
+  int ix = 0, iy = 0;
+  doc->PtInObject(30, 60, obj, ix, iy);
+  EXPECT_EQ(dynamic_cast<TImageObj*>(obj), nullptr);
+}
+
+// What follows a block that hides its overflow does not wrap round that block's float where it is cut away:
+// the line below starts at the left edge, as though the float ended with the block.
+TEST_F(DocumentDraw, TheLineAfterAClippedFloatStartsAtTheLeftEdge) {
+  const QRgb green = qRgb(0, 160, 0), blue = qRgb(0, 0, 200);
+  Load(Ascii("<div style='overflow:hidden;height:20px'><img style='float:left' src='" +
+             SolidPngDataUri(100, 100, green) + "'>ab</div><div><img src='" + SolidPngDataUri(20, 20, blue) +
+             "'></div>"),
+       300);
+  const QImage img = Paint(300, 300);
+  const QRect after = ColourBounds(img, blue);
+  ASSERT_FALSE(after.isEmpty());
+  EXPECT_EQ(after.left(), 0);
+  EXPECT_EQ(after.top(), 20);
+  EXPECT_LE(ColourBounds(img, green).bottom(), 19);
+  // With no height of its own, the block grows round its float: the picture is whole, the line below it.
+  SetUp();
+  Load(Ascii("<div style='overflow:hidden'><img style='float:left' src='" + SolidPngDataUri(100, 100, green) +
+             "'>ab</div><div><img src='" + SolidPngDataUri(20, 20, blue) + "'></div>"),
+       300);
+  const QImage grown = Paint(300, 300);
+  EXPECT_EQ(ColourBounds(grown, green), QRect(0, 0, 100, 100));
+  EXPECT_EQ(ColourBounds(grown, blue).topLeft(), QPoint(0, 100));
 }
 
 // A bordered picture positioned absolute is framed where it stands.
