@@ -8,6 +8,7 @@
 #include "htmlview/css/css_keywords.h"
 #include "htmlview/css/css_parser.h"
 #include "htmlview/css/css_text.h"
+#include "htmlview/document/block.h"
 #include "htmlview/document/html_section.h"
 #include "htmlview/document/special_blocks.h"
 #include "htmlview/images/image_obj.h"
@@ -904,7 +905,11 @@ void THtmlParser::DoAnchor() {
   }
   PushElement(ASy, href ? u"link" : u"");
   Top().SetFontBG();
-  if (href) CurrentURLTarget.NotVisible = Top().GetVisibility() == viHidden;
+  // Where the link opens decides whether anyone can see it: hidden itself, or opened inside a block that draws
+  // nothing of what it holds (whatever the link asks for). A hidden block among its own words does not hide it.
+  if (href)
+    CurrentURLTarget.NotVisible =
+        Top().GetVisibility() == viHidden || (SectionList && InHiddenBlock(SectionList->FOwnerBlock));
   if (Top().HasBorderStyle()) FDoc->ProcessInlines(SIndex(), Top(), true);
   if (Section)
     Section->ChangeFont(Top());

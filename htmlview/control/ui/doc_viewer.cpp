@@ -340,13 +340,12 @@ void TDocViewer::CreateLinkStops() {
   // Links with a positive tab index first, in the tab order the layout gave them (by index, then document
   // order), then the others in document order. The stops are made after the layout, which has turned the
   // document's list of tab keys into each stop's TabOrder and emptied it.
-  // A link no one can see (hidden itself, or in a hidden block) takes no stop, as a control there takes none;
-  // the link's own visibility decides, not its words': a visible link whose words are all hidden keeps its
-  // stop, a hidden one showing some words again takes none.
+  // A link no one can see (hidden itself, or opened in a hidden block) takes no stop, as a control there takes
+  // none; the link's own visibility decides, not its words': a visible link whose words are all hidden (in
+  // hidden spans or a hidden block inside it) keeps its stop, a hidden one showing some words again takes none.
   std::unordered_set<int> shown;
   for (const TFontObj* run : *d.LinkList)
-    if (!run->Url().NotVisible && !(run->FSection && InHiddenBlock(run->FSection->FOwnerBlock)))
-      shown.insert(run->Url().ID);
+    if (!run->Url().NotVisible) shown.insert(run->Url().ID);
   const auto reached = [&shown](const ThtTabControl* tc) { return tc->Run && shown.count(tc->Run->Url().ID) > 0; };
   std::vector<ThtTabControl*> order;
   for (TFontObj* run : *d.LinkList)

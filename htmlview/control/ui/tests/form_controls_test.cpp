@@ -3062,6 +3062,31 @@ TEST_F(FormViewerTest, ALinksStopAndClicksFollowTheLinkNotItsWords) {
   }
 }
 
+// Where a link stands decides its stop, not where its words stand: a visible link whose only words are in a
+// hidden block keeps its stop (a browser focuses it, as it does one whose words are hidden spans), and a link
+// opened inside a hidden block takes none even when it asks to be visible (the block draws none of it).
+TEST_F(FormViewerTest, ALinksStopFollowsTheBlockItStandsInNotItsWordsBlock) {
+  struct Page {
+    std::string name;
+    std::u16string html;
+    int stops;
+  };
+  const std::vector<Page> pages = {
+      {"a visible link around a hidden block", u"<a href='go.htm'><div style='visibility:hidden'>word</div></a><p>bb",
+       1},
+      {"a visible link around hidden words", u"<p><a href='go.htm'><span style='visibility:hidden'>word</span></a> bb",
+       1},
+      {"a link made visible in a hidden block",
+       u"<div style='visibility:hidden'>aa <a href='go.htm' style='visibility:visible'>word</a> bb</div>", 0},
+  };
+  for (const Page& page : pages) {
+    SCOPED_TRACE(page.name);
+    SetUp();
+    Load(u"<body style='margin:0'>" + page.html);
+    EXPECT_EQ(LinkStops(*viewer), page.stops);
+  }
+}
+
 // The pointer over hidden words inside a visible link finds the link (the words' room is the link's); a hidden
 // link's hidden words take no click (ALinkThatIsNotVisibleIsNotReachedByTab).
 TEST_F(FormViewerTest, HiddenTextInAVisibleLinkStillTakesTheClick) {
