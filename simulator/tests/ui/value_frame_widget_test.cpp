@@ -823,6 +823,33 @@ TEST_F(ValueFrameWidgetTest, AValueWithoutANumberNeverCostsTheStoredOne) {
   }
 }
 
+// A value that is no number (not received, an overflow) over settings that hold nothing of the user's (nothing, a
+// text the frame could not read, an EnabledExt that is no true/false) while the user set nothing else: the settings
+// stay as they were, at OK and at the close alike, so that such a frame touches no file.
+TEST_F(ValueFrameWidgetTest, AValueWithNoNumberOverNoStoredNumberWritesNothing) {
+  const char* const cases[] = {nullptr, "abc", "1,5", "", R"({"EnabledExt":1})"};
+  int n = 0;
+  for (const char* stored : cases)
+    for (const bool autoSave : {false, true}) {
+      const std::string item = "Empty" + std::to_string(n++);
+      SCOPED_TRACE(std::string(stored ? stored : "<nothing>") + (autoSave ? ", saved as it changes" : ""));
+      if (stored) WriteSetting("", "Controls", item, stored);
+      {
+        QDialog form;
+        auto* frame = new TFrameSimulatorValueWidget(&form);
+        frame->Cell().SetItem(item);
+        frame->Cell().SetIniSection("Controls");
+        frame->SetValueAsText("3");
+        frame->SetAutoSave(autoSave);
+        ComponentsLoaded(&form);
+        frame->Cell().SetValue(std::numeric_limits<double>::quiet_NaN());
+        SaveAllSettings(&form);                     // OK
+        SaveAllSettingsTo(&form, "", true, true);  // the close
+      }
+      EXPECT_EQ(test::StoredSetting("Controls", item), stored ? stored : "<missing>");
+    }
+}
+
 // "Not available" set while the value is no number is the user's choice: it reaches the next start with the
 // stored number, whether saved as it changes or at the close.
 TEST_F(ValueFrameWidgetTest, AnEnabledExtChangedWhileTheValueIsNoNumberIsKept) {
