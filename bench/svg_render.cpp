@@ -4,6 +4,7 @@
 // context); next to rsvg-convert rendering the same file, its start-up (an
 // empty SVG) subtracted:
 //   build/release/bench/bench_svg_render
+// and a render of long chains of linked gradients (BM_RenderGradientChain).
 // Target: a native render at most three times rsvg-convert's time per render.
 
 #include <benchmark/benchmark.h>
@@ -76,6 +77,33 @@ void BM_RenderIconSheet(benchmark::State& state) {
   FinalizeGraphicsUiLibrary();
 }
 BENCHMARK(BM_RenderIconSheet)->ArgName("native")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// A chain of n linear gradients, each linking to the one before and only the first holding stops, with one
+// rectangle filled by each: every fill walks its gradient's links to the end (no gradient writes a coordinate).
+// ms per render through the canvas context, argument n.
+void BM_RenderGradientChain(benchmark::State& state) {
+  TGraphicsLibraryScope library;
+  InitGraphicsUiLibrary();
+  const int n = static_cast<int>(state.range(0));
+  std::ostringstream s;
+  s << R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 40 40"><defs><linearGradient id="g0">)"
+    << R"(<stop offset="0" stop-color="red"/></linearGradient>)";
+  for (int i = 1; i < n; ++i) s << "<linearGradient id=\"g" << i << "\" href=\"#g" << i - 1 << "\"/>";
+  s << "</defs>";
+  for (int i = 0; i < n; ++i) s << "<rect width=\"1\" height=\"1\" fill=\"url(#g" << i << ")\"/>";
+  s << "</svg>";
+  TVgGraphicsSVGImport svg;
+  svg.LoadFromText(s.str());
+  auto g = TVgGraphics::CreateBitmapCanvas(40, 40, false);
+  for (auto _ : state) {
+    g->BeginScene();
+    SvgDraw(svg, *g, {0, 0, 40, 40}, false, true);
+    g->EndScene();
+    benchmark::DoNotOptimize(g->Bitmap()->constBits());
+  }
+  FinalizeGraphicsUiLibrary();
+}
+BENCHMARK(BM_RenderGradientChain)->ArgName("n")->Arg(500)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 // rsvg-convert's time per render: ten renders of the sheet minus ten of an
 // empty picture of the same size.

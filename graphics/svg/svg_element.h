@@ -122,11 +122,17 @@ class TVgGraphicsSVGElement : public TPersistent, public TVgJSONFamily {
   void SetX(float AValue) { FXV = AValue; }
   float Y() const { return FYV; }
   void SetY(float AValue) { FYV = AValue; }
-  // The element gives its x (y) itself: a text span without one goes on where the text before it ended.
+  // The element gives its x (y) itself: a text span without one goes on where the text before it ended. A
+  // linear gradient gives x1 (y1), and x2 (y2) with HasWidth (HasHeight): a linked gradient takes each one it
+  // does not give on its own, an explicit 0 included.
   bool HasX() const { return FHasX; }
   void SetHasX(bool AValue) { FHasX = AValue; }
   bool HasY() const { return FHasY; }
   void SetHasY(bool AValue) { FHasY = AValue; }
+  bool HasWidth() const { return FHasWidth; }
+  void SetHasWidth(bool AValue) { FHasWidth = AValue; }
+  bool HasHeight() const { return FHasHeight; }
+  void SetHasHeight(bool AValue) { FHasHeight = AValue; }
   float Height() const { return FHeight; }
   void SetHeight(float AValue) { FHeight = AValue; }
   float Rx() const { return FRx; }
@@ -217,10 +223,21 @@ class TVgGraphicsSVGElement : public TPersistent, public TVgJSONFamily {
   void SetHasCX(bool AValue) { FHasCX = AValue; }
   bool HasCY() const { return FHasCY; }
   void SetHasCY(bool AValue) { FHasCY = AValue; }
-  // A radial gradient whose cx and cy are points of the painted element's own coordinates (gradientUnits
+  // A gradient whose cx and cy are points of the painted element's own coordinates (gradientUnits
   // "userSpaceOnUse"), not percentages of the shape's bounds.
   bool UserSpaceUnits() const { return FUserSpaceUnits; }
   void SetUserSpaceUnits(bool AValue) { FUserSpaceUnits = AValue; }
+  // The gradient writes gradientUnits itself; one that does not draws in the units of the nearest gradient
+  // along its links that does.
+  bool HasGradientUnits() const { return FHasGradientUnits; }
+  void SetHasGradientUnits(bool AValue) { FHasGradientUnits = AValue; }
+  // cx (cy) was written with a unit ("%", "px"): the same number in either units, where a plain number is a
+  // fraction of the bounds (times 100 in CX) in the gradient's own units "objectBoundingBox" and taken as it is
+  // in user space.
+  bool CXHasUnit() const { return FCXHasUnit; }
+  void SetCXHasUnit(bool AValue) { FCXHasUnit = AValue; }
+  bool CYHasUnit() const { return FCYHasUnit; }
+  void SetCYHasUnit(bool AValue) { FCYHasUnit = AValue; }
   const TVgGraphicsMatrix& GradientMatrix() const { return FGradientMatrix; }
   void SetGradientMatrix(const TVgGraphicsMatrix& AValue) { FGradientMatrix = AValue; }
   const std::string& FillOpacityValue() const { return FFillOpacityValue; }
@@ -244,7 +261,7 @@ class TVgGraphicsSVGElement : public TPersistent, public TVgJSONFamily {
   std::unique_ptr<TVgGraphicsSVGElementList> FElements;
   TVgGraphicsSVGElementType FType = etContainer;
   float FWidth = 0, FXV = 0, FYV = 0, FHeight = 0, FRx = 0, FRy = 0;
-  bool FHasX = false, FHasY = false;
+  bool FHasX = false, FHasY = false, FHasWidth = false, FHasHeight = false;
   TVgGraphicsMatrix FMatrix = MatrixEmpty();
   TColor FFillColor = 0, FStrokeColor = 0;
   std::string FFillColorValue = "default", FStrokeColorValue = "default";
@@ -270,7 +287,8 @@ class TVgGraphicsSVGElement : public TPersistent, public TVgJSONFamily {
   std::string FPreserveAspectRatioValue = "default";
   TVgGraphicsSVGElementPreserveAspectRatio FPreserveAspectRatio = parOther;
   float FFR = 0, FCX = 0, FCY = 0, FFX = 0, FFY = 0;
-  bool FHasCX = false, FHasCY = false, FUserSpaceUnits = false;
+  bool FHasCX = false, FHasCY = false, FUserSpaceUnits = false, FHasGradientUnits = false;
+  bool FCXHasUnit = false, FCYHasUnit = false;
   TVgGraphicsMatrix FGradientMatrix = MatrixEmpty();
   std::string FFillOpacityValue = "default", FStrokeOpacityValue = "default";
   std::string FFillRuleValue = "default";

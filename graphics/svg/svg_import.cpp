@@ -300,6 +300,13 @@ void TVgGraphicsSVGImport::ParseElement(TVgGraphicsSVGElementList& AList, const 
   if (const auto t = ANode.attribute("gradientTransform")) e.SetGradientMatrix(SvgParseTransform(t.value()));
 
   auto len = [&](const char* name) { return SvgLength(ANode.attribute(name).value()); };
+  // Either kind of gradient may give the units to the gradients that link to it.
+  const auto units = ANode.attribute("gradientUnits");
+  const bool userSpace = std::string_view(units.value()) == "userSpaceOnUse";
+  if (AType == etLinearGradient || AType == etRadialGradient) {
+    e.SetUserSpaceUnits(userSpace);
+    e.SetHasGradientUnits(units);
+  }
   switch (AType) {
     case etCircle:
       e.SetX(len("cx")), e.SetY(len("cy")), e.SetRx(len("r")), e.SetRy(len("r"));
@@ -310,17 +317,23 @@ void TVgGraphicsSVGImport::ParseElement(TVgGraphicsSVGElementList& AList, const 
     case etLine:
     case etLinearGradient:
       e.SetX(len("x1")), e.SetY(len("y1")), e.SetWidth(len("x2")), e.SetHeight(len("y2"));
+      if (AType == etLinearGradient) {
+        e.SetHasX(ANode.attribute("x1")), e.SetHasY(ANode.attribute("y1"));
+        e.SetHasWidth(ANode.attribute("x2")), e.SetHasHeight(ANode.attribute("y2"));
+      }
       break;
     case etRadialGradient: {
-      // Percentages of the shape's bounds; a plain number there is a fraction of them.
-      const bool userSpace = std::string_view(ANode.attribute("gradientUnits").value()) == "userSpaceOnUse";
+      // Percentages of the shape's bounds; a plain number there is a fraction of them. The units a gradient
+      // draws in may come through its links: CXHasUnit (CYHasUnit) lets the drawing read the number again.
       auto percent = [&](const char* name) {
         const TVgSVGLength l = SvgParseLength(ANode.attribute(name).value());
         return l.Unit == TVgSVGUnit::None && !userSpace ? l.Value * 100 : l.Value;
       };
-      e.SetUserSpaceUnits(userSpace);
-      if (ANode.attribute("cx")) e.SetCX(percent("cx")), e.SetHasCX(true);
-      if (ANode.attribute("cy")) e.SetCY(percent("cy")), e.SetHasCY(true);
+      auto hasUnit = [&](const char* name) {
+        return SvgParseLength(ANode.attribute(name).value()).Unit != TVgSVGUnit::None;
+      };
+      if (ANode.attribute("cx")) e.SetCX(percent("cx")), e.SetHasCX(true), e.SetCXHasUnit(hasUnit("cx"));
+      if (ANode.attribute("cy")) e.SetCY(percent("cy")), e.SetHasCY(true), e.SetCYHasUnit(hasUnit("cy"));
       break;
     }
     default: {

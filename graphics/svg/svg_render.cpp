@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "graphics/svg/svg_values.h"
@@ -163,24 +164,68 @@ TColor Overridden(const TVgSVGImport& AImport, TColor AColor, TColor ACustom) {
 
 // AOpacity: the share of the gradient that shows; its stops carry it, as the fill's own opacity does not reach
 // a gradient of stops.
+// What a gradient draws with, each taken from the nearest gradient along its links (itself first) that gives
+// it; nullptr where none does.
+struct TGradientSources {
+  const TVgGraphicsSVGElement* Stops = nullptr;
+  const TVgGraphicsSVGElement* Units = nullptr;
+  const TVgGraphicsSVGElement* CX = nullptr;
+  const TVgGraphicsSVGElement* CY = nullptr;
+  const TVgGraphicsSVGElement* X1 = nullptr;
+  const TVgGraphicsSVGElement* Y1 = nullptr;
+  const TVgGraphicsSVGElement* X2 = nullptr;
+  const TVgGraphicsSVGElement* Y2 = nullptr;
+};
+
+// A gradient that links to another keeps its own kind: it takes the stops of the nearest gradient along its links
+// that has some when it has none of its own, the units of the nearest one that writes gradientUnits, and each
+// coordinate it does not write (cx, cy; x1, y1, x2, y2 one by one) from the nearest one of its own kind that
+// writes it. (Drawing
+// programs link every radial gradient to a linear one that only holds the stops, and link again to that.) Links
+// that come back end the chain; the walk ends once everything is found, and visits each gradient once, so a long
+// chain costs its length.
+TGradientSources GradientSources(const TVgGraphicsSVGElement& ARef) {
+  TGradientSources r;
+  const bool radial = ARef.Type() == etRadialGradient;
+  const auto take = [](const TVgGraphicsSVGElement*& ASlot, const TVgGraphicsSVGElement* g, bool AGives) {
+    if (ASlot == nullptr && AGives) ASlot = g;
+  };
+  std::unordered_set<const TVgGraphicsSVGElement*> seen;
+  for (const TVgGraphicsSVGElement* g = &ARef; g != nullptr && seen.insert(g).second; g = g->HRefRef()) {
+    take(r.Stops, g, HasStops(g));
+    take(r.Units, g, g->HasGradientUnits());
+    if (g->Type() == ARef.Type()) {
+      if (radial) {
+        take(r.CX, g, g->HasCX());
+        take(r.CY, g, g->HasCY());
+      } else {
+        take(r.X1, g, g->HasX());
+        take(r.Y1, g, g->HasY());
+        take(r.X2, g, g->HasWidth());
+        take(r.Y2, g, g->HasHeight());
+      }
+    }
+    const bool geometry = radial ? r.Units && r.CX && r.CY : r.X1 && r.Y1 && r.X2 && r.Y2;
+    if (r.Stops != nullptr && geometry) break;
+  }
+  return r;
+}
+
+// A centre coordinate as a number of the units the gradient draws in: percent of the bounds, or user space. A
+// plain number was read in its own gradient's units (times 100 there when those are the bounds); one written
+// with a unit is the same number in either.
+float CentreIn(bool AUserSpace, const TVgGraphicsSVGElement& AFrom, float AValue, bool AHasUnit) {
+  if (AHasUnit || AFrom.UserSpaceUnits() == AUserSpace) return AValue;
+  return AUserSpace ? AValue / 100 : AValue * 100;
+}
+
+// AOpacity: the share of the gradient that shows; its stops carry it, as the fill's own opacity does not reach
+// a gradient of stops.
 void ApplyGradient(TVgGraphicsSVGElement& E, const TVgGraphicsSVGElement& ARef, const TVgGraphicsMatrix& M,
                    float AOpacity, TVgGraphicsFill& AFill) {
   const TVgGraphicsSVGElement* ref = &ARef;
-  // A gradient that links to another keeps its own kind and its own geometry: it takes the stops of the nearest
-  // gradient along its links that has some when it has none of its own, and from the nearest linked gradient of
-  // its own kind that gives it, the geometry it does not give. (Drawing programs link every radial gradient to a
-  // linear one that only holds the stops, and link again to that.) Links that come back end the chain.
-  std::vector<const TVgGraphicsSVGElement*> chain;
-  for (const TVgGraphicsSVGElement* g = ref->HRefRef();
-       g != nullptr && g != ref && std::find(chain.begin(), chain.end(), g) == chain.end(); g = g->HRefRef())
-    chain.push_back(g);
-  const auto nearest = [&](auto AGives) -> const TVgGraphicsSVGElement* {
-    if (AGives(ref)) return ref;
-    for (const TVgGraphicsSVGElement* g : chain)
-      if (AGives(g)) return g;
-    return ref;
-  };
-  const TVgGraphicsSVGElement* stops = nearest([](const TVgGraphicsSVGElement* g) { return HasStops(g); });
+  const TGradientSources from = GradientSources(ARef);
+  const TVgGraphicsSVGElement* stops = from.Stops != nullptr ? from.Stops : ref;
   AFill.BeginUpdate();
   AFill.SetKind(gfkGradient);
   AFill.SetGradientMode(gfgmCollection);
@@ -188,33 +233,33 @@ void ApplyGradient(TVgGraphicsSVGElement& E, const TVgGraphicsSVGElement& ARef, 
   if (ref->Type() == etLinearGradient) {
     AFill.SetGradientType(gfgtLinear);
     AFill.SetOrientation(gfoCustom);
-    // x1, y1, x2, y2 are kept in X, Y, Width, Height.
-    const TVgGraphicsSVGElement* vector = nearest([&](const TVgGraphicsSVGElement* g) {
-      return g->Type() == ref->Type() && (g->X() != 0 || g->Y() != 0 || g->Width() != 0 || g->Height() != 0);
-    });
-    double angle = std::atan2(vector->Height() - vector->Y(), vector->Width() - vector->X()) * 180 / kRenderPi;
+    // x1, y1, x2, y2 are kept in X, Y, Width, Height; one written nowhere along the links is 0.
+    const float x1 = from.X1 ? from.X1->X() : 0, y1 = from.Y1 ? from.Y1->Y() : 0;
+    const float x2 = from.X2 ? from.X2->Width() : 0, y2 = from.Y2 ? from.Y2->Height() : 0;
+    double angle = std::atan2(y2 - y1, x2 - x1) * 180 / kRenderPi;
     if (angle < 0) angle += 360;
     if (angle >= 360) angle -= 360;
     AFill.SetGradientAngle(static_cast<float>(angle));
   } else {
     AFill.SetGradientType(gfgtRadial);
     TVgGraphicsPath shape = SvgShapePath(E);
-    const TVgGraphicsSVGElement* cxFrom =
-        nearest([&](const TVgGraphicsSVGElement* g) { return g->Type() == ref->Type() && g->HasCX(); });
-    const TVgGraphicsSVGElement* cyFrom =
-        nearest([&](const TVgGraphicsSVGElement* g) { return g->Type() == ref->Type() && g->HasCY(); });
-    if (ref->UserSpaceUnits()) {
+    const bool userSpace = from.Units != nullptr && from.Units->UserSpaceUnits();
+    const auto cx = [&](float ADefault) {
+      return from.CX ? CentreIn(userSpace, *from.CX, from.CX->CX(), from.CX->CXHasUnit()) : ADefault;
+    };
+    const auto cy = [&](float ADefault) {
+      return from.CY ? CentreIn(userSpace, *from.CY, from.CY->CY(), from.CY->CYHasUnit()) : ADefault;
+    };
+    if (userSpace) {
       // A point of the element's own coordinates, placed as the shape is; a coordinate not given is the middle
       // of the shape.
       const TRectF b = shape.GetBounds();
-      const TPointF c{cxFrom->HasCX() ? cxFrom->CX() : b.Left + b.Width() / 2,
-                      cyFrom->HasCY() ? cyFrom->CY() : b.Top + b.Height() / 2};
+      const TPointF c{cx(b.Left + b.Width() / 2), cy(b.Top + b.Height() / 2)};
       AFill.SetGradientCenterPoint(c * M);
     } else {
       shape.ApplyMatrix(M);
       const TRectF b = shape.GetBounds();
-      const float cx = cxFrom->HasCX() ? cxFrom->CX() : 50, cy = cyFrom->HasCY() ? cyFrom->CY() : 50;
-      AFill.SetGradientCenterPoint({b.Left + b.Width() * cx / 100, b.Top + b.Height() * cy / 100});
+      AFill.SetGradientCenterPoint({b.Left + b.Width() * cx(50) / 100, b.Top + b.Height() * cy(50) / 100});
     }
   }
   // A stop written below an earlier one stands at the earlier one's offset: the stops reach both contexts in

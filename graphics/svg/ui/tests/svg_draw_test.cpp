@@ -1393,6 +1393,79 @@ TEST_F(SvgDrawing, StopsComeThroughAChainOfLinks) {
   }
 }
 
+// A gradient takes from the gradients it links to, one attribute at a time, what it does not write itself: the
+// units its centre is given in come with the centre, and a vector coordinate it writes replaces only that one.
+TEST_F(SvgDrawing, UnitsAndSingleCoordinatesComeThroughLinks) {
+  const std::string stops = R"~(<stop offset="0" stop-color="red"/><stop offset="1" stop-color="blue"/>)~";
+  const std::string rect = R"~(<rect width="40" height="40" fill="url(#g2)"/>)~";
+  const std::string user = R"~(<radialGradient id="g0" gradientUnits="userSpaceOnUse" cx="30" cy="30" r="10">)~" +
+                           stops + "</radialGradient>";
+  const struct {
+    const char* name;
+    std::string body;
+    std::vector<QPoint> at;
+  } cases[] = {
+      {"unitswritten",
+       R"~(<defs><radialGradient id="g2" gradientUnits="userSpaceOnUse" cx="30" cy="30" r="10">)~" + stops +
+           "</radialGradient></defs>" + rect,
+       {{30, 30}}},
+      {"unitslinked", "<defs>" + user + R"~(<radialGradient id="g2" xlink:href="#g0"/></defs>)~" + rect, {{30, 30}}},
+      {"unitstwolinksaway",
+       "<defs>" + user + R"~(<radialGradient id="g1" xlink:href="#g0"/><radialGradient id="g2" href="#g1"/></defs>)~" +
+           rect,
+       {{30, 30}}},
+      {"onecoordinate",
+       R"~(<defs><linearGradient id="g1" x1="0" y1="0" x2="0" y2="1">)~" + stops +
+           R"~(</linearGradient><linearGradient id="g2" x2="1" xlink:href="#g1"/></defs>)~" + rect,
+       {{38, 2}, {2, 38}}},
+      {"explicitzero",
+       R"~(<defs><linearGradient id="g1" x1="0" y1="0" x2="1" y2="1">)~" + stops +
+           R"~(</linearGradient><linearGradient id="g2" x2="0" xlink:href="#g1"/></defs>)~" + rect,
+       {{38, 2}, {2, 38}}},
+      {"unitswrittentwolinksaway",
+       R"~(<defs><radialGradient id="g0" gradientUnits="userSpaceOnUse" r="10">)~" + stops +
+           R"~(</radialGradient><radialGradient id="g1" cx="30" cy="30" xlink:href="#g0"/>)~"
+           R"~(<radialGradient id="g2" href="#g1"/></defs>)~" + rect,
+       {{30, 30}}},
+      {"fractionreadinlinkedunits",
+       R"~(<defs><radialGradient id="g1" gradientUnits="userSpaceOnUse" r="10">)~" + stops +
+           R"~(</radialGradient><radialGradient id="g2" cx="30" cy="30" xlink:href="#g1"/></defs>)~" + rect,
+       {{30, 30}}},
+      {"unitsfromalinearone",
+       R"~(<defs><linearGradient id="g1" gradientUnits="userSpaceOnUse">)~" + stops +
+           R"~(</linearGradient><radialGradient id="g2" cx="30" cy="30" r="10" xlink:href="#g1"/></defs>)~" + rect,
+       {{30, 30}}},
+      {"ownunitsoverthelinks",
+       "<defs>" + user + R"~(<radialGradient id="g2" gradientUnits="objectBoundingBox" cx="0.25" cy="0.25" )~"
+           R"~(xlink:href="#g0"/></defs>)~" + rect,
+       {{10, 10}}},
+  };
+  std::vector<std::pair<QImage, QImage>> ours;
+  for (const auto& c : cases) {
+    TVgGraphicsSVGImport svg;
+    svg.LoadFromText(R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )~"
+                     R"~(viewBox="0 0 40 40">)~" + c.body + "</svg>");
+    ours.emplace_back(Draw(svg, 40, 40, {0, 0, 40, 40}, true), Draw(svg, 40, 40, {0, 0, 40, 40}, false));
+  }
+  const ChromiumFrames chromium = DrawnByChromium40(cases);
+  if (!chromium.Shot.Started) TW_PEER_MISSING() << "headless Chromium did not run: " << chromium.Shot.Error;
+  ASSERT_FALSE(chromium.Page.isNull());
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    for (const QPoint& p : cases[i].at) {
+      const QColor theirs = chromium.Frame(i, 40, 40).pixelColor(p);
+      for (const QImage* image : {&ours[i].first, &ours[i].second}) {
+        SCOPED_TRACE(image == &ours[i].first ? "native" : "canvas");
+        const QColor mine = image->pixelColor(p);
+        const std::string seen = "at " + std::to_string(p.x()) + "," + std::to_string(p.y()) + ": Chromium " +
+                                 theirs.name().toStdString() + ", ours " + mine.name().toStdString();
+        EXPECT_NEAR(mine.red(), theirs.red(), 40) << seen;
+        EXPECT_NEAR(mine.blue(), theirs.blue(), 40) << seen;
+      }
+    }
+  }
+}
+
 // Gradients over red whose stops leave parts of them clear: a clear half (the clear part keeps its size in either
 // context, with no fringe of the colour beside it where a band is left out), many stops with several clear parts,
 // stops at one offset, clear bands at either end, and stops written out of order. Along the middle row (the
