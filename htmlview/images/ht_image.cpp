@@ -287,6 +287,10 @@ const ThtMask* ThtBitmapImage::Mask() {
   return FMask ? FMask.get() : FBitmap->BitmapMask();
 }
 
+ThtPictureArea ThtBitmapImage::PictureArea() {
+  return {FBitmap.get(), Transp == itrNone ? nullptr : Mask(), {0, 0, Width(), Height()}, false};
+}
+
 void ThtBitmapImage::Changed() {
   FBitmap->Changed();
   FDrawn.reset();

@@ -81,6 +81,8 @@ class ThtBitmapImage : public ThtImage {
   int Height() const override { return FBitmap ? FBitmap->Height() : 0; }
   int Width() const override { return FBitmap ? FBitmap->Width() : 0; }
   const ThtMask* Mask() override;
+  // An opaque picture (itrNone) is laid without its bitmap's mask, as it is drawn.
+  ThtPictureArea PictureArea() override;
   void Print(ICanvas& canvas, int x, int y, int w, int h, TColor bgColor) override;
   void DrawUnstretched(ICanvas& canvas, int x, int y, int w, int h, int srcX, int srcY, bool fillBackground) override;
   void PrintUnstretched(ICanvas& canvas, int x, int y, int w, int h, int srcX, int srcY, bool fillBackground) override;

@@ -62,6 +62,12 @@ void ThtPixmap::SetSize(int w, int h, uint32_t fill) {
   FWidth = std::max(0, w);
   FHeight = std::max(0, h);
   FBits.assign(static_cast<size_t>(FWidth) * FHeight, fill);
+  // New pixels, a new picture: a masked one gets an opaque mask of its new size (the old one told of pixels
+  // no longer there, and one of another size would leave whatever the caller marks in it undrawn).
+  if (FTransparent)
+    FMask = std::make_unique<ThtMask>(FWidth, FHeight, 0);
+  else
+    FMask.reset();
   FDrawValid = false;
 }
 

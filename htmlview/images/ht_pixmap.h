@@ -83,6 +83,7 @@ class ThtPixmap : public IhtGraphic {
   void SetPixel(int x, int y, uint32_t c) { FBits[static_cast<size_t>(y) * FWidth + x] = c; }
   uint32_t* Row(int y) { return FBits.data() + static_cast<size_t>(y) * FWidth; }
   const uint32_t* Row(int y) const { return FBits.data() + static_cast<size_t>(y) * FWidth; }
+  // Every pixel `fill`; a masked picture's mask is laid anew at the new size, all opaque.
   void SetSize(int w, int h, uint32_t fill = 0xFF000000u);
 
   // The alpha byte is the picture's own (PNG alpha); otherwise every pixel counts as opaque.

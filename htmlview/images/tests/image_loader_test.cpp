@@ -820,6 +820,7 @@ TEST(ImageTiling, AMaskOfAnotherSizeThanItsPixelsLeavesThePictureOpaque) {
     int w, h;       // the pixels
     int mw, mh;     // the mask, all transparent
     bool separate;  // a mask of the picture's own rather than the bitmap's
+    int bits = -1;  // the mask's bytes when fewer than its size says
   } cases[] = {
       {"separate mask smaller", 4, 4, 2, 2, true},
       {"separate mask larger", 4, 4, 8, 8, true},
@@ -829,6 +830,12 @@ TEST(ImageTiling, AMaskOfAnotherSizeThanItsPixelsLeavesThePictureOpaque) {
       {"stripe, separate mask as wide as the widened copy", 1, 4, 21, 4, true},
       {"stripe, bitmap's mask shorter", 1, 4, 1, 2, false},
       {"row, bitmap's mask wider", 4, 1, 6, 1, false},
+      // As many bytes as pixels, but turned on its side.
+      {"bitmap's mask on its side", 4, 3, 3, 4, false},
+      {"separate mask on its side", 4, 3, 3, 4, true},
+      // The right size, but short of bytes.
+      {"bitmap's mask short of bytes", 4, 4, 4, 4, false, 8},
+      {"separate mask short of bytes", 4, 4, 4, 4, true, 8},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -836,11 +843,13 @@ TEST(ImageTiling, AMaskOfAnotherSizeThanItsPixelsLeavesThePictureOpaque) {
     for (int y = 0; y < c.h; ++y)
       for (int x = 0; x < c.w; ++x)
         p->SetPixel(x, y, Rgb(static_cast<uint8_t>(10 * x + 1), static_cast<uint8_t>(10 * y + 1), 7));
+    ThtMask mask(c.mw, c.mh, 1);
+    if (c.bits >= 0) mask.Bits.resize(static_cast<size_t>(c.bits));
     std::shared_ptr<ThtMask> separate;
     if (c.separate) {
-      separate = std::make_shared<ThtMask>(c.mw, c.mh, 1);
+      separate = std::make_shared<ThtMask>(std::move(mask));
     } else {
-      p->SetBitmapMask(ThtMask(c.mw, c.mh, 1));
+      p->SetBitmapMask(std::move(mask));
       p->SetWithTransparentMask(true);
     }
     ThtBitmapImage image(p, separate, itrIntrinsic);
@@ -864,6 +873,78 @@ TEST(ImageTiling, AMaskOfAnotherSizeThanItsPixelsLeavesThePictureOpaque) {
         EXPECT_EQ(tiled->Bitmap()->Pixel(x, y), p->Pixel(x % c.w, y % c.h)) << x << "," << y;
       }
     EXPECT_EQ(shown, 20 * 20);
+  }
+}
+
+// A host's picture without a transparent colour (itrNone) is opaque, also when its bitmap carries a mask: as
+// a background it covers the page as it does when drawn as an image.
+TEST(ImageTiling, AnOpaquePictureWithAMaskTilesOpaque) {
+  const struct {
+    const char* name;
+    int w, h;
+    bool repeatX, repeatY;
+  } cases[] = {
+      {"repeated both ways", 4, 4, true, true},
+      {"laid once", 4, 4, false, false},
+      {"a stripe widened", 1, 4, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto p = std::make_shared<ThtPixmap>(c.w, c.h);
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x)
+        p->SetPixel(x, y, Rgb(200, static_cast<uint8_t>(40 * x), static_cast<uint8_t>(40 * y)));
+    ThtMask m(c.w, c.h, 0);
+    for (int y = 0; y < c.h; ++y) m.Bits[static_cast<size_t>(y) * c.w] = 1;
+    p->SetWithTransparentMask(true);
+    p->SetBitmapMask(&m);
+    ThtBitmapImage image(p, itrNone);
+    image_loader_test::BitmapCatcher inl;
+    image.Draw(inl, 0, 0, c.w, c.h);
+    ASSERT_EQ(inl.Copy.size(), static_cast<size_t>(c.w) * c.h);
+    for (uint32_t px : inl.Copy) EXPECT_EQ(px >> 24, 0xFFu);
+    PtPositionRec rec{};
+    rec[0].RepeatD = c.repeatX;
+    rec[1].RepeatD = c.repeatY;
+    std::unique_ptr<ThtImage> tiled;
+    bool noMask = false;
+    image.TileImage(rec, 8, 8, tiled, noMask);
+    ASSERT_NE(tiled, nullptr);
+    image_loader_test::PageCanvas page(8, 8);
+    tiled->DrawUnstretched(page, 0, 0, 8, 8, 0, 0, false);
+    // Where a tile lies the picture's own pixels show; only what no tile covers is the page.
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) {
+        const bool covered = (c.repeatX || x < c.w) && (c.repeatY || y < c.h);
+        const uint32_t want = covered ? p->Pixel(x % c.w, y % c.h) & 0xFFFFFFu : 0x808080u;
+        EXPECT_EQ(page.At(x, y), want) << x << "," << y;
+      }
+  }
+}
+
+// A pixmap a host or a decoder fills anew at a size of its choice is a new picture: a mask it held is not
+// laid over the new pixels, and a mask the host then marks is the new picture's.
+TEST(Pixmap, APixmapLaidAnewAtASizeForgetsItsOldMask) {
+  for (const int size : {4, 8}) {
+    SCOPED_TRACE(size);
+    ThtPixmap p(4, 4, Rgb(1, 2, 3));
+    p.SetWithTransparentMask(true);
+    p.SetBitmapMask(ThtMask(4, 4, 1));
+    // A decoder writes its picture into the same pixmap.
+    std::vector<uint8_t> rgb(static_cast<size_t>(size) * size * 3, 180);
+    ASSERT_EQ(DecodeJpeg(EncodeJpeg(rgb, size, size, 90, false), p, kNoImageBudget), TDecodeResult::Decoded);
+    ASSERT_EQ(p.Width(), size);
+    CanvasBitmap drawn = p.AsCanvasBitmap();
+    for (int i = 0; i < size * size; ++i) EXPECT_EQ(drawn.Pixels[i] >> 24, 0xFFu) << i;
+    // The host lays it anew and marks its own transparent pixel.
+    p.SetSize(size + 2, size, Rgb(9, 9, 9));
+    ASSERT_NE(p.MutableMask(), nullptr);
+    ASSERT_EQ(p.MutableMask()->Width, size + 2);
+    ASSERT_EQ(p.MutableMask()->Height, size);
+    p.MutableMask()->Bits[1] = 1;
+    p.Changed();
+    drawn = p.AsCanvasBitmap();
+    for (int i = 0; i < (size + 2) * size; ++i) EXPECT_EQ(drawn.Pixels[i] >> 24, i == 1 ? 0u : 0xFFu) << i;
   }
 }
 
