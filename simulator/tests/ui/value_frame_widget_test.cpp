@@ -850,6 +850,39 @@ TEST_F(ValueFrameWidgetTest, AValueWithNoNumberOverNoStoredNumberWritesNothing) 
     }
 }
 
+// A value that is no number over a stored "not available" alone, with nothing set by the user: the stored text stays
+// as it is (no number made up beside it), at OK and at the close, and the next start reads the same flag.
+TEST_F(ValueFrameWidgetTest, AValueWithNoNumberOverAStoredEnabledExtAloneLeavesItAsItWas) {
+  int n = 0;
+  for (const char* stored : {R"({"EnabledExt":false})", R"({"EnabledExt":true})"})
+    for (const bool startsAvailable : {true, false})
+      for (const bool autoSave : {false, true}) {
+        const std::string item = "Flag" + std::to_string(n++);
+        SCOPED_TRACE(std::string(stored) + (startsAvailable ? "" : ", form not available") +
+                     (autoSave ? ", saved as it changes" : ""));
+        WriteSetting("", "Controls", item, stored);
+        const auto start = [&](QDialog& form, bool save) {
+          auto* frame = new TFrameSimulatorValueWidget(&form);
+          frame->Cell().SetItem(item);
+          frame->Cell().SetIniSection("Controls");
+          frame->Cell().SetEnabledExt(startsAvailable);
+          frame->SetValueAsText("3");
+          frame->SetAutoSave(save);
+          ComponentsLoaded(&form);
+          return frame;
+        };
+        {
+          QDialog form;
+          start(form, autoSave)->Cell().SetValue(std::numeric_limits<double>::quiet_NaN());
+          SaveAllSettings(&form);                    // OK
+          SaveAllSettingsTo(&form, "", true, true);  // the close
+        }
+        EXPECT_EQ(test::StoredSetting("Controls", item), stored);
+        QDialog next;
+        EXPECT_EQ(start(next, false)->Cell().GetEnabledExt(), std::string(stored).find("true") != std::string::npos);
+      }
+}
+
 // "Not available" set while the value is no number is the user's choice: it reaches the next start with the
 // stored number, whether saved as it changes or at the close.
 TEST_F(ValueFrameWidgetTest, AnEnabledExtChangedWhileTheValueIsNoNumberIsKept) {
