@@ -37,6 +37,7 @@
 
 #include "foundation/ui/edit_double_ini.h"
 #include "foundation/ui/ini_controls.h"
+#include "messages/n2k_field_coding.h"
 #include "node/option_set.h"
 #include "node/ui/form_options.h"
 #include "simulator/tests/engine_rapid_message.h"
@@ -697,6 +698,67 @@ TEST_F(FormMainHelmTest, TabEntersAReadOnlyGearAtItsCheckedButton) {
     QWidget* at = entered(c.back);
     EXPECT_EQ(at, engaged) << "the keys enter the gear at " << text(at) << ", the engaged gear is "
                            << text(engaged);
+  }
+}
+
+// A gear with no value to show (not available, or no number at all) checks none of its buttons: each keeps its
+// Tab stop, so the keys still reach the gear, the user's and a listening one alike.
+TEST_F(FormMainHelmTest, AGearWithNoValueKeepsEveryButtonATabStop) {
+  ASSERT_TRUE(Open(true));
+  TFormMain& form = *FForm;
+  QWindow* w = form.windowHandle();
+  TFrameSimulatorValue& gear = form.Engine().Engine1.DataSourceGear;
+  TFrameSimulatorValueWidget* frame = nullptr;
+  for (auto* f : form.findChildren<TFrameSimulatorValueWidget*>())
+    if (&f->Cell() == &gear) frame = f;
+  ASSERT_NE(frame, nullptr);
+  TPageControlMisc* pages = form.Pages()->PageControlMisc;
+  for (QWidget* c = frame; c; c = c->parentWidget())
+    if (pages->PageIndex(c) >= 0) pages->SetActivePageIndex(pages->PageIndex(c));
+  ShowPagesOf(frame);
+  const auto buttons = frame->findChildren<QRadioButton*>();
+  ASSERT_EQ(buttons.size(), 3);
+  form.PanelThrottle()->CBAutoGearPort()->setChecked(false);
+  ASSERT_FALSE(gear.ReadOnly());
+  // The gear button Tab comes to first from the throttle, round the window (nothing: the keys never reach it).
+  const auto reached = [&]() -> QWidget* {
+    form.activateWindow();
+    form.PanelThrottle()->ControlPortThrottle()->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 400; ++i) {
+      QTest::keyClick(w, Qt::Key_Tab);
+      QWidget* at = QApplication::focusWidget();
+      if (at && buttons.contains(qobject_cast<QRadioButton*>(at))) return at;
+      if (at == form.PanelThrottle()->ControlPortThrottle()) return nullptr;
+    }
+    return nullptr;
+  };
+  const struct {
+    const char* name;
+    double value;
+    bool listening;
+  } cases[] = {
+      {"not available", N2kDoubleNA, false},
+      {"no number", std::numeric_limits<double>::quiet_NaN(), false},
+      {"listening, not available", N2kDoubleNA, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.listening != gear.ReadOnly()) {
+      RightClick(frame);
+      ASSERT_TRUE(test::WaitUntil([&] { return form.PopupMenuParameters()->isVisible(); }, 2000));
+      form.PopupMenuParameters()->ActionListenNMEA2000()->trigger();
+      form.PopupMenuParameters()->hide();
+      ASSERT_EQ(gear.ReadOnly(), c.listening);
+    }
+    // A gear engaged first: its button was the one stop, the others had none.
+    gear.SetValue(1);
+    gear.SetValue(c.value);
+    for (QRadioButton* b : buttons) {
+      SCOPED_TRACE(b->text().toStdString());
+      EXPECT_FALSE(b->isChecked());
+      EXPECT_TRUE(b->focusPolicy() & Qt::TabFocus);
+    }
+    EXPECT_NE(reached(), nullptr) << "Tab never reaches the gear";
   }
 }
 

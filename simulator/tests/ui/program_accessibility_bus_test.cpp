@@ -34,6 +34,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -1223,6 +1224,81 @@ TEST_F(AccessibilityBus, AReadOnlyListTellsAScreenReaderItsItem) {
           }
     EXPECT_GT(items.size(), 1u) << "a screen reader finds no items under the drop-down: " << (*combo).dump();
     EXPECT_EQ(Listed(selected), l.item) << "the items: " << Listed(items);
+  }
+}
+
+// A drop-down that follows the program (the thruster's direction while its power is off) is not a screen reader's
+// to change: an item chosen over the bus, by the list's selection or by the item's own action, leaves the list
+// showing its item, no other item is heard selected, and what the program sends keeps the direction it had.
+TEST_F(AccessibilityBus, AScreenReaderCannotChangeAReadOnlyList) {
+  test::PtyPair nmea2000;
+  ASSERT_TRUE(nmea2000.Ok()) << nmea2000.Error();
+  const TStopsOnExit stops{program};
+  Launch("[FormOptions-Params]\r\nDualEngineSimulation=0\r\nNMEA2000Port=" + nmea2000.SlavePath() +
+         " - Actisense NGT-1\r\n[N2kPGNOptions]\r\nFrame_Thruster1controlstatus.CBPGNEnabled=1\r\n");
+  if (HasFatalFailure()) return;
+  // What the program sends on the gateway's line, read as it comes.
+  std::mutex sentLock;
+  std::string sent;
+  std::jthread drain([&](std::stop_token stop) {
+    while (!stop.stop_requested()) {
+      const std::string got = nmea2000.ReadMasterUntil([](const std::string&) { return false; }, 100ms);
+      const std::lock_guard lock(sentLock);
+      sent += got;
+    }
+  });
+  // The direction of every thruster control status (PGN 128006) sent so far.
+  const auto directions = [&] {
+    std::vector<int> found;
+    const std::lock_guard lock(sentLock);
+    for (const std::string& b : test::ParseGatewayFrames(sent).Bodies)
+      if (b.size() > 15 && static_cast<uint8_t>(b[0]) == 0x93 &&
+          (static_cast<uint8_t>(b[3]) | static_cast<uint8_t>(b[4]) << 8 | static_cast<uint8_t>(b[5]) << 16) ==
+              128006)
+        found.push_back(static_cast<uint8_t>(b[15]) & 0x0F);
+    return found;
+  };
+  const std::string main = WindowNamed("Tidewell (");
+  ASSERT_TRUE(reader.Did(
+      {{"cmd", "do"}, {"window", main}, {"exact", true}, {"role", "check box"}, {"name", "Run"}, {"action", "Toggle"}}));
+  ASSERT_TRUE(Within(20s, [&] { return !directions().empty(); })) << "no thruster control status is sent";
+  ASSERT_TRUE(Press(main, "page tab", "Thruster"));
+  // The items under the drop-down that read as selected, and the drop-down itself.
+  const auto shown = [&](json* combo) {
+    const json parts = Tree(main, true, true);
+    const auto found = std::find_if(parts.begin(), parts.end(), [&](const json& p) {
+      return p["role"] == "combo box" && (p["name"] == "Thruster direction" || Contains(Labels(p), "Thruster direction"));
+    });
+    std::vector<std::string> selected;
+    if (found == parts.end()) return selected;
+    *combo = *found;
+    const json& at = (*found)["path"];
+    for (const json& item : parts)
+      if (item["path"].size() == at.size() + 2 && std::equal(at.begin(), at.end(), item["path"].begin()) &&
+          Has(item, "selected"))
+        selected.push_back(item["name"]);
+    return selected;
+  };
+  json combo;
+  ASSERT_EQ(Listed(shown(&combo)), "off");
+  ASSERT_TRUE(Has(combo, "read-only")) << combo.dump();
+  for (const char* how : {"select", "toggle"}) {
+    SCOPED_TRACE(how);
+    Heard(json::object(), 0ms);
+    const size_t before = directions().size();
+    // Refused or taken and undone: either way the list is as it was.
+    const json answer = reader.Ask(
+        {{"cmd", "choose"}, {"window", main}, {"exact", true}, {"name", "Thruster direction"}, {"item", "thruster to port"},
+         {"how", how}});
+    // A direction taken would go out at once and again every half second.
+    std::this_thread::sleep_for(2s);
+    EXPECT_EQ(Listed(shown(&combo)), "off") << "after " << answer.dump();
+    for (const json& e : Heard(json::object(), 0ms))
+      EXPECT_FALSE(e["type"] == "object:selection-changed" && e["name"] != "off" &&
+                   (e["role"] == "combo box" || e["role"] == "list" || e["role"] == "list item"))
+          << "heard " << e.dump();
+    const std::vector<int> all = directions();
+    for (size_t i = before; i < all.size(); ++i) EXPECT_EQ(all[i], 0) << "a direction is sent";
   }
 }
 
