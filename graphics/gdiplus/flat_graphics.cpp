@@ -927,6 +927,23 @@ Status GdipFillPath(GpGraphics* g, GpBrush* brush, GpPath* path) {
   if (path == nullptr) return InvalidParameter;
   return Fill(g, brush, *path);
 }
+namespace {
+// The device pixels that painting can reach: the surface cut to the clips' bounds, a pixel to spare each way.
+// A region reaching far past them (everything but a circle) is rasterised no further.
+QRect ShownPixels(const GpGraphics* g) {
+  QRectF shown = kHuge;
+  if (const QPaintDevice* device = g->painter ? g->painter->device() : nullptr)
+    shown = QRectF(0, 0, device->width(), device->height());
+  if (!g->deviceClipInfinite) shown &= g->deviceClip.boundingRect();
+  if (!g->clipInfinite) shown &= g->clip.boundingRect();
+  if (shown.isEmpty()) return QRect();
+  constexpr qreal kReach = 1 << 30;
+  auto at = [&](qreal v) { return static_cast<int>(std::clamp(v, -kReach, kReach)); };
+  return QRect(QPoint(at(std::floor(shown.left())) - 1, at(std::floor(shown.top())) - 1),
+               QPoint(at(std::ceil(shown.right())) + 1, at(std::ceil(shown.bottom())) + 1));
+}
+}  // namespace
+
 Status GdipFillRegion(GpGraphics* g, GpBrush* brush, GpRegion* region) {
   TW_GP_CHECK();
   if (region == nullptr) return InvalidParameter;
@@ -944,7 +961,7 @@ Status GdipFillRegion(GpGraphics* g, GpBrush* brush, GpRegion* region) {
     const qreal sample = 0.5 - g->Offset().dx();
     QPainterPath bands;
     bands.setFillRule(Qt::WindingFill);
-    for (const QRect& r : PixelBands(region->path, g->world, sample)) bands.addRect(QRectF(r));
+    for (const QRect& r : PixelBands(region->path, g->world, sample, ShownPixels(g))) bands.addRect(QRectF(r));
     p = back.map(bands);
   }
   return Fill(g, brush, p);

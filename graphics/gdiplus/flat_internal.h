@@ -81,8 +81,10 @@ struct GpRegion {
 
 // The whole pixels of an area under a transform, as bands of rectangles (top to bottom, left to right in each):
 // pixel (x, y) belongs when the point (x + sample, y + sample) lies inside, edges taken in at the top and left.
-// A region's scans and its fill both come from here, so that they name the same pixels.
-std::vector<QRect> PixelBands(const QPainterPath& area, const QTransform& m, qreal sample);
+// A region's scans and its fill both come from here, so that they name the same pixels. Only the pixels inside
+// `within` are named: a fill asks for no more than its device shows.
+std::vector<QRect> PixelBands(const QPainterPath& area, const QTransform& m, qreal sample,
+                              const QRect& within = QRect(QPoint(-(1 << 30), -(1 << 30)), QPoint(1 << 30, 1 << 30)));
 
 struct GpImage;
 

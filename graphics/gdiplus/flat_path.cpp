@@ -652,9 +652,16 @@ Status GdipIsMatrixEqual(const GpMatrix* a, const GpMatrix* b, bool* result) {
 namespace {
 // The bounds of what an area covers: combining areas can leave pieces of no width (a shared edge, a rectangle
 // cut down to a line), which cover nothing and so neither widen the bounds nor make the area non-empty.
+// Curves are cut to lines at a fixed size, so the area is scaled up first, by a power of two that keeps its
+// coordinates exact, until the cut lies well within the area's own size: a small ellipse keeps its rim.
 QRectF AreaBounds(const QPainterPath& area) {
-  const QRectF b = area.simplified().boundingRect();
-  return b.isEmpty() ? QRectF() : b;
+  const QRectF loose = area.controlPointRect();
+  const qreal size = std::max(loose.width(), loose.height());
+  const int grow = std::isfinite(size) && size > 0 ? std::clamp(12 - std::ilogb(size), 0, 60) : 0;
+  const qreal scale = std::ldexp(1.0, grow);
+  const QRectF b = QTransform::fromScale(scale, scale).map(area).simplified().boundingRect();
+  if (b.isEmpty()) return QRectF();
+  return QRectF(b.x() / scale, b.y() / scale, b.width() / scale, b.height() / scale);
 }
 }  // namespace
 
@@ -819,7 +826,7 @@ Status GdipIsEqualRegion(GpRegion* region, GpRegion* other, GpGraphics* graphics
   return Ok;
 }
 
-std::vector<QRect> PixelBands(const QPainterPath& area, const QTransform& m, qreal sample) {
+std::vector<QRect> PixelBands(const QPainterPath& area, const QTransform& m, qreal sample, const QRect& within) {
   struct Edge {
     qreal x0, y0, x1, y1;  // y0 < y1
     int dir;
@@ -850,7 +857,7 @@ std::vector<QRect> PixelBands(const QPainterPath& area, const QTransform& m, qre
   const bool oddEven = path.fillRule() == Qt::OddEvenFill;
   qreal bottom = edges.front().y1;
   for (const Edge& e : edges) bottom = std::max(bottom, e.y1);
-  const int last = pixel(bottom - sample) - 1;
+  const int last = std::min(pixel(bottom - sample) - 1, within.bottom());
   std::vector<const Edge*> active;
   std::vector<std::pair<qreal, int>> crossings;
   std::vector<std::pair<int, int>> spans, bandSpans;
@@ -861,7 +868,7 @@ std::vector<QRect> PixelBands(const QPainterPath& area, const QTransform& m, qre
     bandSpans.clear();
     bandRows = 0;
   };
-  for (int y = pixel(edges.front().y0 - sample); y <= last;) {
+  for (int y = std::max(pixel(edges.front().y0 - sample), within.top()); y <= last;) {
     const qreal sy = y + sample;
     while (next < edges.size() && edges[next].y0 <= sy) active.push_back(&edges[next++]);
     std::erase_if(active, [&](const Edge* e) { return e->y1 <= sy; });
@@ -878,7 +885,8 @@ std::vector<QRect> PixelBands(const QPainterPath& area, const QTransform& m, qre
     for (std::size_t i = 0; i + 1 < crossings.size(); ++i) {
       wind += crossings[i].second;
       if (!(oddEven ? (wind & 1) != 0 : wind != 0)) continue;
-      const int x0 = pixel(crossings[i].first - sample), x1 = pixel(crossings[i + 1].first - sample);
+      const int x0 = std::max(pixel(crossings[i].first - sample), within.left());
+      const int x1 = std::min(pixel(crossings[i + 1].first - sample), within.right() + 1);
       if (x1 <= x0) continue;
       if (!spans.empty() && spans.back().second >= x0)
         spans.back().second = std::max(spans.back().second, x1);

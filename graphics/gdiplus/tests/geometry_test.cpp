@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -274,6 +275,211 @@ TEST_F(Geometry, CurvesFollowTheCardinalFormulaForEachTension) {
   ASSERT_EQ(got.size(), half.size());
   EXPECT_NEAR(got[1].X, half[1].X, 1e-4);
   EXPECT_NEAR(got[5].Y, half[5].Y, 1e-4);
+}
+
+
+// The pixels a bitmap has dark, row by row.
+std::vector<bool> Inked(TGPBitmap& bmp, int size) {
+  std::vector<bool> out;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      ARGB c = 0;
+      bmp.GetPixel(x, y, c);
+      out.push_back((c & 0xFF) < 128);
+    }
+  return out;
+}
+
+// A region reaching far beyond the device (everything but a circle) fills what the device shows of it, and
+// only as much work as the device takes: the same pixels as the device's own square less the circle.
+TEST_F(Geometry, AliasedFillOfAnUnboundedRegionOnATurnedGraphicsPaintsOnlyTheDevice) {
+  constexpr int kSize = 200;
+  TGPGraphicsPath circle;
+  ASSERT_EQ(circle.AddEllipse(20.f, 20.f, 100.f, 100.f), Ok);
+  TGPMatrix turn;
+  ASSERT_EQ(turn.RotateAt(30, TGPPointF{100, 100}), Ok);
+  std::unique_ptr<TGPMatrix> back(turn.Clone());
+  ASSERT_EQ(back->Invert(), Ok);
+  TGPPointF square[4] = {{-2, -2}, {kSize + 2, -2}, {kSize + 2, kSize + 2}, {-2, kSize + 2}};
+  ASSERT_EQ(back->TransformPoints(square, 4), Ok);
+  TGPGraphicsPath device;
+  ASSERT_EQ(device.AddPolygon(square, 4), Ok);
+  TGPPointF centre{70, 70};
+  ASSERT_EQ(turn.TransformPoints(&centre), Ok);
+  for (const bool clipped : {false, true}) {
+    SCOPED_TRACE(clipped ? "clipped" : "whole device");
+    std::vector<bool> masks[2];
+    for (int i = 0; i < 2; ++i) {
+      TGPRegion region;
+      if (i == 1) region.Intersect(&device);
+      ASSERT_EQ(region.Exclude(&circle), Ok);
+      TGPBitmap bmp(kSize, kSize);
+      TGPGraphics g(&bmp);
+      ASSERT_EQ(g.Clear(0xFFFFFFFF), Ok);
+      if (clipped) ASSERT_EQ(g.SetClip(TGPRect{30, 40, 150, 120}), Ok);  // whole device pixels
+      ASSERT_EQ(g.SetTransform(&turn), Ok);
+      TGPSolidBrush black(0xFF000000);
+      ASSERT_EQ(g.FillRegion(&black, &region), Ok);
+      masks[i] = Inked(bmp, kSize);
+    }
+    // The two cut the circle out of different outlines, so its rim may be cut into lines a little differently:
+    // they differ only on the rim, and there only now and then.
+    int differ = 0;
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) {
+        if (masks[0][static_cast<std::size_t>(y * kSize + x)] == masks[1][static_cast<std::size_t>(y * kSize + x)])
+          continue;
+        ++differ;
+        TGPPointF p{Single(x), Single(y)};
+        ASSERT_EQ(back->TransformPoints(&p), Ok);
+        EXPECT_NEAR(std::hypot(p.X - 70, p.Y - 70), 50, 1) << "pixel " << x << "," << y;
+      }
+    EXPECT_LE(differ, 10);
+    EXPECT_GT(std::count(masks[0].begin(), masks[0].end(), true), clipped ? 8000 : 30000);
+    EXPECT_FALSE(masks[0][static_cast<std::size_t>(std::lround(centre.Y) * kSize + std::lround(centre.X))]);
+    if (!clipped) EXPECT_TRUE(masks[0].front() && masks[0].back());
+  }
+}
+
+// Bounds reach the rim of a curved region whatever its size: a half-as-tall ellipse turned 45 degrees.
+TEST_F(Geometry, BoundsOfATurnedSmallEllipseReachItsRim) {
+  TGPBitmap bmp(4, 4);
+  TGPGraphics g(&bmp);
+  for (const float size : {1.f, 10.f, 100.f}) {
+    SCOPED_TRACE(size);
+    TGPGraphicsPath p;
+    ASSERT_EQ(p.AddEllipse(-size / 2, -size / 4, size, size / 2), Ok);
+    TGPMatrix turn;
+    ASSERT_EQ(turn.Rotate(45), Ok);
+    ASSERT_EQ(p.Transform(&turn), Ok);
+    TGPRegion r(&p);
+    // Semi-axes a and b turned 45 degrees reach sqrt((a^2 + b^2) / 2) from the centre either way.
+    const double a = size / 2.0, b = size / 4.0, reach = std::sqrt((a * a + b * b) / 2);
+    TGPRectF bounds{};
+    ASSERT_EQ(r.GetBounds(bounds, &g), Ok);
+    EXPECT_NEAR(bounds.Width, 2 * reach, 2 * reach * 0.002);
+    EXPECT_NEAR(bounds.Height, 2 * reach, 2 * reach * 0.002);
+    EXPECT_NEAR(bounds.X, -reach, reach * 0.002);
+    EXPECT_NEAR(bounds.Y, -reach, reach * 0.002);
+    EXPECT_FALSE(r.IsEmpty(&g));
+  }
+}
+
+// With the half pixel offset pixel (x, y) has its centre at (x + 0.5, y + 0.5): a region fill takes the pixels
+// whose centre lies inside, an edge through centres taking them on the top and left, not on the bottom and right.
+TEST_F(Geometry, HalfPixelOffsetRegionFillTakesPixelsWhoseCentresLieOnTheTopLeftEdge) {
+  constexpr int kSize = 80;
+  const TGPRectF rects[] = {{10.5f, 10.5f, 50, 30}, {0.5f, 3.5f, 7, 1}, {20.25f, 20.75f, 10.5f, 10}};
+  for (const TGPRectF& rect : rects) {
+    SCOPED_TRACE(::testing::Message() << rect.X << "," << rect.Y << " " << rect.Width << "x" << rect.Height);
+    TGPBitmap bmp(kSize, kSize);
+    TGPGraphics g(&bmp);
+    ASSERT_EQ(g.Clear(0xFFFFFFFF), Ok);
+    ASSERT_EQ(g.SetPixelOffsetMode(PixelOffsetMode::Half), Ok);
+    TGPSolidBrush black(0xFF000000);
+    TGPRegion region(rect);
+    ASSERT_EQ(g.FillRegion(&black, &region), Ok);
+    const std::vector<bool> ink = Inked(bmp, kSize);
+    int wrong = 0;
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) {
+        const double cx = x + 0.5, cy = y + 0.5;
+        const bool inside = cx >= rect.X && cx < rect.X + rect.Width && cy >= rect.Y && cy < rect.Y + rect.Height;
+        if (ink[static_cast<std::size_t>(y * kSize + x)] != inside && ++wrong <= 4)
+          ADD_FAILURE() << "pixel " << x << "," << y << (inside ? " left out" : " painted");
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+// Regions equal by what they cover, however they were pieced together: the seams where pieces meet cover
+// nothing.
+TEST_F(Geometry, RegionsPiecedTogetherEqualTheWhole) {
+  TGPBitmap bmp(4, 4);
+  TGPGraphics g(&bmp);
+  TGPRegion whole(TGPRectF{0, 0, 20, 20});
+  TGPRegion quarters(TGPRectF{0, 0, 10, 10});
+  ASSERT_EQ(quarters.Union(TGPRectF{10, 0, 10, 10}), Ok);
+  ASSERT_EQ(quarters.Union(TGPRectF{0, 10, 10, 10}), Ok);
+  ASSERT_EQ(quarters.Union(TGPRectF{10, 10, 10, 10}), Ok);
+  EXPECT_TRUE(whole.IsEqual(&quarters, &g));
+  EXPECT_TRUE(quarters.IsEqual(&whole, &g));
+  TGPRegion halves(TGPRectF{0, 0, 20, 10});
+  ASSERT_EQ(halves.Union(TGPRectF{0, 10, 20, 10}), Ok);
+  EXPECT_TRUE(whole.IsEqual(&halves, &g));
+  TGPRegion frame(TGPRectF{0, 0, 20, 20});
+  ASSERT_EQ(frame.Exclude(TGPRectF{5, 5, 10, 10}), Ok);
+  ASSERT_EQ(frame.Union(TGPRectF{5, 5, 10, 10}), Ok);
+  EXPECT_TRUE(whole.IsEqual(&frame, &g));
+  TGPRegion short_(TGPRectF{0, 0, 20, 19.5f});
+  EXPECT_FALSE(whole.IsEqual(&short_, &g));
+  EXPECT_FALSE(quarters.IsEqual(&short_, &g));
+}
+
+// A region of lines alone covers nothing: empty, with the empty rectangle as its bounds.
+TEST_F(Geometry, RegionsOfLinesAloneAreEmptyWithEmptyBounds) {
+  TGPBitmap bmp(4, 4);
+  TGPGraphics g(&bmp);
+  const std::vector<std::vector<TGPPointF>> figures = {
+      {{3, 4}, {13, 4}},
+      {{3, 4}, {13, 14}},
+      {{5, 5}, {5, 5}, {5, 5}},
+      {{3, 4}, {13, 4}, {23, 4}},
+  };
+  for (const auto& f : figures) {
+    SCOPED_TRACE(f.size());
+    TGPGraphicsPath p;
+    ASSERT_EQ(p.AddLines(f.data(), static_cast<std::int32_t>(f.size())), Ok);
+    for (const bool crossed : {false, true}) {
+      TGPRegion r(&p);
+      if (crossed) ASSERT_EQ(r.Intersect(TGPRectF{0, 0, 30, 30}), Ok);
+      EXPECT_TRUE(r.IsEmpty(&g));
+      TGPRectF b{-1, -1, -1, -1};
+      ASSERT_EQ(r.GetBounds(b, &g), Ok);
+      EXPECT_EQ(b.X, 0);
+      EXPECT_EQ(b.Y, 0);
+      EXPECT_EQ(b.Width, 0);
+      EXPECT_EQ(b.Height, 0);
+    }
+  }
+}
+
+// A world that flattens everything onto a line or a point has no area to paint: a region fill paints nothing
+// there, as FillRectangle does, whatever the region and the smoothing.
+TEST_F(Geometry, RegionFillUnderAFlatteningWorldPaintsNothingAsRectangleFillDoes) {
+  constexpr int kSize = 100;
+  TGPGraphicsPath circle;
+  ASSERT_EQ(circle.AddEllipse(20.f, 20.f, 50.f, 40.f), Ok);
+  const std::vector<std::function<TGPRegion*()>> regions = {
+      [] { return new TGPRegion(TGPRectF{10.f, 10.f, 50.f, 30.f}); },
+      [&] { return new TGPRegion(&circle); },
+      [&] {
+        auto* r = new TGPRegion();
+        r->Exclude(&circle);
+        return r;
+      },
+      [] { return new TGPRegion(); },
+  };
+  const TGPMatrix worlds[] = {{1, 0, 0, 0, 0, 50}, {0, 0, 0, 1, 50, 0}, {0, 0, 0, 0, 50, 50}, {1, 1, 2, 2, 5, 5}};
+  for (std::size_t w = 0; w < std::size(worlds); ++w)
+    for (const std::int32_t smoothing : {SmoothingMode::None, SmoothingMode::AntiAlias})
+      for (std::size_t i = 0; i < regions.size(); ++i) {
+        SCOPED_TRACE(::testing::Message() << "world " << w << " smoothing " << int(smoothing) << " region " << i);
+        TGPBitmap a(kSize, kSize), b(kSize, kSize);
+        TGPGraphics ga(&a), gb(&b);
+        TGPSolidBrush black(0xFF000000);
+        for (TGPGraphics* g : {&ga, &gb}) {
+          ASSERT_EQ(g->Clear(0xFFFFFFFF), Ok);
+          ASSERT_EQ(g->SetSmoothingMode(smoothing), Ok);
+          ASSERT_EQ(g->SetTransform(const_cast<TGPMatrix*>(&worlds[w])), Ok);
+        }
+        std::unique_ptr<TGPRegion> region(regions[i]());
+        ASSERT_EQ(ga.FillRegion(&black, region.get()), Ok);
+        ASSERT_EQ(gb.FillRectangle(&black, 10.f, 10.f, 50.f, 30.f), Ok);
+        const std::vector<bool> fill = Inked(a, kSize), rect = Inked(b, kSize);
+        EXPECT_EQ(std::count(fill.begin(), fill.end(), true), 0);
+        EXPECT_TRUE(fill == rect);
+      }
 }
 
 }  // namespace
