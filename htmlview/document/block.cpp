@@ -887,10 +887,19 @@ bool TBlock::GetChAtPos(int pos, char16_t& ch, const TSectionBase*& obj) const {
 bool TBlock::CursorToXY(ICanvas* canvas, int cursor, int& x, int& y) const {
   return FDisplay != pdNone && MyCell->CursorToXY(canvas, cursor, x, y);
 }
+ThtRect TBlock::OverflowClip(const ThtRect& r) const {
+  // A floating block clips at its padding box, any other at its content box.
+  const bool floats = FFloating == aLeft || FFloating == aRight;
+  const auto inset = [&](int border, int padding) { return MargArray[border] + (floats ? 0 : MargArray[padding]); };
+  return {r.Left + inset(BorderLeftWidth, PaddingLeft), r.Top + inset(BorderTopWidth, PaddingTop),
+          r.Right - inset(BorderRightWidth, PaddingRight), r.Bottom - inset(BorderBottomWidth, PaddingBottom)};
+}
 bool TBlock::ClipsAway(int x, int y) const {
   if (!FHideOverflow) return false;
-  return x < DrawRect.Left + MargArray[BorderLeftWidth] || x >= DrawRect.Right - MargArray[BorderRightWidth] ||
-         y < DrawRect.Top + MargArray[BorderTopWidth] || y >= DrawRect.Bottom - MargArray[BorderBottomWidth];
+  // The point is in the document; a box fixed to the view was painted, and its DrawRect kept, in the view.
+  if (FDocument && InViewCoordinates()) y -= FDocument->YOff;
+  const ThtRect c = OverflowClip(DrawRect);
+  return x < c.Left || x >= c.Right || y < c.Top || y >= c.Bottom;
 }
 bool TBlock::PtInObject(int x, int y, TSectionBase*& obj, int& ix, int& iy) {
   if (FDisplay == pdNone || ClipsAway(x, y)) return false;

@@ -64,9 +64,11 @@ class TBlock : public TBlockBase {
   bool CursorToXY(ICanvas* canvas, int cursor, int& x, int& y) const override;
   bool PtInObject(int x, int y, TSectionBase*& obj, int& ix, int& iy) override;
   TSection* FloatSectionAt(int x, int y) override;
-  // The document point lies outside the padding box of a block that hides its overflow: nothing of its
-  // content is shown there.
+  // The document point lies outside what a block hiding its overflow shows (OverflowClip of the box as last
+  // painted): nothing of its content is seen there.
   bool ClipsAway(int x, int y) const;
+  // The part of a border box (as painted) that a block hiding its overflow shows its content in.
+  ThtRect OverflowClip(const ThtRect& borderBox) const;
   unsigned GetURL(ICanvas* canvas, int x, int y, ThtUrlHit& hit) override;
   void AddSectionsToList() override;
   // The selected text of the children (tables and nested blocks included); a paragraph the selection goes on

@@ -105,8 +105,6 @@ void TBlock::DrawBlock(ICanvas* canvas, const ThtRect& aRect, TIndentManager*, i
   DrawRect = {r.Left, r.Top + yOff, r.Right, r.Bottom + yOff};
   const ThtRect pad{r.Left + MargArray[BorderLeftWidth], r.Top + MargArray[BorderTopWidth],
                     r.Right - MargArray[BorderRightWidth], r.Bottom - MargArray[BorderBottomWidth]};
-  const ThtRect content{pad.Left + MargArray[PaddingLeft], pad.Top + MargArray[PaddingTop],
-                        pad.Right - MargArray[PaddingRight], pad.Bottom - MargArray[PaddingBottom]};
   FPaintArea = aRect;
   const int stripTop = std::max(pad.Top, aRect.Top - 2);
   const int stripBottom = std::min(pad.Bottom, aRect.Bottom);
@@ -135,7 +133,7 @@ void TBlock::DrawBlock(ICanvas* canvas, const ThtRect& aRect, TIndentManager*, i
   }
   const int clipToken = canvas->Save();
   if (FHideOverflow) {
-    const ThtRect& c = floats ? pad : content;
+    const ThtRect c = OverflowClip(MyRect);
     canvas->IntersectClipRect({c.Left, c.Top, c.Right, c.Bottom});
   }
   int xr = xRef, yr = yRef;

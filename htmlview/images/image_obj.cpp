@@ -664,8 +664,9 @@ bool TMapItem::GetURL(int x, int y, std::u16string& aTitle, TUrlTarget& urlTarg)
 
 bool PtInImage(const TFloatingObjList& list, int x, int y, int& ix, int& iy, int& posn, bool& aMap, bool& uMap,
                TMapItem*& mapItem, TImageObj*& imageObj) {
-  for (const auto& o : list) {
-    auto* img = dynamic_cast<TImageObj*>(o.get());
+  // What is painted last is on top: of two overlapping pictures the later takes the point.
+  for (auto it = list.end(); it != list.begin();) {
+    auto* img = dynamic_cast<TImageObj*>((--it)->get());
     if (!img || !img->PtInDrawRect(x, y, ix, iy)) continue;
     aMap = img->IsMap;
     posn = img->StartCurs;

@@ -2264,6 +2264,78 @@ TEST_F(DocumentDraw, AFloatClippedAwayTakesNoPoint) {
   EXPECT_EQ(dynamic_cast<TImageObj*>(obj), nullptr);
 }
 
+// A box fixed to the view keeps its place while the page scrolls: the part of its picture shown there takes the
+// point, given in the document's coordinates as every point is.
+TEST_F(DocumentDraw, AFloatInAFixedBoxThatHidesItsOverflowTakesThePointWhenScrolled) {
+  Load(Ascii("<div style='position:fixed;left:0;top:0;width:200px;height:20px;overflow:hidden'><a href='pic.htm'>"
+             "<img style='float:left' src='" +
+             SolidPngDataUri(100, 100, qRgb(0, 160, 0)) + "'></a></div><div style='height:2000px'>x</div>"),
+       300);
+  const QImage img = Paint(300, 300, 100);
+  ASSERT_EQ(img.pixel(30, 10) & 0xffffffu, qRgb(0, 160, 0) & 0xffffffu);
+  ThtUrlHit hit;
+  doc->GetURL(nullptr, 30, 110, hit);  // 10 px below the view's top, on the part shown
+  EXPECT_TRUE(hit.Result & guUrl);
+  TSectionBase* obj = nullptr;
+  int ix = 0, iy = 0;
+  EXPECT_TRUE(doc->PtInObject(30, 110, obj, ix, iy));
+  EXPECT_NE(dynamic_cast<TImageObj*>(obj), nullptr);
+  // Lower down the pixel shown decides.
+  hit = ThtUrlHit{};
+  doc->GetURL(nullptr, 30, 160, hit);
+  EXPECT_EQ(static_cast<bool>(hit.Result & guUrl), (img.pixel(30, 60) & 0xffffffu) == (qRgb(0, 160, 0) & 0xffffffu));
+}
+
+// The point finds in a block that hides its overflow what is painted there: a float reaching into the
+// block's padding is cut at the content box, and so is what the point finds.
+TEST_F(DocumentDraw, AFloatInThePaddingOfAClippingBlockTakesThePointWhereItIsPainted) {
+  const QRgb green = qRgb(0, 160, 0);
+  Load(Ascii("<div style='overflow:hidden;height:20px;padding:10px'><a href='pic.htm'><img style='float:left' src='" +
+             SolidPngDataUri(100, 100, green) +
+             "'></a></div><div style='height:400px'><a href='later.htm' style='display:block;height:400px'>cd</a>"
+             "</div>"),
+       300);
+  const QImage img = Paint(300, 300);
+  const auto url = [this](int x, int y) {
+    ThtUrlHit hit;
+    doc->GetURL(nullptr, x, y, hit);
+    return (hit.Result & guUrl) ? std::string(hit.UrlTarg.URL.begin(), hit.UrlTarg.URL.end()) : std::string("-");
+  };
+  for (const int y : {15, 25, 35}) {
+    SCOPED_TRACE(y);
+    const bool shown = (img.pixel(50, y) & 0xffffffu) == (green & 0xffffffu);
+    EXPECT_EQ(url(50, y), shown ? "pic.htm" : "-");
+    TSectionBase* obj = nullptr;
+    int ix = 0, iy = 0;
+    doc->PtInObject(50, y, obj, ix, iy);
+    EXPECT_EQ(dynamic_cast<TImageObj*>(obj) != nullptr, shown);
+  }
+  EXPECT_EQ(url(50, 15), "pic.htm");  // the content box shows the picture
+}
+
+// Of two floats that overlap, the one painted last is on top and takes the point.
+TEST_F(DocumentDraw, OfTwoOverlappingFloatsTheLaterTakesThePoint) {
+  const QRgb green = qRgb(0, 160, 0), blue = qRgb(0, 0, 200);
+  Load(Ascii("<div><a href='one.htm'><img style='float:left;margin-right:-50px' src='" +
+             SolidPngDataUri(100, 100, green) + "'></a><a href='two.htm'><img style='float:left' src='" +
+             SolidPngDataUri(100, 100, blue) + "'></a>x</div>"),
+       300);
+  const QImage img = Paint(300, 300);
+  ASSERT_EQ(img.pixel(70, 50) & 0xffffffu, blue & 0xffffffu);
+  ASSERT_EQ(img.pixel(20, 50) & 0xffffffu, green & 0xffffffu);
+  const auto url = [this](int x, int y) {
+    ThtUrlHit hit;
+    doc->GetURL(nullptr, x, y, hit);
+    return std::string(hit.UrlTarg.URL.begin(), hit.UrlTarg.URL.end());
+  };
+  EXPECT_EQ(url(70, 50), "two.htm");
+  EXPECT_EQ(url(20, 50), "one.htm");
+  TSectionBase* obj = nullptr;
+  int ix = 0, iy = 0;
+  ASSERT_TRUE(doc->PtInObject(70, 50, obj, ix, iy));
+  EXPECT_EQ(ix, 20);  // in the blue picture, which starts at x 50
+}
+
 // What follows a block that hides its overflow does not wrap round that block's float where it is cut away:
 // the line below starts at the left edge, as though the float ended with the block.
 TEST_F(DocumentDraw, TheLineAfterAClippedFloatStartsAtTheLeftEdge) {
