@@ -364,6 +364,9 @@ void THtmlParser::DoCaption(TTableState& t) {
     t.CaptionOnTop = VarStr(side) == u"top";
   if (!t.Caption) {
     t.CaptionHolder = std::make_unique<TBlock>(t.OuterCell, &FTok->Attributes, &Top());
+    // The caption stands in the table's block, as it will once the table is put together (and as a copy of it
+    // does): what it holds finds the table above it, so a hidden table hides its links and controls too.
+    t.CaptionHolder->FOwnerBlock = t.Combined.get();
     t.Caption = t.CaptionHolder.get();
   }
   SectionList = t.Caption->MyCell.get();

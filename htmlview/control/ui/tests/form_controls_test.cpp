@@ -10,6 +10,8 @@
 #include <memory>
 #include <set>
 #include <stdexcept>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <QAbstractScrollArea>
@@ -3084,6 +3086,69 @@ TEST_F(FormViewerTest, ALinksStopFollowsTheBlockItStandsInNotItsWordsBlock) {
     SetUp();
     Load(u"<body style='margin:0'>" + page.html);
     EXPECT_EQ(LinkStops(*viewer), page.stops);
+  }
+}
+
+// A link takes a keyboard stop exactly when its words are drawn: a hidden block hides the link however deep it
+// opens (a visible block, float or caption between them), and a block closed before the link hides nothing.
+TEST_F(FormViewerTest, ALinkTakesAStopWhereItsWordsAreDrawn) {
+  const std::vector<std::pair<std::string, std::u16string>> pages = {
+      {"in a visible block inside a hidden one",
+       u"<div style='visibility:hidden'><div style='visibility:visible'>aa <a href='go.htm' style='color:#ff0000'>word"
+       u"</a></div></div>"},
+      {"in a float inside a hidden block",
+       u"<div style='visibility:hidden'><div style='float:left;visibility:visible'>aa <a href='go.htm' "
+       u"style='color:#ff0000'>word</a></div></div>"},
+      {"in a visible caption of a hidden table",
+       u"<table style='visibility:hidden'><caption style='visibility:visible'>aa <a href='go.htm' "
+       u"style='color:#ff0000'>word</a></caption><tr><td>x</td></tr></table>"},
+      {"in a visible bottom caption of a hidden table",
+       u"<table style='visibility:hidden'><caption style='caption-side:bottom;visibility:visible'>aa <a href='go.htm' "
+       u"style='color:#ff0000'>word</a></caption><tr><td>x</td></tr></table>"},
+      {"in a visible cell of a hidden table",
+       u"<table style='visibility:hidden'><tr><td style='visibility:visible'>aa <a href='go.htm' "
+       u"style='color:#ff0000'>word</a></td></tr></table>"},
+      {"in a visible caption of a visible table",
+       u"<table><caption>aa <a href='go.htm' style='color:#ff0000'>word</a></caption><tr><td>x</td></tr></table>"},
+      {"after a hidden block closed", u"<div style='visibility:hidden'>xx</div><p>aa <a href='go.htm' "
+                                      u"style='color:#ff0000'>word</a>"},
+      {"after a hidden list item closed",
+       u"<ul><li style='visibility:hidden'>xx</ul><a href='go.htm' style='color:#ff0000'>word</a>"},
+  };
+  for (const auto& [name, html] : pages) {
+    SCOPED_TRACE(name);
+    SetUp();
+    Load(u"<body style='margin:0'>" + html + u"<p style='color:#000000'>bb");
+    const bool drawn = PureRedPixels(viewer->PaintPanel()->grab().toImage()).first > 20;
+    EXPECT_EQ(LinkStops(*viewer), drawn ? 1 : 0) << (drawn ? "drawn" : "not drawn");
+  }
+}
+
+// A control no one sees (in a visible block inside a hidden one, or in a visible caption, top or bottom, of a
+// hidden table) is not reached by Tab; one in the caption of a visible table is.
+TEST_F(FormViewerTest, AControlInAVisibleCaptionOfAHiddenTableIsNotReached) {
+  struct Page {
+    std::u16string html;
+    bool reached;
+  };
+  const std::vector<Page> pages = {
+      {u"<div style='visibility:hidden'><div style='visibility:visible'><input type=text value=x></div></div>", false},
+      {u"<table style='visibility:hidden'><caption style='visibility:visible'><input type=text value=x></caption>"
+       u"<tr><td>x</td></tr></table>",
+       false},
+      {u"<table style='visibility:hidden'><caption style='caption-side:bottom;visibility:visible'><input type=text "
+       u"value=x></caption><tr><td>x</td></tr></table>",
+       false},
+      {u"<table><caption><input type=text value=x></caption><tr><td>x</td></tr></table>", true},
+  };
+  for (const Page& page : pages) {
+    SCOPED_TRACE(QString::fromStdU16String(page.html).toStdString());
+    SetUp();
+    Load(u"<body style='margin:0'>" + page.html + u"<p>bb");
+    auto* edit = viewer->PaintPanel()->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->isVisible() && edit->focusPolicy() != Qt::NoFocus, page.reached)
+        << "at x " << edit->geometry().x();
   }
 }
 
