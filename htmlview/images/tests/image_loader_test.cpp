@@ -948,6 +948,25 @@ TEST(Pixmap, APixmapLaidAnewAtASizeForgetsItsOldMask) {
   }
 }
 
+// A mask handed over while transparency is off is held but not drawn; laying the pixmap anew forgets it too, so
+// transparency turned on afterwards starts from an opaque mask of the new size, which the host then marks.
+TEST(Pixmap, APixmapLaidAnewForgetsAMaskHeldWhileTransparencyWasOff) {
+  ThtPixmap p(4, 4, Rgb(1, 2, 3));
+  p.SetBitmapMask(ThtMask(4, 4, 1));
+  ASSERT_FALSE(p.WithTransparentMask());
+  p.SetSize(8, 6, Rgb(9, 9, 9));
+  EXPECT_EQ(p.MutableMask(), nullptr);
+  EXPECT_EQ(p.DecodedBytes(), 8 * 6 * 4);
+  p.SetWithTransparentMask(true);
+  ASSERT_NE(p.MutableMask(), nullptr);
+  EXPECT_EQ(p.MutableMask()->Width, 8);
+  EXPECT_EQ(p.MutableMask()->Height, 6);
+  p.MutableMask()->Bits[1] = 1;
+  p.Changed();
+  const CanvasBitmap drawn = p.AsCanvasBitmap();
+  for (int i = 0; i < 8 * 6; ++i) EXPECT_EQ(drawn.Pixels[i] >> 24, i == 1 ? 0u : 0xFFu) << i;
+}
+
 TEST(ImageLoader, FileFilter) {
   ThtImageLoader loader;
   EXPECT_EQ(loader.GetFilter(""),
