@@ -124,7 +124,9 @@ class TVgGraphicsSVGElement : public TPersistent, public TVgJSONFamily {
   void SetY(float AValue) { FYV = AValue; }
   // The element gives its x (y) itself: a text span without one goes on where the text before it ended. A
   // linear gradient gives x1 (y1), and x2 (y2) with HasWidth (HasHeight): a linked gradient takes each one it
-  // does not give on its own, an explicit 0 included.
+  // does not give on its own, an explicit 0 included. An element counts all four as given until the import
+  // says otherwise, so one set up through its properties, or read from JSON that holds no such marks, draws
+  // with its own coordinates.
   bool HasX() const { return FHasX; }
   void SetHasX(bool AValue) { FHasX = AValue; }
   bool HasY() const { return FHasY; }
@@ -261,7 +263,7 @@ class TVgGraphicsSVGElement : public TPersistent, public TVgJSONFamily {
   std::unique_ptr<TVgGraphicsSVGElementList> FElements;
   TVgGraphicsSVGElementType FType = etContainer;
   float FWidth = 0, FXV = 0, FYV = 0, FHeight = 0, FRx = 0, FRy = 0;
-  bool FHasX = false, FHasY = false, FHasWidth = false, FHasHeight = false;
+  bool FHasX = true, FHasY = true, FHasWidth = true, FHasHeight = true;
   TVgGraphicsMatrix FMatrix = MatrixEmpty();
   TColor FFillColor = 0, FStrokeColor = 0;
   std::string FFillColorValue = "default", FStrokeColorValue = "default";

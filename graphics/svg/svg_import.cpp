@@ -895,6 +895,16 @@ void InstallSVGImport() {
       .Float("FY", "Single", &E::FY, &E::SetFY)
       .Boolean("HasCX", &E::HasCX, &E::SetHasCX)
       .Boolean("HasCY", &E::HasCY, &E::SetHasCY)
+      // What the import found written, which decides what a linked gradient takes from the gradients it links
+      // to and which units it draws in.
+      .Boolean("HasX", &E::HasX, &E::SetHasX)
+      .Boolean("HasY", &E::HasY, &E::SetHasY)
+      .Boolean("HasWidth", &E::HasWidth, &E::SetHasWidth)
+      .Boolean("HasHeight", &E::HasHeight, &E::SetHasHeight)
+      .Boolean("UserSpaceUnits", &E::UserSpaceUnits, &E::SetUserSpaceUnits)
+      .Boolean("HasGradientUnits", &E::HasGradientUnits, &E::SetHasGradientUnits)
+      .Boolean("CXHasUnit", &E::CXHasUnit, &E::SetCXHasUnit)
+      .Boolean("CYHasUnit", &E::CYHasUnit, &E::SetCYHasUnit)
       .String("FillOpacityValue", &E::FillOpacityValue, &E::SetFillOpacityValue)
       .String("StrokeOpacityValue", &E::StrokeOpacityValue, &E::SetStrokeOpacityValue);
   RegisterVgClass<TVgGraphicsSVGImport>("TVgGraphicsSVGImport", "TVgSVGImport");

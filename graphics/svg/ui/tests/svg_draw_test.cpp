@@ -24,6 +24,9 @@
 #include "graphics/gdiplus/gdiplus_binding.h"
 #include "graphics/graphics_init.h"
 #include "graphics/pictures/ui/platform_helpers_ui.h"
+#include "graphics/svg/svg_element.h"
+#include "graphics/svg/svg_import.h"
+#include "graphics/svg/svg_render.h"
 #include "graphics/svg/ui/svg_draw.h"
 #include "testsupport/chromium_probe.h"
 #include "testsupport/peer_skip.h"
@@ -1435,6 +1438,18 @@ TEST_F(SvgDrawing, UnitsAndSingleCoordinatesComeThroughLinks) {
        R"~(<defs><linearGradient id="g1" gradientUnits="userSpaceOnUse">)~" + stops +
            R"~(</linearGradient><radialGradient id="g2" cx="30" cy="30" r="10" xlink:href="#g1"/></defs>)~" + rect,
        {{30, 30}}},
+      {"unitsbeyondstopsandcentre",
+       R"~(<defs><radialGradient id="g1" gradientUnits="userSpaceOnUse"/><radialGradient id="g2" cx="30" cy="30" r="10" xlink:href="#g1">)~" + stops +
+           R"~(</radialGradient></defs>)~" + rect,
+       {{30, 30}}},
+      {"x1throughlink",
+       R"~(<defs><linearGradient id="g1" x1="1" y1="0" x2="0" y2="0">)~" + stops +
+           R"~(</linearGradient><linearGradient id="g2" y2="1" xlink:href="#g1"/></defs>)~" + rect,
+       {{38, 2}, {2, 38}, {38, 38}}},
+      {"unitlengthinlinkedunits",
+       R"~(<defs><radialGradient id="g1" gradientUnits="userSpaceOnUse" r="10">)~" + stops +
+           R"~(</radialGradient><radialGradient id="g2" cx="30px" cy="30px" xlink:href="#g1"/></defs>)~" + rect,
+       {{30, 30}}},
       {"ownunitsoverthelinks",
        "<defs>" + user + R"~(<radialGradient id="g2" gradientUnits="objectBoundingBox" cx="0.25" cy="0.25" )~"
            R"~(xlink:href="#g0"/></defs>)~" + rect,
@@ -1464,6 +1479,54 @@ TEST_F(SvgDrawing, UnitsAndSingleCoordinatesComeThroughLinks) {
       }
     }
   }
+}
+
+// A gradient read back from its JSON form, or set up through its properties, paints as the one the import made:
+// a linear one keeps its direction, a radial one in user space its centre.
+TEST_F(SvgDrawing, AGradientReadBackFromJsonPaintsAsBefore) {
+  TVgGraphicsSVGImport svg;
+  svg.LoadFromText(R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 40 40"><defs>)~"
+                   R"~(<linearGradient id="l" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="red"/></linearGradient>)~"
+                   R"~(<radialGradient id="r" gradientUnits="userSpaceOnUse" cx="30" cy="30"><stop offset="0" stop-color="red"/></radialGradient>)~"
+                   R"~(</defs><rect width="40" height="40" fill="url(#l)"/><rect width="40" height="40" fill="url(#r)"/></svg>)~");
+  ASSERT_GE(svg.ElementList().size(), 2u);
+  TVgGraphicsSVGElement& linearRect = *svg.ElementList()[svg.ElementList().size() - 2];
+  TVgGraphicsSVGElement& radialRect = *svg.ElementList().back();
+  TVgGraphicsSVGElement* linear = linearRect.PatternRef();
+  TVgGraphicsSVGElement* radial = radialRect.PatternRef();
+  ASSERT_NE(linear, nullptr);
+  ASSERT_NE(radial, nullptr);
+  const auto paint = [&](TVgGraphicsSVGElement& rect, TVgGraphicsSVGElement* g) {
+    TVgGraphicsSVGElement* was = rect.PatternRef();
+    rect.SetPatternRef(g);
+    TVgGraphicsFill fill(gfkSolid, 0);
+    TVgGraphicsStroke stroke(gskNone, 0);
+    SvgResolvePaint(svg, rect, rect, TVgGraphicsMatrix::Identity(), 1, fill, stroke);
+    rect.SetPatternRef(was);
+    return std::make_pair(fill.GradientAngle(), fill.GradientCenterPoint());
+  };
+  EXPECT_FLOAT_EQ(paint(linearRect, linear).first, 90);
+  EXPECT_FLOAT_EQ(paint(radialRect, radial).second.X, 30);
+  EXPECT_FLOAT_EQ(paint(radialRect, radial).second.Y, 30);
+
+  TVgGraphicsSVGElement linearCopy, radialCopy;
+  linearCopy.FromJSON(linear->ToJSON());
+  radialCopy.FromJSON(radial->ToJSON());
+  EXPECT_FLOAT_EQ(paint(linearRect, &linearCopy).first, 90) << linear->ToJSON();
+  EXPECT_FLOAT_EQ(paint(radialRect, &radialCopy).second.X, 30) << radial->ToJSON();
+  EXPECT_FLOAT_EQ(paint(radialRect, &radialCopy).second.Y, 30);
+
+  // A linear gradient whose coordinates are set one by one: each one set counts as written.
+  TVgGraphicsSVGElement built;
+  built.SetType(etLinearGradient);
+  built.SetID(linear->ID());  // the rect's paint names it
+  built.SetX(0), built.SetY(0), built.SetWidth(0), built.SetHeight(1);
+  EXPECT_FLOAT_EQ(paint(linearRect, &built).first, 90);
+
+  // JSON written before the written-coordinate marks were stored reads as the coordinates it holds.
+  TVgGraphicsSVGElement older;
+  older.FromJSON(R"~({"ID":"l","Type":17,"Width":0,"X":0,"Y":0,"Height":1})~");
+  EXPECT_FLOAT_EQ(paint(linearRect, &older).first, 90);
 }
 
 // Gradients over red whose stops leave parts of them clear: a clear half (the clear part keeps its size in either
