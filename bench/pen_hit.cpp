@@ -3,6 +3,7 @@
 // BM_HitCurves: first arg the pen: 0 a plain 6 wide pen with round joins, 1 the same banded (compound), 2 a pen
 // thinner than a unit (hit as a unit wide), 3 that thin pen in a 1000 times smaller world (a fifth-unit strip).
 // Target: no slower than the hit test that takes the curves to Qt's stroker as they are.
+// BM_WidenCurves: widening 50 of those segments with the plain 6 wide pen, the arg the flatness in hundredths.
 
 #include <benchmark/benchmark.h>
 
@@ -45,6 +46,32 @@ void BM_HitCurves(benchmark::State& state) {
   GdipDeletePath(path);
 }
 BENCHMARK(BM_HitCurves)->Unit(benchmark::kMillisecond)->DenseRange(0, 3);
+
+void BM_WidenCurves(benchmark::State& state) {
+  StartStaticGdiplus();
+  const Single flatness = Single(state.range(0)) / 100;
+  std::vector<TGPPointF> pts{{10, 100}};
+  for (int i = 0; i < 50; ++i) {
+    const Single x = 10 + i * 0.5f;
+    pts.push_back({x + 0.15f, Single(100 + ((i % 2) ? -40 : 40))});
+    pts.push_back({x + 0.35f, Single(100 + ((i % 3) ? 40 : -40))});
+    pts.push_back({x + 0.5f, Single(100 + ((i % 5) - 2) * 5)});
+  }
+  GpPen* pen = nullptr;
+  GdipCreatePen1(0xFF000000, 6, UnitWorld, &pen);
+  std::int32_t points = 0;
+  for (auto _ : state) {
+    GpPath* path = nullptr;
+    GdipCreatePath(FillModeAlternate, &path);
+    GdipAddPathBeziers(path, pts.data(), static_cast<std::int32_t>(pts.size()));
+    GdipWidenPath(path, pen, nullptr, flatness);
+    GdipGetPointCount(path, &points);
+    GdipDeletePath(path);
+  }
+  state.counters["points"] = points;
+  GdipDeletePen(pen);
+}
+BENCHMARK(BM_WidenCurves)->Unit(benchmark::kMillisecond)->Arg(25);
 
 }  // namespace
 
