@@ -1524,7 +1524,7 @@ QPainterPath ForQtStroker(const StrokedPath& stroked, qreal most) {
   return out;
 }
 
-QPainterPath PenOutline(const GpPen& pen, const StrokedPath& stroked, qreal scale) {
+QPainterPath PenOutline(const GpPen& pen, const StrokedPath& stroked, qreal scale, qreal strokerScale) {
   // The nib is shaped by stroking in the space where it is round and mapping the result back.
   const QTransform nib = LinearPart(pen.transform);
   const QTransform toRound = nib.isInvertible() ? nib.inverted() : QTransform();
@@ -1534,9 +1534,11 @@ QPainterPath PenOutline(const GpPen& pen, const StrokedPath& stroked, qreal scal
   const bool qtStrokes = pen.compound.empty() && pen.alignment == PenAlignmentCenter && !EndsNeedOutline(pen) &&
                          !MiterPassesLimit(pen, round = toRound.map(ForQtStroker(stroked)));
   if (qtStrokes) {
-    // The stroker places its offset curves only to within about a quarter of a unit, whatever it is told: it
-    // strokes the path `scale` times larger, where that quarter is as fine as the rest of the outline is cut.
-    const qreal up = scale > 0 ? scale : 1;
+    // The stroker places its offset curves only to within about a quarter of a unit, whatever it is told, and the
+    // outline is asked to hold to about half a unit over `strokerScale`. Only where that is finer is the path
+    // stroked larger (so much that the quarter is as fine): stroking larger cuts the curves into more pieces, and
+    // costs.
+    const qreal up = std::max<qreal>((strokerScale > 0 ? strokerScale : scale) / 2, 1);
     QPainterPathStroker stroker(MakeQPen(pen, QTransform()));
     stroker.setWidth(std::max<qreal>(pen.width, 1e-3) * up);
     out = QTransform::fromScale(1 / up, 1 / up).map(stroker.createStroke(QTransform::fromScale(up, up).map(round)));
@@ -1777,6 +1779,8 @@ Status GdipIsOutlineVisiblePathPoint(GpPath* path, Single x, Single y, GpPen* pe
   // Every pen is hit as at least a device pixel wide, as drawing makes it (banded, inset and shaped pens too).
   GpPen nib = shape;
   nib.width = std::max(nib.width, Single(1 / pixels));
+  // A point is judged to about a quarter of a device pixel: where Qt's stroker makes the outline it is asked for no
+  // finer, as stroking finer costs several times over on a path of many curves.
   QPainterPath outline;
   if (nib.width > shape.width && !PenNeedsOutline(shape)) {
     // That pixel may be wider than the curve's bends, where Qt's stroker loses a curve's inner side (its offset
@@ -1787,9 +1791,9 @@ Status GdipIsOutlineVisiblePathPoint(GpPath* path, Single x, Single y, GpPen* pe
     const GpMatrix toDevice{QTransform::fromScale(pixels, pixels)};
     GpPath fine = Flattened(*path, &toDevice, Single(0.125 / kDrawnOutlineScale));
     for (QPointF& pt : fine.points) pt /= pixels;
-    outline = PenOutline(nib, fine.ToStroked(), kDrawnOutlineScale * pixels);
+    outline = PenOutline(nib, fine.ToStroked(), kDrawnOutlineScale * pixels, 2 * pixels);
   } else {
-    outline = PenOutline(nib, line, kDrawnOutlineScale * pixels);
+    outline = PenOutline(nib, line, kDrawnOutlineScale * pixels, 2 * pixels);
   }
   outline.setFillRule(Qt::WindingFill);
   *result = WithCustomCaps(shape, line, outline).contains(QPointF(x, y));
