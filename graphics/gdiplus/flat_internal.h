@@ -169,7 +169,9 @@ QPainterPath ForQtStroker(const StrokedPath& path, qreal most = std::numeric_lim
 // their bands, a pen transform shapes the nib, an inset pen stays inside closed figures; open ends stop short by
 // their inset and carry their anchors (custom caps are drawn on top by the caller). Curves are cut into lines
 // within a fraction of 1 / `scale` units (`scale`: device pixels a unit, where the outline is drawn).
-QPainterPath PenOutline(const GpPen& pen, const StrokedPath& path, qreal scale = 1);
+// `strokerScale`, where given, takes the place of `scale` for an outline Qt's stroker makes (a plain pen's), for a
+// caller that needs its curves less finely than the others'.
+QPainterPath PenOutline(const GpPen& pen, const StrokedPath& path, qreal scale = 1, qreal strokerScale = 0);
 // PenOutline's `scale` for each device pixel a unit where an outline is drawn (its curves cut to an eighth of a
 // pixel or so); hit tests and bounds take it at one pixel a unit, so that they meet the drawn outline's corners.
 inline constexpr qreal kDrawnOutlineScale = 4;

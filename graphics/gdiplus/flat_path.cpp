@@ -1532,7 +1532,7 @@ QPainterPath ForQtStroker(const StrokedPath& stroked, qreal most) {
   return out;
 }
 
-QPainterPath PenOutline(const GpPen& pen, const StrokedPath& stroked, qreal scale) {
+QPainterPath PenOutline(const GpPen& pen, const StrokedPath& stroked, qreal scale, qreal strokerScale) {
   // The nib is shaped by stroking in the space where it is round and mapping the result back.
   const QTransform nib = LinearPart(pen.transform);
   const QTransform toRound = nib.isInvertible() ? nib.inverted() : QTransform();
@@ -1542,9 +1542,14 @@ QPainterPath PenOutline(const GpPen& pen, const StrokedPath& stroked, qreal scal
   const bool qtStrokes = pen.compound.empty() && pen.alignment == PenAlignmentCenter && !EndsNeedOutline(pen) &&
                          !MiterPassesLimit(pen, round = toRound.map(ForQtStroker(stroked)));
   if (qtStrokes) {
+    // The stroker places its offset curves only to within about a quarter of a unit, whatever it is told, and the
+    // outline is asked to hold to about half a unit over `strokerScale`. Only where that is finer is the path
+    // stroked larger (so much that the quarter is as fine): stroking larger cuts the curves into more pieces, and
+    // costs.
+    const qreal up = std::max<qreal>((strokerScale > 0 ? strokerScale : scale) / 2, 1);
     QPainterPathStroker stroker(MakeQPen(pen, QTransform()));
-    stroker.setWidth(std::max<qreal>(pen.width, 1e-3));
-    out = stroker.createStroke(round);
+    stroker.setWidth(std::max<qreal>(pen.width, 1e-3) * up);
+    out = QTransform::fromScale(1 / up, 1 / up).map(stroker.createStroke(QTransform::fromScale(up, up).map(round)));
   } else {
     std::vector<qreal> dashes;
     for (Single d : DashPattern(pen)) dashes.push_back(std::max<Single>(d, 0) * pen.width);
@@ -1764,26 +1769,39 @@ Status GdipIsVisiblePathPointI(GpPath* path, std::int32_t x, std::int32_t y, GpG
   return GdipIsVisiblePathPoint(path, Single(x), Single(y), graphics, result);
 }
 
-Status GdipIsOutlineVisiblePathPoint(GpPath* path, Single x, Single y, GpPen* pen, GpGraphics*, bool* result) {
+Status GdipIsOutlineVisiblePathPoint(GpPath* path, Single x, Single y, GpPen* pen, GpGraphics* graphics,
+                                     bool* result) {
   TW_GP_CHECK();
   if (path == nullptr || result == nullptr) return InvalidParameter;
   GpPen shape = pen ? *pen : GpPen{};
   // The curves as drawn, not cut into lines first: a cusp inside one curve is no corner, and cut up it would grow a
   // miter spike that drawing never inks.
   const StrokedPath line = path->ToStroked();
-  // Every pen is hit as at least a unit wide, as drawing makes it at least a device pixel wide (banded, inset and
-  // shaped pens too).
+  // Device pixels per world unit on the graphics that draws the path (its world and page transforms); without one,
+  // a unit stands for the pixel.
+  qreal pixels = 1;
+  if (graphics != nullptr) {
+    const qreal s = std::sqrt(std::abs(graphics->DeviceTransform().determinant()));
+    if (s > 0 && std::isfinite(s)) pixels = s;
+  }
+  // Every pen is hit as at least a device pixel wide, as drawing makes it (banded, inset and shaped pens too).
   GpPen nib = shape;
-  nib.width = std::max<Single>(nib.width, 1);
+  nib.width = std::max(nib.width, Single(1 / pixels));
+  // A point is judged to about a quarter of a device pixel: where Qt's stroker makes the outline it is asked for no
+  // finer, as stroking finer costs several times over on a path of many curves.
   QPainterPath outline;
   if (nib.width > shape.width && !PenNeedsOutline(shape)) {
-    // That unit may be far wider than the pen drawn in a zoomed world, and wider than the curve's bends, where Qt's
-    // stroker loses a curve's inner side (its offset curves cross and cancel). Such a pen is hit on the curves cut
-    // finely into lines, joined round: within half a unit of the line, with no spike at a cusp.
+    // That pixel may be wider than the curve's bends, where Qt's stroker loses a curve's inner side (its offset
+    // curves cross and cancel). Such a pen is hit on the curves cut finely into lines, joined round: within half a
+    // pixel of the line, with no spike at a cusp.
+    // The curves are cut in device pixels: a world unit may be far larger than the finest cut a path takes.
     nib.join = LineJoinRound;
-    outline = PenOutline(nib, Flattened(*path, nullptr, Single(0.125 / kDrawnOutlineScale)).ToStroked());
+    const GpMatrix toDevice{QTransform::fromScale(pixels, pixels)};
+    GpPath fine = Flattened(*path, &toDevice, Single(0.125 / kDrawnOutlineScale));
+    for (QPointF& pt : fine.points) pt /= pixels;
+    outline = PenOutline(nib, fine.ToStroked(), kDrawnOutlineScale * pixels, 2 * pixels);
   } else {
-    outline = PenOutline(nib, line, kDrawnOutlineScale);
+    outline = PenOutline(nib, line, kDrawnOutlineScale * pixels, 2 * pixels);
   }
   outline.setFillRule(Qt::WindingFill);
   *result = WithCustomCaps(shape, line, outline).contains(QPointF(x, y));

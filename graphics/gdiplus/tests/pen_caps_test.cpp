@@ -895,5 +895,86 @@ TEST_F(PenCaps, CustomCapsOnACurveAreHitWhereTheyAreDrawn) {
         apart += c.Black(x, y) != path.IsOutlineVisible(x, y, &pen);
   EXPECT_LE(apart, 16) << "pixels drawn and hit apart";
 }
+
+TEST_F(PenCaps, AThinBandedPenInAZoomedWorldIsHitOnItsDrawnLine) {
+  // A banded pen 0.03 units wide in a world drawn 100 times larger: three pixels of bands along the line. Asked
+  // through the graphics that drew it, the hit test finds that ink, not bands a whole unit apart.
+  TGPGraphicsPath path;
+  ASSERT_EQ(path.AddEllipse(TGPRectF{0.3f, 0.5f, 1.8f, 1.2f}), Ok);
+  TGPPen pen(0xFF000000, 0.03f);
+  const Single bands[] = {0, 0.3f, 0.7f, 1};
+  ASSERT_EQ(pen.SetCompoundArray(bands, 4), Ok);
+  CapCanvas c(240, 240);
+  ASSERT_EQ(c.g.ScaleTransform(100, 100), Ok);
+  ASSERT_EQ(c.g.DrawPath(&pen, &path), Ok);
+  int inked = 0, missed = 0, stray = 0;
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 240; ++x) {
+      const bool hit = path.IsOutlineVisible(Single(x / 100.0), Single(y / 100.0), &pen, &c.g);
+      inked += c.Black(x, y);
+      missed += c.Black(x, y) && !hit;
+      stray += c.Grey(x, y) > 240 && hit;
+    }
+  ASSERT_GT(inked, 300);
+  EXPECT_LE(missed, inked / 10) << "inked pixels not hit";
+  EXPECT_LE(stray, inked / 10) << "clear pixels hit";
+}
+
+TEST_F(PenCaps, AWidenedCircleKeepsToTheFlatnessAsked) {
+  // The widened outline of a circle lies on circles 10 units in and out; 0.03 is as far as an ellipse's four
+  // curves stray from a circle of radius 110.
+  for (const Single flatness : {0.01f, 0.05f, 0.25f}) {
+    SCOPED_TRACE(flatness);
+    TGPGraphicsPath path;
+    ASSERT_EQ(path.AddEllipse(TGPRectF{0, 0, 200, 200}), Ok);
+    TGPPen pen(0xFF000000, 20);
+    ASSERT_EQ(path.Widen(&pen, nullptr, flatness), Ok);
+    const int n = path.GetPointCount();
+    ASSERT_GT(n, 0);
+    std::vector<TGPPointF> pts(n);
+    ASSERT_EQ(path.GetPathPoints(pts.data(), n), Ok);
+    double worst = 0;
+    for (const TGPPointF& p : pts) {
+      const double r = std::hypot(p.X - 100, p.Y - 100);
+      worst = std::max(worst, std::min(std::abs(r - 110), std::abs(r - 90)));
+    }
+    EXPECT_LE(worst, flatness + 0.03);
+  }
+}
+
+TEST_F(PenCaps, AThinPenIsHitNoFurtherPastACuspThanDrawn) {
+  // A pen under a pixel is drawn a pixel wide along the curve itself: at a cusp inside the curve there is no
+  // corner, so no miter reaches past it, and the hit test must not find one either.
+  TGPGraphicsPath path;
+  ASSERT_EQ(path.AddBezier(TGPPointF{50, 20}, TGPPointF{150, 120}, TGPPointF{50, 120}, TGPPointF{150, 20}), Ok);
+  TGPPen pen(0xFF000000, 0.5f);
+  ASSERT_EQ(pen.SetLineJoin(LineJoinMiter), Ok);
+  ASSERT_EQ(pen.SetMiterLimit(10), Ok);
+  CapCanvas c(200, 140);
+  ASSERT_EQ(c.g.DrawPath(&pen, &path), Ok);
+  for (int y = 96; y <= 106; ++y)
+    for (int x = 97; x <= 103; ++x) {
+      SCOPED_TRACE(testing::Message() << x << ", " << y);
+      if (c.Grey(x, y) > 240) EXPECT_FALSE(path.IsOutlineVisible(x, y, &pen));
+    }
+}
+
+TEST_F(PenCaps, AThinPenIsHitWithinHalfAUnitAllRoundACircle) {
+  // A pen under a unit is hit as the unit-wide line drawing inks: everywhere within half a unit of the circle, and
+  // nowhere past it, however its curves are cut for the test.
+  TGPGraphicsPath path;
+  ASSERT_EQ(path.AddEllipse(TGPRectF{10, 10, 100, 100}), Ok);
+  TGPPen pen(0xFF000000, 0.2f);
+  int wrong = 0;
+  for (int k = 0; k < 1440; ++k) {
+    const double a = 2 * std::numbers::pi * k / 1440;
+    for (const double off : {-0.44, 0.44, -0.56, 0.56}) {
+      const double r = 50 + off;
+      const bool hit = path.IsOutlineVisible(Single(60 + r * std::cos(a)), Single(60 + r * std::sin(a)), &pen);
+      wrong += hit != (std::abs(off) < 0.5);
+    }
+  }
+  EXPECT_EQ(wrong, 0) << "points hit or missed across half a unit from the line";
+}
 }  // namespace
 }  // namespace tidewell::gdiplus
