@@ -3,6 +3,8 @@
 // BM_FillBeyondTheDevice: first arg the world: 0 identity, 1 turned 30 degrees about the middle, 2 zoomed 100
 // times. The region is everything but a circle of 100 across. Target: about the cost of filling the device itself
 // (well under a millisecond or two), however far the region reaches.
+// BM_BoundsOfManyCurves: one region of 300 circles 2.5 units across in a 20x15 grid at 3-unit steps; each
+// iteration asks its bounds and whether it is empty on a 4x4 bitmap's graphics. Target: a few milliseconds.
 
 #include <benchmark/benchmark.h>
 
@@ -48,6 +50,33 @@ void BM_FillBeyondTheDevice(benchmark::State& state) {
   GdipDisposeImage(bitmap);
 }
 BENCHMARK(BM_FillBeyondTheDevice)->Unit(benchmark::kMillisecond)->DenseRange(0, 2);
+
+void BM_BoundsOfManyCurves(benchmark::State& state) {
+  StartStaticGdiplus();
+  GpBitmap* bitmap = nullptr;
+  GdipCreateBitmapFromScan0(4, 4, 0, PixelFormats::ARGB32, nullptr, &bitmap);
+  GpGraphics* g = nullptr;
+  GdipGetImageGraphicsContext(bitmap, &g);
+  GpPath* circles = nullptr;
+  GdipCreatePath(FillModeAlternate, &circles);
+  for (int y = 0; y < 15; ++y)
+    for (int x = 0; x < 20; ++x) GdipAddPathEllipse(circles, x * 3.f, y * 3.f, 2.5f, 2.5f);
+  GpRegion* region = nullptr;
+  GdipCreateRegionPath(circles, &region);
+  TGPRectF bounds{};
+  bool empty = false;
+  for (auto _ : state) {
+    GdipGetRegionBounds(region, g, &bounds);
+    GdipIsEmptyRegion(region, g, &empty);
+    benchmark::DoNotOptimize(bounds);
+    benchmark::DoNotOptimize(empty);
+  }
+  GdipDeleteRegion(region);
+  GdipDeletePath(circles);
+  GdipDeleteGraphics(g);
+  GdipDisposeImage(bitmap);
+}
+BENCHMARK(BM_BoundsOfManyCurves)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

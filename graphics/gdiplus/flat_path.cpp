@@ -652,12 +652,16 @@ Status GdipIsMatrixEqual(const GpMatrix* a, const GpMatrix* b, bool* result) {
 namespace {
 // The bounds of what an area covers: combining areas can leave pieces of no width (a shared edge, a rectangle
 // cut down to a line), which cover nothing and so neither widen the bounds nor make the area non-empty.
-// Curves are cut to lines at a fixed size, so the area is scaled up first, by a power of two that keeps its
-// coordinates exact, until the cut lies well within the area's own size: a small ellipse keeps its rim.
+// Curves are cut to lines at a fixed size, so an area holding curves is scaled up first, by a power of two that
+// keeps its coordinates exact, to 128-255 units across: there the cut already lies within 0.02 % of the area's
+// size (a small ellipse keeps its rim), while a larger scale cuts many small curves into far more pieces for no
+// gain (300 small circles took some 50 times as long at 4096 units). Lines alone need no scaling.
 QRectF AreaBounds(const QPainterPath& area) {
+  bool curved = false;
+  for (int i = 0; i < area.elementCount() && !curved; ++i) curved = area.elementAt(i).isCurveTo();
   const QRectF loose = area.controlPointRect();
   const qreal size = std::max(loose.width(), loose.height());
-  const int grow = std::isfinite(size) && size > 0 ? std::clamp(12 - std::ilogb(size), 0, 60) : 0;
+  const int grow = curved && std::isfinite(size) && size > 0 ? std::clamp(7 - std::ilogb(size), 0, 60) : 0;
   const qreal scale = std::ldexp(1.0, grow);
   const QRectF b = QTransform::fromScale(scale, scale).map(area).simplified().boundingRect();
   if (b.isEmpty()) return QRectF();

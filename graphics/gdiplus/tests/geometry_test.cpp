@@ -365,6 +365,33 @@ TEST_F(Geometry, BoundsOfATurnedSmallEllipseReachItsRim) {
   }
 }
 
+// A region reaching far past the device under a turned world still fills every pixel of the clip, and nothing
+// outside it, with either pixel offset.
+TEST_F(Geometry, AliasedFillOfAHugeRegionFillsTheWholeClip) {
+  constexpr int kW = 77, kH = 53;
+  for (const std::int32_t offset : {PixelOffsetMode::Default, PixelOffsetMode::Half}) {
+    SCOPED_TRACE(offset);
+    TGPBitmap bmp(kW, kH);
+    TGPGraphics g(&bmp);
+    ASSERT_EQ(g.Clear(0xFFFFFFFF), Ok);
+    ASSERT_EQ(g.SetPixelOffsetMode(offset), Ok);
+    ASSERT_EQ(g.SetClip(TGPRect{10, 10, 50, 30}), Ok);
+    ASSERT_EQ(g.RotateTransform(30), Ok);
+    TGPRegion r(TGPRectF{-1e6f, -1e6f, 2e6f, 2e6f});
+    TGPSolidBrush black(0xFF000000);
+    ASSERT_EQ(g.FillRegion(&black, &r), Ok);
+    int wrong = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        ARGB c = 0;
+        bmp.GetPixel(x, y, c);
+        const bool want = x >= 10 && x < 60 && y >= 10 && y < 40;
+        if (((c & 0xFF) < 128) != want && ++wrong <= 4) ADD_FAILURE() << "pixel " << x << "," << y;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
 // With the half pixel offset pixel (x, y) has its centre at (x + 0.5, y + 0.5): a region fill takes the pixels
 // whose centre lies inside, an edge through centres taking them on the top and left, not on the bottom and right.
 TEST_F(Geometry, HalfPixelOffsetRegionFillTakesPixelsWhoseCentresLieOnTheTopLeftEdge) {
