@@ -9,9 +9,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <vector>
 
+#include "bench/support/gdiplus_bench_main.h"
 #include "graphics/gdiplus/flat.h"
 #include "graphics/gdiplus/static_gdiplus.h"
 
@@ -110,12 +110,4 @@ BENCHMARK(BM_DrawShapedCurves)->Unit(benchmark::kMillisecond)->Arg(1)->Arg(8);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  ShutdownStaticGdiplus();
-  return 0;
-}
+int main(int argc, char** argv) { return RunGdiplusBenchmarks(argc, argv); }

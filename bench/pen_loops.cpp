@@ -10,11 +10,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <cmath>
 #include <numbers>
 #include <vector>
 
+#include "bench/support/gdiplus_bench_main.h"
 #include "graphics/gdiplus/flat.h"
 #include "graphics/gdiplus/static_gdiplus.h"
 
@@ -99,12 +99,4 @@ BENCHMARK(BM_ZoomedArcMixedEnds)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  ShutdownStaticGdiplus();
-  return 0;
-}
+int main(int argc, char** argv) { return RunGdiplusBenchmarks(argc, argv); }

@@ -8,8 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
-
+#include "bench/support/gdiplus_bench_main.h"
 #include "graphics/gdiplus/flat.h"
 #include "graphics/gdiplus/static_gdiplus.h"
 
@@ -80,12 +79,4 @@ BENCHMARK(BM_BoundsOfManyCurves)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  ShutdownStaticGdiplus();
-  return 0;
-}
+int main(int argc, char** argv) { return RunGdiplusBenchmarks(argc, argv); }

@@ -483,6 +483,19 @@ void ShowPagesOf(QWidget* W) {
       tabs->setCurrentIndex(tabs->indexOf(c));
 }
 
+// The main window's frame that shows Cell, its pages brought to the front (null: no frame shows it).
+TFrameSimulatorValueWidget* ShownFrameOf(TFormMain& form, TFrameSimulatorValue& Cell) {
+  for (auto* f : form.findChildren<TFrameSimulatorValueWidget*>())
+    if (&f->Cell() == &Cell) {
+      TPageControlMisc* pages = form.Pages()->PageControlMisc;
+      for (QWidget* c = f; c; c = c->parentWidget())
+        if (pages->PageIndex(c) >= 0) pages->SetActivePageIndex(pages->PageIndex(c));
+      ShowPagesOf(f);
+      return f;
+    }
+  return nullptr;
+}
+
 // A listening value frame refuses the user's changes but keeps a part the keys reach, where its menu undoes the
 // listening; then it takes the user's values again.
 TEST_F(FormMainHelmTest, AListeningValueFrameKeepsAPartTheKeysReach) {
@@ -555,16 +568,10 @@ TEST_F(FormMainHelmTest, AReadOnlyValueEditLooksGreyed) {
 // The engine's gear frame, with its automatic gear on: read-only, its radio buttons greyed.
 std::vector<QRadioButton*> ReadOnlyGears(TFormMain& form) {
   form.PanelThrottle()->CBAutoGearPort()->setChecked(true);
-  for (auto* f : form.findChildren<TFrameSimulatorValueWidget*>())
-    if (&f->Cell() == &form.Engine().Engine1.DataSourceGear) {
-      TPageControlMisc* pages = form.Pages()->PageControlMisc;
-      for (QWidget* c = f; c; c = c->parentWidget())
-        if (pages->PageIndex(c) >= 0) pages->SetActivePageIndex(pages->PageIndex(c));
-      ShowPagesOf(f);
-      const auto buttons = f->findChildren<QRadioButton*>();
-      return {buttons.begin(), buttons.end()};
-    }
-  return {};
+  TFrameSimulatorValueWidget* f = ShownFrameOf(form, form.Engine().Engine1.DataSourceGear);
+  if (!f) return {};
+  const auto buttons = f->findChildren<QRadioButton*>();
+  return {buttons.begin(), buttons.end()};
 }
 
 // A screen reader hears a read-only list or radio button as read-only, and its actions change nothing.
@@ -644,14 +651,8 @@ TEST_F(FormMainHelmTest, TabEntersAReadOnlyGearAtItsCheckedButton) {
   TFormMain& form = *FForm;
   QWindow* w = form.windowHandle();
   TFrameSimulatorValue& gear = form.Engine().Engine1.DataSourceGear;
-  TFrameSimulatorValueWidget* frame = nullptr;
-  for (auto* f : form.findChildren<TFrameSimulatorValueWidget*>())
-    if (&f->Cell() == &gear) frame = f;
+  TFrameSimulatorValueWidget* frame = ShownFrameOf(form, gear);
   ASSERT_NE(frame, nullptr);
-  TPageControlMisc* pages = form.Pages()->PageControlMisc;
-  for (QWidget* c = frame; c; c = c->parentWidget())
-    if (pages->PageIndex(c) >= 0) pages->SetActivePageIndex(pages->PageIndex(c));
-  ShowPagesOf(frame);
   const auto buttons = frame->findChildren<QRadioButton*>();
   ASSERT_EQ(buttons.size(), 3);
   form.PanelThrottle()->CBAutoGearPort()->setChecked(false);
@@ -708,14 +709,8 @@ TEST_F(FormMainHelmTest, AGearWithNoValueKeepsEveryButtonATabStop) {
   TFormMain& form = *FForm;
   QWindow* w = form.windowHandle();
   TFrameSimulatorValue& gear = form.Engine().Engine1.DataSourceGear;
-  TFrameSimulatorValueWidget* frame = nullptr;
-  for (auto* f : form.findChildren<TFrameSimulatorValueWidget*>())
-    if (&f->Cell() == &gear) frame = f;
+  TFrameSimulatorValueWidget* frame = ShownFrameOf(form, gear);
   ASSERT_NE(frame, nullptr);
-  TPageControlMisc* pages = form.Pages()->PageControlMisc;
-  for (QWidget* c = frame; c; c = c->parentWidget())
-    if (pages->PageIndex(c) >= 0) pages->SetActivePageIndex(pages->PageIndex(c));
-  ShowPagesOf(frame);
   const auto buttons = frame->findChildren<QRadioButton*>();
   ASSERT_EQ(buttons.size(), 3);
   form.PanelThrottle()->CBAutoGearPort()->setChecked(false);

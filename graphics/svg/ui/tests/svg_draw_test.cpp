@@ -931,6 +931,38 @@ void ExpectBlendedAsChromium(const TCases& ACases, FDraw ADraw) {
   }
 }
 
+// Each case's `body` as a 40 x 40 picture, drawn natively and through the canvas context, against Chromium at each
+// of its points `at` (green too where AGreen: the cases that leave it out blend red and blue only). Ours are drawn
+// first: a loop of links must come back whether Chromium is there or not.
+template <class TCases, class FDraw>
+void ExpectLinkedGradientsAsChromium(const TCases& cases, bool AGreen, FDraw ADraw) {
+  std::vector<std::pair<QImage, QImage>> ours;
+  for (const auto& c : cases) {
+    TVgGraphicsSVGImport svg;
+    svg.LoadFromText(R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )~"
+                     R"~(viewBox="0 0 40 40">)~" + c.body + "</svg>");
+    ours.emplace_back(ADraw(svg, true), ADraw(svg, false));
+  }
+  const ChromiumFrames chromium = DrawnByChromium40(cases);
+  if (!chromium.Shot.Started) TW_PEER_MISSING() << "headless Chromium did not run: " << chromium.Shot.Error;
+  ASSERT_FALSE(chromium.Page.isNull());
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    for (const QPoint& p : cases[i].at) {
+      const QColor theirs = chromium.Frame(i, 40, 40).pixelColor(p);
+      for (const QImage* image : {&ours[i].first, &ours[i].second}) {
+        SCOPED_TRACE(image == &ours[i].first ? "native" : "canvas");
+        const QColor mine = image->pixelColor(p);
+        const std::string seen = "at " + std::to_string(p.x()) + "," + std::to_string(p.y()) + ": Chromium " +
+                                 theirs.name().toStdString() + ", ours " + mine.name().toStdString();
+        EXPECT_NEAR(mine.red(), theirs.red(), 40) << seen;
+        if (AGreen) EXPECT_NEAR(mine.green(), theirs.green(), 40) << seen;
+        EXPECT_NEAR(mine.blue(), theirs.blue(), 40) << seen;
+      }
+    }
+  }
+}
+
 // A shape that is there only to be clicked (fill-opacity 0) leaves what lies beneath it in sight.
 TEST_F(SvgDrawing, AFillOpacityOfZeroHidesNothing) {
   for (const bool native : {true, false}) {
@@ -1368,32 +1400,9 @@ TEST_F(SvgDrawing, StopsComeThroughAChainOfLinks) {
            rect("s") + rect("t"),
        {{20, 20}}},
   };
-  // Ours first: a loop must come back, whether Chromium is there or not.
-  std::vector<std::pair<QImage, QImage>> ours;
-  for (const auto& c : cases) {
-    TVgGraphicsSVGImport svg;
-    svg.LoadFromText(R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )~"
-                     R"~(viewBox="0 0 40 40">)~" + c.body + "</svg>");
-    ours.emplace_back(Draw(svg, 40, 40, {0, 0, 40, 40}, true), Draw(svg, 40, 40, {0, 0, 40, 40}, false));
-  }
-  const ChromiumFrames chromium = DrawnByChromium40(cases);
-  if (!chromium.Shot.Started) TW_PEER_MISSING() << "headless Chromium did not run: " << chromium.Shot.Error;
-  ASSERT_FALSE(chromium.Page.isNull());
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    SCOPED_TRACE(cases[i].name);
-    for (const QPoint& p : cases[i].at) {
-      const QColor theirs = chromium.Frame(i, 40, 40).pixelColor(p);
-      for (const QImage* image : {&ours[i].first, &ours[i].second}) {
-        SCOPED_TRACE(image == &ours[i].first ? "native" : "canvas");
-        const QColor mine = image->pixelColor(p);
-        const std::string seen = "at " + std::to_string(p.x()) + "," + std::to_string(p.y()) + ": Chromium " +
-                                 theirs.name().toStdString() + ", ours " + mine.name().toStdString();
-        EXPECT_NEAR(mine.red(), theirs.red(), 40) << seen;
-        EXPECT_NEAR(mine.green(), theirs.green(), 40) << seen;
-        EXPECT_NEAR(mine.blue(), theirs.blue(), 40) << seen;
-      }
-    }
-  }
+  ExpectLinkedGradientsAsChromium(cases, true, [&](TVgGraphicsSVGImport& svg, bool native) {
+    return Draw(svg, 40, 40, {0, 0, 40, 40}, native);
+  });
 }
 
 // A gradient takes from the gradients it links to, one attribute at a time, what it does not write itself: the
@@ -1455,30 +1464,9 @@ TEST_F(SvgDrawing, UnitsAndSingleCoordinatesComeThroughLinks) {
            R"~(xlink:href="#g0"/></defs>)~" + rect,
        {{10, 10}}},
   };
-  std::vector<std::pair<QImage, QImage>> ours;
-  for (const auto& c : cases) {
-    TVgGraphicsSVGImport svg;
-    svg.LoadFromText(R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )~"
-                     R"~(viewBox="0 0 40 40">)~" + c.body + "</svg>");
-    ours.emplace_back(Draw(svg, 40, 40, {0, 0, 40, 40}, true), Draw(svg, 40, 40, {0, 0, 40, 40}, false));
-  }
-  const ChromiumFrames chromium = DrawnByChromium40(cases);
-  if (!chromium.Shot.Started) TW_PEER_MISSING() << "headless Chromium did not run: " << chromium.Shot.Error;
-  ASSERT_FALSE(chromium.Page.isNull());
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    SCOPED_TRACE(cases[i].name);
-    for (const QPoint& p : cases[i].at) {
-      const QColor theirs = chromium.Frame(i, 40, 40).pixelColor(p);
-      for (const QImage* image : {&ours[i].first, &ours[i].second}) {
-        SCOPED_TRACE(image == &ours[i].first ? "native" : "canvas");
-        const QColor mine = image->pixelColor(p);
-        const std::string seen = "at " + std::to_string(p.x()) + "," + std::to_string(p.y()) + ": Chromium " +
-                                 theirs.name().toStdString() + ", ours " + mine.name().toStdString();
-        EXPECT_NEAR(mine.red(), theirs.red(), 40) << seen;
-        EXPECT_NEAR(mine.blue(), theirs.blue(), 40) << seen;
-      }
-    }
-  }
+  ExpectLinkedGradientsAsChromium(cases, false, [&](TVgGraphicsSVGImport& svg, bool native) {
+    return Draw(svg, 40, 40, {0, 0, 40, 40}, native);
+  });
 }
 
 // A gradient read back from its JSON form, or set up through its properties, paints as the one the import made:
